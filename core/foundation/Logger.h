@@ -1,0 +1,43 @@
+#pragma once
+// The one process-wide logger: free functions over process-wide state.
+// Call sites test the level first and build the text only when the line will be written;
+// the HX_LOG macros do exactly that.
+
+#include "core/foundation/qstr.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <string>
+
+enum LogLevel : int {
+    FATAL = 5,
+    WARN = 7,
+    INFO = 10,
+    DEBUG = 99,
+    TRACE = 101,
+};
+
+bool dlog_level_enabled(int level);
+void dlog_impl(LogLevel level, const QString& text);
+void dlog_init(const QString& logFilePath, int threshold, bool console, std::string loggerName);
+int dlog_set_threshold(int level);
+int dlog_get_threshold();
+void setMaxLogFileSize(long long bytes);
+long long maxLogFileSize();
+void setMaxNumLogFiles(int count);
+int maxNumLogFiles();
+void dlog_write_sys_infos();
+void qtMsgHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+#define HX_LOG(level, ...)                                    \
+    do {                                                      \
+        if (dlog_level_enabled(level))                        \
+            dlog_impl(level, qstr(__VA_ARGS__));              \
+    } while (0)
+
+#define LOG_FATAL(...) HX_LOG(LogLevel::FATAL, __VA_ARGS__)
+#define LOG_WARN(...) HX_LOG(LogLevel::WARN, __VA_ARGS__)
+#define LOG_INFO(...) HX_LOG(LogLevel::INFO, __VA_ARGS__)
+#define LOG_DEBUG(...) HX_LOG(LogLevel::DEBUG, __VA_ARGS__)
+#define LOG_TRACE(...) HX_LOG(LogLevel::TRACE, __VA_ARGS__)

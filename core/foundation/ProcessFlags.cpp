@@ -1,0 +1,71 @@
+#include "core/foundation/ProcessFlags.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+// volatile sig_atomic_t would do for the signal handler; a lock-free atomic also gives
+// the other threads a well-defined read.
+std::atomic<bool> s_shutdownRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the shutdown flag is written from a signal handler");
+std::atomic<bool> s_unitTesting{false};
+std::atomic<int64_t> s_testTime{0};
+QString& openFileName()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
+bool isShutdownRequested()
+{
+    return s_shutdownRequested.load(std::memory_order_relaxed);
+}
+
+void setShutdownRequested()
+{
+    s_shutdownRequested.store(true, std::memory_order_relaxed);
+}
+
+void setUnitTesting()
+{
+    s_unitTesting.store(true);
+}
+
+bool isUnitTesting()
+{
+    return s_unitTesting.load(std::memory_order_relaxed);
+}
+
+int64_t unitTestCurrentTime()
+{
+    const int64_t fixed = s_testTime.load(std::memory_order_relaxed);
+    if (fixed != 0)
+        return fixed;
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+void setUnitTestCurrentTime(long seconds)
+{
+    s_testTime.store(seconds, std::memory_order_relaxed);
+}
+
+int64_t currentTimeMs()
+{
+    const int64_t fixed = s_testTime.load(std::memory_order_relaxed);
+    if (fixed != 0)
+        return fixed * 1000;
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString unitTestOpenFileName()
+{
+    return openFileName();
+}
+
+void setUnitTestOpenFileName(const QString& name)
+{
+    openFileName() = name;
+}

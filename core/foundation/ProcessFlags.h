@@ -1,0 +1,23 @@
+#pragma once
+// Process-wide flags and the one clock every "now" of the daemon reads.
+
+#include <QString>
+#include <cstdint>
+
+// Set once (from the signal handler, so it must stay async-signal-safe) and never cleared.
+bool isShutdownRequested();
+void setShutdownRequested();
+
+// The unit-test flag: set by test programs before the code under test runs; there is no way back.
+void setUnitTesting();
+bool isUnitTesting();
+
+// Seconds since the Unix epoch: the time a test fixed, or the system clock when none is set (0).
+int64_t unitTestCurrentTime();
+void setUnitTestCurrentTime(long seconds);
+
+// Milliseconds since the Unix epoch from the same clock; a fixed test time counts whole seconds.
+int64_t currentTimeMs();
+
+QString unitTestOpenFileName();
+void setUnitTestOpenFileName(const QString& name);
