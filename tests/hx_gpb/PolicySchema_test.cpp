@@ -1,4 +1,5 @@
 #include "support/DescriptorTable.h"
+#include "support/ProtocEncode.h"
 #include "support/SchemaWire.h"
 
 #include "halvex/hx_gpb/HXPolicyMessages.pb.h"
@@ -44,12 +45,16 @@ TEST(PolicySchema, FileAndMessagesMatchTables)
 namespace {
 std::string protocBytes(const char* fixture)
 {
-    const auto protoc = hxtest::protocEncodeFixture(QStringLiteral("halvex/hx_gpb/HXPolicyMessages.proto"),
-                                                    QStringLiteral("gpb_policies.CupsPrinter"),
-                                                    QStringLiteral("hx_gpb/testdata/") + QLatin1String(fixture));
-    EXPECT_EQ(protoc.exitCode, 0) << protoc.errors.toStdString();
-    EXPECT_FALSE(protoc.missingRequired());
-    return protoc.bytes;
+    QByteArray encoded;
+    QString error;
+    QString warnings;
+    EXPECT_TRUE(hxtest::protocEncode(QStringLiteral("halvex/hx_gpb/HXPolicyMessages.proto"),
+                                     QStringLiteral("gpb_policies.CupsPrinter"),
+                                     hxtest::readTestData(QStringLiteral("hx_gpb/testdata/") + QLatin1String(fixture)),
+                                     &encoded, &error, &warnings))
+        << error.toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
+    return encoded.toStdString();
 }
 } // namespace
 

@@ -1,16 +1,17 @@
 // Encodings of the server schema checked against protoc's own encoding of text fixtures,
 // so the expectations do not depend on our generated code.
 
+#include "support/ProtocEncode.h"
 #include "support/SchemaWire.h"
-#include "support/TestRoot.h"
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
+
+#include <QByteArrayList>
+#include <QStringList>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/stubs/logging.h>
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -25,21 +26,40 @@ namespace {
 
 const QString kServerProto = QStringLiteral("halvex/hx_gpb/HXServerMessages.proto");
 
+struct ProtocOutput {
+    bool ok = false;
+    std::string bytes;
+    QString messages; // the error, or the warnings of a successful run
+    bool missingRequired() const { return messages.contains(QLatin1String("missing required fields")); }
+};
+
+ProtocOutput protoc(const QString& protoFile, const QString& type, const QByteArray& text)
+{
+    ProtocOutput result;
+    QByteArray encoded;
+    QString error;
+    result.ok = hxtest::protocEncode(protoFile, type, text, &encoded, &error, &result.messages);
+    if (!result.ok)
+        result.messages = error;
+    result.bytes = encoded.toStdString();
+    return result;
+}
+
 // protoc's bytes for the fixture equal ours for the message built in code, and parse back to it.
 void expectSameAsProtoc(const char* fixture, const google::protobuf::Message& built)
 {
     SCOPED_TRACE(fixture);
-    const auto protoc = hxtest::protocEncodeFixture(
-        kServerProto, QString::fromStdString(built.GetDescriptor()->full_name()),
-        QStringLiteral("hx_gpb/testdata/") + QLatin1String(fixture));
-    ASSERT_EQ(protoc.exitCode, 0) << protoc.errors.toStdString();
-    EXPECT_FALSE(protoc.missingRequired()) << protoc.errors.toStdString();
-    EXPECT_EQ(toHex(built.SerializeAsString()), toHex(protoc.bytes));
+    const QByteArray text = hxtest::readTestData(QStringLiteral("hx_gpb/testdata/") + QLatin1String(fixture));
+    ASSERT_FALSE(text.isEmpty());
+    const auto golden = protoc(kServerProto, QString::fromStdString(built.GetDescriptor()->full_name()), text);
+    ASSERT_TRUE(golden.ok) << golden.messages.toStdString();
+    EXPECT_FALSE(golden.missingRequired()) << golden.messages.toStdString();
+    EXPECT_EQ(toHex(built.SerializeAsString()), toHex(golden.bytes));
 
     std::unique_ptr<google::protobuf::Message> parsed(built.New());
-    ASSERT_TRUE(parsed->ParseFromString(protoc.bytes));
+    ASSERT_TRUE(parsed->ParseFromString(golden.bytes));
     EXPECT_EQ(parsed->DebugString(), built.DebugString());
-    EXPECT_EQ(parsed->SerializeAsString(), protoc.bytes);
+    EXPECT_EQ(parsed->SerializeAsString(), golden.bytes);
 }
 
 std::vector<int> range(int from, int to)
@@ -394,8 +414,8 @@ TEST(ServerSchemaEncoding, AuditRecordsWriteOnlyWhatIsSet)
 // incomplete ones while a partial parse keeps every byte.
 TEST(ServerSchemaEncoding, RequiredFieldsAgreeWithProtoc)
 {
-    QFile file(hxtest::testDataPath(QStringLiteral("hx_gpb/testdata/required_fields.txtpb")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray fixture = hxtest::readTestData(QStringLiteral("hx_gpb/testdata/required_fields.txtpb"));
+    ASSERT_FALSE(fixture.isEmpty());
     struct Case {
         QString type;
         bool complete = false;
@@ -403,7 +423,7 @@ TEST(ServerSchemaEncoding, RequiredFieldsAgreeWithProtoc)
         QByteArray text;
     };
     std::vector<Case> cases;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : fixture.split('\n')) {
         if (line.startsWith("## ")) {
             const QString header = QString::fromUtf8(line.mid(3));
             const int colon = header.indexOf(QLatin1Char(':'));
@@ -424,16 +444,16 @@ TEST(ServerSchemaEncoding, RequiredFieldsAgreeWithProtoc)
         const auto* descriptor = pool->FindMessageTypeByName(c.type.toStdString());
         ASSERT_NE(descriptor, nullptr);
         const QString proto = QStringLiteral("halvex/hx_gpb/") + QString::fromStdString(descriptor->file()->name()).section(QLatin1Char('/'), -1);
-        const auto protoc = hxtest::protocEncodeText(proto, c.type, c.text);
-        ASSERT_EQ(protoc.exitCode, 0) << protoc.errors.toStdString();
-        EXPECT_EQ(protoc.missingRequired(), !c.complete) << protoc.errors.toStdString();
+        const auto encoded = protoc(proto, c.type, c.text);
+        ASSERT_TRUE(encoded.ok) << encoded.messages.toStdString();
+        EXPECT_EQ(encoded.missingRequired(), !c.complete) << encoded.messages.toStdString();
 
         std::unique_ptr<google::protobuf::Message> message(
             google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
-        EXPECT_EQ(message->ParseFromString(protoc.bytes), c.complete);
+        EXPECT_EQ(message->ParseFromString(encoded.bytes), c.complete);
         message->Clear();
-        ASSERT_TRUE(message->ParsePartialFromString(protoc.bytes));
+        ASSERT_TRUE(message->ParsePartialFromString(encoded.bytes));
         EXPECT_EQ(message->IsInitialized(), c.complete);
-        EXPECT_EQ(toHex(message->SerializePartialAsString()), toHex(protoc.bytes));
+        EXPECT_EQ(toHex(message->SerializePartialAsString()), toHex(encoded.bytes));
     }
 }

@@ -1,45 +1,9 @@
 #include "support/SchemaWire.h"
 
-#include "support/Peer.h"
-#include "support/TestRoot.h"
-
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
 
-#include <QFile>
-#include <QStandardPaths>
-
 namespace hxtest {
-
-ProtocOutput protocEncodeText(const QString& protoFile, const QString& messageType, const QByteArray& text)
-{
-    ProtocOutput result;
-    const QString protoc = QStandardPaths::findExecutable(QStringLiteral("protoc"));
-    if (protoc.isEmpty()) {
-        result.errors = QStringLiteral("protoc not found on PATH");
-        return result;
-    }
-    QByteArray out;
-    QByteArray err;
-    result.exitCode = runProgram(protoc,
-                                 {QStringLiteral("--encode=") + messageType,
-                                  QStringLiteral("-I"), QStringLiteral(HX_GPB_PROTO_DIR), protoFile},
-                                 &out, &err, 60000, text);
-    result.bytes = out.toStdString();
-    result.errors = QString::fromUtf8(err);
-    return result;
-}
-
-ProtocOutput protocEncodeFixture(const QString& protoFile, const QString& messageType, const QString& fixture)
-{
-    QFile file(testDataPath(fixture));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ProtocOutput result;
-        result.errors = QStringLiteral("cannot read fixture ") + file.fileName();
-        return result;
-    }
-    return protocEncodeText(protoFile, messageType, file.readAll());
-}
 
 std::vector<int> wireFieldNumbers(const std::string& bytes, bool* ok)
 {

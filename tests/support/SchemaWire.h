@@ -1,27 +1,11 @@
 #pragma once
-// Wire-level checks of schema messages that do not go through our generated code:
-// protoc encodes text-form fixtures, and a small reader lists the fields of encoded bytes.
-
-#include <QByteArray>
-#include <QString>
+// Wire-level checks of schema messages that do not go through our generated code
+// (protoc's own encoding of text fixtures is in ProtocEncode.h).
 
 #include <string>
 #include <vector>
 
 namespace hxtest {
-
-struct ProtocOutput {
-    int exitCode = -1;     // -1 when protoc could not be run or did not finish
-    std::string bytes;     // the encoded message
-    QString errors;        // protoc's warnings and errors
-    bool missingRequired() const { return errors.contains(QLatin1String("missing required fields")); }
-};
-
-// Runs "protoc --encode=<messageType> -I <schema root> <protoFile>" on the text form.
-// protoFile is relative to the schema root ("halvex/hx_gpb/HXServerMessages.proto").
-ProtocOutput protocEncodeText(const QString& protoFile, const QString& messageType, const QByteArray& text);
-// The same on a fixture file below tests/ ("hx_gpb/testdata/x.txtpb").
-ProtocOutput protocEncodeFixture(const QString& protoFile, const QString& messageType, const QString& fixture);
 
 // The field numbers of the top-level fields of an encoded message, in the order written;
 // empty with *ok false when the bytes are no valid encoding.
