@@ -103,6 +103,15 @@ def filter_list(wide):
     return out
 
 
+def regdiff_header():
+    return b'HXrD' + struct.pack('>4I', 1, 2, 3, 4) + b'ABCD' + struct.pack('>4I', 5, 6, 7, 8)
+
+
+def regdiff_value(value_type, v2):
+    return b'HXrD' + struct.pack('>4I', 1, 2, 3, value_type) + (b'HXrN' if v2 else b'\0\0\0\0') \
+        + struct.pack('>2I', 9, 10)
+
+
 FIXTURES = {
     'manifest_header': lambda: manifest_header(),
     'manifest_header_long': lambda: manifest_header(size=64) + b'NEXT',
@@ -121,6 +130,10 @@ FIXTURES = {
     'folder_record': folder_record,
     'ace': ace_bytes,
     'ace_null_array': lambda: ace_bytes()[:124] + b'\xff\xff\xff\xff',
+    'regdiff_header': regdiff_header,
+    'regdiff_key': lambda: b'HXrD' + struct.pack('>7I', 1, 2, 3, 4, 5, 6, 7),
+    'regdiff_value_old': lambda: regdiff_value(22, False),
+    'regdiff_value_v2': lambda: regdiff_value(22, True),
     'filter_wide': lambda: filter_list(True),
     'filter_narrow': lambda: filter_list(False),
 }
