@@ -1,56 +1,257 @@
-// Stand-in until the rotating file logger lands: console only, same line format.
+// The process-wide logger: one line per message to a size-rotated file, optionally echoed to
+// standard output. The threshold and flags are plain process-wide values written by the main
+// thread; the file write, flush and rotation are serialised by the log file's recursive mutex.
 #include "core/foundation/Logger.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRecursiveMutex>
+#include <QSslSocket>
 #include <QThread>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
-std::atomic<int> s_threshold{99};
-bool s_console = false;
-std::string s_name;
-long long s_maxSize = 52428800;
-int s_maxFiles = 10;
+
+// Atomics with relaxed order: readers may see a change one line late, but never a torn value.
+std::atomic<int> s_threshold{DEBUG};
+std::atomic<bool> s_stopped{false};
+std::atomic<bool> s_console{false};
+std::atomic<long long> s_maxFileSize{52428800};
+std::atomic<int> s_maxNumFiles{10};
+std::string s_loggerName;
+
+// Plain arrays: usable even by a line written during another file's static initialisation.
+constexpr char kHeader[] = "============= HEADER =============\n";
+constexpr char kFooter[] = "============= FOOTER =============\n\n";
+
+const char* levelWord(int level)
+{
+    switch (level) {
+    case FATAL:
+        return "FATAL";
+    case WARN:
+        return "WARN";
+    case INFO:
+        return "INFO";
+    case DEBUG:
+        return "DEBUG";
+    case TRACE:
+        return "TRACE";
+    default:
+        return "";
+    }
+}
+
+class LogFile : public QFile {
+public:
+    ~LogFile() override
+    {
+        // Process exit: the footer goes through the normal path, then nothing is written anywhere.
+        m_mutex.lock();
+        write(QByteArray::fromRawData(kFooter, sizeof(kFooter) - 1));
+        s_stopped.store(true, std::memory_order_relaxed);
+        m_mutex.unlock();
+        close();
+    }
+
+    // Writes, flushes and checks for rotation; drops the bytes when the file is not open.
+    void write(const QByteArray& bytes)
+    {
+        if (s_stopped.load(std::memory_order_relaxed))
+            return;
+        QMutexLocker lock(&m_mutex);
+        if (!isOpen())
+            return;
+        QFile::write(bytes);
+        flush();
+        rotateIfNeeded();
+    }
+
+    void openLog(const QString& path)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (isOpen())
+            close();
+        m_path = path;
+        setFileName(path);
+        if (!open(QIODevice::WriteOnly | QIODevice::Append)) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            if (!open(QIODevice::WriteOnly | QIODevice::Append))
+                std::fprintf(stderr, "Could not open log file %s\n", path.toLocal8Bit().constData());
+        }
+        // A rotation here has already reopened the file and written its header.
+        if (!rotateIfNeeded())
+            write(QByteArray::fromRawData(kHeader, sizeof(kHeader) - 1));
+    }
+
+private:
+    QString rotatedName(int n) const { return QStringLiteral("%1.%2").arg(m_path).arg(n); }
+
+    // True when the file was moved aside and a new one opened.
+    bool rotateIfNeeded()
+    {
+        // Reopening after a rotation checks again; m_rotating keeps a file that could not be
+        // moved aside from being rotated again within the same call.
+        if (m_rotating || !isOpen() || size() <= s_maxFileSize.load(std::memory_order_relaxed))
+            return false;
+        m_rotating = true;
+        const int maxFiles = s_maxNumFiles.load(std::memory_order_relaxed);
+        for (int n = maxFiles; n >= 1; --n) {
+            const QString name = rotatedName(n);
+            if (!QFile::exists(name))
+                continue;
+            if (n == maxFiles)
+                QFile::remove(name);
+            else
+                QFile::rename(name, rotatedName(n + 1));
+        }
+        // When the current file cannot be moved aside, writing goes on in it; the next line
+        // tries again.
+        const bool moved = QFile::rename(m_path, rotatedName(1));
+        if (moved)
+            openLog(m_path);
+        m_rotating = false;
+        return moved;
+    }
+
+    QRecursiveMutex m_mutex;
+    QString m_path;
+    bool m_rotating = false;
+};
+
+LogFile& logFile()
+{
+    static LogFile file;
+    return file;
+}
+
 } // namespace
 
-bool dlog_level_enabled(int level) { return s_threshold.load(std::memory_order_relaxed) >= level; }
+bool dlog_level_enabled(int level)
+{
+    return !s_stopped.load(std::memory_order_relaxed) && s_threshold.load(std::memory_order_relaxed) >= level;
+}
 
 void dlog_impl(LogLevel level, const QString& text)
 {
-    if (!dlog_level_enabled(level) || !s_console)
+    if (!dlog_level_enabled(level))
         return;
-    const char* word = level == FATAL ? "FATAL" : level == WARN ? "WARN" : level == INFO ? "INFO"
-                     : level == DEBUG ? "DEBUG" : level == TRACE ? "TRACE" : "";
     const QString line = QStringLiteral("%1|%2|%3|%4|%5\n")
-        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd h:mm:ss.zzz")),
-             QThread::currentThread()->objectName(), QLatin1String(word),
-             QString::fromStdString(s_name), text);
-    std::fputs(line.toUtf8().constData(), stdout);
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd h:mm:ss.zzz")),
+                                  QThread::currentThread()->objectName(), QLatin1String(levelWord(level)),
+                                  QString::fromStdString(s_loggerName), text);
+    const QByteArray bytes = line.toUtf8();
+    if (s_console.load(std::memory_order_relaxed))
+        std::fputs(bytes.constData(), stdout);
+    logFile().write(bytes);
 }
 
-void dlog_init(const QString&, int threshold, bool console, std::string loggerName)
+void dlog_init(const QString& logFilePath, int threshold, bool console, std::string loggerName)
 {
-    s_name = std::move(loggerName);
-    s_console = console;
+    s_loggerName = std::move(loggerName);
+    s_console.store(console, std::memory_order_relaxed);
     dlog_set_threshold(threshold);
+    if (!logFilePath.isEmpty())
+        logFile().openLog(logFilePath);
 }
 
 int dlog_set_threshold(int level)
 {
-    int snapped = level < 5 ? 0 : level < 7 ? 5 : level < 10 ? 7 : level < 99 ? 10 : level < 101 ? 99 : 101;
-    s_threshold = snapped;
+    const int snapped = level < FATAL ? 0
+                      : level < WARN  ? FATAL
+                      : level < INFO  ? WARN
+                      : level < DEBUG ? INFO
+                      : level < TRACE ? DEBUG
+                                      : TRACE;
+    s_threshold.store(snapped, std::memory_order_relaxed);
     return snapped;
 }
 
-int dlog_get_threshold() { return s_threshold; }
-void setMaxLogFileSize(long long bytes) { s_maxSize = bytes; }
-long long maxLogFileSize() { return s_maxSize; }
-void setMaxNumLogFiles(int count) { s_maxFiles = count; }
-int maxNumLogFiles() { return s_maxFiles; }
-void dlog_write_sys_infos() {}
-void qtMsgHandler(QtMsgType, const QMessageLogContext&, const QString& message)
+int dlog_get_threshold()
 {
-    LOG_WARN("Qt: %1", message);
+    return s_threshold.load(std::memory_order_relaxed);
+}
+
+void setMaxLogFileSize(long long bytes)
+{
+    s_maxFileSize.store(bytes, std::memory_order_relaxed);
+}
+
+long long maxLogFileSize()
+{
+    return s_maxFileSize.load(std::memory_order_relaxed);
+}
+
+void setMaxNumLogFiles(int count)
+{
+    s_maxNumFiles.store(count, std::memory_order_relaxed);
+}
+
+int maxNumLogFiles()
+{
+    return s_maxNumFiles.load(std::memory_order_relaxed);
+}
+
+namespace {
+constexpr const char* processorFamily()
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    return "intel";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    return "arm";
+#else
+    return "unknown";
+#endif
+}
+} // namespace
+
+void dlog_write_sys_infos()
+{
+    if (!dlog_level_enabled(INFO))
+        return;
+    // OSVERSION-GAP: "Running on %1 %2.%3.%4 (%5)" needs OSVersion::systemVersion(); added once
+    // core/inventory/OSVersion.h is merged.
+    (void)processorFamily;
+    LOG_INFO("SSL Version: %1", QSslSocket::sslLibraryVersionString());
+}
+
+void qtMsgHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("qt.network.ssl: Error receiving trust for a CA certificate")))
+        return;
+
+    QString text = message;
+    if (type == QtWarningMsg && context.category
+        && QLatin1String(context.category).contains(QLatin1String("psql"), Qt::CaseInsensitive)
+        && message.contains(QLatin1String("This version of PostgreSQL is not supported and may not work."))) {
+        text = QStringLiteral(
+            "Qt QPSQL warning while connecting to PostgreSQL. This may indicate pgbouncer accepted the "
+            "connection while the actual PostgreSQL db connection is unavailable.");
+    }
+
+    LogLevel level = TRACE;
+    switch (type) {
+    case QtDebugMsg:
+        level = DEBUG;
+        break;
+    case QtWarningMsg:
+        level = WARN;
+        break;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        level = FATAL;
+        break;
+    case QtInfoMsg:
+        level = INFO;
+        break;
+    }
+    if (dlog_level_enabled(level))
+        dlog_impl(level, qstr("Qt: %1", text));
+    if (type == QtFatalMsg)
+        std::abort();
 }

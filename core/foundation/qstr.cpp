@@ -15,8 +15,6 @@ QString number(N value)
 
 QString toArg(const QString& value) { return value; }
 QString toArg(const QByteArray& value) { return QString::fromUtf8(value); }
-QString toArg(const char* value) { return value ? QString::fromUtf8(value) : QString(); }
-QString toArg(char* value) { return toArg(static_cast<const char*>(value)); }
 QString toArg(const std::string& value) { return QString::fromStdString(value); }
 QString toArg(std::string_view value)
 {
@@ -94,7 +92,7 @@ QString toArg(const QUrl& value) { return value.toString(); }
 QString toArg(const QHostAddress& value) { return value.toString(); }
 
 namespace hx_detail {
-QString formatText(const char* format) { return toArg(format); }
+QString fromCString(const char* value) { return value ? QString::fromUtf8(value) : QString(); }
 } // namespace hx_detail
 
 QString getClassNameImpl(const std::type_info& type)

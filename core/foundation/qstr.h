@@ -25,8 +25,6 @@
 
 QString toArg(const QString& value);
 QString toArg(const QByteArray& value);
-QString toArg(const char* value);
-QString toArg(char* value);
 QString toArg(const std::string& value);
 QString toArg(std::string_view value);
 QString toArg(QLatin1String value);
@@ -57,6 +55,18 @@ QString toArg(const QVariantMap& value);
 QString toArg(const QUrl& value);
 QString toArg(const QHostAddress& value);
 
+// C strings. A template so that a fixed-size buffer (below) never decays to a pointer and
+// is read past its end: only the exact pointer types match here.
+namespace hx_detail {
+QString fromCString(const char* value);
+}
+template <typename P,
+          std::enable_if_t<std::is_same_v<P, const char*> || std::is_same_v<P, char*>, int> = 0>
+QString toArg(const P& value)
+{
+    return hx_detail::fromCString(value);
+}
+
 // Fixed-size character buffer (string literals, the 256-byte buffer of system error texts):
 // the bytes up to the first NUL, at most N, as UTF-8.
 template <std::size_t N>
@@ -85,10 +95,15 @@ QString toArg(const char16_t (&units)[N])
 }
 
 // Enumerations without an overload of their own: the decimal number of the underlying value.
+// Widened first, so an enumeration over char still gives its number.
 template <typename E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
 QString toArg(E value)
 {
-    return toArg(static_cast<std::underlying_type_t<E>>(value));
+    using U = std::underlying_type_t<E>;
+    if constexpr (std::is_signed_v<U>)
+        return toArg(static_cast<long long>(value));
+    else
+        return toArg(static_cast<unsigned long long>(value));
 }
 
 // Lists of the program's own types: items joined with ", ".
@@ -104,7 +119,8 @@ QString toArg(const QList<T>& items)
 
 namespace hx_detail {
 inline QString formatText(const QString& format) { return format; }
-QString formatText(const char* format);
+inline QString formatText(const char* format) { return fromCString(format); }
+inline QString formatText(char* format) { return fromCString(format); }
 inline QString formatText(const std::string& format) { return QString::fromStdString(format); }
 inline QString formatText(std::string_view format)
 {

@@ -1,0 +1,12 @@
+#include "core/foundation/SkipInvalidCharFile.h"
+
+qint64 SkipInvalidCharFile::readData(char* data, qint64 maxSize)
+{
+    const qint64 count = QFile::readData(data, maxSize);
+    for (qint64 i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D)
+            data[i] = '?';
+    }
+    return count;
+}

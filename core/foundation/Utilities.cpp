@@ -1,0 +1,344 @@
+#include "core/foundation/Utilities.h"
+
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessExecutor.h"
+#include "core/foundation/SystemRoot.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHostAddress>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+#include <utmpx.h>
+
+namespace HX {
+
+std::mutex s_systemDbMutex;
+ProcessExecutorInterface* Utilities::processExecutorMock_ = nullptr;
+
+namespace {
+
+// strerror_r comes in two flavours: XSI returns a status and fills the buffer, GNU returns the
+// text (which may live outside the buffer).
+[[maybe_unused]] QString errorText(int status, const char* buffer, int error)
+{
+    return status == 0 ? QString::fromLocal8Bit(buffer) : qstr("Unknown error %1", error);
+}
+[[maybe_unused]] QString errorText(const char* text, const char*, int error)
+{
+    return text != nullptr ? QString::fromLocal8Bit(text) : qstr("Unknown error %1", error);
+}
+
+// Calls a re-entrant look-up (getpwuid_r and friends) with a buffer that doubles while the
+// system says it is too small. Returns the entry, or nullptr when there is none.
+template <typename Entry, typename Call>
+Entry* lookUp(Entry& entry, std::vector<char>& buffer, Call call)
+{
+    buffer.assign(1024, '\0');
+    for (;;) {
+        Entry* result = nullptr;
+        const int rc = call(&entry, buffer.data(), buffer.size(), &result);
+        if (rc == ERANGE && buffer.size() < (std::size_t(1) << 24)) {
+            buffer.assign(buffer.size() * 2, '\0');
+            continue;
+        }
+        return rc == 0 ? result : nullptr;
+    }
+}
+
+QByteArray fieldBytes(const char* field, std::size_t capacity)
+{
+    return QByteArray(field, static_cast<qsizetype>(strnlen(field, capacity)));
+}
+
+constexpr unsigned fourCC(const char (&code)[5])
+{
+    return (unsigned(uint8_t(code[0])) << 24) | (unsigned(uint8_t(code[1])) << 16)
+        | (unsigned(uint8_t(code[2])) << 8) | unsigned(uint8_t(code[3]));
+}
+
+} // namespace
+
+const ProcessExecutorInterface& Utilities::executor()
+{
+    static const ProcessExecutor real;
+    if (processExecutorMock_ != nullptr)
+        return *processExecutorMock_;
+    return real;
+}
+
+bool Utilities::readProcessOutput(const QString& program, const QList<QString>& arguments, int timeoutMs,
+                                  QByteArray& output)
+{
+    return executor().executeProcess(program, arguments, timeoutMs, output);
+}
+
+bool Utilities::readProcessOutput(const QString& program, const QList<QString>& arguments, int timeoutMs,
+                                  const QByteArray& input, QByteArray& output)
+{
+    return executor().executeProcess(program, arguments, timeoutMs, input, output);
+}
+
+void Utilities::setProcessExecutorMock(ProcessExecutorInterface& executor)
+{
+    processExecutorMock_ = &executor;
+}
+
+void Utilities::removeProcessExecutorMock()
+{
+    processExecutorMock_ = nullptr;
+}
+
+QString Utilities::sha1(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+}
+
+QString Utilities::getCurrentErrorString()
+{
+    const int error = errno;
+    char buffer[256] = {};
+    return errorText(strerror_r(error, buffer, sizeof buffer), buffer, error);
+}
+
+bool Utilities::isUnixRoot()
+{
+    return ::geteuid() == 0 || ::getuid() == 0;
+}
+
+std::vector<std::pair<QString, unsigned>> Utilities::getUserGroups()
+{
+    std::vector<std::pair<QString, unsigned>> groups;
+    std::lock_guard<std::mutex> lock(s_systemDbMutex);
+    ::setgrent();
+    while (const struct group* entry = ::getgrent())
+        groups.emplace_back(QString::fromUtf8(entry->gr_name), unsigned(entry->gr_gid));
+    ::endgrent();
+    return groups;
+}
+
+std::vector<std::tuple<QString, unsigned, QString>> Utilities::getUsers()
+{
+    std::vector<std::tuple<QString, unsigned, QString>> users;
+    std::lock_guard<std::mutex> lock(s_systemDbMutex);
+    ::setpwent();
+    while (const struct passwd* entry = ::getpwent()) {
+        users.emplace_back(QString::fromUtf8(entry->pw_name), unsigned(entry->pw_uid),
+                           QString::fromUtf8(entry->pw_gecos ? entry->pw_gecos : ""));
+    }
+    ::endpwent();
+    return users;
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> Utilities::getLoginsAndTty()
+{
+    std::vector<std::pair<QByteArray, QByteArray>> logins;
+    std::lock_guard<std::mutex> lock(s_systemDbMutex);
+    // Below the system root, so tests can hand in a login database of their own.
+    ::utmpxname(QFile::encodeName(systemPath(QStringLiteral(_PATH_UTMPX))).constData());
+    ::setutxent();
+    while (const struct utmpx* entry = ::getutxent()) {
+        if (entry->ut_type != USER_PROCESS)
+            continue;
+        logins.emplace_back(fieldBytes(entry->ut_user, sizeof entry->ut_user),
+                            fieldBytes(entry->ut_line, sizeof entry->ut_line));
+    }
+    ::endutxent();
+    return logins;
+}
+
+std::pair<QString, unsigned> Utilities::getUser(unsigned uid)
+{
+    struct passwd entry {};
+    std::vector<char> buffer;
+    const struct passwd* found = lookUp(entry, buffer, [uid](passwd* e, char* b, std::size_t n, passwd** r) {
+        return ::getpwuid_r(uid_t(uid), e, b, n, r);
+    });
+    if (found == nullptr)
+        return {QString(), 0};
+    return {QString::fromUtf8(found->pw_name), unsigned(found->pw_uid)};
+}
+
+std::pair<QString, unsigned> Utilities::getUserGroup(unsigned gid)
+{
+    struct group entry {};
+    std::vector<char> buffer;
+    const struct group* found = lookUp(entry, buffer, [gid](group* e, char* b, std::size_t n, group** r) {
+        return ::getgrgid_r(gid_t(gid), e, b, n, r);
+    });
+    if (found == nullptr)
+        return {QString(), 0};
+    return {QString::fromUtf8(found->gr_name), unsigned(found->gr_gid)};
+}
+
+unsigned Utilities::unixUserId(const QString& name)
+{
+    const QByteArray local = name.toLocal8Bit();
+    struct passwd entry {};
+    std::vector<char> buffer;
+    const struct passwd* found = lookUp(entry, buffer, [&local](passwd* e, char* b, std::size_t n, passwd** r) {
+        return ::getpwnam_r(local.constData(), e, b, n, r);
+    });
+    return found != nullptr ? unsigned(found->pw_uid) : kNoUserId;
+}
+
+std::optional<unsigned> Utilities::unixGroupId(const QString& name)
+{
+    const QByteArray local = name.toLocal8Bit();
+    struct group entry {};
+    std::vector<char> buffer;
+    const struct group* found = lookUp(entry, buffer, [&local](group* e, char* b, std::size_t n, group** r) {
+        return ::getgrnam_r(local.constData(), e, b, n, r);
+    });
+    if (found == nullptr)
+        return std::nullopt;
+    return unsigned(found->gr_gid);
+}
+
+QDateTime Utilities::dateTimeFromString(const QString& text, Qt::DateFormat format)
+{
+    return QDateTime::fromString(text.trimmed(), format);
+}
+
+std::unique_ptr<QSettings> Utilities::localSettings(QSettings::Scope scope, const QString& organization,
+                                                    const QString& application)
+{
+    const QString org = organization.isEmpty() ? QCoreApplication::organizationName() : organization;
+    const QString app = application.isEmpty() ? QCoreApplication::applicationName() : application;
+    return std::make_unique<QSettings>(QSettings::NativeFormat, scope, org, app);
+}
+
+QString Utilities::getRequestRawText(unsigned code)
+{
+    switch (code) {
+    case 'D':
+        return QStringLiteral("kREQUEST_DATA_FORK");
+    case 'F':
+        return QStringLiteral("kREQUEST_FILESET_CONTAINER");
+    case 'I':
+        return QStringLiteral("kREQUEST_IMAGING_MANIFEST");
+    case 'M':
+        return QStringLiteral("kREQUEST_USER_MANIFEST");
+    case 'R':
+        return QStringLiteral("kREQUEST_RESOURCE_FORK");
+    case 'S':
+        return QStringLiteral("kREQUEST_FILTER_MANIFEST");
+    case fourCC("F2BL"):
+        return QStringLiteral("DR_SERVER_LOGON_2");
+    case fourCC("FBHB"):
+        return QStringLiteral("DR_SESSION_HEARTBEAT");
+    case fourCC("FBSI"):
+        return QStringLiteral("DR_SESSION_INIT");
+    case fourCC("FKCL"):
+        return QStringLiteral("DR_GET_KIOSK_CATEGORY_LIST");
+    case fourCC("FSil"):
+        return QStringLiteral("DR_GET_KIOSK_FILESET_INFO_LIST");
+    case fourCC("FSpt"):
+        return QStringLiteral("DR_REQUEST_GET_FS_PROPERTIES_LIST");
+    case fourCC("FSsi"):
+        return QStringLiteral("DR_SERVER_SEND_IDENTITY");
+    case fourCC("HXBg"):
+        return QStringLiteral("DR_DRAVIK_GET_STATUS");
+    case fourCC("HXGP"):
+        return QStringLiteral("DR_DRAVIK_GET_PREFS");
+    case fourCC("HXIL"):
+        return QStringLiteral("DR_SERVER_IMAGING_LOGON");
+    case fourCC("HXbp"):
+        return QStringLiteral("DR_SERVER_DRAVIK_PREFS");
+    case fourCC("HXgr"):
+        return QStringLiteral("DR_SERVER_GET_RESTRICTIONS");
+    case fourCC("HXss"):
+        return QStringLiteral("DR_SERVER_SEND_STATUS");
+    case fourCC("HXtk"):
+        return QStringLiteral("DR_SERVER_SEND_TICKLE");
+    case fourCC("HXwP"):
+        return QStringLiteral("DR_DRAVIK_WRITE_PREFS");
+    case fourCC("Fsul"):
+        return QStringLiteral("DR_SERVER_SEND_SOFTWARE_UPDATE_LIST");
+    case fourCC("dLAF"):
+        return QStringLiteral("DR_REQUEST_DOWNLOAD_ALL_FILESET_FILES");
+    case fourCC("dlFI"):
+        return QStringLiteral("DR_REQUEST_DOWNLOAD_FILE_2");
+    case fourCC("dlFi"):
+        return QStringLiteral("DR_REQUEST_DOWNLOAD_FILE");
+    case fourCC("fsV2"):
+        return QStringLiteral("DR_SERVER_SEND_FULL_STATUS_2");
+    case fourCC("gFIN"):
+        return QStringLiteral("DR_REQUEST_FILE_INFO_2");
+    case fourCC("gFIn"):
+        return QStringLiteral("DR_REQUEST_FILE_INFO");
+    case fourCC("ssV2"):
+        return QStringLiteral("DR_SERVER_SEND_FS_STATUS");
+    default:
+        return QString();
+    }
+}
+
+QString Utilities::getRequestText(unsigned code)
+{
+    QString text = getRequestRawText(code);
+    if (text.isEmpty()) {
+        text = qstr("request type %1 not defined. If DB access needed by a new request, then put in needsDB()",
+                    code);
+        LOG_INFO("%1", text);
+    }
+    return text;
+}
+
+void Utilities::msleep(std::chrono::milliseconds duration)
+{
+    if (duration.count() <= 0)
+        return;
+    constexpr auto kMaxNs = std::numeric_limits<std::chrono::nanoseconds::rep>::max();
+    constexpr auto kMaxMs = kMaxNs / 1000000;
+    const std::chrono::nanoseconds wait = duration.count() > kMaxMs
+        ? std::chrono::nanoseconds(kMaxNs)
+        : std::chrono::duration_cast<std::chrono::nanoseconds>(duration);
+    std::this_thread::sleep_for(wait);
+}
+
+} // namespace HX
+
+QDir translationDir()
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int i = 0; i < 3; ++i)
+        dir.cdUp();
+    return QDir(dir.filePath(QStringLiteral("translations")));
+}
+
+QList<QString> getDNS()
+{
+    QList<QString> servers;
+    QFile file(HX::systemPath(QStringLiteral("/etc/resolv.conf")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return servers;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.startsWith(QLatin1String("nameserver")))
+            continue;
+        const QList<QString> parts = line.split(QLatin1Char(' '));
+        if (parts.size() < 2)
+            continue;
+        const QString& address = parts.at(1);
+        QHostAddress host;
+        if (!host.setAddress(address))
+            continue;
+        const QString entry = host.protocol() == QAbstractSocket::IPv6Protocol
+            ? QLatin1Char('[') + address + QLatin1Char(']')
+            : address;
+        // Compared in the stored form, so a repeated IPv6 server is dropped as well.
+        if (!servers.contains(entry))
+            servers.append(entry);
+    }
+    return servers;
+}

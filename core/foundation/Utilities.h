@@ -1,0 +1,88 @@
+#pragma once
+// Small operating-system services shared by many parts of the daemon: running programs with a
+// time-out, SHA-1, error texts, the user, group and login databases, dates and settings.
+// Everything here may be called from any thread; nothing throws or logs, except
+// getRequestText for an unknown code.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QList>
+#include <QSettings>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace HX {
+
+class ProcessExecutorInterface;
+
+// Serialises enumerations of the group, password and login databases, whose system calls keep
+// one hidden cursor per process.
+extern std::mutex s_systemDbMutex;
+
+class Utilities {
+public:
+    // Run a program through the installed test executor, or else the real one
+    // (see ProcessExecutorInterface for the meaning of the result).
+    static bool readProcessOutput(const QString& program, const QList<QString>& arguments, int timeoutMs,
+                                  QByteArray& output);
+    static bool readProcessOutput(const QString& program, const QList<QString>& arguments, int timeoutMs,
+                                  const QByteArray& input, QByteArray& output);
+    // Tests only, while no other thread runs programs. The caller keeps ownership and must
+    // remove the executor before destroying it.
+    static void setProcessExecutorMock(ProcessExecutorInterface& executor);
+    static void removeProcessExecutorMock();
+
+    // 40 lowercase hexadecimal characters.
+    static QString sha1(const QByteArray& data);
+    // The text of the current errno.
+    static QString getCurrentErrorString();
+    static bool isUnixRoot();
+
+    static std::vector<std::pair<QString, unsigned>> getUserGroups();
+    // (name, uid, full name from the comment field)
+    static std::vector<std::tuple<QString, unsigned, QString>> getUsers();
+    // (user, terminal line) of every user-process login record, bytes as stored.
+    static std::vector<std::pair<QByteArray, QByteArray>> getLoginsAndTty();
+    // An empty name and 0 when there is no such id.
+    static std::pair<QString, unsigned> getUser(unsigned uid);
+    static std::pair<QString, unsigned> getUserGroup(unsigned gid);
+    // kNoUserId for an unknown name: never root's 0, and chown() leaves the owner alone for it.
+    static unsigned unixUserId(const QString& name);
+    static std::optional<unsigned> unixGroupId(const QString& name);
+    static constexpr unsigned kNoUserId = static_cast<unsigned>(-1);
+
+    // The text trimmed, then parsed; an invalid QDateTime when it does not parse.
+    static QDateTime dateTimeFromString(const QString& text, Qt::DateFormat format);
+    // A new settings object in the native format; empty names take the application object's.
+    static std::unique_ptr<QSettings> localSettings(QSettings::Scope scope, const QString& organization,
+                                                    const QString& application);
+
+    // Names of the binary request protocol's codes: one-byte download sub-types and
+    // four-character request codes (most significant byte first).
+    static QString getRequestRawText(unsigned code);
+    // As above; an unknown code gives (and logs at INFO) a "not defined" text.
+    static QString getRequestText(unsigned code);
+
+    // Blocks the calling thread; 0 or less returns at once.
+    static void msleep(std::chrono::milliseconds duration);
+
+private:
+    static const ProcessExecutorInterface& executor();
+    static ProcessExecutorInterface* processExecutorMock_;
+};
+
+} // namespace HX
+
+// The folder "translations" three levels above the running program's folder
+// (next to the bundle for a program inside one).
+QDir translationDir();
+// The machine's DNS servers from "/etc/resolv.conf", IPv6 ones in square brackets.
+QList<QString> getDNS();
