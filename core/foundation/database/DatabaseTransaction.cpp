@@ -2,6 +2,7 @@
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/foundation/Utilities.h"
 #include "core/foundation/database/DatabaseSQLException.h"
 #include "core/foundation/database/DatabaseTextException.h"
 
@@ -11,7 +12,6 @@
 #include <sqlite3.h>
 
 #include <mutex>
-#include <thread>
 
 namespace HX {
 
@@ -211,7 +211,7 @@ bool DatabaseTransaction::waitBeforeRetry(int& retries, const char* signature) c
     if (settings.wait)
         settings.wait(settings.delay);
     else
-        std::this_thread::sleep_for(settings.delay);
+        Utilities::msleep(settings.delay);
     return true;
 }
 
