@@ -140,7 +140,7 @@ void DatabaseTransaction::commit()
 
         // PostgreSQL always ends a transaction whose COMMIT failed, SQLite on some errors: a
         // repeated COMMIT would then report success for work that was thrown away.
-        if (m_level == 1 && (!sqlite || !sqliteInTransaction(database, true))) {
+        if ((m_level == 1 && !sqlite) || (sqlite && !sqliteInTransaction(database, true))) {
             markEnded();
             m_commitOnDestruction = false;
             throw DatabaseSQLException(executed, error);
@@ -181,8 +181,8 @@ void DatabaseTransaction::rollback()
         markEnded();
         return;
     }
-    // SQLite may have rolled the transaction back itself already: then it is over.
-    if (m_level == 1 && isSqlite() && !sqliteInTransaction(m_connection->database(), true)) {
+    // SQLite may have rolled the whole transaction back itself already: then this scope is over.
+    if (isSqlite() && !sqliteInTransaction(m_connection->database(), true)) {
         markEnded();
         return;
     }
