@@ -1,5 +1,8 @@
 #include "core/foundation/JsonHelpers.h"
 
+#include "support/Peer.h"
+#include "support/TestRoot.h"
+
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "halvex/hx_gpb/HttpsFilesets.pb.h"
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
@@ -300,4 +303,26 @@ TEST(ToJson, FailureGivesEmptyBytes)
     any.set_type_url("type.googleapis.com/no.such.Type");
     any.set_value("\x08\x01");
     EXPECT_TRUE(toJson(any, false).isEmpty());
+}
+
+TEST(ToJson, BareFormReadsBackInPython)
+{
+    // A standard reader takes the declared names and bare 64-bit numbers.
+    auto state = fromText<gpb_kiosk::MsgWrapper>(R"(
+        msgType: controllerState
+        controllerState { fileset { fileset_revision_id: 3 reboot_deadline_date: 1700090000 status: INSTALLED }
+                          soft_reboot_deadline: 9223372036854775807 forced_reboot_deadline: -4 })");
+    const QByteArray json = toJson(state, true);
+    ASSERT_NE(json.indexOf("\"forced_reboot_deadline\":-4"), -1) << json.toStdString();
+    ASSERT_NE(json.indexOf("\"soft_reboot_deadline\":\"9223372036854775807\""), -1) << json.toStdString();
+    qputenv("PYTHONPATH", QByteArrayLiteral(HX_GPB_PYTHONPATH));
+    QByteArray binary;
+    QByteArray err;
+    ASSERT_EQ(hxtest::runProgram(QStringLiteral(HX_PYTHON3),
+                                 {hxtest::testDataPath(QStringLiteral("hx_gpb/testdata/pb_json.py")),
+                                  QStringLiteral("to-binary"), QStringLiteral("gpb_kiosk.MsgWrapper")},
+                                 &binary, &err, 60000, json),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(binary.toStdString(), state.SerializeAsString());
 }
