@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArray name, descriptor;
         if (!HXFilesetContainerFileRecord::fromBytes(rest, r, &name, &descriptor) || r.recordSize == 0)
             return 0;
-        if (r.toBytes(name, descriptor) != rest.first(r.recordSize))
+        // Padding behind the descriptor is written as zeros; the parts before it come back.
+        const qsizetype parts = HXFilesetContainerFileRecord::kFixedSize + name.size() + descriptor.size();
+        if (r.toBytes(name, descriptor).first(parts) != rest.first(parts))
             __builtin_trap();
         rest = rest.sliced(r.recordSize);
     }

@@ -9,7 +9,7 @@
 namespace hxtest {
 
 bool protocEncode(const QString& protoFile, const QString& messageType, const QByteArray& text,
-                  QByteArray* encoded, QString* error)
+                  QByteArray* encoded, QString* error, QString* warnings)
 {
     QString protoc = QStandardPaths::findExecutable(QStringLiteral("protoc"));
     if (protoc.isEmpty())
@@ -26,6 +26,8 @@ bool protocEncode(const QString& protoFile, const QString& messageType, const QB
         return false;
     }
     *encoded = out;
+    if (warnings)
+        *warnings = QString::fromUtf8(err);
     return true;
 }
 

@@ -18,7 +18,9 @@ void filterMatchFromByteArray(QByteArray& bytes, std::vector<FilterMatch>& match
         FilterMatch m;
         in >> m.first;
         if (wide) {
-            in >> m.id;
+            quint64 id = 0;
+            in >> id;
+            m.id = id;
         } else {
             quint32 low = 0;
             in >> low;
@@ -39,9 +41,9 @@ void filterMatchToByteArray(const std::vector<FilterMatch>& matches, QByteArray&
     for (const FilterMatch& m : matches) {
         out << m.first;
         if (wideIds)
-            out << m.id;
+            out << quint64(m.id);
         else
-            out << quint32(m.id & 0xFFFFFFFFu);
+            out << quint32(quint64(m.id) & 0xFFFFFFFFu);
         out << m.second;
     }
 }

@@ -3,6 +3,8 @@
 // On the wire: u32 entry count, then per entry u32, the object id (8 bytes when wide, else
 // its low 4 bytes), u32; all big-endian.
 
+#include "core/foundation/ucgid_t.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -12,7 +14,7 @@ namespace HX {
 
 struct FilterMatch {
     quint32 first = 0;
-    quint64 id = 0; // object id (ucgid_t)
+    ucgid_t id;
     quint32 second = 0;
     bool operator==(const FilterMatch&) const = default;
 };

@@ -9,10 +9,12 @@ void HXUserManifestHeader::ntoh()
     swapWords(*this);
 }
 
-void HXUserManifestHeader::set_ucgid_be(quint64 userId)
+void HXUserManifestHeader::set_ucgid_be(ucgid_t userId)
 {
-    userIdLow = qToBigEndian(quint32(userId & 0xFFFFFFFFu));
-    userIdHigh = qToBigEndian(quint32(userId >> 32));
+    quint32 low = 0, high = 0;
+    userId.to_2_uint32(low, high);
+    userIdLow = qToBigEndian(low);
+    userIdHigh = qToBigEndian(high);
 }
 
 QDataStream& operator>>(QDataStream& stream, HXUserManifestHeader& header)

@@ -3,6 +3,7 @@
 // A manifest is this header, the fileset records it counts, then the restriction records.
 
 #include "core/foundation/records/RecordStream.h"
+#include "core/foundation/ucgid_t.h"
 
 #include <QDataStream>
 #include <QtGlobal>
@@ -25,12 +26,12 @@ struct HXUserManifestHeader {
     quint32 reserved[3] = {0, 0, 0};
     quint32 magic2 = 0;         // the magic again
 
-    quint64 userId() const { return (quint64(userIdHigh) << 32) | userIdLow; }
+    ucgid_t userId() const { return ucgid_t::from_2_uint32(userIdLow, userIdHigh); }
 
     // Byte-swaps all 14 words in place (for a header handled as raw bytes).
     void ntoh();
     // Stores the user id big-endian in its two halves, for a header about to be written raw.
-    void set_ucgid_be(quint64 userId);
+    void set_ucgid_be(ucgid_t userId);
 };
 static_assert(sizeof(HXUserManifestHeader) == HXUserManifestHeader::kSize);
 

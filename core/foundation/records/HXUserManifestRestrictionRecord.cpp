@@ -5,10 +5,7 @@ using namespace HX::records;
 QDataStream& operator>>(QDataStream& s, HXUserManifestRestrictionRecord& r)
 {
     const qint64 start = streamPos(s);
-    auto w = wordsOf(HXUserManifestRestrictionRecord());
-    for (quint32& word : w)
-        s >> word;
-    setWords(r, w);
+    readAllWords(s, r);
     if (s.status() != QDataStream::Ok)
         return s;
     if (qint64(r.recordSize) < qint64(HXUserManifestRestrictionRecord::kFixedSize) + r.bundleIdLength) {

@@ -68,3 +68,35 @@ void swapWords(Record& record)
 }
 
 } // namespace HX::records
+
+namespace HX::records {
+
+// Swaps every word of a record except the one at index `keep` (-1: none).
+template <typename Record>
+void swapWordsExcept(Record& record, int keep)
+{
+    auto words = wordsOf(record);
+    for (int i = 0; i < int(words.size()); ++i)
+        if (i != keep)
+            words[i] = qFromBigEndian(words[i]);
+    setWords(record, words);
+}
+
+// Reads a record made only of 32-bit words; a short read leaves zeros.
+template <typename Record>
+QDataStream& readAllWords(QDataStream& stream, Record& record)
+{
+    auto words = wordsOf(Record());
+    for (quint32& word : words)
+        stream >> word;
+    setWords(record, words);
+    return stream;
+}
+
+// Whether a record handled as raw bytes begins with `magic` in file order.
+inline bool startsWithMagic(const void* record, const char (&magic)[5])
+{
+    return std::memcmp(record, magic, 4) == 0;
+}
+
+} // namespace HX::records

@@ -1,5 +1,7 @@
 #include "RecordFixtures.h"
 
+#include "core/foundation/HalvexVersion.h"
+#include "core/foundation/records/AdminServerProtocolVersion.h"
 #include "core/foundation/records/FilterMatch.h"
 #include "core/foundation/records/HXFilesetContainerFileRecord.h"
 #include "core/foundation/records/HXFilesetContainerFolderRecord.h"
@@ -212,4 +214,12 @@ TEST(LegacyCodeTexts, Tables)
     EXPECT_EQ(OverwriteSettingsToString(0), QString());
     EXPECT_EQ(HXItemPermissionToString(3), QStringLiteral("no permissions"));
     EXPECT_EQ(HXItemPermissionToString(4), QStringLiteral("?"));
+}
+
+TEST(LegacyCodeTexts, AdminServerProtocolVersionPacksMajorAndMinor)
+{
+    const HalvexVersion v;
+    EXPECT_EQ(HX_ADMIN_SERVER_PROTOCOL_VERSION(),
+              (v.part(HalvexVersion::Major) << 24 | v.part(HalvexVersion::Minor) << 16) + 3u);
+    EXPECT_EQ(HX_ADMIN_SERVER_PROTOCOL_VERSION(), 0x11000003u) << "17.0";
 }

@@ -59,7 +59,7 @@ TEST(ManifestHeader, ReadsEveryWordAndWritesThemBack)
     EXPECT_EQ(h.platform, quint32('l'));
     EXPECT_EQ(h.platform2, quint32('l'));
     EXPECT_EQ(h.modelNumber, 9u);
-    EXPECT_EQ(h.userId(), 0x0000000500000007ull);
+    EXPECT_EQ(h.userId(), ucgid_t(0x0000000500000007ull));
     EXPECT_EQ(h.headerSize, 56u);
     EXPECT_EQ(r.pos(), 56);
     EXPECT_EQ(written(h), bytes);
@@ -109,7 +109,7 @@ TEST(ManifestHeader, ConversionsAndSplitUserId)
     HXUserManifestHeader raw;
     std::memcpy(&raw, bytes.constData(), 56);
     raw.ntoh();
-    EXPECT_EQ(raw.userId(), 0x0000000500000007ull);
+    EXPECT_EQ(raw.userId(), ucgid_t(0x0000000500000007ull));
     EXPECT_EQ(raw.filesetCount, 0u);
 
     HXUserManifestHeader h;

@@ -103,6 +103,25 @@ def filter_list(wide):
     return out
 
 
+def regdiff_header():
+    return b'HXrD' + struct.pack('>4I', 1, 2, 3, 4) + b'ABCD' + struct.pack('>4I', 5, 6, 7, 8)
+
+
+def regdiff_value(value_type, v2):
+    return b'HXrD' + struct.pack('>4I', 1, 2, 3, value_type) + (b'HXrN' if v2 else b'\0\0\0\0') \
+        + struct.pack('>2I', 9, 10)
+
+
+def monitor_request(pad=b'\0\0\0'):
+    return struct.pack('>4s4sIB', b'Kemu', b'HxEX', 0xA1A2A3A4, 0x5B) + pad \
+        + struct.pack('>I4sII5I', 17, b'VERI', 0xC0C1C2C3, 1, 11, 12, 13, 14, 15)
+
+
+def monitor_reply(pad=b'\0\0\0'):
+    return struct.pack('>4s4sIIB', b'Kemu', b'HxMG', 0, 0, ord('l')) + pad \
+        + struct.pack('>IIII5I', 300, 0, 0xC0C1C2C3, 1, 0, 0, 0, 0, 0)
+
+
 FIXTURES = {
     'manifest_header': lambda: manifest_header(),
     'manifest_header_long': lambda: manifest_header(size=64) + b'NEXT',
@@ -121,6 +140,14 @@ FIXTURES = {
     'folder_record': folder_record,
     'ace': ace_bytes,
     'ace_null_array': lambda: ace_bytes()[:124] + b'\xff\xff\xff\xff',
+    'regdiff_header': regdiff_header,
+    'regdiff_key': lambda: b'HXrD' + struct.pack('>7I', 1, 2, 3, 4, 5, 6, 7),
+    'regdiff_value_old': lambda: regdiff_value(22, False),
+    'regdiff_value_v2': lambda: regdiff_value(22, True),
+    'monitor_request': monitor_request,
+    'monitor_request_dirty_pad': lambda: monitor_request(b'xyz'),
+    'monitor_reply': monitor_reply,
+    'monitor_reply_dirty_pad': lambda: monitor_reply(b'xyz'),
     'filter_wide': lambda: filter_list(True),
     'filter_narrow': lambda: filter_list(False),
 }

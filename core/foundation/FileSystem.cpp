@@ -1,0 +1,243 @@
+#include "core/foundation/FileSystem.h"
+
+#include "core/fileset/HXFileMetadata.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/SystemRoot.h"
+#include "core/foundation/Utilities.h"
+#include "core/platform/PlatformServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace HX {
+namespace {
+
+QByteArray local(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool hasDeletedSuffix(const QString& pathOrName)
+{
+    return pathOrName.endsWith(QLatin1String("_deleted"));
+}
+
+struct WebServerAccount {
+    unsigned uid = 0;
+    unsigned gid = 0;
+};
+
+const WebServerAccount& webServerAccount()
+{
+    static const WebServerAccount account = [] {
+        WebServerAccount found;
+        const unsigned uid = Utilities::unixUserId(QStringLiteral("_www"));
+        if (uid != Utilities::kNoUserId) {
+            found.uid = uid;
+            found.gid = Utilities::unixGroupId(QStringLiteral("_www")).value_or(0);
+        }
+        return found;
+    }();
+    return account;
+}
+
+// Clears the locked flag of the entry when it is set; true when it is clear now.
+bool unlockIfLocked(int dirFd, const QByteArray& name)
+{
+    PlatformServices& services = platformServices();
+    if (!services.immutableFlag(dirFd, name).value_or(false))
+        return true;
+    return services.setImmutableFlag(dirFd, name, false);
+}
+
+struct DeleteOptions {
+    bool refuseExternalVolumes;
+    bool unlockFirst;
+};
+
+bool deleteEntryAt(int dirFd, const QByteArray& name, const DeleteOptions& options);
+
+// Deletes every entry of the folder open as dirFd; the results are not needed, since removing
+// the folder afterwards tells whether anything stayed.
+void deleteEntriesOf(int dirFd, const DeleteOptions& options)
+{
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
+        return;
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    // Names first, then deletion: the listing stays well defined and only one descriptor per
+    // level is held while descending.
+    std::vector<QByteArray> names;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : names)
+        deleteEntryAt(dirFd, name, options);
+}
+
+bool deleteEntryAt(int dirFd, const QByteArray& name, const DeleteOptions& options)
+{
+    struct stat info {};
+    if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (hasDeletedSuffix(QFile::decodeName(name)))
+        return false;
+    PlatformServices& services = platformServices();
+    const bool isFolder = S_ISDIR(info.st_mode);
+    if (options.refuseExternalVolumes && isFolder && services.volumeIsUnmountable(dirFd, name).value_or(false))
+        return false;
+    // The parent folders were unlocked before the walk came down here.
+    if (options.unlockFirst)
+        unlockIfLocked(dirFd, name);
+    if (!isFolder) {
+        unlockIfLocked(dirFd, name);
+        return ::unlinkat(dirFd, name.constData(), 0) == 0;
+    }
+    // Refuses a link put in the folder's place since it was examined.
+    const int child = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child < 0)
+        return false;
+    deleteEntriesOf(child, options);
+    ::close(child);
+    return ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+} // namespace
+
+bool FileSystem::makeDataFolderPath(const QString& path, bool setOwnership)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    return setOwnership ? setApacheOwnershipAndMode(path, 0770) : true;
+}
+
+bool FileSystem::setApacheOwnershipAndMode(const QString& path, quint16 mode)
+{
+    const WebServerAccount& account = webServerAccount();
+    if (account.uid == 0)
+        return true;
+    const QByteArray name = local(path);
+    if (::lchown(name.constData(), uid_t(account.uid), gid_t(account.gid)) != 0 && dlog_level_enabled(FATAL)) {
+        LOG_FATAL("failed setting ownership: %2:%3 on %1, %4", path, account.uid, account.gid,
+                  Utilities::getCurrentErrorString());
+    }
+    if (::fchmodat(AT_FDCWD, name.constData(), mode_t(mode), AT_SYMLINK_NOFOLLOW) != 0) {
+        LOG_FATAL("failed setting mode: %2 on %1, %3", path, QString::number(mode, 8),
+                  Utilities::getCurrentErrorString());
+        return false;
+    }
+    return true;
+}
+
+QString FileSystem::usersRootPathName()
+{
+    return QStringLiteral("Users");
+}
+
+bool FileSystem::unlockPathRecursively(const QString& path, QStringList& unlocked)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (;;) {
+        if (isFilePathOnDiskLocked(current)) {
+            if (!unlockFileAtPath(current))
+                return false;
+            unlocked.append(current);
+        }
+        const QString parent = QFileInfo(current).absolutePath();
+        if (parent == QLatin1String("/") || parent == current)
+            return true;
+        current = parent;
+    }
+}
+
+QString FileSystem::replaceInvalidCharsInFileName(QString name, QChar replacement)
+{
+    static const QString invalid = QStringLiteral("/\\:?*<>\"|");
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || invalid.contains(c))
+            c = replacement;
+    }
+    return name;
+}
+
+bool FileSystem::deleteFileAtPath(const QString& path, bool)
+{
+    if (isFilePathOnDiskLocked(path))
+        unlockFileAtPath(path);
+    return ::unlink(local(path).constData()) == 0;
+}
+
+bool FileSystem::deletePathRecursively(const QString& path, bool refuseExternalVolumes, bool passedDown,
+                                       bool unlockFirst)
+{
+    // The middle flag only travels down the recursion, where it changes nothing either.
+    Q_UNUSED(passedDown);
+    HXFileMetadata metadata(path);
+    metadata.readBasicData();
+    if (!metadata.exists)
+        return false;
+    if (hasDeletedSuffix(path))
+        return false;
+    if (refuseExternalVolumes && metadata.isDirectory && !pathInInternalVolume(path))
+        return false;
+    if (unlockFirst) {
+        QStringList discarded;
+        unlockPathRecursively(path, discarded);
+    }
+    if (!metadata.isDirectory)
+        return deleteFileAtPath(path);
+
+    const QByteArray name = local(path);
+    const int folder = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    deleteEntriesOf(folder, {refuseExternalVolumes, unlockFirst});
+    ::close(folder);
+    return ::rmdir(name.constData()) == 0;
+}
+
+std::pair<quint64, quint64> FileSystem::getDiskTotalAndFreeSize()
+{
+    struct statvfs info {};
+    if (::statvfs(local(systemPath(QStringLiteral("/"))).constData(), &info) != 0)
+        return {0, 0};
+    return {quint64(info.f_frsize) * info.f_blocks, quint64(info.f_frsize) * info.f_bavail};
+}
+
+bool FileSystem::isFilePathOnDiskLocked(const QString& path)
+{
+    return platformServices().immutableFlag(AT_FDCWD, local(path)).value_or(false);
+}
+
+bool FileSystem::unlockFileAtPath(const QString& path)
+{
+    return platformServices().setImmutableFlag(AT_FDCWD, local(path), false);
+}
+
+bool FileSystem::lockFileAtPath(const QString& path)
+{
+    return platformServices().setImmutableFlag(AT_FDCWD, local(path), true);
+}
+
+bool FileSystem::pathInInternalVolume(const QString& path)
+{
+    return !platformServices().volumeIsUnmountable(AT_FDCWD, local(path)).value_or(false);
+}
+
+} // namespace HX

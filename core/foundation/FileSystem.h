@@ -1,0 +1,56 @@
+#pragma once
+// Static file-system helpers shared by several subsystems: data folders owned by the web
+// server's account, deletion that respects the immutable ("locked") flag, unlocking along a
+// path, file-name cleaning, disk sizes, and the locked-flag and volume tests of the platform.
+// All may be called from any thread.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <QtGlobal>
+
+#include <utility>
+
+namespace HX {
+
+class FileSystem {
+public:
+    // Creates the folder and its missing parents (true also when it existed); with
+    // setOwnership, the result of setApacheOwnershipAndMode(path, 0770) after that.
+    static bool makeDataFolderPath(const QString& path, bool setOwnership);
+    // Gives the path (never a link's target) to the user and group of "_www" and sets its mode.
+    // Changes nothing and returns true where that account does not exist.
+    static bool setApacheOwnershipAndMode(const QString& path, quint16 mode);
+    static QString usersRootPathName();
+
+    // Clears the locked flag of the path and of each parent folder below "/"; appends every
+    // path it unlocked to unlocked. False as soon as one flag cannot be cleared.
+    static bool unlockPathRecursively(const QString& path, QStringList& unlocked);
+    // Every character below U+0020 and each of / \ : ? * < > " | becomes replacement.
+    static QString replaceInvalidCharsInFileName(QString name, QChar replacement);
+
+    // Removes a file or a link (never its target), unlocking it first when it is locked.
+    static bool deleteFileAtPath(const QString& path, bool unused = false);
+    // Removes a file, a link or a whole folder tree. Items whose name ends with "_deleted" stay
+    // (and so do the folders holding them); with refuseExternalVolumes, folders on volumes that
+    // can be unmounted stay; with unlockFirst, the path and its parents are unlocked first
+    // (locked files are always unlocked before their removal). The walk holds each folder open
+    // and never follows a symbolic link, also one swapped in while it runs. True when the path
+    // itself is gone.
+    static bool deletePathRecursively(const QString& path, bool refuseExternalVolumes, bool passedDown,
+                                      bool unlockFirst);
+
+    // (total, free to unprivileged users) bytes of the root volume; (0, 0) when unknown.
+    static std::pair<quint64, quint64> getDiskTotalAndFreeSize();
+
+    // The item's immutable flag; false when it cannot be read. A final link is not followed.
+    static bool isFilePathOnDiskLocked(const QString& path);
+    // True when the flag could be cleared (or set).
+    static bool unlockFileAtPath(const QString& path);
+    static bool lockFileAtPath(const QString& path);
+    // True unless the path lies on a volume that can be unmounted (also true when unknown).
+    static bool pathInInternalVolume(const QString& path);
+};
+
+} // namespace HX

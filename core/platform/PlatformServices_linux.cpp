@@ -1,0 +1,216 @@
+// Linux answers to the macOS services: DMI and /etc/machine-id for the platform-expert device,
+// the locale environment for the defaults system, FS_IMMUTABLE_FL for the locked flag and
+// sysfs for removable volumes. Fixed paths resolve below the system root, so tests can hand in
+// trees of their own.
+
+#include "core/platform/PlatformServices.h"
+
+#include "core/foundation/SystemRoot.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QRegularExpression>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace HX {
+namespace {
+
+QString readTrimmed(const QString& fixedPath)
+{
+    QFile file(systemPath(fixedPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.read(4096)).trimmed();
+}
+
+// 32 lowercase hexadecimal digits, or empty when the file is missing or malformed.
+QString machineId()
+{
+    static const QRegularExpression valid(QStringLiteral("^[0-9a-f]{32}$"));
+    const QString id = readTrimmed(QStringLiteral("/etc/machine-id")).toLower();
+    return valid.match(id).hasMatch() ? id : QString();
+}
+
+// Firmware that was never given a serial reports one of these; many machines share them.
+bool isPlaceholderSerial(const QString& serial)
+{
+    static const QStringList placeholders = {
+        QStringLiteral("none"), QStringLiteral("n/a"), QStringLiteral("not specified"),
+        QStringLiteral("not applicable"), QStringLiteral("to be filled by o.e.m."),
+        QStringLiteral("default string"), QStringLiteral("system serial number"),
+        QStringLiteral("chassis serial number"), QStringLiteral("0123456789")};
+    static const QRegularExpression zeros(QStringLiteral("^0*$"));
+    return zeros.match(serial).hasMatch() || placeholders.contains(serial.toLower());
+}
+
+bool isPlaceholderUuid(const QString& uuid)
+{
+    static const QRegularExpression sameDigits(QStringLiteral("^(0|-)*$|^(F|-)*$"));
+    return sameDigits.match(uuid).hasMatch();
+}
+
+QString serialNumber()
+{
+    const QString dmi = readTrimmed(QStringLiteral("/sys/class/dmi/id/product_serial"));
+    if (!isPlaceholderSerial(dmi))
+        return dmi;
+    // No serial from the firmware (or not readable without root): a value derived from the
+    // machine id keeps the machine's fingerprint stable without exposing the id itself.
+    const QString id = machineId();
+    if (id.isEmpty())
+        return QString();
+    const QByteArray mac = QMessageAuthenticationCode::hash(QByteArrayLiteral("halvex-platform-serial"),
+                                                           id.toLatin1(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(mac.toHex().left(12)).toUpper();
+}
+
+QString platformUuid()
+{
+    const QString dmi = readTrimmed(QStringLiteral("/sys/class/dmi/id/product_uuid")).toUpper();
+    if (!dmi.isEmpty() && !isPlaceholderUuid(dmi))
+        return dmi;
+    const QString id = machineId().toUpper();
+    if (id.isEmpty())
+        return QString();
+    return id.mid(0, 8) + QLatin1Char('-') + id.mid(8, 4) + QLatin1Char('-') + id.mid(12, 4) + QLatin1Char('-')
+        + id.mid(16, 4) + QLatin1Char('-') + id.mid(20, 12);
+}
+
+PlatformPropertyValue textValue(const QString& text)
+{
+    PlatformPropertyValue value;
+    if (!text.isEmpty()) {
+        value.kind = PlatformPropertyValue::Kind::Text;
+        value.text = text;
+    }
+    return value;
+}
+
+// Opens a file or folder for the flag ioctls; never a link, device or pipe.
+int openForFlags(int dirFd, const QByteArray& name)
+{
+    struct stat before {};
+    if (::fstatat(dirFd, name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (!S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat after {};
+    if (::fstat(fd, &after) != 0 || (!S_ISREG(after.st_mode) && !S_ISDIR(after.st_mode))) {
+        ::close(fd);
+        errno = ENOTSUP;
+        return -1;
+    }
+    return fd;
+}
+
+class LinuxPlatformServices final : public PlatformServices {
+public:
+    bool hasPlatformExpertDevice() override
+    {
+        return QFileInfo(systemPath(QStringLiteral("/sys/class/dmi/id"))).isDir()
+            || QFileInfo::exists(systemPath(QStringLiteral("/etc/machine-id")));
+    }
+
+    PlatformPropertyValue platformExpertProperty(const QString& key) override
+    {
+        if (key == QLatin1String("IOPlatformSerialNumber"))
+            return textValue(serialNumber());
+        if (key == QLatin1String("IOPlatformUUID"))
+            return textValue(platformUuid());
+        if (key == QLatin1String("model"))
+            return textValue(readTrimmed(QStringLiteral("/sys/class/dmi/id/product_name")));
+        if (key == QLatin1String("manufacturer"))
+            return textValue(readTrimmed(QStringLiteral("/sys/class/dmi/id/sys_vendor")));
+        return PlatformPropertyValue();
+    }
+
+    QString localeName() override
+    {
+        QString name = qEnvironmentVariable("LC_ALL");
+        if (name.isEmpty())
+            name = qEnvironmentVariable("LANG");
+        // "de_CH.UTF-8@euro" names the locale "de_CH@euro": the code set is not part of it.
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            const qsizetype at = name.indexOf(QLatin1Char('@'), dot);
+            name = name.left(dot) + (at >= 0 ? name.mid(at) : QString());
+        }
+        if (name == QLatin1String("C") || name == QLatin1String("POSIX"))
+            return QString();
+        return name;
+    }
+
+    std::optional<bool> immutableFlag(int dirFd, const QByteArray& name) override
+    {
+        const int fd = openForFlags(dirFd, name);
+        if (fd < 0)
+            return std::nullopt;
+        int flags = 0;
+        const bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (!ok)
+            return std::nullopt;
+        return (flags & FS_IMMUTABLE_FL) != 0;
+    }
+
+    bool setImmutableFlag(int dirFd, const QByteArray& name, bool immutable) override
+    {
+        const int fd = openForFlags(dirFd, name);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok && ((flags & FS_IMMUTABLE_FL) != 0) != immutable) {
+            flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    std::optional<bool> volumeIsUnmountable(int dirFd, const QByteArray& name) override
+    {
+        struct stat st {};
+        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        const QString link = systemPath(
+            QStringLiteral("/sys/dev/block/%1:%2").arg(::major(st.st_dev)).arg(::minor(st.st_dev)));
+        const QString device = QFileInfo(link).canonicalFilePath();
+        // No block device behind it (tmpfs, overlay, a virtual file system): not media that
+        // can be taken away.
+        if (device.isEmpty())
+            return false;
+        // A partition has no "removable" file of its own; its disk, the parent, has.
+        for (const QString& folder : {device, QFileInfo(device).path()}) {
+            QFile removable(folder + QStringLiteral("/removable"));
+            if (removable.open(QIODevice::ReadOnly))
+                return removable.readAll().trimmed() == "1";
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+PlatformServices& nativePlatformServices()
+{
+    static LinuxPlatformServices services;
+    return services;
+}
+
+} // namespace HX
