@@ -23,7 +23,14 @@ std::atomic<bool> s_stopped{false};
 std::atomic<bool> s_console{false};
 std::atomic<long long> s_maxFileSize{52428800};
 std::atomic<int> s_maxNumFiles{10};
-std::string s_loggerName;
+
+// Reachable from static initialisers and destructors of any file: built on first use and never
+// destroyed.
+std::string& loggerName()
+{
+    static std::string* name = new std::string;
+    return *name;
+}
 
 // Plain arrays: usable even by a line written during another file's static initialisation.
 constexpr char kHeader[] = "============= HEADER =============\n";
@@ -144,16 +151,16 @@ void dlog_impl(LogLevel level, const QString& text)
     const QString line = QStringLiteral("%1|%2|%3|%4|%5\n")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd h:mm:ss.zzz")),
                                   QThread::currentThread()->objectName(), QLatin1String(levelWord(level)),
-                                  QString::fromStdString(s_loggerName), text);
+                                  QString::fromStdString(loggerName()), text);
     const QByteArray bytes = line.toUtf8();
     if (s_console.load(std::memory_order_relaxed))
         std::fputs(bytes.constData(), stdout);
     logFile().write(bytes);
 }
 
-void dlog_init(const QString& logFilePath, int threshold, bool console, std::string loggerName)
+void dlog_init(const QString& logFilePath, int threshold, bool console, std::string name)
 {
-    s_loggerName = std::move(loggerName);
+    loggerName() = std::move(name);
     s_console.store(console, std::memory_order_relaxed);
     dlog_set_threshold(threshold);
     if (!logFilePath.isEmpty())

@@ -1,5 +1,6 @@
 #include "core/foundation/PListDocument.h"
 
+#include "core/foundation/Constants.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/PListDocumentBinaryReader.h"
 #include "core/foundation/PListDocumentXmlReader.h"
@@ -18,20 +19,18 @@
 
 namespace {
 
-const QByteArray kBinaryMagic("bplist00");
-
 [[maybe_unused]] const int kTwoDecimalDoubleTypeId = qRegisterMetaType<TwoDecimalDouble>("TwoDecimalDouble");
 
 bool isBinary(const QByteArray& head)
 {
-    return head.startsWith(kBinaryMagic);
+    return head.startsWith(bplistStart);
 }
 
 QByteArray readDevice(QIODevice* device)
 {
     if (!device || !device->isReadable())
         return {};
-    if (isBinary(device->peek(kBinaryMagic.size()))) {
+    if (isBinary(device->peek(bplistStart.size()))) {
         // Offsets in binary data count from the start of the data.
         if (!device->isSequential())
             device->seek(0);
@@ -121,7 +120,7 @@ PListDocument PListDocument::fromPath(const QString& path, bool skipControlChara
     PListDocument document;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        if (skipControlCharacters && !isBinary(file.peek(kBinaryMagic.size()))) {
+        if (skipControlCharacters && !isBinary(file.peek(bplistStart.size()))) {
             file.close();
             SkipInvalidCharFile filtered(path);
             if (filtered.open(QIODevice::ReadOnly))

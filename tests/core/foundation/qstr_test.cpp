@@ -22,6 +22,11 @@ struct FormatCase {
     QString expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class QstrTable : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(QstrTable, RendersAsExpected)

@@ -1,0 +1,65 @@
+#include "core/inventory/OSVersion.h"
+
+#include "core/foundation/PListDocument.h"
+#include "core/foundation/SystemRoot.h"
+
+#include <QStringList>
+
+#include <limits>
+#include <mutex>
+
+OSVersion OSVersion::singleton_version;
+
+namespace {
+
+std::mutex s_readMutex;
+
+unsigned numberUpTo(const QString& text, unsigned long long largest)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 10);
+    return ok && value <= largest ? unsigned(value) : 0;
+}
+
+void readSystemVersion(OSVersion& version)
+{
+    const PListDocument plist = PListDocument::fromPath(
+        HX::systemPath(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist")), false);
+    const QStringList parts = plist.value(QStringLiteral("ProductVersion")).toString().split(QLatin1Char('.'));
+    if (parts.size() >= 1)
+        version.major = numberUpTo(parts.at(0), std::numeric_limits<uint32_t>::max());
+    if (parts.size() >= 2)
+        version.minor = numberUpTo(parts.at(1), 65535);
+    if (parts.size() >= 3)
+        version.patch = numberUpTo(parts.at(2), 65535);
+    // Compatibility builds of macOS 11 call themselves 10.16.
+    if (version.major == 10 && version.minor == 16) {
+        version.major = 11;
+        version.minor = version.patch;
+        version.patch = 0;
+    }
+    version.build = plist.value(QStringLiteral("ProductBuildVersion")).toString();
+    version.productName = plist.value(QStringLiteral("ProductName")).toString();
+}
+
+} // namespace
+
+uint32_t OSVersion::packed() const
+{
+    return (uint32_t(major) << 24) + (uint32_t(minor) << 16) + uint32_t(patch);
+}
+
+OSVersion& OSVersion::systemVersion()
+{
+    std::lock_guard<std::mutex> lock(s_readMutex);
+    if (singleton_version.packed() == 0) {
+        OSVersion read;
+        readSystemVersion(read);
+        singleton_version.major = read.major;
+        singleton_version.minor = read.minor;
+        singleton_version.patch = read.patch;
+        singleton_version.build = read.build;
+        singleton_version.productName = read.productName;
+    }
+    return singleton_version;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The version of the running operating system, read once from the system's version file and
+// kept for the process.
+
+#include <QString>
+
+#include <cstdint>
+
+class OSVersion {
+public:
+    // The process-wide record, read from "/System/Library/CoreServices/SystemVersion.plist"
+    // while it counts as not read (all numbers 0): a file that cannot be read leaves it so and
+    // the next call tries again. Safe from any thread: concurrent first calls read once, and no
+    // caller sees a half-filled record.
+    static OSVersion& systemVersion();
+
+    // (major << 24) + (minor << 16) + patch, wrapping; 0 means not read yet.
+    uint32_t packed() const;
+
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned patch = 0;
+    QString build;
+    QString edition; // not filled on macOS
+    QString productName;
+    QString extraInfo; // not filled on macOS
+
+    static OSVersion singleton_version;
+};

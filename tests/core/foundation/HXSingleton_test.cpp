@@ -1,0 +1,176 @@
+#include "core/foundation/HXSingleton.h"
+
+#include "core/foundation/Logger.h"
+
+#include "ChildRun.h"
+#include "QtPrinters.h"
+#include "support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <latch>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QStringList logMessages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList result;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('|');
+        if (fields.size() >= 5)
+            result.append(QString::fromUtf8(fields[2] + ' ' + fields.mid(4).join('|')));
+    }
+    return result;
+}
+
+std::atomic<int> g_constructed{0};
+
+class Service : public QObject {
+public:
+    Service() { ++g_constructed; }
+};
+
+class WorkerThread : public QThread {
+public:
+    explicit WorkerThread(std::function<void()> body) : m_body(std::move(body)) {}
+
+protected:
+    void run() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
+
+struct Plain {
+    Plain() { ++g_constructed; }
+    int value = 7;
+};
+
+std::atomic<int> g_attempts{0};
+struct FailsOnce {
+    FailsOnce()
+    {
+        if (g_attempts++ == 0)
+            throw std::runtime_error("first attempt");
+    }
+};
+
+class PreAppService : public QObject {};
+
+} // namespace
+
+TEST(HXSingleton, QObjectMadeInAWorkerEndsInTheMainThreadWithOneWarning)
+{
+    const QString path = hxtest::tempPath("hxcld.log");
+    dlog_init(path, 99, false, "CLIENT");
+
+    Service* fromWorker = nullptr;
+    QThread* workerThread = nullptr;
+    WorkerThread worker([&] {
+        fromWorker = HX::HXSingleton<Service>::instance();
+        workerThread = QThread::currentThread();
+    });
+    worker.setObjectName(QStringLiteral("fetcher"));
+    worker.start();
+    ASSERT_TRUE(worker.wait(QDeadlineTimer(30000)));
+
+    ASSERT_NE(fromWorker, nullptr);
+    EXPECT_EQ(workerThread, &worker);
+    EXPECT_EQ(fromWorker->thread(), QCoreApplication::instance()->thread());
+    const QStringList afterFirst = logMessages(path);
+    ASSERT_EQ(afterFirst.size(), 1) << afterFirst.join('\n').toStdString();
+    EXPECT_TRUE(afterFirst[0].startsWith("WARN Moving ")) << afterFirst[0].toStdString();
+    EXPECT_TRUE(afterFirst[0].contains("Service")) << afterFirst[0].toStdString();
+    EXPECT_TRUE(afterFirst[0].endsWith(" singleton from (anonymous namespace)::WorkerThread:fetcher to the main thread"))
+        << afterFirst[0].toStdString();
+
+    // Later calls, from any thread, find it in place and log nothing.
+    EXPECT_EQ(HX::HXSingleton<Service>::instance(), fromWorker);
+    Service* fromOther = nullptr;
+    std::thread other([&] { fromOther = HX::HXSingleton<Service>::instance(); });
+    other.join();
+    EXPECT_EQ(fromOther, fromWorker);
+    EXPECT_EQ(logMessages(path), afterFirst);
+    EXPECT_EQ(g_constructed, 1);
+}
+
+TEST(HXSingleton, ConcurrentFirstCallsConstructOnce)
+{
+    g_constructed = 0;
+    std::latch start(8);
+    std::vector<std::thread> threads;
+    std::vector<Plain*> seen(8, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            seen[i] = HX::HXSingleton<Plain>::instance();
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(g_constructed, 1);
+    for (Plain* p : seen)
+        EXPECT_EQ(p, seen[0]);
+    EXPECT_EQ(seen[0]->value, 7);
+}
+
+TEST(HXSingleton, ThrowingConstructorIsTriedAgain)
+{
+    EXPECT_THROW(HX::HXSingleton<FailsOnce>::instance(), std::runtime_error);
+    EXPECT_NO_THROW(HX::HXSingleton<FailsOnce>::instance());
+    EXPECT_EQ(g_attempts, 2);
+}
+
+TEST(HXSingleton, MainThreadQObjectIsLeftAlone)
+{
+    const QString path = hxtest::tempPath("hxcld.log");
+    dlog_init(path, 99, false, "CLIENT");
+    Service* service = HX::HXSingleton<Service>::instance();
+    EXPECT_EQ(service->thread(), QThread::currentThread());
+    EXPECT_TRUE(logMessages(path).isEmpty());
+}
+
+// Before main() there is no application object: run in a child selected by the environment.
+namespace {
+struct BeforeApplication {
+    BeforeApplication()
+    {
+        const QByteArray log = qgetenv("HX_SINGLETON_PREAPP_LOG");
+        if (log.isEmpty())
+            return;
+        dlog_init(QString::fromLocal8Bit(log), 99, false, "CHILD");
+        bool stayed = false;
+        std::thread creator([&] {
+            PreAppService* service = HX::HXSingleton<PreAppService>::instance();
+            stayed = service->thread() == QThread::currentThread();
+        });
+        creator.join();
+        std::printf("PREAPP stayed=%d app=%d\n", stayed ? 1 : 0, QCoreApplication::instance() ? 1 : 0);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+} s_beforeApplication;
+} // namespace
+
+TEST(HXSingleton, BeforeTheApplicationObjectNothingMoves)
+{
+    const QString path = hxtest::tempPath("preapp.log");
+    const auto child = hxtest::runThisBinary("HXSingleton.None", {{"HX_SINGLETON_PREAPP_LOG", path}});
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_TRUE(child.out.contains("PREAPP stayed=1 app=0")) << child.out.toStdString();
+    EXPECT_TRUE(logMessages(path).isEmpty()) << logMessages(path).join('\n').toStdString();
+}

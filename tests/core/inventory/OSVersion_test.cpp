@@ -1,0 +1,147 @@
+#include "core/inventory/OSVersion.h"
+#include "core/foundation/SystemRoot.h"
+#include "support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <latch>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kPlistPath = QStringLiteral("/System/Library/CoreServices/SystemVersion.plist");
+
+void installVersionFile(const QByteArray& content)
+{
+    const QString path = HX::systemPath(kPlistPath);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+void installFixture(const char* name)
+{
+    QFile fixture(hxtest::testDataPath(QStringLiteral("core/inventory/testdata/") + QLatin1String(name)));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    installVersionFile(fixture.readAll());
+}
+
+// ctest runs each test in a process of its own; a run of the whole binary shares the record.
+class OSVersionTest : public ::testing::Test {
+protected:
+    void SetUp() override { OSVersion::singleton_version = OSVersion(); }
+};
+
+QByteArray plistWithVersion(const char* version)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      "<key>ProductName</key><string>macOS</string>"
+                      "<key>ProductVersion</key><string>")
+        + version + "</string></dict></plist>";
+}
+
+TEST_F(OSVersionTest, ReadsTheSystemVersionFile)
+{
+    installFixture("SystemVersion-14.5.plist");
+    const OSVersion& v = OSVersion::systemVersion();
+    EXPECT_EQ(v.major, 14u);
+    EXPECT_EQ(v.minor, 5u);
+    EXPECT_EQ(v.patch, 0u);
+    EXPECT_EQ(v.build, QStringLiteral("23F79"));
+    EXPECT_EQ(v.productName, QStringLiteral("macOS"));
+    EXPECT_TRUE(v.edition.isEmpty());
+    EXPECT_TRUE(v.extraInfo.isEmpty());
+    EXPECT_EQ(&v, &OSVersion::singleton_version);
+}
+
+TEST_F(OSVersionTest, CompatibilityVersion1016ReadsAsEleven)
+{
+    installFixture("SystemVersion-10.16.1-compat.plist");
+    const OSVersion& v = OSVersion::systemVersion();
+    EXPECT_EQ(v.major, 11u);
+    EXPECT_EQ(v.minor, 1u);
+    EXPECT_EQ(v.patch, 0u);
+    EXPECT_EQ(v.build, QStringLiteral("20B29"));
+}
+
+TEST_F(OSVersionTest, ReadsABinaryVersionFile)
+{
+    installFixture("SystemVersion-13.6.7-binary.plist");
+    const OSVersion& v = OSVersion::systemVersion();
+    EXPECT_EQ(v.packed(), (13u << 24) + (6u << 16) + 7u);
+    EXPECT_EQ(v.build, QStringLiteral("22G720"));
+}
+
+// Each row runs in a fresh record; the numbers follow the product version's parts.
+TEST_F(OSVersionTest, VersionTextTable)
+{
+    const struct {
+        const char* text;
+        unsigned major, minor, patch;
+    } rows[] = {
+        {"10.16", 11, 0, 0},
+        {"10.16.3", 11, 3, 0},
+        {"15", 15, 0, 0},
+        {"26.0.1", 26, 0, 1},
+        {"14.x.2", 14, 0, 2},
+        {"beta.5", 0, 5, 0},
+        {"4294967295.1", 4294967295u, 1, 0},
+        {"4294967296.1", 0, 1, 0},
+        {"14.65535.65536", 14, 65535, 0},
+        {"14.-1", 14, 0, 0},
+        {"14.5.1.9", 14, 5, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        OSVersion::singleton_version = OSVersion();
+        installVersionFile(plistWithVersion(r.text));
+        const OSVersion& v = OSVersion::systemVersion();
+        EXPECT_EQ(v.major, r.major);
+        EXPECT_EQ(v.minor, r.minor);
+        EXPECT_EQ(v.patch, r.patch);
+    }
+}
+
+TEST_F(OSVersionTest, UnreadableFileIsReadAgainLater)
+{
+    EXPECT_EQ(OSVersion::systemVersion().packed(), 0u) << "missing file";
+    installVersionFile("not a property list");
+    EXPECT_EQ(OSVersion::systemVersion().packed(), 0u) << "broken file";
+    installVersionFile(plistWithVersion("abc"));
+    EXPECT_EQ(OSVersion::systemVersion().packed(), 0u) << "no number";
+    EXPECT_EQ(OSVersion::systemVersion().productName, QStringLiteral("macOS"));
+
+    installFixture("SystemVersion-14.5.plist");
+    EXPECT_EQ(OSVersion::systemVersion().major, 14u);
+    // Once read, the record stays.
+    installFixture("SystemVersion-10.16.1-compat.plist");
+    EXPECT_EQ(OSVersion::systemVersion().major, 14u);
+}
+
+TEST_F(OSVersionTest, ConcurrentFirstCallsSeeAWholeRecord)
+{
+    installFixture("SystemVersion-14.5.plist");
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<QString> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            const OSVersion& v = OSVersion::systemVersion();
+            seen[i] = QStringLiteral("%1.%2.%3 %4").arg(v.major).arg(v.minor).arg(v.patch).arg(v.build);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (const QString& s : seen)
+        EXPECT_EQ(s, QStringLiteral("14.5.0 23F79"));
+}
+
+} // namespace

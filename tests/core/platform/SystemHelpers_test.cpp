@@ -1,0 +1,51 @@
+#include "core/platform/SystemHelpers.h"
+#include "support/FakePlatformServices.h"
+#include "support/FakeProcessExecutor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SystemHelpersTest, ShellScriptOutput)
+{
+    const struct {
+        const char* command;
+        QString output;
+    } rows[] = {
+        {"printf 'gr\\303\\274n'", QString::fromUtf8("gr\xc3\xbcn")},
+        {"echo out; echo err >&2; exit 4", QStringLiteral("out\n")},
+        {"exit 0", QString()},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.command);
+        EXPECT_EQ(HX::executeShellScript(QString::fromUtf8(r.command)), r.output);
+    }
+}
+
+TEST(SystemHelpersTest, ShellScriptRunsThroughTheProcessRunner)
+{
+    hxtest::FakeProcessExecutor fake;
+    fake.setResult(QStringLiteral("/bin/sh"), {true, "answer\n"});
+    EXPECT_EQ(HX::executeShellScript(QStringLiteral("defaults read -g AppleLocale")), QStringLiteral("answer\n"));
+    fake.setResult(QStringLiteral("/bin/sh"), {false, "partial"});
+    EXPECT_EQ(HX::executeShellScript(QStringLiteral("sleep 60")), QString()) << "not finished in time";
+
+    const auto calls = fake.calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].arguments, (QList<QString>{QStringLiteral("-c"), QStringLiteral("defaults read -g AppleLocale")}));
+    EXPECT_EQ(calls[0].timeoutMs, 5000);
+}
+
+TEST(SystemHelpersTest, ShellScriptThatRunsTooLongGivesNothing)
+{
+    EXPECT_EQ(HX::executeShellScript(QStringLiteral("echo early; exec sleep 30")), QString());
+}
+
+TEST(SystemHelpersTest, DefaultsLocaleIsEmptyInUnitTests)
+{
+    hxtest::FakePlatformServices fake;
+    fake.setLocaleName(QStringLiteral("de_CH@rg=chzzzz"));
+    EXPECT_EQ(HX::defaultsLocale(), QString());
+}
+
+} // namespace
