@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QThread>
 
 #include <atomic>
@@ -443,4 +444,19 @@ TEST(LoggerExit, QtFatalIsLoggedThenAborts)
     const QStringList lines = readLines(path);
     EXPECT_EQ(messages(lines), QStringList{"FATAL Qt: fatal from Qt"});
     EXPECT_FALSE(lines.contains(kFooter)) << "abort skips the exit sequence";
+}
+
+TEST(LoggerSystemLines, WrittenAtInfoOnly)
+{
+    const QString path = hxtest::tempPath("hxcld.log");
+    dlog_init(path, WARN, false, "CLIENT");
+    dlog_write_sys_infos();
+    EXPECT_TRUE(messages(readLines(path)).isEmpty());
+
+    dlog_set_threshold(INFO);
+    dlog_write_sys_infos();
+    const QStringList written = messages(readLines(path));
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written.last(), "INFO SSL Version: " + QSslSocket::sslLibraryVersionString());
+    EXPECT_TRUE(written.last().contains("OpenSSL")) << written.last().toStdString();
 }
