@@ -1,6 +1,7 @@
 // Identities read from PKCS#12 bundles made by "openssl pkcs12 -export", from PEM and DER, and
 // the checks and URLs of an identity.
 #include "core/transport/CertAndPKey.h"
+#include "core/transport/DefaultDravikIdentity.h"
 
 #include "core/foundation/Logger.h"
 #include "support/CertFactory.h"
@@ -8,8 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <openssl/err.h>
 
@@ -216,16 +223,91 @@ TEST_F(CertAndPKeyTest, ExpectsPrime256v1AndNamesAnyOtherCurve)
         QStringLiteral("Expected curve prime256v1, got secp384r1. Regenerating the private key.")));
 }
 
+// The form as it goes on the wire, caught by a local TCP server.
+QByteArray postedBody(const SharedHttpData& body)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return QByteArray();
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/auth/upload").arg(server.serverPort())));
+    QNetworkReply* reply = manager.post(request, body.multiPart());
+    QByteArray received;
+    QTcpSocket* socket = nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!socket && server.hasPendingConnections())
+            socket = server.nextPendingConnection();
+        if (socket)
+            received += socket->readAll();
+        const qsizetype headerEnd = received.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            continue;
+        const qsizetype lengthAt = received.toLower().indexOf("content-length: ");
+        if (lengthAt < 0)
+            continue;
+        const qsizetype lengthEnd = received.indexOf("\r\n", lengthAt);
+        const qsizetype length = received.mid(lengthAt + 16, lengthEnd - lengthAt - 16).trimmed().toLongLong();
+        if (received.size() >= headerEnd + 4 + length) {
+            reply->abort();
+            reply->deleteLater();
+            return received.mid(headerEnd + 4, length);
+        }
+    }
+    reply->abort();
+    reply->deleteLater();
+    return QByteArray();
+}
+
 TEST_F(CertAndPKeyTest, PreparesKeyAndCertificatesAsAForm)
 {
     const IssuedCertificate leaf = factory.issue(QStringLiteral("device-1"));
-    CertAndPKey identity = CertAndPKey::fromData(leaf.certificatePem + root.certificatePem);
-    identity = CertAndPKey(identity.certificate(), leaf.key());
+    const CertAndPKey chained = CertAndPKey::fromData(leaf.certificatePem + root.certificatePem);
+    CertAndPKey identity = CertAndPKey::loadPKCS12(factory.pkcs12(leaf, QStringLiteral("p"), {root}), QStringLiteral("p"));
+    ASSERT_FALSE(identity.isNull());
     const SharedHttpData body = identity.prepareToSend();
     ASSERT_TRUE(body.isMultiPart());
     const SharedHttpData copy = body;
     EXPECT_EQ(copy.multiPart(), body.multiPart());
-    EXPECT_TRUE(body.multiPart()->boundary().size() > 0);
+
+    const QByteArray posted = postedBody(body);
+    ASSERT_FALSE(posted.isEmpty());
+    const qsizetype keyPart = posted.indexOf("name=\"key.pem\"; filename=\"key.pem\"");
+    const qsizetype certPart = posted.indexOf("name=\"cert.pem\"; filename=\"cert.pem\"");
+    ASSERT_GE(keyPart, 0) << posted.constData();
+    ASSERT_GT(certPart, keyPart) << posted.constData();
+    EXPECT_TRUE(posted.contains("form-data; name=\"key.pem\""));
+    EXPECT_EQ(posted.count("application/octet-stream"), 2);
+    const QByteArray keySection = posted.mid(keyPart, certPart - keyPart);
+    EXPECT_TRUE(keySection.contains(identity.key().toPem()));
+    EXPECT_FALSE(keySection.contains("ENCRYPTED"));
+    EXPECT_TRUE(posted.mid(certPart).contains(chained.pemCertificates()));
+}
+
+TEST(DefaultDravikIdentity, ComesFromTheSuppliedSettingsOnly)
+{
+    EXPECT_TRUE(HX::defaultDravikCertificate().isNull());
+    EXPECT_TRUE(HX::defaultDravikCertAndPKey().isNull());
+    CertFactory factory(tempPath(QStringLiteral("relay")));
+    ASSERT_FALSE(factory.createCa(QStringLiteral("Relay Root")).isNull());
+    CertRequest request;
+    request.commonName = QStringLiteral("dravik.local");
+    request.keyKind = KeyKind::Rsa2048;
+    const IssuedCertificate relay = factory.issue(request);
+    QByteArray rsaPem;
+    ASSERT_TRUE(factory.openssl({QStringLiteral("pkey"), QStringLiteral("-in"), relay.keyPath, QStringLiteral("-traditional")},
+                                &rsaPem));
+    ASSERT_TRUE(rsaPem.startsWith("-----BEGIN RSA PRIVATE KEY-----"));
+    HX::setDefaultDravikIdentity(relay.certificatePem, rsaPem);
+    EXPECT_EQ(HX::defaultDravikCertificate(), relay.certificate());
+    const CertAndPKey identity = HX::defaultDravikCertAndPKey();
+    EXPECT_EQ(identity.certificate(), relay.certificate());
+    EXPECT_TRUE(identity.chain().isEmpty());
+    EXPECT_FALSE(identity.isPKCS12());
+    EXPECT_EQ(identity.key().algorithm(), QSsl::Rsa);
+    EXPECT_TRUE(identity.checkEllipticCurvePublicPrivateKeyPair());
 }
 
 } // namespace
