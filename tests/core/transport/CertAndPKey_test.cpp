@@ -96,6 +96,10 @@ TEST_F(CertAndPKeyTest, WrongPasswordSetsTheFlagAndOtherBytesDoNot)
     EXPECT_TRUE(identity.isNull());
     EXPECT_FALSE(identity.isPKCS12());
     EXPECT_EQ(ERR_peek_error(), 0u);
+    wrongPassword = false;
+    const QByteArray legacy = factory.pkcs12(leaf, QStringLiteral("right"), {}, true);
+    EXPECT_TRUE(CertAndPKey::loadPKCS12(legacy, QStringLiteral("wrong"), &wrongPassword).isNull());
+    EXPECT_TRUE(wrongPassword);
 
     identity = CertAndPKey::loadPKCS12(bundlePath, QStringLiteral("right"), &wrongPassword);
     EXPECT_FALSE(wrongPassword);
