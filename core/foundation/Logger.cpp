@@ -3,6 +3,8 @@
 // thread; the file write, flush and rotation are serialised by the log file's recursive mutex.
 #include "core/foundation/Logger.h"
 
+#include "core/inventory/OSVersion.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -221,9 +223,8 @@ void dlog_write_sys_infos()
 {
     if (!dlog_level_enabled(INFO))
         return;
-    // OSVERSION-GAP: "Running on %1 %2.%3.%4 (%5)" needs OSVersion::systemVersion(); added once
-    // core/inventory/OSVersion.h is merged.
-    (void)processorFamily;
+    const OSVersion& os = OSVersion::systemVersion();
+    LOG_INFO("Running on %1 %2.%3.%4 (%5)", os.productName, os.major, os.minor, os.patch, processorFamily());
     LOG_INFO("SSL Version: %1", QSslSocket::sslLibraryVersionString());
 }
 
