@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <set>
 #include <string>
 
 using google::protobuf::Descriptor;
@@ -260,8 +261,15 @@ public:
 private:
     static bool isWellKnown(const Descriptor* d)
     {
-        return d->file()->package() == "google.protobuf" && d->name() != "Empty"
-            && (d->file()->name().rfind("google/protobuf/", 0) == 0);
+        static const std::set<std::string> names = {
+            "google.protobuf.Any", "google.protobuf.Timestamp", "google.protobuf.Duration",
+            "google.protobuf.FieldMask", "google.protobuf.Struct", "google.protobuf.Value",
+            "google.protobuf.ListValue", "google.protobuf.DoubleValue", "google.protobuf.FloatValue",
+            "google.protobuf.Int64Value", "google.protobuf.UInt64Value", "google.protobuf.Int32Value",
+            "google.protobuf.UInt32Value", "google.protobuf.BoolValue", "google.protobuf.StringValue",
+            "google.protobuf.BytesValue",
+        };
+        return names.count(d->full_name()) > 0;
     }
 
     // Timestamps, durations, Any, Struct and the wrappers have JSON forms of their own:

@@ -8,6 +8,7 @@
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <google/protobuf/any.pb.h>
+#include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/timestamp.pb.h>
 #include <google/protobuf/util/json_util.h>
@@ -295,6 +296,11 @@ TEST(ToJson, WellKnownTypes)
     google::protobuf::Timestamp stamp;
     stamp.set_seconds(0);
     EXPECT_EQ(toJson(stamp, true), "\"1970-01-01T00:00:00Z\"");
+
+    // Other messages of the google.protobuf package are ordinary messages.
+    google::protobuf::FileDescriptorProto file;
+    file.set_name("x.proto");
+    EXPECT_EQ(toJson(file, true), R"({"name":"x.proto"})");
 }
 
 TEST(ToJson, FailureGivesEmptyBytes)
