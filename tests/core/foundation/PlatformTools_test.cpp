@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QTranslator>
 #include <QStringList>
 
 #include <algorithm>
@@ -232,6 +234,33 @@ TEST(PlatformTools, DescriptionWithVersion)
         EXPECT_EQ(PlatformTools::platformDescriptionWithVersion(quint8(row.code), row.version),
                   QString::fromUtf8(row.text))
             << row.code << " " << row.version;
+}
+
+// Marks every text of the context "QObject" so a test sees what went through translation.
+class MarkingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return qstrcmp(context, "QObject") == 0 ? QStringLiteral("<%1>").arg(QString::fromUtf8(source)) : QString();
+    }
+};
+
+TEST(PlatformTools, DisplayTextsAreTranslatedWhenAsked)
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    EXPECT_EQ(PlatformTools::platformDescription('k', QString()), QStringLiteral("<macOS 10.15 Catalina>"));
+    EXPECT_EQ(PlatformTools::platformDescription('o', QStringLiteral("AppleTV")), QStringLiteral("<Apple tvOS>"));
+    EXPECT_EQ(PlatformTools::platformDescriptionWithVersion('W', 0x0A0000), QStringLiteral("<Windows>< (10.0)>"));
+    EXPECT_EQ(PlatformTools::platformDescriptionWithVersion('x', 0x0F0200), QStringLiteral("<macOS>< (15.2.0)>"));
+    // The long form with a build number is not translated.
+    EXPECT_EQ(PlatformTools::platformDescriptionWithVersion('o', (17u << 24) | (2u << 16) | 3u),
+              QStringLiteral("<Apple iOS> (17.2.3)"));
+    // The records keep their source texts.
+    EXPECT_EQ(PlatformTools::supportedPlatforms().value('k').description(), "macOS 10.15 Catalina");
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(PlatformTools::platformDescription('k', QString()), QStringLiteral("macOS 10.15 Catalina"));
 }
 
 TEST(PlatformTools, ClientOsTypeAndDeviceTexts)
