@@ -1,6 +1,16 @@
 #include "core/foundation/AdminTexts.h"
 
+#include "core/foundation/FilesetStatusTexts.h"
+
 #include <QCoreApplication>
+
+QString convertStatusToString(const gpb_server::FilesetStatusData& row)
+{
+    if (row.status() == kFSDownloading && row.has_percentage())
+        return convertStatusToString(row.status(), static_cast<unsigned>(row.install_type()), true)
+            .arg(row.percentage(), 2, 10, QLatin1Char('0'));
+    return convertStatusToString(row.status(), static_cast<unsigned>(row.install_type()), false);
+}
 
 QString toShortString(gpb_server::AdminRequestType type)
 {

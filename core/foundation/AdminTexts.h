@@ -6,6 +6,11 @@
 
 #include <QString>
 
+// The display text of a server status row: a download with its percentage set shows it as
+// at least two digits ("Downloading: 05%"); every other row shows the text of its status
+// and install type.
+QString convertStatusToString(const gpb_server::FilesetStatusData& row);
+
 // A readable English description of a request type (a few are translated in context "QObject");
 // types without one give toShortString(type).
 QString toDescription(gpb_server::AdminRequestType type);

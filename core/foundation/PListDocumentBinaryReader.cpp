@@ -1,5 +1,7 @@
 #include "core/foundation/PListDocumentBinaryReader.h"
 
+#include "core/foundation/VariantTools.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -129,19 +131,6 @@ bool BinaryReader::readObject(std::uint64_t index, int depth, QVariant& out, std
     return ok;
 }
 
-// The null test of the dictionary reader: entries without a value are left out.
-bool isNullValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString().isNull();
-    case QMetaType::QByteArray:
-        return value.toByteArray().isNull();
-    default:
-        return value.isNull();
-    }
-}
-
 QString keyText(const QVariant& key)
 {
     QString text = key.toString();
@@ -262,7 +251,7 @@ bool BinaryReader::decode(std::uint64_t position, int depth, QVariant& out, std:
             std::uint64_t valueSize = 1;
             if (!readObject(keys[i], depth + 1, key, keySize) || !readObject(values[i], depth + 1, value, valueSize))
                 return false;
-            if (isNullValue(value))
+            if (isVariantNull(value))
                 continue;
             expanded += keySize + valueSize;
             if (expanded > kMaxExpandedValues)

@@ -1,6 +1,7 @@
 #include "core/foundation/PListDocumentXmlReader.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/Utilities.h"
 
 #include <QDateTime>
 #include <QVariantList>
@@ -147,7 +148,7 @@ QVariant convertText(const QString& name, const QString& text)
     if (name == QLatin1String("data"))
         return QByteArray::fromBase64(text.toLatin1());
     if (name == QLatin1String("date"))
-        return QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        return HX::Utilities::dateTimeFromString(text, Qt::ISODate);
     return {};
 }
 

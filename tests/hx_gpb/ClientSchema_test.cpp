@@ -14,14 +14,20 @@ namespace {
 const QString kClientProto = QStringLiteral("halvex/hx_gpb/HXClientMessages.proto");
 
 // Bytes of a text fixture as protoc encodes them.
-std::string goldenBytes(const char* fixture, const char* type)
+// protoc warns (and still encodes) when the text lacks a required field.
+std::string goldenBytes(const char* fixture, const char* type, QString* warnings = nullptr)
 {
     const QByteArray text = hxtest::readTestData(QStringLiteral("hx_gpb/testdata/") + QLatin1String(fixture));
     EXPECT_FALSE(text.isEmpty()) << fixture;
     QByteArray encoded;
     QString error;
-    EXPECT_TRUE(hxtest::protocEncode(kClientProto, QLatin1String(type), text, &encoded, &error))
+    QString warned;
+    EXPECT_TRUE(hxtest::protocEncode(kClientProto, QLatin1String(type), text, &encoded, &error, &warned))
         << qPrintable(error);
+    if (warnings)
+        *warnings = warned;
+    else
+        EXPECT_TRUE(warned.isEmpty()) << fixture << ": " << qPrintable(warned);
     return encoded.toStdString();
 }
 
@@ -512,6 +518,28 @@ TEST(ClientSchema, MissingRequiredFieldDoesNotParse)
     }
     EXPECT_FALSE(platform.has_type());
     EXPECT_EQ(platform.unknown_fields().field_count(), 1);
+}
+
+TEST(ClientSchema, ProtocMessagesLackingRequiredFieldsDoNotParse)
+{
+    struct Case {
+        const char* fixture;
+        const char* type;
+        google::protobuf::Message* target;
+    };
+    gpb_client::TickleResponse tickle;
+    gpb_client::UserManifest manifest;
+    const std::vector<Case> cases = {
+        {"tickle_response_without_user_locked.txtpb", "gpb_client.TickleResponse", &tickle},
+        {"user_manifest_association_without_revision.txtpb", "gpb_client.UserManifest", &manifest},
+    };
+    for (const Case& c : cases) {
+        QString warnings;
+        const std::string bytes = goldenBytes(c.fixture, c.type, &warnings);
+        ASSERT_FALSE(bytes.empty()) << c.fixture;
+        EXPECT_TRUE(warnings.contains(QLatin1String("required"))) << qPrintable(warnings);
+        EXPECT_FALSE(c.target->ParseFromString(bytes)) << c.fixture;
+    }
 }
 
 TEST(ClientSchema, AbsentFieldsReadAsDeclaredDefaults)

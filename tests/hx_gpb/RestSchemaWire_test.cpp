@@ -1,7 +1,6 @@
 // Wire form of the REST schema: our encoder against protoc's on text fixtures, the bytes the
 // edge cases fix, defaults and presence, required fields, unknown numbers and map entries.
-#include "support/Peer.h"
-#include "support/TestRoot.h"
+#include "support/ProtocEncode.h"
 
 #include "halvex/hx_gpb/HXDjangoRestMessages.pb.h"
 
@@ -9,9 +8,8 @@
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,20 +44,17 @@ std::string hex(const std::string& data)
 // protoc --encode of a text fixture of tests/hx_gpb/testdata; empty with a test failure on error.
 std::string protocEncode(const std::string& type, const QString& fixture)
 {
-    QFile file(hxtest::testDataPath(QStringLiteral("hx_gpb/testdata/") + fixture));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "missing fixture " << fixture.toStdString();
-        return {};
-    }
-    QByteArray out;
-    QByteArray err;
-    const int rc = hxtest::runProgram(QStringLiteral("protoc"),
-        {QStringLiteral("--encode=hx_rest_server.") + QString::fromStdString(type),
-         QStringLiteral("-I"), QStringLiteral(HX_GPB_PROTO_DIR),
-         QStringLiteral("halvex/hx_gpb/HXDjangoRestMessages.proto")},
-        &out, &err, 60000, file.readAll());
-    EXPECT_EQ(rc, 0) << fixture.toStdString() << ": " << err.toStdString();
-    return out.toStdString();
+    const QByteArray text = hxtest::readTestData(QStringLiteral("hx_gpb/testdata/") + fixture);
+    EXPECT_FALSE(text.isEmpty()) << "missing fixture " << fixture.toStdString();
+    QByteArray encoded;
+    QString error;
+    QString warnings;
+    EXPECT_TRUE(hxtest::protocEncode(QStringLiteral("halvex/hx_gpb/HXDjangoRestMessages.proto"),
+                                     QStringLiteral("hx_rest_server.") + QString::fromStdString(type), text,
+                                     &encoded, &error, &warnings))
+        << fixture.toStdString() << ": " << error.toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << fixture.toStdString() << ": " << warnings.toStdString();
+    return encoded.toStdString();
 }
 
 struct WireCase {

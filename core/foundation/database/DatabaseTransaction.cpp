@@ -2,6 +2,7 @@
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/foundation/Utilities.h"
 #include "core/foundation/database/DatabaseSQLException.h"
 #include "core/foundation/database/DatabaseTextException.h"
 
@@ -11,7 +12,6 @@
 #include <sqlite3.h>
 
 #include <mutex>
-#include <thread>
 
 namespace HX {
 
@@ -140,7 +140,7 @@ void DatabaseTransaction::commit()
 
         // PostgreSQL always ends a transaction whose COMMIT failed, SQLite on some errors: a
         // repeated COMMIT would then report success for work that was thrown away.
-        if (m_level == 1 && (!sqlite || !sqliteInTransaction(database, true))) {
+        if ((m_level == 1 && !sqlite) || (sqlite && !sqliteInTransaction(database, true))) {
             markEnded();
             m_commitOnDestruction = false;
             throw DatabaseSQLException(executed, error);
@@ -181,8 +181,8 @@ void DatabaseTransaction::rollback()
         markEnded();
         return;
     }
-    // SQLite may have rolled the transaction back itself already: then it is over.
-    if (m_level == 1 && isSqlite() && !sqliteInTransaction(m_connection->database(), true)) {
+    // SQLite may have rolled the whole transaction back itself already: then this scope is over.
+    if (isSqlite() && !sqliteInTransaction(m_connection->database(), true)) {
         markEnded();
         return;
     }
@@ -211,7 +211,7 @@ bool DatabaseTransaction::waitBeforeRetry(int& retries, const char* signature) c
     if (settings.wait)
         settings.wait(settings.delay);
     else
-        std::this_thread::sleep_for(settings.delay);
+        Utilities::msleep(settings.delay);
     return true;
 }
 

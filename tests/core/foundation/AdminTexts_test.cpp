@@ -25,6 +25,51 @@ public:
 
 } // namespace
 
+TEST(AdminTexts, ServerStatusRows)
+{
+    struct Row {
+        const char* name;
+        int status;
+        int percentage; // -1: not set
+        int installType; // -1: not set
+        const char* text;
+    };
+    const std::vector<Row> rows = {
+        {"download with one-digit percentage", 2, 5, -1, "Downloading: 05%"},
+        {"download complete", 2, 100, -1, "Downloading: 100%"},
+        {"download at zero", 2, 0, -1, "Downloading: 00%"},
+        {"download without percentage", 2, -1, -1, "Downloading"},
+        {"percentage on another status", 3, 40, -1, "Downloaded"},
+        {"active from the portal", 4, -1, 1, "Installed via Kiosk"},
+        {"active as dependency", 4, 50, 2, "Installed as dependency"},
+        {"active otherwise", 4, -1, 3, "Active"},
+        {"status unset", -1000, -1, -1, "Fileset Error"},
+        {"unknown status", 20, -1, -1, "Fileset Error"},
+        {"negative status", -149, -1, -1, "Failed CRC Validation"},
+    };
+    for (const Row& r : rows) {
+        gpb_server::FilesetStatusData data;
+        if (r.status != -1000)
+            data.set_status(r.status);
+        if (r.percentage >= 0)
+            data.set_percentage(r.percentage);
+        if (r.installType >= 0)
+            data.set_install_type(r.installType);
+        EXPECT_EQ(convertStatusToString(data), QString::fromUtf8(r.text)) << r.name;
+    }
+}
+
+TEST(AdminTexts, DownloadPercentageIsFilledIntoTheTranslation)
+{
+    MarkingTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    gpb_server::FilesetStatusData data;
+    data.set_status(2);
+    data.set_percentage(7);
+    EXPECT_EQ(convertStatusToString(data), "<Downloading: 07%>");
+    QCoreApplication::removeTranslator(&translator);
+}
+
 TEST(AdminTexts, EveryDescribedRequestType)
 {
     const std::vector<std::pair<gpb_server::AdminRequestType, const char*>> rows = {

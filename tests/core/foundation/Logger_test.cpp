@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QThread>
 
 #include <atomic>
@@ -443,4 +445,29 @@ TEST(LoggerExit, QtFatalIsLoggedThenAborts)
     const QStringList lines = readLines(path);
     EXPECT_EQ(messages(lines), QStringList{"FATAL Qt: fatal from Qt"});
     EXPECT_FALSE(lines.contains(kFooter)) << "abort skips the exit sequence";
+}
+
+TEST(LoggerSystemLines, WrittenAtInfoOnly)
+{
+    const QString path = hxtest::tempPath("hxcld.log");
+    dlog_init(path, WARN, false, "CLIENT");
+    dlog_write_sys_infos();
+    EXPECT_TRUE(messages(readLines(path)).isEmpty());
+
+    const QString plist = hxtest::tempPath("System/Library/CoreServices/SystemVersion.plist");
+    QDir().mkpath(QFileInfo(plist).absolutePath());
+    QFile file(plist);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>ProductName</key><string>macOS</string>"
+               "<key>ProductVersion</key><string>14.2.1</string>"
+               "<key>ProductBuildVersion</key><string>23C71</string></dict></plist>");
+    file.close();
+
+    dlog_set_threshold(INFO);
+    dlog_write_sys_infos();
+    const QStringList written = messages(readLines(path));
+    EXPECT_EQ(written, (QStringList{"INFO Running on macOS 14.2.1 (intel)",
+                                    "INFO SSL Version: " + QSslSocket::sslLibraryVersionString()}));
+    EXPECT_TRUE(written.last().contains("OpenSSL")) << written.last().toStdString();
 }

@@ -232,23 +232,29 @@ TEST_F(PostgresTest, BlockingLockWaitsForTheHolder)
     const hxtest::Peer& peer = *server;
     std::thread waiter([&] {
         // A connection belongs to the thread that uses it.
-        auto session = hxtest::openPostgres(peer);
-        HX::DatabaseTransaction t(session, true);
-        result = NoConcurrentRun::transactionLevelLock(session, 11) ? 1 : 0;
+        try {
+            auto session = hxtest::openPostgres(peer);
+            HX::DatabaseTransaction t(session, true);
+            result = NoConcurrentRun::transactionLevelLock(session, 11) ? 1 : 0;
+        } catch (const QException& e) {
+            ADD_FAILURE() << e.what();
+            result = 0;
+        }
     });
     // Until the waiter's request shows in pg_locks as not granted.
+    auto waiting = [&] {
+        HX::DatabaseQuery q(other, QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and not granted"));
+        return q.exec_int_or_throw() == 1;
+    };
     QDeadlineTimer deadline(30000);
-    while (lockRow(other, 1213746251u, 11u) != QStringLiteral("ExclusiveLock:true")
-           || [&] {
-                  HX::DatabaseQuery q(other, QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and not granted"));
-                  return q.exec_int_or_throw() == 0;
-              }()) {
-        ASSERT_FALSE(deadline.hasExpired()) << "the second session never waited";
+    bool waited = false;
+    while (!(waited = waiting()) && !deadline.hasExpired())
         QThread::msleep(20);
-    }
-    EXPECT_EQ(result, -1);
+    const int whileHeld = result;
     holder.reset();
     waiter.join();
+    EXPECT_TRUE(waited) << "the second session never waited";
+    EXPECT_EQ(whileHeld, -1);
     EXPECT_EQ(result, 1);
 }
 

@@ -152,6 +152,22 @@ TEST_F(DatabaseTransactionTest, CommitOfATransactionSQLiteAlreadyEndedThrowsAtOn
     EXPECT_TRUE(names().isEmpty());
 }
 
+TEST_F(DatabaseTransactionTest, NestedScopesOfATransactionSQLiteEndedEndWithoutRetry)
+{
+    hxtest::RecordingRetryWait waits;
+    HX::DatabaseTransaction outer(db, true);
+    HX::DatabaseTransaction inner(db, true);
+    insert(QStringLiteral("lost"));
+    hxtest::run(db, QStringLiteral("ROLLBACK"));
+    EXPECT_THROW(inner.commit(), HX::DatabaseSQLException);
+    EXPECT_EQ(db->transactionStack().size(), 1);
+    outer.rollback();
+    EXPECT_EQ(outer.level(), 0);
+    EXPECT_FALSE(db->hasTransaction());
+    EXPECT_TRUE(waits.delays().empty());
+    EXPECT_TRUE(names().isEmpty());
+}
+
 TEST_F(DatabaseTransactionTest, CommitThatNeverSucceedsIsBoundedAndRolledBack)
 {
     hxtest::run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
