@@ -8,11 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRecursiveMutex>
 #include <QSslSocket>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -78,7 +78,7 @@ public:
     {
         if (s_stopped.load(std::memory_order_relaxed))
             return;
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (!isOpen())
             return;
         QFile::write(bytes);
@@ -88,7 +88,7 @@ public:
 
     void openLog(const QString& path)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (isOpen())
             close();
         m_path = path;
@@ -133,7 +133,8 @@ private:
         return moved;
     }
 
-    QRecursiveMutex m_mutex;
+    // A pthread mutex, which thread sanitizers understand (Qt's own build is not instrumented).
+    std::recursive_mutex m_mutex;
     QString m_path;
     bool m_rotating = false;
 };
