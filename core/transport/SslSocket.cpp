@@ -7,9 +7,12 @@
 #include "core/relay/Acceptor.h"
 #include "core/relay/SslServer.h"
 #include "core/services/monitoring/Builder.h"
+#include "core/transport/DravikReply.h"
+#include "core/transport/DravikRequest.h"
 #include "core/transport/HxFunctorBase.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSslCipher>
@@ -207,6 +210,19 @@ void SslSocket::startEnc()
     startServerEncryption();
 }
 
+void SslSocket::ignoreSslErrors()
+{
+    sslErrorsIgnored_ = true;
+    QSslSocket::ignoreSslErrors();
+}
+
+void SslSocket::rejectPeer(const QString& reason)
+{
+    abort();
+    setSocketError(QAbstractSocket::SslHandshakeFailedError);
+    setErrorString(reason);
+}
+
 QString SslSocket::getTransportAddrString() const
 {
     if (state() != QAbstractSocket::ConnectedState)
@@ -341,6 +357,51 @@ int SslSocket::writeRawDataFromFile(QIODevice& device, qint64 length)
         remaining -= n;
     }
     return 0;
+}
+
+int SslSocket::read(DravikReply& reply)
+{
+    QDataStream stream(this);
+    stream.setVersion(7);
+    return reply.fromStream(stream);
+}
+
+int SslSocket::read(DravikRequest& request)
+{
+    QDataStream stream(this);
+    stream.setVersion(7);
+    return request.fromStream(stream);
+}
+
+int SslSocket::write(const DravikRequest& request)
+{
+    LOG_TRACE("SslSocket::write(DravikRequest&) enter: socket:%1", hexAddress(this));
+    if (state() != QAbstractSocket::ConnectedState) {
+        LOG_FATAL("SslSocket::write(DravikRequest& request). incorrect state: %1. exiting.", static_cast<int>(state()));
+        return -1;
+    }
+    QDataStream stream(this);
+    stream.setVersion(7);
+    request.toStream(stream);
+    const bool sent = waitForBytesWritten(ioTimeout_);
+    LOG_TRACE("SslSocket::write(DravikRequest&) exit: socket:%1", hexAddress(this));
+    return sent ? DravikRequest::kSize : -1;
+}
+
+int SslSocket::write(DravikReply& reply)
+{
+    LOG_TRACE("SslSocket::write(DravikReply& reply) enter: socket:%1", hexAddress(this));
+    if (state() != QAbstractSocket::ConnectedState) {
+        LOG_FATAL("SslSocket::write(DravikReply&). incorrect state:%1. socket:%2 exiting.", static_cast<int>(state()),
+                  decimalAddress(this));
+        return -1;
+    }
+    QDataStream stream(this);
+    stream.setVersion(7);
+    const int size = reply.toStream(stream);
+    const bool sent = waitForBytesWritten(ioTimeout_);
+    LOG_TRACE("SslSocket::write(DravikReply& reply) exit: socket:%1", hexAddress(this));
+    return sent ? size : -1;
 }
 
 void SslSocket::timerEvent(QTimerEvent* event)

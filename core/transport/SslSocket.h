@@ -22,6 +22,9 @@
 
 #include <atomic>
 
+class DravikReply;
+class DravikRequest;
+
 namespace HX {
 
 class CRC32;
@@ -70,6 +73,15 @@ public:
     using QSslSocket::connectToHost;
     // Server side of the handshake with the process-wide chain and key.
     void startEnc();
+
+    // What the error judges call to accept a handshake; remembered, so that a judge asked
+    // about a handshake without errors can be told apart from one that rejects the peer.
+    using QSslSocket::ignoreSslErrors;
+    void ignoreSslErrors();
+    bool sslErrorsIgnored() const { return sslErrorsIgnored_; }
+    // Drops a connection whose peer was judged unacceptable after its handshake, with the
+    // reason as the socket's error text.
+    void rejectPeer(const QString& reason);
     // "local:port <-> peer:port", or "Socket not connected".
     QString getTransportAddrString() const;
 
@@ -88,6 +100,15 @@ public:
     virtual qint64 writeRawData(const void* data, qint64 length);
     // 0, -1 when the device gave no data, -2 when the socket took less than given.
     int writeRawDataFromFile(QIODevice& device, qint64 length);
+
+    // The protocol's headers. Reads wait for the whole header: the bytes decoded, or 0.
+    // Writes wait until the header is sent (up to the I/O time-out): its size, or -1.
+    using QSslSocket::read;
+    using QSslSocket::write;
+    int read(DravikReply& reply);
+    int read(DravikRequest& request);
+    int write(const DravikRequest& request);
+    virtual int write(DravikReply& reply);
 
     // Test seam: the stale-connection periods (first data 5000 ms, idle check 60000 ms).
     static void QAsetStaleTimerPeriods(int firstDataMs, int idleCheckMs);
@@ -111,6 +132,7 @@ private:
 
     HxFunctorBase* functor_ = nullptr;
     bool waiting_ = false;
+    bool sslErrorsIgnored_ = false;
     quint32 bandwidthLimit_ = 0;
     QBasicTimer firstDataTimer_;
     int ioTimeout_ = 30000;
