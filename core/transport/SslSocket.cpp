@@ -91,6 +91,10 @@ void throttleSleep(qint64 ms)
 SslSocket::SslSocket(SslSocketMode mode, bool server, bool owned)
     : QSslSocket(nullptr), socketId_(++lastId_), mode_(mode)
 {
+    // Registered by name as well, for string-based queued connections of the listener.
+    static const int modeTypeId = qRegisterMetaType<HX::SslSocketMode>("HX::SslSocketMode");
+    Q_UNUSED(modeTypeId);
+
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
     setSslConfiguration(configuration);

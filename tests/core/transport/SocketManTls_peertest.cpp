@@ -5,6 +5,7 @@
 
 #include "core/foundation/CRC32.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/services/monitoring/Builder.h"
 #include "core/transport/DravikReply.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/Security.h"
@@ -166,8 +167,13 @@ TEST_F(SocketManTls, OutcomeTableOfTheServerAndRelayJudges)
         {"revoked, handshake otherwise clean", revoked, "localhost", true, false, true, false},
         {"revoked and mismatched", revokedOtherName, "localhost", true, false, false, false},
     };
+    Monitoring::Builder<Monitoring::Counter> errorsBuilder("connection_error_total");
+    Monitoring::Counter rejectedChecks(errorsBuilder.create().Add({}));
+    const double rejectedBefore = rejectedChecks.value();
+    int serverRejections = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        serverRejections += row.serverAccepts ? 0 : 1;
         std::unique_ptr<hxtest::Peer> server = startServer(row.leaf);
         ASSERT_TRUE(server->started());
         HX::ClientSecurityContext forServer = serverContext();
@@ -180,6 +186,8 @@ TEST_F(SocketManTls, OutcomeTableOfTheServerAndRelayJudges)
             EXPECT_FALSE(error.isEmpty());
         }
     }
+    // Each rejected server check counts once, whatever the number of its errors.
+    EXPECT_EQ(rejectedChecks.value() - rejectedBefore, serverRejections);
 }
 
 TEST_F(SocketManTls, PinnedChainTrustsExactlyThatCertificate)

@@ -22,6 +22,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <QCoreApplication>
 
 #include <chrono>
 #include <memory>
@@ -444,4 +446,13 @@ TEST(SslSocket, PersistentSocketIsClosedAfterTwoIdleMinutes)
     setUnitTestCurrentTime(1000000 + 121);
     EXPECT_TRUE(QTest::qWaitFor([&] { return timeouts.count() == 1; }, 5000));
     EXPECT_FALSE(pair.client->isOpen());
+}
+
+TEST(SslSocket, TheFirstSocketTiesTheApplicationsQuitToTheShutdownFlag)
+{
+    HX::SslSocket socket(HX::SslSocketModeDefault, false, true);
+    EXPECT_FALSE(isShutdownRequested());
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec(); // emits aboutToQuit on the way out
+    EXPECT_TRUE(isShutdownRequested());
 }
