@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/foundation/ProcessFlags.h"
+
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 TEST(SocketMan, UnderTheUnitTestFlagSocketsStayUnconnectedUnlessAllowed)
 {
@@ -90,4 +96,23 @@ TEST(SocketMan, ContextDefaultsAndPinning)
     ASSERT_EQ(tls.configuration().caCertificates().size(), 1);
     EXPECT_TRUE(tls.configuration().caCertificates().first().isNull());
     EXPECT_EQ(tls.configuration().peerVerifyMode(), QSslSocket::AutoVerifyPeer);
+}
+
+TEST(SocketMan, AHandshakeWaitOutlastsItsSlicesAndEndsSoonAfterShutdown)
+{
+    HX::SocketMan::QAsetUsesSocketsInTests(true);
+    QTcpServer silent; // the kernel completes the connection; nobody ever answers the handshake
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        setShutdownRequested();
+    }).detach();
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    EXPECT_FALSE(HX::SocketMan::getSocket(QStringLiteral("127.0.0.1"), silent.serverPort(),
+                                          HX::ClientSecurityContext(true, HX::sslServerErrorCallback),
+                                          HX::SslSocketModeDefault, true, &error));
+    EXPECT_GE(clock.elapsed(), 2400) << "a one-second slice must not end the handshake";
+    EXPECT_LT(clock.elapsed(), 2500 + 1800);
 }
