@@ -49,6 +49,13 @@ uint32_t OSVersion::packed() const
     return (uint32_t(major) << 24) + (uint32_t(minor) << 16) + uint32_t(patch);
 }
 
+QString OSVersion::toString(bool majorMinorOnly) const
+{
+    if (majorMinorOnly)
+        return QStringLiteral("%1.%2").arg(major).arg(minor);
+    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
+}
+
 OSVersion& OSVersion::systemVersion()
 {
     std::lock_guard<std::mutex> lock(s_readMutex);

@@ -16,6 +16,8 @@ public:
 
     // (major << 24) + (minor << 16) + patch, wrapping; 0 means not read yet.
     uint32_t packed() const;
+    // "major.minor" with majorMinorOnly, else "major.minor.patch".
+    QString toString(bool majorMinorOnly) const;
 
     unsigned major = 0;
     unsigned minor = 0;
