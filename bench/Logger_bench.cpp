@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDateTime>
+
 #include <atomic>
 
 namespace {
@@ -38,6 +40,22 @@ void BM_EnabledLineWithoutFile(benchmark::State& state)
         LOG_DEBUG("[Bench] %1 did %2 things in %3", name, 42, std::chrono::milliseconds(5));
 }
 BENCHMARK(BM_EnabledLineWithoutFile);
+
+// The parts of an enabled line: the local time and the text.
+void BM_LocalTime(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QDateTime::currentDateTime());
+}
+BENCHMARK(BM_LocalTime);
+
+void BM_FormatOnly(benchmark::State& state)
+{
+    const QString name = QStringLiteral("component");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qstr("[Bench] %1 did %2 things in %3", name, 42, std::chrono::milliseconds(5)));
+}
+BENCHMARK(BM_FormatOnly);
 
 } // namespace
 

@@ -3,17 +3,23 @@
 // thread; the file write, flush and rotation are serialised by the log file's recursive mutex.
 #include "core/foundation/Logger.h"
 
-#include <QDateTime>
+#include "core/inventory/OSVersion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRecursiveMutex>
 #include <QSslSocket>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+namespace hx_log_detail {
+std::atomic<int> effectiveThreshold{DEBUG};
+} // namespace hx_log_detail
 
 namespace {
 
@@ -62,6 +68,7 @@ public:
         m_mutex.lock();
         write(QByteArray::fromRawData(kFooter, sizeof(kFooter) - 1));
         s_stopped.store(true, std::memory_order_relaxed);
+        hx_log_detail::effectiveThreshold.store(INT_MIN, std::memory_order_relaxed);
         m_mutex.unlock();
         close();
     }
@@ -71,7 +78,7 @@ public:
     {
         if (s_stopped.load(std::memory_order_relaxed))
             return;
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (!isOpen())
             return;
         QFile::write(bytes);
@@ -81,7 +88,7 @@ public:
 
     void openLog(const QString& path)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (isOpen())
             close();
         m_path = path;
@@ -126,10 +133,26 @@ private:
         return moved;
     }
 
-    QRecursiveMutex m_mutex;
+    // A pthread mutex, which thread sanitizers understand (Qt's own build is not instrumented).
+    std::recursive_mutex m_mutex;
     QString m_path;
     bool m_rotating = false;
 };
+
+// "yyyy-MM-dd h:mm:ss.zzz" in local time. The C library's local time: QDateTime's costs several
+// microseconds a line.
+QString localTimestamp()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm parts{};
+    localtime_r(&now.tv_sec, &parts);
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %d:%02d:%02d.%03d", parts.tm_year + 1900,
+                                     parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                                     static_cast<int>(now.tv_nsec / 1000000));
+    return QString::fromLatin1(text, length);
+}
 
 LogFile& logFile()
 {
@@ -139,17 +162,12 @@ LogFile& logFile()
 
 } // namespace
 
-bool dlog_level_enabled(int level)
-{
-    return !s_stopped.load(std::memory_order_relaxed) && s_threshold.load(std::memory_order_relaxed) >= level;
-}
-
 void dlog_impl(LogLevel level, const QString& text)
 {
     if (!dlog_level_enabled(level))
         return;
     const QString line = QStringLiteral("%1|%2|%3|%4|%5\n")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd h:mm:ss.zzz")),
+                             .arg(localTimestamp(),
                                   QThread::currentThread()->objectName(), QLatin1String(levelWord(level)),
                                   QString::fromStdString(loggerName()), text);
     const QByteArray bytes = line.toUtf8();
@@ -176,6 +194,8 @@ int dlog_set_threshold(int level)
                       : level < TRACE ? DEBUG
                                       : TRACE;
     s_threshold.store(snapped, std::memory_order_relaxed);
+    if (!s_stopped.load(std::memory_order_relaxed))
+        hx_log_detail::effectiveThreshold.store(snapped, std::memory_order_relaxed);
     return snapped;
 }
 
@@ -221,9 +241,8 @@ void dlog_write_sys_infos()
 {
     if (!dlog_level_enabled(INFO))
         return;
-    // OSVERSION-GAP: "Running on %1 %2.%3.%4 (%5)" needs OSVersion::systemVersion(); added once
-    // core/inventory/OSVersion.h is merged.
-    (void)processorFamily;
+    const OSVersion& os = OSVersion::systemVersion();
+    LOG_INFO("Running on %1 %2.%3.%4 (%5)", os.productName, os.major, os.minor, os.patch, processorFamily());
     LOG_INFO("SSL Version: %1", QSslSocket::sslLibraryVersionString());
 }
 

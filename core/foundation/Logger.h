@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+#include <climits>
 #include <string>
 
 enum LogLevel : int {
@@ -18,7 +20,18 @@ enum LogLevel : int {
     TRACE = 101,
 };
 
-bool dlog_level_enabled(int level);
+namespace hx_log_detail {
+// The threshold while the logger runs, below every level once it has stopped: the level test
+// at a call site is one relaxed load and one comparison. Constant-initialised, so usable from
+// any static initialiser.
+extern std::atomic<int> effectiveThreshold;
+} // namespace hx_log_detail
+
+// True when the logger has not stopped and the threshold is at least `level`.
+inline bool dlog_level_enabled(int level)
+{
+    return hx_log_detail::effectiveThreshold.load(std::memory_order_relaxed) >= level;
+}
 void dlog_impl(LogLevel level, const QString& text);
 void dlog_init(const QString& logFilePath, int threshold, bool console, std::string loggerName);
 int dlog_set_threshold(int level);

@@ -252,7 +252,7 @@ qint16 miniXMLGetNamedRawData(const QByteArray* doc, const QByteArray& name, QBy
     const qsizetype begin = d.indexOf("<begin>", qsizetype(sizeof(kHeaderPrefix) - 1));
     if (begin < 0)
         return kMiniXmlNoBegin;
-    if (d.indexOf("<end>", begin) < 0)
+    if (d.indexOf("<end>") < 0)
         return kMiniXmlNoEnd;
     // The name is NUL-terminated when it comes from a C string.
     const QByteArray wanted = name.left(name.indexOf('\0') < 0 ? name.size() : name.indexOf('\0'));

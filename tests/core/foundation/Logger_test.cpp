@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSslSocket>
@@ -453,10 +454,20 @@ TEST(LoggerSystemLines, WrittenAtInfoOnly)
     dlog_write_sys_infos();
     EXPECT_TRUE(messages(readLines(path)).isEmpty());
 
+    const QString plist = hxtest::tempPath("System/Library/CoreServices/SystemVersion.plist");
+    QDir().mkpath(QFileInfo(plist).absolutePath());
+    QFile file(plist);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>ProductName</key><string>macOS</string>"
+               "<key>ProductVersion</key><string>14.2.1</string>"
+               "<key>ProductBuildVersion</key><string>23C71</string></dict></plist>");
+    file.close();
+
     dlog_set_threshold(INFO);
     dlog_write_sys_infos();
     const QStringList written = messages(readLines(path));
-    ASSERT_FALSE(written.isEmpty());
-    EXPECT_EQ(written.last(), "INFO SSL Version: " + QSslSocket::sslLibraryVersionString());
+    EXPECT_EQ(written, (QStringList{"INFO Running on macOS 14.2.1 (intel)",
+                                    "INFO SSL Version: " + QSslSocket::sslLibraryVersionString()}));
     EXPECT_TRUE(written.last().contains("OpenSSL")) << written.last().toStdString();
 }

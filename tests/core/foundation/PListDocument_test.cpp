@@ -124,6 +124,18 @@ TEST(PListDocumentWrite, ValueKindsTable)
     }
 }
 
+TEST(PListDocumentWrite, TwoDecimalDoubleTravelsInVariants)
+{
+    EXPECT_TRUE(QMetaType::fromName("TwoDecimalDouble").isValid());
+    const QByteArray body = compactBody({{"r", QVariant::fromValue(TwoDecimalDouble(0.125))}});
+    EXPECT_TRUE(body == "<dict><key>r</key><real>0.13</real></dict>" || body == "<dict><key>r</key><real>0.12</real></dict>")
+        << body.toStdString();
+    // Read back it is a plain double.
+    EXPECT_EQ(PListDocument(PListDocument(QVariantMap{{"r", QVariant::fromValue(TwoDecimalDouble(2))}}).toData(false))
+                  .value("r"),
+              QVariant(2.0));
+}
+
 TEST(PListDocumentWrite, LocalDateIsWrittenInUtc)
 {
     const QDate day(2024, 1, 15);

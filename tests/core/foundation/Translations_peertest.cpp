@@ -3,6 +3,8 @@
 #include "core/foundation/Translations.h"
 
 #include "core/foundation/FilesetStatusTexts.h"
+#include "core/foundation/Logger.h"
+#include "support/FakeProcessExecutor.h"
 #include "support/Peer.h"
 #include "support/TestRoot.h"
 
@@ -78,6 +80,8 @@ protected:
     }
 
     QString m_disk;
+    // The diagnostic block asks the shell for the macOS defaults.
+    hxtest::FakeProcessExecutor m_executor;
 };
 
 } // namespace
@@ -111,6 +115,21 @@ TEST_F(TranslationsTest, PicksTheFileForEachLocale)
         EXPECT_EQ(Translations::currentLanguage(), row.expected) << row.name;
         EXPECT_EQ(idle(), row.idleText) << row.name;
     }
+}
+
+TEST_F(TranslationsTest, DiagnosticsGoThroughTheProcessRunnerWhenDebugIsOn)
+{
+    dlog_set_threshold(DEBUG);
+    Translations::loadTranslations(QCoreApplication::instance(), {"client"}, {"de"}, true);
+    QStringList commands;
+    for (const auto& call : m_executor.calls())
+        commands.append(call.program + " " + call.arguments.join(' '));
+    EXPECT_EQ(commands, (QStringList{"/bin/sh -c defaults read -g AppleLocale", "/bin/sh -c defaults read -g AppleLanguages",
+                                     "/bin/sh -c defaults read -g"}));
+    m_executor.clearCalls();
+    dlog_set_threshold(INFO);
+    Translations::loadTranslations(QCoreApplication::instance(), {"client"}, {"de"}, true);
+    EXPECT_TRUE(m_executor.calls().isEmpty());
 }
 
 TEST_F(TranslationsTest, ReloadReplacesAndUnloadRemoves)

@@ -122,6 +122,28 @@ def monitor_reply(pad=b'\0\0\0'):
         + struct.pack('>IIII5I', 300, 0, 0xC0C1C2C3, 1, 0, 0, 0, 0, 0)
 
 
+def built_v3(magic, revision, version, times, portal, applink, lic, applink_type, critical, selected,
+             reboot, fileset, deps, distance, association, revision_name, name):
+    n, rn = u16be(name), u16be(revision_name)
+    lists = b''.join(struct.pack('>II', r, v) for r, v, _, _ in deps)
+    lists += b''.join(struct.pack('>Ib', f, s) for _, _, f, s in deps)
+    size = 80 + 13 * len(deps) + len(n) + len(rn)
+    fixed = struct.pack('>4s11I4B2I4sI', magic, size, revision, version, *times, 0, portal, len(deps),
+                        applink, lic, applink_type, critical, selected, reboot, fileset, magic, len(n))
+    return fixed + lists + struct.pack('>III', distance, association, len(rn)) + rn + n
+
+
+def built_manifest(imaging=False):
+    magic = b'HIfs' if imaging else b'HXfs'
+    out = manifest_header(magic=b'HXIm' if imaging else b'HXum', records=2, restrictions=1,
+                          user=0x0000000300000009, model=4)
+    out += built_v3(magic, 1002, 3, (5, 6, 7, 8), 1, 55, 2, 1, 3, 1, 1700000000, 78,
+                    [(2001, 4, 88, 1), (2002, 5, 89, 0)], 12, 34, 'Chrome 120', 'Chrome')
+    out += built_v3(magic, 1003, 0, (0, 0, 0, 0), 0, 0, 0, 0, 0, 0, 0, 79, [], 0, 0, '', '')
+    out += restriction('com.example.app', 501)
+    return out
+
+
 FIXTURES = {
     'manifest_header': lambda: manifest_header(),
     'manifest_header_long': lambda: manifest_header(size=64) + b'NEXT',
@@ -148,6 +170,8 @@ FIXTURES = {
     'monitor_request_dirty_pad': lambda: monitor_request(b'xyz'),
     'monitor_reply': monitor_reply,
     'monitor_reply_dirty_pad': lambda: monitor_reply(b'xyz'),
+    'built_manifest': built_manifest,
+    'built_imaging_manifest': lambda: built_manifest(True),
     'filter_wide': lambda: filter_list(True),
     'filter_narrow': lambda: filter_list(False),
 }

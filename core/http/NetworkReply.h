@@ -1,0 +1,15 @@
+#pragma once
+// The record with which every HTTP exchange ends, whether it succeeded or not. A value type,
+// copied member by member.
+
+#include <QString>
+#include <QVariant>
+
+struct NetworkReply {
+    QVariant json;        // the body parsed as JSON (maps, lists, scalars); null when not parsed
+    QString errorString;  // empty when the exchange succeeded
+    QString errorDetail;  // the detail text of a JSON error body, or set by the exchange
+
+    // errorString, then ": " and errorDetail when there is a detail.
+    QString errorMessage() const;
+};
