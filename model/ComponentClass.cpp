@@ -3,15 +3,14 @@
 #include "core/foundation/Constants.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <QSet>
 
 QHash<QString, ComponentClass> ComponentClass::g_allComponents;
 const QString ComponentClass::AllKeyWord = QStringLiteral("*");
 
-QRecursiveMutex& g_mxAllComponents()
+std::recursive_mutex& g_mxAllComponents()
 {
-    static QRecursiveMutex mutex;
+    static std::recursive_mutex mutex;
     return mutex;
 }
 
@@ -62,19 +61,19 @@ const ComponentField* ownField(const ComponentClass& component, const QString& c
 
 ComponentClass ComponentClass::componentForName(const QString& name)
 {
-    QMutexLocker lock(&g_mxAllComponents());
+    std::lock_guard lock(g_mxAllComponents());
     return g_allComponents.value(name);
 }
 
 bool ComponentClass::hasComponent(const QString& name)
 {
-    QMutexLocker lock(&g_mxAllComponents());
+    std::lock_guard lock(g_mxAllComponents());
     return g_allComponents.contains(name);
 }
 
 QHash<QString, ComponentClass> ComponentClass::allComponents(bool includePrivate)
 {
-    QMutexLocker lock(&g_mxAllComponents());
+    std::lock_guard lock(g_mxAllComponents());
     if (includePrivate)
         return g_allComponents;
     QHash<QString, ComponentClass> result;
@@ -87,13 +86,13 @@ QHash<QString, ComponentClass> ComponentClass::allComponents(bool includePrivate
 
 bool ComponentClass::allComponentsIsEmpty()
 {
-    QMutexLocker lock(&g_mxAllComponents());
+    std::lock_guard lock(g_mxAllComponents());
     return g_allComponents.isEmpty();
 }
 
 QList<ComponentClass> ComponentClass::clientComponents()
 {
-    QMutexLocker lock(&g_mxAllComponents());
+    std::lock_guard lock(g_mxAllComponents());
     QList<ComponentClass> result;
     for (const ComponentClass& component : std::as_const(g_allComponents)) {
         if (component.isClientComponent)
@@ -112,7 +111,7 @@ QStringList ComponentClass::clientComponentNames()
 
 QList<ComponentClass> ComponentClass::subCategoryComponents()
 {
-    QMutexLocker lock(&g_mxAllComponents());
+    std::lock_guard lock(g_mxAllComponents());
     QList<ComponentClass> result;
     for (const ComponentClass& component : std::as_const(g_allComponents)) {
         if (component.isSubCategory)
@@ -145,7 +144,7 @@ ComponentClass ComponentClass::fromVariant(const QString& name, const QVariantMa
 
 void ComponentClass::setAllFromVariant(const QVariantMap& document)
 {
-    QMutexLocker lock(&g_mxAllComponents());
+    std::lock_guard lock(g_mxAllComponents());
     g_allComponents.clear();
     for (auto it = document.cbegin(); it != document.cend(); ++it)
         g_allComponents.insert(it.key(), fromVariant(it.key(), it.value().toMap()));
@@ -213,7 +212,7 @@ QList<ComponentField> ComponentClass::defaultFields() const
 void ComponentClass::checkChildren()
 {
     children.clear();
-    QMutexLocker lock(&g_mxAllComponents());
+    std::lock_guard lock(g_mxAllComponents());
 
     QSet<QString> hiddenTargets;
     for (const ComponentField& field : fields()) {

@@ -11,10 +11,11 @@
 
 #include <QHash>
 #include <QList>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <mutex>
 
 class ComponentClass {
 public:
@@ -69,8 +70,10 @@ public:
     void checkChildren();
 };
 
-// The registry's lock, created on first use.
-QRecursiveMutex& g_mxAllComponents();
+// The registry's lock, created on first use. Recursive: the loader and checkChildren look
+// components up while holding it. A standard mutex rather than Qt's, so that thread checkers
+// see it (Qt's lock is taken inside a library they do not instrument).
+std::recursive_mutex& g_mxAllComponents();
 
 // "HXI" followed by the component name: the record class of that component.
 QString inventoryClassName(const QString& componentName);

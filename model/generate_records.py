@@ -53,6 +53,10 @@ KINDS = {
 
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
+# Macros of common C and X11 headers: an enumerator of that name would be replaced by the
+# preprocessor wherever such a header comes first.
+MACRO_NAMES = {"NULL", "EOF", "None", "True", "False", "Bool", "Status", "Success", "Always", "TRUE", "FALSE"}
+
 
 class TableError(Exception):
     pass
@@ -70,6 +74,8 @@ def enumerator_name(text):
         name = "Value"
     if name[0].isdigit():
         name = "V" + name
+    if name in MACRO_NAMES:
+        name += "Value"
     return name
 
 
@@ -122,7 +128,7 @@ class Key:
                     raise TableError("%s: wire value %r is not a 32-bit integer" % (where, wire))
             elif not isinstance(wire, str) or not wire or not all(32 <= ord(c) < 127 for c in wire):
                 raise TableError("%s: wire value %r is not a non-empty ASCII text" % (where, wire))
-            if not IDENTIFIER.match(name) or name == "Invalid" or name in names:
+            if not IDENTIFIER.match(name) or name in MACRO_NAMES or name == "Invalid" or name in names:
                 raise TableError("%s: enumerator name %r is not a new identifier" % (where, name))
             if wire in wires:
                 raise TableError("%s: wire value %r is listed twice" % (where, wire))

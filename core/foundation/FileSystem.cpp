@@ -1,5 +1,7 @@
 #include "core/foundation/FileSystem.h"
 
+#include "core/foundation/InstallPaths.h"
+
 #include "core/fileset/HXFileMetadata.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/SystemRoot.h"
@@ -214,12 +216,24 @@ bool FileSystem::deletePathRecursively(const QString& path, bool refuseExternalV
     return ::rmdir(name.constData()) == 0;
 }
 
-std::pair<quint64, quint64> FileSystem::getDiskTotalAndFreeSize()
+namespace {
+std::pair<quint64, quint64> volumeTotalAndFree(const QByteArray& path)
 {
     struct statvfs info {};
-    if (::statvfs(local(systemPath(QStringLiteral("/"))).constData(), &info) != 0)
+    if (::statvfs(path.constData(), &info) != 0)
         return {0, 0};
     return {quint64(info.f_frsize) * info.f_blocks, quint64(info.f_frsize) * info.f_bavail};
+}
+} // namespace
+
+std::pair<quint64, quint64> FileSystem::getDiskTotalAndFreeSize()
+{
+    return volumeTotalAndFree(local(systemPath(QStringLiteral("/"))));
+}
+
+std::pair<quint64, quint64> FileSystem::getDataSizeTotalAndFreeSizeForServer()
+{
+    return volumeTotalAndFree(local(HX_SERVER_DEFAULT_DATA_FOLDER));
 }
 
 bool FileSystem::isFilePathOnDiskLocked(const QString& path)

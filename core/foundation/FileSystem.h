@@ -43,6 +43,8 @@ public:
 
     // (total, free to unprivileged users) bytes of the root volume; (0, 0) when unknown.
     static std::pair<quint64, quint64> getDiskTotalAndFreeSize();
+    // The same for the volume of the server's data folder (server side).
+    static std::pair<quint64, quint64> getDataSizeTotalAndFreeSizeForServer();
 
     // The item's immutable flag; false when it cannot be read. A final link is not followed.
     static bool isFilePathOnDiskLocked(const QString& path);

@@ -215,8 +215,3 @@ QString convertUnixModeToString(unsigned short mode)
     special(01000, 8, u't', u'T');
     return text;
 }
-
-QString firstOf(const QList<QString>& list)
-{
-    return list.isEmpty() ? QString() : list.first();
-}

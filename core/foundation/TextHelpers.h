@@ -56,6 +56,3 @@ QString stripNameFromNameValuePair(const QString& text);
 
 // "rwxr-xr-x" and the like, with s/S, s/S and t/T for the set-id and sticky bits.
 QString convertUnixModeToString(unsigned short mode);
-
-// The first element; empty for an empty list.
-QString firstOf(const QList<QString>& list);

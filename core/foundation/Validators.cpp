@@ -1,6 +1,7 @@
 #include "core/foundation/Validators.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/PlatformTools.h"
 
 #include <QRegularExpression>
 
@@ -46,6 +47,11 @@ bool validateMacAddress(const QString& text)
 bool validateSerialNumber(const QString& text)
 {
     return text.isEmpty() || serialNumberExpression().match(text).hasMatch();
+}
+
+bool serialOrMacMatchesPlatform(const QString& text, unsigned char platform)
+{
+    return PlatformTools::isPlatformMac(platform) ? validateSerialNumber(text) : validateMacAddress(text);
 }
 
 QString cleanPathForCompressor(const QString& path)

@@ -15,6 +15,9 @@ bool validateMacAddress(const QString& text);
 // Upper-case letters A to Z and digits only; the empty text passes.
 bool validateSerialNumber(const QString& text);
 
+// A serial number for a Mac platform code, a MAC address for every other code.
+bool serialOrMacMatchesPlatform(const QString& text, unsigned char platform);
+
 // The path with each of : * ? " < > | replaced by "_" (slashes and backslashes stay).
 QString cleanPathForCompressor(const QString& path);
 

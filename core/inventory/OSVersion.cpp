@@ -2,6 +2,7 @@
 
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/SystemRoot.h"
+#include "core/foundation/qstr.h"
 
 #include <QStringList>
 
@@ -49,13 +50,6 @@ uint32_t OSVersion::packed() const
     return (uint32_t(major) << 24) + (uint32_t(minor) << 16) + uint32_t(patch);
 }
 
-QString OSVersion::toString(bool majorMinorOnly) const
-{
-    if (majorMinorOnly)
-        return QStringLiteral("%1.%2").arg(major).arg(minor);
-    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
-}
-
 OSVersion& OSVersion::systemVersion()
 {
     std::lock_guard<std::mutex> lock(s_readMutex);
@@ -69,4 +63,44 @@ OSVersion& OSVersion::systemVersion()
         singleton_version.productName = read.productName;
     }
     return singleton_version;
+}
+
+bool OSVersion::is(unsigned wantedMajor, unsigned wantedMinor, bool orLater) const
+{
+    if (!orLater)
+        return major == wantedMajor && minor == wantedMinor;
+    return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
+}
+
+bool OSVersion::is(unsigned wantedMajor, bool orLater) const
+{
+    return orLater ? major >= wantedMajor : major == wantedMajor;
+}
+
+QString OSVersion::toString(bool majorMinorOnly) const
+{
+    if (majorMinorOnly)
+        return qstr("%1.%2", major, minor);
+    return qstr("%1.%2.%3", major, minor, patch);
+}
+
+OSVersion& OSVersion::getMutableSystemVersionForTests()
+{
+    return systemVersion();
+}
+
+void OSVersion::setVersionForTests(unsigned newMajor, unsigned newMinor)
+{
+    major = newMajor;
+    minor = newMinor;
+}
+
+void OSVersion::setEditionForTests(const QString& newEdition)
+{
+    edition = newEdition;
+}
+
+void OSVersion::resetVersionAfterTests()
+{
+    *this = OSVersion();
 }

@@ -16,8 +16,20 @@ public:
 
     // (major << 24) + (minor << 16) + patch, wrapping; 0 means not read yet.
     uint32_t packed() const;
-    // "major.minor" with majorMinorOnly, else "major.minor.patch".
+
+    // With orLater: (major, minor) at or above the pair; without: equal to it.
+    bool is(unsigned major, unsigned minor, bool orLater) const;
+    bool is(unsigned major, bool orLater) const;
+    // "14.5" with majorMinorOnly, else "14.5.0".
     QString toString(bool majorMinorOnly) const;
+
+    // Tests only, single-threaded: the process-wide record (read first when not read yet),
+    // and setters for the record they are called on. resetVersionAfterTests() clears every
+    // field, so the next systemVersion() reads the system again.
+    static OSVersion& getMutableSystemVersionForTests();
+    void setVersionForTests(unsigned major, unsigned minor);
+    void setEditionForTests(const QString& edition);
+    void resetVersionAfterTests();
 
     unsigned major = 0;
     unsigned minor = 0;

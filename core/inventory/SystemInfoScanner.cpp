@@ -1,6 +1,7 @@
 #include "core/inventory/SystemInfoScanner.h"
 
 #include "core/foundation/FileSystem.h"
+#include "core/foundation/MachineIdentity.h"
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/PlatformTools.h"
 #include "core/foundation/SystemRoot.h"

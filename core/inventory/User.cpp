@@ -1,8 +1,8 @@
 #include "core/inventory/User.h"
 
 #include "core/foundation/Logger.h"
-#include "core/foundation/TextHelpers.h"
 #include "core/inventory/DirServiceHelper.h"
+#include "core/services/FileAndListHelpers.h"
 
 #include <limits>
 

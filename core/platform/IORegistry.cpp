@@ -48,9 +48,3 @@ QString machineSerialNumber_impl()
 {
     return HX::IOPlatformProperty(QStringLiteral("IOPlatformSerialNumber"));
 }
-
-QString machineSerialNumber()
-{
-    static const QString serial = machineSerialNumber_impl();
-    return serial;
-}

@@ -17,6 +17,3 @@ QString IORegistryEntryProperty(const QString& path, const QString& key);
 
 // The hardware serial number; empty when it cannot be read. Callers cache it.
 QString machineSerialNumber_impl();
-// machineSerialNumber_impl() read on the first call and kept for the process (also when
-// empty). Any thread.
-QString machineSerialNumber();

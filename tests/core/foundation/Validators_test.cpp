@@ -68,6 +68,31 @@ TEST(Validators, SerialNumber)
         EXPECT_EQ(validateSerialNumber(QString::fromUtf8(row.text)), row.valid) << row.text;
 }
 
+TEST(Validators, SerialOrMacFollowsThePlatform)
+{
+    const QString serial = QStringLiteral("C02XK1ABJG5H");
+    const QString macAddress = QStringLiteral("00:1a:2b:3c:4d:5e");
+    const struct {
+        unsigned char platform;
+        bool serialValid;
+        bool macValid;
+    } rows[] = {
+        {'x', true, false}, // generic Mac
+        {'l', true, false}, // Apple silicon
+        {'2', true, false}, // one macOS release
+        {'W', false, true},
+        {'L', false, true},
+        {'o', false, true}, // iOS devices are checked by their MAC address
+        {'M', false, true}, // no table record
+        {0, false, true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(serialOrMacMatchesPlatform(serial, row.platform), row.serialValid) << int(row.platform);
+        EXPECT_EQ(serialOrMacMatchesPlatform(macAddress, row.platform), row.macValid) << int(row.platform);
+        EXPECT_TRUE(serialOrMacMatchesPlatform(QString(), row.platform)) << int(row.platform);
+    }
+}
+
 TEST(Validators, CleanPathForCompressor)
 {
     const struct {

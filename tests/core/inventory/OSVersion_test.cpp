@@ -144,4 +144,63 @@ TEST_F(OSVersionTest, ConcurrentFirstCallsSeeAWholeRecord)
         EXPECT_EQ(s, QStringLiteral("14.5.0 23F79"));
 }
 
+TEST_F(OSVersionTest, ComparesMajorThenMinor)
+{
+    installFixture("SystemVersion-14.5.plist");
+    const OSVersion& v = OSVersion::systemVersion();
+    const struct {
+        unsigned major, minor;
+        bool orLater, result;
+    } rows[] = {
+        {14, 0, true, true},   {14, 5, true, true},  {14, 6, true, false}, {13, 9, true, true},
+        {15, 0, true, false},  {14, 5, false, true}, {14, 0, false, false}, {13, 5, false, false},
+        {0, 0, true, true},    {11, 99, true, true},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(v.is(r.major, r.minor, r.orLater), r.result) << r.major << "." << r.minor << " " << r.orLater;
+    EXPECT_TRUE(v.is(14, false));
+    EXPECT_TRUE(v.is(14, true));
+    EXPECT_TRUE(v.is(13, true));
+    EXPECT_FALSE(v.is(13, false));
+    EXPECT_FALSE(v.is(15, true));
+}
+
+TEST_F(OSVersionTest, ToStringWithAndWithoutPatch)
+{
+    installFixture("SystemVersion-14.5.plist");
+    EXPECT_EQ(OSVersion::systemVersion().toString(true), QStringLiteral("14.5"));
+    EXPECT_EQ(OSVersion::systemVersion().toString(false), QStringLiteral("14.5.0"));
+    OSVersion other;
+    other.major = 26;
+    other.minor = 10;
+    other.patch = 300;
+    EXPECT_EQ(other.toString(false), QStringLiteral("26.10.300"));
+    EXPECT_EQ(OSVersion().toString(true), QStringLiteral("0.0"));
+}
+
+TEST_F(OSVersionTest, TestHooksChangeAndResetTheProcessRecord)
+{
+    installFixture("SystemVersion-13.6.7-binary.plist");
+    OSVersion& v = OSVersion::getMutableSystemVersionForTests();
+    EXPECT_EQ(&v, &OSVersion::singleton_version);
+    EXPECT_EQ(v.major, 13u) << "read before it is handed out";
+
+    v.setVersionForTests(26, 0);
+    v.setEditionForTests(QStringLiteral("Server"));
+    EXPECT_EQ(OSVersion::systemVersion().major, 26u);
+    EXPECT_EQ(OSVersion::systemVersion().minor, 0u);
+    EXPECT_EQ(OSVersion::systemVersion().patch, 7u);
+    EXPECT_EQ(OSVersion::systemVersion().edition, QStringLiteral("Server"));
+
+    v.resetVersionAfterTests();
+    EXPECT_EQ(OSVersion::singleton_version.packed(), 0u);
+    EXPECT_TRUE(OSVersion::singleton_version.build.isEmpty());
+    EXPECT_TRUE(OSVersion::singleton_version.edition.isEmpty());
+    EXPECT_TRUE(OSVersion::singleton_version.productName.isEmpty());
+    // The next read goes to the system again.
+    installFixture("SystemVersion-14.5.plist");
+    EXPECT_EQ(OSVersion::systemVersion().toString(false), QStringLiteral("14.5.0"));
+    EXPECT_EQ(OSVersion::systemVersion().build, QStringLiteral("23F79"));
+}
+
 } // namespace

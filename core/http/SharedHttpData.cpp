@@ -1,0 +1,8 @@
+#include "core/http/SharedHttpData.h"
+
+#include <QHttpMultiPart>
+
+SharedHttpData::SharedHttpData(QHttpMultiPart* multiPart)
+    : m_multiPart(multiPart)
+{
+}

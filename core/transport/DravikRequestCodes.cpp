@@ -1,0 +1,23 @@
+#include "core/transport/DravikRequestCodes.h"
+
+using namespace HX::dravik;
+
+bool isNatsCompatible(unsigned code)
+{
+    switch (code) {
+    case DR_SERVER_LOGON_2:
+    case DR_GET_KIOSK_CATEGORY_LIST:
+    case DR_GET_KIOSK_FILESET_INFO_LIST:
+    case DR_SERVER_SEND_IDENTITY:
+    case DR_SERVER_IMAGING_LOGON:
+    case DR_SERVER_GET_RESTRICTIONS:
+    case DR_SERVER_SEND_TICKLE:
+    case DR_SERVER_SEND_SOFTWARE_UPDATE_LIST:
+    case DR_REQUEST_DOWNLOAD_FILE_2:
+    case DR_SERVER_SEND_FULL_STATUS_2:
+    case DR_SERVER_SEND_FS_STATUS:
+        return true;
+    default:
+        return false;
+    }
+}
