@@ -1,6 +1,8 @@
 #include "core/transport/DravikRequest.h"
 
+#include "core/foundation/PlatformTools.h"
 #include "core/foundation/Utilities.h"
+#include "core/inventory/OSVersion.h"
 #include "core/foundation/qstr.h"
 #include "core/transport/DeviceWait.h"
 #include "core/transport/DravikRequestCodes.h"
@@ -84,9 +86,8 @@ void DravikRequest::configReply(DravikReply& reply) const
     reply.magic = magic;
     reply.requestCode = requestCode;
     reply.alwaysOne = 1;
-    // PLATFORMTOOLS-GAP: the replier's code is PlatformTools::macPlatformConstantForVersion of
-    // OSVersion::systemVersion(); 0 (no platform) until the platform-code table lands.
-    reply.replierPlatform = 0;
+    const OSVersion& system = OSVersion::systemVersion();
+    reply.replierPlatform = PlatformTools::macPlatformConstantForVersion(system.major, system.minor);
 }
 
 bool DravikRequest::isValid() const

@@ -1,6 +1,7 @@
 #include "core/transport/Md5Checksum.h"
 
-#include <QCryptographicHash>
+#include "core/foundation/FileHashVerifier.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -11,13 +12,6 @@ QString calculateMD5Checksum(const QString& path)
         qWarning() << "Failed to open file:" << path;
         return QString();
     }
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    QByteArray buffer(8192, '\0');
-    for (;;) {
-        const qint64 count = file.read(buffer.data(), buffer.size());
-        if (count <= 0)
-            break;
-        hash.addData(QByteArrayView(buffer.constData(), count));
-    }
-    return QString::fromLatin1(hash.result().toHex());
+    file.close();
+    return FileHashVerifier::calculateMd5(path);
 }

@@ -1,5 +1,7 @@
 #include "core/foundation/records/UserManifestTools.h"
 
+#include "core/foundation/MachineIdentity.h"
+
 #include "core/foundation/TextHelpers.h"
 #include "core/foundation/records/HXUserManifestFilesetRecord.h"
 #include "core/foundation/records/HXUserManifestHeader.h"
@@ -127,4 +129,12 @@ void UserManifestTools::updateTimeSlots(gpb_client::UserManifest& manifest, cons
         if (it != timeSlots.constEnd())
             entry.set_allowed_timeslot(it->toStdString());
     }
+}
+
+QByteArray UserManifestTools::manifestBytesFromGpb(const gpb_client::UserManifest& manifest,
+                                                   const QHash<quint32, QString>& filesetNames,
+                                                   const QHash<quint32, QString>& revisionNames, bool imaging)
+{
+    return manifestBytesFromGpb(manifest, filesetNames, revisionNames, imaging,
+                                clientPlatformTypeFromSystemVersion());
 }

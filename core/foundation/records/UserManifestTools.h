@@ -24,6 +24,10 @@ public:
                                            const QHash<quint32, QString>& filesetNames,
                                            const QHash<quint32, QString>& revisionNames, bool imaging,
                                            quint8 platform);
+    // The same, written as this system's platform code.
+    static QByteArray manifestBytesFromGpb(const gpb_client::UserManifest& manifest,
+                                           const QHash<quint32, QString>& filesetNames,
+                                           const QHash<quint32, QString>& revisionNames, bool imaging);
 
     // Sets fileset_name and fileset_revision_name of every entry of `filesets` (not
     // imagingFilesets) from the maps; an empty text when the id is missing.

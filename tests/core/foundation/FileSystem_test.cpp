@@ -1,4 +1,5 @@
 #include "core/foundation/FileSystem.h"
+#include "core/foundation/InstallPaths.h"
 #include "core/foundation/SystemRoot.h"
 #include "support/FakePlatformServices.h"
 #include "support/TestRoot.h"
@@ -352,6 +353,22 @@ TEST(FileSystemTest, DiskSizesOfTheRootVolumeMatchDf)
     const qint64 drift = qint64(available) - numbers.at(1).toLongLong();
     EXPECT_LT(std::llabs(drift), 256LL << 20);
     EXPECT_GT(total, 0u);
+}
+
+TEST(FileSystemTest, ServerDataVolumeSizesFollowTheDataFolder)
+{
+    HX_SERVER_DEFAULT_DATA_FOLDER = hxtest::tempPath(QStringLiteral("missing-data"));
+    EXPECT_EQ(FileSystem::getDataSizeTotalAndFreeSizeForServer(), (std::pair<quint64, quint64>{0, 0}));
+
+    HX_SERVER_DEFAULT_DATA_FOLDER = hxtest::tempRoot();
+    const auto [total, available] = FileSystem::getDataSizeTotalAndFreeSizeForServer();
+    QProcess df;
+    df.start(QStringLiteral("df"), {QStringLiteral("-B1"), QStringLiteral("--output=size"), hxtest::tempRoot()});
+    ASSERT_TRUE(df.waitForFinished(10000));
+    const QList<QByteArray> lines = df.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(total, lines.at(1).trimmed().toULongLong());
+    EXPECT_LE(available, total);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "support/Peer.h"
 #include "support/TestRoot.h"
 
+#include "core/foundation/SystemRoot.h"
 #include "core/foundation/records/RecordStream.h"
+#include "core/inventory/OSVersion.h"
 #include "core/transport/DravikReply.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/DravikRequestCodes.h"
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDataStream>
 
 #include <stdexcept>
@@ -255,6 +260,24 @@ TEST(DravikReply, RequesterChoosesVersionThroughConfigReply)
         const DravikReply fromRequest(request);
         EXPECT_EQ(fromRequest.replyVersion, c.version);
     }
+}
+
+TEST(DravikReply, ReplierPlatformIsThisSystemsCode)
+{
+    const QString path = HX::systemPath(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>ProductName</key><string>macOS</string>"
+               "<key>ProductVersion</key><string>11.7.10</string></dict></plist>");
+    file.close();
+    OSVersion::singleton_version = OSVersion();
+
+    DravikRequest request;
+    request.requestCode = fourCC("dlFI");
+    const DravikReply reply(request);
+    EXPECT_EQ(reply.replierPlatform, 'r') << "the code of macOS 11";
 }
 
 TEST(DravikReply, GetReplyVersionCorrectsFixedSizeCodesOnly)

@@ -303,3 +303,25 @@ TEST(GPBFrameSocket, WriteWaitsUntilTheFrameHasGone)
     EXPECT_FALSE(GPBUtilities::writeMessage(incomplete, &client, 1000, true));
     EXPECT_EQ(client.bytesToWrite(), 0);
 }
+
+TEST(GPBFrameSocket, WriteToAPeerThatNeverReadsTimesOut)
+{
+    Loopback link; // the raw end never reads, so the kernel buffers fill up
+    gpb_server::FilesetProperty big = property(4);
+    big.set_plist_data(std::string(64 << 20, 'q'));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(GPBUtilities::writeMessage(big, link.reader.get(), 1500, false));
+    EXPECT_GT(link.reader->bytesToWrite(), 0);
+    EXPECT_LT(timer.elapsed(), 20000);
+
+    // A shutdown request ends a wait that would otherwise last a minute.
+    std::thread stopper([] {
+        HX::Utilities::msleep(300ms);
+        setShutdownRequested();
+    });
+    timer.restart();
+    EXPECT_FALSE(GPBUtilities::writeMessage(property(5), link.reader.get(), 60000, true));
+    stopper.join();
+    EXPECT_LT(timer.elapsed(), 20000);
+}

@@ -3,6 +3,8 @@
 #include "core/foundation/records/HXUserManifestFilesetRecord.h"
 #include "core/foundation/records/HXUserManifestHeader.h"
 #include "core/foundation/records/UserManifestTools.h"
+#include "core/foundation/MachineIdentity.h"
+#include "core/inventory/OSVersion.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 
@@ -113,6 +115,17 @@ TEST(UserManifestTools, ManifestWithOnlyRestrictions)
     }
     EXPECT_EQ(UserManifestTools::manifestBytesFromGpb(m, {}, {}, false, quint8('l')).toHex(),
               recordFixture("manifest_restrictions_only").toHex());
+}
+
+TEST(UserManifestTools, DefaultPlatformIsThisSystems)
+{
+    // 14 and 15 map to different platform codes, so the header bytes must differ.
+    OSVersion::getMutableSystemVersionForTests().setVersionForTests(14, 5);
+    const QByteArray bytes = UserManifestTools::manifestBytesFromGpb(sampleManifest(false), {}, {}, false);
+    EXPECT_EQ(bytes, UserManifestTools::manifestBytesFromGpb(sampleManifest(false), {}, {}, false,
+                                                             clientPlatformTypeFromSystemVersion()));
+    OSVersion::getMutableSystemVersionForTests().setVersionForTests(15, 0);
+    EXPECT_NE(bytes, UserManifestTools::manifestBytesFromGpb(sampleManifest(false), {}, {}, false));
 }
 
 TEST(UserManifestTools, NameAndTimeSlotFillIns)
