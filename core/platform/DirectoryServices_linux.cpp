@@ -2,6 +2,7 @@
 // which cover /etc/passwd and /etc/group and whatever NSS adds (LDAP, SSSD, winbind).
 
 #include "core/platform/DirectoryServices.h"
+#include "core/platform/ReentrantLookup.h"
 
 #include <QFile>
 
@@ -24,25 +25,6 @@ const QString kHome = QStringLiteral("dsAttrTypeStandard:NFSHomeDirectory");
 const QString kShell = QStringLiteral("dsAttrTypeStandard:UserShell");
 const QString kMembership = QStringLiteral("dsAttrTypeStandard:GroupMembership");
 
-// Calls a re-entrant look-up with a buffer that grows while the system says it is too small.
-// nullopt when the look-up failed, a null pointer when there is no such entry.
-template <typename Entry, typename Call>
-std::optional<Entry*> lookUp(Entry& entry, std::vector<char>& buffer, Call call)
-{
-    buffer.assign(1024, '\0');
-    for (;;) {
-        Entry* result = nullptr;
-        const int rc = call(&entry, buffer.data(), buffer.size(), &result);
-        if (rc == ERANGE && buffer.size() < (std::size_t(1) << 24)) {
-            buffer.assign(buffer.size() * 2, '\0');
-            continue;
-        }
-        // ENOENT and friends are "no such entry" for several NSS modules.
-        if (rc == 0 || rc == ENOENT || rc == ESRCH || rc == EBADF || rc == EPERM)
-            return result;
-        return std::nullopt;
-    }
-}
 
 QString text(const char* value)
 {
@@ -69,7 +51,7 @@ public:
         if (recordType == kUsers) {
             struct passwd entry {};
             std::vector<char> buffer;
-            const auto found = lookUp(entry, buffer, [&name](passwd* e, char* b, std::size_t n, passwd** r) {
+            const auto found = reentrantLookUp(entry, buffer, [&name](passwd* e, char* b, std::size_t n, passwd** r) {
                 return ::getpwnam_r(name.constData(), e, b, n, r);
             });
             if (!found)
@@ -91,7 +73,7 @@ public:
         } else if (recordType == kGroups) {
             struct group entry {};
             std::vector<char> buffer;
-            const auto found = lookUp(entry, buffer, [&name](group* e, char* b, std::size_t n, group** r) {
+            const auto found = reentrantLookUp(entry, buffer, [&name](group* e, char* b, std::size_t n, group** r) {
                 return ::getgrnam_r(name.constData(), e, b, n, r);
             });
             if (!found)
