@@ -1,0 +1,47 @@
+#pragma once
+// The process-wide CA-for-clients list and the revocation lists of those CAs: download,
+// verification, the revoked serial numbers in force, the refresh delay and the raw lists for
+// the message bus; also the relay side's check of a client certificate's host names. All
+// static, callable from any thread; the device identity's object part joins this class.
+//
+// Locks: one plain mutex guards the lists in force (never held across network traffic);
+// another guards the CA list while it is copied or replaced.
+
+#include "core/transport/CertificateRevocationList.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+
+#include <memory>
+#include <vector>
+
+class RevocationListSource;
+
+class Security {
+public:
+    // The CA list in force. A copy: the list may be replaced on another thread meanwhile.
+    static QList<QSslCertificate> caForClientsCerts();
+    // Makes the list the one in force and refreshes the revocation lists, unless it is already
+    // in force (same certificates, same order), in which case nothing happens.
+    static void setCAForClientsCerts(const QList<QSslCertificate>& certificates, bool* caOutOfDate);
+    // Downloads and checks one list per CA certificate; the new lists replace those in force
+    // only when every one was obtained and verified. `caOutOfDate` (may be null) is cleared at
+    // the start and set when a list's signature does not verify with its CA.
+    static void updateRevokedSerialNumbersAndCheckCA(bool* caOutOfDate);
+    // Milliseconds until the next refresh: an hour before the earliest next update, at least
+    // 15 minutes, plus a random jitter of up to a tenth (at most an hour).
+    static qint64 delayUntilCRLRefresh();
+    // The raw lists in force that have not expired, joined in order.
+    static QByteArray revocationListData();
+    static bool isRevoked(qint64 serial);
+    static bool isCertificateInCrl(const QSslCertificate& certificate);
+    static qint64 revocationCount();
+    static bool hasRightClientSubjectAlternativeName(const QSslCertificate& certificate);
+
+    // The source the lists are downloaded from; without one every refresh fails (WARN line).
+    static void setRevocationListSource(std::shared_ptr<RevocationListSource> source);
+
+private:
+    static std::vector<CertificateRevocationList> _revocationListVector;
+};
