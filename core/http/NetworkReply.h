@@ -7,6 +7,7 @@
 #include <QVariant>
 
 struct NetworkReply {
+    qint32 status = 200;    // HTTP status of the last try, or the network error negated
     QVariant json;        // the body parsed as JSON (maps, lists, scalars); null when not parsed
     QString errorString;  // empty when the exchange succeeded
     QString errorDetail;  // the detail text of a JSON error body, or set by the exchange
