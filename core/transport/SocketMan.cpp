@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <atomic>
 
@@ -30,6 +32,39 @@ bool waitForEncryptedInSlices(HX::SslSocket* socket, int msecs)
             || QCoreApplication::closingDown())
             return false;
     }
+}
+
+// The connection wait. Qt's waitForConnected drops the attempt when it times out, so it
+// cannot be sliced; instead the caller's thread runs its event loop until the socket
+// connects or fails, the time is up or the process is shutting down.
+bool waitForConnectedUntilShutdown(HX::SslSocket* socket, int msecs)
+{
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        return true;
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        return false;
+    const QDeadlineTimer deadline(msecs);
+    QEventLoop loop;
+    QObject::connect(socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(socket, &QAbstractSocket::stateChanged, &loop, [&loop](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState)
+            loop.quit();
+    });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&loop, &deadline] {
+        if (deadline.hasExpired() || isShutdownRequested() || QCoreApplication::closingDown())
+            loop.quit();
+    });
+    tick.start();
+    if (socket->state() != QAbstractSocket::ConnectedState && socket->state() != QAbstractSocket::UnconnectedState)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        return true;
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->abort();
+    return false;
 }
 
 struct JudgeState {
@@ -88,7 +123,7 @@ SslSocketHandle SocketMan::getSocket(const QString& host, quint16 port, const Cl
     SslSocketHandle handle = getSocketNonBlocking(host, port, context, mode);
     HX::SslSocket* socket = handle.get();
 
-    bool success = socket->waitForConnected(kConnectWaitMs);
+    bool success = waitForConnectedUntilShutdown(socket, kConnectWaitMs);
     if (success && context.usesTls()) {
         bool encrypted = false;
         if (context.quickHandshake()) {

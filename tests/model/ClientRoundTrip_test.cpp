@@ -124,3 +124,36 @@ TEST(ClientRoundTrip, SettingAListedKeyOfAReceivedElementReplacesTheServerHash)
     EXPECT_NE(apps[0].value(QStringLiteral("unique_hash")), QVariant(QStringLiteral("2-stale-from-server")));
     EXPECT_EQ(apps[0].value(QStringLiteral("sandbox_profile")), QVariant(QStringLiteral("strict")));
 }
+
+TEST(ClientRoundTrip, ALocallyComputedHashReachesJsonAsText)
+{
+    HXIFileset fileset;
+    fileset.setRevision_id(345);
+    fileset.setVersion(7);
+    const QByteArray hash = fileset.value(QStringLiteral("unique_hash")).toByteArray();
+    ASSERT_EQ(hash.size(), 34);
+    HXIMacOSClient mac;
+    mac.setFilesets(JsonObjectList<HXIFileset>{fileset});
+    const QJsonObject json = toJson(mac);
+    const QJsonObject element = json.value(QStringLiteral("filesets")).toArray().at(0).toObject();
+    EXPECT_EQ(element.value(QStringLiteral("unique_hash")).toString(), QString::fromLatin1(hash));
+    EXPECT_EQ(element.value(QStringLiteral("revision_id")).toInteger(), 345);
+}
+
+TEST(ClientRoundTrip, NullsAndSentinelsInJson)
+{
+    HXIMacOSClient mac;
+    mac.setDevice_name(QString());
+    mac.setServer_address(QString());
+    mac.setMdm_enrollment_type(HXIMacOSClient::EMdm_enrollment_type::Invalid);
+    mac.setRemote_access_policy(HXIDesktopClient::ERemote_access_policy::Invalid);
+    const QJsonObject json = toJson(mac);
+    EXPECT_TRUE(json.value(QStringLiteral("device_name")).isNull()) << "a nullable text set to null is the JSON null";
+    EXPECT_EQ(json.value(QStringLiteral("server_address")), QJsonValue(QStringLiteral("")));
+    EXPECT_EQ(json.value(QStringLiteral("mdm_enrollment_type")), QJsonValue(QStringLiteral("")))
+        << "the sentinel of a text enum is an empty string";
+    EXPECT_TRUE(mac.hasMdm_enrollment_type());
+    EXPECT_EQ(json.value(QStringLiteral("remote_access_policy")), QJsonValue(0));
+    EXPECT_TRUE(mac.hasRemote_access_policy());
+    EXPECT_EQ(mac.getRemote_access_policy(), HXIDesktopClient::ERemote_access_policy::NoAccess);
+}

@@ -4,9 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include "core/foundation/ProcessFlags.h"
+
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+
+#include <chrono>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <thread>
 
 TEST(SocketMan, UnderTheUnitTestFlagSocketsStayUnconnectedUnlessAllowed)
 {
@@ -90,4 +102,61 @@ TEST(SocketMan, ContextDefaultsAndPinning)
     ASSERT_EQ(tls.configuration().caCertificates().size(), 1);
     EXPECT_TRUE(tls.configuration().caCertificates().first().isNull());
     EXPECT_EQ(tls.configuration().peerVerifyMode(), QSslSocket::AutoVerifyPeer);
+}
+
+TEST(SocketMan, AHandshakeWaitOutlastsItsSlicesAndEndsSoonAfterShutdown)
+{
+    HX::SocketMan::QAsetUsesSocketsInTests(true);
+    QTcpServer silent; // the kernel completes the connection; nobody ever answers the handshake
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        setShutdownRequested();
+    }).detach();
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    EXPECT_FALSE(HX::SocketMan::getSocket(QStringLiteral("127.0.0.1"), silent.serverPort(),
+                                          HX::ClientSecurityContext(true, HX::sslServerErrorCallback),
+                                          HX::SslSocketModeDefault, true, &error));
+    EXPECT_GE(clock.elapsed(), 2400) << "a one-second slice must not end the handshake";
+    EXPECT_LT(clock.elapsed(), 2500 + 1800);
+}
+
+TEST(SocketMan, AConnectionWaitEndsSoonAfterShutdown)
+{
+    HX::SocketMan::QAsetUsesSocketsInTests(true);
+    // A listener whose accept queue is full: the kernel drops further SYNs, so a connection
+    // attempt stays pending, as against a black-holed host.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 8; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        setShutdownRequested();
+    }).detach();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(HX::SocketMan::getSocket(QStringLiteral("127.0.0.1"), ntohs(address.sin_port),
+                                          HX::ClientSecurityContext(false, nullptr), HX::SslSocketModeDefault, true,
+                                          nullptr));
+    EXPECT_GE(clock.elapsed(), 1400) << "the attempt must stay pending until the flag is set";
+    EXPECT_LT(clock.elapsed(), 1500 + 1800) << "the 30 s connection wait must end with the shutdown flag";
+    for (int filler : fillers)
+        ::close(filler);
+    ::close(listener);
 }

@@ -415,19 +415,26 @@ TEST(SslSocket, AcceptedSocketThatGotDataStaysAndCallsTheFunctor)
 TEST(SslSocket, DiscardModeDropsDataLeftWhenThePeerFinishes)
 {
     HX::SslSocket::QAsetStaleTimerPeriods(60000, 60000);
-    ServerSocketListener listener(HX::SslSocketModeDiscardOnFinish);
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
-    QTcpSocket talker;
-    talker.connectToHost(QHostAddress::LocalHost, listener.serverPort());
-    ASSERT_TRUE(talker.waitForConnected(5000));
-    talker.write("leftover");
-    talker.waitForBytesWritten(5000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.accepted.size() == 1; }, 5000));
-    QPointer<HX::SslSocket> socket = listener.accepted[0];
-    // The handler runs queued, after the peer finished.
-    talker.disconnectFromHost();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.isNull() || (socket->bytesAvailable() == 0 && socket->lastIOTime() != 0); }, 5000));
-    delete socket.data();
+    // Mode 1 drops what is left unread once the peer has finished; mode 0 keeps it.
+    for (HX::SslSocketMode mode : {HX::SslSocketModeDiscardOnFinish, HX::SslSocketModeDefault}) {
+        SCOPED_TRACE(int(mode));
+        ServerSocketListener listener(mode);
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+        QTcpSocket talker;
+        talker.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        ASSERT_TRUE(talker.waitForConnected(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listener.accepted.size() == 1; }, 5000));
+        QPointer<HX::SslSocket> socket = listener.accepted[0];
+        talker.write("leftover");
+        talker.waitForBytesWritten(5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket && socket->bytesAvailable() == 8; }, 5000));
+        talker.disconnectFromHost();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket && socket->state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QTest::qWait(100); // the queued handler runs after the peer finished
+        ASSERT_FALSE(socket.isNull()) << "a socket that got data is not closed for the peer's leaving";
+        EXPECT_EQ(socket->bytesAvailable(), mode == HX::SslSocketModeDiscardOnFinish ? 0 : 8);
+        delete socket.data();
+    }
 }
 
 TEST(SslSocket, PersistentSocketIsClosedAfterTwoIdleMinutes)
