@@ -13,6 +13,9 @@
 #include "core/transport/CertAndPKey.h"
 #include "core/transport/ClientSecurityContext.h"
 
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
+
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QDir>
 #include <QList>
@@ -24,6 +27,7 @@
 #include <vector>
 
 class AuthServiceCalls;
+class HXIClient;
 class RevocationListSource;
 
 // The object part is the device's certificate identity: its key and client certificate in a
@@ -52,6 +56,10 @@ public:
     bool updateCertificate();
     bool renewCertificate(const CertAndPKey& current, const QSslKey& newKey);
     bool handleCSRReply(const NetworkReply& reply);
+    // The body of a signing request: the device record's fields, "csr" and "platform". The key
+    // is made and written first when there is none; an empty map (nothing to send) when the
+    // key is not on disk or cannot sign.
+    QVariantMap createCertificateSigningRequest(const HXIClient& client);
     bool checkCRL();
     static bool isCompliantWithNATS(const QSslCertificate& certificate);
 
@@ -61,9 +69,17 @@ public:
     // What updateCertificate installed last (the client identity of outgoing connections).
     const CertAndPKey& installedIdentity() const { return m_installed; }
 
+    // Slot functions (connected by function pointer).
+    void updateCaCertificates(const QSslConfiguration& configuration);
+    void getCRL();
+    void getCRLWithDelayForCertificate(int milliseconds);
+
 Q_SIGNALS:
     void signalCheckCertificate();
     void enrollmentDone(const NetworkReply& reply);
+    void signalCRLUpdated();
+    void onMessagingConfigurationChanged(const gpb_server::NatsConfiguration& configuration);
+    void caUpdated();
 
 protected:
     virtual void fallbackToUntrusted() = 0;
@@ -73,8 +89,14 @@ protected:
     virtual QString getCommonName() const = 0;
 
     void slotCheckCertificate();
+    void timerEvent(QTimerEvent* event) override;
+
+    // Started by the derived class's retryLaterCheckCertificate: one check when it fires.
+    QBasicTimer m_checkTimer;
 
 private:
+    QBasicTimer m_expiryTimer;
+    QBasicTimer m_crlTimer;
     QDir m_folder;
     QString m_privateKeyFileName;
     QString m_certificateFileName;

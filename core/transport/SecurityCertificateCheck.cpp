@@ -3,6 +3,8 @@
 #include "core/transport/Security.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/MachineIdentity.h"
+#include "model/HXIClient.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
 #include "core/transport/AuthServiceCalls.h"
@@ -14,6 +16,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -30,6 +36,12 @@ QString serialText(const QSslCertificate& certificate)
     for (qsizetype i = 0; i < hex.size(); i += 2)
         pairs << QString::fromLatin1(hex.mid(i, 2));
     return pairs.join(QLatin1Char(':'));
+}
+
+// Lists valid for a month give delays beyond what a timer takes: wait the longest it can.
+int timerDelay(qint64 milliseconds)
+{
+    return static_cast<int>(std::clamp<qint64>(milliseconds, 0, std::numeric_limits<int>::max()));
 }
 
 bool failed(const NetworkReply& reply)
@@ -55,6 +67,60 @@ Security::Security(const QString& folder, QString privateKeyFileName, QString ce
     if (!HX::IdentityFiles::ensureFolder(folder, &error))
         LOG_FATAL("The identity folder cannot be used: %1", error);
     connect(this, &Security::signalCheckCertificate, this, &Security::slotCheckCertificate);
+    m_expiryTimer.start(86400 * 1000, Qt::CoarseTimer, this);
+    m_crlTimer.start(timerDelay(delayUntilCRLRefresh()), Qt::CoarseTimer, this);
+}
+
+void Security::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_checkTimer.timerId()) {
+        m_checkTimer.stop();
+        emit signalCheckCertificate();
+    } else if (event->timerId() == m_expiryTimer.timerId()) {
+        checkCertificateExpiry();
+    } else if (event->timerId() == m_crlTimer.timerId()) {
+        if (!caForClientsCerts().isEmpty()) {
+            updateRevokedSerialNumbersAndCheckCA(nullptr);
+            emit signalCRLUpdated();
+        }
+        m_crlTimer.start(timerDelay(delayUntilCRLRefresh()), Qt::CoarseTimer, this);
+    }
+    QObject::timerEvent(event);
+}
+
+void Security::getCRL()
+{
+    getCRLWithDelayForCertificate(60000);
+}
+
+void Security::getCRLWithDelayForCertificate(int milliseconds)
+{
+    updateRevokedSerialNumbersAndCheckCA(nullptr);
+    if (milliseconds >= 0)
+        m_checkTimer.start(milliseconds, this);
+    emit signalCRLUpdated();
+}
+
+void Security::updateCaCertificates(const QSslConfiguration& configuration)
+{
+    securityContext()->configuration().setCaCertificates(configuration.caCertificates());
+    emit caUpdated();
+}
+
+QVariantMap Security::createCertificateSigningRequest(const HXIClient& client)
+{
+    QFile::remove(certificatePath());
+    QString error;
+    const QByteArray csr = HX::IdentityFiles::signingRequestForKeyOnDisk(privateKeyPath(), client.getDevice_id(), &error);
+    if (csr.isEmpty()) {
+        // A request for a key that is not on disk would bring a certificate we cannot use.
+        LOG_FATAL("%1: %2", "createCertificateSigningRequest", error);
+        return {};
+    }
+    QVariantMap body = client.m_data;
+    body.insert(QStringLiteral("csr"), csr);
+    body.insert(QStringLiteral("platform"), QString(QChar(clientPlatformTypeFromSystemVersion())));
+    return body;
 }
 
 Security::~Security() = default;

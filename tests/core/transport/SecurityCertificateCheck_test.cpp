@@ -6,6 +6,7 @@
 
 #include "core/transport/AuthServiceCalls.h"
 #include "core/transport/IdentityFiles.h"
+#include "model/HXIClient.h"
 
 #include "support/CertFactory.h"
 #include "support/FakeRevocationListSource.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 #include <sys/stat.h>
@@ -333,6 +335,41 @@ TEST_F(SecurityCheck, CertificateWithoutAlternativeNamesIsRenewedOnce)
     EXPECT_TRUE(identity->check());
     EXPECT_EQ(auth.calls.count(QStringLiteral("renew")), 1);
     EXPECT_EQ(identity->retries, 1);
+}
+
+TEST_F(SecurityCheck, SigningRequestBodyCarriesTheRecordAndAKeyOnDisk)
+{
+    const auto issued = issue();
+    ASSERT_TRUE(IF::writeCertificate(identity->certificatePath(), issued.certificatePem));
+    HXIClient client;
+    client.insert(QStringLiteral("device_id"), QStringLiteral("device-1"));
+    client.insert(QStringLiteral("computer_name"), QStringLiteral("Lab Mac"));
+    const QVariantMap body = identity->createCertificateSigningRequest(client);
+    EXPECT_FALSE(QFileInfo::exists(identity->certificatePath()));
+    EXPECT_EQ(body.value(QStringLiteral("device_id")).toString(), QStringLiteral("device-1"));
+    EXPECT_EQ(body.value(QStringLiteral("computer_name")).toString(), QStringLiteral("Lab Mac"));
+    EXPECT_TRUE(body.value(QStringLiteral("csr")).toByteArray().startsWith("-----BEGIN CERTIFICATE REQUEST-----"));
+    EXPECT_EQ(body.value(QStringLiteral("platform")).toString().size(), 1);
+    EXPECT_EQ(modeOf(identity->privateKeyPath()), 0600u);
+
+    // A key that cannot be made on disk: nothing to send.
+    TestSecurity homeless(hxtest::tempPath(QStringLiteral("file-not-folder")), QStringLiteral("x/client.key"),
+                          QStringLiteral("client.crt"));
+    EXPECT_TRUE(homeless.createCertificateSigningRequest(client).isEmpty());
+}
+
+TEST_F(SecurityCheck, RevocationRefreshSchedulesOneCheck)
+{
+    QSignalSpy updated(identity.get(), &Security::signalCRLUpdated);
+    QSignalSpy checks(identity.get(), &Security::signalCheckCertificate);
+    identity->getCRLWithDelayForCertificate(20);
+    EXPECT_EQ(updated.count(), 1);
+    ASSERT_TRUE(checks.wait(5000));
+    QTest::qWait(100);
+    EXPECT_EQ(checks.count(), 1);
+    identity->getCRLWithDelayForCertificate(-1);
+    QTest::qWait(100);
+    EXPECT_EQ(checks.count(), 1);
 }
 
 } // namespace
