@@ -337,6 +337,55 @@ TEST_F(SecurityCheck, CertificateWithoutAlternativeNamesIsRenewedOnce)
     EXPECT_EQ(identity->retries, 1);
 }
 
+// Issues a certificate for a bare public key, as the service does on a renewal with a new key.
+QByteArray issueForPublicKey(hxtest::CertFactory& factory, const hxtest::IssuedCertificate& ca, const QSslKey& publicKey)
+{
+    const QString pub = factory.folder() + QStringLiteral("/renewal-pub.pem");
+    const QString ext = factory.folder() + QStringLiteral("/renewal.ext");
+    const QString out = factory.folder() + QStringLiteral("/renewal.crt");
+    EXPECT_TRUE(IF::writeFileAtomically(pub, publicKey.toPem(), 0644));
+    EXPECT_TRUE(IF::writeFileAtomically(ext, "subjectAltName=DNS:device-1\n", 0644));
+    if (!factory.openssl({"x509", "-new", "-force_pubkey", pub, "-subj", "/CN=device-1", "-CA", ca.certificatePath,
+                          "-CAkey", ca.keyPath, "-days", "365", "-extfile", ext, "-out", out}))
+        return QByteArray();
+    return readAll(out);
+}
+
+TEST_F(SecurityCheck, KeyOnAnotherCurveIsRenewedWithANewKeyPair)
+{
+    const auto p384 = issue({}, hxtest::KeyKind::Ec384);
+    install(p384);
+    QSslKey requested;
+    auth.renew = [&](const QSslKey& publicKey) {
+        requested = publicKey;
+        return publicKey.isNull() ? fail(400) : ok(issueForPublicKey(*factory, ca, publicKey));
+    };
+    EXPECT_TRUE(identity->check());
+    ASSERT_FALSE(requested.isNull());
+    EXPECT_TRUE(auth.calls.contains(QStringLiteral("renew with key")));
+    const CertAndPKey now = identity->getCertificate();
+    EXPECT_NE(readAll(identity->privateKeyPath()), p384.keyPem);
+    EXPECT_TRUE(now.checkEllipticCurvePublicPrivateKeyPair());
+    EXPECT_TRUE(now.hasExpectedCurve());
+    EXPECT_EQ(now.certificate().publicKey().toDer(), requested.toDer());
+    EXPECT_EQ(modeOf(identity->privateKeyPath()), 0600u);
+    EXPECT_EQ(identity->installedIdentity().certificate(), now.certificate());
+}
+
+TEST_F(SecurityCheck, NewKeyRenewalAnsweredForTheOldKeyKeepsTheOldPair)
+{
+    const auto p384 = issue({}, hxtest::KeyKind::Ec384);
+    install(p384);
+    const QString keyCopy = hxtest::tempPath(QStringLiteral("old.key"));
+    ASSERT_TRUE(IF::writeFileAtomically(keyCopy, p384.keyPem, 0600));
+    const auto forOldKey = issue({}, hxtest::KeyKind::Ec384, keyCopy);
+    auth.renew = [&](const QSslKey&) { return ok(forOldKey.certificatePem); };
+    // The renewal is refused, so the certificate in force stays installed.
+    EXPECT_TRUE(identity->check());
+    EXPECT_EQ(readAll(identity->privateKeyPath()), p384.keyPem);
+    EXPECT_EQ(readAll(identity->certificatePath()), p384.certificatePem);
+}
+
 TEST_F(SecurityCheck, SigningRequestBodyCarriesTheRecordAndAKeyOnDisk)
 {
     const auto issued = issue();
