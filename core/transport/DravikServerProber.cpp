@@ -26,9 +26,10 @@ void countRejectedConnection(const QString& host, quint16 port)
 
 } // namespace
 
-bool DravikServerProber::defaultConnector(const QString& host, quint16 port, bool managementServer)
+bool DravikServerProber::defaultConnector(const QString& host, quint16 port, bool managementServer,
+                                          const ClientSecurityContext& base)
 {
-    ClientSecurityContext context(true, nullptr);
+    ClientSecurityContext context = base;
     if (managementServer) {
         context.setJudge(&HX::sslServerErrorCallback);
     } else {
@@ -49,7 +50,11 @@ DravikServerStatus DravikServerProber::ProbeFunctor::operator()(DravikServerStat
     status.latencyMs = -1;
     const bool managementServer = status.host.compare(server.host, Qt::CaseInsensitive) == 0;
     const quint16 offset = !useAlternatePort ? 0 : (managementServer ? 2 : 4);
-    const Connector& connect = connector ? connector : Connector(&DravikServerProber::defaultConnector);
+    const std::shared_ptr<const ClientSecurityContext> base =
+        context ? context : std::make_shared<const ClientSecurityContext>(true, nullptr);
+    const Connector connect = connector ? connector : Connector([base](const QString& host, quint16 port, bool server) {
+        return DravikServerProber::defaultConnector(host, port, server, *base);
+    });
 
     quint32 attempt = 0;
     do {
@@ -123,6 +128,8 @@ void DravikServerProber::probeImpl()
     functor.attemptDelay = m_config.attemptDelay;
     functor.server = m_server;
     functor.identity = m_identity;
+    if (m_identity)
+        functor.context = std::make_shared<const ClientSecurityContext>(*m_identity->securityContext());
     functor.connector = m_connector;
     // Every cycle is a new future: the watcher follows it and drops the one before, which runs
     // to its end unreported.

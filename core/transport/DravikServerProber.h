@@ -13,10 +13,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class Security;
 
 namespace HX {
+
+class ClientSecurityContext;
 
 class DravikServerProber : public QObject {
     Q_OBJECT
@@ -34,6 +37,9 @@ public:
         std::chrono::milliseconds attemptDelay{0};
         DravikServerStatus server;
         Security* identity = nullptr;
+        // The identity's TLS settings, copied on the owning thread when the cycle starts, so
+        // the probes never read the shared context while the main thread changes it.
+        std::shared_ptr<const ClientSecurityContext> context;
         Connector connector;
 
         DravikServerStatus operator()(DravikServerStatus status) const;
@@ -55,7 +61,8 @@ public:
     // The connection attempt used by the probes; the default goes through HX::SocketMan with
     // the identity's TLS settings. Tests put their own in place.
     void setConnector(Connector connector) { m_connector = std::move(connector); }
-    static bool defaultConnector(const QString& host, quint16 port, bool managementServer);
+    static bool defaultConnector(const QString& host, quint16 port, bool managementServer,
+                                 const ClientSecurityContext& base);
 
 signals:
     void statusUpdated(const QList<HX::DravikServerStatus>& current, const QList<HX::DravikServerStatus>& previous);
