@@ -14,6 +14,8 @@
 
 #include <vector>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -247,6 +249,82 @@ bool FileSystem::unlockFileAtPath(const QString& path)
 bool FileSystem::lockFileAtPath(const QString& path)
 {
     return platformServices().setImmutableFlag(AT_FDCWD, local(path), true);
+}
+
+namespace {
+
+bool existsNoFollow(const QByteArray& path, struct stat& st)
+{
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+// A free name beside path for a temporary or set-aside item.
+QByteArray besideName(const QString& path, const char* tag)
+{
+    for (int i = 0;; ++i) {
+        const QByteArray candidate = local(qstr("%1.%2-%3-%4", path, tag, qint64(::getpid()), i));
+        struct stat st {};
+        if (!existsNoFollow(candidate, st))
+            return candidate;
+    }
+}
+
+// rename(2) cannot cross volumes: copy the file beside the destination, then rename it over.
+bool copyAcrossVolumes(const QString& source, const QString& destination)
+{
+    const QByteArray temporary = besideName(destination, "moving");
+    if (!QFile::copy(source, QFile::decodeName(temporary)))
+        return false;
+    if (::rename(temporary.constData(), local(destination).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        errno = error;
+        return false;
+    }
+    ::unlink(local(source).constData());
+    return true;
+}
+
+} // namespace
+
+bool FileSystem::moveFileAndOverwrite(const QString& source, const QString& destination)
+{
+    const QByteArray from = local(source);
+    const QByteArray to = local(destination);
+    struct stat sourceStat {};
+    struct stat destinationStat {};
+    if (!existsNoFollow(from, sourceStat)) {
+        LOG_FATAL("Failed to move %1 to %2: reason=%3", source, destination, Utilities::getCurrentErrorString());
+        return false;
+    }
+    const bool destinationExists = existsNoFollow(to, destinationStat);
+    // rename() replaces a file in one step, but not a folder, nor a file by a folder.
+    QByteArray aside;
+    if (destinationExists && (S_ISDIR(destinationStat.st_mode) || S_ISDIR(sourceStat.st_mode))) {
+        aside = besideName(destination, "replaced");
+        if (::rename(to.constData(), aside.constData()) != 0) {
+            LOG_FATAL("Failed to remove %1 when attempting to move file %2", destination, source);
+            return false;
+        }
+    }
+    bool moved = ::rename(from.constData(), to.constData()) == 0;
+    if (!moved && errno == EXDEV && S_ISREG(sourceStat.st_mode))
+        moved = copyAcrossVolumes(source, destination);
+    if (!moved) {
+        const QString reason = Utilities::getCurrentErrorString();
+        if (!aside.isEmpty())
+            ::rename(aside.constData(), to.constData());
+        LOG_FATAL("Failed to move %1 to %2: reason=%3", source, destination, reason);
+        return false;
+    }
+    if (!aside.isEmpty() && !deletePathRecursively(QFile::decodeName(aside), false, false, false))
+        LOG_WARN("[%1] could not remove the replaced %2", "moveFileAndOverwrite", QFile::decodeName(aside));
+    return true;
+}
+
+QString FileSystem::getThisComputerName()
+{
+    return platformServices().computerName();
 }
 
 bool FileSystem::pathInInternalVolume(const QString& path)

@@ -53,6 +53,14 @@ public:
     static bool lockFileAtPath(const QString& path);
     // True unless the path lies on a volume that can be unmounted (also true when unknown).
     static bool pathInInternalVolume(const QString& path);
+
+    // Moves a file or folder to destination, replacing what is there. The replacement is one
+    // rename, so at every moment the destination holds either its old or its new content;
+    // a folder in the way is set aside and removed only once the move has succeeded, and put
+    // back when it fails. Across volumes a file is copied next to the destination first.
+    static bool moveFileAndOverwrite(const QString& source, const QString& destination);
+    // The computer's user-visible name; empty when there is none.
+    static QString getThisComputerName();
 };
 
 } // namespace HX

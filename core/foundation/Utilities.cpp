@@ -1,5 +1,7 @@
 #include "core/foundation/Utilities.h"
 
+#include "core/platform/ReentrantLookup.h"
+
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessExecutor.h"
 #include "core/foundation/SystemRoot.h"
@@ -38,21 +40,11 @@ namespace {
     return text != nullptr ? QString::fromLocal8Bit(text) : qstr("Unknown error %1", error);
 }
 
-// Calls a re-entrant look-up (getpwuid_r and friends) with a buffer that doubles while the
-// system says it is too small. Returns the entry, or nullptr when there is none.
+// No entry and a failed look-up read alike here.
 template <typename Entry, typename Call>
 Entry* lookUp(Entry& entry, std::vector<char>& buffer, Call call)
 {
-    buffer.assign(1024, '\0');
-    for (;;) {
-        Entry* result = nullptr;
-        const int rc = call(&entry, buffer.data(), buffer.size(), &result);
-        if (rc == ERANGE && buffer.size() < (std::size_t(1) << 24)) {
-            buffer.assign(buffer.size() * 2, '\0');
-            continue;
-        }
-        return rc == 0 ? result : nullptr;
-    }
+    return reentrantLookUp(entry, buffer, call).value_or(nullptr);
 }
 
 QByteArray fieldBytes(const char* field, std::size_t capacity)

@@ -5,12 +5,10 @@
 
 namespace HX {
 
-QString IOPlatformProperty(const QString& key)
+namespace {
+
+QString registryEntryProperty(const PlatformPropertyValue& value, const QString& key)
 {
-    PlatformServices& services = platformServices();
-    if (!services.hasPlatformExpertDevice())
-        return QString();
-    const PlatformPropertyValue value = services.platformExpertProperty(key);
     switch (value.kind) {
     case PlatformPropertyValue::Kind::Text:
         return value.text;
@@ -24,6 +22,24 @@ QString IOPlatformProperty(const QString& key)
     }
     LOG_FATAL("Could not retrieve value of registry key %1", key);
     return QString();
+}
+
+} // namespace
+
+QString IOPlatformProperty(const QString& key)
+{
+    PlatformServices& services = platformServices();
+    if (!services.hasPlatformExpertDevice())
+        return QString();
+    return registryEntryProperty(services.platformExpertProperty(key), key);
+}
+
+QString IORegistryEntryProperty(const QString& path, const QString& key)
+{
+    const std::optional<PlatformPropertyValue> value = platformServices().registryEntryProperty(path, key);
+    if (!value)
+        return QString();
+    return registryEntryProperty(*value, key);
 }
 
 } // namespace HX

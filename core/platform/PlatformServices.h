@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -27,6 +29,9 @@ public:
     // False when the machine has no platform-expert device to ask at all.
     virtual bool hasPlatformExpertDevice() = 0;
     virtual PlatformPropertyValue platformExpertProperty(const QString& key) = 0;
+    // A property of the registry entry at a path ("IODeviceTree:/rom@0"); no value when there
+    // is no such entry.
+    virtual std::optional<PlatformPropertyValue> registryEntryProperty(const QString& path, const QString& key) = 0;
 
     // The user interface locale as the system names it ("en_US", possibly "de_CH@rg=chzzzz");
     // empty when none is set.
@@ -41,6 +46,22 @@ public:
     // Whether the volume holding the item can be unmounted (removable media); no value when the
     // item or its volume cannot be examined.
     virtual std::optional<bool> volumeIsUnmountable(int dirFd, const QByteArray& name) = 0;
+
+    // The computer's user-visible name; empty when none is set.
+    virtual QString computerName() = 0;
+    // Short name of the user owning the graphical console, as the system configuration store
+    // names it: "loginwindow" while the login screen is up, empty when there is no console.
+    virtual QString consoleUserName() = 0;
+    // The user interface languages in order of preference ("en-US", "de-CH"); empty when none
+    // is set.
+    virtual QStringList preferredLanguages() = 0;
+
+    enum class TrustResult { Added, AlreadyPresent, Failed };
+    // Adds a DER certificate to the system's store of trusted certificates.
+    virtual TrustResult addTrustedCertificate(const QByteArray& der) = 0;
+
+    // Hands the URL to the desktop's handler; false when that could not be done.
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 // The installed services: a test's fake, or else the native implementation.

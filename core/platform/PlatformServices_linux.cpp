@@ -1,17 +1,22 @@
 // Linux answers to the macOS services: DMI and /etc/machine-id for the platform-expert device,
-// the locale environment for the defaults system, FS_IMMUTABLE_FL for the locked flag and
-// sysfs for removable volumes. Fixed paths resolve below the system root, so tests can hand in
+// the locale environment for the defaults system, FS_IMMUTABLE_FL for the locked flag,
+// sysfs for removable volumes, hostnamed's files for the computer name, logind's seat state
+// for the console user and the local CA folder for trusted certificates. Fixed paths resolve below the system root, so tests can hand in
 // trees of their own.
 
 #include "core/platform/PlatformServices.h"
 
 #include "core/foundation/SystemRoot.h"
+#include "core/foundation/Utilities.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QSslCertificate>
 
 #include <cerrno>
 
@@ -118,6 +123,42 @@ int openForFlags(int dirFd, const QByteArray& name)
     return fd;
 }
 
+// KEY=VALUE lines of the systemd state and configuration files.
+QString keyValue(const QString& fixedPath, const QString& key)
+{
+    QFile file(systemPath(fixedPath));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QByteArray prefix = key.toUtf8() + '=';
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(4096).trimmed();
+        if (line.startsWith(prefix)) {
+            QString value = QString::fromUtf8(line.mid(prefix.size())).trimmed();
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return QString();
+}
+
+// Session ids and user names never hold a path separator; anything else is not ours to open.
+bool isPlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.@-]+$"));
+    return plain.match(name).hasMatch() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+QString localeToLanguage(QString name)
+{
+    const qsizetype cut = name.indexOf(QRegularExpression(QStringLiteral("[.@]")));
+    if (cut >= 0)
+        name.truncate(cut);
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX"))
+        return QString();
+    return name.replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
 class LinuxPlatformServices final : public PlatformServices {
 public:
     bool hasPlatformExpertDevice() override
@@ -136,6 +177,16 @@ public:
             return textValue(readTrimmed(QStringLiteral("/sys/class/dmi/id/product_name")));
         if (key == QLatin1String("manufacturer"))
             return textValue(readTrimmed(QStringLiteral("/sys/class/dmi/id/sys_vendor")));
+        return PlatformPropertyValue();
+    }
+
+    // The firmware's entry is the only one asked for; DMI names its version.
+    std::optional<PlatformPropertyValue> registryEntryProperty(const QString& path, const QString& key) override
+    {
+        if (path != QLatin1String("IODeviceTree:/rom@0"))
+            return std::nullopt;
+        if (key == QLatin1String("version"))
+            return textValue(readTrimmed(QStringLiteral("/sys/class/dmi/id/bios_version")));
         return PlatformPropertyValue();
     }
 
@@ -202,6 +253,86 @@ public:
                 return removable.readAll().trimmed() == "1";
         }
         return false;
+    }
+
+    QString computerName() override
+    {
+        const QString pretty = keyValue(QStringLiteral("/etc/machine-info"), QStringLiteral("PRETTY_HOSTNAME"));
+        if (!pretty.isEmpty())
+            return pretty;
+        return readTrimmed(QStringLiteral("/etc/hostname"));
+    }
+
+    // The active session of the first seat stands for the Mac's console; a greeter session is
+    // the login window.
+    QString consoleUserName() override
+    {
+        const QString session = keyValue(QStringLiteral("/run/systemd/seats/seat0"), QStringLiteral("ACTIVE"));
+        if (!isPlainName(session))
+            return QString();
+        const QString sessionFile = QStringLiteral("/run/systemd/sessions/") + session;
+        if (keyValue(sessionFile, QStringLiteral("CLASS")) == QLatin1String("greeter"))
+            return QStringLiteral("loginwindow");
+        const QString name = keyValue(sessionFile, QStringLiteral("NAME"));
+        if (!name.isEmpty())
+            return name;
+        bool ok = false;
+        const unsigned uid = keyValue(sessionFile, QStringLiteral("UID")).toUInt(&ok);
+        return ok ? Utilities::getUser(uid).first : QString();
+    }
+
+    QStringList preferredLanguages() override
+    {
+        QStringList languages;
+        const QStringList listed = qEnvironmentVariable("LANGUAGE").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        for (const QString& entry : listed) {
+            const QString language = localeToLanguage(entry);
+            if (!language.isEmpty() && !languages.contains(language))
+                languages.append(language);
+        }
+        if (languages.isEmpty()) {
+            const QString language = localeToLanguage(localeName());
+            if (!language.isEmpty())
+                languages.append(language);
+        }
+        return languages;
+    }
+
+    TrustResult addTrustedCertificate(const QByteArray& der) override
+    {
+        const QList<QSslCertificate> parsed = QSslCertificate::fromData(der, QSsl::Der);
+        if (parsed.isEmpty())
+            return TrustResult::Failed;
+        const QByteArray pem = parsed.first().toPem();
+        // One file per certificate, named by its digest, so adding it again finds it.
+        const QString folder = systemPath(QStringLiteral("/usr/local/share/ca-certificates"));
+        const QString path = folder + QStringLiteral("/halvex-")
+            + QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex().left(32))
+            + QStringLiteral(".crt");
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == pem)
+            return TrustResult::AlreadyPresent;
+        existing.close();
+        if (!QDir().mkpath(folder))
+            return TrustResult::Failed;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther)
+            || file.write(pem) != pem.size() || !file.commit())
+            return TrustResult::Failed;
+        // The folder only counts once the bundle has been rebuilt from it.
+        QByteArray output;
+        if (!Utilities::readProcessOutput(QStringLiteral("/usr/sbin/update-ca-certificates"), {}, 60000, output))
+            return TrustResult::Failed;
+        return TrustResult::Added;
+    }
+
+    bool openUrl(const QUrl& url) override
+    {
+        QByteArray output;
+        return Utilities::readProcessOutput(QStringLiteral("/usr/bin/xdg-open"),
+                                            {url.toString(QUrl::FullyEncoded)}, 10000, output);
     }
 };
 

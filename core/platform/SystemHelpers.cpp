@@ -1,5 +1,6 @@
 #include "core/platform/SystemHelpers.h"
 
+#include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
 #include "core/platform/PlatformServices.h"
@@ -23,6 +24,38 @@ QString defaultsLocale()
     const QString locale = platformServices().localeName().trimmed();
     const qsizetype at = locale.indexOf(QLatin1Char('@'));
     return at >= 0 ? locale.left(at) : locale;
+}
+
+QStringList defaultsLanguages()
+{
+    QStringList languages;
+    if (isUnitTesting())
+        return languages;
+    for (QString language : platformServices().preferredLanguages()) {
+        language = language.trimmed().remove(QLatin1Char('"'));
+        if (!language.isEmpty())
+            languages.append(language);
+    }
+    return languages;
+}
+
+bool addCertificateTotrustStore(const QSslCertificate& certificate)
+{
+    const QByteArray der = certificate.toDer();
+    if (der.isEmpty()) {
+        LOG_FATAL("[%1] no certificate to add", "addCertificateTotrustStore");
+        return false;
+    }
+    switch (platformServices().addTrustedCertificate(der)) {
+    case PlatformServices::TrustResult::Added:
+    case PlatformServices::TrustResult::AlreadyPresent:
+        return true;
+    case PlatformServices::TrustResult::Failed:
+        break;
+    }
+    LOG_FATAL("[%1] could not add certificate %2 to the trust store", "addCertificateTotrustStore",
+              certificate.subjectDisplayName());
+    return false;
 }
 
 } // namespace HX

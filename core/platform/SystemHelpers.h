@@ -1,7 +1,10 @@
 #pragma once
-// A shell command with a short time limit, and the system's user interface locale.
+// A shell command with a short time limit, the system's user interface locale and languages,
+// and the trust store.
 
+#include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 
 namespace HX {
 
@@ -13,5 +16,13 @@ QString executeShellScript(const QString& command);
 // The locale name up to any "@" options ("de_CH@rg=chzzzz" gives "de_CH"); empty when none is
 // set, and always empty in unit tests.
 QString defaultsLocale();
+
+// The user interface languages, most preferred first, each trimmed and without double
+// quotes; empty when none is set, and always empty in unit tests.
+QStringList defaultsLanguages();
+
+// Adds the certificate to the system's trusted certificates. True when it is there now
+// (added, or found already present); false when adding failed.
+bool addCertificateTotrustStore(const QSslCertificate& certificate);
 
 } // namespace HX

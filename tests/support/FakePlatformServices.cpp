@@ -166,6 +166,103 @@ std::optional<bool> FakePlatformServices::volumeIsUnmountable(int dirFd, const Q
     return false;
 }
 
+void FakePlatformServices::addRegistryEntry(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_registry[path];
+}
+
+void FakePlatformServices::setRegistryProperty(const QString& path, const QString& key,
+                                               const HX::PlatformPropertyValue& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_registry[path].insert(key, value);
+}
+
+std::optional<HX::PlatformPropertyValue> FakePlatformServices::registryEntryProperty(const QString& path,
+                                                                                    const QString& key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto entry = m_registry.constFind(path);
+    if (entry == m_registry.constEnd())
+        return std::nullopt;
+    return entry->value(key);
+}
+
+void FakePlatformServices::setComputerName(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_computerName = name;
+}
+
+void FakePlatformServices::setConsoleUserName(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_consoleUser = name;
+}
+
+void FakePlatformServices::setPreferredLanguages(const QStringList& languages)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_languages = languages;
+}
+
+void FakePlatformServices::setTrustResult(TrustResult result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_trustResult = result;
+}
+
+QList<QByteArray> FakePlatformServices::trustedCertificates() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_certificates;
+}
+
+void FakePlatformServices::setOpenUrlResult(bool result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_openUrlResult = result;
+}
+
+QList<QUrl> FakePlatformServices::openedUrls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openedUrls;
+}
+
+QString FakePlatformServices::computerName()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_computerName;
+}
+
+QString FakePlatformServices::consoleUserName()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_consoleUser;
+}
+
+QStringList FakePlatformServices::preferredLanguages()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_languages;
+}
+
+HX::PlatformServices::TrustResult FakePlatformServices::addTrustedCertificate(const QByteArray& der)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_certificates.append(der);
+    return m_trustResult;
+}
+
+bool FakePlatformServices::openUrl(const QUrl& url)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_openedUrls.append(url);
+    return m_openUrlResult;
+}
+
 QString FakePlatformServices::resolve(int dirFd, const QByteArray& name)
 {
     const QString relative = QFile::decodeName(name);

@@ -1,0 +1,34 @@
+#pragma once
+// The content-caching tool, run through a process executor.
+
+#include <QList>
+#include <QString>
+
+namespace HX {
+
+class ProcessExecutorInterface;
+
+class ContentCachingManagerUtility {
+public:
+    // The executor must outlive this object.
+    explicit ContentCachingManagerUtility(const ProcessExecutorInterface& executor);
+
+    // Runs the tool with arguments (input, when not empty, goes to its standard input) and
+    // returns its standard output. When it does not finish in time, ok (if given) becomes
+    // false and the result is empty with emptyOnFailure, else what it wrote until then.
+    QString utilityCommand(const QList<QString>& arguments, bool* ok, const QString& input, int timeoutMs,
+                           bool emptyOnFailure) const;
+    // Whether content caching is activated ("-j isActivated"); false when the tool failed.
+    bool isActivated(bool* ok) const;
+
+private:
+    const ProcessExecutorInterface& m_executor;
+};
+
+class ContentCachingHelpers {
+public:
+    // isActivated over the default process runner, true only when the query worked as well.
+    static bool isContentCachingActivated();
+};
+
+} // namespace HX

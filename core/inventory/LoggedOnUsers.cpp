@@ -1,0 +1,79 @@
+#include "core/inventory/LoggedOnUsers.h"
+
+#include "core/foundation/Logger.h"
+#include "core/foundation/Utilities.h"
+#include "core/inventory/User.h"
+#include "core/platform/PlatformServices.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+namespace HX {
+namespace {
+
+QStringList& currentGUILogins()
+{
+    static QStringList _currentGUILogins;
+    return _currentGUILogins;
+}
+
+} // namespace
+
+QStringList LoggedOnUsers::getLogins()
+{
+    QStringList logins;
+    for (const auto& [user, line] : Utilities::getLoginsAndTty()) {
+        if (QFile::decodeName(line) != QLatin1String("console"))
+            continue;
+        const QString name = QFile::decodeName(user);
+        if (name == QLatin1String("_mbsetupuser"))
+            continue;
+        logins.append(name);
+    }
+    return logins;
+}
+
+QStringList LoggedOnUsers::loggedOnGUIUsers()
+{
+    const QStringList logins = getLogins();
+    LOG_TRACE("[%1] current logged on users %2", "loggedOnGUIUsers", logins);
+    return logins;
+}
+
+bool LoggedOnUsers::guiLoginsChanged()
+{
+    return setGuiLogins(loggedOnGUIUsers());
+}
+
+bool LoggedOnUsers::setGuiLogins(const QStringList& logins)
+{
+    QStringList& stored = currentGUILogins();
+    if (logins == stored)
+        return false;
+    LOG_DEBUG("[%1] Logged in users changed to %2 user(s) list: %3", "setGuiLogins", logins.size(), logins);
+    stored = logins;
+    return true;
+}
+
+QString LoggedOnUsers::activeUser()
+{
+    const QString name = platformServices().consoleUserName();
+    if (name == QLatin1String("loginwindow"))
+        return QString();
+    return name;
+}
+
+QString LoggedOnUsers::activeLDAPUser()
+{
+    const QString name = activeUser();
+    const User user = User::initWithUsername(name);
+    return user.uid > 1000 ? name : QString();
+}
+
+QString LoggedOnUsers::currentUser()
+{
+    return Utilities::getUser(unsigned(::geteuid())).first;
+}
+
+} // namespace HX

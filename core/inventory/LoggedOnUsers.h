@@ -1,0 +1,29 @@
+#pragma once
+// Who is using the computer: the graphical (console) logins from the login records, the
+// console user, the active directory user and the user running this process.
+
+#include <QString>
+#include <QStringList>
+
+namespace HX {
+
+class LoggedOnUsers {
+public:
+    // Short names of the user-process login records on the line "console", in record order
+    // (twice for a user logged in twice), without the setup assistant's "_mbsetupuser".
+    static QStringList getLogins();
+    static QStringList loggedOnGUIUsers();
+    // Whether the console logins differ from those seen by the last call. Main thread only.
+    static bool guiLoginsChanged();
+    // Stores the list; true when it differs (names and order) from the stored one, which is
+    // empty at start. Main thread only.
+    static bool setGuiLogins(const QStringList& logins);
+    // The console user; empty when there is none or the login window is up.
+    static QString activeUser();
+    // The console user when the directory gives it a user id above 1000; empty otherwise.
+    static QString activeLDAPUser();
+    // The user this process runs as.
+    static QString currentUser();
+};
+
+} // namespace HX

@@ -1,0 +1,71 @@
+#include "core/inventory/User.h"
+
+#include "core/foundation/Logger.h"
+#include "core/inventory/DirServiceHelper.h"
+#include "core/services/FileAndListHelpers.h"
+
+#include <limits>
+
+namespace {
+
+const QString kRecordName = QStringLiteral("dsAttrTypeStandard:RecordName");
+const QString kUniqueId = QStringLiteral("dsAttrTypeStandard:UniqueID");
+const QString kPrimaryGroupId = QStringLiteral("dsAttrTypeStandard:PrimaryGroupID");
+const QString kRealName = QStringLiteral("dsAttrTypeStandard:RealName");
+const QString kPicture = QStringLiteral("dsAttrTypeStandard:Picture");
+const QString kSamAccountName = QStringLiteral("dsAttrTypeNative:sAMAccountName");
+const QString kMembership = QStringLiteral("dsAttrTypeStandard:GroupMembership");
+
+int32_t decimalId(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 10);
+    if (!ok || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return 0;
+    return int32_t(value);
+}
+
+} // namespace
+
+User User::initWithUsername(const QString& userName)
+{
+    LOG_TRACE("creating a user");
+    DirServiceHelper helper;
+    const QHash<QString, QStringList> user = helper.attributeDataForNodeOfType(
+        QStringLiteral("dsRecTypeStandard:Users"), userName,
+        {kRecordName, kUniqueId, kPrimaryGroupId, kRealName, kPicture, kSamAccountName});
+    const QHash<QString, QStringList> admin = helper.attributeDataForNodeOfType(
+        QStringLiteral("dsRecTypeStandard:Groups"), QStringLiteral("admin"), {kRecordName, kMembership});
+
+    User result;
+    result.name = firstOf(user.value(kRecordName));
+    result.realName = firstOf(user.value(kRealName));
+    result.uid = decimalId(firstOf(user.value(kUniqueId)));
+    result.gid = decimalId(firstOf(user.value(kPrimaryGroupId)));
+    result.picture = firstOf(user.value(kPicture));
+    result.samAccountName = firstOf(user.value(kSamAccountName));
+    // Membership lists hold short (record) names. A full name is free text that anyone may
+    // give an account, so it never makes its holder an administrator.
+    result.isAdmin = !result.name.isEmpty() && admin.value(kMembership).contains(result.name);
+    LOG_TRACE("finished creating user, %1", result.description());
+    return result;
+}
+
+QString User::description() const
+{
+    return qstr("Name:%1\nDisplayName:%2\nsAMAccountName:%3\nUID, GID: %4, %5\nAdmin=%6", name, realName,
+                samAccountName, uid, gid, isAdmin);
+}
+
+QString deleteControlCodes(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 32 && c.unicode() != 127)
+            result.append(c);
+    }
+    if (result != text)
+        LOG_DEBUG("[%1] stripped control codes, result string: %2", "deleteControlCodes", result);
+    return result;
+}

@@ -1,0 +1,7 @@
+#include "core/services/monitoring/Metric.h"
+
+namespace Monitoring {
+
+Metric::~Metric() = default;
+
+} // namespace Monitoring

@@ -1,0 +1,3 @@
+#include "core/transport/RevocationListSource.h"
+
+RevocationListSource::~RevocationListSource() = default;

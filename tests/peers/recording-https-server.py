@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+# HTTPS server on loopback that records every request and answers from a scripted table.
+#
+#   recording-https-server.py CERT KEY STATE_DIR
+#
+# Binds 127.0.0.1 on a free port and writes it to STATE_DIR/port once it listens.
+# Every request is appended to STATE_DIR/requests.jsonl as one JSON line:
+#   {"method": ..., "target": the request target as sent (path and query, still encoded),
+#    "headers": [[name, value], ...] in the order sent, "body_b64": the body in Base64}
+# The answer comes from STATE_DIR/table.json, re-read for every request: a list of entries
+#   {"method": "GET" (optional), "target": exact target (optional), "path": target without
+#    the query (optional), "status": 200, "headers": {name: value}, "body": text,
+#    "body_b64": bytes, "delay_ms": 0}
+# The first entry whose given keys all match answers; without one the answer is 404.
+import base64
+import http.server
+import json
+import os
+import ssl
+import sys
+import threading
+import time
+
+cert, key, state = sys.argv[1], sys.argv[2], sys.argv[3]
+records_path = os.path.join(state, "requests.jsonl")
+table_path = os.path.join(state, "table.json")
+lock = threading.Lock()
+
+
+def load_table():
+    try:
+        with open(table_path, "rb") as f:
+            return json.loads(f.read() or b"[]")
+    except FileNotFoundError:
+        return []
+
+
+def read_body(handler):
+    if handler.headers.get("Transfer-Encoding", "").lower() == "chunked":
+        data = b""
+        while True:
+            size = int(handler.rfile.readline().strip().split(b";")[0], 16)
+            if size == 0:
+                while handler.rfile.readline() not in (b"\r\n", b"\n", b""):
+                    pass
+                return data
+            data += handler.rfile.read(size)
+            handler.rfile.readline()
+    length = int(handler.headers.get("Content-Length", "0") or 0)
+    return handler.rfile.read(length) if length > 0 else b""
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def handle_any(self):
+        body = read_body(self)
+        record = {
+            "method": self.command,
+            "target": self.path,
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body_b64": base64.b64encode(body).decode("ascii"),
+        }
+        line = json.dumps(record) + "\n"
+        with lock:
+            with open(records_path, "a", encoding="utf-8") as f:
+                f.write(line)
+                f.flush()
+        answer = None
+        for entry in load_table():
+            if "method" in entry and entry["method"] != self.command:
+                continue
+            if "target" in entry and entry["target"] != self.path:
+                continue
+            if "path" in entry and entry["path"] != self.path.split("?", 1)[0]:
+                continue
+            answer = entry
+            break
+        if answer is None:
+            answer = {"status": 404, "headers": {"Content-Type": "application/json"},
+                      "body": json.dumps({"detail": "no scripted answer"})}
+        if answer.get("delay_ms"):
+            time.sleep(answer["delay_ms"] / 1000.0)
+        if "body_b64" in answer:
+            payload = base64.b64decode(answer["body_b64"])
+        else:
+            payload = answer.get("body", "").encode("utf-8")
+        self.send_response(int(answer.get("status", 200)))
+        for name, value in answer.get("headers", {}).items():
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(payload)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(payload)
+
+    do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
+
+
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.minimum_version = ssl.TLSVersion.TLSv1_2
+context.load_cert_chain(cert, key)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+server.socket = context.wrap_socket(server.socket, server_side=True)
+port_tmp = os.path.join(state, "port.tmp")
+with open(port_tmp, "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(port_tmp, os.path.join(state, "port"))
+server.serve_forever()
