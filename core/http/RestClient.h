@@ -10,6 +10,8 @@
 #include "core/http/NetworkReply.h"
 #include "core/http/PeerVerification.h"
 #include "core/transport/CertAndPKey.h"
+#include "model/HXIBaseClass.h"
+#include "model/JsonObjectList.h"
 
 #include <QNetworkRequest>
 #include <QObject>
@@ -19,6 +21,36 @@
 
 #include <chrono>
 #include <mutex>
+#include <type_traits>
+
+namespace rest_detail {
+template <typename T>
+constexpr bool isTypedBody = !std::is_same_v<T, QVariant> && !std::is_same_v<T, QByteArray>
+    && !std::is_same_v<T, CertAndPKey> && (std::is_class_v<T> || std::is_arithmetic_v<T>);
+
+template <typename R>
+QVariant variantBody(const JsonObjectList<R>& records)
+{
+    return records.toVariant();
+}
+template <typename V>
+QVariant variantBody(const QList<V>& items)
+{
+    QVariantList list;
+    list.reserve(items.size());
+    for (const V& item : items)
+        list.append(QVariant::fromValue(item));
+    return list;
+}
+template <typename T>
+QVariant variantBody(const T& value)
+{
+    if constexpr (std::is_base_of_v<HXIBaseClass, T>)
+        return value.m_data;
+    else
+        return QVariant::fromValue(value);
+}
+} // namespace rest_detail
 
 class RestClient : public QObject {
     Q_OBJECT
@@ -65,6 +97,24 @@ public:
     NetworkReply blockingDelete(const QString& path, const AdminInfo& admin = AdminInfo()) const;
     NetworkReply blockingPatch(const QString& path, const QVariant& value,
                                std::chrono::milliseconds timeout = std::chrono::milliseconds(0)) const;
+
+    // Typed forms: the value travels as its variant form (a record as its map, a list of
+    // records as its list of maps).
+    template <typename T, std::enable_if_t<rest_detail::isTypedBody<T>, int> = 0>
+    NetworkReply blockingPost(const QString& path, const T& value, const AdminInfo& admin) const
+    {
+        return blockingPost(path, rest_detail::variantBody(value), admin);
+    }
+    template <typename T, std::enable_if_t<rest_detail::isTypedBody<T>, int> = 0>
+    NetworkReply blockingPut(const QString& path, const T& value, const AdminInfo& admin) const
+    {
+        return blockingPut(path, rest_detail::variantBody(value), admin);
+    }
+    template <typename T, std::enable_if_t<rest_detail::isTypedBody<T>, int> = 0>
+    NetworkReply blockingPatch(const QString& path, const T& value) const
+    {
+        return blockingPatch(path, rest_detail::variantBody(value), std::chrono::milliseconds(0));
+    }
 
     template <typename Receiver, typename Callback>
     void get(const QString& path, Receiver* receiver, Callback callback) const
