@@ -1,0 +1,143 @@
+#include "core/http/NetworkManager.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/http/NetworkManagerThread.h"
+#include "core/http/WaitForResult.h"
+
+#include <QCoreApplication>
+#include <QOperatingSystemVersion>
+#include <QSysInfo>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<NetworkManager*> g_qaInstance{nullptr};
+
+NetworkReply notSent(const QNetworkRequest& request, const QString& why)
+{
+    NetworkReply reply;
+    reply.request = request;
+    reply.url = request.url();
+    reply.error = QNetworkReply::OperationCanceledError;
+    reply.status = -int(QNetworkReply::OperationCanceledError);
+    reply.errorString = why;
+    return reply;
+}
+
+} // namespace
+
+NetworkManager::NetworkManager()
+{
+    thread = new NetworkPrivate::NetworkManagerThread(this);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        moveToThread(app->thread());
+        connect(app, &QCoreApplication::aboutToQuit, this, &NetworkManager::clean);
+        QTimer::singleShot(0, app, [] { qAddPostRoutine(&NetworkManager::appTerminated); });
+    }
+    thread->start(QThread::InheritPriority);
+}
+
+NetworkManager::~NetworkManager()
+{
+    clean();
+}
+
+NetworkManager* NetworkManager::instance()
+{
+    if (NetworkManager* qa = g_qaInstance.load())
+        return qa;
+    return HX::HXSingleton<NetworkManager>::instance();
+}
+
+void NetworkManager::setQAInstance(NetworkManager* manager)
+{
+    g_qaInstance = manager;
+}
+
+void NetworkManager::clean()
+{
+    NetworkPrivate::NetworkManagerThread* stopping = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        stopping = thread;
+        thread = nullptr;
+    }
+    delete stopping;
+}
+
+void NetworkManager::appTerminated()
+{
+    instance()->clean();
+}
+
+NetworkReply NetworkManager::operateImpl(const QNetworkRequest& request, const QByteArray& verb,
+                                         NetworkPrivate::NetworkReplyWrapper* exchange, bool blocking)
+{
+    QNetworkRequest stamped = request;
+    stamped.setRawHeader(AdminAcceptLanguageHeader, AdminAcceptLanguageValue.toUtf8());
+    stamped.setRawHeader(HalvexUIHeader, HalvexUIValue);
+    stamped.setRawHeader("referer", request.url().toString().toUtf8());
+    stamped.setRawHeader(OsTypeHeader, QOperatingSystemVersion::current().name().toUtf8());
+    stamped.setRawHeader(PlatformHeader, QSysInfo::currentCpuArchitecture().toUtf8());
+    if (stamped.transferTimeout() == 0)
+        stamped.setTransferTimeout(kDefaultTransferTimeoutMs);
+    // The exchange follows redirects itself, so that it can keep credentials to their origin.
+    stamped.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    {
+        QMutexLocker lock(&mutex);
+        if (!thread) {
+            lock.unlock();
+            delete exchange;
+            return notSent(stamped, QStringLiteral("Request not sent: the network thread has stopped"));
+        }
+        exchange->moveToThread(thread);
+    }
+    const auto start = [this, exchange, stamped, verb] { Q_EMIT sendCustomRequest(exchange, stamped, verb); };
+    if (!blocking) {
+        start();
+        return NetworkReply();
+    }
+    try {
+        return std::get<0>(HX::waitForResult<NetworkReply>(exchange, start,
+                                                           &NetworkPrivate::NetworkReplyWrapper::finished));
+    } catch (const std::runtime_error& error) {
+        LOG_FATAL("Failed to wait for result on URL %1: %2", request.url().toString(), QString::fromUtf8(error.what()));
+        return notSent(stamped, QStringLiteral("Request cancelled: the client is shutting down"));
+    }
+}
+
+NetworkReply NetworkManager::blocking(const QNetworkRequest& request, const QByteArray& verb, const QByteArray& body,
+                                      std::shared_ptr<QIODevice> sink)
+{
+    auto* exchange = new NetworkPrivate::NetworkReplyWrapper(SharedHttpData(body, QByteArray()), std::move(sink));
+    return instance()->operateImpl(request, verb, exchange, true);
+}
+
+NetworkReply NetworkManager::blockingGet(const QNetworkRequest& request, std::shared_ptr<QIODevice> sink)
+{
+    return blocking(request, "GET", QByteArray(), std::move(sink));
+}
+
+NetworkReply NetworkManager::blockingPost(const QNetworkRequest& request, const QByteArray& body)
+{
+    return blocking(request, "POST", body, {});
+}
+
+NetworkReply NetworkManager::blockingPut(const QNetworkRequest& request, const QByteArray& body)
+{
+    return blocking(request, "PUT", body, {});
+}
+
+NetworkReply NetworkManager::blockingDelete(const QNetworkRequest& request)
+{
+    return blocking(request, "DELETE", QByteArray(), {});
+}
+
+NetworkReply NetworkManager::blockingPatch(const QNetworkRequest& request, const QByteArray& body)
+{
+    return blocking(request, "PATCH", body, {});
+}

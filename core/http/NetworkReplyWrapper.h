@@ -1,0 +1,92 @@
+#pragma once
+// One HTTP exchange: one logical request over several tries (retries of network errors) and
+// hops (redirects). Created in the caller's thread, then lives in the network thread: writes
+// the body of successful replies into the sink, checks that a resumed download continues where
+// the sink ends, retries, follows redirects, fills the record, has JSON parsed on the pool,
+// emits finished exactly once and deletes itself.
+
+#include "core/http/NetworkReply.h"
+#include "core/http/SharedHttpData.h"
+
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSslError>
+#include <QSslSocket>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace NetworkPrivate {
+
+class NetworkReplyWrapper : public QObject {
+    Q_OBJECT
+public:
+    NetworkReplyWrapper(const SharedHttpData& body, std::shared_ptr<QIODevice> sink);
+    ~NetworkReplyWrapper() override;
+
+    // Attaches the Qt reply of a new try.
+    void setReply(QNetworkReply* reply);
+
+    static bool retriableError(QNetworkReply::NetworkError error);
+    static NetworkReply parseJson(const NetworkReply& record);
+    void setNetReply(const NetworkReply& record);
+
+    const SharedHttpData& body() const { return m_body; }
+
+    bool truncateSinkTo(qint64 size);
+    bool resetStreamToOrigin();
+    bool alignStreamToBody();
+
+    // Delay between tries (1 s); tests shorten it.
+    static void setRetryDelayMs(int milliseconds);
+    static int retryDelayMs();
+    // Redirect hops followed before the exchange gives up.
+    static constexpr int kMaxRedirects = 10;
+
+public Q_SLOTS:
+    // The receiver of an asynchronous verb is gone: abort, the callback never runs.
+    void clearNetworkReplyAndFinish();
+
+Q_SIGNALS:
+    void finished(NetworkReply reply);
+
+private:
+    void handleFinished();
+    void handleReplyDestroyed();
+    void handleJsonParsingFinished();
+    void handleReadyRead();
+    void handleSslErrors(const QList<QSslError>& errors);
+    void resend(QNetworkRequest request);
+    void fillRecord();
+    bool writeToSink(const QByteArray& bytes);
+
+    QNetworkReply* reply = nullptr;
+    SharedHttpData m_body;
+    NetworkReply m_record;
+    QFutureWatcher<NetworkReply> m_parseWatcher{this}; // a child, so it moves with the exchange
+    QElapsedTimer m_timer;
+    qint64 origin = -1;
+    bool sinkAtEnd = false;
+    bool aligned = false;
+    bool rangeDropped = false;
+    bool sinkRestoreFailed = false;
+    bool m_cancelled = false;
+    int m_redirects = 0;
+    QString m_sinkWriteError;      // set when a write into the sink failed
+    QString m_refusedRedirect;     // set when a redirect was not followed
+    QNetworkReply::NetworkError m_refusedRedirectError = QNetworkReply::NoError;
+};
+
+// Sends the form, else the body device, else an empty body, always as a custom verb.
+QNetworkReply* sendNAMCustomRequest(QNetworkAccessManager* manager, const QNetworkRequest& request,
+                                    const QByteArray& verb, const SharedHttpData& body);
+
+// 0: ignore the TLS errors; 1 or 2: keep them (the handshake fails).
+int sslErrorPolicy(QSslSocket::PeerVerifyMode mode, const QList<QSslError>& errors);
+
+} // namespace NetworkPrivate
