@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -41,14 +40,12 @@ TEST(ImagingRestClientRegistry, ListUpdatesAddConfigureAndRemove)
     EXPECT_FALSE(ImagingRestClient::exists(QStringLiteral("u2")));
 }
 
-TEST(ImagingRestClientRegistry, RecordsWithoutUuidGetAFreshClientEachTime)
+TEST(ImagingRestClientRegistry, RecordsWithoutUuidNeverUseAnEmptyKeyAndUnknownKeysAreIgnored)
 {
-    ImagingRestClient::updateServerList(records({{nullptr, "h"}}), false);
-    QPointer<ImagingRestClient> before;
-    // The one key is a braced UUID.
-    ImagingRestClient::updateServerList(records({{nullptr, "h"}}), false);
-    ImagingRestClient::updateServerList(records({{"", "h"}}), false);
+    ImagingRestClient::updateServerList(records({{nullptr, "h"}, {"", "h2"}}), false);
+    EXPECT_FALSE(ImagingRestClient::exists(QString()));
     ImagingRestClient::destroyInstance(QStringLiteral("unknown"));
     EXPECT_FALSE(ImagingRestClient::exists(QStringLiteral("unknown")));
+    ImagingRestClient::updateServerList(records({}), false);
     EXPECT_FALSE(ImagingRestClient::exists(QString()));
 }
