@@ -9,16 +9,102 @@
 
 #include "core/transport/CertificateRevocationList.h"
 
+#include "core/http/NetworkReply.h"
+#include "core/transport/CertAndPKey.h"
+#include "core/transport/ClientSecurityContext.h"
+
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
+
+#include <QBasicTimer>
 #include <QByteArray>
+#include <QDir>
 #include <QList>
+#include <QObject>
 #include <QSslCertificate>
+#include <QSslKey>
 
 #include <memory>
 #include <vector>
 
+class AuthServiceCalls;
+class HXIClient;
 class RevocationListSource;
 
-class Security {
+// The object part is the device's certificate identity: its key and client certificate in a
+// folder, kept usable (fetched, renewed, replaced) without user action. The kind of device
+// supplies the steps that depend on it.
+class Security : public QObject {
+    Q_OBJECT
+
+public:
+    Security(const QString& folder, QString privateKeyFileName, QString certificateFileName);
+    ~Security() override;
+
+    QString certificatePath() const;
+    QString privateKeyPath() const;
+    QString caForClientsPath() const;
+    CertAndPKey getCertificate() const;
+    // The shared TLS settings of outgoing connections, made on first use; connections copy it.
+    HX::ClientSecurityContext* securityContext();
+
+    // The authentication service the checks talk to (not owned).
+    void setAuthService(AuthServiceCalls* service) { m_auth = service; }
+
+    bool fetchCertificateFromMDM();
+    QList<QSslCertificate> getCAForClients() const;
+    NetworkReply fetchCertificateForKey(const QString& commonName, const QSslKey& key) const;
+    bool updateCertificate();
+    bool renewCertificate(const CertAndPKey& current, const QSslKey& newKey);
+    bool handleCSRReply(const NetworkReply& reply);
+    // The body of a signing request: the device record's fields, "csr" and "platform". The key
+    // is made and written first when there is none; an empty map (nothing to send) when the
+    // key is not on disk or cannot sign.
+    QVariantMap createCertificateSigningRequest(const HXIClient& client);
+    bool checkCRL();
+    static bool isCompliantWithNATS(const QSslCertificate& certificate);
+
+    virtual bool writeCertificateOnDiskAndUpdate(const QByteArray& pem);
+    virtual bool checkCertificateExpiry();
+
+    // What updateCertificate installed last (the client identity of outgoing connections).
+    const CertAndPKey& installedIdentity() const { return m_installed; }
+
+    // Slot functions (connected by function pointer).
+    void updateCaCertificates(const QSslConfiguration& configuration);
+    void getCRL();
+    void getCRLWithDelayForCertificate(int milliseconds);
+
+Q_SIGNALS:
+    void signalCheckCertificate();
+    void enrollmentDone(const NetworkReply& reply);
+    void signalCRLUpdated();
+    void onMessagingConfigurationChanged(const gpb_server::NatsConfiguration& configuration);
+    void caUpdated();
+
+protected:
+    virtual void fallbackToUntrusted() = 0;
+    virtual bool checkCertificateImpl() = 0;
+    virtual bool sendCertificateSigningRequest() = 0;
+    virtual void retryLaterCheckCertificate() = 0;
+    virtual QString getCommonName() const = 0;
+
+    void slotCheckCertificate();
+    void timerEvent(QTimerEvent* event) override;
+
+    // Started by the derived class's retryLaterCheckCertificate: one check when it fires.
+    QBasicTimer m_checkTimer;
+
+private:
+    QBasicTimer m_expiryTimer;
+    QBasicTimer m_crlTimer;
+    QDir m_folder;
+    QString m_privateKeyFileName;
+    QString m_certificateFileName;
+    bool m_renewalAttempted = false;
+    AuthServiceCalls* m_auth = nullptr;
+    CertAndPKey m_installed;
+    std::unique_ptr<HX::ClientSecurityContext> m_securityContext;
+
 public:
     // The CA list in force. A copy: the list may be replaced on another thread meanwhile.
     static QList<QSslCertificate> caForClientsCerts();

@@ -339,3 +339,38 @@ TEST_F(HttpPeer, AfterCleanNothingIsSentAndTheRecordSaysSo)
 }
 
 } // namespace
+
+#include "core/http/DjangoRestClient.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+TEST_F(HttpPeer, RestRequestsCarryTheirSecretTypeAndAdministrator)
+{
+    RestClient client("127.0.0.1", peer->port(), "", PeerVerificationAuto);
+    client.setSharedSecret("s3cret");
+    EXPECT_TRUE(client.blockingPatch("echo", QVariant(true)).errorString.isEmpty());
+    EXPECT_TRUE(client.blockingDelete("echo", AdminInfo{"42", "Ann"}).errorString.isEmpty());
+    const QStringList log = accessLog();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].startsWith("PATCH /echo ")) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains("auth=\"" + QByteArray("s3cret").toBase64() + "\"")) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains("ctype=\"application/json\"")) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains("len=\"4\"")) << log[0].toStdString();
+    EXPECT_TRUE(log[1].contains("admin=\"42\" adminname=\"Ann\"")) << log[1].toStdString();
+}
+
+TEST_F(HttpPeer, OnlineCheckGoesOnlineOnTheFirstAnswer)
+{
+    DjangoRestClient client("", 0, "api", PeerVerificationAuto);
+    QSignalSpy status(&client, &DjangoRestClient::statusChanged);
+    client.configure("127.0.0.1", peer->port(), "", true);
+    ASSERT_EQ(status.size(), 1); // the configuration change: offline
+    ASSERT_TRUE(status.wait(10000));
+    EXPECT_TRUE(status.last()[0].toBool());
+    EXPECT_TRUE(client.isOnline());
+    EXPECT_FALSE(client.serverCertificate().isNull());
+}
+
+} // namespace

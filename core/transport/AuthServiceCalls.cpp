@@ -1,0 +1,3 @@
+#include "core/transport/AuthServiceCalls.h"
+
+AuthServiceCalls::~AuthServiceCalls() = default;

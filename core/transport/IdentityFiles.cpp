@@ -1,0 +1,204 @@
+#include "core/transport/IdentityFiles.h"
+
+#include "core/foundation/Logger.h"
+#include "core/transport/CertAndPKey.h"
+#include "core/transport/CertificateFunctions.h"
+#include "core/transport/KeyGeneration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace HX::IdentityFiles {
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool keyMatchesCertificate(const QSslCertificate& certificate, const QSslKey& key)
+{
+    if (certificate.isNull() || key.isNull())
+        return false;
+    const QSslKey publicKey = HX::publicKeyFromPrivateKey(key);
+    return !publicKey.isNull() && publicKey.toDer() == certificate.publicKey().toDer();
+}
+
+} // namespace
+
+bool ensureFolder(const QString& path, QString* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        if (!QDir().mkpath(path) || ::chmod(native.constData(), 0755) != 0) {
+            setError(error, QStringLiteral("cannot create %1: %2").arg(path, errnoText()));
+            return false;
+        }
+        return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        setError(error, QStringLiteral("%1 is not a folder").arg(path));
+        return false;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        // Others could swap the key or certificate under us: take their write access away.
+        LOG_WARN("The identity folder %1 was writable by others (mode %2); fixing it.", path,
+                 QString::number(st.st_mode & 07777, 8));
+        if (::chmod(native.constData(), (st.st_mode & 07777) & ~(S_IWGRP | S_IWOTH)) != 0) {
+            setError(error, QStringLiteral("cannot fix the mode of %1: %2").arg(path, errnoText()));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode, QString* error)
+{
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    QByteArray temporary;
+    int fd = -1;
+    for (int i = 0; i < 100 && fd < 0; ++i) {
+        temporary = QFile::encodeName(
+            info.absolutePath() + QStringLiteral("/.%1.%2.%3.tmp").arg(info.fileName()).arg(::getpid()).arg(i));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        setError(error, QStringLiteral("cannot create a temporary file beside %1: %2").arg(path, errnoText()));
+        return false;
+    }
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0; // the umask may have narrowed it
+    qint64 written = 0;
+    while (ok && written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            written += n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    QString reason = ok ? QString() : errnoText();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = errnoText();
+    }
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        ok = false;
+        reason = errnoText();
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        setError(error, QStringLiteral("cannot write %1: %2").arg(path, reason));
+    }
+    return ok;
+}
+
+bool writePrivateKey(const QString& path, const QSslKey& key, QString* error)
+{
+    const QByteArray pem = key.isNull() ? QByteArray() : key.toPem();
+    if (pem.isEmpty()) {
+        setError(error, QStringLiteral("no key to write"));
+        return false;
+    }
+    return writeFileAtomically(path, pem, 0600, error);
+}
+
+bool writeCertificate(const QString& path, const QByteArray& pem, QString* error)
+{
+    return writeFileAtomically(path, pem, 0644, error);
+}
+
+QSslKey readPrivateKey(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSslKey();
+    return QSslKey(file.readAll(), QSsl::Ec, QSsl::Pem, QSsl::PrivateKey);
+}
+
+QSslCertificate readCertificate(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSslCertificate();
+    const QList<QSslCertificate> list = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    return list.isEmpty() ? QSslCertificate() : list.first();
+}
+
+QByteArray signingRequestForKeyOnDisk(const QString& keyPath, const QString& commonName, QString* error)
+{
+    if (!QFileInfo::exists(keyPath)) {
+        const QSslKey key = HX::generatePrivateECKey();
+        if (key.isNull()) {
+            setError(error, QStringLiteral("cannot make a key pair"));
+            return QByteArray();
+        }
+        if (!writePrivateKey(keyPath, key, error))
+            return QByteArray();
+    } else if (::chmod(QFile::encodeName(keyPath).constData(), 0600) != 0) {
+        LOG_WARN("Cannot set the mode of the private key %1: %2", keyPath, errnoText());
+    }
+    QFile file(keyPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("unable to open existing private key for reading %1.").arg(keyPath));
+        return QByteArray();
+    }
+    const QByteArray csr = HX::generateCerticateSigningRequestFromExistingPrivateKey(commonName, file.readAll());
+    if (csr.isEmpty())
+        setError(error, QStringLiteral("the private key in %1 cannot sign a request").arg(keyPath));
+    return csr;
+}
+
+bool replacePair(const QString& keyPath, const QString& certificatePath, const QByteArray& pem,
+                 const QSslKey& newKey, QString* error)
+{
+    const QList<QSslCertificate> received = QSslCertificate::fromData(pem, QSsl::Pem);
+    if (received.isEmpty()) {
+        setError(error, QStringLiteral("the reply holds no certificate"));
+        return false;
+    }
+    const QSslKey key = newKey.isNull() ? readPrivateKey(keyPath) : newKey;
+    if (!keyMatchesCertificate(received.first(), key)) {
+        setError(error, newKey.isNull() ? QStringLiteral("The new certificate received does not match the private key on disk.")
+                                        : QStringLiteral("The new certificate received does not match the new private key."));
+        return false;
+    }
+    QByteArray previousKey;
+    if (!newKey.isNull()) {
+        QFile old(keyPath);
+        if (old.open(QIODevice::ReadOnly))
+            previousKey = old.readAll();
+        if (!writePrivateKey(keyPath, newKey, error))
+            return false;
+    }
+    if (!writeCertificate(certificatePath, pem, error)) {
+        if (!newKey.isNull() && !previousKey.isEmpty()) {
+            // The old certificate is still in place: so must its key be.
+            QString restoreError;
+            if (!writeFileAtomically(keyPath, previousKey, 0600, &restoreError))
+                LOG_FATAL("Cannot restore the previous private key: %1", restoreError);
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace HX::IdentityFiles

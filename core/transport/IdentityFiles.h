@@ -1,0 +1,42 @@
+#pragma once
+// The device identity's files: the folder that holds them, the private key (mode 0600 from the
+// moment it exists), the client certificate (0644) and the accepted pair after a renewal. Every
+// write goes to a temporary file in the same folder, created with its final mode, flushed to
+// disk and renamed over the old file, so a crash leaves either the old or the new file whole.
+// A signing request is only ever made for a key that is on disk, and a received certificate
+// replaces the working pair only when it carries the key that will sit beside it.
+
+#include <QByteArray>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+
+namespace HX::IdentityFiles {
+
+// Creates the folder (and missing parents) with mode 0755. An existing folder that group or
+// others may write to gets those write bits removed; false (with the reason) when it is not a
+// folder or its mode cannot be fixed.
+bool ensureFolder(const QString& path, QString* error = nullptr);
+
+// Replaces the file with the data, atomically, with that mode from creation on.
+bool writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode, QString* error = nullptr);
+
+bool writePrivateKey(const QString& path, const QSslKey& key, QString* error = nullptr);
+bool writeCertificate(const QString& path, const QByteArray& pem, QString* error = nullptr);
+
+// A PEM signing request for the common name. With no key file a new key pair is made and
+// written first; the request is built from the bytes read back from the file, so it is empty
+// (and nothing should be sent) whenever the key did not reach the disk.
+QByteArray signingRequestForKeyOnDisk(const QString& keyPath, const QString& commonName, QString* error = nullptr);
+
+// Installs a renewed certificate: `pem` must hold a certificate whose public key belongs to
+// `newKey` (or, when that is null, to the key now in the key file). A new key is written before
+// the certificate; should the certificate then fail to be written, the previous key is put
+// back. False, with both files untouched, when the reply does not fit.
+bool replacePair(const QString& keyPath, const QString& certificatePath, const QByteArray& pem,
+                 const QSslKey& newKey, QString* error = nullptr);
+
+QSslKey readPrivateKey(const QString& path);
+QSslCertificate readCertificate(const QString& path);
+
+} // namespace HX::IdentityFiles

@@ -1,0 +1,109 @@
+// The prober against real listeners on loopback: a relay that completes TLS (openssl
+// s_server with a certificate of the CA for clients), a port that refuses, and a listener that
+// accepts and never answers the handshake. Checks the statuses, the latency-based choice and
+// that giving up on the silent relay takes a bounded time.
+#include "core/transport/DravikServerProber.h"
+
+#include "core/foundation/ProcessFlags.h"
+#include "core/transport/DravikServerLatencyPickStrategy.h"
+#include "core/transport/DravikServerPriorityPickStrategy.h"
+#include "core/transport/Security.h"
+#include "core/transport/SocketMan.h"
+
+#include "support/CertFactory.h"
+#include "support/Peer.h"
+#include "support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
+
+namespace {
+
+using HX::DravikConnectorConfig;
+using HX::DravikServerProber;
+using HX::DravikServerStatus;
+using namespace std::chrono_literals;
+
+quint16 refusingPort()
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+TEST(DravikServerProberPeer, LiveRefusingAndSilentRelays)
+{
+    HX::SocketMan::QAsetUsesSocketsInTests(true);
+    hxtest::CertFactory factory(hxtest::tempPath(QStringLiteral("pki")));
+    const auto ca = factory.createCa(QStringLiteral("Halvex Clients CA"));
+    ASSERT_FALSE(ca.isNull()) << factory.error().toStdString();
+    const auto relayCert = factory.issue(QStringLiteral("relay.test"), {QStringLiteral("localhost")});
+    ASSERT_FALSE(relayCert.isNull()) << factory.error().toStdString();
+    Security::setCAForClientsCerts({ca.certificate()}, nullptr);
+
+    hxtest::Peer live(QStringLiteral("openssl-s-server"), {relayCert.certificatePath, relayCert.keyPath});
+    ASSERT_TRUE(live.started()) << live.error().toStdString();
+    hxtest::Peer silent(QStringLiteral("tls-blackhole"), {});
+    ASSERT_TRUE(silent.started()) << silent.error().toStdString();
+    const quint16 refused = refusingPort();
+
+    DravikConnectorConfig config;
+    config.entries = {{QStringLiteral("127.0.0.1"), static_cast<quint16>(silent.port())},
+                      {QStringLiteral("127.0.0.1"), refused},
+                      {QStringLiteral("127.0.0.1"), static_cast<quint16>(live.port())}};
+    config.attempts = 1;
+    config.attemptDelay = 0ms;
+    DravikServerProber prober(config, nullptr, DravikServerStatus(QStringLiteral("mdm.invalid"), 443), nullptr);
+    QSignalSpy spy(&prober, &DravikServerProber::statusUpdated);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    prober.probe();
+    ASSERT_TRUE(spy.wait(90000));
+    const qint64 took = elapsed.elapsed();
+
+    const QList<DravikServerStatus> statuses = prober.statuses();
+    ASSERT_EQ(statuses.size(), 3);
+    EXPECT_EQ(statuses[0].status, DravikServerStatus::Unreachable);
+    EXPECT_EQ(statuses[1].status, DravikServerStatus::Unreachable);
+    EXPECT_EQ(statuses[2].status, DravikServerStatus::Reachable);
+    EXPECT_GE(statuses[2].latencyMs, 0);
+    EXPECT_LT(statuses[2].latencyMs, 30000);
+    // The silent relay is given up on after the handshake time-out of one attempt, not held forever.
+    EXPECT_LT(took, 75000);
+    std::cout << "probe cycle with a silent relay took " << took << " ms\n";
+
+    HX::DravikServerPriorityPickStrategy priority;
+    HX::DravikServerLatencyPickStrategy latency;
+    ASSERT_EQ(priority.pickedServers(statuses).size(), 1);
+    EXPECT_EQ(priority.pickedServers(statuses)[0].port, live.port());
+    EXPECT_EQ(latency.pickedServers(statuses)[0].port, live.port());
+}
+
+TEST(DravikServerProberPeer, ShutdownEndsTheAttemptsOnASilentRelay)
+{
+    HX::SocketMan::QAsetUsesSocketsInTests(true);
+    hxtest::Peer silent(QStringLiteral("tls-blackhole"), {});
+    ASSERT_TRUE(silent.started()) << silent.error().toStdString();
+    DravikConnectorConfig config;
+    config.entries = {{QStringLiteral("127.0.0.1"), static_cast<quint16>(silent.port())}};
+    config.attempts = 3;
+    config.attemptDelay = 5000ms;
+    DravikServerProber prober(config, nullptr, DravikServerStatus(QStringLiteral("mdm.invalid"), 443), nullptr);
+    QSignalSpy spy(&prober, &DravikServerProber::statusUpdated);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    prober.probe();
+    QTimer::singleShot(1000, [] { setShutdownRequested(); });
+    ASSERT_TRUE(spy.wait(60000));
+    EXPECT_EQ(prober.statuses()[0].status, DravikServerStatus::Unreachable);
+    // Without the flag: three 30 s handshakes and two 5 s pauses.
+    EXPECT_LT(elapsed.elapsed(), 40000);
+}
+
+} // namespace

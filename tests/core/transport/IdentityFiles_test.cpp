@@ -1,0 +1,247 @@
+// The identity's files: the folder's mode, owner-only keys from creation, atomic replacement,
+// signing requests only for a key on disk, and a renewed certificate that never replaces the
+// working pair unless it carries the key beside it.
+#include "core/transport/IdentityFiles.h"
+
+#include "core/transport/CertificateFunctions.h"
+#include "core/transport/KeyGeneration.h"
+
+#include "support/CertFactory.h"
+#include "support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace IF = HX::IdentityFiles;
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList leftovers(const QString& folder)
+{
+    return QDir(folder).entryList(QStringList{QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+}
+
+TEST(IdentityFiles, FolderIsCreatedAndAWritableOneIsFixed)
+{
+    const QString fresh = hxtest::tempPath(QStringLiteral("root/data"));
+    ASSERT_TRUE(IF::ensureFolder(fresh));
+    EXPECT_EQ(modeOf(fresh), 0755u);
+
+    const QString open = hxtest::tempPath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    ASSERT_TRUE(IF::ensureFolder(open));
+    EXPECT_EQ(modeOf(open), 0755u);
+
+    const QString privateOne = hxtest::tempPath(QStringLiteral("private"));
+    ASSERT_TRUE(QDir().mkpath(privateOne));
+    ASSERT_EQ(::chmod(QFile::encodeName(privateOne).constData(), 0700), 0);
+    ASSERT_TRUE(IF::ensureFolder(privateOne));
+    EXPECT_EQ(modeOf(privateOne), 0700u); // a stricter folder stays as it is
+
+    const QString file = hxtest::tempPath(QStringLiteral("plain"));
+    ASSERT_TRUE(IF::writeFileAtomically(file, "x", 0644));
+    QString error;
+    EXPECT_FALSE(IF::ensureFolder(file, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(IdentityFiles, KeyIsOwnerOnlyFromCreationUnderAnyUmask)
+{
+    const mode_t old = ::umask(0);
+    const QString path = hxtest::tempPath(QStringLiteral("client.key"));
+    const QSslKey key = HX::generatePrivateECKey();
+    ASSERT_FALSE(key.isNull());
+    ASSERT_TRUE(IF::writePrivateKey(path, key));
+    ::umask(old);
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(IF::readPrivateKey(path).toDer(), key.toDer());
+    EXPECT_TRUE(leftovers(hxtest::tempRoot()).isEmpty());
+}
+
+TEST(IdentityFiles, ReplacementIsAtomicAndKeepsTheModeOfItsKind)
+{
+    const QString cert = hxtest::tempPath(QStringLiteral("client.crt"));
+    ASSERT_TRUE(IF::writeCertificate(cert, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(cert).constData(), 0600), 0);
+    // A reader holding the old file keeps reading the old bytes: the new file is a new inode.
+    QFile reader(cert);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(IF::writeCertificate(cert, "new"));
+    EXPECT_EQ(reader.readAll(), QByteArray("old"));
+    EXPECT_EQ(readAll(cert), QByteArray("new"));
+    EXPECT_EQ(modeOf(cert), 0644u);
+
+    // A folder that cannot be written: the old file stays whole and no temporary is left.
+    const QString folder = hxtest::tempPath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString locked = folder + QStringLiteral("/client.crt");
+    ASSERT_TRUE(IF::writeCertificate(locked, "kept"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    QString error;
+    const bool wrote = IF::writeCertificate(locked, "lost", &error);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(wrote);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(readAll(locked), QByteArray("kept"));
+    }
+    EXPECT_TRUE(leftovers(folder).isEmpty());
+}
+
+TEST(IdentityFiles, SigningRequestOnlyForAKeyOnDisk)
+{
+    // No key yet: one is made, written owner-only, and the request carries its public key.
+    const QString keyPath = hxtest::tempPath(QStringLiteral("client.key"));
+    const QByteArray csr = IF::signingRequestForKeyOnDisk(keyPath, QStringLiteral("device-1"));
+    ASSERT_FALSE(csr.isEmpty());
+    EXPECT_EQ(modeOf(keyPath), 0600u);
+    QByteArray out;
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {"req", "-noout", "-pubkey"});
+    openssl.write(csr);
+    openssl.closeWriteChannel();
+    ASSERT_TRUE(openssl.waitForFinished(10000));
+    const QSslKey requested(openssl.readAllStandardOutput(), QSsl::Ec, QSsl::Pem, QSsl::PublicKey);
+    EXPECT_EQ(requested.toDer(), HX::publicKeyFromPrivateKey(IF::readPrivateKey(keyPath)).toDer());
+
+    // An existing key is reused, and a loose mode narrowed.
+    const QByteArray keyBefore = readAll(keyPath);
+    ASSERT_EQ(::chmod(QFile::encodeName(keyPath).constData(), 0644), 0);
+    EXPECT_FALSE(IF::signingRequestForKeyOnDisk(keyPath, QStringLiteral("device-1")).isEmpty());
+    EXPECT_EQ(readAll(keyPath), keyBefore);
+    EXPECT_EQ(modeOf(keyPath), 0600u);
+
+    // The key cannot reach the disk: no request at all.
+    const QString missingFolder = hxtest::tempPath(QStringLiteral("nowhere/client.key"));
+    QString error;
+    EXPECT_TRUE(IF::signingRequestForKeyOnDisk(missingFolder, QStringLiteral("device-1"), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+
+    // A key file that is not a key: no request either.
+    const QString junk = hxtest::tempPath(QStringLiteral("junk.key"));
+    ASSERT_TRUE(IF::writeFileAtomically(junk, "not a key", 0600));
+    EXPECT_TRUE(IF::signingRequestForKeyOnDisk(junk, QStringLiteral("device-1")).isEmpty());
+}
+
+class ReplacePair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        factory = std::make_unique<hxtest::CertFactory>(hxtest::tempPath(QStringLiteral("pki")));
+        ASSERT_FALSE(factory->createCa(QStringLiteral("Clients CA")).isNull()) << factory->error().toStdString();
+        keyPath = hxtest::tempPath(QStringLiteral("id/client.key"));
+        certPath = hxtest::tempPath(QStringLiteral("id/client.crt"));
+        ASSERT_TRUE(IF::ensureFolder(hxtest::tempPath(QStringLiteral("id"))));
+        hxtest::CertRequest request;
+        request.commonName = QStringLiteral("device-1");
+        request.usage = hxtest::CertUsage::Client;
+        working = factory->issue(request);
+        ASSERT_FALSE(working.isNull()) << factory->error().toStdString();
+        ASSERT_TRUE(IF::writeFileAtomically(keyPath, working.keyPem, 0600));
+        ASSERT_TRUE(IF::writeCertificate(certPath, working.certificatePem));
+    }
+
+    hxtest::IssuedCertificate issueFor(const QString& existingKeyPath)
+    {
+        hxtest::CertRequest request;
+        request.commonName = QStringLiteral("device-1");
+        request.usage = hxtest::CertUsage::Client;
+        request.existingKeyPath = existingKeyPath;
+        return factory->issue(request);
+    }
+
+    void expectWorkingPairUntouched()
+    {
+        EXPECT_EQ(readAll(keyPath), working.keyPem);
+        EXPECT_EQ(readAll(certPath), working.certificatePem);
+    }
+
+    std::unique_ptr<hxtest::CertFactory> factory;
+    hxtest::IssuedCertificate working;
+    QString keyPath, certPath;
+};
+
+TEST_F(ReplacePair, RenewalWithTheSameKey)
+{
+    const auto renewed = issueFor(working.keyPath);
+    ASSERT_FALSE(renewed.isNull());
+    ASSERT_TRUE(IF::replacePair(keyPath, certPath, renewed.certificatePem, QSslKey()));
+    EXPECT_EQ(readAll(certPath), renewed.certificatePem);
+    EXPECT_EQ(readAll(keyPath), working.keyPem);
+    EXPECT_EQ(modeOf(certPath), 0644u);
+}
+
+TEST_F(ReplacePair, RenewalWithANewKeyWritesTheKeyOwnerOnly)
+{
+    const QSslKey newKey = HX::generatePrivateECKey();
+    const QString staged = hxtest::tempPath(QStringLiteral("staged.key"));
+    ASSERT_TRUE(IF::writePrivateKey(staged, newKey));
+    const auto renewed = issueFor(staged);
+    ASSERT_FALSE(renewed.isNull());
+    ASSERT_TRUE(IF::replacePair(keyPath, certPath, renewed.certificatePem, newKey));
+    EXPECT_EQ(IF::readPrivateKey(keyPath).toDer(), newKey.toDer());
+    EXPECT_EQ(readAll(certPath), renewed.certificatePem);
+    EXPECT_EQ(modeOf(keyPath), 0600u);
+}
+
+TEST_F(ReplacePair, RepliesThatDoNotFitNeverReplaceTheWorkingPair)
+{
+    const QSslKey newKey = HX::generatePrivateECKey();
+    const auto other = factory->issue(QStringLiteral("device-1"), {}, hxtest::CertUsage::Client); // another key
+    ASSERT_FALSE(other.isNull());
+    struct Case {
+        const char* name;
+        QByteArray pem;
+        QSslKey key;
+    };
+    const QList<Case> cases = {
+        {"empty reply", QByteArray(), newKey},
+        {"JSON error body", QByteArray("{\"detail\":\"nope\"}"), newKey},
+        {"certificate for another key, same key kept", other.certificatePem, QSslKey()},
+        {"certificate for the old key while a new key was asked for", working.certificatePem, newKey},
+        {"certificate for another key while a new key was asked for", other.certificatePem, newKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(IF::replacePair(keyPath, certPath, c.pem, c.key, &error));
+        EXPECT_FALSE(error.isEmpty());
+        expectWorkingPairUntouched();
+    }
+}
+
+TEST_F(ReplacePair, CertificateThatCannotBeWrittenPutsTheOldKeyBack)
+{
+    const QSslKey newKey = HX::generatePrivateECKey();
+    const QString staged = hxtest::tempPath(QStringLiteral("staged.key"));
+    ASSERT_TRUE(IF::writePrivateKey(staged, newKey));
+    const auto renewed = issueFor(staged);
+    ASSERT_FALSE(renewed.isNull());
+    // The certificate path is a folder: its rename fails after the key was written.
+    const QString blocked = hxtest::tempPath(QStringLiteral("id/blocked.crt"));
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    EXPECT_FALSE(IF::replacePair(keyPath, blocked, renewed.certificatePem, newKey));
+    EXPECT_EQ(readAll(keyPath), working.keyPem);
+    EXPECT_EQ(modeOf(keyPath), 0600u);
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+// The device identity's certificate check against a table-driven authentication service and
+// certificates from the openssl command: every answer to the certificate fetch, the answers
+// to a signing request, renewal ahead of expiry, a revoked serial, and renewal replies that
+// must not replace the working key and certificate.
+#include "core/transport/Security.h"
+
+#include "core/transport/AuthServiceCalls.h"
+#include "core/transport/IdentityFiles.h"
+#include "model/HXIClient.h"
+
+#include "support/CertFactory.h"
+#include "support/FakeRevocationListSource.h"
+#include "support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+namespace IF = HX::IdentityFiles;
+
+NetworkReply ok(const QByteArray& body, const QVariantMap& json = {})
+{
+    NetworkReply r;
+    r.body = body;
+    r.json = json;
+    return r;
+}
+
+NetworkReply fail(qint32 status, const QVariantMap& json = {})
+{
+    NetworkReply r;
+    r.status = status;
+    r.errorString = QStringLiteral("HTTP error %1").arg(status);
+    r.errorDetail = QStringLiteral("detail");
+    r.json = json;
+    return r;
+}
+
+class FakeAuth : public AuthServiceCalls {
+public:
+    QString host() const override { return QStringLiteral("auth.test"); }
+    NetworkReply blockingGetCAForClientsCertificate() override
+    {
+        calls << QStringLiteral("ca");
+        return ca ? ca() : fail(500);
+    }
+    NetworkReply blockingGetCertificate(const QString& cn) override
+    {
+        calls << QStringLiteral("plain ") + cn;
+        return plain ? plain() : fail(500);
+    }
+    NetworkReply blockingFetchMatchingCertificate(const QString& cn, const QByteArray& hash) override
+    {
+        calls << QStringLiteral("matching ") + cn;
+        lastHash = hash;
+        return matching ? matching() : fail(500);
+    }
+    NetworkReply blockingRenewCertificate(const CertAndPKey&, const QSslKey& publicKey) override
+    {
+        calls << (publicKey.isNull() ? QStringLiteral("renew") : QStringLiteral("renew with key"));
+        return renew ? renew(publicKey) : fail(500);
+    }
+
+    std::function<NetworkReply()> ca, plain, matching;
+    std::function<NetworkReply(const QSslKey&)> renew;
+    QStringList calls;
+    QByteArray lastHash;
+};
+
+class TestSecurity : public Security {
+public:
+    using Security::Security;
+    int csr = 0;
+    int retries = 0;
+    int fallbacks = 0;
+
+    bool check() { return checkCertificateImpl(); }
+
+protected:
+    void fallbackToUntrusted() override { ++fallbacks; }
+    bool checkCertificateImpl() override { return fetchCertificateFromMDM(); }
+    bool sendCertificateSigningRequest() override
+    {
+        ++csr;
+        return false;
+    }
+    void retryLaterCheckCertificate() override { ++retries; }
+    QString getCommonName() const override { return QStringLiteral("device-1"); }
+};
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SecurityCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        factory = std::make_unique<hxtest::CertFactory>(hxtest::tempPath(QStringLiteral("pki")));
+        ca = factory->createCa(QStringLiteral("Clients CA"));
+        ASSERT_FALSE(ca.isNull()) << factory->error().toStdString();
+        source = std::make_shared<hxtest::FakeRevocationListSource>();
+        source->serve(source->defaultUrl(), factory->crl());
+        Security::setRevocationListSource(source);
+        folder = hxtest::tempPath(QStringLiteral("data"));
+        identity = std::make_unique<TestSecurity>(folder, QStringLiteral("client.key"), QStringLiteral("client.crt"));
+        identity->setAuthService(&auth);
+        ASSERT_TRUE(IF::writeCertificate(identity->caForClientsPath(), ca.certificatePem));
+    }
+
+    hxtest::IssuedCertificate issue(const QDateTime& notAfter = {}, hxtest::KeyKind kind = hxtest::KeyKind::Ec256,
+                                    const QString& keyPath = {}, const QStringList& dns = {QStringLiteral("device-1")})
+    {
+        hxtest::CertRequest request;
+        request.commonName = QStringLiteral("device-1");
+        request.dnsNames = dns;
+        request.usage = hxtest::CertUsage::Client;
+        request.notAfter = notAfter;
+        request.keyKind = kind;
+        request.existingKeyPath = keyPath;
+        auto issued = factory->issue(request);
+        EXPECT_FALSE(issued.isNull()) << factory->error().toStdString();
+        return issued;
+    }
+
+    void install(const hxtest::IssuedCertificate& c, bool withCertificate = true)
+    {
+        ASSERT_TRUE(IF::writeFileAtomically(identity->privateKeyPath(), c.keyPem, 0600));
+        if (withCertificate) {
+            ASSERT_TRUE(IF::writeCertificate(identity->certificatePath(), c.certificatePem));
+        }
+    }
+
+    std::unique_ptr<hxtest::CertFactory> factory;
+    hxtest::IssuedCertificate ca;
+    std::shared_ptr<hxtest::FakeRevocationListSource> source;
+    QString folder;
+    FakeAuth auth;
+    std::unique_ptr<TestSecurity> identity;
+};
+
+TEST_F(SecurityCheck, NoKeyAsksForASigningRequestAtOnce)
+{
+    EXPECT_FALSE(identity->check());
+    EXPECT_EQ(identity->csr, 1);
+    EXPECT_TRUE(auth.calls.isEmpty()); // the cached CA was used
+}
+
+TEST_F(SecurityCheck, FetchAnswersForAKeyWithoutCertificate)
+{
+    const auto issued = issue();
+    struct Case {
+        const char* name;
+        std::function<NetworkReply()> matching;
+        std::function<NetworkReply()> plain;
+        bool result;
+        int csr;
+        int retries;
+        QStringList calls;
+    };
+    const QStringList matchingOnly{QStringLiteral("matching device-1")};
+    const QStringList bothFetches{QStringLiteral("matching device-1"), QStringLiteral("plain device-1")};
+    const QList<Case> cases = {
+        {"success", [&] { return ok(issued.certificatePem); }, nullptr, true, 0, 0, matchingOnly},
+        {"409 pending", [] { return fail(409, {{"csr_pending", true}}); }, nullptr, false, 0, 1, matchingOnly},
+        {"409 not pending", [] { return fail(409, {{"csr_pending", false}}); }, nullptr, false, 1, 0, matchingOnly},
+        {"409 without the key", [] { return fail(409); }, nullptr, false, 1, 0, matchingOnly},
+        {"404 request waiting", [] { return fail(404); }, nullptr, false, 0, 1, matchingOnly},
+        {"400 nothing on the server", [] { return fail(400); }, nullptr, false, 1, 0, matchingOnly},
+        {"other failure", [] { return fail(502); }, nullptr, false, 0, 1, matchingOnly},
+        {"transport failure", [] { return fail(-3); }, nullptr, false, 0, 1, matchingOnly},
+        {"405 falls back to the older fetch", [] { return fail(405); }, [&] { return ok(issued.certificatePem); },
+         true, 0, 0, bothFetches},
+        {"501 falls back once, then 404", [] { return fail(501); }, [] { return fail(404); }, false, 0, 1, bothFetches},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        install(issued, false);
+        QFile::remove(identity->certificatePath());
+        identity->csr = identity->retries = 0;
+        auth.calls.clear();
+        auth.matching = c.matching;
+        auth.plain = c.plain;
+        EXPECT_EQ(identity->check(), c.result);
+        EXPECT_EQ(identity->csr, c.csr);
+        EXPECT_EQ(identity->retries, c.retries);
+        EXPECT_EQ(auth.calls, c.calls);
+        if (c.result) {
+            EXPECT_EQ(readAll(identity->certificatePath()), issued.certificatePem);
+            EXPECT_EQ(modeOf(identity->certificatePath()), 0644u);
+            EXPECT_EQ(identity->securityContext()->configuration().localCertificate(), issued.certificate());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(identity->certificatePath()));
+        }
+    }
+    EXPECT_EQ(auth.lastHash.size(), 64);
+}
+
+TEST_F(SecurityCheck, CorruptedCertificateIsRemovedAndFetchedAgain)
+{
+    const auto issued = issue();
+    install(issued, false);
+    ASSERT_TRUE(IF::writeCertificate(identity->certificatePath(), "garbage"));
+    auth.matching = [&] { return ok(issued.certificatePem); };
+    EXPECT_TRUE(identity->check());
+    EXPECT_EQ(readAll(identity->certificatePath()), issued.certificatePem);
+}
+
+TEST_F(SecurityCheck, SigningRequestAnswers)
+{
+    const auto issued = issue();
+    struct Case {
+        const char* name;
+        NetworkReply reply;
+        bool result;
+        int retries;
+        bool keyKept;
+    };
+    const QList<Case> cases = {
+        {"already existed", fail(409, {{"csr_already_existed", true}}), false, 1, true},
+        {"400 drops the key", fail(400), false, 0, false},
+        {"other failure", fail(500), false, 1, true},
+        {"success without certificate", ok("{}", {}), false, 1, true},
+        {"success with certificate", ok("", {{"certificate", issued.certificatePem}}), true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        install(issued, false);
+        Security::setCAForClientsCerts({ca.certificate()}, nullptr);
+        identity->retries = 0;
+        QSignalSpy done(identity.get(), &Security::enrollmentDone);
+        EXPECT_EQ(identity->handleCSRReply(c.reply), c.result);
+        EXPECT_EQ(identity->retries, c.retries);
+        EXPECT_EQ(QFileInfo::exists(identity->privateKeyPath()), c.keyKept);
+        EXPECT_EQ(done.count(), 1);
+    }
+}
+
+TEST_F(SecurityCheck, ExpiryDecidesBetweenKeepingRenewingAndRequesting)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto sevenMonths = issue(now.addMonths(7));
+    install(sevenMonths);
+    EXPECT_TRUE(identity->check());
+    EXPECT_FALSE(auth.calls.contains(QStringLiteral("renew")));
+
+    // Five months left: renewed with the same key.
+    const auto fiveMonths = issue(now.addMonths(5));
+    install(fiveMonths);
+    const QString keyCopy = hxtest::tempPath(QStringLiteral("same.key"));
+    ASSERT_TRUE(IF::writeFileAtomically(keyCopy, fiveMonths.keyPem, 0600));
+    const auto renewed = issue(now.addMonths(12), hxtest::KeyKind::Ec256, keyCopy);
+    auth.renew = [&](const QSslKey& key) { return key.isNull() ? ok(renewed.certificatePem) : fail(400); };
+    EXPECT_TRUE(identity->check());
+    EXPECT_TRUE(auth.calls.contains(QStringLiteral("renew")));
+    EXPECT_EQ(readAll(identity->certificatePath()), renewed.certificatePem);
+    EXPECT_EQ(readAll(identity->privateKeyPath()), fiveMonths.keyPem);
+
+    // Already expired: a signing request.
+    const auto expired = issue(now.addDays(-1));
+    install(expired);
+    identity->csr = 0;
+    EXPECT_FALSE(identity->check());
+    EXPECT_EQ(identity->csr, 1);
+}
+
+TEST_F(SecurityCheck, RenewalRepliesForAnotherKeyKeepTheWorkingPair)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto working = issue(now.addMonths(5));
+    install(working);
+    const auto foreign = issue(now.addMonths(12)); // a certificate for another key
+    struct Case {
+        const char* name;
+        std::function<NetworkReply(const QSslKey&)> renew;
+        std::function<NetworkReply()> matching;
+    };
+    const QList<Case> cases = {
+        {"renewal answers a certificate for another key", [&](const QSslKey&) { return ok(foreign.certificatePem); }, nullptr},
+        {"renewal answers no certificate", [&](const QSslKey&) { return ok("<html>oops</html>"); }, nullptr},
+        {"fetch after a failed renewal answers another key", [](const QSslKey&) { return fail(500); },
+         [&] { return ok(foreign.certificatePem); }},
+        {"fetch answers 409", [](const QSslKey&) { return fail(500); }, [] { return fail(409); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auth.renew = c.renew;
+        auth.matching = c.matching;
+        EXPECT_FALSE(identity->check());
+        EXPECT_EQ(readAll(identity->privateKeyPath()), working.keyPem);
+        EXPECT_EQ(readAll(identity->certificatePath()), working.certificatePem);
+    }
+}
+
+TEST_F(SecurityCheck, RevokedSerialLeadsToASigningRequest)
+{
+    const auto issued = issue();
+    install(issued);
+    EXPECT_TRUE(identity->check());
+    EXPECT_EQ(identity->csr, 0);
+    ASSERT_TRUE(factory->revoke(issued.serialHex)) << factory->error().toStdString();
+    source->serve(source->defaultUrl(), factory->crl());
+    // The list refresh (timer or server notice) brings the revocation in.
+    Security::updateRevokedSerialNumbersAndCheckCA(nullptr);
+    EXPECT_FALSE(identity->check());
+    EXPECT_EQ(identity->csr, 1);
+}
+
+TEST_F(SecurityCheck, CertificateWithoutAlternativeNamesIsRenewedOnce)
+{
+    const auto bare = issue({}, hxtest::KeyKind::Ec256, {}, {});
+    install(bare);
+    // The renewal gives the same bare kind of certificate: the nested check schedules a retry
+    // and the outer one installs what it had.
+    const QString keyCopy = hxtest::tempPath(QStringLiteral("bare.key"));
+    ASSERT_TRUE(IF::writeFileAtomically(keyCopy, bare.keyPem, 0600));
+    const auto stillBare = issue({}, hxtest::KeyKind::Ec256, keyCopy, {});
+    auth.renew = [&](const QSslKey&) { return ok(stillBare.certificatePem); };
+    EXPECT_TRUE(identity->check());
+    EXPECT_EQ(auth.calls.count(QStringLiteral("renew")), 1);
+    EXPECT_EQ(identity->retries, 1);
+}
+
+// Issues a certificate for a bare public key, as the service does on a renewal with a new key.
+QByteArray issueForPublicKey(hxtest::CertFactory& factory, const hxtest::IssuedCertificate& ca, const QSslKey& publicKey)
+{
+    const QString pub = factory.folder() + QStringLiteral("/renewal-pub.pem");
+    const QString ext = factory.folder() + QStringLiteral("/renewal.ext");
+    const QString out = factory.folder() + QStringLiteral("/renewal.crt");
+    EXPECT_TRUE(IF::writeFileAtomically(pub, publicKey.toPem(), 0644));
+    EXPECT_TRUE(IF::writeFileAtomically(ext, "subjectAltName=DNS:device-1\n", 0644));
+    if (!factory.openssl({"x509", "-new", "-force_pubkey", pub, "-subj", "/CN=device-1", "-CA", ca.certificatePath,
+                          "-CAkey", ca.keyPath, "-days", "365", "-extfile", ext, "-out", out}))
+        return QByteArray();
+    return readAll(out);
+}
+
+TEST_F(SecurityCheck, KeyOnAnotherCurveIsRenewedWithANewKeyPair)
+{
+    const auto p384 = issue({}, hxtest::KeyKind::Ec384);
+    install(p384);
+    QSslKey requested;
+    auth.renew = [&](const QSslKey& publicKey) {
+        requested = publicKey;
+        return publicKey.isNull() ? fail(400) : ok(issueForPublicKey(*factory, ca, publicKey));
+    };
+    EXPECT_TRUE(identity->check());
+    ASSERT_FALSE(requested.isNull());
+    EXPECT_TRUE(auth.calls.contains(QStringLiteral("renew with key")));
+    const CertAndPKey now = identity->getCertificate();
+    EXPECT_NE(readAll(identity->privateKeyPath()), p384.keyPem);
+    EXPECT_TRUE(now.checkEllipticCurvePublicPrivateKeyPair());
+    EXPECT_TRUE(now.hasExpectedCurve());
+    EXPECT_EQ(now.certificate().publicKey().toDer(), requested.toDer());
+    EXPECT_EQ(modeOf(identity->privateKeyPath()), 0600u);
+    EXPECT_EQ(identity->installedIdentity().certificate(), now.certificate());
+}
+
+TEST_F(SecurityCheck, NewKeyRenewalAnsweredForTheOldKeyKeepsTheOldPair)
+{
+    const auto p384 = issue({}, hxtest::KeyKind::Ec384);
+    install(p384);
+    const QString keyCopy = hxtest::tempPath(QStringLiteral("old.key"));
+    ASSERT_TRUE(IF::writeFileAtomically(keyCopy, p384.keyPem, 0600));
+    const auto forOldKey = issue({}, hxtest::KeyKind::Ec384, keyCopy);
+    auth.renew = [&](const QSslKey&) { return ok(forOldKey.certificatePem); };
+    // The renewal is refused, so the certificate in force stays installed.
+    EXPECT_TRUE(identity->check());
+    EXPECT_EQ(readAll(identity->privateKeyPath()), p384.keyPem);
+    EXPECT_EQ(readAll(identity->certificatePath()), p384.certificatePem);
+}
+
+TEST_F(SecurityCheck, SigningRequestBodyCarriesTheRecordAndAKeyOnDisk)
+{
+    const auto issued = issue();
+    ASSERT_TRUE(IF::writeCertificate(identity->certificatePath(), issued.certificatePem));
+    HXIClient client;
+    client.insert(QStringLiteral("device_id"), QStringLiteral("device-1"));
+    client.insert(QStringLiteral("computer_name"), QStringLiteral("Lab Mac"));
+    const QVariantMap body = identity->createCertificateSigningRequest(client);
+    EXPECT_FALSE(QFileInfo::exists(identity->certificatePath()));
+    EXPECT_EQ(body.value(QStringLiteral("device_id")).toString(), QStringLiteral("device-1"));
+    EXPECT_EQ(body.value(QStringLiteral("computer_name")).toString(), QStringLiteral("Lab Mac"));
+    EXPECT_TRUE(body.value(QStringLiteral("csr")).toByteArray().startsWith("-----BEGIN CERTIFICATE REQUEST-----"));
+    EXPECT_EQ(body.value(QStringLiteral("platform")).toString().size(), 1);
+    EXPECT_EQ(modeOf(identity->privateKeyPath()), 0600u);
+
+    // A key that cannot be made on disk: nothing to send.
+    TestSecurity homeless(hxtest::tempPath(QStringLiteral("file-not-folder")), QStringLiteral("x/client.key"),
+                          QStringLiteral("client.crt"));
+    EXPECT_TRUE(homeless.createCertificateSigningRequest(client).isEmpty());
+}
+
+TEST_F(SecurityCheck, RevocationRefreshSchedulesOneCheck)
+{
+    QSignalSpy updated(identity.get(), &Security::signalCRLUpdated);
+    QSignalSpy checks(identity.get(), &Security::signalCheckCertificate);
+    identity->getCRLWithDelayForCertificate(20);
+    EXPECT_EQ(updated.count(), 1);
+    ASSERT_TRUE(checks.wait(5000));
+    QTest::qWait(100);
+    EXPECT_EQ(checks.count(), 1);
+    identity->getCRLWithDelayForCertificate(-1);
+    QTest::qWait(100);
+    EXPECT_EQ(checks.count(), 1);
+}
+
+} // namespace
