@@ -1,8 +1,13 @@
 #include "core/http/DjangoService.h"
 
 #include "core/foundation/Logger.h"
+#include "halvex/hx_gpb/HXInventoryMessages.pb.h"
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
 
+#include <QMetaType>
 #include <QUrl>
+
+#include <chrono>
 
 namespace HX {
 
@@ -17,8 +22,100 @@ QString encodedPart(const QString& text)
 
 } // namespace
 
-DjangoService::DjangoService() = default;
+QRecursiveMutex& DjangoService::g_djangoMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+DjangoService::DjangoService(const QString& host, int port)
+    : RestClient(host, port, QString(), PeerVerificationAuto)
+    , m_health(std::make_unique<hx_rest_server::HealthCheck>())
+{
+    qRegisterMetaType<hx_rest_server::HealthCheck>("hx_rest_server::HealthCheck");
+}
+
 DjangoService::~DjangoService() = default;
+
+void DjangoService::setConfiguration(const gpb_server::MdmServerConfiguration& mdm)
+{
+    const QString host = QString::fromStdString(mdm.host());
+    const QString secret = QString::fromStdString(mdm.shared_secret());
+    const int port = mdm.admin_ssl_port();
+    bool changed = false;
+    {
+        QMutexLocker lock(&g_djangoMutex());
+        changed = host != this->host() || secret != sharedSecret() || port != this->port();
+        if (changed) {
+            setSharedSecret(secret);
+            setHost(host);
+            setPort(port);
+        }
+    }
+    if (changed)
+        emit configurationChanged();
+}
+
+void DjangoService::setConfiguration(const gpb_server::DjangoServerData& settings)
+{
+    gpb_server::MdmServerConfiguration mdm;
+    mdm.set_host(settings.host());
+    mdm.set_admin_ssl_port(settings.server_ssl_port());
+    mdm.set_shared_secret(settings.shared_secret());
+    setConfiguration(mdm);
+}
+
+void DjangoService::setConfiguration(const gpb_server::Preferences& preferences)
+{
+    setConfiguration(preferences.has_mdm() ? preferences.mdm() : gpb_server::MdmServerConfiguration());
+}
+
+void DjangoService::setServiceHealthStatus(const NetworkReply& reply)
+{
+    auto fresh = std::make_unique<hx_rest_server::HealthCheck>();
+    // Whatever parses, possibly nothing, becomes the new record.
+    fresh->ParsePartialFromArray(reply.body.constData(), int(reply.body.size()));
+    const bool ok = reply.errorString.isEmpty();
+    bool changed = true;
+    hx_rest_server::HealthCheck stored;
+    {
+        QMutexLocker lock(&g_djangoMutex());
+        if (!m_firstReply && ok == m_lastReplyOk)
+            changed = fresh->ShortDebugString() != m_health->ShortDebugString();
+        m_firstReply = false;
+        m_lastReplyOk = ok;
+        m_health = std::move(fresh);
+        stored = *m_health;
+    }
+    if (changed)
+        emit serviceStatusChanged(ok, stored);
+    LOG_TRACE("[%1]: MDM/FCM heartbeat reply returned: %2", QStringLiteral("setServiceHealthStatus"),
+              ok ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+hx_rest_server::HealthCheck DjangoService::serviceHealthStatus() const
+{
+    QMutexLocker lock(&g_djangoMutex());
+    return *m_health;
+}
+
+bool DjangoService::serviceConfigured() const
+{
+    QMutexLocker lock(&g_djangoMutex());
+    return m_health->apn_cert_uploaded() && m_health->fcm_status() == hx_rest_server::HealthCheck::FCM_STATUS_OK
+           && m_health->root_cert_configured();
+}
+
+void DjangoService::setVersion(const QString& version)
+{
+    QMutexLocker lock(&g_djangoMutex());
+    m_version = version;
+}
+
+void DjangoService::startHeartBeatTimer()
+{
+    emit startHeartBeat();
+}
 
 QString DjangoService::mdmInformationPath(const QString& machineFingerprint, bool requestInventoryInfo, int priority)
 {
@@ -38,15 +135,16 @@ QString DjangoService::personalRecoveryKeyPath(const QString& machineFingerprint
     return QStringLiteral("apple/filevault2/personal_recovery_key/") + encodedPart(machineFingerprint);
 }
 
+NetworkReply DjangoService::setMDMInformation(const QString& machineFingerprint, const QMap<QString, QVariant>& report,
+                                              bool requestInventoryInfo, int priority)
+{
+    return blockingPost(mdmInformationPath(machineFingerprint, requestInventoryInfo, priority), QVariant(report),
+                        std::chrono::milliseconds(0));
+}
+
 NetworkReply DjangoService::blockingGetPackageHashes(const QString& platform, const QString& application)
 {
-    const QString path = packageHashesPath(platform, application);
-    NetworkReply reply;
-    reply.errorString = QStringLiteral("Web service not available");
-    reply.errorDetail = path;
-    // The path goes last: its percent signs must not meet a later filler.
-    LOG_DEBUG("[DjangoService] %2: %1", reply.errorString, path);
-    return reply;
+    return blockingGet(packageHashesPath(platform, application), CertAndPKey());
 }
 
 } // namespace HX

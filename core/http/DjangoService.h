@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide client of the management server's web service (one instance, through
-// HX::HXSingleton<HX::DjangoService>::instance()), addressed at the server root.
+// HX::HXSingleton<HX::DjangoService>::instance()), addressed at the server root: "localhost"
+// port 20443 until configured from the MDM settings of a tickle reply.
 //
 // Endpoints the daemon calls (no administrator headers, no client certificate):
 //   POST "api/osx_mdm_information/<fingerprint>?request_inv_info=<0|1>&priority=<n>"
@@ -11,23 +12,48 @@
 // Texts from outside (fingerprint, platform, application) are percent-encoded into their path
 // segment or query value, so that no "/", "?", "&", "#" or ".." in them can change which
 // resource is asked for.
-//
-// Until the HTTP transport is in place the calls cannot reach the server: each returns a
-// reply whose error text says so, which every caller treats as a failed exchange.
 
 #include "core/http/NetworkReply.h"
+#include "core/http/RestClient.h"
+#include "halvex/hx_gpb/HXDjangoRestMessages.pb.h"
 
-#include <QObject>
+#include <QMap>
+#include <QRecursiveMutex>
 #include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace gpb_server {
+class DjangoServerData;
+class MdmServerConfiguration;
+class Preferences;
+} // namespace gpb_server
 
 namespace HX {
 
-class DjangoService : public QObject {
+class DjangoService : public RestClient {
     Q_OBJECT
 public:
-    DjangoService();
+    static constexpr const char* protobufContentType = "application/x-protobuf";
+
+    DjangoService(const QString& host = QStringLiteral("localhost"), int port = 20443);
     ~DjangoService() override;
 
+    // Compare-and-set of host, shared secret and port; configurationChanged on a change.
+    void setConfiguration(const gpb_server::MdmServerConfiguration& mdm);
+    void setConfiguration(const gpb_server::DjangoServerData& settings);
+    void setConfiguration(const gpb_server::Preferences& preferences);
+
+    void setServiceHealthStatus(const NetworkReply& reply);
+    hx_rest_server::HealthCheck serviceHealthStatus() const;
+    bool serviceConfigured() const;
+    void setVersion(const QString& version);
+    void startHeartBeatTimer();
+
+    // Blocking POST of the MDM report; the reply whatever the outcome.
+    NetworkReply setMDMInformation(const QString& machineFingerprint, const QMap<QString, QVariant>& report,
+                                   bool requestInventoryInfo, int priority);
     // Blocking GET of packageHashesPath(platform, application); the reply whatever the
     // outcome. A successful reply's JSON object holds the trusted MD5 texts under "hashes".
     NetworkReply blockingGetPackageHashes(const QString& platform, const QString& application);
@@ -36,6 +62,19 @@ public:
     static QString mdmInformationPath(const QString& machineFingerprint, bool requestInventoryInfo, int priority);
     static QString packageHashesPath(const QString& platform, const QString& application);
     static QString personalRecoveryKeyPath(const QString& machineFingerprint);
+
+signals:
+    void serviceStatusChanged(bool ok, const hx_rest_server::HealthCheck& health);
+    void configurationChanged();
+    void startHeartBeat();
+
+private:
+    static QRecursiveMutex& g_djangoMutex();
+
+    bool m_lastReplyOk = false;
+    std::unique_ptr<hx_rest_server::HealthCheck> m_health;
+    bool m_firstReply = true;
+    QString m_version;
 };
 
 } // namespace HX

@@ -1,8 +1,12 @@
-// Paths of the management web service's endpoints: flag and priority forms, and outside texts
-// that must stay inside their own path segment or query value.
+// The management web service's client: configuration compare-and-set, health state, and the
+// paths of its endpoints with outside texts kept inside their own segment or query value.
 
 #include "core/http/DjangoService.h"
 
+#include "halvex/hx_gpb/HXInventoryMessages.pb.h"
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
+
+#include <QSignalSpy>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -79,4 +83,91 @@ TEST(DjangoServicePaths, OutsideTextCannotLeaveItsSegmentOrValue)
     ASSERT_EQ(hashQuery.queryItems().size(), 2);
     EXPECT_EQ(hashQuery.queryItemValue(QStringLiteral("platform"), QUrl::FullyDecoded), hostile);
     EXPECT_EQ(hashQuery.queryItemValue(QStringLiteral("app"), QUrl::FullyDecoded), hostile);
+}
+
+
+namespace {
+gpb_server::MdmServerConfiguration mdmRecord(const char* host, int adminPort, const char* secret, int serverPort = 20443)
+{
+    gpb_server::MdmServerConfiguration m;
+    m.set_host(host);
+    m.set_admin_ssl_port(adminPort);
+    m.set_shared_secret(secret);
+    m.set_server_ssl_port(serverPort);
+    return m;
+}
+NetworkReply healthReply(const hx_rest_server::HealthCheck& h, const QString& error = QString())
+{
+    NetworkReply r;
+    r.body = QByteArray::fromStdString(h.SerializeAsString());
+    r.errorString = error;
+    return r;
+}
+} // namespace
+
+TEST(DjangoServiceConfiguration, CompareAndSetEmitsOnlyOnRealChanges)
+{
+    HX::DjangoService service;
+    EXPECT_EQ(service.host(), QStringLiteral("localhost"));
+    EXPECT_EQ(service.port(), 20443);
+    EXPECT_TRUE(service.sharedSecret().isEmpty());
+    QSignalSpy changed(&service, &HX::DjangoService::configurationChanged);
+
+    service.setConfiguration(mdmRecord("srv", 20445, "s"));
+    EXPECT_EQ(changed.count(), 1);
+    service.setConfiguration(mdmRecord("srv", 20445, "s"));
+    EXPECT_EQ(changed.count(), 1);
+    service.setConfiguration(mdmRecord("srv", 20445, "s", 1234)); // server_ssl_port is not ours
+    EXPECT_EQ(changed.count(), 1);
+    service.setConfiguration(mdmRecord("srv", 20446, "s"));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(service.port(), 20446);
+    service.setConfiguration(mdmRecord("srv", 20446, "S"));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(service.sharedSecret(), QStringLiteral("S"));
+
+    gpb_server::DjangoServerData bare;
+    service.setConfiguration(bare);
+    EXPECT_EQ(service.host(), QStringLiteral("localhost"));
+    EXPECT_EQ(service.port(), 20445);
+    EXPECT_TRUE(service.sharedSecret().isEmpty());
+
+    gpb_server::Preferences prefs;
+    prefs.set_servername("x");
+    *prefs.mutable_mdm() = mdmRecord("m", 1, "z");
+    service.setConfiguration(prefs);
+    EXPECT_EQ(service.host(), QStringLiteral("m"));
+    prefs.clear_mdm();
+    service.setConfiguration(prefs);
+    EXPECT_EQ(service.host(), QStringLiteral("localhost"));
+    EXPECT_EQ(service.port(), 20445);
+}
+
+TEST(DjangoServiceHealth, FirstReplyAlwaysEmitsThenOnlyChangesDo)
+{
+    HX::DjangoService service;
+    EXPECT_FALSE(service.serviceConfigured());
+    QSignalSpy status(&service, &HX::DjangoService::serviceStatusChanged);
+    hx_rest_server::HealthCheck h;
+    h.set_apn_cert_uploaded(true);
+    h.set_root_cert_configured(true);
+    h.set_fcm_status(hx_rest_server::HealthCheck::FCM_STATUS_OK);
+    service.setServiceHealthStatus(healthReply(h));
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_TRUE(status.at(0).at(0).toBool());
+    EXPECT_TRUE(service.serviceConfigured());
+    service.setServiceHealthStatus(healthReply(h));
+    EXPECT_EQ(status.count(), 1);
+    service.setServiceHealthStatus(healthReply(h, QStringLiteral("boom"))); // outcome changes
+    EXPECT_EQ(status.count(), 2);
+    EXPECT_FALSE(status.at(1).at(0).toBool());
+    h.set_root_cert_configured(false);
+    service.setServiceHealthStatus(healthReply(h, QStringLiteral("boom"))); // record changes
+    EXPECT_EQ(status.count(), 3);
+    EXPECT_FALSE(service.serviceConfigured());
+    NetworkReply garbage;
+    garbage.body = "\xff\xff\xff";
+    garbage.errorString = QStringLiteral("boom");
+    service.setServiceHealthStatus(garbage);
+    EXPECT_EQ(service.serviceHealthStatus().ByteSizeLong(), 0u);
 }
