@@ -15,20 +15,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SqliteBusyTest : public ::testing::Test {
+class SqliteBusyTest : public hxtest::SqliteItemsTest {
 protected:
-    void SetUp() override
-    {
-        path = hxtest::tempPath(QStringLiteral("busy.sqlite"));
-        db = hxtest::openSqlite(path);
-        hxtest::run(db, QStringLiteral("create table items (name text)"));
-    }
-    void insert(const QString& name)
-    {
-        HX::DatabaseQuery q(db, QStringLiteral("insert into items values (?)"));
-        q.addBindValue(name);
-        q.exec_or_throw();
-    }
+    SqliteBusyTest() : SqliteItemsTest(QStringLiteral("busy.sqlite")) {}
     // What the sqlite3 command sees in the file.
     QString committedNames()
     {
@@ -36,8 +25,6 @@ protected:
         EXPECT_EQ(hxtest::runProgram(QStringLiteral("sqlite3"), {path, QStringLiteral("select group_concat(name) from items")}, &out), 0);
         return QString::fromUtf8(out).trimmed();
     }
-    QString path;
-    HX::DatabaseConnectionPtr db;
 };
 
 TEST_F(SqliteBusyTest, OpeningWaitsWhileAnotherProcessWrites)

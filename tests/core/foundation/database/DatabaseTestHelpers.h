@@ -8,6 +8,7 @@
 #include "core/foundation/database/DatabaseTransaction.h"
 
 #include "support/Peer.h"
+#include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,29 @@ private:
 
     QProcess m_process;
     bool m_held = false;
+};
+
+// A SQLite file with one table "items (name text)" for the transaction suites.
+class SqliteItemsTest : public ::testing::Test {
+protected:
+    explicit SqliteItemsTest(const QString& fileName) : m_fileName(fileName) {}
+    void SetUp() override
+    {
+        path = tempPath(m_fileName);
+        db = openSqlite(path);
+        run(db, QStringLiteral("create table items (name text)"));
+    }
+    void insert(const QString& name)
+    {
+        HX::DatabaseQuery q(db, QStringLiteral("insert into items values (?)"));
+        q.addBindValue(name);
+        q.exec_or_throw();
+    }
+    QString path;
+    HX::DatabaseConnectionPtr db;
+
+private:
+    QString m_fileName;
 };
 
 } // namespace hxtest

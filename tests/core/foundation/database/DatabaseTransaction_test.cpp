@@ -14,20 +14,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class DatabaseTransactionTest : public ::testing::Test {
+class DatabaseTransactionTest : public hxtest::SqliteItemsTest {
 protected:
-    void SetUp() override
-    {
-        path = hxtest::tempPath(QStringLiteral("t.sqlite"));
-        db = hxtest::openSqlite(path);
-        hxtest::run(db, QStringLiteral("create table items (name text)"));
-    }
-    void insert(const QString& name)
-    {
-        HX::DatabaseQuery q(db, QStringLiteral("insert into items values (?)"));
-        q.addBindValue(name);
-        q.exec_or_throw();
-    }
+    DatabaseTransactionTest() : SqliteItemsTest(QStringLiteral("t.sqlite")) {}
     QStringList names()
     {
         // A second connection sees only what was committed.
@@ -38,8 +27,6 @@ protected:
             result << q.getstring(0);
         return result;
     }
-    QString path;
-    HX::DatabaseConnectionPtr db;
 };
 
 TEST_F(DatabaseTransactionTest, OuterTransactionAndNestedSavepoints)
