@@ -11,17 +11,21 @@ import halvex.hx_gpb.KioskProtocol_pb2  # noqa: F401  registers gpb_kiosk
 import halvex.hx_gpb.HXClientMessages_pb2  # noqa: F401
 
 
-def main():
+def portal_json(message):
+    # Only set fields, JSON names, enums by name, 64-bit integers as strings, no white space.
+    return json_format.MessageToDict(message, including_default_value_fields=False,
+                                     preserving_proto_field_name=False)
+
+
+def run(to_dict):
+    """to-json prints to_dict(message) as compact JSON; to-binary parses JSON strictly."""
     mode, type_name = sys.argv[1], sys.argv[2]
     cls = symbol_database.Default().GetSymbol(type_name)
     data = sys.stdin.buffer.read()
     message = cls()
     if mode == "to-json":
         message.MergeFromString(data)  # no required-field check
-        # Only set fields, JSON names, enums by name, 64-bit integers as strings, no white space.
-        as_dict = json_format.MessageToDict(message, including_default_value_fields=False,
-                                            preserving_proto_field_name=False)
-        sys.stdout.write(json.dumps(as_dict, separators=(",", ":"), ensure_ascii=False))
+        sys.stdout.write(json.dumps(to_dict(message), separators=(",", ":"), ensure_ascii=False))
     elif mode == "to-binary":
         try:
             json_format.Parse(data.decode("utf-8"), message, ignore_unknown_fields=False)
@@ -35,4 +39,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(portal_json))

@@ -5,13 +5,14 @@ usage: rest_json.py to-json|to-binary FULL.TYPE.NAME  (input on stdin, output on
 to-json prints compact JSON with the schema's field names, enums as numbers, and 64-bit
 integers bare where a double holds them exactly (json_format quotes them all).
 """
-import json
 import sys
 
-from google.protobuf import json_format, symbol_database
+from google.protobuf import json_format
 from google.protobuf.descriptor import FieldDescriptor
 
 import halvex.hx_gpb.HXDjangoRestMessages_pb2  # noqa: F401  registers hx_rest_server
+
+import pb_json  # beside this script: the shared command line
 
 WIDE = {FieldDescriptor.TYPE_INT64, FieldDescriptor.TYPE_UINT64, FieldDescriptor.TYPE_SINT64,
         FieldDescriptor.TYPE_FIXED64, FieldDescriptor.TYPE_SFIXED64}
@@ -42,28 +43,12 @@ def unquote(descriptor, obj):
                 obj[name] = bare(value)
 
 
-def main():
-    mode, type_name = sys.argv[1], sys.argv[2]
-    cls = symbol_database.Default().GetSymbol(type_name)
-    data = sys.stdin.buffer.read()
-    message = cls()
-    if mode == "to-json":
-        message.MergeFromString(data)  # no required-field check
-        as_dict = json_format.MessageToDict(message, preserving_proto_field_name=True,
-                                            use_integers_for_enums=True)
-        unquote(message.DESCRIPTOR, as_dict)
-        sys.stdout.write(json.dumps(as_dict, separators=(",", ":"), ensure_ascii=False))
-    elif mode == "to-binary":
-        try:
-            json_format.Parse(data.decode("utf-8"), message, ignore_unknown_fields=False)
-        except json_format.ParseError as error:
-            sys.stderr.write(str(error))
-            return 2
-        sys.stdout.buffer.write(message.SerializePartialToString())
-    else:
-        return 1
-    return 0
+def rest_json(message):
+    as_dict = json_format.MessageToDict(message, preserving_proto_field_name=True,
+                                        use_integers_for_enums=True)
+    unquote(message.DESCRIPTOR, as_dict)
+    return as_dict
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(pb_json.run(rest_json))
