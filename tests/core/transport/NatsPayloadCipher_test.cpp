@@ -23,7 +23,7 @@ QString decryptError(const QByteArray& ciphertext, const QByteArray& key, const 
 
 TEST(NatsPayloadCipher, KnownAnswersOfTheGcmSpecification)
 {
-    // AES-256 with zero key and IV: test cases 13 and 14 of the GCM specification.
+    // AES-256 with zero key and IV: the published GCM test vectors 13 and 14 (McGrew and Viega).
     const QByteArray key(32, '\0');
     const QByteArray iv(12, '\0');
     auto [empty, emptyTag] = encryptForNATS(QByteArray(), key, iv);
