@@ -6,6 +6,7 @@
 #include "core/http/DjangoService.h"
 #include "core/http/NetworkManager.h"
 #include "core/transport/AuthRestClient.h"
+#include "core/transport/LinuxEnrollmentClient.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 #include "support/CertFactory.h"
 #include "support/RecordingHttpsServer.h"
@@ -219,4 +220,31 @@ TEST(AuthRestClientRevocationLists, PlainGetWithoutTheClientsHeaders)
     EXPECT_EQ(r.method, QByteArray("GET"));
     EXPECT_EQ(r.target, QByteArray("/crl/ca_for_clients.crl"));
     EXPECT_FALSE(r.hasHeader("Authorization"));
+}
+
+TEST(LinuxEnrollmentClientWire, PostsTheRequestAtTheServerRoot)
+{
+    hxtest::RecordingHttpsServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    trust(server);
+    server.addAnswer(hxtest::ScriptedAnswer::json("POST", "/linux/enrol", 200, "{}"));
+
+    LinuxEnrollmentClient* client = LinuxEnrollmentClient::instance();
+    EXPECT_TRUE(client->pathPrefix().isEmpty());
+    gpb_server::MdmServerConfiguration mdm;
+    mdm.set_host("localhost");
+    mdm.set_admin_ssl_port(server.port());
+    mdm.set_shared_secret("s");
+    HX::HXSingleton<HX::DjangoService>::instance()->setConfiguration(mdm);
+
+    const QVariantMap body{{QStringLiteral("serial"), QStringLiteral("X1")}};
+    const NetworkReply reply = client->blockingSendClientEnrollmentRequest(body);
+    EXPECT_TRUE(reply.errorString.isEmpty()) << reply.errorMessage().toStdString();
+    ASSERT_TRUE(server.waitForRequests(1));
+    const hxtest::RecordedRequest r = server.requests().last();
+    EXPECT_EQ(r.method, QByteArray("POST"));
+    EXPECT_EQ(r.target, QByteArray("/linux/enrol"));
+    EXPECT_EQ(r.header("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(r.header("Authorization"), QByteArray("s").toBase64());
+    EXPECT_EQ(jsonOf(r.body), QVariant(body));
 }
