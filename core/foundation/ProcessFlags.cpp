@@ -29,6 +29,12 @@ void setShutdownRequested()
     s_shutdownRequested.store(true, std::memory_order_relaxed);
 }
 
+void clearShutdownRequestedForTest()
+{
+    if (isUnitTesting())
+        s_shutdownRequested.store(false, std::memory_order_relaxed);
+}
+
 void setUnitTesting()
 {
     s_unitTesting.store(true);

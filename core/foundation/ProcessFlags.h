@@ -7,6 +7,9 @@
 // Set once (from the signal handler, so it must stay async-signal-safe) and never cleared.
 bool isShutdownRequested();
 void setShutdownRequested();
+// Test programs run many cases in one process; each starts with the flag down.
+// Does nothing outside unit tests.
+void clearShutdownRequestedForTest();
 
 // The unit-test flag: set by test programs before the code under test runs; there is no way back.
 void setUnitTesting();

@@ -1,5 +1,6 @@
 #include "support/TestRoot.h"
 
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ class TempRootListener : public ::testing::EmptyTestEventListener {
     {
         s_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/hxtest-XXXXXX"));
         HX::setSystemRoot(s_root->path());
+        clearShutdownRequestedForTest();
     }
     void OnTestEnd(const ::testing::TestInfo& info) override
     {

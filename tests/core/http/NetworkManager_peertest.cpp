@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -60,11 +61,21 @@ protected:
         return QUrl(QString("https://%1:%2%3").arg(host).arg(peer->port()).arg(path));
     }
 
-    QStringList accessLog() const
+    // nginx writes a request's line only after the answer has gone out, so a
+    // client that already holds the answer may look before the line is there:
+    // wait (bounded) for the lines the test expects.
+    QStringList accessLog(int expected = 0) const
     {
-        QFile file(peer->stateDir() + "/access.log");
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        QStringList lines;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QFile file(peer->stateDir() + "/access.log");
+            if (file.open(QIODevice::ReadOnly))
+                lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+            if (lines.size() >= expected)
+                break;
+            QThread::msleep(30);
+        }
+        return lines;
     }
 
     // A file sink that already holds `prefix` bytes of the resource, positioned at its end.
@@ -190,7 +201,7 @@ TEST_F(HttpPeer, RelativeRedirectKeepsVerbHeadersAndBody)
     EXPECT_EQ(reply.request.url(), url("/redirect/relative"));
     EXPECT_EQ(reply.retries, 0);
     EXPECT_EQ(reply.json.toMap().value("ok"), QVariant(true));
-    const QStringList log = accessLog();
+    const QStringList log = accessLog(2);
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[1].startsWith("POST /echo ")) << log[1].toStdString();
     EXPECT_TRUE(log[1].contains("auth=\"c2VjcmV0\"")) << log[1].toStdString();
@@ -210,7 +221,7 @@ TEST_F(HttpPeer, CrossOriginRedirectDropsCredentials)
     const NetworkReply reply = NetworkManager::blockingGet(request);
     ASSERT_TRUE(reply.errorString.isEmpty()) << reply.errorMessage().toStdString();
     EXPECT_EQ(reply.url, url("/echo", "localhost"));
-    const QStringList log = accessLog();
+    const QStringList log = accessLog(2);
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[0].contains("auth=\"c2VjcmV0\"")) << log[0].toStdString();
     EXPECT_TRUE(log[0].contains("client=\"" + QString(client.serialHex) + "\"")) << log[0].toStdString();
@@ -224,7 +235,7 @@ TEST_F(HttpPeer, RedirectsToPlainHttpAndEndlessRedirectsAreRefused)
     const NetworkReply plain = NetworkManager::blockingGet(QNetworkRequest(url("/redirect/plain")));
     EXPECT_EQ(plain.error, QNetworkReply::InsecureRedirectError);
     EXPECT_FALSE(plain.errorString.isEmpty());
-    EXPECT_EQ(accessLog().size(), 1);
+    EXPECT_EQ(accessLog(1).size(), 1);
 
     const NetworkReply loop = NetworkManager::blockingGet(QNetworkRequest(url("/redirect/loop")));
     EXPECT_EQ(loop.error, QNetworkReply::TooManyRedirectsError);
@@ -247,7 +258,7 @@ TEST_F(HttpPeer, EveryVerbCarriesTheStampedHeaders)
         EXPECT_TRUE(reply.errorString.isEmpty()) << verb.toStdString() << reply.errorMessage().toStdString();
         EXPECT_EQ(reply.request.transferTimeout(), NetworkManager::kDefaultTransferTimeoutMs);
     }
-    const QStringList log = accessLog();
+    const QStringList log = accessLog(5);
     ASSERT_EQ(log.size(), 5);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(log[i].toStdString());
@@ -278,7 +289,7 @@ TEST_F(HttpPeer, TwoClientCertificatesUseTwoConnections)
     send(b);
     send(a);
     send(b);
-    const QStringList log = accessLog();
+    const QStringList log = accessLog(4);
     ASSERT_EQ(log.size(), 4);
     const auto connection = [](const QString& line) { return line.section("conn=", 1).section(' ', 0, 0); };
     EXPECT_EQ(connection(log[0]), connection(log[2]));
@@ -331,8 +342,12 @@ TEST_F(HttpPeer, WaitPastItsTimeOutThrowsTimeoutError)
 
 TEST_F(HttpPeer, AfterCleanNothingIsSentAndTheRecordSaysSo)
 {
-    NetworkManager::instance()->clean();
+    // Cleaning is for good: clean a manager of this test's own, not the process-wide one.
+    auto manager = std::make_unique<NetworkManager>();
+    NetworkManager::setQAInstance(manager.get());
+    manager->clean();
     const NetworkReply reply = NetworkManager::blockingGet(QNetworkRequest(url("/echo")));
+    NetworkManager::setQAInstance(nullptr);
     EXPECT_FALSE(reply.errorString.isEmpty());
     EXPECT_EQ(reply.error, QNetworkReply::OperationCanceledError);
     EXPECT_TRUE(accessLog().isEmpty());
@@ -352,7 +367,7 @@ TEST_F(HttpPeer, RestRequestsCarryTheirSecretTypeAndAdministrator)
     client.setSharedSecret("s3cret");
     EXPECT_TRUE(client.blockingPatch("echo", QVariant(true)).errorString.isEmpty());
     EXPECT_TRUE(client.blockingDelete("echo", AdminInfo{"42", "Ann"}).errorString.isEmpty());
-    const QStringList log = accessLog();
+    const QStringList log = accessLog(2);
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[0].startsWith("PATCH /echo ")) << log[0].toStdString();
     EXPECT_TRUE(log[0].contains("auth=\"" + QByteArray("s3cret").toBase64() + "\"")) << log[0].toStdString();
