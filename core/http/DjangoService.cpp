@@ -11,16 +11,11 @@
 
 namespace HX {
 
-namespace {
-
-// One path segment or query value: everything but the unreserved characters is encoded.
 // Paths are joined by concatenation: a "%3F" of an encoded text must not meet a "%3" filler.
-QString encodedPart(const QString& text)
+QString DjangoService::encodedPart(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
-
-} // namespace
 
 QRecursiveMutex& DjangoService::g_djangoMutex()
 {
