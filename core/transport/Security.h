@@ -101,6 +101,9 @@ private:
     QString m_privateKeyFileName;
     QString m_certificateFileName;
     bool m_renewalAttempted = false;
+    // Set while renewCertificate runs: the certificate it stores is checked again, and a
+    // service that issues certificates for less than six months must not be asked again.
+    bool m_renewing = false;
     AuthServiceCalls* m_auth = nullptr;
     CertAndPKey m_installed;
     std::unique_ptr<HX::ClientSecurityContext> m_securityContext;

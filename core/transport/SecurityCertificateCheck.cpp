@@ -16,10 +16,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -302,6 +304,12 @@ bool Security::checkCertificateExpiry()
         return false;
     }
     if (leaf.expiryDate().addMonths(-6) < now) {
+        if (m_renewing) {
+            // Just received from a renewal: renewing it again would never end.
+            LOG_DEBUG("The renewed certificate expires on %1; keeping it until the next check.",
+                      leaf.expiryDate().toString(Qt::ISODate));
+            return true;
+        }
         LOG_INFO("Certificate will expire soon. Renewing it now.");
         return renewCertificate(CertAndPKey(leaf, HX::IdentityFiles::readPrivateKey(privateKeyPath())), QSslKey());
     }
@@ -381,6 +389,8 @@ bool Security::renewCertificate(const CertAndPKey& current, const QSslKey& newKe
 {
     if (!m_auth)
         return false;
+    const bool wasRenewing = std::exchange(m_renewing, true);
+    const auto restore = qScopeGuard([this, wasRenewing] { m_renewing = wasRenewing; });
     const QSslKey publicKey = newKey.isNull() ? QSslKey() : HX::publicKeyFromPrivateKey(newKey);
     NetworkReply reply = m_auth->blockingRenewCertificate(current, publicKey);
     QByteArray body;
