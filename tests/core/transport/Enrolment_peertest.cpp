@@ -480,4 +480,36 @@ TEST_F(Enrolment, ServiceIssuingShortLivedCertificatesIsAskedForOneRenewal)
     expectInstalled(*world.device, world.clientsCa);
 }
 
+TEST_F(Enrolment, CertificateThatIsUnusableOnArrivalIsRequestedAgainOnlyOnTheNextCheck)
+{
+    // Each request brings a certificate this device cannot use; asking again from inside the
+    // check of that certificate would go on as long as the service answers.
+    struct Row {
+        const char* name;
+        qint64 clockAheadDays;
+        QString commonName;
+    };
+    const Row rows[] = {
+        {"the device clock is two years ahead", 730, kName},
+        {"the service issues under the device id, not this name", 0, QStringLiteral("device-1.lab")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        ASSERT_TRUE(world.error.isEmpty()) << world.error.toStdString();
+        ASSERT_TRUE(world.settings({{"max_issued", 5}}));
+        world.device->commonName = row.commonName;
+        setUnitTestCurrentTime(row.clockAheadDays ? QDateTime::currentSecsSinceEpoch() + row.clockAheadDays * 86400 : 0);
+
+        emit world.device->signalCheckCertificate();
+
+        EXPECT_EQ(world.device->fallbacks, 1);
+        EXPECT_EQ(world.device->requests, 1);
+        EXPECT_EQ(world.device->retries, 1);
+        EXPECT_TRUE(world.device->securityContext()->configuration().localCertificate().isNull());
+        // The key stays: the next check fetches for it or requests again.
+        EXPECT_EQ(modeOf(world.device->privateKeyPath()), 0600u);
+    }
+}
+
 } // namespace
