@@ -427,6 +427,53 @@ TEST_F(Enrolment, CertificateNearExpiryIsRenewedAndThePairReplacedWhole)
                            QStringLiteral("client.key")}));
 }
 
+TEST_F(Enrolment, CertificateLackingAPropertyIsRenewedByTheService)
+{
+    struct Row {
+        const char* name;
+        hxtest::KeyKind keyKind;
+        QStringList dnsNames;
+        bool newKey;
+    };
+    const Row rows[] = {
+        {"key on another curve: renewed for a new key pair", hxtest::KeyKind::Ec384, {kName}, true},
+        {"no alternative names: renewed for the same key", hxtest::KeyKind::Ec256, {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        ASSERT_TRUE(world.error.isEmpty()) << world.error.toStdString();
+        hxtest::CertRequest request;
+        request.commonName = kName;
+        request.dnsNames = row.dnsNames;
+        request.usage = hxtest::CertUsage::Client;
+        request.keyKind = row.keyKind;
+        const hxtest::IssuedCertificate old = world.clients.issue(request);
+        ASSERT_FALSE(old.isNull()) << world.clients.error().toStdString();
+        ASSERT_TRUE(IF::writeFileAtomically(world.device->privateKeyPath(), old.keyPem, 0600));
+        ASSERT_TRUE(IF::writeCertificate(world.device->certificatePath(), old.certificatePem));
+
+        emit world.device->signalCheckCertificate();
+
+        EXPECT_EQ(world.device->fallbacks, 0);
+        EXPECT_EQ(world.device->requests, 0);
+        const Logged renewal = world.log().last();
+        ASSERT_EQ(renewal.path, QStringLiteral("/auth/client/certificate_renewal"));
+        EXPECT_EQ(renewal.status, 200);
+        EXPECT_EQ(renewal.clientCn, kName);
+        expectInstalled(*world.device, world.clientsCa);
+        const CertAndPKey now = world.device->getCertificate();
+        EXPECT_TRUE(now.hasExpectedCurve());
+        EXPECT_TRUE(Security::isCompliantWithNATS(now.certificate()));
+        EXPECT_EQ(readAll(world.device->privateKeyPath()) != old.keyPem, row.newKey);
+        const QString sentKey = QJsonDocument::fromJson(renewal.body).object().value("public_key").toString();
+        if (row.newKey)
+            EXPECT_EQ(sentKey.toLatin1(), HX::publicKeyFromPrivateKey(now.key()).toPem());
+        else
+            EXPECT_TRUE(renewal.body.isEmpty());
+    }
+}
+
 TEST_F(Enrolment, RenewalAnswerForAnotherKeyNeverReplacesThePair)
 {
     World world;
