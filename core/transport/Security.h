@@ -91,6 +91,13 @@ protected:
     void slotCheckCertificate();
     void timerEvent(QTimerEvent* event) override;
 
+private:
+    // sendCertificateSigningRequest for a certificate that cannot be used, unless that
+    // certificate is the answer to a request: then the next check asks again.
+    bool requestCertificateAgain();
+
+protected:
+
     // Started by the derived class's retryLaterCheckCertificate: one check when it fires.
     QBasicTimer m_checkTimer;
 
@@ -101,6 +108,11 @@ private:
     QString m_privateKeyFileName;
     QString m_certificateFileName;
     bool m_renewalAttempted = false;
+    // Set while renewCertificate runs: the certificate it stores is checked again, and a
+    // service that issues certificates for less than six months must not be asked again.
+    bool m_renewing = false;
+    // Set while handleCSRReply checks the certificate a request has just brought.
+    bool m_checkingRequestedCertificate = false;
     AuthServiceCalls* m_auth = nullptr;
     CertAndPKey m_installed;
     std::unique_ptr<HX::ClientSecurityContext> m_securityContext;

@@ -16,10 +16,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -298,10 +300,16 @@ bool Security::checkCertificateExpiry()
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(currentTimeMs(), Qt::UTC);
     if (leaf.isNull() || !leaf.expiryDate().isValid() || leaf.expiryDate() < now) {
         LOG_INFO("Certificate has expired. Sending a new CSR to the server.");
-        sendCertificateSigningRequest();
+        requestCertificateAgain();
         return false;
     }
     if (leaf.expiryDate().addMonths(-6) < now) {
+        if (m_renewing) {
+            // Just received from a renewal: renewing it again would never end.
+            LOG_DEBUG("The renewed certificate expires on %1; keeping it until the next check.",
+                      leaf.expiryDate().toString(Qt::ISODate));
+            return true;
+        }
         LOG_INFO("Certificate will expire soon. Renewing it now.");
         return renewCertificate(CertAndPKey(leaf, HX::IdentityFiles::readPrivateKey(privateKeyPath())), QSslKey());
     }
@@ -313,7 +321,7 @@ bool Security::checkCRL()
     const QSslCertificate leaf = HX::IdentityFiles::readCertificate(certificatePath());
     if (isRevoked(HX::serialFromCertificate(leaf))) {
         LOG_FATAL("Certificate serial number is in the CRL. Sending CSR to server");
-        return sendCertificateSigningRequest();
+        return requestCertificateAgain();
     }
     return true;
 }
@@ -327,14 +335,14 @@ bool Security::updateCertificate()
     const QString cn = names.isEmpty() ? QString() : names.first();
     if (cn != getCommonName()) {
         LOG_FATAL("[%1]: certificate CN does not match this machine. Retrying...", "updateCertificate");
-        sendCertificateSigningRequest();
+        requestCertificateAgain();
         return false;
     }
     if (!current.checkEllipticCurvePublicPrivateKeyPair()) {
         LOG_FATAL("[%1]: certificate received from server does not match the private key on disk. Removing certificate and retrying...",
                   "updateCertificate");
         QFile::remove(certificatePath());
-        sendCertificateSigningRequest();
+        requestCertificateAgain();
         return false;
     }
     const QByteArray leafPem = current.certificate().toPem();
@@ -381,6 +389,8 @@ bool Security::renewCertificate(const CertAndPKey& current, const QSslKey& newKe
 {
     if (!m_auth)
         return false;
+    const bool wasRenewing = std::exchange(m_renewing, true);
+    const auto restore = qScopeGuard([this, wasRenewing] { m_renewing = wasRenewing; });
     const QSslKey publicKey = newKey.isNull() ? QSslKey() : HX::publicKeyFromPrivateKey(newKey);
     NetworkReply reply = m_auth->blockingRenewCertificate(current, publicKey);
     QByteArray body;
@@ -441,6 +451,18 @@ bool Security::writeCertificateOnDiskAndUpdate(const QByteArray& pem)
     return updateCertificate();
 }
 
+bool Security::requestCertificateAgain()
+{
+    if (m_checkingRequestedCertificate) {
+        // Asking again from inside this check would recurse for as long as the server (or a
+        // wrong device clock) keeps producing certificates that cannot be used.
+        LOG_FATAL("The certificate the server has just issued cannot be used. Retrying later.");
+        retryLaterCheckCertificate();
+        return false;
+    }
+    return sendCertificateSigningRequest();
+}
+
 bool Security::handleCSRReply(const NetworkReply& reply)
 {
     bool result = false;
@@ -460,7 +482,9 @@ bool Security::handleCSRReply(const NetworkReply& reply)
         LOG_DEBUG("Enrollment request (and CSR) was sent successfully.");
         const QByteArray certificate = json.value(QStringLiteral("certificate")).toByteArray();
         if (!certificate.isEmpty()) {
+            const bool wasChecking = std::exchange(m_checkingRequestedCertificate, true);
             result = writeCertificateOnDiskAndUpdate(certificate);
+            m_checkingRequestedCertificate = wasChecking;
             LOG_DEBUG("Write certificate on disk, result = %1.", result ? 1 : 0);
         } else {
             retryLaterCheckCertificate();

@@ -15,6 +15,7 @@
 #include "model/HXINetworkAddress.h"
 #include "model/HXIOperatingSystem.h"
 #include "model/HXIPolicy.h"
+#include "model/HXIReportDefinition.h"
 #include "model/HXIStatusMessage.h"
 #include "model/HXIUpdate.h"
 #include "model/HXIUserLogin.h"
@@ -318,6 +319,10 @@ std::vector<IntEnumCase> intEnumCases()
         {1, "Scheduled for beta package upgrade", 3},
         {2, "Scheduled for custom package upgrade", 2},
         {3, "Scheduled for public package upgrade", 1},
+    }),
+    INT_ENUM(HXIReportDefinition, Type, "type", {
+        {0, "License report", 0},
+        {1, "Query report", 1},
     }),
     INT_ENUM(HXIMacOSClient, Mdm_enrollment_state, "mdm_enrollment_state", {
         {0, "Device only", 2},

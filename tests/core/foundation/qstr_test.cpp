@@ -1,4 +1,5 @@
 #include "core/foundation/qstr.h"
+#include "core/foundation/HXSingleton.h"
 #include "core/foundation/ucgid_t.h"
 
 #include "QtPrinters.h"
@@ -179,6 +180,13 @@ TEST(ClassName, DynamicTypeOfTheObject)
     Derived derived;
     const Base* base = &derived;
     EXPECT_EQ(getClassName(base), "(anonymous namespace)::Derived");
+}
+
+TEST(ClassName, ASingletonIsNamedForItsOwnClass)
+{
+    // The log lines of a process-wide service name the service, not the singleton's wrapper.
+    EXPECT_EQ(getClassName(HX::HXSingleton<Derived>::instance()), "(anonymous namespace)::Derived");
+    EXPECT_EQ(getClassName(HX::HXSingleton<QObject>::instance()), "QObject");
 }
 
 TEST(ClassName, RawNameWhenDemanglingFails)
