@@ -1,5 +1,7 @@
 #include "core/http/DjangoService.h"
 
+#include "core/http/UrlParts.h"
+
 #include "core/foundation/Logger.h"
 #include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
@@ -10,12 +12,6 @@
 #include <chrono>
 
 namespace HX {
-
-// Paths are joined by concatenation: a "%3F" of an encoded text must not meet a "%3" filler.
-QString DjangoService::encodedPart(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 
 QRecursiveMutex& DjangoService::g_djangoMutex()
 {
@@ -114,20 +110,20 @@ void DjangoService::startHeartBeatTimer()
 
 QString DjangoService::mdmInformationPath(const QString& machineFingerprint, bool requestInventoryInfo, int priority)
 {
-    return QStringLiteral("api/osx_mdm_information/") + encodedPart(machineFingerprint)
+    return QStringLiteral("api/osx_mdm_information/") + encodedUrlPart(machineFingerprint)
            + QStringLiteral("?request_inv_info=") + (requestInventoryInfo ? QLatin1Char('1') : QLatin1Char('0'))
            + QStringLiteral("&priority=") + QString::number(priority);
 }
 
 QString DjangoService::packageHashesPath(const QString& platform, const QString& application)
 {
-    return QStringLiteral("api/get-package-hashes?platform=") + encodedPart(platform) + QStringLiteral("&app=")
-           + encodedPart(application);
+    return QStringLiteral("api/get-package-hashes?platform=") + encodedUrlPart(platform) + QStringLiteral("&app=")
+           + encodedUrlPart(application);
 }
 
 QString DjangoService::personalRecoveryKeyPath(const QString& machineFingerprint)
 {
-    return QStringLiteral("apple/filevault2/personal_recovery_key/") + encodedPart(machineFingerprint);
+    return QStringLiteral("apple/filevault2/personal_recovery_key/") + encodedUrlPart(machineFingerprint);
 }
 
 NetworkReply DjangoService::setMDMInformation(const QString& machineFingerprint, const QMap<QString, QVariant>& report,

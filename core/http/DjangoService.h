@@ -58,10 +58,6 @@ public:
     // outcome. A successful reply's JSON object holds the trusted MD5 texts under "hashes".
     NetworkReply blockingGetPackageHashes(const QString& platform, const QString& application);
 
-    // One path segment or query value from outside: everything but the unreserved characters
-    // percent-encoded. Join the result by concatenation, never through a "%N" formatter.
-    static QString encodedPart(const QString& text);
-
     // Paths below the server root, with each outside text percent-encoded.
     static QString mdmInformationPath(const QString& machineFingerprint, bool requestInventoryInfo, int priority);
     static QString packageHashesPath(const QString& platform, const QString& application);

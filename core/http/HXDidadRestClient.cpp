@@ -1,7 +1,7 @@
 #include "core/http/HXDidadRestClient.h"
 
 #include "core/foundation/HXSingleton.h"
-#include "core/http/DjangoService.h"
+#include "core/http/UrlParts.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -128,7 +128,7 @@ QString HXDidadRestClient::buildQueryParameterString(const std::map<QString, QSt
     // whole and keep it encoded on the way out.
     QUrlQuery query;
     for (const auto& [key, value] : parameters)
-        query.addQueryItem(HX::DjangoService::encodedPart(key), nonNull(HX::DjangoService::encodedPart(value)));
+        query.addQueryItem(HX::encodedUrlPart(key), nonNull(HX::encodedUrlPart(value)));
     return query.query(QUrl::FullyEncoded);
 }
 

@@ -5,6 +5,7 @@
 #include "admin/ImagingMappings.h"
 #include "admin/InventoryReportMetadata.h"
 #include "core/foundation/Logger.h"
+#include "core/http/UrlParts.h"
 #include "model/ComponentClass.h"
 
 #include <QNetworkReply>
@@ -12,23 +13,12 @@
 
 namespace {
 
-// One path segment or query value: everything but the unreserved characters is encoded.
-QString segment(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 bool failed(const NetworkReply& reply)
 {
     return !reply.errorString.isEmpty();
 }
 
 } // namespace
-
-bool InventoryClient::isDotSegment(const QString& text)
-{
-    return text == QLatin1String(".") || text == QLatin1String("..");
-}
 
 NetworkReply InventoryClient::refused(const QString& argument)
 {
@@ -49,14 +39,14 @@ InventoryClient::~InventoryClient() = default;
 
 QString InventoryClient::clientPath(const QString& deviceId)
 {
-    return QStringLiteral("client/") + segment(deviceId);
+    return QStringLiteral("client/") + HX::encodedUrlPart(deviceId);
 }
 
 QString InventoryClient::macProfilePath(const QString& profileId, const QString& device, const QString& suffix)
 {
-    QString path = QStringLiteral("mac_profile/") + segment(profileId) + QLatin1Char('/') + segment(device);
+    QString path = QStringLiteral("mac_profile/") + HX::encodedUrlPart(profileId) + QLatin1Char('/') + HX::encodedUrlPart(device);
     if (!suffix.isEmpty())
-        path += QLatin1Char('/') + segment(suffix);
+        path += QLatin1Char('/') + HX::encodedUrlPart(suffix);
     return path;
 }
 
@@ -77,7 +67,7 @@ QVariant InventoryClient::clientBody(const HXIClient& client)
 NetworkReply InventoryClient::blockingUpdateClient(const HXIClient& client, std::chrono::milliseconds timeout)
 {
     const QString deviceId = client.getDevice_id();
-    if (isDotSegment(deviceId))
+    if (HX::isDotSegment(deviceId))
         return refused(deviceId);
     return blockingPatch(clientPath(deviceId), clientBody(client), timeout);
 }
@@ -85,7 +75,7 @@ NetworkReply InventoryClient::blockingUpdateClient(const HXIClient& client, std:
 NetworkReply InventoryClient::blockingResolveClientVariables(const QString& deviceId, const QStringList& names,
                                                              std::chrono::milliseconds timeout)
 {
-    if (isDotSegment(deviceId))
+    if (HX::isDotSegment(deviceId))
         return refused(deviceId);
     QVariantMap body;
     body.insert(QStringLiteral("requested_variables"), names);
@@ -96,7 +86,7 @@ NetworkReply InventoryClient::blockingDownloadMacProfile(const QString& profileI
                                                          const QString& suffix)
 {
     for (const QString& argument : {profileId, device, suffix}) {
-        if (isDotSegment(argument))
+        if (HX::isDotSegment(argument))
             return refused(argument);
     }
     return blockingGet(macProfilePath(profileId, device, suffix));
@@ -104,20 +94,20 @@ NetworkReply InventoryClient::blockingDownloadMacProfile(const QString& profileI
 
 NetworkReply InventoryClient::sendAnalytics(const QString& id, const QVariantMap& data)
 {
-    if (isDotSegment(id))
+    if (HX::isDotSegment(id))
         return refused(id);
-    return blockingPost(QStringLiteral("analytics/") + segment(id) + QLatin1Char('/'), QVariant(data), AdminInfo());
+    return blockingPost(QStringLiteral("analytics/") + HX::encodedUrlPart(id) + QLatin1Char('/'), QVariant(data), AdminInfo());
 }
 
 HalvexVersion InventoryClient::clientVersion(const QString& clientId)
 {
     if (clientId.isEmpty())
         return HalvexVersion();
-    if (isDotSegment(clientId)) {
+    if (HX::isDotSegment(clientId)) {
         refused(clientId);
         return HalvexVersion();
     }
-    const NetworkReply reply = blockingGet(QStringLiteral("client/hxVersion/") + segment(clientId));
+    const NetworkReply reply = blockingGet(QStringLiteral("client/hxVersion/") + HX::encodedUrlPart(clientId));
     if (failed(reply))
         return HalvexVersion();
     return HalvexVersion(QString::fromUtf8(reply.body));
@@ -127,8 +117,8 @@ NetworkReply InventoryClient::blockingUpdateOrCreateClients(const JsonObjectList
                                                             const QString& modelName, const QString& iosType,
                                                             bool alreadyLocked)
 {
-    const QString path = QStringLiteral("client/update_or_create/?model_name=") + segment(modelName)
-                         + QStringLiteral("&ios_type=") + segment(iosType) + QStringLiteral("&already_locked=")
+    const QString path = QStringLiteral("client/update_or_create/?model_name=") + HX::encodedUrlPart(modelName)
+                         + QStringLiteral("&ios_type=") + HX::encodedUrlPart(iosType) + QStringLiteral("&already_locked=")
                          + (alreadyLocked ? QLatin1Char('1') : QLatin1Char('0'));
     return blockingPost(path, QVariant(clients.toVariant()), AdminInfo());
 }

@@ -18,6 +18,7 @@
 
 #include "core/foundation/HalvexVersion.h"
 #include "core/http/DjangoRestClient.h"
+#include "core/http/UrlParts.h"
 #include "core/http/NetworkReply.h"
 #include "model/HXIClient.h"
 #include "model/HXIFileset.h"
@@ -49,7 +50,7 @@ public:
     void updateClient(const HXIClient& client, Receiver* receiver, Callback callback)
     {
         const QString deviceId = client.getDevice_id();
-        if (isDotSegment(deviceId)) {
+        if (HX::isDotSegment(deviceId)) {
             // Queued like a reply, and dropped like one when the receiver goes first.
             QMetaObject::invokeMethod(
                 receiver,
@@ -113,9 +114,6 @@ Q_SIGNALS:
 public Q_SLOTS:
     // Starts the schema retrieval when the client counts as online; otherwise nothing.
     void buildMetadata();
-
-    // "." or "..": a path argument that would move the request to another resource.
-    static bool isDotSegment(const QString& text);
 
 private:
     static QVariant clientBody(const HXIClient& client);

@@ -1,17 +1,8 @@
 #include "core/http/VPPRestClient.h"
 
-#include "core/http/DjangoService.h"
+#include "core/http/UrlParts.h"
 
 #include <QVariant>
-
-namespace {
-
-QString segment(const QString& device)
-{
-    return HX::DjangoService::encodedPart(device);
-}
-
-} // namespace
 
 VPPRestClient::VPPRestClient() : DjangoRestClient(QString(), 0, QStringLiteral("api/vppv2"), PeerVerificationAuto)
 {
@@ -21,18 +12,18 @@ VPPRestClient::~VPPRestClient() = default;
 
 QString VPPRestClient::licenseAssociationPath(const QString& device, unsigned appLinkId)
 {
-    return QStringLiteral("license_association/") + segment(device) + QLatin1Char('/') + QString::number(appLinkId)
+    return QStringLiteral("license_association/") + HX::encodedUrlPart(device) + QLatin1Char('/') + QString::number(appLinkId)
            + QLatin1Char('/');
 }
 
 QString VPPRestClient::licenseReportPath(const QString& device)
 {
-    return QStringLiteral("license_report/") + segment(device);
+    return QStringLiteral("license_report/") + HX::encodedUrlPart(device);
 }
 
 QString VPPRestClient::licenseStatusExPath(const QString& device, unsigned appLinkId)
 {
-    return QStringLiteral("license_status/") + segment(device) + QLatin1Char('/') + QString::number(appLinkId)
+    return QStringLiteral("license_status/") + HX::encodedUrlPart(device) + QLatin1Char('/') + QString::number(appLinkId)
            + QStringLiteral("?extended=1");
 }
 
@@ -62,6 +53,6 @@ NetworkReply VPPRestClient::blockingUninstallLicenseAssociation(unsigned appLink
 
 NetworkReply VPPRestClient::blockingGetInviteUrlForDevice(const QString& device, unsigned appLinkId) const
 {
-    return blockingGet(QStringLiteral("invite_url/") + segment(device) + QLatin1Char('/')
+    return blockingGet(QStringLiteral("invite_url/") + HX::encodedUrlPart(device) + QLatin1Char('/')
                        + QString::number(appLinkId));
 }

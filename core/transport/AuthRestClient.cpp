@@ -3,6 +3,7 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/JsonHelpers.h"
 #include "core/http/DjangoService.h"
+#include "core/http/UrlParts.h"
 #include "core/transport/KeyGeneration.h"
 
 #include <QUrl>
@@ -10,12 +11,6 @@
 namespace {
 
 constexpr const char* kJson = "application/json";
-
-// A common name becomes exactly one path segment: "/", "?", "#" and "%" are encoded.
-QString segment(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 
 QVariant stringList(const QStringList& items)
 {
@@ -57,7 +52,7 @@ NetworkReply AuthRestClient::blockingGetCAForClientsCertificate()
 
 NetworkReply AuthRestClient::blockingGetCertificate(const QString& commonName)
 {
-    return RestClient::blockingGet(QStringLiteral("client/certificate/%1").arg(segment(commonName)));
+    return RestClient::blockingGet(QStringLiteral("client/certificate/%1").arg(HX::encodedUrlPart(commonName)));
 }
 
 NetworkReply AuthRestClient::blockingFetchMatchingCertificate(const QString& commonName,
@@ -65,7 +60,7 @@ NetworkReply AuthRestClient::blockingFetchMatchingCertificate(const QString& com
 {
     QVariantMap body;
     body.insert(QStringLiteral("public_key_sha256"), QString::fromLatin1(publicKeySha256));
-    return postJson(QStringLiteral("client/certificate/%1").arg(segment(commonName)), body);
+    return postJson(QStringLiteral("client/certificate/%1").arg(HX::encodedUrlPart(commonName)), body);
 }
 
 NetworkReply AuthRestClient::blockingRenewCertificate(const CertAndPKey& current, const QSslKey& publicKey)
@@ -81,7 +76,7 @@ NetworkReply AuthRestClient::blockingRenewCertificate(const CertAndPKey& current
 
 NetworkReply AuthRestClient::blockingSendCertificateSigningRequest(const QString& commonName, const QVariantMap& body)
 {
-    return postJson(QStringLiteral("client/certificate_signing_request/%1").arg(segment(commonName)),
+    return postJson(QStringLiteral("client/certificate_signing_request/%1").arg(HX::encodedUrlPart(commonName)),
                     withoutNulCharacters(body));
 }
 
