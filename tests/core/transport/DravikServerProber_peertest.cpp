@@ -1,7 +1,8 @@
-// The prober against real listeners on loopback: a relay that completes TLS (openssl
-// s_server with a certificate of the CA for clients), a port that refuses, and a listener that
-// accepts and never answers the handshake. Checks the statuses, the latency-based choice and
-// that giving up on the silent relay takes a bounded time.
+// The prober against real listeners: a relay that completes TLS (openssl s_server with a
+// certificate of the CA for clients), a port that refuses, a listener that accepts and never
+// answers the handshake, and an address in a network namespace whose packets are dropped.
+// Checks the statuses, the latency-based choice and that giving up on a silent relay takes a
+// bounded time.
 #include "core/transport/DravikServerProber.h"
 
 #include "core/foundation/ProcessFlags.h"
@@ -78,6 +79,49 @@ TEST(DravikServerProberPeer, LiveRefusingAndSilentRelays)
     EXPECT_LT(took, 75000);
     std::cout << "probe cycle with a silent relay took " << took << " ms\n";
 
+    HX::DravikServerPriorityPickStrategy priority;
+    HX::DravikServerLatencyPickStrategy latency;
+    ASSERT_EQ(priority.pickedServers(statuses).size(), 1);
+    EXPECT_EQ(priority.pickedServers(statuses)[0].port, live.port());
+    EXPECT_EQ(latency.pickedServers(statuses)[0].port, live.port());
+}
+
+TEST(DravikServerProberPeer, RelayWhosePacketsAreDroppedIsGivenUpOnAndTheLiveOneChosen)
+{
+    HX::SocketMan::QAsetUsesSocketsInTests(true);
+    // A relay that never answers a SYN, as behind a firewall that drops: only a namespace with a
+    // drop rule gives that, and making one needs root.
+    hxtest::Peer dropped(QStringLiteral("netns-blackhole"), {});
+    if (!dropped.started())
+        GTEST_SKIP() << "no network namespace here: " << dropped.error().toStdString();
+    hxtest::CertFactory factory(hxtest::tempPath(QStringLiteral("pki")));
+    const auto ca = factory.createCa(QStringLiteral("Halvex Clients CA"));
+    ASSERT_FALSE(ca.isNull()) << factory.error().toStdString();
+    const auto relayCert = factory.issue(QStringLiteral("relay.test"), {QStringLiteral("localhost")});
+    ASSERT_FALSE(relayCert.isNull()) << factory.error().toStdString();
+    Security::setCAForClientsCerts({ca.certificate()}, nullptr);
+    hxtest::Peer live(QStringLiteral("openssl-s-server"), {relayCert.certificatePath, relayCert.keyPath});
+    ASSERT_TRUE(live.started()) << live.error().toStdString();
+
+    DravikConnectorConfig config;
+    config.entries = {{dropped.value(QStringLiteral("HOST")), static_cast<quint16>(dropped.port())},
+                      {QStringLiteral("127.0.0.1"), static_cast<quint16>(live.port())}};
+    config.attempts = 1;
+    config.attemptDelay = 0ms;
+    DravikServerProber prober(config, nullptr, DravikServerStatus(QStringLiteral("mdm.invalid"), 443), nullptr);
+    QSignalSpy spy(&prober, &DravikServerProber::statusUpdated);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    prober.probe();
+    ASSERT_TRUE(spy.wait(90000));
+    const qint64 took = elapsed.elapsed();
+
+    const QList<DravikServerStatus> statuses = prober.statuses();
+    ASSERT_EQ(statuses.size(), 2);
+    EXPECT_EQ(statuses[0].status, DravikServerStatus::Unreachable);
+    EXPECT_EQ(statuses[1].status, DravikServerStatus::Reachable);
+    EXPECT_LT(took, 75000);
+    std::cout << "probe cycle with a relay behind a drop rule took " << took << " ms\n";
     HX::DravikServerPriorityPickStrategy priority;
     HX::DravikServerLatencyPickStrategy latency;
     ASSERT_EQ(priority.pickedServers(statuses).size(), 1);
