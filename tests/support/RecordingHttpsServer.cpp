@@ -1,5 +1,7 @@
 #include "support/RecordingHttpsServer.h"
 
+#include <QSslConfiguration>
+
 #include "support/TestRoot.h"
 
 #include <QCoreApplication>
@@ -176,6 +178,15 @@ bool RecordingHttpsServer::waitForRequests(int count, int timeoutMs) const
         QThread::msleep(10);
     }
     return true;
+}
+
+void RecordingHttpsServer::trustInDefaultConfiguration() const
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> cas = config.caCertificates();
+    cas.append(caCertificate());
+    config.setCaCertificates(cas);
+    QSslConfiguration::setDefaultConfiguration(config);
 }
 
 void RecordingHttpsServer::stop()

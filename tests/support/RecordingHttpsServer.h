@@ -66,6 +66,10 @@ public:
     // Runs the event loop until at least `count` requests are recorded (bounded).
     bool waitForRequests(int count, int timeoutMs = 10000) const;
 
+    // The REST clients start from the process's default TLS configuration: make it trust this
+    // server's CA (the system's CAs stay).
+    void trustInDefaultConfiguration() const;
+
     void stop();
 
 private:

@@ -16,15 +16,6 @@
 
 namespace {
 
-void trust(const hxtest::RecordingHttpsServer& server)
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> cas = config.caCertificates();
-    cas.append(server.caCertificate());
-    config.setCaCertificates(cas);
-    QSslConfiguration::setDefaultConfiguration(config);
-}
-
 // Scalars and containers alike: wrap the body so that any JSON text parses.
 QJsonValue bodyOf(const QByteArray& body)
 {
@@ -40,7 +31,7 @@ TEST(HXDidadRestClientWire, EveryEndpointSendsItsMethodTargetAndJsonBody)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json(QByteArray(), QByteArray(), 200, "{}"));
 
     gpb_server::DjangoServerData settings;

@@ -27,16 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The REST clients start from the process's default TLS configuration: trust the server's CA.
-void trust(const hxtest::RecordingHttpsServer& server)
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> cas = config.caCertificates();
-    cas.append(server.caCertificate());
-    config.setCaCertificates(cas);
-    QSslConfiguration::setDefaultConfiguration(config);
-}
-
 QVariant jsonOf(const QByteArray& body)
 {
     return QJsonDocument::fromJson("[" + body + "]").toVariant().toList().value(0);
@@ -89,7 +79,7 @@ TEST(InventoryClientWire, EveryEndpointSendsItsMethodTargetAndBody)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("", "", 200, "{}"));
     InventoryClient client;
     QSignalSpy changed(&client, &DjangoRestClient::configurationChanged);
@@ -186,7 +176,7 @@ TEST(InventoryClientWire, AsynchronousUpdateSendsTheCleanedRecordAndCallsBack)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("PATCH", "/inv/api/v1/client/D%2F2", 200, R"({"id": 5})"));
     InventoryClient client;
     client.configure(QStringLiteral("localhost"), server.port(), QString(), false);
@@ -210,7 +200,7 @@ TEST(InventoryClientWire, DotSegmentArgumentsSendNothing)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("", "", 200, "{}"));
     InventoryClient client;
     client.configure(QStringLiteral("localhost"), server.port(), QString(), false);
@@ -254,7 +244,7 @@ TEST(InventoryClientWire, UpdateTimeOutAppliesOnlyWhenAboveZero)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     hxtest::ScriptedAnswer slow = hxtest::ScriptedAnswer::json("PATCH", "", 200, "{}");
     slow.delayMs = 1500;
     server.addAnswer(slow);
@@ -273,7 +263,7 @@ TEST(InventoryClientResults, ClientVersionFallsBackToTheProgramsOwnVersion)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(textAnswer("/inv/api/v1/client/hxVersion/known", 200, "17.2.3 (2bb92c32)"));
     server.addAnswer(textAnswer("/inv/api/v1/client/hxVersion/gone", 404, "not found"));
     InventoryClient client;
@@ -296,7 +286,7 @@ TEST(InventoryClientResults, NotificationSettingsAreReadAndWrittenWithFailuresRe
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json(
         "GET", "/inv/api/v1/notifications/configuration/", 200,
         R"({"provider": "smtp", "host": "mail.example.com", "port": 465, "tls": true, "from": "it@example.com"})"));
@@ -327,7 +317,7 @@ TEST(InventoryClientResults, ImagingMappingsKeepOnlyValidEntriesInOrder)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/inv/api/v1/imaging/mappings/", 200, R"([
         {"client_id": 12, "mac_address": ["aa:bb"], "image_type": 1},
         {"client_id": 13, "mac_address": [], "image_type": 1},
@@ -420,7 +410,7 @@ TEST(InventoryClientSchema, OnlineClientFillsAllThreeRegistriesInTurn)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/inv/api/v1/check_online/", 200, "{}"));
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/inv/api/v1/component/", 200, kComponents));
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/inv/api/v1/field_type/", 200, kFieldTypes));
@@ -462,7 +452,7 @@ TEST(InventoryClientSchema, OfflineClientStartsNothing)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(textAnswer("/inv/api/v1/client/hxVersion/c", 200, "1.2.3"));
     InventoryClient client;
     client.configure(QStringLiteral("localhost"), server.port(), QString(), false);
@@ -499,7 +489,7 @@ TEST(InventoryClientSchema, FailedStepEndsTheRetrievalAndKeepsWhatEarlierStepsSt
         SCOPED_TRACE(c.name);
         hxtest::RecordingHttpsServer server;
         ASSERT_TRUE(server.started()) << server.error().toStdString();
-        trust(server);
+        server.trustInDefaultConfiguration();
         server.addAnswer(hxtest::ScriptedAnswer::json("GET", c.failingPath, 500, R"({"detail": "broken"})"));
         server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/inv/api/v1/check_online/", 200, "{}"));
         server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/inv/api/v1/component/", 200, kComponents));

@@ -19,15 +19,6 @@
 namespace {
 
 // The client starts from the process's default TLS configuration: trust the server's CA.
-void trust(const hxtest::RecordingHttpsServer& server)
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> cas = config.caCertificates();
-    cas.append(server.caCertificate());
-    config.setCaCertificates(cas);
-    QSslConfiguration::setDefaultConfiguration(config);
-}
-
 // As the main controller does from the server's MDM service record.
 VPPRestClient* configuredClient(const hxtest::RecordingHttpsServer& server)
 {
@@ -64,7 +55,7 @@ TEST(VPPRestClientWire, EveryEndpointSendsItsMethodTargetAndBody)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json(QByteArray(), QByteArray(), 200, "{}"));
     VPPRestClient* client = configuredClient(server);
 
@@ -118,7 +109,7 @@ TEST(VPPRestClientWire, RepliesComeBackAsTheServerGaveThem)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("PUT", "/api/vppv2/license_association/FP/12/1", 409,
                                                   R"({"code": 17, "detail": "no licence left"})"));
     server.addAnswer(hxtest::ScriptedAnswer::json(
@@ -144,7 +135,7 @@ TEST(VPPRestClientWire, LicenceReportsReachTheirCallbacks)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/api/vppv2/license_report/" + hostileEncoded, 200,
                                                   R"([{"applink_id": 12, "status": "associated"}])"));
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/api/vppv2/license_status/" + hostileEncoded + "/12", 200,

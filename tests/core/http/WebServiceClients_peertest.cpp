@@ -19,16 +19,6 @@
 
 namespace {
 
-// The REST clients start from the process's default TLS configuration: trust the server's CA.
-void trust(const hxtest::RecordingHttpsServer& server)
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> cas = config.caCertificates();
-    cas.append(server.caCertificate());
-    config.setCaCertificates(cas);
-    QSslConfiguration::setDefaultConfiguration(config);
-}
-
 void pointAt(HX::DjangoService& service, const hxtest::RecordingHttpsServer& server, const std::string& secret)
 {
     gpb_server::MdmServerConfiguration mdm;
@@ -49,7 +39,7 @@ TEST(DjangoServiceWire, MdmInformationPostsTheReportWithEncodedFingerprintAndFla
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("POST", QByteArray(), 200,
                                                   R"([{"fileset_revision_id": 4, "fileset_status_code": null}])"));
     HX::DjangoService service;
@@ -92,7 +82,7 @@ TEST(DjangoServiceWire, PackageHashesReachTheVerifierThroughAnEncodedQuery)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/api/get-package-hashes", 200,
                                                   R"({"hashes": ["900150983cd24fb0d6963f7d28e17f72"]})"));
     pointAt(*HX::HXSingleton<HX::DjangoService>::instance(), server, std::string());
@@ -129,7 +119,7 @@ TEST(ImagingRestClientWire, EndpointsSendTheirBodiesBelowTheImagingPrefix)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("PUT", "/imaging/set_shared_key/", 200, "{}"));
     server.addAnswer(hxtest::ScriptedAnswer::json("POST", "/imaging/set_admin_settings/", 200, "{}"));
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/imaging/get_information/", 200, R"({"name": "app1"})"));
@@ -172,7 +162,7 @@ TEST(ImagingRestClientWire, ServerInfoFailuresGiveEmptyOrErrorObjects)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/imaging/get_information/", 500, R"({"detail": "x"})"));
     ImagingRestClient* client = ImagingRestClient::instance(QStringLiteral("a"));
     client->configure(QStringLiteral("localhost"), server.port(), QString(), false);

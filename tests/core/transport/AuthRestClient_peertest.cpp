@@ -21,15 +21,6 @@
 
 namespace {
 
-void trust(const hxtest::RecordingHttpsServer& server)
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> cas = config.caCertificates();
-    cas.append(server.caCertificate());
-    config.setCaCertificates(cas);
-    QSslConfiguration::setDefaultConfiguration(config);
-}
-
 QVariant jsonOf(const QByteArray& body)
 {
     return QJsonDocument::fromJson(body).toVariant();
@@ -51,7 +42,7 @@ TEST(AuthRestClientWire, EveryEndpointSendsItsMethodTargetAndBody)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json(QByteArray(), QByteArray(), 200, "{}"));
 
     hxtest::CertFactory certs(hxtest::tempPath(QStringLiteral("certs")));
@@ -147,7 +138,7 @@ TEST(AuthRestClientWire, AdminCertificateRequestCarriesASigningRequestForTheName
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("POST", "/auth/generate_certificate", 200, "{}"));
     hxtest::CertFactory certs(hxtest::tempPath(QStringLiteral("certs")));
     certs.createCa(QStringLiteral("CA"));
@@ -169,7 +160,7 @@ TEST(AuthRestClientConfiguration, FollowsTheWebServiceClientFromItsNextChange)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/auth/ca_for_clients", 200, "{}"));
 
     AuthRestClient* client = AuthRestClient::instance();
@@ -199,7 +190,7 @@ TEST(AuthRestClientRevocationLists, PlainGetWithoutTheClientsHeaders)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     hxtest::ScriptedAnswer crl;
     crl.method = "GET";
     crl.path = "/crl/ca_for_clients.crl";
@@ -226,7 +217,7 @@ TEST(LinuxEnrollmentClientWire, PostsTheRequestAtTheServerRoot)
 {
     hxtest::RecordingHttpsServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
-    trust(server);
+    server.trustInDefaultConfiguration();
     server.addAnswer(hxtest::ScriptedAnswer::json("POST", "/linux/enrol", 200, "{}"));
 
     LinuxEnrollmentClient* client = LinuxEnrollmentClient::instance();

@@ -22,6 +22,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 using HX::DravikConnectorConfig;
@@ -38,18 +40,39 @@ quint16 refusingPort()
     return port;
 }
 
+// A relay that completes TLS with a certificate of the CA for clients, which the prober trusts.
+std::unique_ptr<hxtest::Peer> startLiveRelay()
+{
+    hxtest::CertFactory factory(hxtest::tempPath(QStringLiteral("pki")));
+    const auto ca = factory.createCa(QStringLiteral("Halvex Clients CA"));
+    EXPECT_FALSE(ca.isNull()) << factory.error().toStdString();
+    const auto relayCert = factory.issue(QStringLiteral("relay.test"), {QStringLiteral("localhost")});
+    EXPECT_FALSE(relayCert.isNull()) << factory.error().toStdString();
+    Security::setCAForClientsCerts({ca.certificate()}, nullptr);
+    auto live = std::make_unique<hxtest::Peer>(QStringLiteral("openssl-s-server"),
+                                               QStringList{relayCert.certificatePath, relayCert.keyPath});
+    EXPECT_TRUE(live->started()) << live->error().toStdString();
+    return live;
+}
+
+// Both strategies choose the one reachable relay.
+void expectChosen(const QList<DravikServerStatus>& statuses, int port)
+{
+    HX::DravikServerPriorityPickStrategy priority;
+    HX::DravikServerLatencyPickStrategy latency;
+    ASSERT_EQ(priority.pickedServers(statuses).size(), 1);
+    EXPECT_EQ(priority.pickedServers(statuses)[0].port, port);
+    ASSERT_FALSE(latency.pickedServers(statuses).isEmpty());
+    EXPECT_EQ(latency.pickedServers(statuses)[0].port, port);
+}
+
 TEST(DravikServerProberPeer, LiveRefusingAndSilentRelays)
 {
     HX::SocketMan::QAsetUsesSocketsInTests(true);
-    hxtest::CertFactory factory(hxtest::tempPath(QStringLiteral("pki")));
-    const auto ca = factory.createCa(QStringLiteral("Halvex Clients CA"));
-    ASSERT_FALSE(ca.isNull()) << factory.error().toStdString();
-    const auto relayCert = factory.issue(QStringLiteral("relay.test"), {QStringLiteral("localhost")});
-    ASSERT_FALSE(relayCert.isNull()) << factory.error().toStdString();
-    Security::setCAForClientsCerts({ca.certificate()}, nullptr);
 
-    hxtest::Peer live(QStringLiteral("openssl-s-server"), {relayCert.certificatePath, relayCert.keyPath});
-    ASSERT_TRUE(live.started()) << live.error().toStdString();
+    const auto relay = startLiveRelay();
+    ASSERT_TRUE(relay->started());
+    const hxtest::Peer& live = *relay;
     hxtest::Peer silent(QStringLiteral("tls-blackhole"), {});
     ASSERT_TRUE(silent.started()) << silent.error().toStdString();
     const quint16 refused = refusingPort();
@@ -79,11 +102,7 @@ TEST(DravikServerProberPeer, LiveRefusingAndSilentRelays)
     EXPECT_LT(took, 75000);
     std::cout << "probe cycle with a silent relay took " << took << " ms\n";
 
-    HX::DravikServerPriorityPickStrategy priority;
-    HX::DravikServerLatencyPickStrategy latency;
-    ASSERT_EQ(priority.pickedServers(statuses).size(), 1);
-    EXPECT_EQ(priority.pickedServers(statuses)[0].port, live.port());
-    EXPECT_EQ(latency.pickedServers(statuses)[0].port, live.port());
+    expectChosen(statuses, live.port());
 }
 
 TEST(DravikServerProberPeer, RelayWhosePacketsAreDroppedIsGivenUpOnAndTheLiveOneChosen)
@@ -94,14 +113,9 @@ TEST(DravikServerProberPeer, RelayWhosePacketsAreDroppedIsGivenUpOnAndTheLiveOne
     hxtest::Peer dropped(QStringLiteral("netns-blackhole"), {});
     if (!dropped.started())
         GTEST_SKIP() << "no network namespace here: " << dropped.error().toStdString();
-    hxtest::CertFactory factory(hxtest::tempPath(QStringLiteral("pki")));
-    const auto ca = factory.createCa(QStringLiteral("Halvex Clients CA"));
-    ASSERT_FALSE(ca.isNull()) << factory.error().toStdString();
-    const auto relayCert = factory.issue(QStringLiteral("relay.test"), {QStringLiteral("localhost")});
-    ASSERT_FALSE(relayCert.isNull()) << factory.error().toStdString();
-    Security::setCAForClientsCerts({ca.certificate()}, nullptr);
-    hxtest::Peer live(QStringLiteral("openssl-s-server"), {relayCert.certificatePath, relayCert.keyPath});
-    ASSERT_TRUE(live.started()) << live.error().toStdString();
+    const auto relay = startLiveRelay();
+    ASSERT_TRUE(relay->started());
+    const hxtest::Peer& live = *relay;
 
     DravikConnectorConfig config;
     config.entries = {{dropped.value(QStringLiteral("HOST")), static_cast<quint16>(dropped.port())},
@@ -122,11 +136,7 @@ TEST(DravikServerProberPeer, RelayWhosePacketsAreDroppedIsGivenUpOnAndTheLiveOne
     EXPECT_EQ(statuses[1].status, DravikServerStatus::Reachable);
     EXPECT_LT(took, 75000);
     std::cout << "probe cycle with a relay behind a drop rule took " << took << " ms\n";
-    HX::DravikServerPriorityPickStrategy priority;
-    HX::DravikServerLatencyPickStrategy latency;
-    ASSERT_EQ(priority.pickedServers(statuses).size(), 1);
-    EXPECT_EQ(priority.pickedServers(statuses)[0].port, live.port());
-    EXPECT_EQ(latency.pickedServers(statuses)[0].port, live.port());
+    expectChosen(statuses, live.port());
 }
 
 TEST(DravikServerProberPeer, ShutdownEndsTheAttemptsOnASilentRelay)
