@@ -55,6 +55,20 @@ std::unique_ptr<hxtest::Peer> startLiveRelay()
     return live;
 }
 
+// One probe cycle of one attempt per relay; `took` is how long it lasted (-1 when it never ended).
+QList<DravikServerStatus> probeOnce(DravikConnectorConfig config, qint64& took)
+{
+    config.attempts = 1;
+    config.attemptDelay = 0ms;
+    DravikServerProber prober(config, nullptr, DravikServerStatus(QStringLiteral("mdm.invalid"), 443), nullptr);
+    QSignalSpy spy(&prober, &DravikServerProber::statusUpdated);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    prober.probe();
+    took = spy.wait(90000) ? elapsed.elapsed() : -1;
+    return prober.statuses();
+}
+
 // Both strategies choose the one reachable relay.
 void expectChosen(const QList<DravikServerStatus>& statuses, int port)
 {
@@ -81,17 +95,9 @@ TEST(DravikServerProberPeer, LiveRefusingAndSilentRelays)
     config.entries = {{QStringLiteral("127.0.0.1"), static_cast<quint16>(silent.port())},
                       {QStringLiteral("127.0.0.1"), refused},
                       {QStringLiteral("127.0.0.1"), static_cast<quint16>(live.port())}};
-    config.attempts = 1;
-    config.attemptDelay = 0ms;
-    DravikServerProber prober(config, nullptr, DravikServerStatus(QStringLiteral("mdm.invalid"), 443), nullptr);
-    QSignalSpy spy(&prober, &DravikServerProber::statusUpdated);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    prober.probe();
-    ASSERT_TRUE(spy.wait(90000));
-    const qint64 took = elapsed.elapsed();
-
-    const QList<DravikServerStatus> statuses = prober.statuses();
+    qint64 took = 0;
+    const QList<DravikServerStatus> statuses = probeOnce(config, took);
+    ASSERT_GE(took, 0);
     ASSERT_EQ(statuses.size(), 3);
     EXPECT_EQ(statuses[0].status, DravikServerStatus::Unreachable);
     EXPECT_EQ(statuses[1].status, DravikServerStatus::Unreachable);
@@ -120,17 +126,9 @@ TEST(DravikServerProberPeer, RelayWhosePacketsAreDroppedIsGivenUpOnAndTheLiveOne
     DravikConnectorConfig config;
     config.entries = {{dropped.value(QStringLiteral("HOST")), static_cast<quint16>(dropped.port())},
                       {QStringLiteral("127.0.0.1"), static_cast<quint16>(live.port())}};
-    config.attempts = 1;
-    config.attemptDelay = 0ms;
-    DravikServerProber prober(config, nullptr, DravikServerStatus(QStringLiteral("mdm.invalid"), 443), nullptr);
-    QSignalSpy spy(&prober, &DravikServerProber::statusUpdated);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    prober.probe();
-    ASSERT_TRUE(spy.wait(90000));
-    const qint64 took = elapsed.elapsed();
-
-    const QList<DravikServerStatus> statuses = prober.statuses();
+    qint64 took = 0;
+    const QList<DravikServerStatus> statuses = probeOnce(config, took);
+    ASSERT_GE(took, 0);
     ASSERT_EQ(statuses.size(), 2);
     EXPECT_EQ(statuses[0].status, DravikServerStatus::Unreachable);
     EXPECT_EQ(statuses[1].status, DravikServerStatus::Reachable);
