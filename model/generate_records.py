@@ -9,6 +9,8 @@ Each table describes one record class:
     "unique": ["name", ...],            optional: the keys of "unique_hash", in order
     "null_datetime_text": "empty",      optional: what a non-nullable date-time setter stores
                                         for a null date-time ("null", the default, or "empty")
+    "scopes": ["HXIUserPermissionNames"], optional: classes of constants only (model/<name>.h)
+                                        whose nested names the record class carries
     "keys": [                           in declaration order
       {"key": "device_id", "kind": "string", "has": true},
       {"key": "operating_system", "kind": "record", "type": "HXIOperatingSystem"},
@@ -163,7 +165,7 @@ class Table:
                 raw = json.load(f)
         except (OSError, ValueError) as error:
             raise TableError("%s: %s" % (path, error))
-        unknown = set(raw) - {"component", "base", "unique", "null_datetime_text", "keys"}
+        unknown = set(raw) - {"component", "base", "unique", "null_datetime_text", "scopes", "keys"}
         if unknown:
             raise TableError("%s: unknown attributes %s" % (path, sorted(unknown)))
         self.component = raw.get("component")
@@ -173,6 +175,9 @@ class Table:
             raise TableError("%s: the file must be named %s.json" % (path, self.component))
         self.cls = "HXI" + self.component
         self.base = raw.get("base", "HXIBaseClass")
+        self.scopes = raw.get("scopes", [])
+        if not isinstance(self.scopes, list) or not all(isinstance(n, str) and IDENTIFIER.match(n) for n in self.scopes):
+            raise TableError("%s: \"scopes\" is a list of class names" % path)
         self.unique = raw.get("unique", [])
         if not isinstance(self.unique, list) or not all(isinstance(k, str) and k for k in self.unique):
             raise TableError("%s: \"unique\" is a list of keys" % path)
@@ -224,6 +229,8 @@ def header(table):
     cls = table.cls
     includes = {'"model/ComponentClass.h"'}
     includes.add('"model/HXIBaseClass.h"' if table.base == "HXIBaseClass" else '"model/%s.h"' % table.base)
+    for scope in table.scopes:
+        includes.add('"model/%s.h"' % scope)
     qt = {"QString", "QVariantMap"}
     for k in table.keys:
         if k.type:
@@ -253,7 +260,7 @@ def header(table):
     for name in sorted(qt):
         w("#include <%s>" % name)
     w("")
-    w("class %s : public %s {" % (cls, table.base))
+    w("class %s : public %s {" % (cls, ", public ".join([table.base] + table.scopes)))
     w("public:")
     for k in table.keys:
         if not k.values:

@@ -78,6 +78,9 @@ TEST(GenerateRecords, RefusesTablesItCannotGenerate)
         {"a key declared twice",
          {{QStringLiteral("A.json"), R"({"component": "A", "keys": [{"key": "x", "kind": "bool"}, {"key": "x", "kind": "bool"}]})"}},
          "declared twice"},
+        {"a scope that is no class name",
+         {{QStringLiteral("A.json"), R"({"component": "A", "scopes": ["x.h"], "keys": []})"}},
+         "is a list of class names"},
         {"not JSON", {{QStringLiteral("A.json"), "{\"component\": "}}, "A.json"},
     };
     for (const RefusalCase& c : cases) {
