@@ -19,14 +19,18 @@ QString inventoryClassName(const QString& componentName)
     return QStringLiteral("HXI%1").arg(componentName);
 }
 
+QString translatedServerText(const QByteArray& context, const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return QCoreApplication::translate(context.constData(), text.toUtf8().constData());
+}
+
 namespace {
 
 QString translated(const QString& componentName, const QString& text)
 {
-    if (text.isEmpty())
-        return text;
-    const QByteArray context = inventoryClassName(componentName).toUtf8();
-    return QCoreApplication::translate(context.constData(), text.toUtf8().constData());
+    return translatedServerText(inventoryClassName(componentName).toUtf8(), text);
 }
 
 // Walks the base chain of `start` (not included) through the registry, calling `visit` with

@@ -77,3 +77,7 @@ std::recursive_mutex& g_mxAllComponents();
 
 // "HXI" followed by the component name: the record class of that component.
 QString inventoryClassName(const QString& componentName);
+
+// A text the server sent, translated in `context`: the server's text is the source text, so
+// without a translation it comes back unchanged. An absent text stays null.
+QString translatedServerText(const QByteArray& context, const QString& text);

@@ -39,20 +39,6 @@ const std::array<QString, 13> componentFieldTypeAsString = {
 
 namespace {
 
-// The server's text is the source text; without a translation it comes back unchanged. An
-// absent text stays null.
-QString translated(const QByteArray& context, const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    return QCoreApplication::translate(context.constData(), text.toUtf8().constData());
-}
-
-QByteArray contextFor(const QString& componentName)
-{
-    return QStringLiteral("HXI%1").arg(componentName).toUtf8();
-}
-
 bool isValueConsideredBlank(const QVariant& value, bool textCounts)
 {
     if (textCounts)
@@ -79,10 +65,10 @@ ComponentField ComponentField::fromVariant(const ComponentClass& component, cons
     using namespace InventoryJsonKeys;
     ComponentField field;
     field.componentName = component.name;
-    const QByteArray context = contextFor(field.componentName);
+    const QByteArray context = inventoryClassName(field.componentName).toUtf8();
     field.column = map.value(kColumn).toString();
-    field.displayName = translated(context, map.value(kDisplayName).toString());
-    field.description = translated(context, map.value(kDescription).toString());
+    field.displayName = translatedServerText(context, map.value(kDisplayName).toString());
+    field.description = translatedServerText(context, map.value(kDescription).toString());
 
     const QString typeText = map.value(kType).toString();
     field.type = typeFromString(typeText);
@@ -108,7 +94,7 @@ ComponentField ComponentField::fromVariant(const ComponentClass& component, cons
                 const QDateTime when = HX::Utilities::dateTimeFromString(labelText, Qt::ISODate);
                 label = QLocale::system().toString(when.toLocalTime(), QLocale::ShortFormat);
             } else {
-                label = translated("HXIFieldChoice", labelText);
+                label = translatedServerText("HXIFieldChoice", labelText);
             }
             field.choices.append({typeStringValue(field.type, valueText), label});
         }

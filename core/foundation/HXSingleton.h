@@ -23,17 +23,19 @@ public:
     static T* instance()
     {
         // A throwing constructor leaves the static unconstructed: the next call tries again.
-        static Wrapper wrapper;
-        T* object = &wrapper;
+        // The hooks are made after the object and so destroyed before it.
+        static T object;
+        static const Hooks hooks;
         if constexpr (std::is_base_of_v<QObject, T>)
-            OnInitTestQObject(object);
-        return object;
+            OnInitTestQObject(&object);
+        return &object;
     }
 
 private:
-    struct Wrapper : T {
-        Wrapper() : T() { OnInitSingleton(typeid(T).name()); }
-        ~Wrapper() { OnDestroySingleton(typeid(T).name()); }
+    // The object itself stays of type T, so that its run-time type names the service.
+    struct Hooks {
+        Hooks() { OnInitSingleton(typeid(T).name()); }
+        ~Hooks() { OnDestroySingleton(typeid(T).name()); }
     };
 };
 

@@ -100,14 +100,7 @@ QString getClassNameImpl(const std::type_info& type)
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> demangled(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-    if (status != 0 || !demangled)
-        return QString::fromUtf8(type.name());
-    QString name = QString::fromUtf8(demangled.get());
-    // A process-wide service is an object of the singleton's private wrapper type: name the
-    // service's own class, as its log lines mean it.
-    static const QLatin1String kWrapperPrefix("HX::HXSingleton<");
-    static const QLatin1String kWrapperSuffix(">::Wrapper");
-    if (name.startsWith(kWrapperPrefix) && name.endsWith(kWrapperSuffix))
-        name = name.mid(kWrapperPrefix.size(), name.size() - kWrapperPrefix.size() - kWrapperSuffix.size());
-    return name;
+    if (status == 0 && demangled)
+        return QString::fromUtf8(demangled.get());
+    return QString::fromUtf8(type.name());
 }

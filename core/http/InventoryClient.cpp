@@ -23,11 +23,7 @@ bool failed(const NetworkReply& reply)
 NetworkReply InventoryClient::refused(const QString& argument)
 {
     LOG_WARN("[InventoryClient] Request not sent: path argument \"%1\" refused", argument);
-    NetworkReply reply;
-    reply.error = QNetworkReply::OperationCanceledError;
-    reply.status = -int(QNetworkReply::OperationCanceledError);
-    reply.errorString = QStringLiteral("Path argument \"%1\" refused").arg(argument);
-    return reply;
+    return NetworkReply::notSent(QNetworkRequest(), QStringLiteral("Path argument \"%1\" refused").arg(argument));
 }
 
 InventoryClient::InventoryClient()

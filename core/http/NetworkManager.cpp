@@ -16,17 +16,6 @@ namespace {
 
 std::atomic<NetworkManager*> g_qaInstance{nullptr};
 
-NetworkReply notSent(const QNetworkRequest& request, const QString& why)
-{
-    NetworkReply reply;
-    reply.request = request;
-    reply.url = request.url();
-    reply.error = QNetworkReply::OperationCanceledError;
-    reply.status = -int(QNetworkReply::OperationCanceledError);
-    reply.errorString = why;
-    return reply;
-}
-
 } // namespace
 
 NetworkManager::NetworkManager()
@@ -92,7 +81,7 @@ NetworkReply NetworkManager::operateImpl(const QNetworkRequest& request, const Q
         if (!thread) {
             lock.unlock();
             delete exchange;
-            return notSent(stamped, QStringLiteral("Request not sent: the network thread has stopped"));
+            return NetworkReply::notSent(stamped, QStringLiteral("Request not sent: the network thread has stopped"));
         }
         exchange->moveToThread(thread);
     }
@@ -106,7 +95,7 @@ NetworkReply NetworkManager::operateImpl(const QNetworkRequest& request, const Q
                                                            &NetworkPrivate::NetworkReplyWrapper::finished));
     } catch (const std::runtime_error& error) {
         LOG_FATAL("Failed to wait for result on URL %1: %2", request.url().toString(), QString::fromUtf8(error.what()));
-        return notSent(stamped, QStringLiteral("Request cancelled: the client is shutting down"));
+        return NetworkReply::notSent(stamped, QStringLiteral("Request cancelled: the client is shutting down"));
     }
 }
 

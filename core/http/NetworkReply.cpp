@@ -3,6 +3,18 @@
 #include "core/foundation/Logger.h"
 
 #include <QIODevice>
+#include <QNetworkReply>
+
+NetworkReply NetworkReply::notSent(const QNetworkRequest& request, const QString& why)
+{
+    NetworkReply reply;
+    reply.request = request;
+    reply.url = request.url();
+    reply.error = QNetworkReply::OperationCanceledError;
+    reply.status = -int(QNetworkReply::OperationCanceledError);
+    reply.errorString = why;
+    return reply;
+}
 
 QString NetworkReply::errorMessage() const
 {

@@ -37,6 +37,10 @@ struct NetworkReply {
     QList<QNetworkCookie> cookies;
     qint32 retries = 0;
 
+    // The record of a request that was never sent: cancelled (status -5) with `why` as its
+    // error text, so it can never pass for an empty success.
+    static NetworkReply notSent(const QNetworkRequest& request, const QString& why);
+
     // errorString, then ": " and errorDetail when there is a detail.
     QString errorMessage() const;
     // Seconds to wait before asking again, from "Retry-After": 60 when absent or not a

@@ -2,19 +2,14 @@
 
 #include "core/foundation/Logger.h"
 #include "core/inventory/DirServiceHelper.h"
+#include "core/platform/DirectoryServices.h"
 #include "core/services/FileAndListHelpers.h"
 
 #include <limits>
 
 namespace {
 
-const QString kRecordName = QStringLiteral("dsAttrTypeStandard:RecordName");
-const QString kUniqueId = QStringLiteral("dsAttrTypeStandard:UniqueID");
-const QString kPrimaryGroupId = QStringLiteral("dsAttrTypeStandard:PrimaryGroupID");
-const QString kRealName = QStringLiteral("dsAttrTypeStandard:RealName");
-const QString kPicture = QStringLiteral("dsAttrTypeStandard:Picture");
-const QString kSamAccountName = QStringLiteral("dsAttrTypeNative:sAMAccountName");
-const QString kMembership = QStringLiteral("dsAttrTypeStandard:GroupMembership");
+using namespace HX::DirectoryNames;
 
 int32_t decimalId(const QString& text)
 {
@@ -32,10 +27,10 @@ User User::initWithUsername(const QString& userName)
     LOG_TRACE("creating a user");
     DirServiceHelper helper;
     const QHash<QString, QStringList> user = helper.attributeDataForNodeOfType(
-        QStringLiteral("dsRecTypeStandard:Users"), userName,
+        kUsers, userName,
         {kRecordName, kUniqueId, kPrimaryGroupId, kRealName, kPicture, kSamAccountName});
     const QHash<QString, QStringList> admin = helper.attributeDataForNodeOfType(
-        QStringLiteral("dsRecTypeStandard:Groups"), QStringLiteral("admin"), {kRecordName, kMembership});
+        kGroups, QStringLiteral("admin"), {kRecordName, kMembership});
 
     User result;
     result.name = firstOf(user.value(kRecordName));

@@ -13,6 +13,21 @@
 
 namespace HX {
 
+// The record types and attribute names the daemon asks the directory for.
+namespace DirectoryNames {
+inline const QString kUsers = QStringLiteral("dsRecTypeStandard:Users");
+inline const QString kGroups = QStringLiteral("dsRecTypeStandard:Groups");
+inline const QString kRecordName = QStringLiteral("dsAttrTypeStandard:RecordName");
+inline const QString kUniqueId = QStringLiteral("dsAttrTypeStandard:UniqueID");
+inline const QString kPrimaryGroupId = QStringLiteral("dsAttrTypeStandard:PrimaryGroupID");
+inline const QString kRealName = QStringLiteral("dsAttrTypeStandard:RealName");
+inline const QString kHome = QStringLiteral("dsAttrTypeStandard:NFSHomeDirectory");
+inline const QString kShell = QStringLiteral("dsAttrTypeStandard:UserShell");
+inline const QString kMembership = QStringLiteral("dsAttrTypeStandard:GroupMembership");
+inline const QString kPicture = QStringLiteral("dsAttrTypeStandard:Picture");
+inline const QString kSamAccountName = QStringLiteral("dsAttrTypeNative:sAMAccountName");
+} // namespace DirectoryNames
+
 // Attribute name → its values as text, for the attributes the record has.
 using DirectoryRecord = QHash<QString, QStringList>;
 

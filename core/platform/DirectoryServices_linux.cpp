@@ -15,15 +15,7 @@
 namespace HX {
 namespace {
 
-const QString kUsers = QStringLiteral("dsRecTypeStandard:Users");
-const QString kGroups = QStringLiteral("dsRecTypeStandard:Groups");
-const QString kRecordName = QStringLiteral("dsAttrTypeStandard:RecordName");
-const QString kUniqueId = QStringLiteral("dsAttrTypeStandard:UniqueID");
-const QString kPrimaryGroupId = QStringLiteral("dsAttrTypeStandard:PrimaryGroupID");
-const QString kRealName = QStringLiteral("dsAttrTypeStandard:RealName");
-const QString kHome = QStringLiteral("dsAttrTypeStandard:NFSHomeDirectory");
-const QString kShell = QStringLiteral("dsAttrTypeStandard:UserShell");
-const QString kMembership = QStringLiteral("dsAttrTypeStandard:GroupMembership");
+using namespace DirectoryNames;
 
 
 QString text(const char* value)

@@ -25,20 +25,20 @@ void FakeDirectoryServices::addRecord(const QString& recordType, const QString& 
 void FakeDirectoryServices::addUser(const QString& name, int uid, int gid, const QString& realName)
 {
     HX::DirectoryRecord record{
-        {QStringLiteral("dsAttrTypeStandard:RecordName"), {name}},
-        {QStringLiteral("dsAttrTypeStandard:UniqueID"), {QString::number(uid)}},
-        {QStringLiteral("dsAttrTypeStandard:PrimaryGroupID"), {QString::number(gid)}},
+        {HX::DirectoryNames::kRecordName, {name}},
+        {HX::DirectoryNames::kUniqueId, {QString::number(uid)}},
+        {HX::DirectoryNames::kPrimaryGroupId, {QString::number(gid)}},
     };
     if (!realName.isEmpty())
-        record.insert(QStringLiteral("dsAttrTypeStandard:RealName"), {realName});
-    addRecord(QStringLiteral("dsRecTypeStandard:Users"), name, record);
+        record.insert(HX::DirectoryNames::kRealName, {realName});
+    addRecord(HX::DirectoryNames::kUsers, name, record);
 }
 
 void FakeDirectoryServices::addGroup(const QString& name, const QStringList& members)
 {
-    addRecord(QStringLiteral("dsRecTypeStandard:Groups"), name,
-              {{QStringLiteral("dsAttrTypeStandard:RecordName"), {name}},
-               {QStringLiteral("dsAttrTypeStandard:GroupMembership"), members}});
+    addRecord(HX::DirectoryNames::kGroups, name,
+              {{HX::DirectoryNames::kRecordName, {name}},
+               {HX::DirectoryNames::kMembership, members}});
 }
 
 void FakeDirectoryServices::setAvailable(bool available)
