@@ -1,4 +1,5 @@
 #include "support/CertFactory.h"
+#include "support/TestFiles.h"
 
 #include "support/Peer.h"
 
@@ -27,12 +28,6 @@ QStringList keyArguments(KeyKind keyKind)
     }
     return {QStringLiteral("-algorithm"), QStringLiteral("RSA"), QStringLiteral("-pkeyopt"),
             QStringLiteral("rsa_keygen_bits:2048")};
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Subject text for openssl's -subj: "/" and "\" inside the name are escaped.
@@ -137,7 +132,7 @@ QByteArray CertFactory::makeKey(KeyKind keyKind, const QString& keyPath)
     if (!openssl(QStringList{QStringLiteral("genpkey")} + keyArguments(keyKind)
                  + QStringList{QStringLiteral("-out"), keyPath}))
         return QByteArray();
-    return readFile(keyPath);
+    return fileContents(keyPath);
 }
 
 QByteArray CertFactory::nextSerial()
@@ -162,7 +157,7 @@ IssuedCertificate CertFactory::createCa(const QString& commonName, KeyKind keyKi
                   QStringLiteral("-addext"), QStringLiteral("subjectKeyIdentifier=hash"), QStringLiteral("-out"),
                   ca.certificatePath}))
         return IssuedCertificate();
-    ca.certificatePem = readFile(ca.certificatePath);
+    ca.certificatePem = fileContents(ca.certificatePath);
     ca.serialHex = serialHex.toUpper();
     m_ca = ca;
     return ca;
@@ -203,7 +198,7 @@ IssuedCertificate CertFactory::issue(const CertRequest& request)
         issued.keyPem = makeKey(request.keyKind, issued.keyPath);
     } else {
         issued.keyPath = request.existingKeyPath;
-        issued.keyPem = readFile(issued.keyPath);
+        issued.keyPem = fileContents(issued.keyPath);
     }
     if (issued.keyPem.isEmpty())
         return IssuedCertificate();
@@ -262,7 +257,7 @@ IssuedCertificate CertFactory::issue(const CertRequest& request)
                   opensslTime(notAfter), QStringLiteral("-extfile"), path(extensionFile),
                   QStringLiteral("-extensions"), QStringLiteral("v3")}))
         return IssuedCertificate();
-    issued.certificatePem = readFile(issued.certificatePath);
+    issued.certificatePem = fileContents(issued.certificatePath);
     m_issuedBySerial[issued.serialHex] = issued.certificatePath;
     return issued;
 }
@@ -293,12 +288,12 @@ QByteArray CertFactory::crl(CrlFormat format, const QDateTime& nextUpdate)
     if (!openssl(arguments))
         return QByteArray();
     if (format == CrlFormat::Pem)
-        return readFile(pemPath);
+        return fileContents(pemPath);
     const QString derPath = path(QStringLiteral("crl.der"));
     if (!openssl({QStringLiteral("crl"), QStringLiteral("-in"), pemPath, QStringLiteral("-outform"),
                   QStringLiteral("DER"), QStringLiteral("-out"), derPath}))
         return QByteArray();
-    return readFile(derPath);
+    return fileContents(derPath);
 }
 
 QByteArray CertFactory::pkcs12(const IssuedCertificate& leaf, const QString& password,
@@ -323,7 +318,7 @@ QByteArray CertFactory::pkcs12(const IssuedCertificate& leaf, const QString& pas
         arguments << QStringLiteral("-legacy");
     if (!openssl(arguments))
         return QByteArray();
-    return readFile(outPath);
+    return fileContents(outPath);
 }
 
 } // namespace hxtest

@@ -1,4 +1,5 @@
 #include "ChecksumPeers.h"
+#include "support/TestFiles.h"
 
 #include "core/foundation/CRC32.h"
 #include "core/foundation/DataFilePaths.h"
@@ -16,15 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString writeFile(const QString& name, const QByteArray& bytes)
-{
-    const QString path = hxtest::tempPath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
 
 QByteArray randomBytes(qsizetype n, quint32 seed)
 {
@@ -87,20 +79,20 @@ TEST(CRC32, FilesMatchPythonAcrossBufferBoundaries)
 {
     for (qsizetype size : {0, 1, 9, 51199, 51200, 51201, 3 * 51200 + 17, 1 << 20}) {
         SCOPED_TRACE(size);
-        const QString path = writeFile(QStringLiteral("f%1").arg(size), randomBytes(size, quint32(size)));
+        const QString path = hxtest::writeTempFile(QStringLiteral("f%1").arg(size), randomBytes(size, quint32(size)));
         const hxtest::PeerChecksums peer = hxtest::pythonChecksums(path);
         EXPECT_EQ(getCRC32FromFileAtPath(path), peer.crc);
         EXPECT_EQ(FileHashVerifier::calculateMd5(path), peer.md5);
         EXPECT_EQ(FileHashVerifier::calculateMd5(path), hxtest::md5sumOf(path));
     }
     EXPECT_EQ(getCRC32FromFileAtPath(hxtest::tempPath("missing")), 0u);
-    EXPECT_EQ(getCRC32FromFileAtPath(writeFile("empty", {})), 0u);
+    EXPECT_EQ(getCRC32FromFileAtPath(hxtest::writeTempFile("empty", {})), 0u);
 }
 
 TEST(CRC32, DeviceReadsFromItsPositionAndStopsAtMaxBytes)
 {
     const QByteArray data = randomBytes(200000, 7);
-    const QString path = writeFile("data", data);
+    const QString path = hxtest::writeTempFile("data", data);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     ASSERT_TRUE(file.seek(1000));
@@ -157,7 +149,7 @@ TEST(CRCSideFile, ShortMissingAndUnwritableSideFiles)
     const QString base = hxtest::tempPath("store");
     const QString path = HX::getCRCFilePath(5, 'F', base);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    writeFile(QDir(hxtest::tempRoot()).relativeFilePath(path), QByteArray::fromHex("cbf4"));
+    hxtest::writeTempFile(QDir(hxtest::tempRoot()).relativeFilePath(path), QByteArray::fromHex("cbf4"));
     EXPECT_EQ(getCRCFromCRCFileForFileID(5, 'F', base), 0xCBF40000u);
     EXPECT_EQ(getCRCFromCRCFileForFileID(6, 'F', base), 0u);
     EXPECT_EQ(getCRCFromCRCFileForFileID(5, 'Q', base), 0u) << "unknown fork letter";

@@ -1,4 +1,5 @@
 #include "ChecksumPeers.h"
+#include "support/TestFiles.h"
 
 #include "core/foundation/FileHashVerifier.h"
 #include "core/foundation/Logger.h"
@@ -11,15 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString writeFile(const QString& name, const QByteArray& bytes)
-{
-    const QString path = hxtest::tempPath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
 
 NetworkReply hashesReply(const QVariant& hashes)
 {
@@ -49,7 +41,7 @@ private:
 
 TEST(FileHashVerifier, VerdictAgainstTrustedHashes)
 {
-    const QString path = writeFile("pkg", QByteArray("package bytes"));
+    const QString path = hxtest::writeTempFile("pkg", QByteArray("package bytes"));
     const QString md5 = hxtest::md5sumOf(path);
     ASSERT_EQ(md5.size(), 32);
     struct Case {
@@ -113,7 +105,7 @@ TEST(FileHashVerifier, SubclassCanSupplyTheHashes)
     private:
         QStringList m_hashes;
     };
-    const QString path = writeFile("pkg", QByteArray());
+    const QString path = hxtest::writeTempFile("pkg", QByteArray());
     EXPECT_EQ(FileHashVerifier::calculateMd5(path), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_TRUE(Fixed({QStringLiteral("d41d8cd98f00b204e9800998ecf8427e")}).verifyFileHash(path));
     EXPECT_FALSE(Fixed({QStringLiteral("D41D8CD98F00B204E9800998ECF8427E")}).verifyFileHash(path));
@@ -123,7 +115,7 @@ TEST(FileHashVerifier, DefaultFetchGoesThroughTheWebServiceClient)
 {
     // Without a reachable web service the reply carries an error, so the verdict is false.
     LogCapture log;
-    const QString path = writeFile("pkg", QByteArray("x"));
+    const QString path = hxtest::writeTempFile("pkg", QByteArray("x"));
     FileHashVerifier verifier(QStringLiteral("App"));
     EXPECT_FALSE(verifier.verifyFileHash(path));
     EXPECT_TRUE(log.text().contains("Failed to fetch hashes from trusted url: ")) << log.text().constData();

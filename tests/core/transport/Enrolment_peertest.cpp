@@ -3,6 +3,7 @@
 // certificate that openssl s_server -Verify accepts, a request that waits for acceptance, and
 // renewals that replace the working pair whole or not at all.
 #include "core/transport/Security.h"
+#include "support/TestFiles.h"
 
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
@@ -39,18 +40,6 @@ namespace {
 namespace IF = HX::IdentityFiles;
 
 const QString kName = QStringLiteral("device-1");
-
-unsigned modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeJson(const QString& path, const QJsonObject& object)
 {
@@ -103,7 +92,7 @@ protected:
         const QVariantMap body = createCertificateSigningRequest(client);
         if (body.isEmpty())
             return false;
-        keyModesAtSend << modeOf(privateKeyPath());
+        keyModesAtSend << hxtest::fileMode(privateKeyPath());
         const NetworkReply reply = imaging ? m_rest->blockingSendCertificateSigningRequest(getCommonName(), body)
                                            : m_rest->blockingSendClientEnrollmentRequest(body);
         return handleCSRReply(reply);
@@ -168,7 +157,7 @@ public:
     QList<Logged> log() const
     {
         QList<Logged> entries;
-        for (const QByteArray& line : readAll(service->stateDir() + QStringLiteral("/requests.log")).split('\n')) {
+        for (const QByteArray& line : hxtest::fileContents(service->stateDir() + QStringLiteral("/requests.log")).split('\n')) {
             if (line.isEmpty())
                 continue;
             const QJsonObject o = QJsonDocument::fromJson(line).object();
@@ -255,8 +244,8 @@ void expectInstalled(EnrollingSecurity& device, const hxtest::IssuedCertificate&
     EXPECT_EQ(tls.localCertificateChain(), QList<QSslCertificate>{onDisk.certificate()});
     EXPECT_EQ(tls.privateKey().toDer(), onDisk.key().toDer());
     EXPECT_EQ(HX::SslSocket::sslServerCertChain(), QList<QSslCertificate>{onDisk.certificate()});
-    EXPECT_EQ(modeOf(device.privateKeyPath()), 0600u);
-    EXPECT_EQ(modeOf(device.certificatePath()), 0644u);
+    EXPECT_EQ(hxtest::fileMode(device.privateKeyPath()), 0600u);
+    EXPECT_EQ(hxtest::fileMode(device.certificatePath()), 0644u);
 }
 
 TEST_F(Enrolment, FromAnEmptyFolderToAClientIdentityTheVerifierAccepts)
@@ -286,7 +275,7 @@ TEST_F(Enrolment, FromAnEmptyFolderToAClientIdentityTheVerifierAccepts)
                                                  QStringLiteral("GET /crl/ca_for_clients.crl 200"),
                                                  QStringLiteral("POST %1 200").arg(row.requestPath)}));
         // The CA cache holds exactly what the service sent.
-        EXPECT_EQ(readAll(world.device->caForClientsPath()), world.clientsCa.certificatePem);
+        EXPECT_EQ(hxtest::fileContents(world.device->caForClientsPath()), world.clientsCa.certificatePem);
         EXPECT_EQ(Security::caForClientsCerts(), QList<QSslCertificate>{world.clientsCa.certificate()});
         // The key was owner-only on disk before the request left.
         EXPECT_EQ(world.device->keyModesAtSend, QList<unsigned>{0600u});
@@ -365,7 +354,7 @@ TEST_F(Enrolment, KeyThatDoesNotMatchTheServerCertificate)
     World world;
     ASSERT_TRUE(world.error.isEmpty()) << world.error.toStdString();
     ASSERT_TRUE(world.device->check());
-    const QByteArray firstKey = readAll(world.device->privateKeyPath());
+    const QByteArray firstKey = hxtest::fileContents(world.device->privateKeyPath());
     QFile::remove(world.device->certificatePath());
     ASSERT_TRUE(IF::writePrivateKey(world.device->privateKeyPath(), HX::generatePrivateECKey()));
 
@@ -374,7 +363,7 @@ TEST_F(Enrolment, KeyThatDoesNotMatchTheServerCertificate)
                                                        QStringLiteral("POST /auth/client/enrollment_request 200")}));
     EXPECT_EQ(world.device->requests, 2);
     expectInstalled(*world.device, world.clientsCa);
-    EXPECT_NE(readAll(world.device->privateKeyPath()), firstKey);
+    EXPECT_NE(hxtest::fileContents(world.device->privateKeyPath()), firstKey);
 
     // A request made with yet another key waits on the service: this key's check waits too.
     ASSERT_TRUE(world.settings({{"manual_acceptance", true}}));
@@ -395,8 +384,8 @@ TEST_F(Enrolment, CertificateNearExpiryIsRenewedAndThePairReplacedWhole)
     World world;
     ASSERT_TRUE(world.error.isEmpty()) << world.error.toStdString();
     ASSERT_TRUE(world.device->check());
-    const QByteArray oldCertificate = readAll(world.device->certificatePath());
-    const QByteArray key = readAll(world.device->privateKeyPath());
+    const QByteArray oldCertificate = hxtest::fileContents(world.device->certificatePath());
+    const QByteArray key = hxtest::fileContents(world.device->privateKeyPath());
     QFile reader(world.device->certificatePath());
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
 
@@ -414,11 +403,11 @@ TEST_F(Enrolment, CertificateNearExpiryIsRenewedAndThePairReplacedWhole)
     EXPECT_EQ(renewal.contentType, QStringLiteral("application/json"));
     EXPECT_EQ(renewal.status, 200);
 
-    const QByteArray renewed = readAll(world.device->certificatePath());
+    const QByteArray renewed = hxtest::fileContents(world.device->certificatePath());
     EXPECT_NE(renewed, oldCertificate);
     EXPECT_GT(IF::readCertificate(world.device->certificatePath()).expiryDate(),
               QSslCertificate(oldCertificate).expiryDate());
-    EXPECT_EQ(readAll(world.device->privateKeyPath()), key);
+    EXPECT_EQ(hxtest::fileContents(world.device->privateKeyPath()), key);
     expectInstalled(*world.device, world.clientsCa);
     // The old file was replaced, not rewritten in place: a reader of it still sees it whole.
     EXPECT_EQ(reader.readAll(), oldCertificate);
@@ -465,7 +454,7 @@ TEST_F(Enrolment, CertificateLackingAPropertyIsRenewedByTheService)
         const CertAndPKey now = world.device->getCertificate();
         EXPECT_TRUE(now.hasExpectedCurve());
         EXPECT_TRUE(Security::isCompliantWithNATS(now.certificate()));
-        EXPECT_EQ(readAll(world.device->privateKeyPath()) != old.keyPem, row.newKey);
+        EXPECT_EQ(hxtest::fileContents(world.device->privateKeyPath()) != old.keyPem, row.newKey);
         const QString sentKey = QJsonDocument::fromJson(renewal.body).object().value("public_key").toString();
         if (row.newKey)
             EXPECT_EQ(sentKey.toLatin1(), HX::publicKeyFromPrivateKey(now.key()).toPem());
@@ -479,8 +468,8 @@ TEST_F(Enrolment, RenewalAnswerForAnotherKeyNeverReplacesThePair)
     World world;
     ASSERT_TRUE(world.error.isEmpty()) << world.error.toStdString();
     ASSERT_TRUE(world.device->check());
-    const QByteArray certificate = readAll(world.device->certificatePath());
-    const QByteArray key = readAll(world.device->privateKeyPath());
+    const QByteArray certificate = hxtest::fileContents(world.device->certificatePath());
+    const QByteArray key = hxtest::fileContents(world.device->privateKeyPath());
     const hxtest::IssuedCertificate foreign = world.foreignCertificate();
     ASSERT_FALSE(foreign.isNull()) << world.clients.error().toStdString();
     const QString pem = QString::fromLatin1(foreign.certificatePem);
@@ -506,8 +495,8 @@ TEST_F(Enrolment, RenewalAnswerForAnotherKeyNeverReplacesThePair)
         const int renewals = world.count(QStringLiteral("POST"), QStringLiteral("/auth/client/certificate_renewal"));
         EXPECT_FALSE(world.device->check());
         EXPECT_EQ(world.count(QStringLiteral("POST"), QStringLiteral("/auth/client/certificate_renewal")), renewals + 1);
-        EXPECT_EQ(readAll(world.device->certificatePath()), certificate);
-        EXPECT_EQ(readAll(world.device->privateKeyPath()), key);
+        EXPECT_EQ(hxtest::fileContents(world.device->certificatePath()), certificate);
+        EXPECT_EQ(hxtest::fileContents(world.device->privateKeyPath()), key);
         EXPECT_EQ(world.device->requests, 1);
     }
 }
@@ -555,7 +544,7 @@ TEST_F(Enrolment, CertificateThatIsUnusableOnArrivalIsRequestedAgainOnlyOnTheNex
         EXPECT_EQ(world.device->retries, 1);
         EXPECT_TRUE(world.device->securityContext()->configuration().localCertificate().isNull());
         // The key stays: the next check fetches for it or requests again.
-        EXPECT_EQ(modeOf(world.device->privateKeyPath()), 0600u);
+        EXPECT_EQ(hxtest::fileMode(world.device->privateKeyPath()), 0600u);
     }
 }
 

@@ -2,6 +2,7 @@
 // signing requests only for a key on disk, and a renewed certificate that never replaces the
 // working pair unless it carries the key beside it.
 #include "core/transport/IdentityFiles.h"
+#include "support/TestFiles.h"
 
 #include "core/transport/CertificateFunctions.h"
 #include "core/transport/KeyGeneration.h"
@@ -26,12 +27,6 @@ unsigned modeOf(const QString& path)
     struct stat st {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st.st_mode & 07777;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList leftovers(const QString& folder)
@@ -87,7 +82,7 @@ TEST(IdentityFiles, ReplacementIsAtomicAndKeepsTheModeOfItsKind)
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
     ASSERT_TRUE(IF::writeCertificate(cert, "new"));
     EXPECT_EQ(reader.readAll(), QByteArray("old"));
-    EXPECT_EQ(readAll(cert), QByteArray("new"));
+    EXPECT_EQ(hxtest::fileContents(cert), QByteArray("new"));
     EXPECT_EQ(modeOf(cert), 0644u);
 
     // A folder that cannot be written: the old file stays whole and no temporary is left.
@@ -102,7 +97,7 @@ TEST(IdentityFiles, ReplacementIsAtomicAndKeepsTheModeOfItsKind)
     if (::geteuid() != 0) {
         EXPECT_FALSE(wrote);
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(readAll(locked), QByteArray("kept"));
+        EXPECT_EQ(hxtest::fileContents(locked), QByteArray("kept"));
     }
     EXPECT_TRUE(leftovers(folder).isEmpty());
 }
@@ -124,10 +119,10 @@ TEST(IdentityFiles, SigningRequestOnlyForAKeyOnDisk)
     EXPECT_EQ(requested.toDer(), HX::publicKeyFromPrivateKey(IF::readPrivateKey(keyPath)).toDer());
 
     // An existing key is reused, and a loose mode narrowed.
-    const QByteArray keyBefore = readAll(keyPath);
+    const QByteArray keyBefore = hxtest::fileContents(keyPath);
     ASSERT_EQ(::chmod(QFile::encodeName(keyPath).constData(), 0644), 0);
     EXPECT_FALSE(IF::signingRequestForKeyOnDisk(keyPath, QStringLiteral("device-1")).isEmpty());
-    EXPECT_EQ(readAll(keyPath), keyBefore);
+    EXPECT_EQ(hxtest::fileContents(keyPath), keyBefore);
     EXPECT_EQ(modeOf(keyPath), 0600u);
 
     // The key cannot reach the disk: no request at all.
@@ -171,8 +166,8 @@ protected:
 
     void expectWorkingPairUntouched()
     {
-        EXPECT_EQ(readAll(keyPath), working.keyPem);
-        EXPECT_EQ(readAll(certPath), working.certificatePem);
+        EXPECT_EQ(hxtest::fileContents(keyPath), working.keyPem);
+        EXPECT_EQ(hxtest::fileContents(certPath), working.certificatePem);
     }
 
     std::unique_ptr<hxtest::CertFactory> factory;
@@ -185,8 +180,8 @@ TEST_F(ReplacePair, RenewalWithTheSameKey)
     const auto renewed = issueFor(working.keyPath);
     ASSERT_FALSE(renewed.isNull());
     ASSERT_TRUE(IF::replacePair(keyPath, certPath, renewed.certificatePem, QSslKey()));
-    EXPECT_EQ(readAll(certPath), renewed.certificatePem);
-    EXPECT_EQ(readAll(keyPath), working.keyPem);
+    EXPECT_EQ(hxtest::fileContents(certPath), renewed.certificatePem);
+    EXPECT_EQ(hxtest::fileContents(keyPath), working.keyPem);
     EXPECT_EQ(modeOf(certPath), 0644u);
 }
 
@@ -199,7 +194,7 @@ TEST_F(ReplacePair, RenewalWithANewKeyWritesTheKeyOwnerOnly)
     ASSERT_FALSE(renewed.isNull());
     ASSERT_TRUE(IF::replacePair(keyPath, certPath, renewed.certificatePem, newKey));
     EXPECT_EQ(IF::readPrivateKey(keyPath).toDer(), newKey.toDer());
-    EXPECT_EQ(readAll(certPath), renewed.certificatePem);
+    EXPECT_EQ(hxtest::fileContents(certPath), renewed.certificatePem);
     EXPECT_EQ(modeOf(keyPath), 0600u);
 }
 
@@ -240,7 +235,7 @@ TEST_F(ReplacePair, CertificateThatCannotBeWrittenPutsTheOldKeyBack)
     const QString blocked = hxtest::tempPath(QStringLiteral("id/blocked.crt"));
     ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
     EXPECT_FALSE(IF::replacePair(keyPath, blocked, renewed.certificatePem, newKey));
-    EXPECT_EQ(readAll(keyPath), working.keyPem);
+    EXPECT_EQ(hxtest::fileContents(keyPath), working.keyPem);
     EXPECT_EQ(modeOf(keyPath), 0600u);
 }
 

@@ -1,5 +1,6 @@
 // Signatures made and checked both ways with "openssl dgst", and the MD5 of files.
 #include "core/transport/PrivateKeySignatureVerifier.h"
+#include "support/TestFiles.h"
 #include "core/transport/PrivateKeySigner.h"
 
 #include "core/transport/CertificateFunctions.h"
@@ -25,15 +26,6 @@ namespace {
 
 class PrivateKeySignerTest : public ::testing::Test {
 protected:
-    QString write(const QString& name, const QByteArray& content)
-    {
-        const QString path = tempPath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-
     CertFactory factory{tempPath(QStringLiteral("openssl"))};
     const QByteArray data = QByteArray("request body to be signed\n").repeated(40);
 };
@@ -48,12 +40,12 @@ TEST_F(PrivateKeySignerTest, SignaturesVerifyWithOpensslAndOpensslSignaturesVeri
         QByteArray publicPem;
         ASSERT_TRUE(factory.openssl({QStringLiteral("pkey"), QStringLiteral("-in"), keyPath, QStringLiteral("-pubout")},
                                     &publicPem));
-        const QString publicPath = write(QStringLiteral("public.pem"), publicPem);
-        const QString dataPath = write(QStringLiteral("data.bin"), data);
+        const QString publicPath = writeTempFile(QStringLiteral("public.pem"), publicPem);
+        const QString dataPath = writeTempFile(QStringLiteral("data.bin"), data);
 
         const PrivateKeySigner signer(keyPem);
         const QByteArray ours = signer.sign(data);
-        const QString signaturePath = write(QStringLiteral("ours.sig"), ours);
+        const QString signaturePath = writeTempFile(QStringLiteral("ours.sig"), ours);
         QByteArray verdict;
         EXPECT_TRUE(factory.openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-verify"),
                                      publicPath, QStringLiteral("-signature"), signaturePath, dataPath},
@@ -130,9 +122,9 @@ TEST_F(PrivateKeySignerTest, KeysThatDoNotLoadThrowWithoutKeyMaterial)
 
 TEST_F(PrivateKeySignerTest, Md5OfFilesMatchesOpenssl)
 {
-    const QString empty = write(QStringLiteral("empty"), QByteArray());
+    const QString empty = writeTempFile(QStringLiteral("empty"), QByteArray());
     EXPECT_EQ(calculateMD5Checksum(empty), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-    const QString large = write(QStringLiteral("large"), QByteArray(20000, 'a') + "tail");
+    const QString large = writeTempFile(QStringLiteral("large"), QByteArray(20000, 'a') + "tail");
     QByteArray digest;
     ASSERT_TRUE(factory.openssl({QStringLiteral("dgst"), QStringLiteral("-md5"), QStringLiteral("-r"), large}, &digest));
     EXPECT_EQ(calculateMD5Checksum(large), QString::fromLatin1(digest.left(32)));

@@ -3,6 +3,7 @@
 // to a signing request, renewal ahead of expiry, a revoked serial, and renewal replies that
 // must not replace the working key and certificate.
 #include "core/transport/Security.h"
+#include "support/TestFiles.h"
 
 #include "core/transport/AuthServiceCalls.h"
 #include "core/transport/IdentityFiles.h"
@@ -95,18 +96,6 @@ protected:
     void retryLaterCheckCertificate() override { ++retries; }
     QString getCommonName() const override { return QStringLiteral("device-1"); }
 };
-
-unsigned modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class SecurityCheck : public ::testing::Test {
 protected:
@@ -202,8 +191,8 @@ TEST_F(SecurityCheck, FetchAnswersForAKeyWithoutCertificate)
         EXPECT_EQ(identity->retries, c.retries);
         EXPECT_EQ(auth.calls, c.calls);
         if (c.result) {
-            EXPECT_EQ(readAll(identity->certificatePath()), issued.certificatePem);
-            EXPECT_EQ(modeOf(identity->certificatePath()), 0644u);
+            EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), issued.certificatePem);
+            EXPECT_EQ(hxtest::fileMode(identity->certificatePath()), 0644u);
             EXPECT_EQ(identity->securityContext()->configuration().localCertificate(), issued.certificate());
         } else {
             EXPECT_FALSE(QFileInfo::exists(identity->certificatePath()));
@@ -219,7 +208,7 @@ TEST_F(SecurityCheck, CorruptedCertificateIsRemovedAndFetchedAgain)
     ASSERT_TRUE(IF::writeCertificate(identity->certificatePath(), "garbage"));
     auth.matching = [&] { return ok(issued.certificatePem); };
     EXPECT_TRUE(identity->check());
-    EXPECT_EQ(readAll(identity->certificatePath()), issued.certificatePem);
+    EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), issued.certificatePem);
 }
 
 TEST_F(SecurityCheck, SigningRequestAnswers)
@@ -269,8 +258,8 @@ TEST_F(SecurityCheck, ExpiryDecidesBetweenKeepingRenewingAndRequesting)
     auth.renew = [&](const QSslKey& key) { return key.isNull() ? ok(renewed.certificatePem) : fail(400); };
     EXPECT_TRUE(identity->check());
     EXPECT_TRUE(auth.calls.contains(QStringLiteral("renew")));
-    EXPECT_EQ(readAll(identity->certificatePath()), renewed.certificatePem);
-    EXPECT_EQ(readAll(identity->privateKeyPath()), fiveMonths.keyPem);
+    EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), renewed.certificatePem);
+    EXPECT_EQ(hxtest::fileContents(identity->privateKeyPath()), fiveMonths.keyPem);
 
     // Already expired: a signing request.
     const auto expired = issue(now.addDays(-1));
@@ -303,8 +292,8 @@ TEST_F(SecurityCheck, RenewalRepliesForAnotherKeyKeepTheWorkingPair)
         auth.renew = c.renew;
         auth.matching = c.matching;
         EXPECT_FALSE(identity->check());
-        EXPECT_EQ(readAll(identity->privateKeyPath()), working.keyPem);
-        EXPECT_EQ(readAll(identity->certificatePath()), working.certificatePem);
+        EXPECT_EQ(hxtest::fileContents(identity->privateKeyPath()), working.keyPem);
+        EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), working.certificatePem);
     }
 }
 
@@ -348,7 +337,7 @@ QByteArray issueForPublicKey(hxtest::CertFactory& factory, const hxtest::IssuedC
     if (!factory.openssl({"x509", "-new", "-force_pubkey", pub, "-subj", "/CN=device-1", "-CA", ca.certificatePath,
                           "-CAkey", ca.keyPath, "-days", "365", "-extfile", ext, "-out", out}))
         return QByteArray();
-    return readAll(out);
+    return hxtest::fileContents(out);
 }
 
 TEST_F(SecurityCheck, KeyOnAnotherCurveIsRenewedWithANewKeyPair)
@@ -364,11 +353,11 @@ TEST_F(SecurityCheck, KeyOnAnotherCurveIsRenewedWithANewKeyPair)
     ASSERT_FALSE(requested.isNull());
     EXPECT_TRUE(auth.calls.contains(QStringLiteral("renew with key")));
     const CertAndPKey now = identity->getCertificate();
-    EXPECT_NE(readAll(identity->privateKeyPath()), p384.keyPem);
+    EXPECT_NE(hxtest::fileContents(identity->privateKeyPath()), p384.keyPem);
     EXPECT_TRUE(now.checkEllipticCurvePublicPrivateKeyPair());
     EXPECT_TRUE(now.hasExpectedCurve());
     EXPECT_EQ(now.certificate().publicKey().toDer(), requested.toDer());
-    EXPECT_EQ(modeOf(identity->privateKeyPath()), 0600u);
+    EXPECT_EQ(hxtest::fileMode(identity->privateKeyPath()), 0600u);
     EXPECT_EQ(identity->installedIdentity().certificate(), now.certificate());
 }
 
@@ -382,8 +371,8 @@ TEST_F(SecurityCheck, NewKeyRenewalAnsweredForTheOldKeyKeepsTheOldPair)
     auth.renew = [&](const QSslKey&) { return ok(forOldKey.certificatePem); };
     // The renewal is refused, so the certificate in force stays installed.
     EXPECT_TRUE(identity->check());
-    EXPECT_EQ(readAll(identity->privateKeyPath()), p384.keyPem);
-    EXPECT_EQ(readAll(identity->certificatePath()), p384.certificatePem);
+    EXPECT_EQ(hxtest::fileContents(identity->privateKeyPath()), p384.keyPem);
+    EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), p384.certificatePem);
 }
 
 TEST_F(SecurityCheck, SigningRequestBodyCarriesTheRecordAndAKeyOnDisk)
@@ -399,7 +388,7 @@ TEST_F(SecurityCheck, SigningRequestBodyCarriesTheRecordAndAKeyOnDisk)
     EXPECT_EQ(body.value(QStringLiteral("computer_name")).toString(), QStringLiteral("Lab Mac"));
     EXPECT_TRUE(body.value(QStringLiteral("csr")).toByteArray().startsWith("-----BEGIN CERTIFICATE REQUEST-----"));
     EXPECT_EQ(body.value(QStringLiteral("platform")).toString().size(), 1);
-    EXPECT_EQ(modeOf(identity->privateKeyPath()), 0600u);
+    EXPECT_EQ(hxtest::fileMode(identity->privateKeyPath()), 0600u);
 
     // A key that cannot be made on disk: nothing to send.
     TestSecurity homeless(hxtest::tempPath(QStringLiteral("file-not-folder")), QStringLiteral("x/client.key"),

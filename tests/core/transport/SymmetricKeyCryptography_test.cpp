@@ -1,5 +1,6 @@
 // AES-256-CBC output byte-identical to "openssl enc", and the key file.
 #include "core/transport/SymmetricKeyCryptography.h"
+#include "support/TestFiles.h"
 
 #include "core/foundation/Logger.h"
 #include "support/CertFactory.h"
@@ -35,15 +36,6 @@ class SymmetricKeyCryptographyTest : public ::testing::Test {
 protected:
     void SetUp() override { cipher.initWithAES(kKey, kIv); }
 
-    QString write(const QString& name, const QByteArray& content)
-    {
-        const QString path = tempPath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-
     CertFactory factory{tempPath(QStringLiteral("openssl"))};
     SymmetricKeyCryptography cipher;
 };
@@ -55,7 +47,7 @@ TEST_F(SymmetricKeyCryptographyTest, CiphertextIsWhatOpensslEncWrites)
         QByteArray plaintext;
         for (int i = 0; i < length; ++i)
             plaintext.append(static_cast<char>(i * 13 + 1));
-        const QString in = write(QStringLiteral("plain.bin"), plaintext);
+        const QString in = writeTempFile(QStringLiteral("plain.bin"), plaintext);
         QByteArray expected;
         ASSERT_TRUE(factory.openssl({QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
                                      QString::fromLatin1(kKey.toHex()), QStringLiteral("-iv"),
@@ -113,7 +105,7 @@ TEST_F(SymmetricKeyCryptographyTest, ShortKeyMaterialIsRefused)
 
 TEST_F(SymmetricKeyCryptographyTest, KeyFileSplitsAtTheFirstSeparator)
 {
-    const QString keyFile = write(QStringLiteral("db.key"), kKey + "\n__sep__\n" + kIv);
+    const QString keyFile = writeTempFile(QStringLiteral("db.key"), kKey + "\n__sep__\n" + kIv);
     EXPECT_EQ(QFile(keyFile).size(), 57);
     SymmetricKeyCryptography fromFile;
     fromFile.initWithAES(keyFile);
@@ -122,7 +114,7 @@ TEST_F(SymmetricKeyCryptographyTest, KeyFileSplitsAtTheFirstSeparator)
 
     const QString missing = tempPath(QStringLiteral("missing.key"));
     expectThrow([&] { fromFile.initWithAES(missing); }, QStringLiteral("Cannot open db encryption key file ") + missing);
-    const QString noSeparator = write(QStringLiteral("bad.key"), kKey + kIv);
+    const QString noSeparator = writeTempFile(QStringLiteral("bad.key"), kKey + kIv);
     expectThrow([&] { fromFile.initWithAES(noSeparator); }, QStringLiteral("Invalid db encryption key file"));
     expectThrow([&] { HX::encryptUsingDBEncryptionKeyFile(missing, "x"); },
                 QStringLiteral("Cannot open db encryption key file ") + missing);
@@ -132,7 +124,7 @@ TEST_F(SymmetricKeyCryptographyTest, KeyFileSplitsAtTheFirstSeparator)
 TEST_F(SymmetricKeyCryptographyTest, OneCallFormLogsEncryptionFailuresWithoutTheKey)
 {
     const QByteArray shortKey = "0123456789";
-    const QString keyFile = write(QStringLiteral("short.key"), shortKey + "\n__sep__\n" + kIv);
+    const QString keyFile = writeTempFile(QStringLiteral("short.key"), shortKey + "\n__sep__\n" + kIv);
     const QString logPath = tempPath(QStringLiteral("test.log"));
     dlog_init(logPath, DEBUG, false, "TEST");
     EXPECT_TRUE(HX::encryptUsingDBEncryptionKeyFile(keyFile, "payload").isEmpty());
