@@ -1,0 +1,82 @@
+#pragma once
+// The one way the system starts another program (installers, package managers, profiles,
+// shutdown, tar, a fileset's own scripts). Everything goes through ProcessLauncher::instance(),
+// so a test can stand a fake in its place; while the unit-test flag is set the real launcher
+// refuses every program the test has not allowed (allowInTests), so no test can run a real
+// installer, shutdown or wipe by accident.
+//
+// Output is bytes, never text: standard output and standard error are captured separately and
+// kept exactly as the program wrote them.
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace HX {
+
+struct ProcessRequest {
+    QString program;                   // absolute path; a bare name is refused
+    QStringList arguments;
+    // Variables set for the program. With inheritEnvironment the program starts from this
+    // process's environment with these added or replaced; without it, from these alone.
+    QMap<QString, QString> environment;
+    bool inheritEnvironment = true;
+    QString workingDirectory;          // empty: this process's
+    std::optional<uid_t> userId;       // run as this user (needs the right to switch)
+    std::optional<gid_t> groupId;      // and group; the user's groups when only userId is set
+    std::optional<QByteArray> standardInput; // written, then closed; unset: /dev/null
+    int timeoutMs = 60000;             // the whole process group is killed when it runs longer
+    // Detached: started and not waited for; it keeps the environment above and survives this
+    // process. The result carries only the outcome and the pid.
+    bool detached = false;
+};
+
+struct ProcessResult {
+    enum class Outcome {
+        Exited,        // finished on its own: exitCode holds its code
+        Signalled,     // ended by a signal it did not get from us: signal holds it
+        TimedOut,      // ran past timeoutMs; its process group was killed
+        FailedToStart, // no such program, not executable, a bad working folder or user
+        Refused,       // not allowed while the unit-test flag is set
+        Started,       // detached and running
+    };
+    Outcome outcome = Outcome::FailedToStart;
+    int exitCode = -1;
+    int signal = 0;
+    qint64 pid = 0;
+    QByteArray standardOutput;
+    QByteArray standardError;
+    QString errorText; // why it failed to start, was refused or timed out
+
+    bool succeeded() const { return outcome == Outcome::Exited && exitCode == 0; }
+    bool finished() const { return outcome == Outcome::Exited; }
+};
+
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+    // Blocks until the program ends, times out or (detached) has started. Safe from any
+    // thread; needs no event loop.
+    virtual ProcessResult run(const ProcessRequest& request) = 0;
+
+    // The installed launcher: the real one unless a test installed another.
+    static ProcessLauncher& instance();
+    // Installs a replacement (a test's fake); nullptr puts the real one back. The caller
+    // keeps ownership and removes it before destroying it.
+    static void setInstance(ProcessLauncher* launcher);
+
+    // While the unit-test flag is set the real launcher starts only programs allowed here
+    // (exact absolute paths). clearAllowedInTests() drops every allowance.
+    static void allowInTests(const QString& program);
+    static void clearAllowedInTests();
+};
+
+// Shorthand for ProcessLauncher::instance().run(request).
+ProcessResult runProcess(const ProcessRequest& request);
+
+} // namespace HX
