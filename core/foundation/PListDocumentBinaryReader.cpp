@@ -2,10 +2,14 @@
 
 #include "core/foundation/VariantTools.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 #include <QVariant>
 #include <QVariantList>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -42,6 +46,7 @@ private:
     bool readObject(std::uint64_t index, int depth, QVariant& out, std::uint64_t& expanded);
     bool decode(std::uint64_t position, int depth, QVariant& out, std::uint64_t& expanded);
     bool readReferences(std::uint64_t position, std::uint64_t count, std::vector<std::uint64_t>& out) const;
+    QVariant sixteenByteInteger(std::uint64_t position) const;
 
     const QByteArray& m_data;
     std::uint64_t m_end = 0;   // objects and the offset table lie before the trailer
@@ -98,6 +103,22 @@ bool BinaryReader::readReferences(std::uint64_t position, std::uint64_t count,
     return true;
 }
 
+// Writers use sixteen bytes (a signed 128-bit number) for values from 2^63 to 2^64-1. Those,
+// and negative values that fit in 64 bits, are kept; anything wider reads as no value.
+QVariant BinaryReader::sixteenByteInteger(std::uint64_t position) const
+{
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    if (!readUnsigned(position, 8, high) || !readUnsigned(position + 8, 8, low))
+        return {};
+    if (high == 0)
+        return low <= std::uint64_t(std::numeric_limits<qlonglong>::max()) ? QVariant(qlonglong(low))
+                                                                         : QVariant(qulonglong(low));
+    if (high == std::numeric_limits<std::uint64_t>::max() && (low >> 63) != 0)
+        return qlonglong(low);
+    return {};
+}
+
 bool BinaryReader::readObject(std::uint64_t index, int depth, QVariant& out, std::uint64_t& expanded)
 {
     out = QVariant();
@@ -131,6 +152,17 @@ bool BinaryReader::readObject(std::uint64_t index, int depth, QVariant& out, std
     return ok;
 }
 
+// Dates count seconds from 2001-01-01 00:00:00 UTC; beyond what QDateTime can hold (or not
+// a number) the date is invalid, which leaves a dictionary entry out like any null value.
+QDateTime dateFromReferenceSeconds(double seconds)
+{
+    constexpr double kLimitSeconds = 1e14; // about three million years either way
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kLimitSeconds)
+        return {};
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return reference.addMSecs(std::llround(seconds * 1000.0));
+}
+
 QString keyText(const QVariant& key)
 {
     QString text = key.toString();
@@ -157,6 +189,10 @@ bool BinaryReader::decode(std::uint64_t position, int depth, QVariant& out, std:
             out = true;
         return true;
     case 0x1: {
+        if (nibble == 4) {
+            out = sixteenByteInteger(position);
+            return true;
+        }
         if (nibble > 3)
             return true;
         std::uint64_t number = 0;
@@ -168,6 +204,22 @@ bool BinaryReader::decode(std::uint64_t position, int depth, QVariant& out, std:
             out = uint(number);
         else
             out = qlonglong(number);    // eight bytes: two's complement
+        return true;
+    }
+    case 0x2: {
+        // Reals of four or eight bytes, IEEE 754 big-endian.
+        std::uint64_t bits = 0;
+        if (nibble == 2 && readUnsigned(position, 4, bits)) {
+            out = double(std::bit_cast<float>(std::uint32_t(bits)));
+        } else if (nibble == 3 && readUnsigned(position, 8, bits)) {
+            out = std::bit_cast<double>(bits);
+        }
+        return true;
+    }
+    case 0x3: {
+        std::uint64_t bits = 0;
+        if (marker == 0x33 && readUnsigned(position, 8, bits))
+            out = dateFromReferenceSeconds(std::bit_cast<double>(bits));
         return true;
     }
     case 0x4:
@@ -262,7 +314,7 @@ bool BinaryReader::decode(std::uint64_t position, int depth, QVariant& out, std:
         return true;
     }
     default:
-        // Reals, dates, sets and the unused kinds are not read.
+        // Sets and the unused kinds are not read.
         return true;
     }
 }

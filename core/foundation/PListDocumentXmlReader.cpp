@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <QXmlStreamReader>
 
+#include <limits>
+
 namespace {
 
 // Deep enough for any property list the system meets, shallow enough for the stack.
@@ -131,20 +133,45 @@ bool ValueReader::readBool(bool value, QVariant& out)
     return true;
 }
 
+// Signed 64-bit where it fits; from 2^63 to 2^64-1 unsigned, the range the writer writes.
+QVariant integerFromText(const QString& text)
+{
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok, 10);
+    if (ok)
+        return number;
+    const qulonglong large = text.toULongLong(&ok, 10);
+    return ok ? QVariant(large) : QVariant(0LL);
+}
+
+// Other writers spell the non-finite reals in several ways ("inf", "+infinity", "nan" ...).
+QVariant realFromText(const QString& text)
+{
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok)
+        return number;
+    QString word = text.toLower();
+    bool negative = false;
+    if (word.startsWith(QLatin1Char('+')) || word.startsWith(QLatin1Char('-'))) {
+        negative = word.startsWith(QLatin1Char('-'));
+        word.remove(0, 1);
+    }
+    if (word == QLatin1String("inf") || word == QLatin1String("infinity"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (word == QLatin1String("nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    return 0.0;
+}
+
 QVariant convertText(const QString& name, const QString& text)
 {
     if (name == QLatin1String("string"))
         return text;
-    if (name == QLatin1String("integer")) {
-        bool ok = false;
-        const qlonglong number = text.trimmed().toLongLong(&ok, 10);
-        return QVariant(ok ? number : 0LL);
-    }
-    if (name == QLatin1String("real")) {
-        bool ok = false;
-        const double number = text.trimmed().toDouble(&ok);
-        return QVariant(ok ? number : 0.0);
-    }
+    if (name == QLatin1String("integer"))
+        return integerFromText(text.trimmed());
+    if (name == QLatin1String("real"))
+        return realFromText(text.trimmed());
     if (name == QLatin1String("data"))
         return QByteArray::fromBase64(text.toLatin1());
     if (name == QLatin1String("date"))

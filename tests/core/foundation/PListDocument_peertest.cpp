@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,12 +58,21 @@ QJsonValue canonical(const QVariant& value)
     case QMetaType::ULongLong:
         return QJsonObject{{"$int", QString::number(value.toULongLong())}};
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QJsonObject{{"$real", value.toDouble()}};
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (std::isnan(number))
+            return QJsonObject{{"$real", "nan"}};
+        const auto bits = std::bit_cast<std::uint64_t>(number);
+        return QJsonObject{{"$real", QString::number(bits, 16).rightJustified(16, '0')}};
+    }
     case QMetaType::QByteArray:
         return QJsonObject{{"$data", QString::fromLatin1(value.toByteArray().toBase64())}};
     case QMetaType::QDateTime:
-        return QJsonObject{{"$date", value.toDateTime().toUTC().toString(Qt::ISODate)}};
+    {
+        const QDateTime utc = value.toDateTime().toUTC();
+        const char* format = utc.time().msec() ? "yyyy-MM-dd'T'HH:mm:ss.zzz'Z'" : "yyyy-MM-dd'T'HH:mm:ss'Z'";
+        return QJsonObject{{"$date", utc.toString(QString::fromLatin1(format))}};
+    }
     case QMetaType::QString:
         return value.toString();
     case QMetaType::QVariantMap: {
@@ -106,7 +120,7 @@ TEST(PListDocumentPeers, ReadsXmlWrittenByPlistlib)
 TEST(PListDocumentPeers, ReadsBinaryWrittenByPlistlib)
 {
     const QString path = hxtest::tempPath("python.bin");
-    ASSERT_EQ(python({"write", "binary", path, "--no-real-date"}), 0);
+    ASSERT_EQ(python({"write", "binary", path}), 0);
     const PListDocument doc = PListDocument::fromPath(path, false);
     ASSERT_EQ(doc.value("entries").toMap().size(), 400);
     // plistlib writes small numbers in one byte and 2^32-1 in four.
@@ -116,14 +130,39 @@ TEST(PListDocumentPeers, ReadsBinaryWrittenByPlistlib)
     EXPECT_EQ(ours(doc), pythonDump(path));
 }
 
-TEST(PListDocumentPeers, BinaryRealsAndDatesAreLeftOut)
+TEST(PListDocumentPeers, BinaryRealsAndDatesAreRead)
 {
     const QString path = hxtest::tempPath("python.bin");
     ASSERT_EQ(python({"write", "binary", path}), 0);
     const PListDocument doc = PListDocument::fromPath(path, false);
-    EXPECT_FALSE(doc.contains("real"));
-    EXPECT_FALSE(doc.contains("date"));
+    EXPECT_EQ(doc.value("real"), QVariant(1.5));
+    EXPECT_EQ(doc.value("real_large"), QVariant(1e21));
+    EXPECT_EQ(doc.value("date").toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(12, 30), QTimeZone::utc()));
     EXPECT_EQ(doc.value("string").toString(), QStringLiteral("plain text"));
+}
+
+// Generated documents in both forms: whatever plistlib reads, ours reads the same, and what we
+// save plistlib reads back as the same tree. The rules kept on purpose (the binary null rule,
+// dates saved in whole seconds) are applied by the comparing script and listed there.
+TEST(PListDocumentPeers, DifferentialAgainstPlistlib)
+{
+    const QString folder = hxtest::tempPath("generated");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(python({"generate", folder, "300", "20261219"}), 0);
+    const QStringList names = QDir(folder).entryList({"*.xml", "*.bin"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 600);
+    for (const QString& name : names) {
+        const QString path = folder + '/' + name;
+        const PListDocument doc = PListDocument::fromPath(path, false);
+        QFile json(path + ".ours.json");
+        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+        json.write(QJsonDocument(ours(doc)).toJson(QJsonDocument::Compact));
+        json.close();
+        ASSERT_TRUE(doc.save(path + ".saved.plist", false)) << name.toStdString();
+    }
+    QByteArray out;
+    EXPECT_EQ(python({"compare", folder}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("compared 600 documents, 0 differences")) << out.toStdString();
 }
 
 TEST(PListDocumentPeers, ReadsBinaryAndXmlWrittenByPlistutil)
@@ -170,8 +209,8 @@ TEST(PListDocumentPeers, KindsOnlyWeWriteReadByPlistlibAndPlistutil)
     const QJsonObject expected = QJsonDocument::fromJson(R"({
         "uint": {"$int": "4294967295"},
         "ulonglong": {"$int": "18446744073709551615"},
-        "float": {"$real": 0.25},
-        "two": {"$real": 2.0},
+        "float": {"$real": "3fd0000000000000"},
+        "two": {"$real": "4000000000000000"},
         "list": ["a", "b"],
         "date": {"$date": "2020-03-01T04:59:59Z"},
         "text": "tab\tand <&> \u00e9"
@@ -179,13 +218,14 @@ TEST(PListDocumentPeers, KindsOnlyWeWriteReadByPlistlibAndPlistutil)
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(pythonDump(path), expected);
 
-    // libplist takes our XML too; its binary form reads back here (without the real-number
-    // and date entries, which the binary reader does not read).
+    // libplist takes our XML too; its binary form reads back here.
     const QString binary = hxtest::tempPath("kinds.bin");
     ASSERT_EQ(plistutil({"-i", path, "-o", binary, "-f", "bin"}), 0);
     const PListDocument back = PListDocument::fromPath(binary, false);
     EXPECT_EQ(back.value("list"), QVariant(QVariantList{"a", "b"}));
     EXPECT_EQ(back.value("text").toString(), doc.value("text").toString());
     EXPECT_EQ(back.value("uint").toULongLong(), 4294967295u);
-    EXPECT_FALSE(back.contains("float"));
+    EXPECT_EQ(back.value("float"), QVariant(0.25));
+    EXPECT_EQ(back.value("ulonglong"), QVariant(qulonglong(18446744073709551615ULL)));
+    EXPECT_EQ(back.value("date").toDateTime(), doc.value("date").toDateTime());
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -323,12 +327,22 @@ TEST(PListDocumentXml, ScalarValuesTable)
         {"<integer> 42 </integer>", 42LL},
         {"<integer>-7</integer>", -7LL},
         {"<integer>0x10</integer>", 0LL},
-        {"<integer>18446744073709551615</integer>", 0LL},
+        {"<integer>9223372036854775807</integer>", 9223372036854775807LL},
+        {"<integer>-9223372036854775808</integer>", qlonglong(INT64_MIN)},
+        {"<integer>9223372036854775808</integer>", qulonglong(9223372036854775808ULL)},
+        {"<integer>18446744073709551615</integer>", qulonglong(18446744073709551615ULL)},
+        {"<integer>18446744073709551616</integer>", 0LL},
+        {"<integer>-9223372036854775809</integer>", 0LL},
         {"<integer></integer>", 0LL},
         {"<integer/>", 0LL},
         {"<real>1.5</real>", 1.5},
         {"<real>-2e-3</real>", -0.002},
         {"<real>abc</real>", 0.0},
+        {"<real>inf</real>", std::numeric_limits<double>::infinity()},
+        {"<real>+infinity</real>", std::numeric_limits<double>::infinity()},
+        {"<real> -Infinity </real>", -std::numeric_limits<double>::infinity()},
+        {"<real>-inf</real>", -std::numeric_limits<double>::infinity()},
+        {"<real>infinit</real>", 0.0},
         {"<true/>", true},
         {"<false></false>", false},
         {"<string>A&amp;B&#x41;&lt;</string>", QStringLiteral("A&BA<")},
@@ -351,6 +365,11 @@ TEST(PListDocumentXml, ScalarValuesTable)
         } else {
             EXPECT_EQ(value, row.expected) << row.element;
         }
+    }
+    for (const char* nan : {"<real>nan</real>", "<real>NaN</real>", "<real>-nan</real>"}) {
+        const PListDocument doc(plist(QByteArray("<dict><key>k</key>") + nan + "</dict>"));
+        EXPECT_EQ(doc.value("k").typeId(), QMetaType::Double) << nan;
+        EXPECT_TRUE(std::isnan(doc.value("k").toDouble())) << nan;
     }
 }
 
@@ -441,9 +460,20 @@ TEST(PListDocumentBinary, ValueKinds)
     entry("emptyString", emptyString);
     entry("emptyData", b.addData(QByteArray()));
     entry("real", real);
+    entry("real4", b.addRaw(QByteArray("\x22", 1) + hxtest::bigEndian(0xC0200000ULL, 4)));
+    entry("realOtherWidth", b.addRaw(QByteArray("\x21", 1) + QByteArray(2, '\x40')));
+    entry("realInfinite", b.addRaw(QByteArray("\x23", 1) + hxtest::bigEndian(0xFFF0000000000000ULL, 8)));
     entry("date", b.addRaw(QByteArray("\x33", 1) + QByteArray(8, '\0')));
+    // 1.5 s before the reference date; a date past what a calendar can hold is no value.
+    entry("dateBefore", b.addRaw(QByteArray("\x33", 1) + hxtest::bigEndian(0xBFF8000000000000ULL, 8)));
+    entry("dateNaN", b.addRaw(QByteArray("\x33", 1) + hxtest::bigEndian(0x7FF8000000000000ULL, 8)));
+    entry("dateHuge", b.addRaw(QByteArray("\x33", 1) + hxtest::bigEndian(0x7FEFFFFFFFFFFFFFULL, 8)));
     entry("null", b.addRaw(QByteArray(1, '\0')));
     entry("wideInt", b.addRaw(QByteArray("\x14", 1) + QByteArray(16, '\x01')));
+    entry("int16Unsigned", b.addRaw(QByteArray("\x14", 1) + QByteArray(8, '\0') + QByteArray(8, '\xFF')));
+    entry("int16Negative", b.addRaw(QByteArray("\x14", 1) + QByteArray(15, '\xFF') + QByteArray("\xFE", 1)));
+    // Below -2^63: no 64-bit kind holds it.
+    entry("int16BelowRange", b.addRaw(QByteArray("\x14", 1) + QByteArray(8, '\xFF') + QByteArray("\x7F", 1) + QByteArray(7, '\0')));
     entry("set", b.addRaw(QByteArray("\xC1\x00", 2)));
     keys.append(std::uint64_t(b.addInt(12, 1)));
     values.append(std::uint64_t(b.addAscii("int key")));
@@ -468,7 +498,14 @@ TEST(PListDocumentBinary, ValueKinds)
         {"uid1", 7},
         {"uid3", 0x010203u},
         {"uid4", qulonglong(0xFFFFFFFFu)},
-        {"array", QVariantList{QVariantMap{{"x", 1}}, QString(), QVariant()}},
+        {"array", QVariantList{QVariantMap{{"x", 1}}, QString(), 1.5}},
+        {"real", 1.5},
+        {"real4", -2.5},
+        {"realInfinite", -std::numeric_limits<double>::infinity()},
+        {"date", QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc())},
+        {"dateBefore", QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58, 500), QTimeZone::utc())},
+        {"int16Unsigned", qulonglong(UINT64_MAX)},
+        {"int16Negative", qlonglong(-2)},
         {"12", QStringLiteral("int key")},
         {"Name", true},
         {"Nam", false},
