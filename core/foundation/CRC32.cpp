@@ -3,10 +3,10 @@
 #include "core/foundation/DataFilePaths.h"
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/SafeFile.h"
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -72,21 +72,19 @@ quint32 getCRC32FromFileAtPath(const QString& path)
 int addCRCFileForFileID(unsigned fileID, unsigned crc, char fork, const QString& basePath)
 {
     const QString path = HX::getCRCFilePath(fileID, fork, basePath);
-    // Written beside the old side file and renamed over it, with its mode from the start.
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    if (path.isEmpty()) {
         LOG_FATAL("addCRCFileForFileID(): Error opening CRC file to write value");
         return -1;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::WriteGroup);
     uchar bytes[4];
     qToBigEndian<quint32>(crc, bytes);
-    qint64 written = file.write(reinterpret_cast<const char*>(bytes), 4);
-    if (!file.commit()) {
-        LOG_FATAL("addCRCFileForFileID(): Error writing CRC file %1: %2", path, file.errorString());
-        written = -1;
+    QString error;
+    // Crash-safe, with its mode from the start.
+    if (!HX::SafeFile::write(path, QByteArray(reinterpret_cast<const char*>(bytes), 4), 0660, &error)) {
+        LOG_FATAL("addCRCFileForFileID(): Error writing CRC file %1: %2", path, error);
+        return -1;
     }
+    const int written = 4;
     HX::FileSystem::setApacheOwnershipAndMode(path, 0660);
     return int(written);
 }

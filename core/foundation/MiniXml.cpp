@@ -1,14 +1,16 @@
 #include "core/foundation/MiniXml.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 const QString UNKNOWN_QSTRING_VALUE = QStringLiteral("(no value)");
 
@@ -221,15 +223,15 @@ int miniXMLWriteToFile(QByteArray* doc, const QString& path)
 {
     if (doc->isEmpty())
         return -2;
-    // Written beside the old file and renamed over it, so a failed write loses nothing.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return -1;
-    if (file.write(*doc) != doc->size() || file.write("\0", 1) != 1) {
-        file.cancelWriting();
-        return -3;
+    // Crash-safe: a failed write loses nothing. The stored form ends with a NUL byte.
+    QString error;
+    if (!HX::SafeFile::write(path, *doc + QByteArray(1, '\0'), HX::SafeFile::modeOf(path, 0644), &error)) {
+        LOG_WARN("MiniXML: %1", error);
+        // -1: nothing could be created there; -3: the write itself failed.
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        return ::access(folder.constData(), W_OK) == 0 ? -3 : -1;
     }
-    return file.commit() ? 0 : -3;
+    return 0;
 }
 
 int miniXMLCreateFromFile(QByteArray* doc, const QString& path)

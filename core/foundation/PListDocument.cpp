@@ -5,17 +5,12 @@
 #include "core/foundation/PListDocumentBinaryReader.h"
 #include "core/foundation/PListDocumentXmlReader.h"
 #include "core/foundation/PListDocumentXmlWriter.h"
+#include "core/foundation/SafeFile.h"
 #include "core/foundation/SkipInvalidCharFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,59 +33,15 @@ QByteArray readDevice(QIODevice* device)
     return device->readAll();
 }
 
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* cursor = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, cursor, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        cursor += written;
-        left -= written;
-    }
-    return true;
-}
-
-// Writes data to a temporary file beside path and renames it over path, so that a reader
-// sees either the old or the new content. The new file carries the replaced file's mode
-// (and owner, when we may set it) before the first byte is written; a new file gets 0644.
+// The replaced file keeps its mode (and owner, when we may set it); a new file gets 0644.
 bool replaceFile(const QString& path, const QByteArray& data)
 {
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink() && info.exists())
-        target = info.canonicalFilePath();
-
-    const QByteArray targetBytes = QFile::encodeName(target);
-    mode_t mode = 0644;
-    struct stat existing {};
-    const bool replacing = ::stat(targetBytes.constData(), &existing) == 0;
-    if (replacing)
-        mode = existing.st_mode & 07777;
-
-    QByteArray tempBytes = targetBytes + ".tmpXXXXXX";
-    const int fd = ::mkstemp(tempBytes.data());
-    if (fd < 0) {
-        LOG_WARN("[PListDocument::save] cannot create a temporary file for %1: %2", target,
-                 QString::fromLocal8Bit(std::strerror(errno)));
+    QString error;
+    if (!HX::SafeFile::write(path, data, HX::SafeFile::modeOf(path, 0644), &error)) {
+        LOG_WARN("[PListDocument::save] %1", error);
         return false;
     }
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && replacing && ::geteuid() == 0)
-        ok = ::fchown(fd, existing.st_uid, existing.st_gid) == 0;
-    ok = ok && writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tempBytes.constData(), targetBytes.constData()) == 0;
-    if (!ok) {
-        LOG_WARN("[PListDocument::save] cannot write %1: %2", target, QString::fromLocal8Bit(std::strerror(errno)));
-        ::unlink(tempBytes.constData());
-    }
-    return ok;
+    return true;
 }
 
 } // namespace

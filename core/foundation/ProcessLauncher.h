@@ -34,6 +34,16 @@ struct ProcessRequest {
     // Detached: started and not waited for; it keeps the environment above and survives this
     // process. The result carries only the outcome and the pid.
     bool detached = false;
+
+    // The common case: a program, its arguments and a time-out, everything else as above.
+    static ProcessRequest command(const QString& program, const QStringList& arguments = {}, int timeoutMs = 60000)
+    {
+        ProcessRequest request;
+        request.program = program;
+        request.arguments = arguments;
+        request.timeoutMs = timeoutMs;
+        return request;
+    }
 };
 
 struct ProcessResult {
@@ -55,6 +65,8 @@ struct ProcessResult {
 
     bool succeeded() const { return outcome == Outcome::Exited && exitCode == 0; }
     bool finished() const { return outcome == Outcome::Exited; }
+    // Ran and ended within its time, on its own or by a signal, whatever its exit code.
+    bool ended() const { return outcome == Outcome::Exited || outcome == Outcome::Signalled; }
 };
 
 class ProcessLauncher {

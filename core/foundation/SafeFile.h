@@ -19,6 +19,10 @@ namespace HX::SafeFile {
 // untouched, no temporary file is left, and error (when given) says why.
 bool write(const QString& path, const QByteArray& data, mode_t mode = 0644, QString* error = nullptr);
 
+// The mode of the file at path (through links), or fallback when there is none: for writers
+// that keep whatever mode a file was given.
+mode_t modeOf(const QString& path, mode_t fallback);
+
 enum class ReadStatus { Ok, Missing, Unreadable };
 
 // Reads the whole file into data. Missing: there is no file. Unreadable: it exists but could not
@@ -29,5 +33,11 @@ ReadStatus read(const QString& path, QByteArray& data, QString* error = nullptr)
 // returns the new name, or an empty string when the rename failed. For a file whose bytes the
 // caller could not parse: the caller then starts from its defaults without losing the file.
 QString keepAside(const QString& path);
+
+// Tests only: called with a step's name ("open", "write", "fsync", "rename" ...) just before
+// each system call of a write, so a test can stop the process between any two of them.
+// nullptr removes it.
+using StepHook = void (*)(const char* step);
+void setStepHookForTest(StepHook hook);
 
 } // namespace HX::SafeFile

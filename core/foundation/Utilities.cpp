@@ -3,7 +3,6 @@
 #include "core/platform/ReentrantLookup.h"
 
 #include "core/foundation/Logger.h"
-#include "core/foundation/ProcessExecutor.h"
 #include "core/foundation/SystemRoot.h"
 
 #include <QCoreApplication>
@@ -25,7 +24,6 @@
 namespace HX {
 
 std::mutex s_systemDbMutex;
-ProcessExecutorInterface* Utilities::processExecutorMock_ = nullptr;
 
 namespace {
 
@@ -59,36 +57,6 @@ constexpr unsigned fourCC(const char (&code)[5])
 }
 
 } // namespace
-
-const ProcessExecutorInterface& Utilities::executor()
-{
-    static const ProcessExecutor real;
-    if (processExecutorMock_ != nullptr)
-        return *processExecutorMock_;
-    return real;
-}
-
-bool Utilities::readProcessOutput(const QString& program, const QList<QString>& arguments, int timeoutMs,
-                                  QByteArray& output)
-{
-    return executor().executeProcess(program, arguments, timeoutMs, output);
-}
-
-bool Utilities::readProcessOutput(const QString& program, const QList<QString>& arguments, int timeoutMs,
-                                  const QByteArray& input, QByteArray& output)
-{
-    return executor().executeProcess(program, arguments, timeoutMs, input, output);
-}
-
-void Utilities::setProcessExecutorMock(ProcessExecutorInterface& executor)
-{
-    processExecutorMock_ = &executor;
-}
-
-void Utilities::removeProcessExecutorMock()
-{
-    processExecutorMock_ = nullptr;
-}
 
 QString Utilities::sha1(const QByteArray& data)
 {

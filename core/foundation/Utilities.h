@@ -1,6 +1,6 @@
 #pragma once
-// Small operating-system services shared by many parts of the daemon: running programs with a
-// time-out, SHA-1, error texts, the user, group and login databases, dates and settings.
+// Small operating-system services shared by many parts of the daemon: SHA-1, error texts, the
+// user, group and login databases, dates and settings. Programs start through HX::ProcessLauncher.
 // Everything here may be called from any thread; nothing throws or logs, except
 // getRequestText for an unknown code.
 
@@ -21,25 +21,12 @@
 
 namespace HX {
 
-class ProcessExecutorInterface;
-
 // Serialises enumerations of the group, password and login databases, whose system calls keep
 // one hidden cursor per process.
 extern std::mutex s_systemDbMutex;
 
 class Utilities {
 public:
-    // Run a program through the installed test executor, or else the real one
-    // (see ProcessExecutorInterface for the meaning of the result).
-    static bool readProcessOutput(const QString& program, const QList<QString>& arguments, int timeoutMs,
-                                  QByteArray& output);
-    static bool readProcessOutput(const QString& program, const QList<QString>& arguments, int timeoutMs,
-                                  const QByteArray& input, QByteArray& output);
-    // Tests only, while no other thread runs programs. The caller keeps ownership and must
-    // remove the executor before destroying it.
-    static void setProcessExecutorMock(ProcessExecutorInterface& executor);
-    static void removeProcessExecutorMock();
-
     // 40 lowercase hexadecimal characters.
     static QString sha1(const QByteArray& data);
     // The text of the current errno.
@@ -74,9 +61,6 @@ public:
     // Blocks the calling thread; 0 or less returns at once.
     static void msleep(std::chrono::milliseconds duration);
 
-private:
-    static const ProcessExecutorInterface& executor();
-    static ProcessExecutorInterface* processExecutorMock_;
 };
 
 } // namespace HX

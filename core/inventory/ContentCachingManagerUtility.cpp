@@ -1,8 +1,7 @@
 #include "core/inventory/ContentCachingManagerUtility.h"
 
 #include "core/foundation/Logger.h"
-#include "core/foundation/ProcessExecutor.h"
-#include "core/foundation/Utilities.h"
+#include "core/foundation/ProcessLauncher.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,33 +12,22 @@ namespace {
 // By absolute path: a program found through the search path could be anyone's.
 const QString kTool = QStringLiteral("/usr/bin/AssetCacheManagerUtil");
 
-// Runs through HX::Utilities, so the executor a test installs there is used.
-class InstalledExecutor final : public ProcessExecutorInterface {
-public:
-    bool executeProcess(const QString& program, const QList<QString>& arguments, int timeoutMs,
-                        QByteArray& output) const override
-    {
-        return Utilities::readProcessOutput(program, arguments, timeoutMs, output);
-    }
-    bool executeProcess(const QString& program, const QList<QString>& arguments, int timeoutMs,
-                        const QByteArray& input, QByteArray& output) const override
-    {
-        return Utilities::readProcessOutput(program, arguments, timeoutMs, input, output);
-    }
-};
-
 } // namespace
 
-ContentCachingManagerUtility::ContentCachingManagerUtility(const ProcessExecutorInterface& executor)
-    : m_executor(executor)
+ContentCachingManagerUtility::ContentCachingManagerUtility(ProcessLauncher& launcher)
+    : m_launcher(launcher)
 {
 }
 
 QString ContentCachingManagerUtility::utilityCommand(const QList<QString>& arguments, bool* ok, const QString& input,
                                                      int timeoutMs, bool emptyOnFailure) const
 {
-    QByteArray output;
-    const bool finished = m_executor.executeProcess(kTool, arguments, timeoutMs, input.toUtf8(), output);
+    ProcessRequest request = ProcessRequest::command(kTool, arguments, timeoutMs);
+    if (!input.isEmpty())
+        request.standardInput = input.toUtf8();
+    const ProcessResult result = m_launcher.run(request);
+    const QByteArray& output = result.standardOutput;
+    const bool finished = result.ended();
     if (ok != nullptr)
         *ok = finished;
     if (!finished) {
@@ -67,9 +55,8 @@ bool ContentCachingManagerUtility::isActivated(bool* ok) const
 
 bool ContentCachingHelpers::isContentCachingActivated()
 {
-    static const InstalledExecutor executor;
     bool ok = false;
-    const bool activated = ContentCachingManagerUtility(executor).isActivated(&ok);
+    const bool activated = ContentCachingManagerUtility(ProcessLauncher::instance()).isActivated(&ok);
     return activated && ok;
 }
 

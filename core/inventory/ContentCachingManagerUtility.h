@@ -1,17 +1,17 @@
 #pragma once
-// The content-caching tool, run through a process executor.
+// The content-caching tool, run through a process launcher.
 
 #include <QList>
 #include <QString>
 
 namespace HX {
 
-class ProcessExecutorInterface;
+class ProcessLauncher;
 
 class ContentCachingManagerUtility {
 public:
-    // The executor must outlive this object.
-    explicit ContentCachingManagerUtility(const ProcessExecutorInterface& executor);
+    // The launcher must outlive this object.
+    explicit ContentCachingManagerUtility(ProcessLauncher& launcher);
 
     // Runs the tool with arguments (input, when not empty, goes to its standard input) and
     // returns its standard output. When it does not finish in time, ok (if given) becomes
@@ -22,12 +22,12 @@ public:
     bool isActivated(bool* ok) const;
 
 private:
-    const ProcessExecutorInterface& m_executor;
+    ProcessLauncher& m_launcher;
 };
 
 class ContentCachingHelpers {
 public:
-    // isActivated over the default process runner, true only when the query worked as well.
+    // isActivated over the installed process launcher, true only when the query worked as well.
     static bool isContentCachingActivated();
 };
 

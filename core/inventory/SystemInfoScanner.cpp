@@ -5,7 +5,7 @@
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/PlatformTools.h"
 #include "core/foundation/SystemRoot.h"
-#include "core/foundation/Utilities.h"
+#include "core/foundation/ProcessLauncher.h"
 #include "core/inventory/ContentCachingManagerUtility.h"
 #include "core/inventory/HardwareInfo.h"
 #include "core/inventory/LoggedOnUsers.h"
@@ -23,11 +23,11 @@ namespace {
 bool systemIntegrityProtectionEnabled()
 {
     // By absolute path: a program found through the search path could be anyone's.
-    QByteArray output;
-    if (!HX::Utilities::readProcessOutput(QStringLiteral("/usr/bin/csrutil"), {QStringLiteral("status")}, 10000,
-                                          output))
+    const HX::ProcessResult result = HX::runProcess(
+        HX::ProcessRequest::command(QStringLiteral("/usr/bin/csrutil"), {QStringLiteral("status")}, 10000));
+    if (!result.ended())
         return false;
-    return output.contains("System Integrity Protection status: enabled");
+    return result.standardOutput.contains("System Integrity Protection status: enabled");
 }
 
 QString edition()

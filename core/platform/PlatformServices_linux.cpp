@@ -6,6 +6,8 @@
 
 #include "core/platform/PlatformServices.h"
 
+#include "core/foundation/ProcessLauncher.h"
+#include "core/foundation/SafeFile.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/Utilities.h"
 
@@ -15,7 +17,6 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSslCertificate>
 
 #include <cerrno>
@@ -315,24 +316,19 @@ public:
         existing.close();
         if (!QDir().mkpath(folder))
             return TrustResult::Failed;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)
-            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::ReadOther)
-            || file.write(pem) != pem.size() || !file.commit())
+        if (!SafeFile::write(path, pem, 0644))
             return TrustResult::Failed;
         // The folder only counts once the bundle has been rebuilt from it.
-        QByteArray output;
-        if (!Utilities::readProcessOutput(QStringLiteral("/usr/sbin/update-ca-certificates"), {}, 60000, output))
+        if (!runProcess(ProcessRequest::command(QStringLiteral("/usr/sbin/update-ca-certificates"), {}, 60000)).ended())
             return TrustResult::Failed;
         return TrustResult::Added;
     }
 
     bool openUrl(const QUrl& url) override
     {
-        QByteArray output;
-        return Utilities::readProcessOutput(QStringLiteral("/usr/bin/xdg-open"),
-                                            {url.toString(QUrl::FullyEncoded)}, 10000, output);
+        return runProcess(
+                   ProcessRequest::command(QStringLiteral("/usr/bin/xdg-open"), {url.toString(QUrl::FullyEncoded)}, 10000))
+            .ended();
     }
 };
 

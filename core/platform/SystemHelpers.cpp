@@ -2,18 +2,17 @@
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
-#include "core/foundation/Utilities.h"
+#include "core/foundation/ProcessLauncher.h"
 #include "core/platform/PlatformServices.h"
 
 namespace HX {
 
 QString executeShellScript(const QString& command)
 {
-    QByteArray output;
-    if (!Utilities::readProcessOutput(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, 5000,
-                                      QByteArray(), output))
-        return QString();
-    return QString::fromUtf8(output);
+    const ProcessResult result =
+        runProcess(ProcessRequest::command(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, 5000));
+    // Bytes as written: carriage returns and all.
+    return result.ended() ? QString::fromUtf8(result.standardOutput) : QString();
 }
 
 QString defaultsLocale()

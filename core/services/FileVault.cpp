@@ -1,7 +1,7 @@
 #include "core/services/FileVault.h"
 
 #include "core/foundation/Logger.h"
-#include "core/foundation/Utilities.h"
+#include "core/foundation/ProcessLauncher.h"
 
 #include <QList>
 #include <QString>
@@ -14,8 +14,9 @@ const QString kTool = QStringLiteral("/usr/bin/fdesetup");
 
 QString fdesetup(const QList<QString>& arguments, bool* ok, bool emptyOnFailure)
 {
-    QByteArray output;
-    bool worked = Utilities::readProcessOutput(kTool, arguments, 30000, QByteArray(), output);
+    const ProcessResult result = runProcess(ProcessRequest::command(kTool, arguments, 30000));
+    const QByteArray& output = result.standardOutput;
+    bool worked = result.ended();
     // Encrypting can keep the extended status busy past the wait; what it said so far counts.
     if (!worked && arguments == QList<QString>{QStringLiteral("status"), QStringLiteral("-extended")}
         && output.contains("Encryption in progress"))

@@ -1,6 +1,7 @@
 #include "core/transport/IdentityFiles.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/SafeFile.h"
 #include "core/transport/CertAndPKey.h"
 #include "core/transport/CertificateFunctions.h"
 #include "core/transport/KeyGeneration.h"
@@ -69,46 +70,7 @@ bool ensureFolder(const QString& path, QString* error)
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode, QString* error)
 {
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temporary;
-    int fd = -1;
-    for (int i = 0; i < 100 && fd < 0; ++i) {
-        temporary = QFile::encodeName(
-            info.absolutePath() + QStringLiteral("/.%1.%2.%3.tmp").arg(info.fileName()).arg(::getpid()).arg(i));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        setError(error, QStringLiteral("cannot create a temporary file beside %1: %2").arg(path, errnoText()));
-        return false;
-    }
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0; // the umask may have narrowed it
-    qint64 written = 0;
-    while (ok && written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += n;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    QString reason = ok ? QString() : errnoText();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        reason = errnoText();
-    }
-    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
-        ok = false;
-        reason = errnoText();
-    }
-    if (!ok) {
-        ::unlink(temporary.constData());
-        setError(error, QStringLiteral("cannot write %1: %2").arg(path, reason));
-    }
-    return ok;
+    return HX::SafeFile::write(path, data, static_cast<mode_t>(mode), error);
 }
 
 bool writePrivateKey(const QString& path, const QSslKey& key, QString* error)

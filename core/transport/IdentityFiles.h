@@ -18,7 +18,7 @@ namespace HX::IdentityFiles {
 // folder or its mode cannot be fixed.
 bool ensureFolder(const QString& path, QString* error = nullptr);
 
-// Replaces the file with the data, atomically, with that mode from creation on.
+// Replaces the file with the data through the crash-safe writer (HX::SafeFile::write).
 bool writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode, QString* error = nullptr);
 
 bool writePrivateKey(const QString& path, const QSslKey& key, QString* error = nullptr);

@@ -1,6 +1,7 @@
 #include "support/TestRoot.h"
 
 #include "core/foundation/ProcessFlags.h"
+#include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/SystemRoot.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ class TempRootListener : public ::testing::EmptyTestEventListener {
             s_root->setAutoRemove(qEnvironmentVariableIsSet("HX_KEEP_FAILED") ? false : true);
         HX::setSystemRoot(QStringLiteral("/"));
         s_root.reset();
+        // A program one test allowed to run is not allowed in the next.
+        HX::ProcessLauncher::clearAllowedInTests();
     }
 };
 } // namespace

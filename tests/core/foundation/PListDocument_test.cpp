@@ -279,6 +279,16 @@ TEST(PListDocumentSave, WritesThroughASymbolicLink)
     EXPECT_EQ(PListDocument::fromPath(target, false).value("a").toLongLong(), 1);
 }
 
+TEST(PListDocumentSave, WritesThroughADanglingLink)
+{
+    // A link whose target does not exist yet: the document lands at the target, the link stays.
+    const QString link = hxtest::tempPath("link.plist");
+    ASSERT_TRUE(QFile::link(QStringLiteral("not-yet.plist"), link));
+    ASSERT_TRUE(PListDocument(QVariantMap{{"a", 2}}).save(link, false));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(PListDocument::fromPath(hxtest::tempPath("not-yet.plist"), false).value("a").toLongLong(), 2);
+}
+
 // ---- Reading XML ---------------------------------------------------------------------
 
 TEST(PListDocumentXml, DocumentShapes)

@@ -4,7 +4,7 @@
 
 #include "core/foundation/FilesetStatusTexts.h"
 #include "core/foundation/Logger.h"
-#include "support/FakeProcessExecutor.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/Peer.h"
 #include "support/TestRoot.h"
 
@@ -81,7 +81,7 @@ protected:
 
     QString m_disk;
     // The diagnostic block asks the shell for the macOS defaults.
-    hxtest::FakeProcessExecutor m_executor;
+    hxtest::FakeProcessLauncher m_executor;
 };
 
 } // namespace

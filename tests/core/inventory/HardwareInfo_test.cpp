@@ -3,7 +3,7 @@
 #include "core/inventory/ContentCachingManagerUtility.h"
 #include "core/platform/KernelQueries.h"
 #include "support/FakeKernelQueries.h"
-#include "support/FakeProcessExecutor.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
 
 #include <gtest/gtest.h>
@@ -106,9 +106,9 @@ TEST(LinuxKernelQueries, ThisProcessInTheTable)
 
 TEST(ContentCaching, ToolCommandAndFailures)
 {
-    hxtest::FakeProcessExecutor executor(false);
+    hxtest::FakeProcessLauncher executor(false);
     const HX::ContentCachingManagerUtility utility(executor);
-    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), {false, "partial"});
+    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), hxtest::FakeProcessLauncher::timedOut("partial"));
     hxtest::LogFile log(FATAL);
     bool ok = true;
     EXPECT_EQ(utility.utilityCommand({QStringLiteral("status")}, &ok, QStringLiteral("in"), 1234, false),
@@ -118,26 +118,26 @@ TEST(ContentCaching, ToolCommandAndFailures)
     EXPECT_EQ(log.messages().value(0),
               QStringLiteral("FATAL [utilityCommand] Failed to read output from AssetCacheManagerUtil with params: status"));
     ASSERT_EQ(executor.calls().size(), 2);
-    EXPECT_EQ(executor.calls().at(0).input.value_or(QByteArray()), QByteArray("in"));
+    EXPECT_EQ(executor.calls().at(0).standardInput.value_or(QByteArray()), QByteArray("in"));
     EXPECT_EQ(executor.calls().at(0).timeoutMs, 1234);
 
-    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), {true, R"({"name":"isActivated","result":true})"});
+    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), hxtest::FakeProcessLauncher::exited(R"({"name":"isActivated","result":true})"));
     ok = false;
     EXPECT_TRUE(utility.isActivated(&ok));
     EXPECT_TRUE(ok);
     EXPECT_EQ(executor.calls().last().arguments, (QList<QString>{QStringLiteral("-j"), QStringLiteral("isActivated")}));
     EXPECT_EQ(executor.calls().last().timeoutMs, 30000);
-    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), {false, R"({"name":"isActivated","result":true})"});
+    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), hxtest::FakeProcessLauncher::timedOut(R"({"name":"isActivated","result":true})"));
     EXPECT_FALSE(utility.isActivated(&ok));
     EXPECT_FALSE(ok);
 }
 
 TEST(ContentCaching, HelperUsesTheInstalledRunner)
 {
-    hxtest::FakeProcessExecutor executor;
-    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), {true, R"({"name":"isActivated","result":true})"});
+    hxtest::FakeProcessLauncher executor;
+    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), hxtest::FakeProcessLauncher::exited(R"({"name":"isActivated","result":true})"));
     EXPECT_TRUE(HX::ContentCachingHelpers::isContentCachingActivated());
-    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), {true, R"({"name":"isActivated"})"});
+    executor.setResult(QStringLiteral("/usr/bin/AssetCacheManagerUtil"), hxtest::FakeProcessLauncher::exited(R"({"name":"isActivated"})"));
     EXPECT_FALSE(HX::ContentCachingHelpers::isContentCachingActivated());
 }
 

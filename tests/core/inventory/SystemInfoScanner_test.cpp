@@ -6,7 +6,7 @@
 #include "support/FakeDirectoryServices.h"
 #include "support/FakeKernelQueries.h"
 #include "support/FakePlatformServices.h"
-#include "support/FakeProcessExecutor.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
 
@@ -71,13 +71,13 @@ protected:
         directory.addUser(QStringLiteral("jdoe"), 1104, 20);
 
         tools.setResult(kCsrutil, {QStringLiteral("status")},
-                        {true, "System Integrity Protection status: enabled.\n"});
-        tools.setResult(kFdesetup, {QStringLiteral("status")}, {true, "FileVault is On.\n"});
+                        hxtest::FakeProcessLauncher::exited("System Integrity Protection status: enabled.\n"));
+        tools.setResult(kFdesetup, {QStringLiteral("status")}, hxtest::FakeProcessLauncher::exited("FileVault is On.\n"));
         tools.setResult(kFdesetup, {QStringLiteral("status"), QStringLiteral("-extended")},
-                        {true, "FileVault is On.\nVolume is HFS+.\n"});
-        tools.setResult(kFdesetup, {QStringLiteral("supportsauthrestart")}, {true, "true\n"});
+                        hxtest::FakeProcessLauncher::exited("FileVault is On.\nVolume is HFS+.\n"));
+        tools.setResult(kFdesetup, {QStringLiteral("supportsauthrestart")}, hxtest::FakeProcessLauncher::exited("true\n"));
         tools.setResult(kAssetCache, {QStringLiteral("-j"), QStringLiteral("isActivated")},
-                        {true, R"({"name":"isActivated","result":true})"});
+                        hxtest::FakeProcessLauncher::exited(R"({"name":"isActivated","result":true})"));
     }
 
     // Through the scanner base, as the inventory manager runs it.
@@ -94,7 +94,7 @@ protected:
     hxtest::FakeKernelQueries kernel;
     hxtest::FakePlatformServices platform;
     hxtest::FakeDirectoryServices directory;
-    hxtest::FakeProcessExecutor tools;
+    hxtest::FakeProcessLauncher tools;
 };
 
 TEST_F(SystemInfoScan, EveryKeyFromItsSource)
@@ -184,7 +184,7 @@ TEST_F(SystemInfoScan, ServerEdition)
 
 TEST_F(SystemInfoScan, ToolAnswers)
 {
-    using Result = hxtest::FakeProcessExecutor::Result;
+    using Result = hxtest::FakeProcessLauncher::Result;
     const struct {
         const char* name;
         Result csrutil;
@@ -192,11 +192,11 @@ TEST_F(SystemInfoScan, ToolAnswers)
         bool sip;
         bool caching;
     } rows[] = {
-        {"disabled", {true, "System Integrity Protection status: disabled.\n"}, {true, R"({"name":"isActivated","result":false})"}, false, false},
-        {"did not finish", {false, "System Integrity Protection status: enabled.\n"}, {false, R"({"name":"isActivated","result":true})"}, false, false},
-        {"other answers", {true, "system integrity protection status: enabled\n"}, {true, R"({"name":"isRegistered","result":true})"}, false, false},
-        {"not JSON", {true, ""}, {true, "true"}, false, false},
-        {"result not a boolean", {true, "x\nSystem Integrity Protection status: enabled (Custom Configuration).\n"}, {true, R"({"name":"isActivated","result":"true"})"}, true, false},
+        {"disabled", hxtest::FakeProcessLauncher::exited("System Integrity Protection status: disabled.\n"), hxtest::FakeProcessLauncher::exited(R"({"name":"isActivated","result":false})"), false, false},
+        {"did not finish", hxtest::FakeProcessLauncher::timedOut("System Integrity Protection status: enabled.\n"), hxtest::FakeProcessLauncher::timedOut(R"({"name":"isActivated","result":true})"), false, false},
+        {"other answers", hxtest::FakeProcessLauncher::exited("system integrity protection status: enabled\n"), hxtest::FakeProcessLauncher::exited(R"({"name":"isRegistered","result":true})"), false, false},
+        {"not JSON", hxtest::FakeProcessLauncher::exited(""), hxtest::FakeProcessLauncher::exited("true"), false, false},
+        {"result not a boolean", hxtest::FakeProcessLauncher::exited("x\nSystem Integrity Protection status: enabled (Custom Configuration).\n"), hxtest::FakeProcessLauncher::exited(R"({"name":"isActivated","result":"true"})"), true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -213,7 +213,7 @@ TEST_F(SystemInfoScan, KeysLeftOutWhenTheirSourceHasNothing)
     kernel.frequency.reset(); // Apple silicon publishes none
     platform.setConsoleUserName(QStringLiteral("local"));
     directory.addUser(QStringLiteral("local"), 501, 20);
-    tools.setResult(kFdesetup, {QStringLiteral("status")}, {false, {}});
+    tools.setResult(kFdesetup, {QStringLiteral("status")}, hxtest::FakeProcessLauncher::timedOut());
     const QVariantMap result = scan();
     EXPECT_FALSE(result.contains("cpu_speed"));
     EXPECT_FALSE(result.contains("last_ldap_username"));
@@ -229,19 +229,19 @@ TEST_F(SystemInfoScan, FileVaultSecurityRecord)
         const char* name;
         QByteArray status;
         QByteArray extended;
-        hxtest::FakeProcessExecutor::Result restart;
+        hxtest::FakeProcessLauncher::Result restart;
         bool present;
         bool enabled;
         bool authRestart;
     } rows[] = {
-        {"off, restart supported", "FileVault is Off.\n", "Volume is HFS+.\n", {true, "true\n"}, true, false, true},
-        {"APFS: no restart query", "FileVault is On.\n", "FileVault is On.\nVolume is APFS.\n", {true, "true\n"}, true, true, false},
-        {"restart query fails", "FileVault is On.\n", "Volume is HFS+.\n", {false, {}}, false, false, false},
+        {"off, restart supported", "FileVault is Off.\n", "Volume is HFS+.\n", hxtest::FakeProcessLauncher::exited("true\n"), true, false, true},
+        {"APFS: no restart query", "FileVault is On.\n", "FileVault is On.\nVolume is APFS.\n", hxtest::FakeProcessLauncher::exited("true\n"), true, true, false},
+        {"restart query fails", "FileVault is On.\n", "Volume is HFS+.\n", hxtest::FakeProcessLauncher::timedOut(), false, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        tools.setResult(kFdesetup, {QStringLiteral("status")}, {true, row.status});
-        tools.setResult(kFdesetup, {QStringLiteral("status"), QStringLiteral("-extended")}, {true, row.extended});
+        tools.setResult(kFdesetup, {QStringLiteral("status")}, hxtest::FakeProcessLauncher::exited(row.status));
+        tools.setResult(kFdesetup, {QStringLiteral("status"), QStringLiteral("-extended")}, hxtest::FakeProcessLauncher::exited(row.extended));
         tools.setResult(kFdesetup, {QStringLiteral("supportsauthrestart")}, row.restart);
         tools.clearCalls();
         const QVariantMap result = scan();

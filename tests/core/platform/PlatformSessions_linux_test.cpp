@@ -3,7 +3,7 @@
 #include "core/platform/PlatformServices.h"
 
 #include "core/foundation/SystemRoot.h"
-#include "support/FakeProcessExecutor.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +102,8 @@ QByteArray testCertificateDer()
 
 TEST(LinuxTrustStore, AddsOnceWithTheRebuildAndReadableMode)
 {
-    hxtest::FakeProcessExecutor runner;
-    runner.setResult(QStringLiteral("/usr/sbin/update-ca-certificates"), {true, "1 added"});
+    hxtest::FakeProcessLauncher runner;
+    runner.setResult(QStringLiteral("/usr/sbin/update-ca-certificates"), hxtest::FakeProcessLauncher::exited("1 added"));
     const QByteArray der = testCertificateDer();
     ASSERT_FALSE(der.isEmpty());
 
@@ -127,20 +127,20 @@ TEST(LinuxTrustStore, AddsOnceWithTheRebuildAndReadableMode)
 
 TEST(LinuxTrustStore, FailuresAreFailures)
 {
-    hxtest::FakeProcessExecutor runner; // update-ca-certificates "cannot start"
+    hxtest::FakeProcessLauncher runner; // update-ca-certificates "cannot start"
     EXPECT_EQ(native().addTrustedCertificate("not a certificate"), HX::PlatformServices::TrustResult::Failed);
     EXPECT_EQ(native().addTrustedCertificate(testCertificateDer()), HX::PlatformServices::TrustResult::Failed);
 }
 
 TEST(LinuxOpenUrl, ThroughTheDesktopOpener)
 {
-    hxtest::FakeProcessExecutor runner;
-    runner.setResult(QStringLiteral("/usr/bin/xdg-open"), {true, {}});
+    hxtest::FakeProcessLauncher runner;
+    runner.setResult(QStringLiteral("/usr/bin/xdg-open"), hxtest::FakeProcessLauncher::exited());
     EXPECT_TRUE(native().openUrl(QUrl::fromLocalFile(QStringLiteral("/System/Library/PreferencePanes/PrintAndFax.prefPane"))));
     ASSERT_EQ(runner.calls().size(), 1);
     EXPECT_EQ(runner.calls().first().arguments,
               QList<QString>{QStringLiteral("file:///System/Library/PreferencePanes/PrintAndFax.prefPane")});
-    runner.setResult(QStringLiteral("/usr/bin/xdg-open"), {false, {}});
+    runner.setResult(QStringLiteral("/usr/bin/xdg-open"), hxtest::FakeProcessLauncher::timedOut());
     EXPECT_FALSE(native().openUrl(QUrl(QStringLiteral("file:///x"))));
 }
 

@@ -1,6 +1,6 @@
 #include "core/platform/SystemHelpers.h"
 #include "support/FakePlatformServices.h"
-#include "support/FakeProcessExecutor.h"
+#include "support/FakeProcessLauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@ namespace {
 
 TEST(SystemHelpersTest, ShellScriptOutput)
 {
+    HX::ProcessLauncher::allowInTests(QStringLiteral("/bin/sh"));
     const struct {
         const char* command;
         QString output;
@@ -15,6 +16,7 @@ TEST(SystemHelpersTest, ShellScriptOutput)
         {"printf 'gr\\303\\274n'", QString::fromUtf8("gr\xc3\xbcn")},
         {"echo out; echo err >&2; exit 4", QStringLiteral("out\n")},
         {"exit 0", QString()},
+        {"printf 'a\\r\\nb\\r'", QStringLiteral("a\r\nb\r")}, // carriage returns kept
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.command);
@@ -24,10 +26,10 @@ TEST(SystemHelpersTest, ShellScriptOutput)
 
 TEST(SystemHelpersTest, ShellScriptRunsThroughTheProcessRunner)
 {
-    hxtest::FakeProcessExecutor fake;
-    fake.setResult(QStringLiteral("/bin/sh"), {true, "answer\n"});
+    hxtest::FakeProcessLauncher fake;
+    fake.setResult(QStringLiteral("/bin/sh"), hxtest::FakeProcessLauncher::exited("answer\n"));
     EXPECT_EQ(HX::executeShellScript(QStringLiteral("defaults read -g AppleLocale")), QStringLiteral("answer\n"));
-    fake.setResult(QStringLiteral("/bin/sh"), {false, "partial"});
+    fake.setResult(QStringLiteral("/bin/sh"), hxtest::FakeProcessLauncher::timedOut("partial"));
     EXPECT_EQ(HX::executeShellScript(QStringLiteral("sleep 60")), QString()) << "not finished in time";
 
     const auto calls = fake.calls();
@@ -38,6 +40,7 @@ TEST(SystemHelpersTest, ShellScriptRunsThroughTheProcessRunner)
 
 TEST(SystemHelpersTest, ShellScriptThatRunsTooLongGivesNothing)
 {
+    HX::ProcessLauncher::allowInTests(QStringLiteral("/bin/sh"));
     EXPECT_EQ(HX::executeShellScript(QStringLiteral("echo early; exec sleep 30")), QString());
 }
 

@@ -1,6 +1,6 @@
 #include "core/services/FileVault.h"
 
-#include "support/FakeProcessExecutor.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +12,17 @@ const QList<QString> kExtended{QStringLiteral("status"), QStringLiteral("-extend
 
 TEST(FileVaultQueries, EnabledFromTheStatusText)
 {
-    hxtest::FakeProcessExecutor tool;
+    hxtest::FakeProcessLauncher tool;
     const struct {
         const char* name;
-        hxtest::FakeProcessExecutor::Result run;
+        hxtest::FakeProcessLauncher::Result run;
         bool enabled;
         bool ok;
     } rows[] = {
-        {"on", {true, "FileVault is On.\n"}, true, true},
-        {"off", {true, "FileVault is Off.\n"}, false, true},
-        {"case matters", {true, "FileVault is on.\n"}, false, true},
-        {"did not finish", {false, "FileVault is On.\n"}, false, false},
+        {"on", hxtest::FakeProcessLauncher::exited("FileVault is On.\n"), true, true},
+        {"off", hxtest::FakeProcessLauncher::exited("FileVault is Off.\n"), false, true},
+        {"case matters", hxtest::FakeProcessLauncher::exited("FileVault is on.\n"), false, true},
+        {"did not finish", hxtest::FakeProcessLauncher::timedOut("FileVault is On.\n"), false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -36,15 +36,15 @@ TEST(FileVaultQueries, EnabledFromTheStatusText)
 
 TEST(FileVaultQueries, ApfsCheckAndEncryptionInProgress)
 {
-    hxtest::FakeProcessExecutor tool;
+    hxtest::FakeProcessLauncher tool;
     hxtest::LogFile log(FATAL);
     bool ok = false;
-    tool.setResult(kTool, kExtended, {false, "Encryption in progress: 40%\nVolume is APFS.\n"});
+    tool.setResult(kTool, kExtended, hxtest::FakeProcessLauncher::timedOut("Encryption in progress: 40%\nVolume is APFS.\n"));
     EXPECT_TRUE(HX::fdeIsAPFS(&ok));
     EXPECT_TRUE(ok) << "a busy extended status still counts";
     EXPECT_TRUE(log.messages().isEmpty());
 
-    tool.setResult(kTool, kExtended, {false, "Volume is APFS.\n"});
+    tool.setResult(kTool, kExtended, hxtest::FakeProcessLauncher::timedOut("Volume is APFS.\n"));
     EXPECT_TRUE(HX::fdeIsAPFS(&ok)) << "the partial output is still searched";
     EXPECT_FALSE(ok);
     EXPECT_EQ(log.messages(), QStringList{QStringLiteral(
@@ -53,18 +53,18 @@ TEST(FileVaultQueries, ApfsCheckAndEncryptionInProgress)
 
 TEST(FileVaultQueries, AuthRestartSkipsTheQueryOnApfs)
 {
-    hxtest::FakeProcessExecutor tool;
-    tool.setResult(kTool, kExtended, {true, "Volume is APFS.\n"});
-    tool.setResult(kTool, {QStringLiteral("supportsauthrestart")}, {true, "true"});
+    hxtest::FakeProcessLauncher tool;
+    tool.setResult(kTool, kExtended, hxtest::FakeProcessLauncher::exited("Volume is APFS.\n"));
+    tool.setResult(kTool, {QStringLiteral("supportsauthrestart")}, hxtest::FakeProcessLauncher::exited("true"));
     bool ok = false;
     EXPECT_FALSE(HX::fdeSupportAuthRestart(&ok));
     EXPECT_TRUE(ok);
     EXPECT_EQ(tool.calls().size(), 1);
 
-    tool.setResult(kTool, kExtended, {true, "Volume is HFS+.\n"});
+    tool.setResult(kTool, kExtended, hxtest::FakeProcessLauncher::exited("Volume is HFS+.\n"));
     EXPECT_TRUE(HX::fdeSupportAuthRestart(&ok));
     EXPECT_TRUE(ok);
-    tool.setResult(kTool, {QStringLiteral("supportsauthrestart")}, {false, "true"});
+    tool.setResult(kTool, {QStringLiteral("supportsauthrestart")}, hxtest::FakeProcessLauncher::timedOut("true"));
     EXPECT_FALSE(HX::fdeSupportAuthRestart(&ok));
     EXPECT_FALSE(ok);
 }
