@@ -30,9 +30,12 @@ struct ProcessRequest {
     std::optional<uid_t> userId;       // run as this user (needs the right to switch)
     std::optional<gid_t> groupId;      // and group; the user's groups when only userId is set
     std::optional<QByteArray> standardInput; // written, then closed; unset: /dev/null
-    int timeoutMs = 60000;             // the whole process group is killed when it runs longer
+    // The whole process group is killed when it runs longer, or when the process-wide shutdown
+    // flag is raised meanwhile. 0 or less means the default: a wait always ends.
+    int timeoutMs = 60000;
     // Detached: started and not waited for; it keeps the environment above and survives this
-    // process. The result carries only the outcome and the pid.
+    // process (a new session, standard streams on /dev/null). The result carries only the
+    // outcome and the pid.
     bool detached = false;
 
     // The common case: a program, its arguments and a time-out, everything else as above.
@@ -50,7 +53,7 @@ struct ProcessResult {
     enum class Outcome {
         Exited,        // finished on its own: exitCode holds its code
         Signalled,     // ended by a signal it did not get from us: signal holds it
-        TimedOut,      // ran past timeoutMs; its process group was killed
+        TimedOut,      // ran past timeoutMs (or shutdown began); its process group was killed
         FailedToStart, // no such program, not executable, a bad working folder or user
         Refused,       // not allowed while the unit-test flag is set
         Started,       // detached and running
