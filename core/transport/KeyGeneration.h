@@ -19,7 +19,8 @@ QSslKey generatePrivateMLDSAKey();
 QByteArray generateCerticateSigningRequestFromExistingPrivateKey(const QString& commonName,
                                                                  const QByteArray& privateKeyPem);
 // A PEM signing request for a new EC key, whose PEM is written to `keyFile` (opened for writing
-// by the caller, who also chooses how it is stored: a QSaveFile with mode 0600, for example).
+// by the caller, who also chooses how it is stored: a buffer handed to HX::SafeFile::write with
+// mode 0600, for example).
 // Empty, with nothing written, when the key or the request cannot be made.
 QByteArray generateCertificateSigningRequest(const QString& commonName, QIODevice& keyFile);
 
