@@ -7,6 +7,8 @@
 #include "model/HXIApplication.h"
 #include "model/HXIFileset.h"
 #include "model/HXIFont.h"
+#include "model/HXIIOSClient.h"
+#include "model/HXIIOSUser.h"
 #include "model/HXIOperatingSystem.h"
 #include "model/HXIPolicy.h"
 #include "model/HXIUpdate.h"
@@ -170,6 +172,51 @@ std::vector<HashCase> hashCases()
              return media.m_data;
          },
          QStringLiteral("|42|||||Guide")},
+        {"media that never received the key without accessor",
+         [] {
+             HXIAppleMedia media;
+             media.setTitle(QStringLiteral("Guide"));
+             media.setState(QStringLiteral("not hashed"));
+             return media.m_data;
+         },
+         QStringLiteral("||||||Guide")},
+        {"shared device user with only a name",
+         [] {
+             HXIIOSUser user;
+             user.setUser_name(QStringLiteral("abc"));
+             return user.m_data;
+         },
+         QStringLiteral("||abc")},
+        {"shared device user naming the device by id",
+         [] {
+             HXIIOSUser user;
+             user.insert(QStringLiteral("iosclient"), 42);
+             user.setUser_name(QStringLiteral("abc"));
+             return user.m_data;
+         },
+         QStringLiteral("|42|abc")},
+        {"shared device user after the id became a device record",
+         [] {
+             HXIIOSUser user;
+             user.insert(QStringLiteral("iosclient"), 42.0);
+             user.setUser_name(QStringLiteral("abc"));
+             HXIIOSClient device;
+             device.setProduct(QStringLiteral("iPad13,1"));
+             user.setIosclient(device);
+             return user.m_data;
+         },
+         QStringLiteral("||abc")},
+        {"shared device user changed only where the hash is not refreshed",
+         [] {
+             HXIIOSUser user;
+             user.setUser_name(QStringLiteral("abc"));
+             user.insert(QStringLiteral("User_name"), QStringLiteral("another case"));
+             user.setIs_logged_in(true);
+             user.setData_quota(1024);
+             static_cast<HXIBaseClass&>(user).insert(QStringLiteral("user_name"), QStringLiteral("through the base"));
+             return user.m_data;
+         },
+         QStringLiteral("||abc")},
     };
 }
 
