@@ -1,4 +1,4 @@
-// The schema field accessors of the device and enrollment records: each looks its key up in the
+// The schema field accessors of the records: each looks its key up in the
 // component of the class that declares it (an inherited accessor in its base's component, not in
 // the subclass's), then along that component's base chain; before the schema is loaded, and for
 // a key the schema lacks, every accessor gives the empty field.
@@ -11,10 +11,13 @@
 #include "model/HXIChromebookClient.h"
 #include "model/HXIDEPAccount.h"
 #include "model/HXIDEPProfile.h"
+#include "model/HXIDravik.h"
 #include "model/HXIIOSClient.h"
 #include "model/HXIIOSSecurity.h"
 #include "model/HXIIOSUser.h"
 #include "model/HXIMDMUser.h"
+#include "model/HXIOrganization.h"
+#include "model/HXIUser.h"
 
 #include "support/TestRoot.h"
 
@@ -77,6 +80,12 @@ std::vector<FieldCase> fieldCases()
          ComponentField::JsonDict},
         {"MDMUser_mixed_case_key", &HXIMDMUser::userIDField, "MDMUser", "User ID", ComponentField::String},
         {"BackgroundTask", &HXIBackgroundTask::launchd_labelField, "BackgroundTask", "Label", ComponentField::String},
+        {"Dravik_own_key", &HXIDravik::portField, "Dravik", "Relay port", ComponentField::Int},
+        {"Dravik_inherited_key_looks_in_Client", &HXIDravik::device_idField, "Client", "Device ID",
+         ComponentField::String},
+        {"User", &HXIUser::usernameField, "User", "Login", ComponentField::String},
+        {"Organization_list_of_administrators", &HXIOrganization::halvex_adminsField, "Organization", "Administrators",
+         ComponentField::Relation},
     };
 }
 

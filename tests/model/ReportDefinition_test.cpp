@@ -1,4 +1,4 @@
-// The report definition record and the stand-in administrator record it nests: the wire keys
+// The report definition record and the administrator record it nests: the wire keys
 // its accessors use, what an empty record reads, and when the nullable keys count as present.
 // The enum's table is checked with the other records' enums.
 
