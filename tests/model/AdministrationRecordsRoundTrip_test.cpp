@@ -437,6 +437,252 @@ void storeAgain(HXIReportDefinition& r)
     }
 }
 
+QMap<QString, bool> presence(const HXIDravik& r)
+{
+    return {
+        {QStringLiteral("device_id"), r.hasDevice_id()},
+        {QStringLiteral("serial_number"), r.hasSerial_number()},
+        {QStringLiteral("launched"), r.hasLaunched()},
+        {QStringLiteral("http_data_transferred"), r.hasHttp_data_transferred()},
+        {QStringLiteral("http_cache_size"), r.hasHttp_cache_size()},
+        {QStringLiteral("data_transferred"), r.hasData_transferred()},
+        {QStringLiteral("bytes_to_load"), r.hasBytes_to_load()},
+        {QStringLiteral("server_certificates"), r.hasServer_certificates()},
+        {QStringLiteral("upgrade_status_change_date"), r.hasUpgrade_status_change_date()},
+        {QStringLiteral("upgrade_available_version"), r.hasUpgrade_available_version()},
+        {QStringLiteral("upgrade_start_date"), r.hasUpgrade_start_date()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIDravikIntervalStats& r)
+{
+    return {
+        {QStringLiteral("start_time"), r.hasStart_time()},
+        {QStringLiteral("end_time"), r.hasEnd_time()},
+        {QStringLiteral("bytes_count"), r.hasBytes_count()},
+        {QStringLiteral("latencies"), r.hasLatencies()},
+        {QStringLiteral("bytes_per_second"), r.hasBytes_per_second()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIDiscoveryScannerConfiguration& r)
+{
+    return {
+        {QStringLiteral("description"), r.hasDescription()},
+        {QStringLiteral("schedule"), r.hasSchedule()},
+        {QStringLiteral("ip_range"), r.hasIp_range()},
+        {QStringLiteral("aggressiveness"), r.hasAggressiveness()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIDiscoveryScanRun& r)
+{
+    return {
+        {QStringLiteral("end_time"), r.hasEnd_time()},
+        {QStringLiteral("status"), r.hasStatus()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIDiscoveryScanDeviceResult& r)
+{
+    return {
+        {QStringLiteral("device_name"), r.hasDevice_name()},
+        {QStringLiteral("ip_address"), r.hasIp_address()},
+        {QStringLiteral("device_type"), r.hasDevice_type()},
+        {QStringLiteral("os_name"), r.hasOs_name()},
+        {QStringLiteral("vendor"), r.hasVendor()},
+        {QStringLiteral("is_halvex_installed"), r.hasIs_halvex_installed()},
+        {QStringLiteral("raw_xml"), r.hasRaw_xml()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIIdentityProvider& r)
+{
+    return {
+        {QStringLiteral("api_token"), r.hasApi_token()},
+        {QStringLiteral("domain"), r.hasDomain()},
+        {QStringLiteral("service_key"), r.hasService_key()},
+        {QStringLiteral("service_account"), r.hasService_account()},
+        {QStringLiteral("admin_api_url"), r.hasAdmin_api_url()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIIdentityProviderGroup& r)
+{
+    return {
+        {QStringLiteral("idp_group_id"), r.hasIdp_group_id()},
+        {QStringLiteral("etag"), r.hasEtag()},
+        {QStringLiteral("sub_group_ids"), r.hasSub_group_ids()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIUser& r)
+{
+    return {
+        {QStringLiteral("last_login"), r.hasLast_login()},
+        {QStringLiteral("full_name"), r.hasFull_name()},
+        {QStringLiteral("description"), r.hasDescription()},
+        {QStringLiteral("phone"), r.hasPhone()},
+        {QStringLiteral("base_dn"), r.hasBase_dn()},
+        {QStringLiteral("identity_provider"), r.hasIdentity_provider()},
+        {QStringLiteral("idp_user_id"), r.hasIdp_user_id()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIUserAppToken& r)
+{
+    (void)r;
+    return {};
+}
+
+QMap<QString, bool> presence(const HXILicensePurchaseOrder& r)
+{
+    return {
+        {QStringLiteral("number"), r.hasNumber()},
+        {QStringLiteral("purchase_date"), r.hasPurchase_date()},
+        {QStringLiteral("expiration_date"), r.hasExpiration_date()},
+        {QStringLiteral("owner_name"), r.hasOwner_name()},
+        {QStringLiteral("owner_email"), r.hasOwner_email()},
+        {QStringLiteral("comments"), r.hasComments()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIOrganizationAsset& r)
+{
+    return {
+        {QStringLiteral("app_name"), r.hasApp_name()},
+        {QStringLiteral("version"), r.hasVersion()},
+        {QStringLiteral("developer"), r.hasDeveloper()},
+        {QStringLiteral("itunes_url"), r.hasItunes_url()},
+        {QStringLiteral("artwork_url"), r.hasArtwork_url()},
+        {QStringLiteral("category"), r.hasCategory()},
+        {QStringLiteral("release_update_date"), r.hasRelease_update_date()},
+        {QStringLiteral("bundle_identifier"), r.hasBundle_identifier()},
+        {QStringLiteral("bundle_size"), r.hasBundle_size()},
+        {QStringLiteral("languages"), r.hasLanguages()},
+        {QStringLiteral("ipod_screenshots"), r.hasIpod_screenshots()},
+        {QStringLiteral("ipad_screenshots"), r.hasIpad_screenshots()},
+        {QStringLiteral("price"), r.hasPrice()},
+        {QStringLiteral("currency"), r.hasCurrency()},
+        {QStringLiteral("formatted_price"), r.hasFormatted_price()},
+        {QStringLiteral("average_user_rating"), r.hasAverage_user_rating()},
+        {QStringLiteral("average_user_rating_for_current_version"), r.hasAverage_user_rating_for_current_version()},
+        {QStringLiteral("content_advisory_rating"), r.hasContent_advisory_rating()},
+        {QStringLiteral("current_version_release_date"), r.hasCurrent_version_release_date()},
+        {QStringLiteral("is_game_center_enabled"), r.hasIs_game_center_enabled()},
+        {QStringLiteral("is_vpp_device_based_licensing_enabled"), r.hasIs_vpp_device_based_licensing_enabled()},
+        {QStringLiteral("minimum_os_version"), r.hasMinimum_os_version()},
+        {QStringLiteral("supported_devices"), r.hasSupported_devices()},
+        {QStringLiteral("external_id"), r.hasExternal_id()},
+        {QStringLiteral("productTypeId"), r.hasProductTypeId()},
+        {QStringLiteral("productTypeName"), r.hasProductTypeName()},
+        {QStringLiteral("organization"), r.hasOrganization()},
+        {QStringLiteral("since_modified_token_for_license"), r.hasSince_modified_token_for_license()},
+        {QStringLiteral("since_version_id_for_license"), r.hasSince_version_id_for_license()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIDiscoveryScanner& r)
+{
+    return {
+        {QStringLiteral("label"), r.hasLabel()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIOrganizationLicense& r)
+{
+    return {
+        {QStringLiteral("productTypeId"), r.hasProductTypeId()},
+        {QStringLiteral("productTypeName"), r.hasProductTypeName()},
+        {QStringLiteral("organization"), r.hasOrganization()},
+        {QStringLiteral("since_modified_token_for_license"), r.hasSince_modified_token_for_license()},
+        {QStringLiteral("since_version_id_for_license"), r.hasSince_version_id_for_license()},
+        {QStringLiteral("app_name"), r.hasApp_name()},
+        {QStringLiteral("version"), r.hasVersion()},
+        {QStringLiteral("developer"), r.hasDeveloper()},
+        {QStringLiteral("itunes_url"), r.hasItunes_url()},
+        {QStringLiteral("artwork_url"), r.hasArtwork_url()},
+        {QStringLiteral("category"), r.hasCategory()},
+        {QStringLiteral("release_update_date"), r.hasRelease_update_date()},
+        {QStringLiteral("bundle_identifier"), r.hasBundle_identifier()},
+        {QStringLiteral("bundle_size"), r.hasBundle_size()},
+        {QStringLiteral("languages"), r.hasLanguages()},
+        {QStringLiteral("ipod_screenshots"), r.hasIpod_screenshots()},
+        {QStringLiteral("ipad_screenshots"), r.hasIpad_screenshots()},
+        {QStringLiteral("price"), r.hasPrice()},
+        {QStringLiteral("currency"), r.hasCurrency()},
+        {QStringLiteral("formatted_price"), r.hasFormatted_price()},
+        {QStringLiteral("average_user_rating"), r.hasAverage_user_rating()},
+        {QStringLiteral("average_user_rating_for_current_version"), r.hasAverage_user_rating_for_current_version()},
+        {QStringLiteral("content_advisory_rating"), r.hasContent_advisory_rating()},
+        {QStringLiteral("current_version_release_date"), r.hasCurrent_version_release_date()},
+        {QStringLiteral("is_game_center_enabled"), r.hasIs_game_center_enabled()},
+        {QStringLiteral("is_vpp_device_based_licensing_enabled"), r.hasIs_vpp_device_based_licensing_enabled()},
+        {QStringLiteral("minimum_os_version"), r.hasMinimum_os_version()},
+        {QStringLiteral("supported_devices"), r.hasSupported_devices()},
+        {QStringLiteral("external_id"), r.hasExternal_id()},
+        {QStringLiteral("licenseId"), r.hasLicenseId()},
+        {QStringLiteral("organization_user"), r.hasOrganization_user()},
+        {QStringLiteral("dateUsed"), r.hasDateUsed()},
+        {QStringLiteral("assignment_time"), r.hasAssignment_time()},
+        {QStringLiteral("asset"), r.hasAsset()},
+        {QStringLiteral("serialNumber"), r.hasSerialNumber()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIOrganization& r)
+{
+    return {
+        {QStringLiteral("since_modified_token_for_users"), r.hasSince_modified_token_for_users()},
+        {QStringLiteral("since_version_id_for_users"), r.hasSince_version_id_for_users()},
+        {QStringLiteral("last_sync_date_for_users"), r.hasLast_sync_date_for_users()},
+        {QStringLiteral("since_modified_token_for_licenses"), r.hasSince_modified_token_for_licenses()},
+        {QStringLiteral("last_sync_date_for_licenses"), r.hasLast_sync_date_for_licenses()},
+        {QStringLiteral("last_sync_date_for_assets"), r.hasLast_sync_date_for_assets()},
+        {QStringLiteral("department"), r.hasDepartment()},
+        {QStringLiteral("owner_name"), r.hasOwner_name()},
+        {QStringLiteral("owner_email"), r.hasOwner_email()},
+        {QStringLiteral("auto_create_fileset_group"), r.hasAuto_create_fileset_group()},
+        {QStringLiteral("locale"), r.hasLocale()},
+        {QStringLiteral("organization_id_hash"), r.hasOrganization_id_hash()},
+        {QStringLiteral("unique_identifier"), r.hasUnique_identifier()},
+        {QStringLiteral("location_name"), r.hasLocation_name()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIOrganizationUser& r)
+{
+    return {
+        {QStringLiteral("ldap_username"), r.hasLdap_username()},
+        {QStringLiteral("first_name"), r.hasFirst_name()},
+        {QStringLiteral("last_name"), r.hasLast_name()},
+        {QStringLiteral("email"), r.hasEmail()},
+        {QStringLiteral("itsIdHash"), r.hasItsIdHash()},
+        {QStringLiteral("userId"), r.hasUserId()},
+        {QStringLiteral("inviteUrl"), r.hasInviteUrl()},
+        {QStringLiteral("organization"), r.hasOrganization()},
+        {QStringLiteral("managed_apple_id"), r.hasManaged_apple_id()},
+    };
+}
+
+QMap<QString, bool> presence(const HXILicenseDefinition& r)
+{
+    return {
+        {QStringLiteral("watermark"), r.hasWatermark()},
+        {QStringLiteral("name"), r.hasName()},
+        {QStringLiteral("artwork_url"), r.hasArtwork_url()},
+        {QStringLiteral("organization_license"), r.hasOrganization_license()},
+        {QStringLiteral("organization_asset"), r.hasOrganization_asset()},
+    };
+}
+
+QMap<QString, bool> presence(const HXIReportDefinition& r)
+{
+    return {
+        {QStringLiteral("attributes"), r.hasAttributes()},
+    };
+}
+
 std::vector<RecordRoundTripCase> administrationRecordCases()
 {
     return {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+#include <QString>
 #include <QVariantMap>
 
 #include <ostream>
@@ -21,6 +23,8 @@ struct RecordRoundTripCase {
     // fromVariant, then every key read through its getter and stored again through its
     // setter, nested records and lists of records element by element at every depth.
     QVariantMap (*storeAgain)(const QVariantMap&);
+    // fromVariant, then every null test of the record (its bases' included), by key.
+    QMap<QString, bool> (*presence)(const QVariantMap&);
 };
 
 inline void PrintTo(const RecordRoundTripCase& c, std::ostream* os)
@@ -41,4 +45,5 @@ inline std::string recordRoundTripName(const testing::TestParamInfo<RecordRoundT
                             Class record = Class::fromVariant(map);                       \
                             storeAgain(record);                                           \
                             return record.m_data;                                         \
-                        }}
+                        },                                                                \
+                        [](const QVariantMap& map) { return presence(Class::fromVariant(map)); }}

@@ -49,3 +49,22 @@ TEST_P(RecordRoundTrip, StoringEveryKeyAgainKeepsTheServerObject)
     EXPECT_EQ(stored.keys(), original.keys());
     EXPECT_EQ(QJsonObject::fromVariantMap(map), original) << "the caller's map is left as it was";
 }
+
+TEST_P(RecordRoundTrip, NullTestsTellAbsentAndNullFromEveryValue)
+{
+    const QJsonObject original = fixtureFor(GetParam().className);
+    ASSERT_FALSE(original.isEmpty()) << "no fixture";
+    const QMap<QString, bool> seen = GetParam().presence(original.toVariantMap());
+    QVariantMap allNull;
+    for (auto it = seen.begin(); it != seen.end(); ++it) {
+        const QJsonValue sent = original.value(it.key());
+        // The fixtures hold every key: false, 0, "" and empty lists are values too.
+        ASSERT_FALSE(sent.isUndefined()) << it.key().toStdString();
+        EXPECT_EQ(it.value(), !sent.isNull()) << it.key().toStdString();
+        allNull.insert(it.key(), QVariant::fromValue(nullptr));
+    }
+    for (auto [key, present] : GetParam().presence(allNull).asKeyValueRange())
+        EXPECT_FALSE(present) << key.toStdString() << " is a JSON null";
+    for (auto [key, present] : GetParam().presence(QVariantMap()).asKeyValueRange())
+        EXPECT_FALSE(present) << key.toStdString() << " is absent";
+}

@@ -91,20 +91,20 @@ std::vector<FieldCase> fieldCases()
 
 QVariantMap schema()
 {
-    QFile file(hxtest::testDataPath(QStringLiteral("model/testdata/device_record_schema.json")));
+    QFile file(hxtest::testDataPath(QStringLiteral("model/testdata/record_schema.json")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).toVariant().toMap();
 }
 
-class DeviceRecordSchemaFields : public testing::TestWithParam<FieldCase> {
+class RecordSchemaFields : public testing::TestWithParam<FieldCase> {
 protected:
     void TearDown() override { ComponentClass::setAllFromVariant(QVariantMap()); }
 };
 
 } // namespace
 
-TEST_P(DeviceRecordSchemaFields, FoundInTheComponentOfTheDeclaringClass)
+TEST_P(RecordSchemaFields, FoundInTheComponentOfTheDeclaringClass)
 {
     const QVariantMap loaded = schema();
     ASSERT_FALSE(loaded.isEmpty());
@@ -120,7 +120,7 @@ TEST_P(DeviceRecordSchemaFields, FoundInTheComponentOfTheDeclaringClass)
     }
 }
 
-TEST_P(DeviceRecordSchemaFields, EmptyBeforeTheSchemaIsLoaded)
+TEST_P(RecordSchemaFields, EmptyBeforeTheSchemaIsLoaded)
 {
     ComponentClass::setAllFromVariant(QVariantMap());
     const ComponentField field = GetParam().lookup();
@@ -128,10 +128,10 @@ TEST_P(DeviceRecordSchemaFields, EmptyBeforeTheSchemaIsLoaded)
     EXPECT_TRUE(field.column.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, DeviceRecordSchemaFields, testing::ValuesIn(fieldCases()),
+INSTANTIATE_TEST_SUITE_P(Records, RecordSchemaFields, testing::ValuesIn(fieldCases()),
                          [](const testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
-TEST(DeviceRecordComponents, EachClassNamesItsOwnComponent)
+TEST(RecordComponents, EachClassNamesItsOwnComponent)
 {
     const QVariantMap loaded = schema();
     ComponentClass::setAllFromVariant(loaded);
