@@ -262,7 +262,10 @@ bool existsNoFollow(const QByteArray& path, struct stat& st)
 QByteArray besideName(const QString& path, const char* tag)
 {
     for (int i = 0;; ++i) {
-        const QByteArray candidate = local(qstr("%1.%2-%3-%4", path, tag, qint64(::getpid()), i));
+        // Joined, not formatted: a "%N" inside the path must stay as it is.
+        const QByteArray candidate = local(path + QLatin1Char('.') + QLatin1String(tag) + QLatin1Char('-')
+                                           + QString::number(qint64(::getpid())) + QLatin1Char('-')
+                                           + QString::number(i));
         struct stat st {};
         if (!existsNoFollow(candidate, st))
             return candidate;

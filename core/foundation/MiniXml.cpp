@@ -259,25 +259,41 @@ qint16 miniXMLGetNamedRawData(const QByteArray* doc, const QByteArray& name, QBy
     // The name is NUL-terminated when it comes from a C string.
     const QByteArray wanted = name.left(name.indexOf('\0') < 0 ? name.size() : name.indexOf('\0'));
 
+    // Entries are walked by their stated lengths, so text inside a value never counts as an
+    // entry. A damaged entry (a field not closed, a length past the end, a value not followed
+    // by ">") would otherwise hide every entry after it: the walk picks up again at the next
+    // line that starts an entry. A damaged entry of the wanted name is reported as such.
     qsizetype pos = begin + 7;
+    auto resyncAfter = [&d, &pos](qsizetype from) {
+        const qsizetype next = d.indexOf("\n<", from);
+        pos = next < 0 ? d.size() : next + 1;
+    };
     for (;;) {
         skipLineBreaks(d, pos);
         if (pos >= d.size() || isEndMarker(d, pos))
             return kMiniXmlNoEntry;
+        const qsizetype entryStart = pos;
         QByteArray entryName, typeWord, lengthText;
         if (!readName(d, pos, entryName))
-            return kMiniXmlBadField;
-        if (!readField(d, pos, kTypeWindow, typeWord))
-            return kMiniXmlBadField;
+            return kMiniXmlNoEntry; // no ">" anywhere after this point
+        const bool isWanted = entryName == wanted;
+        if (!readField(d, pos, kTypeWindow, typeWord) || !readField(d, pos, kMaxLengthDigits + 2, lengthText)) {
+            if (isWanted)
+                return kMiniXmlBadField;
+            resyncAfter(entryStart);
+            continue;
+        }
         const qint16 entryKind = kindOfType(typeWord);
-        if (!readField(d, pos, kMaxLengthDigits + 2, lengthText))
-            return kMiniXmlBadField;
         const quint64 length = parseLength(lengthText);
         // The value starts after "<" and must end inside the document.
-        if (pos >= d.size() || d[pos] != '<' || length > quint64(d.size() - pos - 1))
-            return kMiniXmlBadField;
+        if (pos >= d.size() || d[pos] != '<' || length > quint64(d.size() - pos - 1)) {
+            if (isWanted)
+                return kMiniXmlBadField;
+            resyncAfter(entryStart);
+            continue;
+        }
         const qsizetype valueStart = pos + 1;
-        if (entryName == wanted) {
+        if (isWanted) {
             if (entryKind == 0)
                 return kMiniXmlUnknownType;
             value = d.mid(valueStart, qsizetype(length));
@@ -288,6 +304,8 @@ qint16 miniXMLGetNamedRawData(const QByteArray* doc, const QByteArray& name, QBy
         pos = valueStart + qsizetype(length);
         if (pos < d.size() && d[pos] == '>')
             ++pos;
+        else
+            resyncAfter(entryStart); // the length lied
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 #include <csignal>
 
 namespace {
@@ -74,4 +76,19 @@ QString unitTestOpenFileName()
 void setUnitTestOpenFileName(const QString& name)
 {
     openFileName() = name;
+}
+
+bool sleepUnlessShutdown(std::chrono::milliseconds duration)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr Clock::duration kStep = std::chrono::milliseconds(50);
+    const Clock::time_point end = Clock::now() + duration;
+    for (;;) {
+        if (isShutdownRequested())
+            return false;
+        const Clock::duration left = end - Clock::now();
+        if (left <= Clock::duration::zero())
+            return true;
+        std::this_thread::sleep_for(std::min(left, kStep));
+    }
 }

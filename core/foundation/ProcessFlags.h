@@ -2,6 +2,8 @@
 // Process-wide flags and the one clock every "now" of the daemon reads.
 
 #include <QString>
+
+#include <chrono>
 #include <cstdint>
 
 // Set once (from the signal handler, so it must stay async-signal-safe) and never cleared.
@@ -10,6 +12,10 @@ void setShutdownRequested();
 // Test programs run many cases in one process; each starts with the flag down.
 // Does nothing outside unit tests.
 void clearShutdownRequestedForTest();
+
+// Sleeps for `duration`, in short steps so that a shutdown cuts it short. False when the
+// shutdown flag ended it (or was already set), true when the whole time passed.
+bool sleepUnlessShutdown(std::chrono::milliseconds duration);
 
 // The unit-test flag: set by test programs before the code under test runs; there is no way back.
 void setUnitTesting();

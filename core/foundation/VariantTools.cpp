@@ -28,15 +28,16 @@ bool isVariantNull(const QVariant& value)
 
 namespace {
 
-// Qt 6.4 reads the two-digit years of these formats as 1900 to 1999.
-QDate dateFromLocale(const QString& text, const QString& format)
+// Through the locale, so that day and month names are read in its language ("Dienstag, 5. März
+// 2024" under de_DE). Qt 6.4 reads the two-digit years of these formats as 1900 to 1999.
+QDate dateFromLocale(const QLocale& locale, const QString& text, QLocale::FormatType format)
 {
-    return QDate::fromString(text, format);
+    return locale.toDate(text, locale.dateFormat(format));
 }
 
-QDateTime dateTimeFromLocale(const QString& text, const QString& format)
+QDateTime dateTimeFromLocale(const QLocale& locale, const QString& text, QLocale::FormatType format)
 {
-    return QDateTime::fromString(text, format);
+    return locale.toDateTime(text, locale.dateTimeFormat(format));
 }
 
 std::optional<QDate> readDate(const QVariant& value, const QLocale& locale)
@@ -53,8 +54,8 @@ std::optional<QDate> readDate(const QVariant& value, const QLocale& locale)
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         for (const QDate& d : {QDate::fromString(text, Qt::ISODate),
-                               dateFromLocale(text, locale.dateFormat(QLocale::ShortFormat)),
-                               dateFromLocale(text, locale.dateFormat(QLocale::LongFormat))}) {
+                               dateFromLocale(locale, text, QLocale::ShortFormat),
+                               dateFromLocale(locale, text, QLocale::LongFormat)}) {
             if (d.isValid())
                 return d;
         }
@@ -80,9 +81,9 @@ std::optional<QDateTime> readDateTime(const QVariant& value, const QLocale& loca
         const QString text = value.toString().trimmed();
         QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
         if (!dt.isValid())
-            dt = dateTimeFromLocale(text, locale.dateTimeFormat(QLocale::ShortFormat));
+            dt = dateTimeFromLocale(locale, text, QLocale::ShortFormat);
         if (!dt.isValid())
-            dt = dateTimeFromLocale(text, locale.dateTimeFormat(QLocale::LongFormat));
+            dt = dateTimeFromLocale(locale, text, QLocale::LongFormat);
         if (dt.isValid())
             return dt;
         if (const auto d = readDate(value, locale))

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -31,18 +32,21 @@ std::tuple<Result> waitForResult(Object* object, const std::function<void()>& st
 {
     using Clock = std::chrono::steady_clock;
     auto startTime = Clock::now();
-    Result result;
-    bool done = false;
-    std::mutex mutex;
-    std::condition_variable wake;
+    // Shared with the slot, which runs on the signal's thread: when the wait ends by an
+    // exception while a result is being delivered, the slot still finishes on live state.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::optional<Result> result;
+    };
+    const auto state = std::make_shared<State>();
 
     QMetaObject::Connection connection = QObject::connect(
         object, finishedSignal, object,
-        [&](Result delivered) {
-            std::lock_guard<std::mutex> lock(mutex);
-            result = std::move(delivered);
-            done = true;
-            wake.notify_one();
+        [state](Result delivered) {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->result = std::move(delivered);
+            state->wake.notify_one();
         },
         Qt::DirectConnection);
     struct Disconnect {
@@ -54,15 +58,15 @@ std::tuple<Result> waitForResult(Object* object, const std::function<void()>& st
         return timeout && Clock::now() - startTime > std::chrono::seconds(timeout->first);
     };
 
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<std::mutex> lock(state->mutex);
     if (start)
         start();
     for (;;) {
-        wake.wait_for(lock, std::chrono::seconds(1), [&] { return done; });
-        if (done) {
+        state->wake.wait_for(lock, std::chrono::seconds(1), [&] { return state->result.has_value(); });
+        if (state->result) {
             if (timedOut())
                 throw TimeoutError();
-            return std::make_tuple(std::move(result));
+            return std::make_tuple(std::move(*state->result));
         }
         if (everySecond) {
             const auto before = Clock::now();

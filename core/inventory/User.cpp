@@ -48,8 +48,11 @@ User User::initWithUsername(const QString& userName)
 
 QString User::description() const
 {
-    return qstr("Name:%1\nDisplayName:%2\nsAMAccountName:%3\nUID, GID: %4, %5\nAdmin=%6", name, realName,
-                samAccountName, uid, gid, isAdmin);
+    // Joined, not formatted: names are outside text and may hold "%N" markers.
+    return QStringLiteral("Name:") + name + QStringLiteral("\nDisplayName:") + realName
+           + QStringLiteral("\nsAMAccountName:") + samAccountName + QStringLiteral("\nUID, GID: ")
+           + QString::number(uid) + QStringLiteral(", ") + QString::number(gid) + QStringLiteral("\nAdmin=")
+           + toArg(isAdmin);
 }
 
 QString deleteControlCodes(const QString& text)

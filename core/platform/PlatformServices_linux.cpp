@@ -6,6 +6,7 @@
 
 #include "core/platform/PlatformServices.h"
 
+#include "core/foundation/Logger.h"
 #include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/SafeFile.h"
 #include "core/foundation/SystemRoot.h"
@@ -318,9 +319,16 @@ public:
             return TrustResult::Failed;
         if (!SafeFile::write(path, pem, 0644))
             return TrustResult::Failed;
-        // The folder only counts once the bundle has been rebuilt from it.
-        if (!runProcess(ProcessRequest::command(QStringLiteral("/usr/sbin/update-ca-certificates"), {}, 60000)).ended())
+        // The folder only counts once the bundle has been rebuilt from it. A failed rebuild
+        // takes the file back out, so that the next attempt rebuilds instead of finding it.
+        const ProcessResult rebuild =
+            runProcess(ProcessRequest::command(QStringLiteral("/usr/sbin/update-ca-certificates"), {}, 60000));
+        if (!rebuild.succeeded()) {
+            LOG_WARN("[%1] update-ca-certificates failed: %2 %3", "addTrustedCertificate", rebuild.exitCode,
+                     rebuild.errorText.isEmpty() ? QString::fromUtf8(rebuild.standardError.trimmed()) : rebuild.errorText);
+            QFile::remove(path);
             return TrustResult::Failed;
+        }
         return TrustResult::Added;
     }
 

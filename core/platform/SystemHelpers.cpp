@@ -17,20 +17,26 @@ QString executeShellScript(const QString& command)
 
 QString defaultsLocale()
 {
-    if (isUnitTesting())
-        return QString();
+    return isUnitTesting() ? QString() : defaultsLocaleFrom(platformServices());
+}
+
+QString defaultsLocaleFrom(PlatformServices& services)
+{
     // On macOS the services answer with "defaults read -g AppleLocale".
-    const QString locale = platformServices().localeName().trimmed();
+    const QString locale = services.localeName().trimmed();
     const qsizetype at = locale.indexOf(QLatin1Char('@'));
     return at >= 0 ? locale.left(at) : locale;
 }
 
 QStringList defaultsLanguages()
 {
+    return isUnitTesting() ? QStringList() : defaultsLanguagesFrom(platformServices());
+}
+
+QStringList defaultsLanguagesFrom(PlatformServices& services)
+{
     QStringList languages;
-    if (isUnitTesting())
-        return languages;
-    for (QString language : platformServices().preferredLanguages()) {
+    for (QString language : services.preferredLanguages()) {
         language = language.trimmed().remove(QLatin1Char('"'));
         if (!language.isEmpty())
             languages.append(language);

@@ -35,6 +35,8 @@ public:
     // Revoked serials that fit into a signed 64-bit integer; present exactly when the list parsed.
     const std::optional<std::set<qint64>>& revokedSerialNumbers() const { return m_revokedSerialNumbers; }
     const QByteArray& data() const { return m_data; }
+    // Every revoked entry, the serials too long for 64 bits included.
+    qsizetype revokedCount() const { return m_revokedSerialTexts.size(); }
 
 private:
     HX::ossl::X509CrlPtr m_crl;

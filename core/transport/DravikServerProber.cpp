@@ -39,8 +39,11 @@ bool DravikServerProber::defaultConnector(const QString& host, quint16 port, boo
     SslSocketHandle socket = SocketMan::getSocket(host, port, context, SslSocketModeDefault, true, nullptr);
     if (!socket)
         return false;
-    // Nothing is ever sent on a probe connection.
-    socket->abort();
+    // Nothing is ever sent on a probe connection. Freed here and now: probes run on pool
+    // threads without an event loop, where a deferred deletion would wait for the thread's end.
+    SslSocket* probe = socket.release();
+    probe->abort();
+    delete probe;
     return true;
 }
 
@@ -58,8 +61,8 @@ DravikServerStatus DravikServerProber::ProbeFunctor::operator()(DravikServerStat
 
     quint32 attempt = 0;
     do {
-        if (attempt > 0 && attemptDelay.count() > 0)
-            Utilities::msleep(attemptDelay);
+        if (attempt > 0 && attemptDelay.count() > 0 && !sleepUnlessShutdown(attemptDelay))
+            break;
         QElapsedTimer elapsed;
         elapsed.start();
         bool reached = false;

@@ -192,9 +192,9 @@ qint64 Security::revocationCount()
 {
     qint64 count = 0;
     std::lock_guard<std::mutex> lock(gRevocationListMutex);
+    // Counted in full: the 64-bit sets leave out the long serials real CAs issue.
     for (const CertificateRevocationList& list : _revocationListVector)
-        if (list.revokedSerialNumbers())
-            count += static_cast<qint64>(list.revokedSerialNumbers()->size());
+        count += static_cast<qint64>(list.revokedCount());
     return count;
 }
 

@@ -162,7 +162,8 @@ QList<QSslCertificate> Security::getCAForClients() const
         if (attempt > 1) {
             const int wait = 1000 * (attempt - 1);
             LOG_INFO("getCAForClients Waiting %1ms before retry %2/%3...", wait, attempt, kAttempts);
-            HX::Utilities::msleep(std::chrono::milliseconds(wait));
+            if (!sleepUnlessShutdown(std::chrono::milliseconds(wait)))
+                return {};
         }
         const QString cachePath = caForClientsPath();
         if (QFileInfo::exists(cachePath)) {
@@ -318,8 +319,10 @@ bool Security::checkCertificateExpiry()
 
 bool Security::checkCRL()
 {
+    // The whole serial with the issuer: real CAs issue 16- to 20-octet serials, which do not fit
+    // in 64 bits.
     const QSslCertificate leaf = HX::IdentityFiles::readCertificate(certificatePath());
-    if (isRevoked(HX::serialFromCertificate(leaf))) {
+    if (isCertificateInCrl(leaf)) {
         LOG_FATAL("Certificate serial number is in the CRL. Sending CSR to server");
         return requestCertificateAgain();
     }
@@ -438,7 +441,10 @@ bool Security::renewCertificate(const CertAndPKey& current, const QSslKey& newKe
         LOG_FATAL("%1", error);
         return false;
     }
-    return updateCertificate();
+    // Through the storing hook like every received certificate, so that an override (the
+    // client's: new bus settings) also runs after a renewal. The pair is already in place;
+    // the hook writes the same certificate again.
+    return writeCertificateOnDiskAndUpdate(body);
 }
 
 bool Security::writeCertificateOnDiskAndUpdate(const QByteArray& pem)

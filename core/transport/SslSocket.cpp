@@ -78,12 +78,9 @@ Monitoring::Counter byteCounter(const char* name, const char* help)
     return Monitoring::Counter(builder.create().Add({}));
 }
 
-// Sleeps up to `ms`, in short steps so that a shutdown cuts it short.
 void throttleSleep(qint64 ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired() && !isShutdownRequested())
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), 100)));
+    sleepUnlessShutdown(std::chrono::milliseconds(ms));
 }
 
 } // namespace
@@ -460,7 +457,7 @@ void SslSocket::handleConnected()
 void SslSocket::handleEncrypted()
 {
     Monitoring::Builder<Monitoring::Counter> builder("connection_encrypted_total");
-    builder.Help("completed TLS handshakes");
+    builder.Help("error while creating socket connection");
     Monitoring::Counter(builder.create().Add(
                             {{"peer_address", peerAddress().toString().toStdString()}, {"host_name", hostName_.toStdString()}}))
         .increment();

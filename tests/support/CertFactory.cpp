@@ -4,6 +4,7 @@
 #include "support/Peer.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 
 namespace hxtest {
@@ -135,9 +136,14 @@ QByteArray CertFactory::makeKey(KeyKind keyKind, const QString& keyPath)
     return fileContents(keyPath);
 }
 
+// Random 20-octet serials as real CAs issue them (more than 64 bits); the first octet from
+// 0x10 to 0x7F keeps the number positive and its hex text free of a leading zero.
 QByteArray CertFactory::nextSerial()
 {
-    return QByteArray::number(m_serialCounter++, 16).toUpper();
+    QByteArray serial(20, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(serial.data()), 5);
+    serial[0] = char(0x10 + quint8(serial[0]) % 0x70);
+    return serial.toHex().toUpper();
 }
 
 IssuedCertificate CertFactory::createCa(const QString& commonName, KeyKind keyKind, const QByteArray& serialHex)

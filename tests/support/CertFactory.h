@@ -91,7 +91,6 @@ private:
     QString m_folder;
     QString m_error;
     IssuedCertificate m_ca;
-    quint64 m_serialCounter = 0x1000;
     int m_fileCounter = 0;
     std::map<QByteArray, QString> m_issuedBySerial;
 };

@@ -23,9 +23,9 @@ DatabaseSQLException::DatabaseSQLException(const QSqlQuery& query)
 DatabaseSQLException::DatabaseSQLException(const QString& statement, const QSqlError& error)
     : m_statement(statement)
     , m_error(error)
-    , m_message(qstr("SQL exception code: %1, msg: %2, Driver msg: %3, DB msg: %4, query: %5",
-                     error.nativeErrorCode(), error.text(), error.driverText(), error.databaseText(),
-                     statement)
+    // One pass over the markers: the server's texts and the statement may hold "%N" themselves.
+    , m_message(QStringLiteral("SQL exception code: %1, msg: %2, Driver msg: %3, DB msg: %4, query: %5")
+                    .arg(error.nativeErrorCode(), error.text(), error.driverText(), error.databaseText(), statement)
                     .toLocal8Bit())
 {
 }

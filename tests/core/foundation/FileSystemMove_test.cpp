@@ -64,6 +64,29 @@ TEST(MoveAndOverwrite, FolderReplacesFolderAndFileReplacesFolder)
     EXPECT_EQ(entries(hxtest::tempPath("a")), QStringList{QStringLiteral("dst")});
 }
 
+// The folder set aside is named after the destination; markers of the message formatter in
+// that name ("%1", "%2F") must stay plain text.
+TEST(MoveAndOverwrite, FolderNamesThatLookLikeFormatMarkers)
+{
+    for (const char* name : {"a%2Fb", "x%1", "100%", "%3%4"}) {
+        SCOPED_TRACE(name);
+        const QString folder = hxtest::tempPath(QStringLiteral("m/") + QString::fromLatin1(name));
+        QDir(folder).removeRecursively();
+        write(folder + QStringLiteral("/dst/old"), "old");
+        write(folder + QStringLiteral("/src/new"), "new");
+        EXPECT_TRUE(FileSystem::moveFileAndOverwrite(folder + QStringLiteral("/src"), folder + QStringLiteral("/dst")));
+        EXPECT_EQ(entries(folder + QStringLiteral("/dst")), QStringList{QStringLiteral("new")});
+        EXPECT_EQ(entries(folder), QStringList{QStringLiteral("dst")}) << "nothing left aside";
+        const QString flat = hxtest::tempPath(QStringLiteral("m/flat"));
+        write(flat + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral("/old"), "old");
+        write(flat + QStringLiteral("/src/new"), "new");
+        EXPECT_TRUE(FileSystem::moveFileAndOverwrite(flat + QStringLiteral("/src"),
+                                                     flat + QStringLiteral("/") + QString::fromLatin1(name)));
+        EXPECT_EQ(entries(flat), QStringList{QString::fromLatin1(name)});
+        QDir(flat).removeRecursively();
+    }
+}
+
 TEST(MoveAndOverwrite, FailedMoveKeepsTheDestination)
 {
     hxtest::LogFile log(FATAL);

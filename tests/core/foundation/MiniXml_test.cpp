@@ -131,7 +131,6 @@ TEST(MiniXml, LookupResultCodes)
         {"unknown type", "<miniXML 1.0>\n<begin>\n<a><FLOAT><1><5>\n<end>\n", "a", -7},
         {"empty length", "<miniXML 1.0>\n<begin>\n<a><ASCII><><5>\n<end>\n", "a", -6},
         {"length beyond the document", "<miniXML 1.0>\n<begin>\n<a><ASCII><500><5>\n<end>\n", "a", -6},
-        {"entry after a bad one is unreachable", "<miniXML 1.0>\n<begin>\n<z><ASCII><900><5>\n<a><UINT16><1><5>\n<end>\n", "a", -6},
         {"unknown type of another entry is skipped", "<miniXML 1.0>\n<begin>\n<z><FLOAT><1><5>\n<a><UINT16><1><5>\n<end>\n", "a", 0},
         {"entry named end", "<miniXML 1.0>\n<begin>\n<end><UINT16><1><5>\n<end>\n", "end", 0},
     };
@@ -144,6 +143,41 @@ TEST(MiniXml, LookupResultCodes)
             EXPECT_EQ(value, QByteArray("5"));
             EXPECT_EQ(kind, kMiniXmlUint16);
         }
+    }
+}
+
+// One damaged entry must not hide the entries after it: the walk resynchronises at the next
+// entry line, and the damaged entry itself still reports its fault.
+TEST(MiniXml, EntriesAfterADamagedOneStayReadable)
+{
+    struct Case {
+        const char* name;
+        const char* damaged; // the line of entry z
+        qint16 lookupOfZ;
+    };
+    const Case cases[] = {
+        {"length beyond the document", "<z><ASCII><900><5>", -6},
+        {"length too short", "<z><ASCII><1><hello>", 0},
+        {"length too long but inside", "<z><ASCII><12><hello>", 0},
+        {"type field not closed", "<z><UINT1600><1><5>", -6},
+        {"length field not closed", "<z><ASCII><1234567890123><5>", -6},
+        {"no length field", "<z><ASCII>hello", -6},
+        {"unknown type", "<z><FLOAT><1><5>", -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray doc = QByteArray("<miniXML 1.0>\n<begin>\n<a><UINT16><1><1>\n") + c.damaged
+                               + "\n<b><UINT16><1><2>\n<c><ASCII><3><x\ny>\n<end>\n";
+        quint16 number = 0;
+        EXPECT_EQ(miniXMLGetUint16(&doc, "a", &number), 0);
+        EXPECT_EQ(number, 1);
+        ASSERT_EQ(miniXMLGetUint16(&doc, "b", &number), 0);
+        EXPECT_EQ(number, 2);
+        QByteArray text;
+        ASSERT_EQ(miniXMLGetcString(&doc, "c", text), 0);
+        EXPECT_EQ(text, QByteArray("x\ny"));
+        EXPECT_EQ(miniXMLGetNamedRawData(&doc, QByteArray("z"), text, nullptr), c.lookupOfZ);
+        EXPECT_EQ(miniXMLGetNamedRawData(&doc, QByteArray("missing"), text, nullptr), -5);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -62,6 +64,30 @@ TEST(VariantLess, Table)
     };
     for (const LessCase& c : cases)
         EXPECT_EQ(variantLess(c.left, c.right, c.cs, c.localeAware), c.expected) << c.name;
+}
+
+// Dates written in the default locale's own formats compare by their day, whatever the
+// language of their day and month names.
+TEST(VariantLess, DatesInTheLocalesOwnFormats)
+{
+    const QLocale saved;
+    struct Row {
+        QLocale::Language language;
+        QLocale::Country country;
+    };
+    for (const Row row : {Row{QLocale::German, QLocale::Germany}, Row{QLocale::French, QLocale::France},
+                          Row{QLocale::English, QLocale::UnitedStates}}) {
+        const QLocale locale(row.language, row.country);
+        QLocale::setDefault(locale);
+        const QDate day(2024, 3, 5);
+        // The short formats have two-digit years, which Qt 6.4 reads as 19xx.
+        const QString text = locale.toString(day, QLocale::LongFormat);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(variantLess(QDate(2024, 3, 4), text, Qt::CaseInsensitive, false));
+        EXPECT_FALSE(variantLess(QDate(2024, 3, 6), text, Qt::CaseInsensitive, false));
+        EXPECT_TRUE(variantLess(text, QDate(2024, 3, 6), Qt::CaseInsensitive, false));
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(VariantLess, LocaleAwareFlagOnlyForMixedTypes)

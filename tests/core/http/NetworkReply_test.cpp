@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -124,3 +125,64 @@ TEST(WaitForResult, ShutdownFlagEndsTheWaitWithinAboutASecond)
 }
 
 } // namespace
+
+namespace {
+
+// The second copy of one of these (the one a slot takes of the signal's argument) is slow, so
+// that a delivery is still under way when the waiting side gives up.
+std::atomic<int> gCopies{0};
+std::atomic<bool> gSlowCopyStarted{false};
+
+struct SlowCopy {
+    SlowCopy() = default;
+    SlowCopy(const SlowCopy& other) : value(other.value)
+    {
+        if (gCopies.fetch_add(1) == 1) {
+            gSlowCopyStarted = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    SlowCopy& operator=(const SlowCopy&) = default;
+    int value = 0;
+};
+
+class SlowEmitter : public QObject {
+    Q_OBJECT
+signals:
+    void finished(SlowCopy result);
+};
+
+} // namespace
+
+// The shutdown flag ends the wait while the result is being delivered on another thread: the
+// delivery must still finish on live state (run it under the sanitizers to see the difference).
+TEST(WaitForResult, ShutdownDuringADeliveryLeavesTheDeliveryOnLiveState)
+{
+    clearShutdownRequestedForTest();
+    gCopies = 0;
+    gSlowCopyStarted = false;
+    SlowEmitter emitter;
+    std::thread worker;
+    std::atomic<bool> delivered{false};
+    const auto everySecond = [&] {
+        if (worker.joinable())
+            return;
+        setShutdownRequested();
+        worker = std::thread([&] {
+            SlowCopy result;
+            result.value = 7;
+            Q_EMIT emitter.finished(result);
+            delivered = true;
+        });
+        for (int i = 0; i < 500 && !gSlowCopyStarted; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    EXPECT_THROW(HX::waitForResult<SlowCopy>(&emitter, {}, &SlowEmitter::finished, std::nullopt, everySecond),
+                 std::runtime_error);
+    worker.join();
+    EXPECT_TRUE(gSlowCopyStarted);
+    EXPECT_TRUE(delivered);
+    clearShutdownRequestedForTest();
+}
+
+#include "NetworkReply_test.moc"

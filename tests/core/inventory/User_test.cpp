@@ -36,6 +36,15 @@ TEST(DirectoryUser, LocalUserWithIdsNameAndAdminMembership)
               QStringLiteral("Name:jane\nDisplayName:Jane Doe\nsAMAccountName:JDOE\nUID, GID: 501, 20\nAdmin=1"));
 }
 
+TEST(DirectoryUser, DescriptionKeepsMarkersInNamesAsText)
+{
+    hxtest::FakeDirectoryServices directory;
+    directory.addUser(QStringLiteral("m%1"), 510, 20, QStringLiteral("%3 %2 and %4"));
+    const User user = User::initWithUsername(QStringLiteral("m%1"));
+    EXPECT_EQ(user.description(),
+              QStringLiteral("Name:m%1\nDisplayName:%3 %2 and %4\nsAMAccountName:\nUID, GID: 510, 20\nAdmin=0"));
+}
+
 TEST(DirectoryUser, AdminMembershipIsByShortNameOnly)
 {
     hxtest::FakeDirectoryServices directory;

@@ -132,6 +132,21 @@ TEST(LinuxTrustStore, FailuresAreFailures)
     EXPECT_EQ(native().addTrustedCertificate(testCertificateDer()), HX::PlatformServices::TrustResult::Failed);
 }
 
+// A rebuild that ends with an error is no success, and the next attempt rebuilds again.
+TEST(LinuxTrustStore, AFailedRebuildIsRetriedNextTime)
+{
+    const QString folder = HX::systemPath(QStringLiteral("/usr/local/share/ca-certificates"));
+    QDir(folder).removeRecursively();
+    hxtest::FakeProcessLauncher runner;
+    runner.setResult(QStringLiteral("/usr/sbin/update-ca-certificates"), hxtest::FakeProcessLauncher::exited("", 1));
+    const QByteArray der = testCertificateDer();
+    EXPECT_EQ(native().addTrustedCertificate(der), HX::PlatformServices::TrustResult::Failed);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    runner.setResult(QStringLiteral("/usr/sbin/update-ca-certificates"), hxtest::FakeProcessLauncher::exited("1 added"));
+    EXPECT_EQ(native().addTrustedCertificate(der), HX::PlatformServices::TrustResult::Added);
+    EXPECT_EQ(runner.calls().size(), 2);
+}
+
 TEST(LinuxOpenUrl, ThroughTheDesktopOpener)
 {
     hxtest::FakeProcessLauncher runner;

@@ -49,6 +49,32 @@ TEST(SystemHelpersTest, DefaultsLocaleIsEmptyInUnitTests)
     hxtest::FakePlatformServices fake;
     fake.setLocaleName(QStringLiteral("de_CH@rg=chzzzz"));
     EXPECT_EQ(HX::defaultsLocale(), QString());
+    EXPECT_TRUE(HX::defaultsLanguages().isEmpty());
+}
+
+TEST(SystemHelpersTest, DefaultsLocaleOutsideTestsFromTheServicesAnswer)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"de_CH@rg=chzzzz", "de_CH"},
+        {"  fr_FR\n", "fr_FR"},
+        {"ja_JP@calendar=japanese@x", "ja_JP"},
+        {"@currency=EUR", ""},
+        {"", ""},
+    };
+    for (const auto& [answer, expected] : rows) {
+        hxtest::FakePlatformServices fake;
+        fake.setLocaleName(QString::fromUtf8(answer));
+        EXPECT_EQ(HX::defaultsLocaleFrom(fake), QString::fromUtf8(expected)) << answer;
+    }
+}
+
+TEST(SystemHelpersTest, DefaultsLanguagesOutsideTestsAreTrimmedAndUnquoted)
+{
+    hxtest::FakePlatformServices fake;
+    fake.setPreferredLanguages({QStringLiteral(" \"en-US\" "), QStringLiteral("de"), QString(), QStringLiteral("\"\""),
+                                QStringLiteral("zh-Hant-TW")});
+    EXPECT_EQ(HX::defaultsLanguagesFrom(fake),
+              (QStringList{QStringLiteral("en-US"), QStringLiteral("de"), QStringLiteral("zh-Hant-TW")}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/transport/DravikServerProber.h"
 
 #include "core/foundation/ProcessFlags.h"
+#include "core/services/monitoring/Builder.h"
 #include "core/transport/DravikServerLatencyPickStrategy.h"
 #include "core/transport/DravikServerPriorityPickStrategy.h"
 #include "core/transport/Security.h"
@@ -109,6 +110,33 @@ TEST(DravikServerProberPeer, LiveRefusingAndSilentRelays)
     std::cout << "probe cycle with a silent relay took " << took << " ms\n";
 
     expectChosen(statuses, live.port());
+}
+
+double liveSockets()
+{
+    Monitoring::Builder<Monitoring::Gauge> builder("tcp_active_connections");
+    builder.Help("number of active connections");
+    return Monitoring::Gauge(builder.create().Add({})).value();
+}
+
+// A probe's socket is gone when the probe ends, although probes run on pool threads that have
+// no event loop to run a deferred deletion.
+TEST(DravikServerProberPeer, ProbeSocketsAreFreedWhenTheProbeEnds)
+{
+    HX::SocketMan::QAsetUsesSocketsInTests(true);
+    const auto relay = startLiveRelay();
+    ASSERT_TRUE(relay->started());
+    DravikConnectorConfig config;
+    config.entries = {{QStringLiteral("127.0.0.1"), static_cast<quint16>(relay->port())},
+                      {QStringLiteral("127.0.0.1"), refusingPort()}};
+    const double before = liveSockets();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        qint64 took = 0;
+        const QList<DravikServerStatus> statuses = probeOnce(config, took);
+        ASSERT_GE(took, 0);
+        ASSERT_EQ(statuses[0].status, DravikServerStatus::Reachable);
+        EXPECT_EQ(liveSockets(), before) << "after cycle " << cycle;
+    }
 }
 
 TEST(DravikServerProberPeer, RelayWhosePacketsAreDroppedIsGivenUpOnAndTheLiveOneChosen)

@@ -3,6 +3,8 @@
 // announcement of new and replaced lists, and the timer.
 #include "core/transport/DravikServerProber.h"
 
+#include "core/foundation/ProcessFlags.h"
+
 #include "core/services/monitoring/Builder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -136,6 +139,31 @@ TEST(DravikServerProber, AttemptsAndPauses)
         // A pause only between two attempts.
         EXPECT_GE(elapsed.elapsed(), 200 * (c.expectedCalls - 1));
     }
+}
+
+// A shutdown during the pause between two attempts ends the probe at once: no further attempt
+// and no waiting out the 5 s pause.
+TEST(DravikServerProber, ShutdownEndsThePauseBetweenAttempts)
+{
+    clearShutdownRequestedForTest();
+    Recorder recorder;
+    DravikServerProber::ProbeFunctor probe;
+    probe.attempts = 3;
+    probe.attemptDelay = 5000ms;
+    probe.server = DravikServerStatus("srv", 443);
+    probe.connector = recorder.connector();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(300ms);
+        setShutdownRequested();
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const DravikServerStatus status = probe(DravikServerStatus("paused", 7));
+    stopper.join();
+    clearShutdownRequestedForTest();
+    EXPECT_EQ(status.status, DravikServerStatus::Unreachable);
+    EXPECT_EQ(recorder.calls.size(), 1);
+    EXPECT_LT(elapsed.elapsed(), 4000) << "the 5 s pause was waited out";
 }
 
 TEST(DravikServerProber, StopsAttemptingOnceReached)

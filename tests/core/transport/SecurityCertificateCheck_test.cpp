@@ -5,6 +5,7 @@
 #include "core/transport/Security.h"
 #include "support/TestFiles.h"
 
+#include "core/foundation/ProcessFlags.h"
 #include "core/transport/AuthServiceCalls.h"
 #include "core/transport/IdentityFiles.h"
 #include "model/HXIClient.h"
@@ -15,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -82,8 +85,14 @@ public:
     int csr = 0;
     int retries = 0;
     int fallbacks = 0;
+    QList<QByteArray> stored; // what went through the storing hook
 
     bool check() { return checkCertificateImpl(); }
+    bool writeCertificateOnDiskAndUpdate(const QByteArray& pem) override
+    {
+        stored.append(pem);
+        return Security::writeCertificateOnDiskAndUpdate(pem);
+    }
 
 protected:
     void fallbackToUntrusted() override { ++fallbacks; }
@@ -256,10 +265,13 @@ TEST_F(SecurityCheck, ExpiryDecidesBetweenKeepingRenewingAndRequesting)
     ASSERT_TRUE(IF::writeFileAtomically(keyCopy, fiveMonths.keyPem, 0600));
     const auto renewed = issue(now.addMonths(12), hxtest::KeyKind::Ec256, keyCopy);
     auth.renew = [&](const QSslKey& key) { return key.isNull() ? ok(renewed.certificatePem) : fail(400); };
+    identity->stored.clear();
     EXPECT_TRUE(identity->check());
     EXPECT_TRUE(auth.calls.contains(QStringLiteral("renew")));
     EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), renewed.certificatePem);
     EXPECT_EQ(hxtest::fileContents(identity->privateKeyPath()), fiveMonths.keyPem);
+    // A subclass's storing hook runs for a renewal too, once.
+    EXPECT_EQ(identity->stored, QList<QByteArray>{renewed.certificatePem});
 
     // Already expired: a signing request.
     const auto expired = issue(now.addDays(-1));
@@ -311,6 +323,49 @@ TEST_F(SecurityCheck, RevokedSerialLeadsToASigningRequest)
     EXPECT_EQ(identity->csr, 1);
 }
 
+// Serials longer than 64 bits that agree in their first eight octets: only the revoked one counts.
+TEST_F(SecurityCheck, RevocationComparesTheWholeSerial)
+{
+    const QByteArray prefix("1122334455667788");
+    hxtest::CertRequest request;
+    request.commonName = QStringLiteral("device-1");
+    request.dnsNames = {QStringLiteral("device-1")};
+    request.usage = hxtest::CertUsage::Client;
+    request.serialHex = prefix + "99AABBCCDDEEFF001122";
+    const auto kept = factory->issue(request);
+    request.serialHex = prefix + "99AABBCCDDEEFF001123";
+    const auto revoked = factory->issue(request);
+    ASSERT_FALSE(kept.isNull() || revoked.isNull()) << factory->error().toStdString();
+    ASSERT_TRUE(factory->revoke(revoked.serialHex)) << factory->error().toStdString();
+    source->serve(source->defaultUrl(), factory->crl());
+    Security::updateRevokedSerialNumbersAndCheckCA(nullptr);
+
+    install(kept);
+    EXPECT_TRUE(identity->check());
+    EXPECT_EQ(identity->csr, 0);
+    install(revoked);
+    EXPECT_FALSE(identity->check());
+    EXPECT_EQ(identity->csr, 1);
+}
+
+// The pauses between the CA downloads end on the shutdown flag instead of being waited out.
+TEST_F(SecurityCheck, ShutdownEndsTheCaDownloadRetries)
+{
+    ASSERT_TRUE(QFile::remove(identity->caForClientsPath()));
+    clearShutdownRequestedForTest();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        setShutdownRequested();
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_TRUE(identity->getCAForClients().isEmpty());
+    stopper.join();
+    clearShutdownRequestedForTest();
+    EXPECT_EQ(auth.calls.count(QStringLiteral("ca")), 1);
+    EXPECT_LT(elapsed.elapsed(), 900) << "the 1 s pause was waited out";
+}
+
 TEST_F(SecurityCheck, CertificateWithoutAlternativeNamesIsRenewedOnce)
 {
     const auto bare = issue({}, hxtest::KeyKind::Ec256, {}, {});
@@ -359,6 +414,8 @@ TEST_F(SecurityCheck, KeyOnAnotherCurveIsRenewedWithANewKeyPair)
     EXPECT_EQ(now.certificate().publicKey().toDer(), requested.toDer());
     EXPECT_EQ(hxtest::fileMode(identity->privateKeyPath()), 0600u);
     EXPECT_EQ(identity->installedIdentity().certificate(), now.certificate());
+    ASSERT_EQ(identity->stored.size(), 1) << "the new pair goes through the storing hook once";
+    EXPECT_EQ(QSslCertificate(identity->stored.first()), now.certificate());
 }
 
 TEST_F(SecurityCheck, NewKeyRenewalAnsweredForTheOldKeyKeepsTheOldPair)

@@ -79,7 +79,8 @@ TEST_F(SecurityCrl, WithoutCaNothingIsDownloadedAndTheFlagStaysClear)
 
 TEST_F(SecurityCrl, ACaWithoutDistributionPointUsesTheDefaultUrl)
 {
-    const IssuedCertificate device = issueWith(*first);
+    // A short serial, so that the 64-bit lookup can be shown beside the whole-serial one.
+    const IssuedCertificate device = issueWith(*first, QByteArray("1A2B3C"));
     ASSERT_TRUE(first->revoke(device.serialHex));
     const QByteArray crl = first->crl();
     source->serve(source->defaultUrl(), crl);

@@ -6,6 +6,7 @@
 #include "core/foundation/CRC32.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/services/monitoring/Builder.h"
+#include "core/services/monitoring/Controller.h"
 #include "core/transport/DravikReply.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/Security.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -281,6 +283,32 @@ TEST_F(SocketManTls, HeaderExchangeAndRawDataOverTls)
     EXPECT_EQ(socket->write(request), 32);
     socket->close();
     EXPECT_EQ(socket->write(request), -1);
+}
+
+// The help texts travel to the gateway as the metric table gives them, odd ones included.
+TEST_F(SocketManTls, SocketMetricFamiliesCarryTheirHelpTexts)
+{
+    const IssuedCertificate leaf = issue(QStringLiteral("localhost"), {QStringLiteral("localhost")});
+    std::unique_ptr<hxtest::Peer> server = startServer(leaf);
+    HX::SslSocketHandle socket = HX::SocketMan::getSocket(QStringLiteral("localhost"), server->port(), serverContext(),
+                                                          HX::SslSocketModeDefault, false, nullptr);
+    ASSERT_TRUE(socket);
+    DravikRequest request;
+    request.requestCode = 0x48587463; // "HXtc"
+    ASSERT_EQ(socket->write(request), 32);
+    socket->close();
+
+    std::map<std::string, std::string> help;
+    for (const auto& family : Monitoring::Controller::getRegistry()->Collect())
+        help[family.name] = family.help;
+    const std::pair<const char*, const char*> rows[] = {
+        {"tcp_active_connections", "number of active connections"},
+        {"connection_encrypted_total", "error while creating socket connection"},
+    };
+    for (const auto& [name, text] : rows) {
+        ASSERT_TRUE(help.count(name)) << name;
+        EXPECT_EQ(help[name], text) << name;
+    }
 }
 
 TEST_F(SocketManTls, TlsReadWaitEndsSoonAfterShutdown)
