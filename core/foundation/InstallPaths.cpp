@@ -15,6 +15,7 @@
 #include <QSettings>
 
 #include <atomic>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -57,13 +58,19 @@ namespace {
 // -1 follows the unit-test flag; 0 and 1 are a test's choice.
 std::atomic<int> s_sourceTreeLayout{-1};
 
-// The programs live in the source tree only while unit tests run. No environment variable
-// moves them: the certificate and key paths below follow this folder, and a root daemon's
-// key files must not be redirected by whoever starts it.
 bool sourceTreeLayout()
 {
     const int chosen = s_sourceTreeLayout.load(std::memory_order_relaxed);
-    return chosen < 0 ? isUnitTesting() : chosen != 0;
+    if (chosen >= 0)
+        return chosen != 0;
+    const bool sourceTree = HX::sourceTreeLayoutChosen(isUnitTesting(), qgetenv("RUN_FROM_SOURCES"));
+    // Said once, so that a log always tells where the certificates and keys were read from.
+    static std::once_flag said;
+    std::call_once(said, [sourceTree] {
+        LOG_INFO("[%1] programs, certificates and keys are read from the %2 layout", "getHalvexProgramsPath",
+                 sourceTree ? "source-tree" : "installed");
+    });
+    return sourceTree;
 }
 
 QString fixed(const char* path)
@@ -91,6 +98,13 @@ void storeSettingsValue(const QString& key, const QString& value)
 } // namespace
 
 namespace HX {
+// The variable is no privilege boundary: only root starts the root daemon and sets its
+// environment. Exactly "1" counts.
+bool sourceTreeLayoutChosen(bool unitTesting, const QByteArray& runFromSources)
+{
+    return unitTesting || runFromSources == "1";
+}
+
 void setSourceTreeLayoutForTests(std::optional<bool> sourceTree)
 {
     s_sourceTreeLayout.store(sourceTree ? int(*sourceTree) : -1, std::memory_order_relaxed);

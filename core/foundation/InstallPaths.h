@@ -7,6 +7,7 @@
 #include "core/foundation/PListDocument.h"
 
 #include <QDir>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -108,6 +109,10 @@ void storePreferencesPath(const QString& path);
 bool isFilePathReadableByQt(const QString& path);
 
 namespace HX {
+// The programs (and the certificates and keys below them) live in the source tree's output
+// folder in unit tests and when the environment variable RUN_FROM_SOURCES is exactly "1".
+bool sourceTreeLayoutChosen(bool unitTesting, const QByteArray& runFromSources);
+
 // Tests only: the unit-test flag cannot be cleared, so a test that checks the installed layout
 // asks for it here (false); no value goes back to following isUnitTesting().
 void setSourceTreeLayoutForTests(std::optional<bool> sourceTree);

@@ -59,11 +59,7 @@ QString useTemporaryHome()
 class InstalledLayout : public ::testing::Test {
 protected:
     void SetUp() override { HX::setSourceTreeLayoutForTests(false); }
-    void TearDown() override
-    {
-        HX::setSourceTreeLayoutForTests(std::nullopt);
-        qunsetenv("RUN_FROM_SOURCES");
-    }
+    void TearDown() override { HX::setSourceTreeLayoutForTests(std::nullopt); }
 };
 
 TEST(InstallPaths, UnitTestsUseTheSourceTree)
@@ -107,25 +103,20 @@ TEST_F(InstalledLayout, ResolvesBelowTheSystemRoot)
     EXPECT_EQ(logRootPath().path(), hxtest::tempRoot() + "/private/var/log");
 }
 
-// No value of the variable moves the programs, certificates or key files of an installed
-// program; only unit tests use the source tree.
-TEST_F(InstalledLayout, RunFromSourcesDoesNotMoveThePrograms)
+// Exactly "1" chooses the source tree outside unit tests; unit tests always use it.
+TEST(InstallPaths, RunFromSourcesChoosesTheSourceTreeOnlyWhenExactlyOne)
 {
-    HX::setSystemRoot("/");
-    for (const char* value : {"yes", "1 ", "0", "", "1"}) {
-        qputenv("RUN_FROM_SOURCES", value);
-        EXPECT_EQ(getHalvexProgramsPath(), "/usr/local/halvex") << '"' << value << '"';
-        EXPECT_EQ(getSSLServerKeyPath(), "/usr/local/halvex/certs/server.key") << '"' << value << '"';
-        EXPECT_EQ(getDBEncryptionKeyPath("_v2"), "/usr/local/halvex/certs/db_symmetric_key_v2.aes")
-            << '"' << value << '"';
-    }
-}
-
-TEST(InstallPaths, RunFromSourcesChangesNothingInUnitTests)
-{
-    qputenv("RUN_FROM_SOURCES", "1");
-    EXPECT_EQ(getHalvexProgramsPath(), HalvexSourceDir() + "/MDM/out");
-    qunsetenv("RUN_FROM_SOURCES");
+    const struct {
+        bool unitTesting;
+        const char* value;
+        bool sourceTree;
+    } rows[] = {
+        {false, "1", true},   {false, "yes", false}, {false, "1 ", false}, {false, "0", false},
+        {false, "", false},   {false, "11", false},  {true, "", true},     {true, "0", true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(HX::sourceTreeLayoutChosen(row.unitTesting, row.value), row.sourceTree)
+            << row.unitTesting << " \"" << row.value << '"';
 }
 
 TEST(InstallPaths, FixedPathsAndNames)
