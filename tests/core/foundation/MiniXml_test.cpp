@@ -130,6 +130,11 @@ TEST(MiniXml, LookupResultCodes)
         {"empty type", "<miniXML 1.0>\n<begin>\n<a><><1><5>\n<end>\n", "a", -6},
         {"unknown type", "<miniXML 1.0>\n<begin>\n<a><FLOAT><1><5>\n<end>\n", "a", -7},
         {"empty length", "<miniXML 1.0>\n<begin>\n<a><ASCII><><5>\n<end>\n", "a", -6},
+        {"nine-digit length", "<miniXML 1.0>\n<begin>\n<a><UINT16><000000001><5>\n<end>\n", "a", 0},
+        {"ten-digit length", "<miniXML 1.0>\n<begin>\n<a><UINT16><0000000001><5>\n<end>\n", "a", -6},
+        // "<end>" only needs to be somewhere: here in the header, so the value can end the document.
+        {"value ends at the last byte", "<miniXML 1.0 <end>>\n<begin>\n<a><UINT16><1><5", "a", 0},
+        {"value one past the last byte", "<miniXML 1.0 <end>>\n<begin>\n<a><UINT16><2><5", "a", -6},
         {"length beyond the document", "<miniXML 1.0>\n<begin>\n<a><ASCII><500><5>\n<end>\n", "a", -6},
         {"unknown type of another entry is skipped", "<miniXML 1.0>\n<begin>\n<z><FLOAT><1><5>\n<a><UINT16><1><5>\n<end>\n", "a", 0},
         {"entry named end", "<miniXML 1.0>\n<begin>\n<end><UINT16><1><5>\n<end>\n", "end", 0},

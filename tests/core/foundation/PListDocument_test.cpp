@@ -580,7 +580,7 @@ TEST(PListDocumentBinary, EveryTruncationIsRefused)
         // A detached copy so that reading past the end shows up under the address sanitizer.
         QByteArray prefix(whole.constData(), length);
         const PListDocument doc(prefix);
-        EXPECT_LE(doc.size(), 2) << length;
+        EXPECT_TRUE(doc.isEmpty()) << length;
     }
 }
 
