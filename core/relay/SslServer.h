@@ -5,10 +5,11 @@
 // never starts the listener, both stay empty.
 //
 // Lives in the thread that created it (moved to the main thread once an application object
-// exists); the functor and the acceptor are replaced only in that thread. The views below may
-// be read from socket threads.
+// exists); init, setPorts, setPaused and shutdown run in that thread, which runs an event
+// loop. The views below may be read from socket threads.
 
 #include "core/transport/HxFunctorBase.h"
+#include "core/transport/SslSocketMode.h"
 
 #include <QObject>
 
@@ -23,7 +24,18 @@ class SslServer : public QObject {
     Q_OBJECT
 public:
     SslServer();
-    ~SslServer() override; // frees nothing: the listener's shutdown releases acceptor and functor
+    ~SslServer() override; // frees nothing: shutdown releases acceptor and functor
+
+    // Takes the functor, builds a new acceptor (after destroying the previous acceptor, then
+    // the previous functor) and opens both ports; true when both listen. Without a functor
+    // nothing changes.
+    bool init(unsigned long long normalThreads, unsigned long long highPriorityThreads, HxFunctorBase* functor,
+              quint16 port, quint16 highPriorityPort, SslSocketMode mode);
+    bool setPorts(quint16 port, quint16 highPriorityPort);
+    // Whether an acceptor exists.
+    bool setPaused(bool paused);
+    // Stops accepting and releases the acceptor, then the functor.
+    void shutdown();
 
     // Non-owning views; null until the listener is initialised.
     HxFunctorBase* functor() const { return functor_.load(); }
@@ -32,9 +44,8 @@ public:
     quint64 connectionLimit() const { return connectionLimit_; }
     qint32 rejectedConnections() const { return rejectedConnections_; }
 
-    // For the listener's init and shutdown: the server takes ownership. Installing a new
-    // functor destroys the previous one; release the acceptor first when both change, since
-    // the acceptor hands out the functor.
+    // Ownership passes to the server. Installing a new functor destroys the previous one;
+    // release the acceptor first when both change, since the acceptor hands out the functor.
     void setAcceptor(std::unique_ptr<Acceptor> acceptor);
     void setFunctor(std::unique_ptr<HxFunctorBase> functor);
 
