@@ -111,7 +111,7 @@ protected:
 
     // One exchange with our own socket and headers; reads until the relay closes.
     Reply exchange(const DravikRequest& request, const QByteArray& body = QByteArray(),
-                   DravikReply::REPLY_VERSION version = DravikReply::REPLY_VERSION_2)
+                   DravikReply::REPLY_VERSION version = DravikReply::REPLY_VERSION_2, bool hangUp = false)
     {
         Reply reply;
         HX::SslSocketHandle socket = HX::SocketMan::getSocket(QStringLiteral("localhost"), relay.port(), context(),
@@ -122,6 +122,8 @@ protected:
         socket->write(request);
         if (!body.isEmpty())
             socket->writeRawData(body.constData(), body.size());
+        if (hangUp)
+            return reply;
         reply.header.setReplyVersion(version);
         reply.headerRead = socket->read(reply.header) == reply.header.wireSize();
         while (socket->state() == QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0) {
@@ -233,8 +235,6 @@ TEST_F(RelayServing, RefusedRequestsCloseWithoutAReply)
          "refused a negative start offset"},
         {"a properties body that does not parse", request(DR_REQUEST_GET_FS_PROPERTIES_LIST, 'P', 4), "\xff\xff\xff\xff",
          "Could not parse request from"},
-        {"a records body shorter than announced", request(DR_REQUEST_DOWNLOAD_ALL_FILESET_FILES, 'D', 3),
-         records({{1000, 'D', 200000, 0}}), "Illegal download Fileset packet received from"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -244,6 +244,12 @@ TEST_F(RelayServing, RefusedRequestsCloseWithoutAReply)
         EXPECT_TRUE(reply.content.isEmpty());
         EXPECT_EQ(log.containing(QString::fromLatin1(row.logged)).size(), 1);
     }
+    // Records announced but never sent: the client gives up, the relay sends nothing.
+    exchange(request(DR_REQUEST_DOWNLOAD_ALL_FILESET_FILES, 'D', 3), records({{1000, 'D', 200000, 0}}),
+             DravikReply::REPLY_VERSION_2, true);
+    QTRY_COMPARE_WITH_TIMEOUT(log.containing(QStringLiteral("Illegal download Fileset packet received from")).size(), 1,
+                              20000);
+    EXPECT_TRUE(log.containing(QStringLiteral("about send :3 files")).isEmpty());
 }
 
 TEST_F(RelayServing, DownloadAllFilesetFiles)
@@ -408,7 +414,7 @@ TEST_F(RelayServing, RejectedClientCertificatesAreLoggedAndCounted)
 
     // One warning per distinct error of the stranger's handshake; its repeat only at DEBUG.
     QStringList strangerWarned, strangerRepeated, withoutCertificate;
-    for (const QString& line : log.containing(QStringLiteral("SSL Error with peer 127.0.0.1: "))) {
+    for (const QString& line : log.containing(QStringLiteral("SSL Error with peer ::ffff:127.0.0.1: "))) {
         if (line.contains(QStringLiteral("(certificate CN stranger, serial 0x"))) {
             EXPECT_TRUE(line.contains(QStringLiteral(", issuer Foreign Root)"))) << line.toStdString();
             (line.startsWith(QStringLiteral("WARN ")) ? strangerWarned : strangerRepeated) << line;
@@ -423,9 +429,9 @@ TEST_F(RelayServing, RejectedClientCertificatesAreLoggedAndCounted)
     ASSERT_GE(withoutCertificate.size(), 1);
     for (const QString& line : withoutCertificate)
         EXPECT_TRUE(line.startsWith(QStringLiteral("DEBUG "))) << "a missing certificate never warns: " << line.toStdString();
-    EXPECT_EQ(log.containing(QStringLiteral("is in CRL, closing socket with peer 127.0.0.1 (certificate CN revoked")).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("is in CRL, closing socket with peer ::ffff:127.0.0.1 (certificate CN revoked")).size(), 1);
     EXPECT_EQ(log.containing(QStringLiteral("Client certificate does not have an expected Subject Alternative Name, but "
-                                            "evil.example, closing socket with peer 127.0.0.1"))
+                                            "evil.example, closing socket with peer ::ffff:127.0.0.1"))
                   .size(),
               1);
 }
@@ -450,7 +456,7 @@ TEST_F(RelayServing, TwoHundredClientsAtOnceThenIdle)
          QStringLiteral("200"), out, QStringLiteral("1000:200000"), QStringLiteral("1001:%1").arg(large.size())},
         &stdoutText, &stderrText, 240000);
     ASSERT_EQ(code, 0) << stderrText.left(2000).toStdString();
-    EXPECT_EQ(stdoutText.count("ok "), 200);
+    EXPECT_EQ(stdoutText.trimmed(), QByteArray("clients ok: 200"));
 
     const QString expected = hxtest::writeTempFile(QStringLiteral("expected.bin"), small + large);
     for (int i = 0; i < 200; ++i)

@@ -5,7 +5,7 @@ writes what it receives to OUT/<n>.bin. Written from the wire layouts of the req
 the version 2 reply header (44 bytes) and the 48-byte work-item records, all big-endian.
 
 usage: relay_download.py HOST PORT CA CERT KEY CLIENTS OUT FILE:SIZE [FILE:SIZE ...]
-Prints "ok <n>" per finished client and exits 0 when every client got a complete reply."""
+Prints "clients ok: <n>" and exits 0 when every client got a complete reply."""
 import socket
 import ssl
 import struct
@@ -52,7 +52,6 @@ def client(index, args, files, errors):
                         sink.write(read_exact(conn, size))
                 if conn.recv(1):
                     raise ValueError("more bytes than asked for")
-        print("ok", index, flush=True)
     except Exception as error:  # reported, counted as a failed client
         errors.append("%d: %s" % (index, error))
 
@@ -69,6 +68,7 @@ def main():
         thread.join()
     for error in errors:
         print("error", error, file=sys.stderr)
+    print("clients ok: %d" % (int(clients) - len(errors)))
     sys.exit(1 if errors else 0)
 
 
