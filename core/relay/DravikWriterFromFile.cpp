@@ -87,7 +87,9 @@ void DravikWriterFromFile::refill()
     if (bufferPosition_ != fill_)
         return;
     const qint64 n = file_->read(buffer_.data(), buffer_.size());
-    if (n == -1)
+    // A file that ends before the region does (cut short while being sent) would leave the
+    // owner calling for ever: that is a failed read too.
+    if (n == -1 || n == 0)
         throwOnError("file read", *file_);
     fill_ = static_cast<quint64>(n);
     bufferPosition_ = 0;
@@ -98,9 +100,8 @@ bool DravikWriterFromFile::write(QSslSocket& socket, size_t maxBytes, size_t& wr
     openFile();
     if (remaining_ != 0) {
         refill();
-        // A file that gave nothing more leaves the buffer empty: nothing is written this time.
         const size_t count = static_cast<size_t>(std::min<quint64>(fill_ - bufferPosition_, maxBytes));
-        written = count == 0 ? 0 : static_cast<size_t>(writeData(socket, buffer_.constData() + bufferPosition_, count));
+        written = static_cast<size_t>(writeData(socket, buffer_.constData() + bufferPosition_, count));
         bufferPosition_ += written;
         remaining_ -= written;
         if (remaining_ != 0)

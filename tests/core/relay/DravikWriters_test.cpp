@@ -190,6 +190,22 @@ TEST_F(SocketPair, FileThatChangedSizeBeforeSendingIsRefused)
     EXPECT_THROW(writer.write(sender, 4096, written), std::runtime_error);
 }
 
+TEST_F(SocketPair, AFileCutShortWhileSendingFailsInsteadOfStalling)
+{
+    const QString path = makeFile(pattern(100000));
+    HX::DravikWriterFromFile writer(path, 0, 0);
+    size_t written = 0;
+    ASSERT_TRUE(writer.write(sender, 65536, written));
+    EXPECT_EQ(written, 65536u);
+    ASSERT_TRUE(QFile::resize(path, 65536));
+    try {
+        writer.write(sender, 65536, written);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("I/O error during file read step"))) << e.what();
+    }
+}
+
 TEST_F(SocketPair, CompletionCallbackRunsAtDestructionAndItsExceptionIsLogged)
 {
     hxtest::LogFile log;
