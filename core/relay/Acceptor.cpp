@@ -58,10 +58,13 @@ bool Acceptor::slotEnableDisableNotifiers()
 {
     const quint64 count = static_cast<quint64>(std::max(0, SslSocket::socketCount()));
     const bool accepting = count < HXSingleton<SslServer>::instance()->connectionLimit();
-    if (accepting)
-        normal_.resumeAccepting();
-    else
-        normal_.pauseAccepting();
+    // Qt's server has no socket to pause before it listens.
+    if (normal_.isListening()) {
+        if (accepting)
+            normal_.resumeAccepting();
+        else
+            normal_.pauseAccepting();
+    }
     setListeningGauge(accepting);
     return accepting;
 }

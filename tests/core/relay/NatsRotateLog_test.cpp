@@ -10,24 +10,39 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <thread>
 
 namespace {
 
-// Creates the files in order, oldest first (distinct birth and modification times).
+// Creates the files in order, oldest first, each with a later birth and modification time
+// than the one before (the file system's clock is coarse: a file is made again until its
+// birth time has moved on).
 void create(const QString& folder, const QStringList& names)
 {
     QDir().mkpath(folder);
     QDateTime stamp = QDateTime::currentDateTime().addSecs(-10000);
+    QDateTime previousBirth;
     for (const QString& name : names) {
-        QFile file(folder + QLatin1Char('/') + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
+        const QString path = folder + QLatin1Char('/') + name;
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            file.close();
+            const QDateTime birth = QFileInfo(path).birthTime();
+            if (!birth.isValid() || !previousBirth.isValid() || birth > previousBirth) {
+                previousBirth = birth;
+                break;
+            }
+            QFile::remove(path);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         file.setFileTime(stamp, QFileDevice::FileModificationTime);
         stamp = stamp.addSecs(60);
-        // Birth times have nanosecond resolution; a short pause keeps them apart on any clock.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
