@@ -1,7 +1,8 @@
 // Throughput of the relay's serving side: one large file sent to 1 and to 50 clients at once
 // over TLS by the test serving program (our own client code reading it), against nginx
-// serving the same file over TLS to the same number of curl processes in the same run. Read
-// the printed ratios, not the absolute rates.
+// serving the same file over TLS to the same number of curl processes in the same run; and,
+// to compare the servers alone, both read by the same client program (openssl s_client).
+// Read the printed ratios, not the absolute rates.
 #include "core/foundation/DataFilePaths.h"
 #include "core/foundation/Logger.h"
 #include "core/transport/DravikReply.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,6 +105,23 @@ struct Setup {
         if (!relay.start(options))
             return false;
 
+        // The two requests the s_client runs send.
+        QFile http(d + "/http-request.txt");
+        if (!http.open(QIODevice::WriteOnly) || http.write("GET /blob.bin HTTP/1.0\r\nHost: localhost\r\n\r\n") < 0)
+            return false;
+        http.close();
+        DravikRequest download;
+        download.requestCode = HX::dravik::DR_REQUEST_DOWNLOAD_FILE_2;
+        download.subType = 'D';
+        download.param1 = kFileId;
+        QFile wire(d + "/relay-request.bin");
+        if (!wire.open(QIODevice::WriteOnly))
+            return false;
+        QDataStream stream(&wire);
+        stream.setVersion(7);
+        download.toStream(stream);
+        wire.close();
+
         nginxState = d + "/nginx";
         QByteArray out;
         if (!run(HX_SOURCE_DIR "/tests/peers/nginx", {"start", nginxState, server.certificatePath, server.keyPath, d + "/www"},
@@ -181,6 +200,38 @@ bool curlClients(int count)
     return ok;
 }
 
+// The same client program for both servers: openssl s_client sends the request from a file
+// and reads until the server closes.
+bool sClientClients(int count, int port, const QString& requestFile, bool withClientCertificate)
+{
+    QString command = QString("openssl s_client -quiet -ign_eof -connect 127.0.0.1:%1 -CAfile '%2'")
+                          .arg(port)
+                          .arg(g_setup->ca.certificatePath);
+    if (withClientCertificate)
+        command += QString(" -cert '%1' -key '%2'").arg(g_setup->client.certificatePath, g_setup->client.keyPath);
+    command += QString(" < '%1' > /dev/null 2>&1").arg(requestFile);
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int i = 0; i < count; ++i) {
+        auto client = std::make_unique<QProcess>();
+        client->start("/bin/sh", {"-c", command});
+        clients.push_back(std::move(client));
+    }
+    bool ok = true;
+    for (auto& client : clients)
+        ok = client->waitForFinished(600000) && client->exitCode() == 0 && ok;
+    return ok;
+}
+
+bool sClientRelay(int count)
+{
+    return sClientClients(count, g_setup->relay.port(), g_setup->dir.path() + "/relay-request.bin", true);
+}
+
+bool sClientNginx(int count)
+{
+    return sClientClients(count, g_setup->nginxPort, g_setup->dir.path() + "/http-request.txt", false);
+}
+
 void run(benchmark::State& state, const std::string& name, bool (*download)(int))
 {
     const int clients = static_cast<int>(state.range(0));
@@ -204,6 +255,18 @@ void BM_NginxCurl(benchmark::State& state)
     run(state, "nginx+curl", curlClients);
 }
 BENCHMARK(BM_NginxCurl)->Arg(1)->Arg(50)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NginxSClient(benchmark::State& state)
+{
+    run(state, "nginx+s_client", sClientNginx);
+}
+BENCHMARK(BM_NginxSClient)->Arg(1)->Arg(50)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RelaySClient(benchmark::State& state)
+{
+    run(state, "relay+s_client", sClientRelay);
+}
+BENCHMARK(BM_RelaySClient)->Arg(1)->Arg(50)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Relay(benchmark::State& state)
 {
@@ -229,11 +292,15 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* clients : {"1", "50"}) {
-        const double reference = g_bytesPerSecond[std::string("nginx+curl/") + clients];
-        const double relay = g_bytesPerSecond[std::string("relay/") + clients];
-        if (reference > 0)
-            std::printf("%2s client(s): relay %8.1f MiB/s, nginx+curl %8.1f MiB/s, ratio %.2f\n", clients,
-                        relay / (1 << 20), reference / (1 << 20), relay / reference);
+        const auto rate = [&](const char* name) { return g_bytesPerSecond[std::string(name) + "/" + clients]; };
+        if (rate("nginx+curl") > 0)
+            std::printf("%2s client(s): relay with our client %7.1f MiB/s, nginx with curl %7.1f MiB/s, ratio %.2f\n",
+                        clients, rate("relay") / (1 << 20), rate("nginx+curl") / (1 << 20),
+                        rate("relay") / rate("nginx+curl"));
+        if (rate("nginx+s_client") > 0)
+            std::printf("%2s client(s): relay with s_client %7.1f MiB/s, nginx with s_client %7.1f MiB/s, ratio %.2f\n",
+                        clients, rate("relay+s_client") / (1 << 20), rate("nginx+s_client") / (1 << 20),
+                        rate("relay+s_client") / rate("nginx+s_client"));
     }
     return 0;
 }
