@@ -58,7 +58,7 @@ def client(index, args, files, errors):
 
 def main():
     host, port, ca, cert, key, clients, out = sys.argv[1:8]
-    files = [tuple(int(x) for x in spec.split(":")) for spec in sys.argv[8:]]
+    files = [tuple(int(x) for x in wanted.split(":")) for wanted in sys.argv[8:]]
     errors = []
     threads = [threading.Thread(target=client, args=(i, (host, int(port), ca, cert, key, out), files, errors))
                for i in range(int(clients))]
