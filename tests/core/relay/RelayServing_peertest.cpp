@@ -8,7 +8,9 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ServingSettings.h"
 #include "core/relay/DravikMonitorJson.h"
+#include "core/relay/IOThread.h"
 #include "core/relay/IOThreadMgr.h"
+#include "core/relay/SocketCreator.h"
 #include "core/relay/Acceptor.h"
 #include "core/relay/SslServer.h"
 #include "core/relay/StatusModule.h"
@@ -36,6 +38,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace relaytest;
@@ -466,9 +469,12 @@ TEST_F(RelayServing, TwoHundredClientsAtOnceThenIdle)
     QTRY_COMPARE_WITH_TIMEOUT(HX::SslSocket::socketCount(), 0, 30000);
     ASSERT_TRUE(HX::WorkerThreadPool::waitForIdle(30000));
     EXPECT_EQ(HX::WorkerThreadPool::getRunningThreadCount(), 0);
+    // Every I/O thread is back in its event loop: each answers a queued call.
     HX::IOThreadMgr* threads = HX::HXSingleton<HX::SslServer>::instance()->acceptor()->ioThreadMgr();
+    std::atomic<int> answered{0};
     for (int i = 0; i < threads->threadCount(); ++i)
-        EXPECT_FALSE(threads->isBusy(i));
+        QMetaObject::invokeMethod(threads->thread(i)->creator(), [&answered] { ++answered; }, Qt::QueuedConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.load(), threads->threadCount(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(), descriptorsBefore, 10000);
 }
 
