@@ -1,0 +1,31 @@
+#pragma once
+// Per-test temporary folder (also the test's HOME) and small file helpers for the portal suites.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+namespace portaltest {
+
+class TempHomeListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override;
+    void OnTestEnd(const ::testing::TestInfo&) override;
+};
+
+// The current test's temporary folder (HOME points at it).
+QString tempDir();
+QString tempPath(const QString& name);
+void writeFile(const QString& path, const QByteArray& data);
+QByteArray readFile(const QString& path);
+QString testdata(const QString& name);
+
+// Runs a program to completion (bounded); its exit code, -1 when it did not finish.
+int run(const QString& program, const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr,
+        const QByteArray& input = QByteArray(), int timeoutMs = 60000);
+// python3 with the generated schema modules on its path.
+int runPython(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr,
+              const QByteArray& input = QByteArray());
+
+} // namespace portaltest
