@@ -2,6 +2,8 @@
 
 #include "portal/src/utils/KioskLogger.h"
 
+#include "core/foundation/SystemRoot.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,12 +23,15 @@ void TempHomeListener::OnTestStart(const ::testing::TestInfo&)
 {
     g_dir = std::make_unique<QTemporaryDir>();
     qputenv("HOME", g_dir->path().toLocal8Bit());
+    QDir().mkpath(g_dir->path() + QStringLiteral("/root"));
+    HX::setSystemRoot(g_dir->path() + QStringLiteral("/root"));
     KioskLogger::instance().resetForTest();
 }
 
 void TempHomeListener::OnTestEnd(const ::testing::TestInfo&)
 {
     KioskLogger::instance().resetForTest();
+    HX::setSystemRoot(QStringLiteral("/"));
     g_dir.reset();
 }
 
@@ -38,6 +43,11 @@ QString tempDir()
 QString tempPath(const QString& name)
 {
     return tempDir() + QLatin1Char('/') + name;
+}
+
+QString rootPath(const QString& path)
+{
+    return tempDir() + QStringLiteral("/root") + path;
 }
 
 void writeFile(const QString& path, const QByteArray& data)

@@ -14,9 +14,11 @@ public:
     void OnTestEnd(const ::testing::TestInfo&) override;
 };
 
-// The current test's temporary folder (HOME points at it).
+// The current test's temporary folder (HOME points at it); the system root is its "root" folder.
 QString tempDir();
 QString tempPath(const QString& name);
+// A fixed system path ("/usr/local/etc/...") below the test's system root.
+QString rootPath(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 QByteArray readFile(const QString& path);
 QString testdata(const QString& name);

@@ -1,0 +1,31 @@
+#pragma once
+// The values of the daemon's configuration that the portal uses, with the daemon's defaults.
+
+#include <QList>
+#include <QString>
+
+struct DravikConfig {
+    static inline const QString kUnsetHost = QStringLiteral("no.dravik.set");
+
+    QString host = kUnsetHost;
+    qint64 port = 0;
+
+    bool isSet() const { return host != kUnsetHost; }
+    bool operator==(const DravikConfig&) const = default;
+};
+
+struct HxcldAppConfiguration {
+    static constexpr int kRelayCount = 5;
+
+    QString server = QStringLiteral("no.server.set");
+    qint64 kioskPort = 20020;
+    qint64 monitorPort = 20010;
+    qint64 primaryPort = 20015;
+    qint64 debugLevel = 10;
+    qint64 fileCheckInterval = 86400;   // seconds
+    qint64 tickleInterval = 120;        // seconds
+    QList<DravikConfig> draviks = QList<DravikConfig>(kRelayCount);   // relay 1 first
+
+    bool operator==(const HxcldAppConfiguration&) const = default;
+    QString toString() const;
+};
