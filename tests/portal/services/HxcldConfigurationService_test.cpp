@@ -3,7 +3,6 @@
 // the watch that follows the file.
 #include "portal/src/services/HxcldConfigurationService.h"
 
-#include "support/FakeDaemon.h"
 #include "support/LogCapture.h"
 #include "support/PortalTestEnvironment.h"
 

@@ -8,18 +8,6 @@
 
 namespace portaltest {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 FakeDaemon::FakeDaemon()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

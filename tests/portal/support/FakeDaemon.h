@@ -8,6 +8,8 @@
 #include <QList>
 #include <QProcess>
 
+#include "support/PortalTestEnvironment.h"
+
 #include <functional>
 
 namespace portaltest {
@@ -40,8 +42,5 @@ private:
     QByteArray m_partial;
     quint16 m_port = 0;
 };
-
-// Runs the event loop until done() holds or the time runs out; true when it holds.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 } // namespace portaltest

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace portaltest {
 
 class TempHomeListener : public ::testing::EmptyTestEventListener {
@@ -29,5 +31,8 @@ int run(const QString& program, const QStringList& args, QByteArray* out = nullp
 // python3 with the generated schema modules on its path.
 int runPython(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr,
               const QByteArray& input = QByteArray());
+
+// Runs the event loop until done() holds or the time runs out; true when it holds.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 } // namespace portaltest
