@@ -3,6 +3,8 @@
 
 #include "support/LogCapture.h"
 
+#include "support/PortalTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>

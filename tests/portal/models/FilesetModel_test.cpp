@@ -4,6 +4,8 @@
 #include "portal/src/api/desktop/JsonFields.h"
 #include "portal/src/models/FilesetInstallationStatusAdjuster.h"
 
+#include "support/PortalTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>

@@ -5,6 +5,8 @@
 
 #include "core/foundation/ProcessFlags.h"
 
+#include "support/PortalTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -8,6 +8,14 @@
 
 #include <functional>
 
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace portaltest {
 
 class TempHomeListener : public ::testing::EmptyTestEventListener {
