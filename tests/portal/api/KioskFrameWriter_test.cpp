@@ -27,7 +27,8 @@ TEST(KioskFrameWriter, CompactUtf8WithItsLength)
     KioskFrameWriter::write(device, wrapper);
     const QByteArray bytes = device.data();
     const quint32 length = payload.size();
-    const QByteArray header{char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
+    const char raw[] = {char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
+    const QByteArray header(raw, 4);
     EXPECT_EQ(bytes, header + payload + header + payload);
 }
 
