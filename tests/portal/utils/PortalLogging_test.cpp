@@ -13,6 +13,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -65,13 +69,52 @@ TEST(PortalLogging, FileInTheHomeFolderWithTheLineFormat)
     EXPECT_EQ(QString::fromUtf8(portaltest::readFile(path)), text);
 }
 
-TEST(PortalLogging, MissingHomeFolderStillLogsToTheConsoleOnly)
+// What reaches the standard output while fn runs.
+QByteArray consoleOutput(const std::function<void()>& fn)
 {
-    // A log folder that cannot be made (a file is in its way): set-up goes on.
+    const QString path = portaltest::tempPath("stdout.txt");
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDOUT_FILENO);
+    ::close(file);
+    fn();
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    return portaltest::readFile(path);
+}
+
+TEST(PortalLogging, SilentKeepsTheConsoleEmptyButWritesTheFile)
+{
+    const QByteArray silent = consoleOutput([] {
+        setupLoggingToFile(10, true);
+        getPrefixLogger("[main] ")->i("quiet run");
+        quitLogging();
+    });
+    EXPECT_TRUE(silent.isEmpty()) << silent.toStdString();
+    EXPECT_TRUE(portaltest::readFile(getLogFilePath()).contains("INFO Kiosk - [main] quiet run"));
+
+    KioskLogger::instance().resetForTest();
+    const QByteArray loud = consoleOutput([] {
+        setupLoggingToFile(10, false);
+        getPrefixLogger("[main] ")->i("loud run");
+        quitLogging();
+    });
+    EXPECT_TRUE(loud.contains("INFO Kiosk - [main] loud run")) << loud.toStdString();
+    EXPECT_TRUE(portaltest::readFile(getLogFilePath()).contains("INFO Kiosk - [main] loud run"));
+}
+
+TEST(PortalLogging, LogFolderThatCannotBeMadeLeavesTheConsole)
+{
+    // A file stands where the log folder's parent should be: set-up goes on without the file.
     portaltest::writeFile(QDir::homePath() + "/Library", "not a folder");
-    setupLoggingToFile(10, true);
-    getPrefixLogger("[main] ")->i("still fine");
-    quitLogging();
+    const QByteArray console = consoleOutput([] {
+        setupLoggingToFile(10, false);
+        getPrefixLogger("[main] ")->i("still fine");
+        quitLogging();
+    });
+    EXPECT_TRUE(console.contains("INFO Kiosk - [main] still fine"));
     EXPECT_FALSE(QFileInfo::exists(getLogFilePath()));
 }
 
