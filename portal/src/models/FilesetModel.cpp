@@ -1,6 +1,5 @@
 #include "portal/src/models/FilesetModel.h"
 
-#include "portal/src/api/desktop/ControllerState.h"
 #include "portal/src/api/desktop/JsonFields.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // The portal's views of a fileset (catalogue entry and details) and of the category tree, and
 // the conversions from the daemon's KioskFileset. The installation state is shared, not copied.
 
-#include "portal/src/api/desktop/ControllerState.h"
+#include "portal/src/api/desktop/KioskCategory.h"
 #include "portal/src/api/desktop/KioskFileset.h"
 #include "portal/src/models/FilesetInstallationStatusModel.h"
 

@@ -2,7 +2,7 @@
 // returns it, carried as the answer's body text).
 #include "portal/src/models/InformationModels.h"
 
-#include "portal/src/api/desktop/DaemonMessages.h"
+#include "portal/src/api/desktop/HttpGetResponse.h"
 #include "portal/src/api/desktop/JsonFields.h"
 
 #include "support/PortalTestEnvironment.h"

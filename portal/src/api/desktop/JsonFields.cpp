@@ -1,5 +1,7 @@
 #include "portal/src/api/desktop/JsonFields.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QVariant>
 
 #include <cmath>
@@ -134,6 +136,18 @@ QList<QJsonObject> objectList(const QJsonObject& source, QStringView key)
         out.append(item.toObject());
     }
     return out;
+}
+
+QVariantMap objectText(const QString& text, QStringView key)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw MessageFormatError(QStringLiteral("the key \"%1\" holds no JSON text: %2")
+                                     .arg(key.toString(), error.errorString()));
+    if (!document.isObject())
+        throw MessageFormatError(QStringLiteral("the key \"%1\" holds JSON that is not an object").arg(key.toString()));
+    return document.object().toVariantMap();
 }
 
 std::optional<qint64> parseInt64(const QString& text)

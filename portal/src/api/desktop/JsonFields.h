@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,9 @@ std::optional<QJsonObject> object(const QJsonObject& object, QStringView key);
 QList<QJsonObject> objectList(const QJsonObject& object, QStringView key);
 // The schema's 64-bit form: a decimal text (or, leniently, a JSON integer). An invalid text throws.
 std::optional<qint64> int64Text(const QJsonObject& object, QStringView key);
+// A text holding JSON that must be an object (the link nests some answers as text); throws
+// MessageFormatError naming the key otherwise.
+QVariantMap objectText(const QString& text, QStringView key);
 // Parses a decimal text as a 64-bit integer; nothing when it is not one.
 std::optional<qint64> parseInt64(const QString& text);
 

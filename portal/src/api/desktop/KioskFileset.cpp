@@ -4,82 +4,6 @@
 
 using namespace JsonFields;
 
-namespace {
-
-QJsonValue wire(const std::optional<QString>& text)
-{
-    return orNull(text);
-}
-
-} // namespace
-
-KioskInfoSize KioskInfoSize::fromJson(const QJsonObject& json)
-{
-    KioskInfoSize size;
-    size.value = int64Text(json, u"value").value_or(0);
-    size.displayValue = text(json, u"displayValue").value_or(QString());
-    return size;
-}
-
-QJsonObject KioskInfoSize::toJson() const
-{
-    return QJsonObject{{QStringLiteral("value"), value}, {QStringLiteral("displayValue"), displayValue}};
-}
-
-KioskInfo KioskInfo::fromJson(const QJsonObject& json)
-{
-    KioskInfo info;
-    info.categoryId = integer(json, u"categoryId");
-    info.title = text(json, u"title");
-    info.iconData = text(json, u"iconData");
-    info.description = text(json, u"description");
-    info.rating = number(json, u"rating");
-    info.itunesStoreUrl = text(json, u"itunesStoreUrl");
-    if (const auto type = text(json, u"filesetType"))
-        info.filesetType = filesetTypeFromString(*type);
-    info.mdmIconId = integer(json, u"mdmIconId");
-    info.publisher = text(json, u"publisher");
-    info.releaseDate = text(json, u"releaseDate");
-    info.version = text(json, u"version");
-    if (const auto size = object(json, u"size"))
-        info.size = KioskInfoSize::fromJson(*size);
-    return info;
-}
-
-QJsonObject KioskInfo::toJson() const
-{
-    QJsonObject json;
-    json.insert(QStringLiteral("categoryId"), orNull(categoryId));
-    json.insert(QStringLiteral("title"), orNull(title));
-    json.insert(QStringLiteral("iconData"), orNull(iconData));
-    json.insert(QStringLiteral("description"), orNull(description));
-    json.insert(QStringLiteral("rating"), orNull(rating));
-    json.insert(QStringLiteral("itunesStoreUrl"), orNull(itunesStoreUrl));
-    json.insert(QStringLiteral("filesetType"), wire(filesetTypeToString(filesetType)));
-    json.insert(QStringLiteral("mdmIconId"), orNull(mdmIconId));
-    json.insert(QStringLiteral("publisher"), orNull(publisher));
-    json.insert(QStringLiteral("releaseDate"), orNull(releaseDate));
-    json.insert(QStringLiteral("version"), orNull(version));
-    json.insert(QStringLiteral("size"), size ? QJsonValue(size->toJson()) : QJsonValue(QJsonValue::Null));
-    return json;
-}
-
-KioskFilesetDependency KioskFilesetDependency::fromJson(const QJsonObject& json)
-{
-    KioskFilesetDependency dependency;
-    dependency.filesetRevisionId = integer(json, u"filesetRevisionId").value_or(-1);
-    dependency.version = integer(json, u"version").value_or(0);
-    dependency.filesetId = integer(json, u"filesetId");
-    return dependency;
-}
-
-QJsonObject KioskFilesetDependency::toJson() const
-{
-    return QJsonObject{{QStringLiteral("filesetRevisionId"), filesetRevisionId},
-                       {QStringLiteral("version"), version},
-                       {QStringLiteral("filesetId"), orNull(filesetId)}};
-}
-
 KioskFileset KioskFileset::fromJson(const QJsonObject& json)
 {
     KioskFileset fileset;
@@ -130,7 +54,7 @@ QJsonObject KioskFileset::toJson() const
     // The schema's field is unsigned: a fileset that came without one goes back without one.
     json.insert(QStringLiteral("filesetId"), filesetId >= 0 ? QJsonValue(filesetId) : QJsonValue(QJsonValue::Null));
     json.insert(QStringLiteral("filesetRevisionId"), filesetRevisionId);
-    json.insert(QStringLiteral("status"), wire(filesetStatusToString(status)));
+    json.insert(QStringLiteral("status"), orNull(filesetStatusToString(status)));
     json.insert(QStringLiteral("statusTime"), orNull(statusTime));
     json.insert(QStringLiteral("progress"), orNull(progress));
     json.insert(QStringLiteral("version"), orNull(version));
@@ -142,13 +66,13 @@ QJsonObject KioskFileset::toJson() const
     json.insert(QStringLiteral("kioskInfo"), kioskInfo.toJson());
     json.insert(QStringLiteral("errorMessage"), orNull(errorMessage));
     json.insert(QStringLiteral("packageUninstallable"), orNull(packageUninstallable));
-    json.insert(QStringLiteral("installability"), wire(filesetInstallabilityToString(installability)));
-    json.insert(QStringLiteral("uninstallability"), wire(filesetInstallabilityToString(uninstallability)));
-    json.insert(QStringLiteral("reinstallability"), wire(filesetInstallabilityToString(reinstallability)));
-    json.insert(QStringLiteral("rebootMode"), wire(rebootModeToString(rebootMode)));
+    json.insert(QStringLiteral("installability"), orNull(filesetInstallabilityToString(installability)));
+    json.insert(QStringLiteral("uninstallability"), orNull(filesetInstallabilityToString(uninstallability)));
+    json.insert(QStringLiteral("reinstallability"), orNull(filesetInstallabilityToString(reinstallability)));
+    json.insert(QStringLiteral("rebootMode"), orNull(rebootModeToString(rebootMode)));
     json.insert(QStringLiteral("dependencies"), toArray(dependencies));
     json.insert(QStringLiteral("dependentFilesetInstalled"), orNull(dependentFilesetInstalled));
-    json.insert(QStringLiteral("licenseAssignment"), wire(licenseAssignmentToString(licenseAssignment)));
+    json.insert(QStringLiteral("licenseAssignment"), orNull(licenseAssignmentToString(licenseAssignment)));
     json.insert(QStringLiteral("rebootDeadlineDate"), orNull(rebootDeadlineDate));
     json.insert(QStringLiteral("triggerAssociationId"), orNull(triggerAssociationId));
     json.insert(QStringLiteral("distance"), orNull(distance));

@@ -1,7 +1,9 @@
 #pragma once
-// A fileset as the daemon reports it, with its catalogue data. Every field is read and held,
-// even those the portal never shows, because install requests send the fileset back as received.
+// A fileset as the daemon reports it, with its state. Sent back unchanged inside install,
+// uninstall and reinstall requests, so every field is read and held.
 
+#include "portal/src/api/desktop/KioskFilesetDependency.h"
+#include "portal/src/api/desktop/KioskInfo.h"
 #include "portal/src/api/desktop/ProtocolTypes.h"
 
 #include <QJsonObject>
@@ -9,44 +11,6 @@
 #include <QString>
 
 #include <optional>
-
-struct KioskInfoSize {
-    qint64 value = 0;          // bytes
-    QString displayValue;
-
-    static KioskInfoSize fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-    bool operator==(const KioskInfoSize&) const = default;
-};
-
-struct KioskInfo {
-    std::optional<qint64> categoryId;
-    std::optional<QString> title;
-    std::optional<QString> iconData;      // base64 image bytes, or an http(s) address
-    std::optional<QString> description;   // HTML
-    std::optional<double> rating;
-    std::optional<QString> itunesStoreUrl;
-    std::optional<KioskInfoFilesetType> filesetType;
-    std::optional<qint64> mdmIconId;
-    std::optional<QString> publisher;
-    std::optional<QString> releaseDate;   // ISO-8601
-    std::optional<QString> version;
-    std::optional<KioskInfoSize> size;
-
-    static KioskInfo fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-    bool operator==(const KioskInfo&) const = default;
-};
-
-struct KioskFilesetDependency {
-    qint64 filesetRevisionId = -1;
-    qint64 version = 0;
-    std::optional<qint64> filesetId;
-
-    static KioskFilesetDependency fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-    bool operator==(const KioskFilesetDependency&) const = default;
-};
 
 struct KioskFileset {
     qint64 filesetId = -1;           // -1: the daemon sent none

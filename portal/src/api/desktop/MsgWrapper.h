@@ -1,10 +1,20 @@
 #pragma once
 // The envelope of every message on the portal link: a type and at most one body.
 
+#include "portal/src/api/desktop/AckUserNotificationRequest.h"
+#include "portal/src/api/desktop/ClientStatusRequest.h"
+#include "portal/src/api/desktop/ClientStatusResponse.h"
 #include "portal/src/api/desktop/ControllerState.h"
-#include "portal/src/api/desktop/DaemonMessages.h"
-#include "portal/src/api/desktop/PortalRequests.h"
+#include "portal/src/api/desktop/FilesetListRequest.h"
+#include "portal/src/api/desktop/FilesetRequest.h"
+#include "portal/src/api/desktop/GeolocationResponse.h"
+#include "portal/src/api/desktop/GetUserNotificationsRequest.h"
+#include "portal/src/api/desktop/GetUserNotificationsResponse.h"
+#include "portal/src/api/desktop/HttpGetRequest.h"
+#include "portal/src/api/desktop/HttpGetResponse.h"
+#include "portal/src/api/desktop/NewUserNotifications.h"
 #include "portal/src/api/desktop/ProtocolTypes.h"
+#include "portal/src/api/desktop/StartTvSessionRequest.h"
 
 #include <QJsonObject>
 
