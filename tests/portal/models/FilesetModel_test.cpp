@@ -1,5 +1,5 @@
 // Catalogue and details models built from the daemon's filesets.
-#include "portal/src/models/FilesetModel.h"
+#include "portal/src/models/FilesetConversions.h"
 
 #include "portal/src/api/desktop/JsonFields.h"
 #include "portal/src/models/FilesetInstallationStatusAdjuster.h"
