@@ -3,7 +3,7 @@
 // one client status record and the machine's addresses. Built by the daemon client; no fromJson.
 
 #include "portal/src/services/HxcldAppConfiguration.h"
-#include "portal/src/services/IpAddressFinder.h"
+#include "portal/src/services/IpAddress.h"
 
 #include <QDateTime>
 #include <QList>

@@ -2,21 +2,9 @@
 // Where the portal gets the daemon's configuration: the current value, and a watch that
 // delivers a fresh one after every change of its source.
 
-#include <QObject>
+#include "portal/src/services/ConfigurationWatch.h"
 
 #include <memory>
-
-struct HxcldAppConfiguration;
-
-// One subscription to configuration changes; cancelled by destroying it.
-class ConfigurationWatch : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-Q_SIGNALS:
-    void updated(const HxcldAppConfiguration& configuration);
-};
 
 template <typename Configuration>
 class AppConfigurationService {

@@ -1,18 +1,10 @@
 #pragma once
 // The values of the daemon's configuration that the portal uses, with the daemon's defaults.
 
+#include "portal/src/services/DravikConfig.h"
+
 #include <QList>
 #include <QString>
-
-struct DravikConfig {
-    static inline const QString kUnsetHost = QStringLiteral("no.dravik.set");
-
-    QString host = kUnsetHost;
-    qint64 port = 0;
-
-    bool isSet() const { return host != kUnsetHost; }
-    bool operator==(const DravikConfig&) const = default;
-};
 
 struct HxcldAppConfiguration {
     static constexpr int kRelayCount = 5;

@@ -1,6 +1,6 @@
 #pragma once
-// Reads HxcldAppConfiguration from a key source its subclass loads: the daemon's property list,
-// or an INI file. Missing or broken files give the defaults; nothing of the file is kept
+// Reads HxcldAppConfiguration from a key source its subclass loads: the daemon's property list
+// (HxcldConfigurationServicePList) or an INI file (HxcldConfigurationServiceIni). Missing or broken files give the defaults; nothing of the file is kept
 // between calls.
 
 #include "portal/src/services/AppConfigurationService.h"
@@ -26,47 +26,11 @@ protected:
     // The key's value of the given kind; nothing when absent or (after a warning) of another kind.
     virtual std::optional<QVariant> readKey(const QString& key, Kind kind) = 0;
 
+    // The file's bytes; throws ConfigReaderException naming the path.
+    static QByteArray readFileBytes(const QString& path);
+    // Throws ConfigReaderException for bytes that are not UTF-8.
+    static QString decodeUtf8(const QByteArray& bytes);
+    static QString wrongKindText(const QString& key, Kind kind);
+
     std::shared_ptr<PrefixLogger> m_log;
-};
-
-class HxcldConfigurationServicePList : public HxcldConfigurationService {
-public:
-    static inline const QString kPath = QStringLiteral("/usr/local/etc/hxcld.plist");
-
-    // Parses the file into the dictionary without building a record; throws ConfigReaderException.
-    void open();
-    // Watches the file's folder; every event for the file delivers a fresh configuration.
-    std::unique_ptr<ConfigurationWatch> onUpdate() override;
-
-    // The file as it is found below the system root.
-    static QString filePath();
-
-protected:
-    void loadSource() override { open(); }
-    void dropSource() override { m_dictionary.clear(); }
-    std::optional<QVariant> readKey(const QString& key, Kind kind) override;
-
-private:
-    QVariantMap m_dictionary;
-};
-
-class HxcldConfigurationServiceIni : public HxcldConfigurationService {
-public:
-    // The first of these that exists; the last one when none does.
-    static QString filePath();
-
-protected:
-    void loadSource() override;
-    void dropSource() override { m_values.clear(); }
-    std::optional<QVariant> readKey(const QString& key, Kind kind) override;
-
-private:
-    QMap<QString, QString> m_values;
-};
-
-// The defaults, and no updates: for where no daemon is present.
-class MockAppConfigurationService : public AppConfigurationService<HxcldAppConfiguration> {
-public:
-    HxcldAppConfiguration getConfiguration() override { return {}; }
-    std::unique_ptr<ConfigurationWatch> onUpdate() override { return nullptr; }
 };

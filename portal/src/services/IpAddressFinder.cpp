@@ -22,8 +22,3 @@ QList<IpAddress> IpAddressFinder::findMyIps()
     }
     return found;
 }
-
-QString IpAddressFinderMac::_getInterfaceDisplayName(const QString& interface)
-{
-    return (m_query ? m_query(interface) : std::nullopt).value_or(QString());
-}

@@ -1,6 +1,7 @@
 // The information models read from the daemon's answers (fixture JSON as the web service
 // returns it, carried as the answer's body text).
 #include "portal/src/models/DesktopInformationModel.h"
+#include "portal/src/services/IpAddressFinderMac.h"
 #include "portal/src/models/InformationScreenModel.h"
 #include "portal/src/models/OrganizationInformationModel.h"
 #include "portal/src/models/VppInvitesModel.h"

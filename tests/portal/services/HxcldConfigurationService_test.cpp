@@ -1,7 +1,8 @@
 // The daemon's configuration as the portal reads it: "hxcld.plist" in XML and binary form (made
 // by plistlib), each key's default, values of the wrong kind, broken files, the INI variant and
 // the watch that follows the file.
-#include "portal/src/services/HxcldConfigurationService.h"
+#include "portal/src/services/HxcldConfigurationServiceIni.h"
+#include "portal/src/services/HxcldConfigurationServicePList.h"
 
 #include "support/LogCapture.h"
 #include "support/PortalTestEnvironment.h"
