@@ -3,7 +3,7 @@
 // holding one object. Stateless.
 
 #include "portal/src/api/MessageParser.h"
-#include "portal/src/utils/LogWriter.h"
+#include "portal/src/utils/PrefixLogger.h"
 
 #include <QJsonObject>
 

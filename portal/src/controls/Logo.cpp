@@ -1,7 +1,7 @@
 #include "portal/src/controls/Logo.h"
 
 #include "portal/src/services/UiSettingsReader.h"
-#include "portal/src/utils/LogWriter.h"
+#include "portal/src/utils/PrefixLogger.h"
 
 #include <QFile>
 #include <QImage>

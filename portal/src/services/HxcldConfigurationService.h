@@ -5,7 +5,7 @@
 
 #include "portal/src/services/AppConfigurationService.h"
 #include "portal/src/services/HxcldAppConfiguration.h"
-#include "portal/src/utils/LogWriter.h"
+#include "portal/src/utils/PrefixLogger.h"
 
 #include <QVariantMap>
 

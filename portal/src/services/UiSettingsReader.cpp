@@ -1,6 +1,6 @@
 #include "portal/src/services/UiSettingsReader.h"
 
-#include "portal/src/utils/LogWriter.h"
+#include "portal/src/utils/PrefixLogger.h"
 
 #include <QCoreApplication>
 #include <QDir>

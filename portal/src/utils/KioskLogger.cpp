@@ -8,17 +8,6 @@
 
 #include <cstdio>
 
-QString formatLogLine(const LogRecord& record)
-{
-    QString line = QStringLiteral("[%1] %2 %3 %4 - %5")
-                       .arg(record.context,
-                            record.time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
-                            logLevelName(record.level), KioskLogger::name(), record.message);
-    if (record.error)
-        line += QStringLiteral("\n### ") + record.error->type + QStringLiteral(": ") + record.error->text;
-    return line;
-}
-
 KioskLogger& KioskLogger::instance()
 {
     static KioskLogger logger;

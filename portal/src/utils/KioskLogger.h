@@ -2,33 +2,15 @@
 // The portal logger "Kiosk": one threshold, the appenders that records go to, and the set-up
 // and shut-down of the portal's log file. Single-threaded (the user-interface thread).
 
+#include "portal/src/utils/LogAppender.h"
 #include "portal/src/utils/LogWriter.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
-struct LogRecord {
-    LogLevel level = LogLevel::Info;
-    QString message;
-    std::optional<LogError> error;
-    QDateTime time;        // local time of the record
-    QString context;       // name of the executing context (the thread's name)
-};
-
-// "[context] yyyy-MM-dd hh:mm:ss.zzz LEVEL Kiosk - message", then "### type: text" for an error.
-QString formatLogLine(const LogRecord& record);
-
-class LogAppender {
-public:
-    virtual ~LogAppender() = default;
-    virtual void append(const LogRecord& record) = 0;
-    // Flushes and closes whatever the appender holds; it receives no records afterwards.
-    virtual void dispose() {}
-};
 
 class KioskLogger {
 public:

@@ -25,24 +25,3 @@ bool LogWriter::enabled(LogLevel level) const
 {
     return KioskLogger::instance().isLoggable(level);
 }
-
-void LoggingAdapter::log(LogLevel level, const QString& message, const std::optional<LogError>& error)
-{
-    KioskLogger::instance().log(level, message, error);
-}
-
-LoggingAdapter& LoggingAdapter::shared()
-{
-    static LoggingAdapter adapter;
-    return adapter;
-}
-
-void PrefixLogger::log(LogLevel level, const QString& message, const std::optional<LogError>& error)
-{
-    LoggingAdapter::shared().log(level, m_prefix + message, error);
-}
-
-std::shared_ptr<PrefixLogger> getPrefixLogger(const QString& prefix)
-{
-    return std::make_shared<PrefixLogger>(prefix);
-}

@@ -13,12 +13,6 @@ const char* const kInstalled = QT_TRANSLATE_NOOP("Translate", "%1 successfully i
 const char* const kUpdateScheduled = QT_TRANSLATE_NOOP("Translate", "%1 successfully scheduled for installation");
 const char* const kUninstalled = QT_TRANSLATE_NOOP("Translate", "%1 successfully uninstalled");
 
-QString languageOf(const QLocale& locale)
-{
-    // QLocale has normalised deprecated codes (iw, in, ji) already.
-    return QLocale::languageToCode(locale.language(), QLocale::ISO639Part1);
-}
-
 } // namespace
 
 Translate::Translate(QString localeName) : m_localeName(std::move(localeName))
@@ -57,19 +51,4 @@ QString Translate::appUpdateInstallationSuccessful(const QString& title) const
 QString Translate::appUninstallationSuccessful(const QString& title) const
 {
     return text(kUninstalled).arg(title);
-}
-
-bool TranslateDelegate::isSupported(const QLocale& locale)
-{
-    return supportedLanguages().contains(languageOf(locale));
-}
-
-std::unique_ptr<Translate> TranslateDelegate::load(const QLocale& locale)
-{
-    const QString language = languageOf(locale);
-    if (language == QLatin1String("de"))
-        return std::make_unique<TranslateDe>();
-    if (language == QLatin1String("fr"))
-        return std::make_unique<TranslateFr>();
-    return std::make_unique<TranslateEn>();
 }

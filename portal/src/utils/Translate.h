@@ -8,8 +8,6 @@
 #include <QString>
 #include <QTranslator>
 
-#include <memory>
-
 class Translate {
 public:
     virtual ~Translate() = default;
@@ -55,14 +53,4 @@ class TranslateFr : public Translate {
 public:
     TranslateFr() : Translate(QStringLiteral("fr")) {}
     QString choose(const QString&, const QString&, const QString& french) const override { return french; }
-};
-
-// The localisation delegate: which languages the portal has, and the translation for one.
-class TranslateDelegate {
-public:
-    static QStringList supportedLanguages() { return {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}; }
-    static bool isSupported(const QLocale& locale);
-    // Only for supported locales (isSupported is asked first).
-    static std::unique_ptr<Translate> load(const QLocale& locale);
-    static bool shouldReload() { return false; }
 };

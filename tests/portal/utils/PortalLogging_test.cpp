@@ -1,6 +1,7 @@
 // The portal's log: thresholds from the daemon's debugLevel, the line format, the file in the
 // user's home folder, and its rotation by size.
 #include "portal/src/utils/KioskLogger.h"
+#include "portal/src/utils/PrefixLogger.h"
 #include "portal/src/utils/RotatingFileAppender.h"
 
 #include "support/LogCapture.h"

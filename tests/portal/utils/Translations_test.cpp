@@ -1,7 +1,7 @@
 // The portal's three languages: every source text of the code has its French and German
 // translation in the Linguist sources, the compiled translations reach the messages, and the
 // languages a locale resolves to.
-#include "portal/src/utils/Translate.h"
+#include "portal/src/utils/TranslateDelegate.h"
 
 #include "support/PortalTestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "portal/src/api/desktop/ProtocolTypes.h"
 
-#include "portal/src/utils/LogWriter.h"
+#include "portal/src/utils/PrefixLogger.h"
 
 #include <array>
 

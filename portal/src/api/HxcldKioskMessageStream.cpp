@@ -1,4 +1,4 @@
-#include "portal/src/api/HxcldKioskMessageTransformer.h"
+#include "portal/src/api/HxcldKioskMessageStream.h"
 
 #include <QAbstractSocket>
 
