@@ -60,10 +60,14 @@ PListDocument::PListDocument(QIODevice* device)
 
 void PListDocument::readBytes(const QByteArray& bytes)
 {
-    if (isBinary(bytes))
+    if (isBinary(bytes)) {
         QVariantMap::operator=(PListBinary::readDocument(bytes));
-    else
-        QVariantMap::operator=(PListXml::readDocument(bytes));
+    } else {
+        QString error;
+        QVariantMap::operator=(PListXml::readDocument(bytes, &error));
+        if (!error.isEmpty())
+            LOG_DEBUG("Error during parsing XML to Map, %1", error);
+    }
 }
 
 PListDocument PListDocument::fromPath(const QString& path, bool skipControlCharacters)

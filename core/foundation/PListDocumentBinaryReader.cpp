@@ -27,7 +27,7 @@ class BinaryReader {
 public:
     explicit BinaryReader(const QByteArray& data) : m_data(data) {}
 
-    QVariantMap read();
+    std::optional<QVariant> read();
 
 private:
     enum class State : std::uint8_t { Unread, Reading, Done };
@@ -319,11 +319,11 @@ bool BinaryReader::decode(std::uint64_t position, int depth, QVariant& out, std:
     }
 }
 
-QVariantMap BinaryReader::read()
+std::optional<QVariant> BinaryReader::read()
 {
     const auto size = std::uint64_t(m_data.size());
     if (size < std::uint64_t(kTrailerSize))
-        return {};
+        return std::nullopt;
     const std::uint64_t trailer = size - std::uint64_t(kTrailerSize);
     m_end = size;
     std::uint64_t offsetSize = 0;
@@ -339,28 +339,36 @@ QVariantMap BinaryReader::read()
 
     auto validWidth = [](std::uint64_t width) { return width == 1 || width == 2 || width == 4; };
     if (!validWidth(offsetSize) || !validWidth(referenceSize))
-        return {};
+        return std::nullopt;
     m_offsetSize = int(offsetSize);
     m_referenceSize = int(referenceSize);
     if (!fits(m_offsetTable, m_objectCount, offsetSize) || topObject >= m_objectCount)
-        return {};
+        return std::nullopt;
     m_objects.resize(m_objectCount);
 
     QVariant root;
     std::uint64_t expanded = 1;
-    if (!readObject(topObject, 0, root, expanded) || root.typeId() != QMetaType::QVariantMap)
-        return {};
-    return root.toMap();
+    if (!readObject(topObject, 0, root, expanded))
+        return std::nullopt;
+    return root;
 }
 
 } // namespace
 
 namespace PListBinary {
 
-QVariantMap readDocument(const QByteArray& data)
+std::optional<QVariant> readRoot(const QByteArray& data)
 {
     BinaryReader reader(data);
     return reader.read();
+}
+
+QVariantMap readDocument(const QByteArray& data)
+{
+    const std::optional<QVariant> root = readRoot(data);
+    if (!root || root->typeId() != QMetaType::QVariantMap)
+        return {};
+    return root->toMap();
 }
 
 } // namespace PListBinary

@@ -1,7 +1,6 @@
 #include "core/foundation/PListDocumentXmlReader.h"
 
-#include "core/foundation/Logger.h"
-#include "core/foundation/Utilities.h"
+#include "core/foundation/qstr.h"
 
 #include <QDateTime>
 #include <QVariantList>
@@ -175,7 +174,7 @@ QVariant convertText(const QString& name, const QString& text)
     if (name == QLatin1String("data"))
         return QByteArray::fromBase64(text.toLatin1());
     if (name == QLatin1String("date"))
-        return HX::Utilities::dateTimeFromString(text, Qt::ISODate);
+        return QDateTime::fromString(text.trimmed(), Qt::ISODate);
     return {};
 }
 
@@ -203,20 +202,34 @@ bool ValueReader::readScalar(const QString& name, QVariant& out)
 
 namespace PListXml {
 
-QVariantMap readDocument(const QByteArray& bytes)
+std::optional<QVariant> readRoot(const QByteArray& bytes, QString* error)
 {
     QXmlStreamReader reader(bytes);
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("plist"))
-        return {};
+    auto failed = [&](const QString& text) -> std::optional<QVariant> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
     if (!reader.readNextStartElement())
-        return {};
+        return failed(reader.hasError() ? reader.errorString() : QStringLiteral("no root element"));
+    if (reader.name() != QLatin1String("plist"))
+        return failed(qstr("expected a plist element and got a %1", reader.name().toString()));
+    if (!reader.readNextStartElement())
+        return failed(reader.hasError() ? reader.errorString() : QStringLiteral("no value in the plist"));
 
     ValueReader values(reader);
     QVariant root;
-    if (!values.readValue(root)) {
-        LOG_DEBUG("Error during parsing XML to Map, %1", values.error());
+    if (!values.readValue(root))
+        return failed(values.error());
+    return root;
+}
+
+QVariantMap readDocument(const QByteArray& bytes, QString* error)
+{
+    const std::optional<QVariant> read = readRoot(bytes, error);
+    if (!read)
         return {};
-    }
+    const QVariant& root = *read;
     if (root.typeId() == QMetaType::QVariantMap)
         return root.toMap();
     QVariantMap merged;

@@ -1,0 +1,112 @@
+#include "portal/src/models/FilesetInstallationStatusModel.h"
+
+#include "core/foundation/ProcessFlags.h"
+
+#include <QTimeZone>
+
+namespace {
+
+QDateTime nowUtc()
+{
+    return QDateTime::fromMSecsSinceEpoch(currentTimeMs(), Qt::UTC);
+}
+
+bool isPending(FilesetStatus status)
+{
+    return status == FilesetStatus::pendingInstallation || status == FilesetStatus::pendingUninstallation;
+}
+
+} // namespace
+
+void FilesetInstallationStatusModel::requestInstallation()
+{
+    requestTime = nowUtc();
+    statusBeforeRequest = FilesetStatus::notInstalled;
+    status = FilesetStatus::pendingInstallation;
+    errorMessage.reset();
+}
+
+void FilesetInstallationStatusModel::requestReinstallation()
+{
+    requestInstallation();
+}
+
+void FilesetInstallationStatusModel::requestUninstallation()
+{
+    requestTime = nowUtc();
+    statusBeforeRequest = FilesetStatus::installed;
+    status = FilesetStatus::pendingUninstallation;
+    errorMessage.reset();
+}
+
+void FilesetInstallationStatusModel::updateStatus(FilesetStatus newStatus, const std::optional<QString>& error)
+{
+    if (status == FilesetStatus::uninitialized) {
+        status = newStatus;
+        errorMessage = error;
+        return;
+    }
+    const bool startedInstalled = statusBeforeRequest == FilesetStatus::installed;
+    // While a request is outstanding, the daemon still reporting the starting state keeps it pending.
+    if ((!startedInstalled && newStatus == FilesetStatus::notInstalled && requestTime)
+        || newStatus == FilesetStatus::pendingInstallation) {
+        newStatus = FilesetStatus::pendingInstallation;
+    } else if ((startedInstalled && newStatus == FilesetStatus::installed && requestTime)
+               || newStatus == FilesetStatus::pendingUninstallation) {
+        newStatus = FilesetStatus::pendingUninstallation;
+    }
+    if (newStatus == status)
+        return;
+    // Progress this portal did not ask for is not shown over a settled status.
+    if (isPending(newStatus) && !requestTime)
+        return;
+    if (status == FilesetStatus::timeout && !requestTime)
+        return;
+
+    const bool wasPendingInstall = status == FilesetStatus::pendingInstallation;
+    const bool wasPendingUninstall = status == FilesetStatus::pendingUninstallation;
+    switch (newStatus) {
+    case FilesetStatus::uninitialized:
+    case FilesetStatus::pendingInstallation:
+    case FilesetStatus::pendingUninstallation:
+    case FilesetStatus::installationRequestSent:
+    case FilesetStatus::uninstallationRequestSent:
+        break;
+    case FilesetStatus::installed:
+        errorMessage.reset();
+        reportPending = wasPendingInstall;
+        requestTime.reset();
+        break;
+    case FilesetStatus::notInstalled:
+        errorMessage.reset();
+        reportPending = wasPendingUninstall;
+        requestTime.reset();
+        break;
+    default:
+        errorMessage = error;
+        reportPending = wasPendingInstall || wasPendingUninstall;
+        requestTime.reset();
+        break;
+    }
+    status = newStatus;
+}
+
+void FilesetInstallationStatusModel::resetPendingOperation()
+{
+    if (!isPending(status))
+        return;
+    if (statusBeforeRequest) {
+        status = *statusBeforeRequest;
+    } else {
+        // Pending since the first state, with no request of ours to return from: back to the
+        // state the daemon's operation started from.
+        status = status == FilesetStatus::pendingInstallation ? FilesetStatus::notInstalled : FilesetStatus::installed;
+    }
+    requestTime.reset();
+}
+
+bool FilesetInstallationStatusModel::isInstallError() const
+{
+    return isInstallErrorStatus(status)
+           || (status == FilesetStatus::timeout && statusBeforeRequest != FilesetStatus::installed);
+}

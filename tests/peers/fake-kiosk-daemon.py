@@ -1,0 +1,212 @@
+#!/usr/bin/python3
+"""The daemon's end of the portal link, scripted by a test over stdin and stdout.
+
+Listens on 127.0.0.1 (a free port) and speaks the link's framing: a 4-byte big-endian length,
+then that many bytes of the JSON form of one gpb_kiosk.MsgWrapper, read and written with
+python protobuf's json_format (so every name and value is checked against the schema, not
+against the portal's code). What the daemon writes is MessageToJson's form: indented, enums by
+name, 64-bit integers as quoted text.
+
+Events, one JSON object per line on stdout:
+  {"event": "listening", "port": N}
+  {"event": "connected"} / {"event": "disconnected"}
+  {"event": "received", "text": payload, "msgType": ..., "message": MessageToDict with proto field
+   names, "names": [[dotted path, "json" | "proto"]...], "missing": [required fields unset]}
+  {"event": "received", "text": payload, "error": why json_format refused it}
+  {"event": "done", "cmd": name} after each command
+Commands, one JSON object per line on stdin:
+  {"cmd": "send", "message": {...}, "chunks": [sizes]}  a MsgWrapper in JSON form, framed; the
+       optional chunk sizes cut the frame (the rest goes last), each flushed on its own
+  {"cmd": "send_raw", "hex": "...", "chunks": [...]}    bytes as given
+  {"cmd": "answer", "msgType": "clientStatusReq", "reply": {...}}  answer every later message of
+       that type with the reply; a body "requestId" of null is filled from the request's body
+  {"cmd": "drop"}   close the connection
+  {"cmd": "quit"}
+"""
+import json
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+
+from google.protobuf import json_format
+from google.protobuf.descriptor import FieldDescriptor
+
+import halvex.hx_gpb.KioskProtocol_pb2 as kiosk
+
+out_lock = threading.Lock()
+conn_lock = threading.Lock()
+conn = None
+answers = {}
+
+
+def emit(event):
+    with out_lock:
+        sys.stdout.write(json.dumps(event, ensure_ascii=False) + "\n")
+        sys.stdout.flush()
+
+
+def names_of(value, descriptor, path, found):
+    """Which form each key of the JSON object has: the field's JSON name or its own name."""
+    if not isinstance(value, dict):
+        return
+    for key, item in value.items():
+        field = None
+        kind = None
+        for candidate in descriptor.fields:
+            if candidate.json_name == key:
+                field, kind = candidate, "json"
+                break
+            if candidate.name == key:
+                field, kind = candidate, "proto"
+                break
+        where = path + "." + key if path else key
+        if field is None:
+            found.append([where, "unknown"])
+            continue
+        # A field whose JSON name is its own name counts as written in JSON form.
+        if field.json_name == field.name:
+            kind = "json"
+        found.append([where, kind])
+        if field.type == FieldDescriptor.TYPE_MESSAGE and item is not None:
+            items = item if field.label == FieldDescriptor.LABEL_REPEATED else [item]
+            for element in items:
+                names_of(element, field.message_type, where, found)
+
+
+def frame(payload):
+    return struct.pack(">I", len(payload)) + payload
+
+
+def send_bytes(data, chunks):
+    with conn_lock:
+        c = conn
+    if c is None:
+        return False
+    pieces = []
+    rest = data
+    for size in chunks or []:
+        pieces.append(rest[:size])
+        rest = rest[size:]
+    pieces.append(rest)
+    for piece in pieces:
+        if piece:
+            c.sendall(piece)
+            if len(pieces) > 1:
+                time.sleep(0.005)
+    return True
+
+
+def encode(message_dict):
+    message = kiosk.MsgWrapper()
+    json_format.ParseDict(message_dict, message, ignore_unknown_fields=False)
+    return json_format.MessageToJson(message, indent=2).encode("utf-8")
+
+
+def handle_payload(payload):
+    text = payload.decode("utf-8", errors="replace")
+    event = {"event": "received", "text": text}
+    try:
+        document = json.loads(payload.decode("utf-8"))
+        message = kiosk.MsgWrapper()
+        json_format.Parse(payload.decode("utf-8"), message, ignore_unknown_fields=False)
+    except Exception as error:  # noqa: BLE001 - reported to the test
+        event["error"] = "%s: %s" % (type(error).__name__, error)
+        emit(event)
+        return
+    found = []
+    names_of(document, kiosk.MsgWrapper.DESCRIPTOR, "", found)
+    event["msgType"] = kiosk.MsgType.Name(message.msgType)
+    event["message"] = json_format.MessageToDict(message, preserving_proto_field_name=True)
+    event["names"] = found
+    event["missing"] = message.FindInitializationErrors()
+    emit(event)
+    reply = answers.get(event["msgType"])
+    if reply is not None:
+        reply = json.loads(json.dumps(reply))
+        request_body = next((v for k, v in document.items() if k != "msgType" and isinstance(v, dict)), {})
+        for key, body in reply.items():
+            if isinstance(body, dict) and "requestId" in body and body["requestId"] is None:
+                body["requestId"] = request_body.get("requestId", 0)
+        send_bytes(frame(encode(reply)), None)
+
+
+def reader(c):
+    buffer = b""
+    while True:
+        try:
+            data = c.recv(65536)
+        except OSError:
+            data = b""
+        if not data:
+            break
+        buffer += data
+        while len(buffer) >= 4:
+            (size,) = struct.unpack(">I", buffer[:4])
+            if len(buffer) < 4 + size:
+                break
+            payload, buffer = buffer[4:4 + size], buffer[4 + size:]
+            handle_payload(payload)
+    global conn
+    with conn_lock:
+        if conn is c:
+            conn = None
+    emit({"event": "disconnected"})
+
+
+def acceptor(server):
+    global conn
+    while True:
+        try:
+            c, _ = server.accept()
+        except OSError:
+            return
+        c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        with conn_lock:
+            conn = c
+        emit({"event": "connected"})
+        threading.Thread(target=reader, args=(c,), daemon=True).start()
+
+
+def main():
+    global conn
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", 0))
+    server.listen(4)
+    threading.Thread(target=acceptor, args=(server,), daemon=True).start()
+    emit({"event": "listening", "port": server.getsockname()[1]})
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        command = json.loads(line)
+        name = command.get("cmd")
+        result = {"event": "done", "cmd": name}
+        try:
+            if name == "send":
+                result["sent"] = send_bytes(frame(encode(command["message"])), command.get("chunks"))
+            elif name == "send_raw":
+                result["sent"] = send_bytes(bytes.fromhex(command["hex"]), command.get("chunks"))
+            elif name == "answer":
+                answers[command["msgType"]] = command["reply"]
+            elif name == "drop":
+                with conn_lock:
+                    c, conn = conn, None
+                if c is not None:
+                    c.shutdown(socket.SHUT_RDWR)
+                    c.close()
+            elif name == "quit":
+                emit(result)
+                break
+        except Exception as error:  # noqa: BLE001 - reported to the test
+            result["error"] = "%s: %s" % (type(error).__name__, error)
+        emit(result)
+    server.close()
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,46 @@
+#pragma once
+// The fake daemon of the portal link (tests/peers/fake-kiosk-daemon.py) as a child process,
+// scripted over its stdin and read through its event lines. Every wait pumps the event loop
+// (the portal's sockets live on it) and is bounded.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+
+#include "support/PortalTestEnvironment.h"
+
+#include <functional>
+
+namespace portaltest {
+
+class FakeDaemon {
+public:
+    FakeDaemon();
+    ~FakeDaemon();
+
+    bool started() const { return m_port > 0; }
+    quint16 port() const { return m_port; }
+    QString errorOutput() const;
+
+    // A MsgWrapper in its JSON form; chunk sizes cut the frame.
+    QJsonObject send(const QJsonObject& message, const QList<int>& chunks = {});
+    QJsonObject sendRaw(const QByteArray& bytes, const QList<int>& chunks = {});
+    void answer(const QString& msgType, const QJsonObject& reply);
+    void drop();
+
+    // The next event with this name not yet taken (within the time-out); empty on time-out.
+    QJsonObject waitForEvent(const QString& name, int timeoutMs = 10000);
+    QJsonObject waitForReceived(int timeoutMs = 10000) { return waitForEvent(QStringLiteral("received"), timeoutMs); }
+
+private:
+    QJsonObject command(const QJsonObject& cmd);
+    void readEvents();
+
+    QProcess m_process;
+    QList<QJsonObject> m_events;
+    QByteArray m_partial;
+    quint16 m_port = 0;
+};
+
+} // namespace portaltest

@@ -1,0 +1,119 @@
+#include "support/PortalTestEnvironment.h"
+
+#include "portal/src/utils/KioskLogger.h"
+
+#include "core/foundation/SystemRoot.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+namespace portaltest {
+
+namespace {
+std::unique_ptr<QTemporaryDir> g_dir;
+}
+
+void TempHomeListener::OnTestStart(const ::testing::TestInfo&)
+{
+    g_dir = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", g_dir->path().toLocal8Bit());
+    QDir().mkpath(g_dir->path() + QStringLiteral("/root"));
+    HX::setSystemRoot(g_dir->path() + QStringLiteral("/root"));
+    KioskLogger::instance().resetForTest();
+}
+
+void TempHomeListener::OnTestEnd(const ::testing::TestInfo&)
+{
+    KioskLogger::instance().resetForTest();
+    HX::setSystemRoot(QStringLiteral("/"));
+    g_dir.reset();
+}
+
+QString tempDir()
+{
+    return g_dir ? g_dir->path() : QDir::tempPath();
+}
+
+QString tempPath(const QString& name)
+{
+    return tempDir() + QLatin1Char('/') + name;
+}
+
+QString rootPath(const QString& path)
+{
+    return tempDir() + QStringLiteral("/root") + path;
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString testdata(const QString& name)
+{
+    return QStringLiteral(HX_PORTAL_TESTDATA) + QLatin1Char('/') + name;
+}
+
+int run(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& input,
+        int timeoutMs)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH));
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForStarted(timeoutMs))
+        return -1;
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    if (out)
+        *out = process.readAllStandardOutput();
+    if (err)
+        *err = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+int runPython(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& input)
+{
+    return run(QStringLiteral(HX_PYTHON3), args, out, err, input);
+}
+
+} // namespace portaltest
