@@ -23,12 +23,12 @@ bool ExpressionBuilder::matches(const ExpressionEvaluationData* data, const PerU
 
 PerUserDataGetter ExpressionBuilder::perUserGetter()
 {
-    return [this]() -> const PerUserExpressionData& { return *m_user; };
+    return PerUserDataGetter(&m_user);
 }
 
 EvaluationDataGetter ExpressionBuilder::evaluationGetter()
 {
-    return [this]() -> const ExpressionEvaluationData& { return *m_data; };
+    return EvaluationDataGetter(&m_data);
 }
 
 ExpressionTreeValue* ExpressionBuilder::buildTreeValueForRule(const QSharedPointer<Rule>& rule)

@@ -38,23 +38,45 @@ ClientOSPlatformField::ClientOSPlatformField()
     }
 }
 
-QVariant ClientOSPlatformField::transformValueForEvaluation(const QVariant& value, const ExpressionEvaluationData&,
-                                                            const PerUserExpressionData&) const
+namespace {
+
+// The expansion of a family constant; built once, shared by every evaluation.
+QStringList platformFamily(quint8 c)
 {
-    const quint8 c = static_cast<quint8>(value.toInt() & 0xff);
     QStringList constants;
     if (c == PlatformTools::windows()) {
         appendConstants(constants, PlatformTools::getWinPlatformConstants());
-    } else if (c == PlatformTools::mac() || c == PlatformTools::macIntel() || c == PlatformTools::macPPC()
-               || c == PlatformTools::macSilicon()) {
+    } else {
         if (c == PlatformTools::mac() || c == PlatformTools::macPPC())
             appendConstants(constants, PlatformTools::getMacPPCPlatformConstants());
         if (c == PlatformTools::mac() || c == PlatformTools::macIntel())
             appendConstants(constants, PlatformTools::getMacIntelPlatformConstants());
-    } else {
-        constants.append(value.toString());
     }
     return constants;
+}
+
+} // namespace
+
+QVariant ClientOSPlatformField::transformValueForEvaluation(const QVariant& value, const ExpressionEvaluationData&,
+                                                            const PerUserExpressionData&) const
+{
+    static const QVariant windows = platformFamily(PlatformTools::windows());
+    static const QVariant mac = platformFamily(PlatformTools::mac());
+    static const QVariant intel = platformFamily(PlatformTools::macIntel());
+    static const QVariant ppc = platformFamily(PlatformTools::macPPC());
+    static const QVariant silicon = QStringList();
+    const quint8 c = static_cast<quint8>(value.toInt() & 0xff);
+    if (c == PlatformTools::windows())
+        return windows;
+    if (c == PlatformTools::mac())
+        return mac;
+    if (c == PlatformTools::macIntel())
+        return intel;
+    if (c == PlatformTools::macPPC())
+        return ppc;
+    if (c == PlatformTools::macSilicon())
+        return silicon;
+    return QStringList{value.toString()};
 }
 
 QVariant ClientOSPlatformField::userValue(const PerUserExpressionData& user) const
@@ -91,12 +113,22 @@ QVariant ClientIPSubnetField::userValue(const PerUserExpressionData& user) const
 {
     if (user.ipAddress.isNull())
         return false;
-    QStringList parts = user.ipAddress.toString().split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    parts.removeLast();
+    // The part before the last non-empty dot-separated part (split, empty parts dropped).
+    const QString text = user.ipAddress.toString();
+    qsizetype end = text.size();
+    QStringView parts[2];
+    int found = 0;
+    while (end > 0 && found < 2) {
+        const qsizetype dot = text.lastIndexOf(QLatin1Char('.'), end - 1);
+        const qsizetype start = dot + 1;
+        if (end > start)
+            parts[found++] = QStringView(text).mid(start, end - start);
+        end = dot < 0 ? 0 : dot;
+    }
     // An address without dots (IPv6) has no such part: like an unknown address.
-    if (parts.isEmpty())
+    if (found < 2)
         return false;
-    return parts.last();
+    return parts[1].toString();
 }
 
 QVariant ComputerFromUserField::userValue(const PerUserExpressionData& user) const
@@ -132,12 +164,11 @@ IOSDeviceTypeField::IOSDeviceTypeField()
 QVariant IOSDeviceTypeField::transformValueForEvaluation(const QVariant& value, const ExpressionEvaluationData&,
                                                          const PerUserExpressionData&) const
 {
+    static const QVariant lists[] = {QStringList(), QStringList{QStringLiteral("1")}, QStringList{QStringLiteral("2")},
+                                     QStringList{QStringLiteral("3")},
+                                     QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}};
     const int type = value.toInt();
-    if (type >= 1 && type <= 3)
-        return QStringList{QString::number(type)};
-    if (type == 4)
-        return QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    return QStringList();
+    return type >= 1 && type <= 4 ? lists[type] : lists[0];
 }
 
 QVariant IOSDeviceTypeField::userValue(const PerUserExpressionData& user) const

@@ -19,7 +19,7 @@ public:
     {
     }
 
-    QSharedPointer<ExpressionField> field() const { return m_field; }
+    const QSharedPointer<ExpressionField>& field() const { return m_field; }
     QSharedPointer<ExpressionOperator> expressionOperator() const
     {
         return ruleOperator().dynamicCast<ExpressionOperator>();

@@ -86,6 +86,6 @@ void ExpressionTreeVariantFieldValue::calculateValue(QVariant& result) const
 {
     const ExpressionEvaluationData& data = m_data();
     const PerUserExpressionData& user = m_user();
-    const QSharedPointer<ExpressionField> field = m_rule->field();
+    const QSharedPointer<ExpressionField>& field = m_rule->field();
     result = field ? field->transformValueForEvaluation(m_rule->value(), data, user) : QVariant();
 }

@@ -12,7 +12,6 @@
 #include <QSharedPointer>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 
 class ExpressionRule;
@@ -83,8 +82,19 @@ private:
     QSharedPointer<ExpressionOperator> m_operator;
 };
 
-using PerUserDataGetter = std::function<const PerUserExpressionData&()>;
-using EvaluationDataGetter = std::function<const ExpressionEvaluationData&()>;
+// A callable that returns, when called, the object that one of the builder's data pointers
+// designates at that moment; the tree is built once and sees the data of each matches() call.
+template <typename T>
+class DataGetter {
+public:
+    explicit DataGetter(const T* const* slot) : m_slot(slot) {}
+    const T& operator()() const { return **m_slot; }
+
+private:
+    const T* const* m_slot;
+};
+using PerUserDataGetter = DataGetter<PerUserExpressionData>;
+using EvaluationDataGetter = DataGetter<ExpressionEvaluationData>;
 
 // The client's value of a field.
 class ExpressionTreeVariantField : public ExpressionTreeValue {
