@@ -2,6 +2,19 @@
 
 #include "admin/smartgroup/ExpressionRule.h"
 
+namespace {
+
+// Results are mostly booleans: overwrite one in place instead of building a new variant.
+void setBool(QVariant& result, bool value)
+{
+    if (result.typeId() == QMetaType::Bool)
+        *static_cast<bool*>(result.data()) = value;
+    else
+        result = value;
+}
+
+} // namespace
+
 ExpressionTreeBinaryOperatorValue::~ExpressionTreeBinaryOperatorValue()
 {
     // Unlink the right-nested chain node by node, so that a long chain is not destroyed by one
@@ -34,7 +47,7 @@ void ExpressionTreeLogicalValue::combineInto(QVariant& result) const
     const ExpressionTreeValue* left = m_left.get();
     const ExpressionTreeValue* right = m_right.get();
     if (left && right)
-        result = m_operator ? m_operator->matches(left->lastValue(), right->lastValue()) : false;
+        setBool(result, m_operator && m_operator->matches(left->lastValue(), right->lastValue()));
     else if (left)
         result = left->lastValue();
     else if (right)
@@ -74,7 +87,7 @@ void ExpressionTreeRuleOperatorValue::calculateValue(QVariant& result) const
     }
     const QVariant& client = m_left->value();
     const QVariant& rule = m_right->value();
-    result = m_operator ? m_operator->matches(client, rule) : false;
+    setBool(result, m_operator && m_operator->matches(client, rule));
 }
 
 void ExpressionTreeVariantField::calculateValue(QVariant& result) const
