@@ -117,6 +117,11 @@ TEST(SmartGroupSerializer, JsonFixturesComeBackByteForByte)
         const auto rule = read(bytes);
         ASSERT_TRUE(rule);
         EXPECT_EQ(rule->storeToByteArray(), bytes);
+        const QVariantMap map = rule->storeToJson();
+        EXPECT_EQ(map.value("type"), QVariant(QStringLiteral("smart_group")));
+        EXPECT_EQ(map.value("version").typeId(), QMetaType::Int);
+        EXPECT_EQ(map.value("version").toInt(), 2);
+        EXPECT_EQ(map.value("criteria").typeId(), QMetaType::QJsonObject);
     }
 }
 
