@@ -1,6 +1,7 @@
 #include "core/foundation/Startup.h"
 
 #include "admin/HashTaggedJsonQuery.h"
+#include "admin/smartgroup/SmartGroupRegistrars.h"
 #include "core/foundation/KDByteSize.h"
 #include "core/foundation/KDHertz.h"
 #include "core/foundation/Logger.h"
@@ -50,6 +51,8 @@ void registerMetaTypes()
     qRegisterMetaType<msg::Message>();
     qRegisterMetaType<QByteArray>("msg::Subject");
     qRegisterMetaType<ucgid_t>("ucgid_t");
+    // The smart-group registrars ran during static initialisation; this keeps them linked in.
+    registerSmartGroupKinds();
 }
 
 void installDefaultTlsConfiguration(QSslSocket::PeerVerifyMode verifyMode)

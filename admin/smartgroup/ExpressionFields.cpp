@@ -1,0 +1,194 @@
+#include "admin/smartgroup/ExpressionFields.h"
+
+#include "admin/HashTaggedJsonQuery.h"
+#include "admin/smartgroup/ExpressionEvaluationData.h"
+#include "core/foundation/PlatformTools.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+
+const QList<ExpressionOperator::Type> kTextMatchOperators{ExpressionOperator::Is, ExpressionOperator::Contains,
+                                                          ExpressionOperator::Begins, ExpressionOperator::Ends};
+
+void appendConstants(QStringList& out, const QList<quint8>& constants)
+{
+    for (quint8 constant : constants)
+        out.append(QString::number(constant));
+}
+
+} // namespace
+
+QVariant ClientNameField::userValue(const PerUserExpressionData& user) const
+{
+    return user.clientName;
+}
+
+QVariant ClientCommentField::userValue(const PerUserExpressionData& user) const
+{
+    return user.clientComment;
+}
+
+ClientOSPlatformField::ClientOSPlatformField()
+{
+    for (const PlatformTools::SmartGroupPlatform& platform : PlatformTools::getSmartGroupDescriptionAndPlatformList()) {
+        addOption(QVariant(int(platform.constant)), QString(QChar(char16_t(platform.constant))), platform.description,
+                  platform.isObsolete ? Option::Hidden : Option::Visible);
+    }
+}
+
+namespace {
+
+// The expansion of a family constant; built once, shared by every evaluation.
+QStringList platformFamily(quint8 c)
+{
+    QStringList constants;
+    if (c == PlatformTools::windows()) {
+        appendConstants(constants, PlatformTools::getWinPlatformConstants());
+    } else {
+        if (c == PlatformTools::mac() || c == PlatformTools::macPPC())
+            appendConstants(constants, PlatformTools::getMacPPCPlatformConstants());
+        if (c == PlatformTools::mac() || c == PlatformTools::macIntel())
+            appendConstants(constants, PlatformTools::getMacIntelPlatformConstants());
+    }
+    return constants;
+}
+
+} // namespace
+
+QVariant ClientOSPlatformField::transformValueForEvaluation(const QVariant& value, const ExpressionEvaluationData&,
+                                                            const PerUserExpressionData&) const
+{
+    static const QVariant windows = platformFamily(PlatformTools::windows());
+    static const QVariant mac = platformFamily(PlatformTools::mac());
+    static const QVariant intel = platformFamily(PlatformTools::macIntel());
+    static const QVariant ppc = platformFamily(PlatformTools::macPPC());
+    static const QVariant silicon = QStringList();
+    const quint8 c = static_cast<quint8>(value.toInt() & 0xff);
+    if (c == PlatformTools::windows())
+        return windows;
+    if (c == PlatformTools::mac())
+        return mac;
+    if (c == PlatformTools::macIntel())
+        return intel;
+    if (c == PlatformTools::macPPC())
+        return ppc;
+    if (c == PlatformTools::macSilicon())
+        return silicon;
+    return QStringList{value.toString()};
+}
+
+QVariant ClientOSPlatformField::userValue(const PerUserExpressionData& user) const
+{
+    if (!user.platformKnown)
+        return false;
+    return QString::number(user.platform);
+}
+
+QList<ExpressionOperator::Type> ClientIPAddressField::allowedOperators() const
+{
+    return kTextMatchOperators;
+}
+
+QVariant ClientIPAddressField::userValue(const PerUserExpressionData& user) const
+{
+    // Like the other fields, a value it does not know matches no rule.
+    if (user.ipAddress.isNull())
+        return false;
+    return user.ipAddress.toString();
+}
+
+QList<ExpressionOperator::Type> ClientIPSubnetField::allowedOperators() const
+{
+    return kTextMatchOperators;
+}
+
+bool ClientIPSubnetField::isAllowedDataType(const ExpressionDataType& type) const
+{
+    return type == ExpressionDataType::String || type == ExpressionDataType::Ip;
+}
+
+QVariant ClientIPSubnetField::userValue(const PerUserExpressionData& user) const
+{
+    if (user.ipAddress.isNull())
+        return false;
+    // The part before the last non-empty dot-separated part (split, empty parts dropped).
+    const QString text = user.ipAddress.toString();
+    qsizetype end = text.size();
+    QStringView parts[2];
+    int found = 0;
+    while (end > 0 && found < 2) {
+        const qsizetype dot = text.lastIndexOf(QLatin1Char('.'), end - 1);
+        const qsizetype start = dot + 1;
+        if (end > start)
+            parts[found++] = QStringView(text).mid(start, end - start);
+        end = dot < 0 ? 0 : dot;
+    }
+    // An address without dots (IPv6) has no such part: like an unknown address.
+    if (found < 2)
+        return false;
+    return parts[1].toString();
+}
+
+QVariant ComputerFromUserField::userValue(const PerUserExpressionData& user) const
+{
+    return user.userDirectoryNames;
+}
+
+QVariant Inventory9xField::transformValueForEvaluation(const QVariant&, const ExpressionEvaluationData&,
+                                                       const PerUserExpressionData&) const
+{
+    return false;
+}
+
+QVariant Inventory9xField::userValue(const PerUserExpressionData& user) const
+{
+    return user.clientName;
+}
+
+QVariant LDComputerField::userValue(const PerUserExpressionData& user) const
+{
+    return user.computerDirectoryNames;
+}
+
+IOSDeviceTypeField::IOSDeviceTypeField()
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("QObject", text, "IOSDeviceTypeField"); };
+    addOption(1, QStringLiteral("ipad"), tr("iPad"), Option::Visible);
+    addOption(2, QStringLiteral("ipod"), tr("iPod"), Option::Visible);
+    addOption(3, QStringLiteral("iphone"), tr("iPhone"), Option::Visible);
+    addOption(4, QStringLiteral("any_ios"), tr("Any iOS Device"), Option::Visible);
+}
+
+QVariant IOSDeviceTypeField::transformValueForEvaluation(const QVariant& value, const ExpressionEvaluationData&,
+                                                         const PerUserExpressionData&) const
+{
+    static const QVariant lists[] = {QStringList(), QStringList{QStringLiteral("1")}, QStringList{QStringLiteral("2")},
+                                     QStringList{QStringLiteral("3")},
+                                     QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}};
+    const int type = value.toInt();
+    return type >= 1 && type <= 4 ? lists[type] : lists[0];
+}
+
+QVariant IOSDeviceTypeField::userValue(const PerUserExpressionData& user) const
+{
+    if (!user.iosDeviceTypeKnown)
+        return false;
+    return QString::number(user.iosDeviceType);
+}
+
+QVariant IntegratedInventoryField::transformValueForEvaluation(const QVariant& value,
+                                                               const ExpressionEvaluationData& data,
+                                                               const PerUserExpressionData&) const
+{
+    const auto it = data.inventoryQueryResults.find(HashTaggedJsonQuery(value.toMap()));
+    if (it == data.inventoryQueryResults.end())
+        return {};
+    return QVariant::fromValue(it->second);
+}
+
+QVariant IntegratedInventoryField::userValue(const PerUserExpressionData& user) const
+{
+    return user.clientId.toVariant();
+}
