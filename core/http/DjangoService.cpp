@@ -2,6 +2,11 @@
 
 #include "core/http/UrlParts.h"
 
+#include "admin/EmailInvitationTemplatePreferencesEMM.h"
+#include "admin/EmailInvitationTemplatePreferencesVPP.h"
+#include "admin/OrganizationInfo.h"
+#include "admin/VPPTokenSettings.h"
+
 #include "core/foundation/Logger.h"
 #include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
@@ -136,6 +141,108 @@ NetworkReply DjangoService::setMDMInformation(const QString& machineFingerprint,
 NetworkReply DjangoService::blockingGetPackageHashes(const QString& platform, const QString& application)
 {
     return blockingGet(packageHashesPath(platform, application), CertAndPKey());
+}
+
+namespace {
+
+const QString kInviteEmailAttributesPath = QStringLiteral("api/invite_email_attributes");
+const QString kEMMFRPEmailAttributesPath = QStringLiteral("android/emm/frp_verification_email_attributes");
+const QString kOrganizationInfoPath = QStringLiteral("api/organization_info");
+
+bool failed(const NetworkReply& reply)
+{
+    return !reply.errorString.isEmpty();
+}
+
+QVariant stringListBody(const QList<QString>& texts)
+{
+    QVariantList list;
+    list.reserve(texts.size());
+    for (const QString& text : texts)
+        list.append(text);
+    return list;
+}
+
+} // namespace
+
+EmailInvitationTemplatePreferencesVPP DjangoService::getBlockingInviteEmailAttributes()
+{
+    const NetworkReply reply = blockingGet(kInviteEmailAttributesPath);
+    if (failed(reply))
+        return EmailInvitationTemplatePreferencesVPP(QString(), QString());
+    return EmailInvitationTemplatePreferencesVPP::fromVariant(reply.json.toMap());
+}
+
+NetworkReply DjangoService::setInviteEmailAttributes(const EmailInvitationTemplatePreferencesVPP& preferences)
+{
+    return blockingPut(kInviteEmailAttributesPath, QVariant(preferences.toVariant()), AdminInfo());
+}
+
+EmailInvitationTemplatePreferencesEMM DjangoService::getBlockingEMMFRPEmailAttributes()
+{
+    const NetworkReply reply = blockingGet(kEMMFRPEmailAttributesPath);
+    if (reply.status < 200 || reply.status > 299) {
+        LOG_WARN("[Blocking network request] Unable to retrieve EMM FRP preferences from server.  Server response (%1): %2",
+                 reply.status, reply.errorMessage());
+        return EmailInvitationTemplatePreferencesEMM(QString(), QString());
+    }
+    return EmailInvitationTemplatePreferencesEMM::fromVariant(reply.json.toMap());
+}
+
+NetworkReply DjangoService::setEMMFRPEmailAttributes(const EmailInvitationTemplatePreferencesEMM& preferences)
+{
+    return blockingPut(kEMMFRPEmailAttributesPath, QVariant(preferences.toVariant()), AdminInfo());
+}
+
+OrganizationInfo DjangoService::getOrganizationInfo()
+{
+    const NetworkReply reply = blockingGet(kOrganizationInfoPath);
+    if (failed(reply))
+        return OrganizationInfo();
+    return OrganizationInfo(reply.json.toMap());
+}
+
+NetworkReply DjangoService::setOrganizationInfo(const OrganizationInfo& info)
+{
+    return blockingPut(kOrganizationInfoPath, toVariant(info), AdminInfo());
+}
+
+QString DjangoService::getBlockingOrganizationPhone()
+{
+    return getOrganizationInfo().organizationPhone();
+}
+
+QList<VPPTokenSettings> DjangoService::getVPPServiceTokens()
+{
+    QList<VPPTokenSettings> tokens;
+    const NetworkReply reply = blockingGet(QStringLiteral("api/fetch_vpp_service_tokens"));
+    if (failed(reply))
+        return tokens;
+    const QVariantList entries = reply.json.toList();
+    tokens.reserve(entries.size());
+    for (const QVariant& entry : entries)
+        tokens.append(VPPTokenSettings::fromVariant(entry.toMap()));
+    return tokens;
+}
+
+NetworkReply DjangoService::blockingCreateDashboardSingleAnnotation(const QList<QString>& tags,
+                                                                   const QString& description, long long time)
+{
+    const QVariantMap body{{QStringLiteral("tags"), stringListBody(tags)},
+                           {QStringLiteral("description"), description},
+                           {QStringLiteral("time"), qint64(time)}};
+    return blockingPost(QStringLiteral("dashboard_datasource/create_single_annotation"), QVariant(body), AdminInfo());
+}
+
+NetworkReply DjangoService::blockingUpdateDashboardAnnotationToRegion(const QList<QString>& tags,
+                                                                     const QString& description, long long timeEnd,
+                                                                     long long annotationId)
+{
+    const QVariantMap body{{QStringLiteral("tags"), stringListBody(tags)},
+                           {QStringLiteral("description"), description},
+                           {QStringLiteral("timeEnd"), qint64(timeEnd)},
+                           {QStringLiteral("annotation_id"), qint64(annotationId)}};
+    return blockingPost(QStringLiteral("dashboard_datasource/update_annotation"), QVariant(body), AdminInfo());
 }
 
 } // namespace HX

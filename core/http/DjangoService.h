@@ -9,6 +9,14 @@
 //   GET  "api/get-package-hashes?platform=<platform>&app=<application>"; blocking
 //   GET  "apple/filevault2/personal_recovery_key/<fingerprint>"; built here, sent by the
 //        recovery key manager
+// Endpoints of the administration side (blocking, JSON bodies, no administrator headers):
+//   GET/PUT "api/invite_email_attributes"                     the VPP invitation template
+//   GET/PUT "android/emm/frp_verification_email_attributes"   the EMM FRP template
+//   GET/PUT "api/organization_info"                           the organisation information
+//   GET     "api/fetch_vpp_service_tokens"                    the volume-purchase tokens
+//   POST    "dashboard_datasource/create_single_annotation"   {"tags", "description", "time"}
+//   POST    "dashboard_datasource/update_annotation"          {"tags", "description", "timeEnd",
+//                                                              "annotation_id"}
 // Texts from outside (fingerprint, platform, application) are percent-encoded into their path
 // segment or query value, so that no "/", "?", "&", "#" or ".." in them can change which
 // resource is asked for.
@@ -23,6 +31,11 @@
 #include <QVariant>
 
 #include <memory>
+
+class EmailInvitationTemplatePreferencesEMM;
+class EmailInvitationTemplatePreferencesVPP;
+class OrganizationInfo;
+class VPPTokenSettings;
 
 namespace gpb_server {
 class DjangoServerData;
@@ -57,6 +70,25 @@ public:
     // Blocking GET of packageHashesPath(platform, application); the reply whatever the
     // outcome. A successful reply's JSON object holds the trusted MD5 texts under "hashes".
     NetworkReply blockingGetPackageHashes(const QString& platform, const QString& application);
+
+    // The server's VPP invitation template; an empty one when the request failed.
+    EmailInvitationTemplatePreferencesVPP getBlockingInviteEmailAttributes();
+    NetworkReply setInviteEmailAttributes(const EmailInvitationTemplatePreferencesVPP& preferences);
+    // The server's EMM FRP verification template; an empty one (logged) when the status is
+    // not 2xx.
+    EmailInvitationTemplatePreferencesEMM getBlockingEMMFRPEmailAttributes();
+    NetworkReply setEMMFRPEmailAttributes(const EmailInvitationTemplatePreferencesEMM& preferences);
+    // An empty record when the request failed.
+    OrganizationInfo getOrganizationInfo();
+    NetworkReply setOrganizationInfo(const OrganizationInfo& info);
+    QString getBlockingOrganizationPhone();
+    // One entry per token of the reply, in order; empty when the request failed.
+    QList<VPPTokenSettings> getVPPServiceTokens();
+    // Times in milliseconds since the epoch.
+    NetworkReply blockingCreateDashboardSingleAnnotation(const QList<QString>& tags, const QString& description,
+                                                         long long time);
+    NetworkReply blockingUpdateDashboardAnnotationToRegion(const QList<QString>& tags, const QString& description,
+                                                           long long timeEnd, long long annotationId);
 
     // Paths below the server root, with each outside text percent-encoded.
     static QString mdmInformationPath(const QString& machineFingerprint, bool requestInventoryInfo, int priority);

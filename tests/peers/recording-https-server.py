@@ -9,8 +9,9 @@
 #    "headers": [[name, value], ...] in the order sent, "body_b64": the body in Base64}
 # The answer comes from STATE_DIR/table.json, re-read for every request: a list of entries
 #   {"method": "GET" (optional), "target": exact target (optional), "path": target without
-#    the query (optional), "status": 200, "headers": {name: value}, "body": text,
-#    "body_b64": bytes, "delay_ms": 0}
+#    the query (optional), "body_contains": text the body must hold (optional),
+#    "status": 200, "headers": {name: value}, "body": text, "body_b64": bytes, "delay_ms": 0,
+#    "held": true (optional: the answer waits until STATE_DIR/release exists, at most 60 s)}
 # The first entry whose given keys all match answers; without one the answer is 404.
 import base64
 import http.server
@@ -77,11 +78,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 continue
             if "path" in entry and entry["path"] != self.path.split("?", 1)[0]:
                 continue
+            if "body_contains" in entry and entry["body_contains"].encode("utf-8") not in body:
+                continue
             answer = entry
             break
         if answer is None:
             answer = {"status": 404, "headers": {"Content-Type": "application/json"},
                       "body": json.dumps({"detail": "no scripted answer"})}
+        if answer.get("held"):
+            release = os.path.join(state, "release")
+            deadline = time.monotonic() + 60
+            while not os.path.exists(release) and time.monotonic() < deadline:
+                time.sleep(0.01)
         if answer.get("delay_ms"):
             time.sleep(answer["delay_ms"] / 1000.0)
         if "body_b64" in answer:

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,6 +124,10 @@ void RecordingHttpsServer::writeTable()
             entry.insert(QStringLiteral("target"), QString::fromLatin1(a.target));
         if (!a.path.isEmpty())
             entry.insert(QStringLiteral("path"), QString::fromLatin1(a.path));
+        if (!a.bodyContains.isEmpty())
+            entry.insert(QStringLiteral("body_contains"), QString::fromUtf8(a.bodyContains));
+        if (a.held)
+            entry.insert(QStringLiteral("held"), true);
         entry.insert(QStringLiteral("status"), a.status);
         QJsonObject headers;
         for (const auto& h : a.headers)
@@ -139,6 +144,15 @@ void RecordingHttpsServer::writeTable()
         file.write(QJsonDocument(table).toJson(QJsonDocument::Compact));
         file.commit();
     }
+}
+
+void RecordingHttpsServer::releaseHeld()
+{
+    if (!m_peer)
+        return;
+    QFile release(QFileInfo(m_peer->value(QStringLiteral("TABLE"))).absolutePath() + QStringLiteral("/release"));
+    if (release.open(QIODevice::WriteOnly))
+        release.close();
 }
 
 QList<RecordedRequest> RecordingHttpsServer::requests() const

@@ -35,11 +35,14 @@ struct ScriptedAnswer {
     QByteArray method;
     QByteArray target; // exact path with query
     QByteArray path;   // exact path, any query
+    QByteArray bodyContains; // bytes the request body must hold
     // The answer.
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;
+    // Held answers go out only after releaseHeld() (or 60 s): the request is recorded first.
+    bool held = false;
 
     // A JSON answer with "Content-Type: application/json".
     static ScriptedAnswer json(const QByteArray& method, const QByteArray& path, int status, const QByteArray& body);
@@ -61,6 +64,9 @@ public:
     // Answers are tried in the order added; without a match the server answers 404.
     void addAnswer(const ScriptedAnswer& answer);
     void clearAnswers();
+
+    // Lets every held answer, waiting or still to come, go out.
+    void releaseHeld();
 
     QList<RecordedRequest> requests() const;
     // Runs the event loop until at least `count` requests are recorded (bounded).
