@@ -21,7 +21,7 @@ qint64 createAnnotation(const QList<QString>& tags, const QString& description)
     return reply.json.toMap().value(QStringLiteral("id"), 0).toLongLong();
 }
 
-// The id the creation produced; 0 when it failed or the process is shutting down first.
+// The id the creation produced; 0 when it failed or the process began shutting down first.
 qint64 waitForId(const QFuture<qint64>& creation)
 {
     // QFuture has no timed wait: poll, so that a shutdown ends the wait.
@@ -38,6 +38,8 @@ void extendAnnotation(const QList<QString>& tags, const QString& description, qi
     if (creation.isCanceled())
         return;
     const qint64 id = waitForId(creation);
+    if (isShutdownRequested())
+        return;
     if (id <= 0) {
         LOG_FATAL("Failed to create Dashboard annotation. No annotation ID found.");
         return;
