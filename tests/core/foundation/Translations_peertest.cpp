@@ -46,8 +46,9 @@ class TranslationsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        // The last candidate is the default locale's name: a language without files.
-        QLocale::setDefault(QLocale(QStringLiteral("sv_SE")));
+        // The last candidate is the default locale's name: a language without files, here
+        // or among the daemon's own translations, which every test binary carries.
+        QLocale::setDefault(QLocale(QStringLiteral("fi_FI")));
         m_disk = hxtest::tempPath("translations");
         const QString resources = hxtest::tempPath("resources");
         ASSERT_TRUE(QDir().mkpath(m_disk));
@@ -55,12 +56,12 @@ protected:
         for (const char* name : {"client_de", "client_zh_TW", "client_fr", "qtbase_de", "extra_de"})
             ASSERT_TRUE(compile(QString::fromLatin1(name), m_disk + "/" + name + ".qm"));
         ASSERT_TRUE(compile("client_fr-resource", resources + "/translations/client_fr.qm"));
-        ASSERT_TRUE(compile("client_ja-resource", resources + "/translations/client_ja.qm"));
+        ASSERT_TRUE(compile("client_it-resource", resources + "/translations/client_it.qm"));
 
         QFile qrc(resources + "/bundle.qrc");
         ASSERT_TRUE(qrc.open(QIODevice::WriteOnly));
         qrc.write("<RCC><qresource prefix=\"/\">"
-                  "<file>translations/client_fr.qm</file><file>translations/client_ja.qm</file>"
+                  "<file>translations/client_fr.qm</file><file>translations/client_it.qm</file>"
                   "</qresource></RCC>\n");
         qrc.close();
         const QString bundle = resources + "/bundle.rcc";
@@ -68,7 +69,7 @@ protected:
         ASSERT_EQ(hxtest::runProgram(kRcc, {"-binary", qrc.fileName(), "-o", bundle}, nullptr, &err), 0)
             << err.toStdString();
         ASSERT_TRUE(QResource::registerResource(bundle));
-        ASSERT_TRUE(QFile::exists(":/translations/client_ja.qm"));
+        ASSERT_TRUE(QFile::exists(":/translations/client_it.qm"));
 
         Translations::setTranslationFolderForTesting(m_disk);
     }
@@ -101,7 +102,7 @@ TEST_F(TranslationsTest, PicksTheFileForEachLocale)
         {"script form shortened", {"zh-Hant-TW"}, client, "zh_TW", "\u9592\u7F6E"},
         {"english needs nothing", {"en-US", "de"}, client, "en_US", "Idle"},
         {"unknown language skipped", {"xx-YY", "de"}, client, "de", "Leerlauf"},
-        {"from resources", {"ja-JP"}, client, "ja_JP", "\u30A2\u30A4\u30C9\u30EB"},
+        {"from resources", {"it-IT"}, client, "it_IT", "Inattivo"},
         {"disk before resources", {"fr"}, client, "fr", "Inactif (disque)"},
         {"nothing found", {"xx"}, client, "", "Idle"},
         // The unit installed last answers first.

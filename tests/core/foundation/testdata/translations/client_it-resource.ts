@@ -1,11 +1,11 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="ja">
+<TS version="2.1" language="it">
 <context>
     <name>QObject</name>
     <message>
         <source>Idle</source>
-        <translation>アイドル</translation>
+        <translation>Inattivo</translation>
     </message>
 </context>
 </TS>

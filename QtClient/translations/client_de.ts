@@ -1,0 +1,683 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>HX</name>
+    <message>
+        <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
+        <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). Dateigröße:%1. Datei-Offset:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HXIFieldChoice</name>
+    <message>
+        <source>true</source>
+        <translation>wahr</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>falsch</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>schedule LDAP extraction</source>
+        <translation>LDAP-Extraktion planen</translation>
+    </message>
+    <message>
+        <source>set/remove wipe flag</source>
+        <translation>Löschkennzeichen setzen/entfernen</translation>
+    </message>
+    <message>
+        <source>get iOS fileset report</source>
+        <translation>iOS-Fileset-Bericht abrufen</translation>
+    </message>
+    <message>
+        <source>schedule evaluation of smart groups after an auto enrollment</source>
+        <translation>Auswertung der Smart Groups nach einer automatischen Registrierung planen</translation>
+    </message>
+    <message>
+        <source>get fileset report</source>
+        <translation>Fileset-Bericht abrufen</translation>
+    </message>
+    <message>
+        <source>Failed CRC Validation</source>
+        <translation>CRC-Prüfung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out...</source>
+        <translation>Warten auf Abmeldung des Benutzers...</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log in...</source>
+        <translation>Warten auf Anmeldung des Benutzers...</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Netzwerkfehler</translation>
+    </message>
+    <message>
+        <source>Waiting for dravik...</source>
+        <translation>Warten auf Dravik...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Leerlauf</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Wird heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Passiv</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Gelöscht</translation>
+    </message>
+    <message>
+        <source>Installed Successfully</source>
+        <translation>Erfolgreich installiert</translation>
+    </message>
+    <message>
+        <source>Install failed</source>
+        <translation>Installation fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Disk Full!</source>
+        <translation>Festplatte voll!</translation>
+    </message>
+    <message>
+        <source>Installer running now</source>
+        <translation>Installationsprogramm läuft gerade</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Files were not found on the server</source>
+        <translation>Die Dateien wurden auf dem Server nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Error while downloading from server</source>
+        <translation>Fehler beim Herunterladen vom Server</translation>
+    </message>
+    <message>
+        <source>Associated</source>
+        <translation>Zugeordnet</translation>
+    </message>
+    <message>
+        <source>Dravik/Server Disk Full</source>
+        <translation>Dravik-/Server-Festplatte voll</translation>
+    </message>
+    <message>
+        <source>Installation cancelled by the user</source>
+        <translation>Installation vom Benutzer abgebrochen</translation>
+    </message>
+    <message>
+        <source>Fileset install failed, a more recent version is installed</source>
+        <translation>Fileset-Installation fehlgeschlagen, eine neuere Version ist installiert</translation>
+    </message>
+    <message>
+        <source>Uninstaller running now</source>
+        <translation>Deinstallationsprogramm läuft gerade</translation>
+    </message>
+    <message>
+        <source>Uninstall failed</source>
+        <translation>Deinstallation fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Activating...</source>
+        <translation>Wird aktiviert...</translation>
+    </message>
+    <message>
+        <source>Script execution failure</source>
+        <translation>Fehler bei der Skriptausführung</translation>
+    </message>
+    <message>
+        <source>Not installed: client is inventory only.</source>
+        <translation>Nicht installiert: Der Client dient nur der Inventarisierung.</translation>
+    </message>
+    <message>
+        <source>In Conflict(s)</source>
+        <translation>In Konflikt</translation>
+    </message>
+    <message>
+        <source>Available in Kiosk</source>
+        <translation>Im Kiosk verfügbar</translation>
+    </message>
+    <message>
+        <source>Not available in Kiosk because a non Kiosk revision is installed</source>
+        <translation>Im Kiosk nicht verfügbar, da eine Nicht-Kiosk-Revision installiert ist</translation>
+    </message>
+    <message>
+        <source>Halvex client is about to close.</source>
+        <translation>Der Halvex-Client wird gleich beendet.</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Winget</source>
+        <translation>Anforderungen nicht erfüllt: Winget</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Script</source>
+        <translation>Anforderungen nicht erfüllt: Skript</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Insufficient Memory</source>
+        <translation>Anforderungen nicht erfüllt: Zu wenig Arbeitsspeicher</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: System Version</source>
+        <translation>Anforderungen nicht erfüllt: Systemversion</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Architecture</source>
+        <translation>Anforderungen nicht erfüllt: Architektur</translation>
+    </message>
+    <message>
+        <source>Waiting for higher priority Filesets...</source>
+        <translation>Warten auf Filesets mit höherer Priorität...</translation>
+    </message>
+    <message>
+        <source>Mac App Store license fatal error</source>
+        <translation>Schwerwiegender Fehler der Mac App Store-Lizenz</translation>
+    </message>
+    <message>
+        <source>Mac App Store license associated</source>
+        <translation>Mac App Store-Lizenz zugeordnet</translation>
+    </message>
+    <message>
+        <source>Not Enough App Store VPP license</source>
+        <translation>Nicht genügend App Store VPP-Lizenzen</translation>
+    </message>
+    <message>
+        <source>User needs to accept the invite to the organization with a valid iTunes account.</source>
+        <translation>Der Benutzer muss die Einladung der Organisation mit einem gültigen iTunes-Account annehmen.</translation>
+    </message>
+    <message>
+        <source>No VPP license associated to this fileset</source>
+        <translation>Diesem Fileset ist keine VPP-Lizenz zugeordnet</translation>
+    </message>
+    <message>
+        <source>No VPP user for this application&apos;s VPP token associated to the device.</source>
+        <translation>Dem Gerät ist kein VPP-Benutzer für das VPP-Token dieser Anwendung zugeordnet.</translation>
+    </message>
+    <message>
+        <source>VPP user is retired.</source>
+        <translation>Der VPP-Benutzer wurde deaktiviert.</translation>
+    </message>
+    <message>
+        <source>No VPP token associated to this fileset</source>
+        <translation>Diesem Fileset ist kein VPP-Token zugeordnet</translation>
+    </message>
+    <message>
+        <source>Installed via Mac App Store</source>
+        <translation>Über den Mac App Store installiert</translation>
+    </message>
+    <message>
+        <source>Installing via Mac App Store (can take some time)</source>
+        <translation>Installation über den Mac App Store (kann einige Zeit dauern)</translation>
+    </message>
+    <message>
+        <source>VPP License for asset can not be assigned to a device</source>
+        <translation>Die VPP-Lizenz für das Asset kann keinem Gerät zugewiesen werden</translation>
+    </message>
+    <message>
+        <source>Application is not a VPP application.</source>
+        <translation>Die Anwendung ist keine VPP-Anwendung.</translation>
+    </message>
+    <message>
+        <source>Apple MDM OS Update is not supported</source>
+        <translation>Apple MDM-Betriebssystemupdate wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Preparing MDM OS Update scheduling</source>
+        <translation>Planung des MDM-Betriebssystemupdates wird vorbereitet</translation>
+    </message>
+    <message>
+        <source>Download of dependency fileset failure</source>
+        <translation>Fehler beim Herunterladen eines abhängigen Filesets</translation>
+    </message>
+    <message>
+        <source>Activation of dependency fileset failure</source>
+        <translation>Fehler beim Aktivieren eines abhängigen Filesets</translation>
+    </message>
+    <message>
+        <source>Failed to make dependencies passive.</source>
+        <translation>Abhängigkeiten konnten nicht passiv gesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Failed to delete dependencies.</source>
+        <translation>Abhängigkeiten konnten nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>Update of dependency fileset failure</source>
+        <translation>Fehler beim Aktualisieren eines abhängigen Filesets</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out to install dependency...</source>
+        <translation>Warten auf Abmeldung des Benutzers, um eine Abhängigkeit zu installieren...</translation>
+    </message>
+    <message>
+        <source>Dependency fileset failed</source>
+        <translation>Abhängiges Fileset fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Dependency fileset has conflict(s)</source>
+        <translation>Abhängiges Fileset hat Konflikte</translation>
+    </message>
+    <message>
+        <source>Superseded by another DDM Configuration of the same type</source>
+        <translation>Ersetzt durch eine andere DDM-Konfiguration desselben Typs</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Will Not Retry</source>
+        <translation>Anforderungen nicht erfüllt: Kein erneuter Versuch</translation>
+    </message>
+    <message>
+        <source>Excluded</source>
+        <translation>Ausgeschlossen</translation>
+    </message>
+    <message>
+        <source>Remote Wipe Executed</source>
+        <translation>Fernlöschung ausgeführt</translation>
+    </message>
+    <message>
+        <source>Requirements Met</source>
+        <translation>Anforderungen erfüllt</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>Installiert</translation>
+    </message>
+    <message>
+        <source>Handled via MDM</source>
+        <translation>Über MDM abgewickelt</translation>
+    </message>
+    <message>
+        <source>Profile installation failure</source>
+        <translation>Fehler bei der Profilinstallation</translation>
+    </message>
+    <message>
+        <source>Profiles cannot be managed via the profiles command since macOS 11</source>
+        <translation>Profile können seit macOS 11 nicht mehr mit dem Befehl profiles verwaltet werden</translation>
+    </message>
+    <message>
+        <source>Profile is partially installed.</source>
+        <translation>Das Profil ist teilweise installiert.</translation>
+    </message>
+    <message>
+        <source>Windows Profile requires an MDM device.</source>
+        <translation>Ein Windows-Profil erfordert ein MDM-Gerät.</translation>
+    </message>
+    <message>
+        <source>Application missing on the client.</source>
+        <translation>Die Anwendung fehlt auf dem Client.</translation>
+    </message>
+    <message>
+        <source>Installed application is outdated.</source>
+        <translation>Die installierte Anwendung ist veraltet.</translation>
+    </message>
+    <message>
+        <source>Software Update missing on the client.</source>
+        <translation>Das Softwareupdate fehlt auf dem Client.</translation>
+    </message>
+    <message>
+        <source>Software Update is outdated.</source>
+        <translation>Das Softwareupdate ist veraltet.</translation>
+    </message>
+    <message>
+        <source>Policy applied: Application blocked</source>
+        <translation>Richtlinie angewendet: Anwendung blockiert</translation>
+    </message>
+    <message>
+        <source>Policy applied at Google</source>
+        <translation>Richtlinie bei Google angewendet</translation>
+    </message>
+    <message>
+        <source>Removal blocked at Google</source>
+        <translation>Entfernen bei Google blockiert</translation>
+    </message>
+    <message>
+        <source>Policy removed at Google</source>
+        <translation>Richtlinie bei Google entfernt</translation>
+    </message>
+    <message>
+        <source>Downloading: %1%</source>
+        <translation>Herunterladen: %1%</translation>
+    </message>
+    <message>
+        <source>Installed via Kiosk</source>
+        <translation>Über Kiosk installiert</translation>
+    </message>
+    <message>
+        <source>Installed as dependency</source>
+        <translation>Als Abhängigkeit installiert</translation>
+    </message>
+    <message>
+        <source>Fileset Error</source>
+        <translation>Fileset-Fehler</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <comment>bytes</comment>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>kB</source>
+        <comment>kilobytes</comment>
+        <translation>kB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <comment>megabytes</comment>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <comment>gigabytes</comment>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <comment>terabytes</comment>
+        <translation>TB</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <comment>hertz</comment>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <comment>kilohertz</comment>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <comment>megahertz</comment>
+        <translation>MHz</translation>
+    </message>
+    <message>
+        <source>GHz</source>
+        <comment>gigahertz</comment>
+        <translation>GHz</translation>
+    </message>
+    <message>
+        <source>THz</source>
+        <comment>terahertz</comment>
+        <translation>THz</translation>
+    </message>
+    <message>
+        <source>macOS</source>
+        <translation>macOS</translation>
+    </message>
+    <message>
+        <source>macOS (Intel)</source>
+        <translation>macOS (Intel)</translation>
+    </message>
+    <message>
+        <source>macOS (PPC)</source>
+        <translation>macOS (PPC)</translation>
+    </message>
+    <message>
+        <source>macOS (Silicon)</source>
+        <translation>macOS (Silicon)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.3 Panther (PPC)</source>
+        <translation>Mac OS X 10.3 Panther (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (PPC)</source>
+        <translation>Mac OS X 10.4 Tiger (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (Intel)</source>
+        <translation>Mac OS X 10.4 Tiger (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (PPC)</source>
+        <translation>Mac OS X 10.5 Leopard (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (Intel)</source>
+        <translation>Mac OS X 10.5 Leopard (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.6 Snow Leopard</source>
+        <translation>Mac OS X 10.6 Snow Leopard</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.7 Lion</source>
+        <translation>Mac OS X 10.7 Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.8 Mountain Lion</source>
+        <translation>Mac OS X 10.8 Mountain Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.9 Mavericks</source>
+        <translation>Mac OS X 10.9 Mavericks</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.10 Yosemite</source>
+        <translation>Mac OS X 10.10 Yosemite</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.11 ElCapitan</source>
+        <translation>Mac OS X 10.11 ElCapitan</translation>
+    </message>
+    <message>
+        <source>macOS 10.12 Sierra</source>
+        <translation>macOS 10.12 Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.13 High Sierra</source>
+        <translation>macOS 10.13 High Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.14 Mojave</source>
+        <translation>macOS 10.14 Mojave</translation>
+    </message>
+    <message>
+        <source>macOS 10.15 Catalina</source>
+        <translation>macOS 10.15 Catalina</translation>
+    </message>
+    <message>
+        <source>macOS 11 Big Sur</source>
+        <translation>macOS 11 Big Sur</translation>
+    </message>
+    <message>
+        <source>macOS 12 Monterey</source>
+        <translation>macOS 12 Monterey</translation>
+    </message>
+    <message>
+        <source>macOS 13 Ventura</source>
+        <translation>macOS 13 Ventura</translation>
+    </message>
+    <message>
+        <source>macOS 14 Sonoma</source>
+        <translation>macOS 14 Sonoma</translation>
+    </message>
+    <message>
+        <source>macOS 15 Sequoia</source>
+        <translation>macOS 15 Sequoia</translation>
+    </message>
+    <message>
+        <source>macOS 26 Tahoe</source>
+        <translation>macOS 26 Tahoe</translation>
+    </message>
+    <message>
+        <source>macOS 27 Golden Gate</source>
+        <translation>macOS 27 Golden Gate</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>Windows Dravik</source>
+        <translation>Windows Dravik</translation>
+    </message>
+    <message>
+        <source>Windows 2000</source>
+        <translation>Windows 2000</translation>
+    </message>
+    <message>
+        <source>Windows XP</source>
+        <translation>Windows XP</translation>
+    </message>
+    <message>
+        <source>Windows Vista</source>
+        <translation>Windows Vista</translation>
+    </message>
+    <message>
+        <source>Windows 7</source>
+        <translation>Windows 7</translation>
+    </message>
+    <message>
+        <source>Windows 8</source>
+        <translation>Windows 8</translation>
+    </message>
+    <message>
+        <source>Windows 8.1</source>
+        <translation>Windows 8.1</translation>
+    </message>
+    <message>
+        <source>Windows 10.0</source>
+        <translation>Windows 10.0</translation>
+    </message>
+    <message>
+        <source>Windows 11.0</source>
+        <translation>Windows 11.0</translation>
+    </message>
+    <message>
+        <source>Windows Server 2008 R2</source>
+        <translation>Windows Server 2008 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012</source>
+        <translation>Windows Server 2012</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012 R2</source>
+        <translation>Windows Server 2012 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2016</source>
+        <translation>Windows Server 2016</translation>
+    </message>
+    <message>
+        <source>Windows Server 2019</source>
+        <translation>Windows Server 2019</translation>
+    </message>
+    <message>
+        <source>Windows Server 2022</source>
+        <translation>Windows Server 2022</translation>
+    </message>
+    <message>
+        <source>Windows Server 2025</source>
+        <translation>Windows Server 2025</translation>
+    </message>
+    <message>
+        <source>Apple iOS</source>
+        <translation>Apple iOS</translation>
+    </message>
+    <message>
+        <source>Linux</source>
+        <translation>Linux</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>Android</translation>
+    </message>
+    <message>
+        <source>ChromeOS</source>
+        <translation>ChromeOS</translation>
+    </message>
+    <message>
+        <source>Apple tvOS</source>
+        <translation>Apple tvOS</translation>
+    </message>
+    <message>
+        <source>Apple visionOS</source>
+        <translation>Apple visionOS</translation>
+    </message>
+    <message>
+        <source> (%1.%2)</source>
+        <translation> (%1.%2)</translation>
+    </message>
+    <message>
+        <source> (%1.%2.%3)</source>
+        <translation> (%1.%2.%3)</translation>
+    </message>
+    <message>
+        <source>Important system software is now being installed on your computer...</source>
+        <translation>Wichtige Systemsoftware wird jetzt auf Ihrem Computer installiert...</translation>
+    </message>
+    <message>
+        <source>Do not shut down your computer.  It will automatically reboot when the installation is complete.</source>
+        <translation>Schalten Sie Ihren Computer nicht aus.  Er startet automatisch neu, sobald die Installation abgeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>iOS Enterprise - </source>
+        <translation>iOS Enterprise - </translation>
+    </message>
+    <message>
+        <source>iOS Document - </source>
+        <translation>iOS-Dokument - </translation>
+    </message>
+    <message>
+        <source>Winget - </source>
+        <translation>Winget - </translation>
+    </message>
+    <message>
+        <source>Initial Revision</source>
+        <translation>Erste Revision</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>ERROR: Body MUST contain the text &apos;%1&apos;.</source>
+        <translation>FEHLER: Der Nachrichtentext MUSS den Text &apos;%1&apos; enthalten.</translation>
+    </message>
+    <message>
+        <source>WARNING: Subject can contain the text &apos;%1&apos;.</source>
+        <translation>WARNUNG: Der Betreff kann den Text &apos;%1&apos; enthalten.</translation>
+    </message>
+    <message>
+        <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
+        <translation>WARNUNG: Der Nachrichtentext kann den Text &apos;%1&apos; enthalten.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,683 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es">
+<context>
+    <name>HX</name>
+    <message>
+        <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
+        <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). tamaño del archivo:%1. desplazamiento en el archivo:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HXIFieldChoice</name>
+    <message>
+        <source>true</source>
+        <translation>verdadero</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>falso</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>schedule LDAP extraction</source>
+        <translation>programar la extracción LDAP</translation>
+    </message>
+    <message>
+        <source>set/remove wipe flag</source>
+        <translation>establecer/quitar el indicador de borrado</translation>
+    </message>
+    <message>
+        <source>get iOS fileset report</source>
+        <translation>obtener el informe de fileset de iOS</translation>
+    </message>
+    <message>
+        <source>schedule evaluation of smart groups after an auto enrollment</source>
+        <translation>programar la evaluación de los grupos inteligentes tras una inscripción automática</translation>
+    </message>
+    <message>
+        <source>get fileset report</source>
+        <translation>obtener el informe de fileset</translation>
+    </message>
+    <message>
+        <source>Failed CRC Validation</source>
+        <translation>Error en la validación CRC</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out...</source>
+        <translation>Esperando a que el usuario cierre la sesión...</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log in...</source>
+        <translation>Esperando a que el usuario inicie sesión...</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Error de red</translation>
+    </message>
+    <message>
+        <source>Waiting for dravik...</source>
+        <translation>Esperando a Dravik...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Inactivo</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Descargando</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Descargado</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Activo</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Pasivo</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Eliminado</translation>
+    </message>
+    <message>
+        <source>Installed Successfully</source>
+        <translation>Instalado correctamente</translation>
+    </message>
+    <message>
+        <source>Install failed</source>
+        <translation>Error en la instalación</translation>
+    </message>
+    <message>
+        <source>Disk Full!</source>
+        <translation>¡Disco lleno!</translation>
+    </message>
+    <message>
+        <source>Installer running now</source>
+        <translation>El instalador se está ejecutando</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Files were not found on the server</source>
+        <translation>No se encontraron los archivos en el servidor</translation>
+    </message>
+    <message>
+        <source>Error while downloading from server</source>
+        <translation>Error al descargar desde el servidor</translation>
+    </message>
+    <message>
+        <source>Associated</source>
+        <translation>Asociado</translation>
+    </message>
+    <message>
+        <source>Dravik/Server Disk Full</source>
+        <translation>Disco del Dravik/servidor lleno</translation>
+    </message>
+    <message>
+        <source>Installation cancelled by the user</source>
+        <translation>Instalación cancelada por el usuario</translation>
+    </message>
+    <message>
+        <source>Fileset install failed, a more recent version is installed</source>
+        <translation>Error en la instalación del fileset, hay una versión más reciente instalada</translation>
+    </message>
+    <message>
+        <source>Uninstaller running now</source>
+        <translation>El desinstalador se está ejecutando</translation>
+    </message>
+    <message>
+        <source>Uninstall failed</source>
+        <translation>Error en la desinstalación</translation>
+    </message>
+    <message>
+        <source>Activating...</source>
+        <translation>Activando...</translation>
+    </message>
+    <message>
+        <source>Script execution failure</source>
+        <translation>Error al ejecutar el script</translation>
+    </message>
+    <message>
+        <source>Not installed: client is inventory only.</source>
+        <translation>No instalado: el cliente es solo de inventario.</translation>
+    </message>
+    <message>
+        <source>In Conflict(s)</source>
+        <translation>En conflicto</translation>
+    </message>
+    <message>
+        <source>Available in Kiosk</source>
+        <translation>Disponible en Kiosk</translation>
+    </message>
+    <message>
+        <source>Not available in Kiosk because a non Kiosk revision is installed</source>
+        <translation>No disponible en Kiosk porque hay instalada una revisión que no es de Kiosk</translation>
+    </message>
+    <message>
+        <source>Halvex client is about to close.</source>
+        <translation>El cliente Halvex está a punto de cerrarse.</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Winget</source>
+        <translation>Requisitos no cumplidos: Winget</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Script</source>
+        <translation>Requisitos no cumplidos: script</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Insufficient Memory</source>
+        <translation>Requisitos no cumplidos: memoria insuficiente</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: System Version</source>
+        <translation>Requisitos no cumplidos: versión del sistema</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Architecture</source>
+        <translation>Requisitos no cumplidos: arquitectura</translation>
+    </message>
+    <message>
+        <source>Waiting for higher priority Filesets...</source>
+        <translation>Esperando filesets de mayor prioridad...</translation>
+    </message>
+    <message>
+        <source>Mac App Store license fatal error</source>
+        <translation>Error grave de la licencia de Mac App Store</translation>
+    </message>
+    <message>
+        <source>Mac App Store license associated</source>
+        <translation>Licencia de Mac App Store asociada</translation>
+    </message>
+    <message>
+        <source>Not Enough App Store VPP license</source>
+        <translation>No hay suficientes licencias VPP de App Store</translation>
+    </message>
+    <message>
+        <source>User needs to accept the invite to the organization with a valid iTunes account.</source>
+        <translation>El usuario debe aceptar la invitación de la organización con una cuenta de iTunes válida.</translation>
+    </message>
+    <message>
+        <source>No VPP license associated to this fileset</source>
+        <translation>No hay ninguna licencia VPP asociada a este fileset</translation>
+    </message>
+    <message>
+        <source>No VPP user for this application&apos;s VPP token associated to the device.</source>
+        <translation>No hay ningún usuario VPP asociado al dispositivo para el token VPP de esta aplicación.</translation>
+    </message>
+    <message>
+        <source>VPP user is retired.</source>
+        <translation>El usuario VPP está retirado.</translation>
+    </message>
+    <message>
+        <source>No VPP token associated to this fileset</source>
+        <translation>No hay ningún token VPP asociado a este fileset</translation>
+    </message>
+    <message>
+        <source>Installed via Mac App Store</source>
+        <translation>Instalado mediante Mac App Store</translation>
+    </message>
+    <message>
+        <source>Installing via Mac App Store (can take some time)</source>
+        <translation>Instalando mediante Mac App Store (puede tardar un tiempo)</translation>
+    </message>
+    <message>
+        <source>VPP License for asset can not be assigned to a device</source>
+        <translation>La licencia VPP del recurso no se puede asignar a un dispositivo</translation>
+    </message>
+    <message>
+        <source>Application is not a VPP application.</source>
+        <translation>La aplicación no es una aplicación VPP.</translation>
+    </message>
+    <message>
+        <source>Apple MDM OS Update is not supported</source>
+        <translation>La actualización del sistema mediante Apple MDM no es compatible</translation>
+    </message>
+    <message>
+        <source>Preparing MDM OS Update scheduling</source>
+        <translation>Preparando la programación de la actualización del sistema mediante MDM</translation>
+    </message>
+    <message>
+        <source>Download of dependency fileset failure</source>
+        <translation>Error en la descarga de un fileset dependiente</translation>
+    </message>
+    <message>
+        <source>Activation of dependency fileset failure</source>
+        <translation>Error en la activación de un fileset dependiente</translation>
+    </message>
+    <message>
+        <source>Failed to make dependencies passive.</source>
+        <translation>No se pudieron pasar las dependencias a pasivas.</translation>
+    </message>
+    <message>
+        <source>Failed to delete dependencies.</source>
+        <translation>No se pudieron eliminar las dependencias.</translation>
+    </message>
+    <message>
+        <source>Update of dependency fileset failure</source>
+        <translation>Error en la actualización de un fileset dependiente</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out to install dependency...</source>
+        <translation>Esperando a que el usuario cierre la sesión para instalar una dependencia...</translation>
+    </message>
+    <message>
+        <source>Dependency fileset failed</source>
+        <translation>Error en un fileset dependiente</translation>
+    </message>
+    <message>
+        <source>Dependency fileset has conflict(s)</source>
+        <translation>Un fileset dependiente tiene conflictos</translation>
+    </message>
+    <message>
+        <source>Superseded by another DDM Configuration of the same type</source>
+        <translation>Sustituido por otra configuración DDM del mismo tipo</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Omitido</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Will Not Retry</source>
+        <translation>Requisitos no cumplidos: no se reintentará</translation>
+    </message>
+    <message>
+        <source>Excluded</source>
+        <translation>Excluido</translation>
+    </message>
+    <message>
+        <source>Remote Wipe Executed</source>
+        <translation>Borrado remoto ejecutado</translation>
+    </message>
+    <message>
+        <source>Requirements Met</source>
+        <translation>Requisitos cumplidos</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>Instalado</translation>
+    </message>
+    <message>
+        <source>Handled via MDM</source>
+        <translation>Gestionado mediante MDM</translation>
+    </message>
+    <message>
+        <source>Profile installation failure</source>
+        <translation>Error en la instalación del perfil</translation>
+    </message>
+    <message>
+        <source>Profiles cannot be managed via the profiles command since macOS 11</source>
+        <translation>Desde macOS 11 los perfiles no se pueden gestionar con el comando profiles</translation>
+    </message>
+    <message>
+        <source>Profile is partially installed.</source>
+        <translation>El perfil está instalado parcialmente.</translation>
+    </message>
+    <message>
+        <source>Windows Profile requires an MDM device.</source>
+        <translation>El perfil de Windows requiere un dispositivo MDM.</translation>
+    </message>
+    <message>
+        <source>Application missing on the client.</source>
+        <translation>Falta la aplicación en el cliente.</translation>
+    </message>
+    <message>
+        <source>Installed application is outdated.</source>
+        <translation>La aplicación instalada está obsoleta.</translation>
+    </message>
+    <message>
+        <source>Software Update missing on the client.</source>
+        <translation>Falta la actualización de software en el cliente.</translation>
+    </message>
+    <message>
+        <source>Software Update is outdated.</source>
+        <translation>La actualización de software está obsoleta.</translation>
+    </message>
+    <message>
+        <source>Policy applied: Application blocked</source>
+        <translation>Política aplicada: aplicación bloqueada</translation>
+    </message>
+    <message>
+        <source>Policy applied at Google</source>
+        <translation>Política aplicada en Google</translation>
+    </message>
+    <message>
+        <source>Removal blocked at Google</source>
+        <translation>Eliminación bloqueada en Google</translation>
+    </message>
+    <message>
+        <source>Policy removed at Google</source>
+        <translation>Política eliminada en Google</translation>
+    </message>
+    <message>
+        <source>Downloading: %1%</source>
+        <translation>Descargando: %1%</translation>
+    </message>
+    <message>
+        <source>Installed via Kiosk</source>
+        <translation>Instalado mediante Kiosk</translation>
+    </message>
+    <message>
+        <source>Installed as dependency</source>
+        <translation>Instalado como dependencia</translation>
+    </message>
+    <message>
+        <source>Fileset Error</source>
+        <translation>Error de fileset</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <comment>bytes</comment>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>kB</source>
+        <comment>kilobytes</comment>
+        <translation>kB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <comment>megabytes</comment>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <comment>gigabytes</comment>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <comment>terabytes</comment>
+        <translation>TB</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <comment>hertz</comment>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <comment>kilohertz</comment>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <comment>megahertz</comment>
+        <translation>MHz</translation>
+    </message>
+    <message>
+        <source>GHz</source>
+        <comment>gigahertz</comment>
+        <translation>GHz</translation>
+    </message>
+    <message>
+        <source>THz</source>
+        <comment>terahertz</comment>
+        <translation>THz</translation>
+    </message>
+    <message>
+        <source>macOS</source>
+        <translation>macOS</translation>
+    </message>
+    <message>
+        <source>macOS (Intel)</source>
+        <translation>macOS (Intel)</translation>
+    </message>
+    <message>
+        <source>macOS (PPC)</source>
+        <translation>macOS (PPC)</translation>
+    </message>
+    <message>
+        <source>macOS (Silicon)</source>
+        <translation>macOS (Silicon)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.3 Panther (PPC)</source>
+        <translation>Mac OS X 10.3 Panther (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (PPC)</source>
+        <translation>Mac OS X 10.4 Tiger (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (Intel)</source>
+        <translation>Mac OS X 10.4 Tiger (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (PPC)</source>
+        <translation>Mac OS X 10.5 Leopard (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (Intel)</source>
+        <translation>Mac OS X 10.5 Leopard (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.6 Snow Leopard</source>
+        <translation>Mac OS X 10.6 Snow Leopard</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.7 Lion</source>
+        <translation>Mac OS X 10.7 Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.8 Mountain Lion</source>
+        <translation>Mac OS X 10.8 Mountain Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.9 Mavericks</source>
+        <translation>Mac OS X 10.9 Mavericks</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.10 Yosemite</source>
+        <translation>Mac OS X 10.10 Yosemite</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.11 ElCapitan</source>
+        <translation>Mac OS X 10.11 ElCapitan</translation>
+    </message>
+    <message>
+        <source>macOS 10.12 Sierra</source>
+        <translation>macOS 10.12 Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.13 High Sierra</source>
+        <translation>macOS 10.13 High Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.14 Mojave</source>
+        <translation>macOS 10.14 Mojave</translation>
+    </message>
+    <message>
+        <source>macOS 10.15 Catalina</source>
+        <translation>macOS 10.15 Catalina</translation>
+    </message>
+    <message>
+        <source>macOS 11 Big Sur</source>
+        <translation>macOS 11 Big Sur</translation>
+    </message>
+    <message>
+        <source>macOS 12 Monterey</source>
+        <translation>macOS 12 Monterey</translation>
+    </message>
+    <message>
+        <source>macOS 13 Ventura</source>
+        <translation>macOS 13 Ventura</translation>
+    </message>
+    <message>
+        <source>macOS 14 Sonoma</source>
+        <translation>macOS 14 Sonoma</translation>
+    </message>
+    <message>
+        <source>macOS 15 Sequoia</source>
+        <translation>macOS 15 Sequoia</translation>
+    </message>
+    <message>
+        <source>macOS 26 Tahoe</source>
+        <translation>macOS 26 Tahoe</translation>
+    </message>
+    <message>
+        <source>macOS 27 Golden Gate</source>
+        <translation>macOS 27 Golden Gate</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>Windows Dravik</source>
+        <translation>Windows Dravik</translation>
+    </message>
+    <message>
+        <source>Windows 2000</source>
+        <translation>Windows 2000</translation>
+    </message>
+    <message>
+        <source>Windows XP</source>
+        <translation>Windows XP</translation>
+    </message>
+    <message>
+        <source>Windows Vista</source>
+        <translation>Windows Vista</translation>
+    </message>
+    <message>
+        <source>Windows 7</source>
+        <translation>Windows 7</translation>
+    </message>
+    <message>
+        <source>Windows 8</source>
+        <translation>Windows 8</translation>
+    </message>
+    <message>
+        <source>Windows 8.1</source>
+        <translation>Windows 8.1</translation>
+    </message>
+    <message>
+        <source>Windows 10.0</source>
+        <translation>Windows 10.0</translation>
+    </message>
+    <message>
+        <source>Windows 11.0</source>
+        <translation>Windows 11.0</translation>
+    </message>
+    <message>
+        <source>Windows Server 2008 R2</source>
+        <translation>Windows Server 2008 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012</source>
+        <translation>Windows Server 2012</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012 R2</source>
+        <translation>Windows Server 2012 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2016</source>
+        <translation>Windows Server 2016</translation>
+    </message>
+    <message>
+        <source>Windows Server 2019</source>
+        <translation>Windows Server 2019</translation>
+    </message>
+    <message>
+        <source>Windows Server 2022</source>
+        <translation>Windows Server 2022</translation>
+    </message>
+    <message>
+        <source>Windows Server 2025</source>
+        <translation>Windows Server 2025</translation>
+    </message>
+    <message>
+        <source>Apple iOS</source>
+        <translation>Apple iOS</translation>
+    </message>
+    <message>
+        <source>Linux</source>
+        <translation>Linux</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>Android</translation>
+    </message>
+    <message>
+        <source>ChromeOS</source>
+        <translation>ChromeOS</translation>
+    </message>
+    <message>
+        <source>Apple tvOS</source>
+        <translation>Apple tvOS</translation>
+    </message>
+    <message>
+        <source>Apple visionOS</source>
+        <translation>Apple visionOS</translation>
+    </message>
+    <message>
+        <source> (%1.%2)</source>
+        <translation> (%1.%2)</translation>
+    </message>
+    <message>
+        <source> (%1.%2.%3)</source>
+        <translation> (%1.%2.%3)</translation>
+    </message>
+    <message>
+        <source>Important system software is now being installed on your computer...</source>
+        <translation>Se está instalando software importante del sistema en su ordenador...</translation>
+    </message>
+    <message>
+        <source>Do not shut down your computer.  It will automatically reboot when the installation is complete.</source>
+        <translation>No apague el ordenador.  Se reiniciará automáticamente cuando termine la instalación.</translation>
+    </message>
+    <message>
+        <source>iOS Enterprise - </source>
+        <translation>iOS Enterprise - </translation>
+    </message>
+    <message>
+        <source>iOS Document - </source>
+        <translation>Documento iOS - </translation>
+    </message>
+    <message>
+        <source>Winget - </source>
+        <translation>Winget - </translation>
+    </message>
+    <message>
+        <source>Initial Revision</source>
+        <translation>Revisión inicial</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>días</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>horas</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>minutos</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>segundos</translation>
+    </message>
+    <message>
+        <source>ERROR: Body MUST contain the text &apos;%1&apos;.</source>
+        <translation>ERROR: el cuerpo DEBE contener el texto &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>WARNING: Subject can contain the text &apos;%1&apos;.</source>
+        <translation>ADVERTENCIA: el asunto puede contener el texto &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
+        <translation>ADVERTENCIA: el cuerpo puede contener el texto &apos;%1&apos;.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,683 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko">
+<context>
+    <name>HX</name>
+    <message>
+        <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
+        <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). 파일 크기:%1. 파일 오프셋:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HXIFieldChoice</name>
+    <message>
+        <source>true</source>
+        <translation>참</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>거짓</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>schedule LDAP extraction</source>
+        <translation>LDAP 추출 예약</translation>
+    </message>
+    <message>
+        <source>set/remove wipe flag</source>
+        <translation>초기화 플래그 설정/해제</translation>
+    </message>
+    <message>
+        <source>get iOS fileset report</source>
+        <translation>iOS Fileset 보고서 가져오기</translation>
+    </message>
+    <message>
+        <source>schedule evaluation of smart groups after an auto enrollment</source>
+        <translation>자동 등록 후 스마트 그룹 평가 예약</translation>
+    </message>
+    <message>
+        <source>get fileset report</source>
+        <translation>Fileset 보고서 가져오기</translation>
+    </message>
+    <message>
+        <source>Failed CRC Validation</source>
+        <translation>CRC 검증 실패</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out...</source>
+        <translation>사용자가 로그아웃하기를 기다리는 중...</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log in...</source>
+        <translation>사용자가 로그인하기를 기다리는 중...</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>네트워크 오류</translation>
+    </message>
+    <message>
+        <source>Waiting for dravik...</source>
+        <translation>Dravik을 기다리는 중...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>유휴</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>다운로드 중</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>다운로드됨</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>활성</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>수동</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>삭제됨</translation>
+    </message>
+    <message>
+        <source>Installed Successfully</source>
+        <translation>설치 성공</translation>
+    </message>
+    <message>
+        <source>Install failed</source>
+        <translation>설치 실패</translation>
+    </message>
+    <message>
+        <source>Disk Full!</source>
+        <translation>디스크가 가득 찼습니다!</translation>
+    </message>
+    <message>
+        <source>Installer running now</source>
+        <translation>설치 프로그램 실행 중</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>오류</translation>
+    </message>
+    <message>
+        <source>Files were not found on the server</source>
+        <translation>서버에서 파일을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Error while downloading from server</source>
+        <translation>서버에서 다운로드하는 중 오류 발생</translation>
+    </message>
+    <message>
+        <source>Associated</source>
+        <translation>연결됨</translation>
+    </message>
+    <message>
+        <source>Dravik/Server Disk Full</source>
+        <translation>Dravik/서버 디스크가 가득 참</translation>
+    </message>
+    <message>
+        <source>Installation cancelled by the user</source>
+        <translation>사용자가 설치를 취소함</translation>
+    </message>
+    <message>
+        <source>Fileset install failed, a more recent version is installed</source>
+        <translation>Fileset 설치 실패, 더 최신 버전이 설치되어 있습니다</translation>
+    </message>
+    <message>
+        <source>Uninstaller running now</source>
+        <translation>제거 프로그램 실행 중</translation>
+    </message>
+    <message>
+        <source>Uninstall failed</source>
+        <translation>제거 실패</translation>
+    </message>
+    <message>
+        <source>Activating...</source>
+        <translation>활성화하는 중...</translation>
+    </message>
+    <message>
+        <source>Script execution failure</source>
+        <translation>스크립트 실행 실패</translation>
+    </message>
+    <message>
+        <source>Not installed: client is inventory only.</source>
+        <translation>설치되지 않음: 클라이언트가 인벤토리 전용입니다.</translation>
+    </message>
+    <message>
+        <source>In Conflict(s)</source>
+        <translation>충돌 있음</translation>
+    </message>
+    <message>
+        <source>Available in Kiosk</source>
+        <translation>Kiosk에서 사용 가능</translation>
+    </message>
+    <message>
+        <source>Not available in Kiosk because a non Kiosk revision is installed</source>
+        <translation>Kiosk가 아닌 리비전이 설치되어 있어 Kiosk에서 사용할 수 없음</translation>
+    </message>
+    <message>
+        <source>Halvex client is about to close.</source>
+        <translation>Halvex 클라이언트가 곧 종료됩니다.</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Winget</source>
+        <translation>요구 사항 미충족: Winget</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Script</source>
+        <translation>요구 사항 미충족: 스크립트</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Insufficient Memory</source>
+        <translation>요구 사항 미충족: 메모리 부족</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: System Version</source>
+        <translation>요구 사항 미충족: 시스템 버전</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Architecture</source>
+        <translation>요구 사항 미충족: 아키텍처</translation>
+    </message>
+    <message>
+        <source>Waiting for higher priority Filesets...</source>
+        <translation>우선순위가 더 높은 Fileset을 기다리는 중...</translation>
+    </message>
+    <message>
+        <source>Mac App Store license fatal error</source>
+        <translation>Mac App Store 라이선스 치명적 오류</translation>
+    </message>
+    <message>
+        <source>Mac App Store license associated</source>
+        <translation>Mac App Store 라이선스 연결됨</translation>
+    </message>
+    <message>
+        <source>Not Enough App Store VPP license</source>
+        <translation>App Store VPP 라이선스가 부족합니다</translation>
+    </message>
+    <message>
+        <source>User needs to accept the invite to the organization with a valid iTunes account.</source>
+        <translation>사용자가 유효한 iTunes 계정으로 조직의 초대를 수락해야 합니다.</translation>
+    </message>
+    <message>
+        <source>No VPP license associated to this fileset</source>
+        <translation>이 Fileset에 연결된 VPP 라이선스가 없습니다</translation>
+    </message>
+    <message>
+        <source>No VPP user for this application&apos;s VPP token associated to the device.</source>
+        <translation>이 응용 프로그램의 VPP 토큰에 대한 VPP 사용자가 장치에 연결되어 있지 않습니다.</translation>
+    </message>
+    <message>
+        <source>VPP user is retired.</source>
+        <translation>VPP 사용자가 사용 중지되었습니다.</translation>
+    </message>
+    <message>
+        <source>No VPP token associated to this fileset</source>
+        <translation>이 Fileset에 연결된 VPP 토큰이 없습니다</translation>
+    </message>
+    <message>
+        <source>Installed via Mac App Store</source>
+        <translation>Mac App Store를 통해 설치됨</translation>
+    </message>
+    <message>
+        <source>Installing via Mac App Store (can take some time)</source>
+        <translation>Mac App Store를 통해 설치하는 중 (시간이 걸릴 수 있음)</translation>
+    </message>
+    <message>
+        <source>VPP License for asset can not be assigned to a device</source>
+        <translation>자산의 VPP 라이선스를 장치에 할당할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Application is not a VPP application.</source>
+        <translation>응용 프로그램이 VPP 응용 프로그램이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>Apple MDM OS Update is not supported</source>
+        <translation>Apple MDM OS 업데이트는 지원되지 않습니다</translation>
+    </message>
+    <message>
+        <source>Preparing MDM OS Update scheduling</source>
+        <translation>MDM OS 업데이트 예약을 준비하는 중</translation>
+    </message>
+    <message>
+        <source>Download of dependency fileset failure</source>
+        <translation>종속 Fileset 다운로드 실패</translation>
+    </message>
+    <message>
+        <source>Activation of dependency fileset failure</source>
+        <translation>종속 Fileset 활성화 실패</translation>
+    </message>
+    <message>
+        <source>Failed to make dependencies passive.</source>
+        <translation>종속 항목을 수동으로 전환하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>Failed to delete dependencies.</source>
+        <translation>종속 항목을 삭제하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>Update of dependency fileset failure</source>
+        <translation>종속 Fileset 업데이트 실패</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out to install dependency...</source>
+        <translation>종속 항목을 설치하기 위해 사용자가 로그아웃하기를 기다리는 중...</translation>
+    </message>
+    <message>
+        <source>Dependency fileset failed</source>
+        <translation>종속 Fileset 실패</translation>
+    </message>
+    <message>
+        <source>Dependency fileset has conflict(s)</source>
+        <translation>종속 Fileset에 충돌이 있습니다</translation>
+    </message>
+    <message>
+        <source>Superseded by another DDM Configuration of the same type</source>
+        <translation>같은 유형의 다른 DDM 구성으로 대체됨</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>건너뜀</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Will Not Retry</source>
+        <translation>요구 사항 미충족: 다시 시도하지 않음</translation>
+    </message>
+    <message>
+        <source>Excluded</source>
+        <translation>제외됨</translation>
+    </message>
+    <message>
+        <source>Remote Wipe Executed</source>
+        <translation>원격 초기화 실행됨</translation>
+    </message>
+    <message>
+        <source>Requirements Met</source>
+        <translation>요구 사항 충족</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>설치됨</translation>
+    </message>
+    <message>
+        <source>Handled via MDM</source>
+        <translation>MDM을 통해 처리됨</translation>
+    </message>
+    <message>
+        <source>Profile installation failure</source>
+        <translation>프로파일 설치 실패</translation>
+    </message>
+    <message>
+        <source>Profiles cannot be managed via the profiles command since macOS 11</source>
+        <translation>macOS 11부터는 profiles 명령으로 프로파일을 관리할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Profile is partially installed.</source>
+        <translation>프로파일이 부분적으로 설치되었습니다.</translation>
+    </message>
+    <message>
+        <source>Windows Profile requires an MDM device.</source>
+        <translation>Windows 프로파일에는 MDM 장치가 필요합니다.</translation>
+    </message>
+    <message>
+        <source>Application missing on the client.</source>
+        <translation>클라이언트에 응용 프로그램이 없습니다.</translation>
+    </message>
+    <message>
+        <source>Installed application is outdated.</source>
+        <translation>설치된 응용 프로그램이 오래되었습니다.</translation>
+    </message>
+    <message>
+        <source>Software Update missing on the client.</source>
+        <translation>클라이언트에 소프트웨어 업데이트가 없습니다.</translation>
+    </message>
+    <message>
+        <source>Software Update is outdated.</source>
+        <translation>소프트웨어 업데이트가 오래되었습니다.</translation>
+    </message>
+    <message>
+        <source>Policy applied: Application blocked</source>
+        <translation>정책 적용됨: 응용 프로그램 차단됨</translation>
+    </message>
+    <message>
+        <source>Policy applied at Google</source>
+        <translation>Google에서 정책 적용됨</translation>
+    </message>
+    <message>
+        <source>Removal blocked at Google</source>
+        <translation>Google에서 제거 차단됨</translation>
+    </message>
+    <message>
+        <source>Policy removed at Google</source>
+        <translation>Google에서 정책 제거됨</translation>
+    </message>
+    <message>
+        <source>Downloading: %1%</source>
+        <translation>다운로드 중: %1%</translation>
+    </message>
+    <message>
+        <source>Installed via Kiosk</source>
+        <translation>Kiosk를 통해 설치됨</translation>
+    </message>
+    <message>
+        <source>Installed as dependency</source>
+        <translation>종속 항목으로 설치됨</translation>
+    </message>
+    <message>
+        <source>Fileset Error</source>
+        <translation>Fileset 오류</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <comment>bytes</comment>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>kB</source>
+        <comment>kilobytes</comment>
+        <translation>kB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <comment>megabytes</comment>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <comment>gigabytes</comment>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <comment>terabytes</comment>
+        <translation>TB</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <comment>hertz</comment>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <comment>kilohertz</comment>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <comment>megahertz</comment>
+        <translation>MHz</translation>
+    </message>
+    <message>
+        <source>GHz</source>
+        <comment>gigahertz</comment>
+        <translation>GHz</translation>
+    </message>
+    <message>
+        <source>THz</source>
+        <comment>terahertz</comment>
+        <translation>THz</translation>
+    </message>
+    <message>
+        <source>macOS</source>
+        <translation>macOS</translation>
+    </message>
+    <message>
+        <source>macOS (Intel)</source>
+        <translation>macOS (Intel)</translation>
+    </message>
+    <message>
+        <source>macOS (PPC)</source>
+        <translation>macOS (PPC)</translation>
+    </message>
+    <message>
+        <source>macOS (Silicon)</source>
+        <translation>macOS (Silicon)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.3 Panther (PPC)</source>
+        <translation>Mac OS X 10.3 Panther (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (PPC)</source>
+        <translation>Mac OS X 10.4 Tiger (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (Intel)</source>
+        <translation>Mac OS X 10.4 Tiger (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (PPC)</source>
+        <translation>Mac OS X 10.5 Leopard (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (Intel)</source>
+        <translation>Mac OS X 10.5 Leopard (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.6 Snow Leopard</source>
+        <translation>Mac OS X 10.6 Snow Leopard</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.7 Lion</source>
+        <translation>Mac OS X 10.7 Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.8 Mountain Lion</source>
+        <translation>Mac OS X 10.8 Mountain Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.9 Mavericks</source>
+        <translation>Mac OS X 10.9 Mavericks</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.10 Yosemite</source>
+        <translation>Mac OS X 10.10 Yosemite</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.11 ElCapitan</source>
+        <translation>Mac OS X 10.11 ElCapitan</translation>
+    </message>
+    <message>
+        <source>macOS 10.12 Sierra</source>
+        <translation>macOS 10.12 Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.13 High Sierra</source>
+        <translation>macOS 10.13 High Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.14 Mojave</source>
+        <translation>macOS 10.14 Mojave</translation>
+    </message>
+    <message>
+        <source>macOS 10.15 Catalina</source>
+        <translation>macOS 10.15 Catalina</translation>
+    </message>
+    <message>
+        <source>macOS 11 Big Sur</source>
+        <translation>macOS 11 Big Sur</translation>
+    </message>
+    <message>
+        <source>macOS 12 Monterey</source>
+        <translation>macOS 12 Monterey</translation>
+    </message>
+    <message>
+        <source>macOS 13 Ventura</source>
+        <translation>macOS 13 Ventura</translation>
+    </message>
+    <message>
+        <source>macOS 14 Sonoma</source>
+        <translation>macOS 14 Sonoma</translation>
+    </message>
+    <message>
+        <source>macOS 15 Sequoia</source>
+        <translation>macOS 15 Sequoia</translation>
+    </message>
+    <message>
+        <source>macOS 26 Tahoe</source>
+        <translation>macOS 26 Tahoe</translation>
+    </message>
+    <message>
+        <source>macOS 27 Golden Gate</source>
+        <translation>macOS 27 Golden Gate</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>Windows Dravik</source>
+        <translation>Windows Dravik</translation>
+    </message>
+    <message>
+        <source>Windows 2000</source>
+        <translation>Windows 2000</translation>
+    </message>
+    <message>
+        <source>Windows XP</source>
+        <translation>Windows XP</translation>
+    </message>
+    <message>
+        <source>Windows Vista</source>
+        <translation>Windows Vista</translation>
+    </message>
+    <message>
+        <source>Windows 7</source>
+        <translation>Windows 7</translation>
+    </message>
+    <message>
+        <source>Windows 8</source>
+        <translation>Windows 8</translation>
+    </message>
+    <message>
+        <source>Windows 8.1</source>
+        <translation>Windows 8.1</translation>
+    </message>
+    <message>
+        <source>Windows 10.0</source>
+        <translation>Windows 10.0</translation>
+    </message>
+    <message>
+        <source>Windows 11.0</source>
+        <translation>Windows 11.0</translation>
+    </message>
+    <message>
+        <source>Windows Server 2008 R2</source>
+        <translation>Windows Server 2008 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012</source>
+        <translation>Windows Server 2012</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012 R2</source>
+        <translation>Windows Server 2012 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2016</source>
+        <translation>Windows Server 2016</translation>
+    </message>
+    <message>
+        <source>Windows Server 2019</source>
+        <translation>Windows Server 2019</translation>
+    </message>
+    <message>
+        <source>Windows Server 2022</source>
+        <translation>Windows Server 2022</translation>
+    </message>
+    <message>
+        <source>Windows Server 2025</source>
+        <translation>Windows Server 2025</translation>
+    </message>
+    <message>
+        <source>Apple iOS</source>
+        <translation>Apple iOS</translation>
+    </message>
+    <message>
+        <source>Linux</source>
+        <translation>Linux</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>Android</translation>
+    </message>
+    <message>
+        <source>ChromeOS</source>
+        <translation>ChromeOS</translation>
+    </message>
+    <message>
+        <source>Apple tvOS</source>
+        <translation>Apple tvOS</translation>
+    </message>
+    <message>
+        <source>Apple visionOS</source>
+        <translation>Apple visionOS</translation>
+    </message>
+    <message>
+        <source> (%1.%2)</source>
+        <translation> (%1.%2)</translation>
+    </message>
+    <message>
+        <source> (%1.%2.%3)</source>
+        <translation> (%1.%2.%3)</translation>
+    </message>
+    <message>
+        <source>Important system software is now being installed on your computer...</source>
+        <translation>중요한 시스템 소프트웨어를 컴퓨터에 설치하는 중입니다...</translation>
+    </message>
+    <message>
+        <source>Do not shut down your computer.  It will automatically reboot when the installation is complete.</source>
+        <translation>컴퓨터를 끄지 마십시오.  설치가 완료되면 자동으로 재시동됩니다.</translation>
+    </message>
+    <message>
+        <source>iOS Enterprise - </source>
+        <translation>iOS Enterprise - </translation>
+    </message>
+    <message>
+        <source>iOS Document - </source>
+        <translation>iOS 문서 - </translation>
+    </message>
+    <message>
+        <source>Winget - </source>
+        <translation>Winget - </translation>
+    </message>
+    <message>
+        <source>Initial Revision</source>
+        <translation>초기 리비전</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>일</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>시간</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>분</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>초</translation>
+    </message>
+    <message>
+        <source>ERROR: Body MUST contain the text &apos;%1&apos;.</source>
+        <translation>오류: 본문에 &apos;%1&apos; 텍스트가 반드시 포함되어야 합니다.</translation>
+    </message>
+    <message>
+        <source>WARNING: Subject can contain the text &apos;%1&apos;.</source>
+        <translation>경고: 제목에 &apos;%1&apos; 텍스트를 포함할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
+        <translation>경고: 본문에 &apos;%1&apos; 텍스트를 포함할 수 있습니다.</translation>
+    </message>
+</context>
+</TS>

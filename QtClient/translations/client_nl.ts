@@ -1,0 +1,683 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="nl">
+<context>
+    <name>HX</name>
+    <message>
+        <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
+        <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). bestandsgrootte:%1. bestandsoffset:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HXIFieldChoice</name>
+    <message>
+        <source>true</source>
+        <translation>waar</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>onwaar</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>schedule LDAP extraction</source>
+        <translation>LDAP-extractie plannen</translation>
+    </message>
+    <message>
+        <source>set/remove wipe flag</source>
+        <translation>wisvlag instellen/verwijderen</translation>
+    </message>
+    <message>
+        <source>get iOS fileset report</source>
+        <translation>iOS-filesetrapport ophalen</translation>
+    </message>
+    <message>
+        <source>schedule evaluation of smart groups after an auto enrollment</source>
+        <translation>evaluatie van slimme groepen na een automatische inschrijving plannen</translation>
+    </message>
+    <message>
+        <source>get fileset report</source>
+        <translation>filesetrapport ophalen</translation>
+    </message>
+    <message>
+        <source>Failed CRC Validation</source>
+        <translation>CRC-validatie mislukt</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out...</source>
+        <translation>Wachten tot de gebruiker zich afmeldt...</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log in...</source>
+        <translation>Wachten tot de gebruiker zich aanmeldt...</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Netwerkfout</translation>
+    </message>
+    <message>
+        <source>Waiting for dravik...</source>
+        <translation>Wachten op Dravik...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Inactief</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Bezig met downloaden</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Gedownload</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Actief</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Passief</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Verwijderd</translation>
+    </message>
+    <message>
+        <source>Installed Successfully</source>
+        <translation>Installatie geslaagd</translation>
+    </message>
+    <message>
+        <source>Install failed</source>
+        <translation>Installatie mislukt</translation>
+    </message>
+    <message>
+        <source>Disk Full!</source>
+        <translation>Schijf vol!</translation>
+    </message>
+    <message>
+        <source>Installer running now</source>
+        <translation>Installatieprogramma wordt uitgevoerd</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fout</translation>
+    </message>
+    <message>
+        <source>Files were not found on the server</source>
+        <translation>Bestanden zijn niet gevonden op de server</translation>
+    </message>
+    <message>
+        <source>Error while downloading from server</source>
+        <translation>Fout bij het downloaden van de server</translation>
+    </message>
+    <message>
+        <source>Associated</source>
+        <translation>Gekoppeld</translation>
+    </message>
+    <message>
+        <source>Dravik/Server Disk Full</source>
+        <translation>Schijf van Dravik/server vol</translation>
+    </message>
+    <message>
+        <source>Installation cancelled by the user</source>
+        <translation>Installatie geannuleerd door de gebruiker</translation>
+    </message>
+    <message>
+        <source>Fileset install failed, a more recent version is installed</source>
+        <translation>Installatie van fileset mislukt, er is een recentere versie geïnstalleerd</translation>
+    </message>
+    <message>
+        <source>Uninstaller running now</source>
+        <translation>Verwijderprogramma wordt uitgevoerd</translation>
+    </message>
+    <message>
+        <source>Uninstall failed</source>
+        <translation>Verwijderen mislukt</translation>
+    </message>
+    <message>
+        <source>Activating...</source>
+        <translation>Bezig met activeren...</translation>
+    </message>
+    <message>
+        <source>Script execution failure</source>
+        <translation>Fout bij het uitvoeren van het script</translation>
+    </message>
+    <message>
+        <source>Not installed: client is inventory only.</source>
+        <translation>Niet geïnstalleerd: client is alleen voor inventarisatie.</translation>
+    </message>
+    <message>
+        <source>In Conflict(s)</source>
+        <translation>In conflict</translation>
+    </message>
+    <message>
+        <source>Available in Kiosk</source>
+        <translation>Beschikbaar in Kiosk</translation>
+    </message>
+    <message>
+        <source>Not available in Kiosk because a non Kiosk revision is installed</source>
+        <translation>Niet beschikbaar in Kiosk omdat er een revisie buiten Kiosk is geïnstalleerd</translation>
+    </message>
+    <message>
+        <source>Halvex client is about to close.</source>
+        <translation>De Halvex-client wordt zo afgesloten.</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Winget</source>
+        <translation>Niet voldaan aan vereisten: Winget</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Script</source>
+        <translation>Niet voldaan aan vereisten: script</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Insufficient Memory</source>
+        <translation>Niet voldaan aan vereisten: onvoldoende geheugen</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: System Version</source>
+        <translation>Niet voldaan aan vereisten: systeemversie</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Architecture</source>
+        <translation>Niet voldaan aan vereisten: architectuur</translation>
+    </message>
+    <message>
+        <source>Waiting for higher priority Filesets...</source>
+        <translation>Wachten op filesets met een hogere prioriteit...</translation>
+    </message>
+    <message>
+        <source>Mac App Store license fatal error</source>
+        <translation>Fatale fout in Mac App Store-licentie</translation>
+    </message>
+    <message>
+        <source>Mac App Store license associated</source>
+        <translation>Mac App Store-licentie gekoppeld</translation>
+    </message>
+    <message>
+        <source>Not Enough App Store VPP license</source>
+        <translation>Onvoldoende App Store VPP-licenties</translation>
+    </message>
+    <message>
+        <source>User needs to accept the invite to the organization with a valid iTunes account.</source>
+        <translation>De gebruiker moet de uitnodiging van de organisatie accepteren met een geldig iTunes-account.</translation>
+    </message>
+    <message>
+        <source>No VPP license associated to this fileset</source>
+        <translation>Geen VPP-licentie gekoppeld aan deze fileset</translation>
+    </message>
+    <message>
+        <source>No VPP user for this application&apos;s VPP token associated to the device.</source>
+        <translation>Geen VPP-gebruiker voor het VPP-token van deze app gekoppeld aan het apparaat.</translation>
+    </message>
+    <message>
+        <source>VPP user is retired.</source>
+        <translation>VPP-gebruiker is buiten gebruik gesteld.</translation>
+    </message>
+    <message>
+        <source>No VPP token associated to this fileset</source>
+        <translation>Geen VPP-token gekoppeld aan deze fileset</translation>
+    </message>
+    <message>
+        <source>Installed via Mac App Store</source>
+        <translation>Geïnstalleerd via de Mac App Store</translation>
+    </message>
+    <message>
+        <source>Installing via Mac App Store (can take some time)</source>
+        <translation>Bezig met installeren via de Mac App Store (kan even duren)</translation>
+    </message>
+    <message>
+        <source>VPP License for asset can not be assigned to a device</source>
+        <translation>VPP-licentie voor het item kan niet aan een apparaat worden toegewezen</translation>
+    </message>
+    <message>
+        <source>Application is not a VPP application.</source>
+        <translation>De applicatie is geen VPP-applicatie.</translation>
+    </message>
+    <message>
+        <source>Apple MDM OS Update is not supported</source>
+        <translation>Apple MDM-systeemupdate wordt niet ondersteund</translation>
+    </message>
+    <message>
+        <source>Preparing MDM OS Update scheduling</source>
+        <translation>Planning van MDM-systeemupdate wordt voorbereid</translation>
+    </message>
+    <message>
+        <source>Download of dependency fileset failure</source>
+        <translation>Downloaden van afhankelijke fileset mislukt</translation>
+    </message>
+    <message>
+        <source>Activation of dependency fileset failure</source>
+        <translation>Activeren van afhankelijke fileset mislukt</translation>
+    </message>
+    <message>
+        <source>Failed to make dependencies passive.</source>
+        <translation>Kan afhankelijkheden niet passief maken.</translation>
+    </message>
+    <message>
+        <source>Failed to delete dependencies.</source>
+        <translation>Kan afhankelijkheden niet verwijderen.</translation>
+    </message>
+    <message>
+        <source>Update of dependency fileset failure</source>
+        <translation>Bijwerken van afhankelijke fileset mislukt</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out to install dependency...</source>
+        <translation>Wachten tot de gebruiker zich afmeldt om een afhankelijkheid te installeren...</translation>
+    </message>
+    <message>
+        <source>Dependency fileset failed</source>
+        <translation>Afhankelijke fileset mislukt</translation>
+    </message>
+    <message>
+        <source>Dependency fileset has conflict(s)</source>
+        <translation>Afhankelijke fileset heeft conflicten</translation>
+    </message>
+    <message>
+        <source>Superseded by another DDM Configuration of the same type</source>
+        <translation>Vervangen door een andere DDM-configuratie van hetzelfde type</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Overgeslagen</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Will Not Retry</source>
+        <translation>Niet voldaan aan vereisten: wordt niet opnieuw geprobeerd</translation>
+    </message>
+    <message>
+        <source>Excluded</source>
+        <translation>Uitgesloten</translation>
+    </message>
+    <message>
+        <source>Remote Wipe Executed</source>
+        <translation>Wissen op afstand uitgevoerd</translation>
+    </message>
+    <message>
+        <source>Requirements Met</source>
+        <translation>Voldaan aan vereisten</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>Geïnstalleerd</translation>
+    </message>
+    <message>
+        <source>Handled via MDM</source>
+        <translation>Afgehandeld via MDM</translation>
+    </message>
+    <message>
+        <source>Profile installation failure</source>
+        <translation>Installatie van profiel mislukt</translation>
+    </message>
+    <message>
+        <source>Profiles cannot be managed via the profiles command since macOS 11</source>
+        <translation>Profielen kunnen sinds macOS 11 niet meer met de opdracht profiles worden beheerd</translation>
+    </message>
+    <message>
+        <source>Profile is partially installed.</source>
+        <translation>Het profiel is gedeeltelijk geïnstalleerd.</translation>
+    </message>
+    <message>
+        <source>Windows Profile requires an MDM device.</source>
+        <translation>Een Windows-profiel vereist een MDM-apparaat.</translation>
+    </message>
+    <message>
+        <source>Application missing on the client.</source>
+        <translation>Applicatie ontbreekt op de client.</translation>
+    </message>
+    <message>
+        <source>Installed application is outdated.</source>
+        <translation>Geïnstalleerde applicatie is verouderd.</translation>
+    </message>
+    <message>
+        <source>Software Update missing on the client.</source>
+        <translation>Software-update ontbreekt op de client.</translation>
+    </message>
+    <message>
+        <source>Software Update is outdated.</source>
+        <translation>Software-update is verouderd.</translation>
+    </message>
+    <message>
+        <source>Policy applied: Application blocked</source>
+        <translation>Beleid toegepast: applicatie geblokkeerd</translation>
+    </message>
+    <message>
+        <source>Policy applied at Google</source>
+        <translation>Beleid toegepast bij Google</translation>
+    </message>
+    <message>
+        <source>Removal blocked at Google</source>
+        <translation>Verwijderen geblokkeerd bij Google</translation>
+    </message>
+    <message>
+        <source>Policy removed at Google</source>
+        <translation>Beleid verwijderd bij Google</translation>
+    </message>
+    <message>
+        <source>Downloading: %1%</source>
+        <translation>Bezig met downloaden: %1%</translation>
+    </message>
+    <message>
+        <source>Installed via Kiosk</source>
+        <translation>Geïnstalleerd via Kiosk</translation>
+    </message>
+    <message>
+        <source>Installed as dependency</source>
+        <translation>Geïnstalleerd als afhankelijkheid</translation>
+    </message>
+    <message>
+        <source>Fileset Error</source>
+        <translation>Filesetfout</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <comment>bytes</comment>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>kB</source>
+        <comment>kilobytes</comment>
+        <translation>kB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <comment>megabytes</comment>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <comment>gigabytes</comment>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <comment>terabytes</comment>
+        <translation>TB</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <comment>hertz</comment>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <comment>kilohertz</comment>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <comment>megahertz</comment>
+        <translation>MHz</translation>
+    </message>
+    <message>
+        <source>GHz</source>
+        <comment>gigahertz</comment>
+        <translation>GHz</translation>
+    </message>
+    <message>
+        <source>THz</source>
+        <comment>terahertz</comment>
+        <translation>THz</translation>
+    </message>
+    <message>
+        <source>macOS</source>
+        <translation>macOS</translation>
+    </message>
+    <message>
+        <source>macOS (Intel)</source>
+        <translation>macOS (Intel)</translation>
+    </message>
+    <message>
+        <source>macOS (PPC)</source>
+        <translation>macOS (PPC)</translation>
+    </message>
+    <message>
+        <source>macOS (Silicon)</source>
+        <translation>macOS (Silicon)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.3 Panther (PPC)</source>
+        <translation>Mac OS X 10.3 Panther (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (PPC)</source>
+        <translation>Mac OS X 10.4 Tiger (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (Intel)</source>
+        <translation>Mac OS X 10.4 Tiger (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (PPC)</source>
+        <translation>Mac OS X 10.5 Leopard (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (Intel)</source>
+        <translation>Mac OS X 10.5 Leopard (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.6 Snow Leopard</source>
+        <translation>Mac OS X 10.6 Snow Leopard</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.7 Lion</source>
+        <translation>Mac OS X 10.7 Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.8 Mountain Lion</source>
+        <translation>Mac OS X 10.8 Mountain Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.9 Mavericks</source>
+        <translation>Mac OS X 10.9 Mavericks</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.10 Yosemite</source>
+        <translation>Mac OS X 10.10 Yosemite</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.11 ElCapitan</source>
+        <translation>Mac OS X 10.11 ElCapitan</translation>
+    </message>
+    <message>
+        <source>macOS 10.12 Sierra</source>
+        <translation>macOS 10.12 Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.13 High Sierra</source>
+        <translation>macOS 10.13 High Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.14 Mojave</source>
+        <translation>macOS 10.14 Mojave</translation>
+    </message>
+    <message>
+        <source>macOS 10.15 Catalina</source>
+        <translation>macOS 10.15 Catalina</translation>
+    </message>
+    <message>
+        <source>macOS 11 Big Sur</source>
+        <translation>macOS 11 Big Sur</translation>
+    </message>
+    <message>
+        <source>macOS 12 Monterey</source>
+        <translation>macOS 12 Monterey</translation>
+    </message>
+    <message>
+        <source>macOS 13 Ventura</source>
+        <translation>macOS 13 Ventura</translation>
+    </message>
+    <message>
+        <source>macOS 14 Sonoma</source>
+        <translation>macOS 14 Sonoma</translation>
+    </message>
+    <message>
+        <source>macOS 15 Sequoia</source>
+        <translation>macOS 15 Sequoia</translation>
+    </message>
+    <message>
+        <source>macOS 26 Tahoe</source>
+        <translation>macOS 26 Tahoe</translation>
+    </message>
+    <message>
+        <source>macOS 27 Golden Gate</source>
+        <translation>macOS 27 Golden Gate</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>Windows Dravik</source>
+        <translation>Windows Dravik</translation>
+    </message>
+    <message>
+        <source>Windows 2000</source>
+        <translation>Windows 2000</translation>
+    </message>
+    <message>
+        <source>Windows XP</source>
+        <translation>Windows XP</translation>
+    </message>
+    <message>
+        <source>Windows Vista</source>
+        <translation>Windows Vista</translation>
+    </message>
+    <message>
+        <source>Windows 7</source>
+        <translation>Windows 7</translation>
+    </message>
+    <message>
+        <source>Windows 8</source>
+        <translation>Windows 8</translation>
+    </message>
+    <message>
+        <source>Windows 8.1</source>
+        <translation>Windows 8.1</translation>
+    </message>
+    <message>
+        <source>Windows 10.0</source>
+        <translation>Windows 10.0</translation>
+    </message>
+    <message>
+        <source>Windows 11.0</source>
+        <translation>Windows 11.0</translation>
+    </message>
+    <message>
+        <source>Windows Server 2008 R2</source>
+        <translation>Windows Server 2008 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012</source>
+        <translation>Windows Server 2012</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012 R2</source>
+        <translation>Windows Server 2012 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2016</source>
+        <translation>Windows Server 2016</translation>
+    </message>
+    <message>
+        <source>Windows Server 2019</source>
+        <translation>Windows Server 2019</translation>
+    </message>
+    <message>
+        <source>Windows Server 2022</source>
+        <translation>Windows Server 2022</translation>
+    </message>
+    <message>
+        <source>Windows Server 2025</source>
+        <translation>Windows Server 2025</translation>
+    </message>
+    <message>
+        <source>Apple iOS</source>
+        <translation>Apple iOS</translation>
+    </message>
+    <message>
+        <source>Linux</source>
+        <translation>Linux</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>Android</translation>
+    </message>
+    <message>
+        <source>ChromeOS</source>
+        <translation>ChromeOS</translation>
+    </message>
+    <message>
+        <source>Apple tvOS</source>
+        <translation>Apple tvOS</translation>
+    </message>
+    <message>
+        <source>Apple visionOS</source>
+        <translation>Apple visionOS</translation>
+    </message>
+    <message>
+        <source> (%1.%2)</source>
+        <translation> (%1.%2)</translation>
+    </message>
+    <message>
+        <source> (%1.%2.%3)</source>
+        <translation> (%1.%2.%3)</translation>
+    </message>
+    <message>
+        <source>Important system software is now being installed on your computer...</source>
+        <translation>Er wordt nu belangrijke systeemsoftware op uw computer geïnstalleerd...</translation>
+    </message>
+    <message>
+        <source>Do not shut down your computer.  It will automatically reboot when the installation is complete.</source>
+        <translation>Schakel uw computer niet uit.  Hij start automatisch opnieuw op wanneer de installatie is voltooid.</translation>
+    </message>
+    <message>
+        <source>iOS Enterprise - </source>
+        <translation>iOS Enterprise - </translation>
+    </message>
+    <message>
+        <source>iOS Document - </source>
+        <translation>iOS-document - </translation>
+    </message>
+    <message>
+        <source>Winget - </source>
+        <translation>Winget - </translation>
+    </message>
+    <message>
+        <source>Initial Revision</source>
+        <translation>Eerste revisie</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>dagen</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>uur</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>minuten</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>seconden</translation>
+    </message>
+    <message>
+        <source>ERROR: Body MUST contain the text &apos;%1&apos;.</source>
+        <translation>FOUT: de berichttekst MOET de tekst &apos;%1&apos; bevatten.</translation>
+    </message>
+    <message>
+        <source>WARNING: Subject can contain the text &apos;%1&apos;.</source>
+        <translation>WAARSCHUWING: het onderwerp mag de tekst &apos;%1&apos; bevatten.</translation>
+    </message>
+    <message>
+        <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
+        <translation>WAARSCHUWING: de berichttekst mag de tekst &apos;%1&apos; bevatten.</translation>
+    </message>
+</context>
+</TS>

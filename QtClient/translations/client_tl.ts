@@ -1,0 +1,683 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="tl">
+<context>
+    <name>HX</name>
+    <message>
+        <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
+        <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). laki ng file:%1. offset ng file:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HXIFieldChoice</name>
+    <message>
+        <source>true</source>
+        <translation>totoo</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>hindi totoo</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>schedule LDAP extraction</source>
+        <translation>iiskedyul ang pagkuha mula sa LDAP</translation>
+    </message>
+    <message>
+        <source>set/remove wipe flag</source>
+        <translation>itakda/alisin ang flag ng pagbura</translation>
+    </message>
+    <message>
+        <source>get iOS fileset report</source>
+        <translation>kunin ang ulat ng iOS fileset</translation>
+    </message>
+    <message>
+        <source>schedule evaluation of smart groups after an auto enrollment</source>
+        <translation>iiskedyul ang pagsusuri ng mga smart group pagkatapos ng awtomatikong pag-enroll</translation>
+    </message>
+    <message>
+        <source>get fileset report</source>
+        <translation>kunin ang ulat ng fileset</translation>
+    </message>
+    <message>
+        <source>Failed CRC Validation</source>
+        <translation>Nabigo ang pagpapatunay ng CRC</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out...</source>
+        <translation>Hinihintay na mag-log out ang user...</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log in...</source>
+        <translation>Hinihintay na mag-log in ang user...</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Error sa network</translation>
+    </message>
+    <message>
+        <source>Waiting for dravik...</source>
+        <translation>Hinihintay ang Dravik...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Walang ginagawa</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Dina-download</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Na-download</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Aktibo</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Pasibo</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Binura</translation>
+    </message>
+    <message>
+        <source>Installed Successfully</source>
+        <translation>Matagumpay na na-install</translation>
+    </message>
+    <message>
+        <source>Install failed</source>
+        <translation>Nabigo ang pag-install</translation>
+    </message>
+    <message>
+        <source>Disk Full!</source>
+        <translation>Puno na ang disk!</translation>
+    </message>
+    <message>
+        <source>Installer running now</source>
+        <translation>Tumatakbo na ngayon ang installer</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Files were not found on the server</source>
+        <translation>Hindi nakita ang mga file sa server</translation>
+    </message>
+    <message>
+        <source>Error while downloading from server</source>
+        <translation>Nagkaroon ng error habang nagda-download mula sa server</translation>
+    </message>
+    <message>
+        <source>Associated</source>
+        <translation>Naiugnay</translation>
+    </message>
+    <message>
+        <source>Dravik/Server Disk Full</source>
+        <translation>Puno na ang disk ng Dravik/server</translation>
+    </message>
+    <message>
+        <source>Installation cancelled by the user</source>
+        <translation>Kinansela ng user ang pag-install</translation>
+    </message>
+    <message>
+        <source>Fileset install failed, a more recent version is installed</source>
+        <translation>Nabigo ang pag-install ng fileset, may naka-install na mas bagong bersyon</translation>
+    </message>
+    <message>
+        <source>Uninstaller running now</source>
+        <translation>Tumatakbo na ngayon ang uninstaller</translation>
+    </message>
+    <message>
+        <source>Uninstall failed</source>
+        <translation>Nabigo ang pag-uninstall</translation>
+    </message>
+    <message>
+        <source>Activating...</source>
+        <translation>Ina-activate...</translation>
+    </message>
+    <message>
+        <source>Script execution failure</source>
+        <translation>Nabigo ang pagpapatakbo ng script</translation>
+    </message>
+    <message>
+        <source>Not installed: client is inventory only.</source>
+        <translation>Hindi na-install: pang-imbentaryo lamang ang client.</translation>
+    </message>
+    <message>
+        <source>In Conflict(s)</source>
+        <translation>May salungatan</translation>
+    </message>
+    <message>
+        <source>Available in Kiosk</source>
+        <translation>Makukuha sa Kiosk</translation>
+    </message>
+    <message>
+        <source>Not available in Kiosk because a non Kiosk revision is installed</source>
+        <translation>Hindi makukuha sa Kiosk dahil may naka-install na rebisyong hindi mula sa Kiosk</translation>
+    </message>
+    <message>
+        <source>Halvex client is about to close.</source>
+        <translation>Malapit nang magsara ang Halvex client.</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Winget</source>
+        <translation>Hindi natugunan ang mga kinakailangan: Winget</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Script</source>
+        <translation>Hindi natugunan ang mga kinakailangan: Script</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Insufficient Memory</source>
+        <translation>Hindi natugunan ang mga kinakailangan: Kulang ang memory</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: System Version</source>
+        <translation>Hindi natugunan ang mga kinakailangan: Bersyon ng system</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Architecture</source>
+        <translation>Hindi natugunan ang mga kinakailangan: Arkitektura</translation>
+    </message>
+    <message>
+        <source>Waiting for higher priority Filesets...</source>
+        <translation>Hinihintay ang mga Fileset na mas mataas ang priyoridad...</translation>
+    </message>
+    <message>
+        <source>Mac App Store license fatal error</source>
+        <translation>Malubhang error sa lisensya ng Mac App Store</translation>
+    </message>
+    <message>
+        <source>Mac App Store license associated</source>
+        <translation>Naiugnay ang lisensya ng Mac App Store</translation>
+    </message>
+    <message>
+        <source>Not Enough App Store VPP license</source>
+        <translation>Kulang ang mga lisensya ng App Store VPP</translation>
+    </message>
+    <message>
+        <source>User needs to accept the invite to the organization with a valid iTunes account.</source>
+        <translation>Kailangang tanggapin ng user ang imbitasyon ng organisasyon gamit ang isang wastong iTunes account.</translation>
+    </message>
+    <message>
+        <source>No VPP license associated to this fileset</source>
+        <translation>Walang lisensya ng VPP na nakaugnay sa fileset na ito</translation>
+    </message>
+    <message>
+        <source>No VPP user for this application&apos;s VPP token associated to the device.</source>
+        <translation>Walang user ng VPP para sa VPP token ng application na ito na nakaugnay sa device.</translation>
+    </message>
+    <message>
+        <source>VPP user is retired.</source>
+        <translation>Retirado na ang user ng VPP.</translation>
+    </message>
+    <message>
+        <source>No VPP token associated to this fileset</source>
+        <translation>Walang VPP token na nakaugnay sa fileset na ito</translation>
+    </message>
+    <message>
+        <source>Installed via Mac App Store</source>
+        <translation>Na-install sa pamamagitan ng Mac App Store</translation>
+    </message>
+    <message>
+        <source>Installing via Mac App Store (can take some time)</source>
+        <translation>Ini-install sa pamamagitan ng Mac App Store (maaaring matagalan)</translation>
+    </message>
+    <message>
+        <source>VPP License for asset can not be assigned to a device</source>
+        <translation>Hindi maitatalaga sa isang device ang lisensya ng VPP para sa asset</translation>
+    </message>
+    <message>
+        <source>Application is not a VPP application.</source>
+        <translation>Hindi VPP application ang application.</translation>
+    </message>
+    <message>
+        <source>Apple MDM OS Update is not supported</source>
+        <translation>Hindi suportado ang Apple MDM OS Update</translation>
+    </message>
+    <message>
+        <source>Preparing MDM OS Update scheduling</source>
+        <translation>Inihahanda ang pag-iskedyul ng MDM OS Update</translation>
+    </message>
+    <message>
+        <source>Download of dependency fileset failure</source>
+        <translation>Nabigo ang pag-download ng dependency fileset</translation>
+    </message>
+    <message>
+        <source>Activation of dependency fileset failure</source>
+        <translation>Nabigo ang pag-activate ng dependency fileset</translation>
+    </message>
+    <message>
+        <source>Failed to make dependencies passive.</source>
+        <translation>Hindi magawang pasibo ang mga dependency.</translation>
+    </message>
+    <message>
+        <source>Failed to delete dependencies.</source>
+        <translation>Hindi mabura ang mga dependency.</translation>
+    </message>
+    <message>
+        <source>Update of dependency fileset failure</source>
+        <translation>Nabigo ang pag-update ng dependency fileset</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out to install dependency...</source>
+        <translation>Hinihintay na mag-log out ang user upang i-install ang dependency...</translation>
+    </message>
+    <message>
+        <source>Dependency fileset failed</source>
+        <translation>Nabigo ang dependency fileset</translation>
+    </message>
+    <message>
+        <source>Dependency fileset has conflict(s)</source>
+        <translation>May salungatan ang dependency fileset</translation>
+    </message>
+    <message>
+        <source>Superseded by another DDM Configuration of the same type</source>
+        <translation>Pinalitan ng ibang DDM Configuration na may parehong uri</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Nilaktawan</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Will Not Retry</source>
+        <translation>Hindi natugunan ang mga kinakailangan: Hindi na susubukang muli</translation>
+    </message>
+    <message>
+        <source>Excluded</source>
+        <translation>Hindi isinama</translation>
+    </message>
+    <message>
+        <source>Remote Wipe Executed</source>
+        <translation>Naisagawa ang Remote Wipe</translation>
+    </message>
+    <message>
+        <source>Requirements Met</source>
+        <translation>Natugunan ang mga kinakailangan</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>Naka-install</translation>
+    </message>
+    <message>
+        <source>Handled via MDM</source>
+        <translation>Pinangasiwaan sa pamamagitan ng MDM</translation>
+    </message>
+    <message>
+        <source>Profile installation failure</source>
+        <translation>Nabigo ang pag-install ng profile</translation>
+    </message>
+    <message>
+        <source>Profiles cannot be managed via the profiles command since macOS 11</source>
+        <translation>Hindi na mapapamahalaan ang mga profile gamit ang command na profiles mula noong macOS 11</translation>
+    </message>
+    <message>
+        <source>Profile is partially installed.</source>
+        <translation>Bahagya lamang na naka-install ang profile.</translation>
+    </message>
+    <message>
+        <source>Windows Profile requires an MDM device.</source>
+        <translation>Nangangailangan ang Windows Profile ng isang MDM device.</translation>
+    </message>
+    <message>
+        <source>Application missing on the client.</source>
+        <translation>Wala sa client ang application.</translation>
+    </message>
+    <message>
+        <source>Installed application is outdated.</source>
+        <translation>Luma na ang naka-install na application.</translation>
+    </message>
+    <message>
+        <source>Software Update missing on the client.</source>
+        <translation>Wala sa client ang Software Update.</translation>
+    </message>
+    <message>
+        <source>Software Update is outdated.</source>
+        <translation>Luma na ang Software Update.</translation>
+    </message>
+    <message>
+        <source>Policy applied: Application blocked</source>
+        <translation>Nailapat ang patakaran: Hinarangan ang application</translation>
+    </message>
+    <message>
+        <source>Policy applied at Google</source>
+        <translation>Nailapat ang patakaran sa Google</translation>
+    </message>
+    <message>
+        <source>Removal blocked at Google</source>
+        <translation>Hinarangan ang pag-alis sa Google</translation>
+    </message>
+    <message>
+        <source>Policy removed at Google</source>
+        <translation>Inalis ang patakaran sa Google</translation>
+    </message>
+    <message>
+        <source>Downloading: %1%</source>
+        <translation>Dina-download: %1%</translation>
+    </message>
+    <message>
+        <source>Installed via Kiosk</source>
+        <translation>Na-install sa pamamagitan ng Kiosk</translation>
+    </message>
+    <message>
+        <source>Installed as dependency</source>
+        <translation>Na-install bilang dependency</translation>
+    </message>
+    <message>
+        <source>Fileset Error</source>
+        <translation>Error sa Fileset</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <comment>bytes</comment>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>kB</source>
+        <comment>kilobytes</comment>
+        <translation>kB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <comment>megabytes</comment>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <comment>gigabytes</comment>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <comment>terabytes</comment>
+        <translation>TB</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <comment>hertz</comment>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <comment>kilohertz</comment>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <comment>megahertz</comment>
+        <translation>MHz</translation>
+    </message>
+    <message>
+        <source>GHz</source>
+        <comment>gigahertz</comment>
+        <translation>GHz</translation>
+    </message>
+    <message>
+        <source>THz</source>
+        <comment>terahertz</comment>
+        <translation>THz</translation>
+    </message>
+    <message>
+        <source>macOS</source>
+        <translation>macOS</translation>
+    </message>
+    <message>
+        <source>macOS (Intel)</source>
+        <translation>macOS (Intel)</translation>
+    </message>
+    <message>
+        <source>macOS (PPC)</source>
+        <translation>macOS (PPC)</translation>
+    </message>
+    <message>
+        <source>macOS (Silicon)</source>
+        <translation>macOS (Silicon)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.3 Panther (PPC)</source>
+        <translation>Mac OS X 10.3 Panther (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (PPC)</source>
+        <translation>Mac OS X 10.4 Tiger (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (Intel)</source>
+        <translation>Mac OS X 10.4 Tiger (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (PPC)</source>
+        <translation>Mac OS X 10.5 Leopard (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (Intel)</source>
+        <translation>Mac OS X 10.5 Leopard (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.6 Snow Leopard</source>
+        <translation>Mac OS X 10.6 Snow Leopard</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.7 Lion</source>
+        <translation>Mac OS X 10.7 Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.8 Mountain Lion</source>
+        <translation>Mac OS X 10.8 Mountain Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.9 Mavericks</source>
+        <translation>Mac OS X 10.9 Mavericks</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.10 Yosemite</source>
+        <translation>Mac OS X 10.10 Yosemite</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.11 ElCapitan</source>
+        <translation>Mac OS X 10.11 ElCapitan</translation>
+    </message>
+    <message>
+        <source>macOS 10.12 Sierra</source>
+        <translation>macOS 10.12 Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.13 High Sierra</source>
+        <translation>macOS 10.13 High Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.14 Mojave</source>
+        <translation>macOS 10.14 Mojave</translation>
+    </message>
+    <message>
+        <source>macOS 10.15 Catalina</source>
+        <translation>macOS 10.15 Catalina</translation>
+    </message>
+    <message>
+        <source>macOS 11 Big Sur</source>
+        <translation>macOS 11 Big Sur</translation>
+    </message>
+    <message>
+        <source>macOS 12 Monterey</source>
+        <translation>macOS 12 Monterey</translation>
+    </message>
+    <message>
+        <source>macOS 13 Ventura</source>
+        <translation>macOS 13 Ventura</translation>
+    </message>
+    <message>
+        <source>macOS 14 Sonoma</source>
+        <translation>macOS 14 Sonoma</translation>
+    </message>
+    <message>
+        <source>macOS 15 Sequoia</source>
+        <translation>macOS 15 Sequoia</translation>
+    </message>
+    <message>
+        <source>macOS 26 Tahoe</source>
+        <translation>macOS 26 Tahoe</translation>
+    </message>
+    <message>
+        <source>macOS 27 Golden Gate</source>
+        <translation>macOS 27 Golden Gate</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>Windows Dravik</source>
+        <translation>Windows Dravik</translation>
+    </message>
+    <message>
+        <source>Windows 2000</source>
+        <translation>Windows 2000</translation>
+    </message>
+    <message>
+        <source>Windows XP</source>
+        <translation>Windows XP</translation>
+    </message>
+    <message>
+        <source>Windows Vista</source>
+        <translation>Windows Vista</translation>
+    </message>
+    <message>
+        <source>Windows 7</source>
+        <translation>Windows 7</translation>
+    </message>
+    <message>
+        <source>Windows 8</source>
+        <translation>Windows 8</translation>
+    </message>
+    <message>
+        <source>Windows 8.1</source>
+        <translation>Windows 8.1</translation>
+    </message>
+    <message>
+        <source>Windows 10.0</source>
+        <translation>Windows 10.0</translation>
+    </message>
+    <message>
+        <source>Windows 11.0</source>
+        <translation>Windows 11.0</translation>
+    </message>
+    <message>
+        <source>Windows Server 2008 R2</source>
+        <translation>Windows Server 2008 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012</source>
+        <translation>Windows Server 2012</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012 R2</source>
+        <translation>Windows Server 2012 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2016</source>
+        <translation>Windows Server 2016</translation>
+    </message>
+    <message>
+        <source>Windows Server 2019</source>
+        <translation>Windows Server 2019</translation>
+    </message>
+    <message>
+        <source>Windows Server 2022</source>
+        <translation>Windows Server 2022</translation>
+    </message>
+    <message>
+        <source>Windows Server 2025</source>
+        <translation>Windows Server 2025</translation>
+    </message>
+    <message>
+        <source>Apple iOS</source>
+        <translation>Apple iOS</translation>
+    </message>
+    <message>
+        <source>Linux</source>
+        <translation>Linux</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>Android</translation>
+    </message>
+    <message>
+        <source>ChromeOS</source>
+        <translation>ChromeOS</translation>
+    </message>
+    <message>
+        <source>Apple tvOS</source>
+        <translation>Apple tvOS</translation>
+    </message>
+    <message>
+        <source>Apple visionOS</source>
+        <translation>Apple visionOS</translation>
+    </message>
+    <message>
+        <source> (%1.%2)</source>
+        <translation> (%1.%2)</translation>
+    </message>
+    <message>
+        <source> (%1.%2.%3)</source>
+        <translation> (%1.%2.%3)</translation>
+    </message>
+    <message>
+        <source>Important system software is now being installed on your computer...</source>
+        <translation>Mahalagang system software ang ini-install ngayon sa iyong computer...</translation>
+    </message>
+    <message>
+        <source>Do not shut down your computer.  It will automatically reboot when the installation is complete.</source>
+        <translation>Huwag i-shut down ang iyong computer.  Awtomatiko itong magre-reboot kapag tapos na ang pag-install.</translation>
+    </message>
+    <message>
+        <source>iOS Enterprise - </source>
+        <translation>iOS Enterprise - </translation>
+    </message>
+    <message>
+        <source>iOS Document - </source>
+        <translation>iOS Document - </translation>
+    </message>
+    <message>
+        <source>Winget - </source>
+        <translation>Winget - </translation>
+    </message>
+    <message>
+        <source>Initial Revision</source>
+        <translation>Unang Rebisyon</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>araw</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>oras</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>minuto</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>segundo</translation>
+    </message>
+    <message>
+        <source>ERROR: Body MUST contain the text &apos;%1&apos;.</source>
+        <translation>ERROR: DAPAT maglaman ang Body ng tekstong &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>WARNING: Subject can contain the text &apos;%1&apos;.</source>
+        <translation>BABALA: Maaaring maglaman ang Subject ng tekstong &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
+        <translation>BABALA: Maaaring maglaman ang Body ng tekstong &apos;%1&apos;.</translation>
+    </message>
+</context>
+</TS>

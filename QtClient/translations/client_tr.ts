@@ -1,0 +1,683 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="tr">
+<context>
+    <name>HX</name>
+    <message>
+        <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
+        <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). dosya boyutu:%1. dosya ofseti:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HXIFieldChoice</name>
+    <message>
+        <source>true</source>
+        <translation>doğru</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>yanlış</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>schedule LDAP extraction</source>
+        <translation>LDAP çıkarma işlemini zamanla</translation>
+    </message>
+    <message>
+        <source>set/remove wipe flag</source>
+        <translation>silme bayrağını ayarla/kaldır</translation>
+    </message>
+    <message>
+        <source>get iOS fileset report</source>
+        <translation>iOS fileset raporunu al</translation>
+    </message>
+    <message>
+        <source>schedule evaluation of smart groups after an auto enrollment</source>
+        <translation>otomatik kayıttan sonra akıllı grupların değerlendirilmesini zamanla</translation>
+    </message>
+    <message>
+        <source>get fileset report</source>
+        <translation>fileset raporunu al</translation>
+    </message>
+    <message>
+        <source>Failed CRC Validation</source>
+        <translation>CRC doğrulaması başarısız oldu</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out...</source>
+        <translation>Kullanıcının oturumu kapatması bekleniyor...</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log in...</source>
+        <translation>Kullanıcının oturum açması bekleniyor...</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Ağ hatası</translation>
+    </message>
+    <message>
+        <source>Waiting for dravik...</source>
+        <translation>Dravik bekleniyor...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Boşta</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>İndiriliyor</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>İndirildi</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Etkin</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Pasif</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Silindi</translation>
+    </message>
+    <message>
+        <source>Installed Successfully</source>
+        <translation>Başarıyla yüklendi</translation>
+    </message>
+    <message>
+        <source>Install failed</source>
+        <translation>Yükleme başarısız oldu</translation>
+    </message>
+    <message>
+        <source>Disk Full!</source>
+        <translation>Disk dolu!</translation>
+    </message>
+    <message>
+        <source>Installer running now</source>
+        <translation>Yükleyici şu anda çalışıyor</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Hata</translation>
+    </message>
+    <message>
+        <source>Files were not found on the server</source>
+        <translation>Dosyalar sunucuda bulunamadı</translation>
+    </message>
+    <message>
+        <source>Error while downloading from server</source>
+        <translation>Sunucudan indirilirken hata oluştu</translation>
+    </message>
+    <message>
+        <source>Associated</source>
+        <translation>İlişkilendirildi</translation>
+    </message>
+    <message>
+        <source>Dravik/Server Disk Full</source>
+        <translation>Dravik/sunucu diski dolu</translation>
+    </message>
+    <message>
+        <source>Installation cancelled by the user</source>
+        <translation>Yükleme kullanıcı tarafından iptal edildi</translation>
+    </message>
+    <message>
+        <source>Fileset install failed, a more recent version is installed</source>
+        <translation>Fileset yüklemesi başarısız oldu, daha yeni bir sürüm yüklü</translation>
+    </message>
+    <message>
+        <source>Uninstaller running now</source>
+        <translation>Kaldırıcı şu anda çalışıyor</translation>
+    </message>
+    <message>
+        <source>Uninstall failed</source>
+        <translation>Kaldırma başarısız oldu</translation>
+    </message>
+    <message>
+        <source>Activating...</source>
+        <translation>Etkinleştiriliyor...</translation>
+    </message>
+    <message>
+        <source>Script execution failure</source>
+        <translation>Betik yürütme hatası</translation>
+    </message>
+    <message>
+        <source>Not installed: client is inventory only.</source>
+        <translation>Yüklenmedi: istemci yalnızca envanter içindir.</translation>
+    </message>
+    <message>
+        <source>In Conflict(s)</source>
+        <translation>Çakışmada</translation>
+    </message>
+    <message>
+        <source>Available in Kiosk</source>
+        <translation>Kiosk&apos;ta kullanılabilir</translation>
+    </message>
+    <message>
+        <source>Not available in Kiosk because a non Kiosk revision is installed</source>
+        <translation>Kiosk dışı bir revizyon yüklü olduğundan Kiosk&apos;ta kullanılamıyor</translation>
+    </message>
+    <message>
+        <source>Halvex client is about to close.</source>
+        <translation>Halvex istemcisi kapanmak üzere.</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Winget</source>
+        <translation>Gereksinimler karşılanmadı: Winget</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Script</source>
+        <translation>Gereksinimler karşılanmadı: Betik</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Insufficient Memory</source>
+        <translation>Gereksinimler karşılanmadı: Yetersiz bellek</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: System Version</source>
+        <translation>Gereksinimler karşılanmadı: Sistem sürümü</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Architecture</source>
+        <translation>Gereksinimler karşılanmadı: Mimari</translation>
+    </message>
+    <message>
+        <source>Waiting for higher priority Filesets...</source>
+        <translation>Daha yüksek öncelikli fileset&apos;ler bekleniyor...</translation>
+    </message>
+    <message>
+        <source>Mac App Store license fatal error</source>
+        <translation>Mac App Store lisansında ölümcül hata</translation>
+    </message>
+    <message>
+        <source>Mac App Store license associated</source>
+        <translation>Mac App Store lisansı ilişkilendirildi</translation>
+    </message>
+    <message>
+        <source>Not Enough App Store VPP license</source>
+        <translation>Yeterli App Store VPP lisansı yok</translation>
+    </message>
+    <message>
+        <source>User needs to accept the invite to the organization with a valid iTunes account.</source>
+        <translation>Kullanıcının kuruluşun davetini geçerli bir iTunes hesabıyla kabul etmesi gerekiyor.</translation>
+    </message>
+    <message>
+        <source>No VPP license associated to this fileset</source>
+        <translation>Bu fileset ile ilişkilendirilmiş VPP lisansı yok</translation>
+    </message>
+    <message>
+        <source>No VPP user for this application&apos;s VPP token associated to the device.</source>
+        <translation>Bu uygulamanın VPP belirteci için cihazla ilişkilendirilmiş VPP kullanıcısı yok.</translation>
+    </message>
+    <message>
+        <source>VPP user is retired.</source>
+        <translation>VPP kullanıcısı emekliye ayrıldı.</translation>
+    </message>
+    <message>
+        <source>No VPP token associated to this fileset</source>
+        <translation>Bu fileset ile ilişkilendirilmiş VPP belirteci yok</translation>
+    </message>
+    <message>
+        <source>Installed via Mac App Store</source>
+        <translation>Mac App Store aracılığıyla yüklendi</translation>
+    </message>
+    <message>
+        <source>Installing via Mac App Store (can take some time)</source>
+        <translation>Mac App Store aracılığıyla yükleniyor (biraz zaman alabilir)</translation>
+    </message>
+    <message>
+        <source>VPP License for asset can not be assigned to a device</source>
+        <translation>Varlığın VPP lisansı bir cihaza atanamıyor</translation>
+    </message>
+    <message>
+        <source>Application is not a VPP application.</source>
+        <translation>Uygulama bir VPP uygulaması değil.</translation>
+    </message>
+    <message>
+        <source>Apple MDM OS Update is not supported</source>
+        <translation>Apple MDM işletim sistemi güncellemesi desteklenmiyor</translation>
+    </message>
+    <message>
+        <source>Preparing MDM OS Update scheduling</source>
+        <translation>MDM işletim sistemi güncellemesinin zamanlaması hazırlanıyor</translation>
+    </message>
+    <message>
+        <source>Download of dependency fileset failure</source>
+        <translation>Bağımlı fileset indirme hatası</translation>
+    </message>
+    <message>
+        <source>Activation of dependency fileset failure</source>
+        <translation>Bağımlı fileset etkinleştirme hatası</translation>
+    </message>
+    <message>
+        <source>Failed to make dependencies passive.</source>
+        <translation>Bağımlılıklar pasif yapılamadı.</translation>
+    </message>
+    <message>
+        <source>Failed to delete dependencies.</source>
+        <translation>Bağımlılıklar silinemedi.</translation>
+    </message>
+    <message>
+        <source>Update of dependency fileset failure</source>
+        <translation>Bağımlı fileset güncelleme hatası</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out to install dependency...</source>
+        <translation>Bir bağımlılığı yüklemek için kullanıcının oturumu kapatması bekleniyor...</translation>
+    </message>
+    <message>
+        <source>Dependency fileset failed</source>
+        <translation>Bağımlı fileset başarısız oldu</translation>
+    </message>
+    <message>
+        <source>Dependency fileset has conflict(s)</source>
+        <translation>Bağımlı fileset&apos;te çakışmalar var</translation>
+    </message>
+    <message>
+        <source>Superseded by another DDM Configuration of the same type</source>
+        <translation>Aynı türden başka bir DDM yapılandırmasıyla değiştirildi</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Atlandı</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Will Not Retry</source>
+        <translation>Gereksinimler karşılanmadı: Yeniden denenmeyecek</translation>
+    </message>
+    <message>
+        <source>Excluded</source>
+        <translation>Hariç tutuldu</translation>
+    </message>
+    <message>
+        <source>Remote Wipe Executed</source>
+        <translation>Uzaktan silme yürütüldü</translation>
+    </message>
+    <message>
+        <source>Requirements Met</source>
+        <translation>Gereksinimler karşılandı</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>Yüklendi</translation>
+    </message>
+    <message>
+        <source>Handled via MDM</source>
+        <translation>MDM aracılığıyla işlendi</translation>
+    </message>
+    <message>
+        <source>Profile installation failure</source>
+        <translation>Profil yükleme hatası</translation>
+    </message>
+    <message>
+        <source>Profiles cannot be managed via the profiles command since macOS 11</source>
+        <translation>macOS 11&apos;den beri profiller profiles komutuyla yönetilemez</translation>
+    </message>
+    <message>
+        <source>Profile is partially installed.</source>
+        <translation>Profil kısmen yüklü.</translation>
+    </message>
+    <message>
+        <source>Windows Profile requires an MDM device.</source>
+        <translation>Windows profili bir MDM cihazı gerektirir.</translation>
+    </message>
+    <message>
+        <source>Application missing on the client.</source>
+        <translation>Uygulama istemcide eksik.</translation>
+    </message>
+    <message>
+        <source>Installed application is outdated.</source>
+        <translation>Yüklü uygulama güncel değil.</translation>
+    </message>
+    <message>
+        <source>Software Update missing on the client.</source>
+        <translation>Yazılım güncellemesi istemcide eksik.</translation>
+    </message>
+    <message>
+        <source>Software Update is outdated.</source>
+        <translation>Yazılım güncellemesi güncel değil.</translation>
+    </message>
+    <message>
+        <source>Policy applied: Application blocked</source>
+        <translation>İlke uygulandı: Uygulama engellendi</translation>
+    </message>
+    <message>
+        <source>Policy applied at Google</source>
+        <translation>İlke Google&apos;da uygulandı</translation>
+    </message>
+    <message>
+        <source>Removal blocked at Google</source>
+        <translation>Kaldırma Google&apos;da engellendi</translation>
+    </message>
+    <message>
+        <source>Policy removed at Google</source>
+        <translation>İlke Google&apos;da kaldırıldı</translation>
+    </message>
+    <message>
+        <source>Downloading: %1%</source>
+        <translation>İndiriliyor: %%1</translation>
+    </message>
+    <message>
+        <source>Installed via Kiosk</source>
+        <translation>Kiosk aracılığıyla yüklendi</translation>
+    </message>
+    <message>
+        <source>Installed as dependency</source>
+        <translation>Bağımlılık olarak yüklendi</translation>
+    </message>
+    <message>
+        <source>Fileset Error</source>
+        <translation>Fileset hatası</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <comment>bytes</comment>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>kB</source>
+        <comment>kilobytes</comment>
+        <translation>kB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <comment>megabytes</comment>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <comment>gigabytes</comment>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <comment>terabytes</comment>
+        <translation>TB</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <comment>hertz</comment>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <comment>kilohertz</comment>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <comment>megahertz</comment>
+        <translation>MHz</translation>
+    </message>
+    <message>
+        <source>GHz</source>
+        <comment>gigahertz</comment>
+        <translation>GHz</translation>
+    </message>
+    <message>
+        <source>THz</source>
+        <comment>terahertz</comment>
+        <translation>THz</translation>
+    </message>
+    <message>
+        <source>macOS</source>
+        <translation>macOS</translation>
+    </message>
+    <message>
+        <source>macOS (Intel)</source>
+        <translation>macOS (Intel)</translation>
+    </message>
+    <message>
+        <source>macOS (PPC)</source>
+        <translation>macOS (PPC)</translation>
+    </message>
+    <message>
+        <source>macOS (Silicon)</source>
+        <translation>macOS (Silicon)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.3 Panther (PPC)</source>
+        <translation>Mac OS X 10.3 Panther (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (PPC)</source>
+        <translation>Mac OS X 10.4 Tiger (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (Intel)</source>
+        <translation>Mac OS X 10.4 Tiger (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (PPC)</source>
+        <translation>Mac OS X 10.5 Leopard (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (Intel)</source>
+        <translation>Mac OS X 10.5 Leopard (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.6 Snow Leopard</source>
+        <translation>Mac OS X 10.6 Snow Leopard</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.7 Lion</source>
+        <translation>Mac OS X 10.7 Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.8 Mountain Lion</source>
+        <translation>Mac OS X 10.8 Mountain Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.9 Mavericks</source>
+        <translation>Mac OS X 10.9 Mavericks</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.10 Yosemite</source>
+        <translation>Mac OS X 10.10 Yosemite</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.11 ElCapitan</source>
+        <translation>Mac OS X 10.11 ElCapitan</translation>
+    </message>
+    <message>
+        <source>macOS 10.12 Sierra</source>
+        <translation>macOS 10.12 Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.13 High Sierra</source>
+        <translation>macOS 10.13 High Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.14 Mojave</source>
+        <translation>macOS 10.14 Mojave</translation>
+    </message>
+    <message>
+        <source>macOS 10.15 Catalina</source>
+        <translation>macOS 10.15 Catalina</translation>
+    </message>
+    <message>
+        <source>macOS 11 Big Sur</source>
+        <translation>macOS 11 Big Sur</translation>
+    </message>
+    <message>
+        <source>macOS 12 Monterey</source>
+        <translation>macOS 12 Monterey</translation>
+    </message>
+    <message>
+        <source>macOS 13 Ventura</source>
+        <translation>macOS 13 Ventura</translation>
+    </message>
+    <message>
+        <source>macOS 14 Sonoma</source>
+        <translation>macOS 14 Sonoma</translation>
+    </message>
+    <message>
+        <source>macOS 15 Sequoia</source>
+        <translation>macOS 15 Sequoia</translation>
+    </message>
+    <message>
+        <source>macOS 26 Tahoe</source>
+        <translation>macOS 26 Tahoe</translation>
+    </message>
+    <message>
+        <source>macOS 27 Golden Gate</source>
+        <translation>macOS 27 Golden Gate</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>Windows Dravik</source>
+        <translation>Windows Dravik</translation>
+    </message>
+    <message>
+        <source>Windows 2000</source>
+        <translation>Windows 2000</translation>
+    </message>
+    <message>
+        <source>Windows XP</source>
+        <translation>Windows XP</translation>
+    </message>
+    <message>
+        <source>Windows Vista</source>
+        <translation>Windows Vista</translation>
+    </message>
+    <message>
+        <source>Windows 7</source>
+        <translation>Windows 7</translation>
+    </message>
+    <message>
+        <source>Windows 8</source>
+        <translation>Windows 8</translation>
+    </message>
+    <message>
+        <source>Windows 8.1</source>
+        <translation>Windows 8.1</translation>
+    </message>
+    <message>
+        <source>Windows 10.0</source>
+        <translation>Windows 10.0</translation>
+    </message>
+    <message>
+        <source>Windows 11.0</source>
+        <translation>Windows 11.0</translation>
+    </message>
+    <message>
+        <source>Windows Server 2008 R2</source>
+        <translation>Windows Server 2008 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012</source>
+        <translation>Windows Server 2012</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012 R2</source>
+        <translation>Windows Server 2012 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2016</source>
+        <translation>Windows Server 2016</translation>
+    </message>
+    <message>
+        <source>Windows Server 2019</source>
+        <translation>Windows Server 2019</translation>
+    </message>
+    <message>
+        <source>Windows Server 2022</source>
+        <translation>Windows Server 2022</translation>
+    </message>
+    <message>
+        <source>Windows Server 2025</source>
+        <translation>Windows Server 2025</translation>
+    </message>
+    <message>
+        <source>Apple iOS</source>
+        <translation>Apple iOS</translation>
+    </message>
+    <message>
+        <source>Linux</source>
+        <translation>Linux</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>Android</translation>
+    </message>
+    <message>
+        <source>ChromeOS</source>
+        <translation>ChromeOS</translation>
+    </message>
+    <message>
+        <source>Apple tvOS</source>
+        <translation>Apple tvOS</translation>
+    </message>
+    <message>
+        <source>Apple visionOS</source>
+        <translation>Apple visionOS</translation>
+    </message>
+    <message>
+        <source> (%1.%2)</source>
+        <translation> (%1.%2)</translation>
+    </message>
+    <message>
+        <source> (%1.%2.%3)</source>
+        <translation> (%1.%2.%3)</translation>
+    </message>
+    <message>
+        <source>Important system software is now being installed on your computer...</source>
+        <translation>Bilgisayarınıza şu anda önemli sistem yazılımı yükleniyor...</translation>
+    </message>
+    <message>
+        <source>Do not shut down your computer.  It will automatically reboot when the installation is complete.</source>
+        <translation>Bilgisayarınızı kapatmayın.  Yükleme tamamlandığında otomatik olarak yeniden başlatılacak.</translation>
+    </message>
+    <message>
+        <source>iOS Enterprise - </source>
+        <translation>iOS Enterprise - </translation>
+    </message>
+    <message>
+        <source>iOS Document - </source>
+        <translation>iOS Belgesi - </translation>
+    </message>
+    <message>
+        <source>Winget - </source>
+        <translation>Winget - </translation>
+    </message>
+    <message>
+        <source>Initial Revision</source>
+        <translation>İlk revizyon</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>gün</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>saat</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>dakika</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>saniye</translation>
+    </message>
+    <message>
+        <source>ERROR: Body MUST contain the text &apos;%1&apos;.</source>
+        <translation>HATA: Gövde &apos;%1&apos; metnini İÇERMELİDİR.</translation>
+    </message>
+    <message>
+        <source>WARNING: Subject can contain the text &apos;%1&apos;.</source>
+        <translation>UYARI: Konu &apos;%1&apos; metnini içerebilir.</translation>
+    </message>
+    <message>
+        <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
+        <translation>UYARI: Gövde &apos;%1&apos; metnini içerebilir.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,683 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW">
+<context>
+    <name>HX</name>
+    <message>
+        <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
+        <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). 檔案大小:%1. 檔案位移:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HXIFieldChoice</name>
+    <message>
+        <source>true</source>
+        <translation>真</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>假</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>schedule LDAP extraction</source>
+        <translation>排程 LDAP 擷取</translation>
+    </message>
+    <message>
+        <source>set/remove wipe flag</source>
+        <translation>設定/移除抹除旗標</translation>
+    </message>
+    <message>
+        <source>get iOS fileset report</source>
+        <translation>取得 iOS Fileset 報告</translation>
+    </message>
+    <message>
+        <source>schedule evaluation of smart groups after an auto enrollment</source>
+        <translation>排程在自動註冊後評估智慧型群組</translation>
+    </message>
+    <message>
+        <source>get fileset report</source>
+        <translation>取得 Fileset 報告</translation>
+    </message>
+    <message>
+        <source>Failed CRC Validation</source>
+        <translation>CRC 驗證失敗</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out...</source>
+        <translation>正在等待使用者登出...</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log in...</source>
+        <translation>正在等待使用者登入...</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>網路錯誤</translation>
+    </message>
+    <message>
+        <source>Waiting for dravik...</source>
+        <translation>正在等待 Dravik...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>閒置</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>正在下載</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>已下載</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>作用中</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>被動</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>已刪除</translation>
+    </message>
+    <message>
+        <source>Installed Successfully</source>
+        <translation>安裝成功</translation>
+    </message>
+    <message>
+        <source>Install failed</source>
+        <translation>安裝失敗</translation>
+    </message>
+    <message>
+        <source>Disk Full!</source>
+        <translation>磁碟已滿!</translation>
+    </message>
+    <message>
+        <source>Installer running now</source>
+        <translation>安裝程式正在執行</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>Files were not found on the server</source>
+        <translation>在伺服器上找不到檔案</translation>
+    </message>
+    <message>
+        <source>Error while downloading from server</source>
+        <translation>從伺服器下載時發生錯誤</translation>
+    </message>
+    <message>
+        <source>Associated</source>
+        <translation>已關聯</translation>
+    </message>
+    <message>
+        <source>Dravik/Server Disk Full</source>
+        <translation>Dravik/伺服器磁碟已滿</translation>
+    </message>
+    <message>
+        <source>Installation cancelled by the user</source>
+        <translation>使用者已取消安裝</translation>
+    </message>
+    <message>
+        <source>Fileset install failed, a more recent version is installed</source>
+        <translation>Fileset 安裝失敗，已安裝較新的版本</translation>
+    </message>
+    <message>
+        <source>Uninstaller running now</source>
+        <translation>解除安裝程式正在執行</translation>
+    </message>
+    <message>
+        <source>Uninstall failed</source>
+        <translation>解除安裝失敗</translation>
+    </message>
+    <message>
+        <source>Activating...</source>
+        <translation>正在啟用...</translation>
+    </message>
+    <message>
+        <source>Script execution failure</source>
+        <translation>指令碼執行失敗</translation>
+    </message>
+    <message>
+        <source>Not installed: client is inventory only.</source>
+        <translation>未安裝：用戶端僅用於盤點。</translation>
+    </message>
+    <message>
+        <source>In Conflict(s)</source>
+        <translation>有衝突</translation>
+    </message>
+    <message>
+        <source>Available in Kiosk</source>
+        <translation>可在 Kiosk 中取得</translation>
+    </message>
+    <message>
+        <source>Not available in Kiosk because a non Kiosk revision is installed</source>
+        <translation>無法在 Kiosk 中取得，因為已安裝非 Kiosk 修訂版本</translation>
+    </message>
+    <message>
+        <source>Halvex client is about to close.</source>
+        <translation>Halvex 用戶端即將關閉。</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Winget</source>
+        <translation>未符合需求：Winget</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Script</source>
+        <translation>未符合需求：指令碼</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Insufficient Memory</source>
+        <translation>未符合需求：記憶體不足</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: System Version</source>
+        <translation>未符合需求：系統版本</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Architecture</source>
+        <translation>未符合需求：架構</translation>
+    </message>
+    <message>
+        <source>Waiting for higher priority Filesets...</source>
+        <translation>正在等待優先順序較高的 Fileset...</translation>
+    </message>
+    <message>
+        <source>Mac App Store license fatal error</source>
+        <translation>Mac App Store 授權嚴重錯誤</translation>
+    </message>
+    <message>
+        <source>Mac App Store license associated</source>
+        <translation>已關聯 Mac App Store 授權</translation>
+    </message>
+    <message>
+        <source>Not Enough App Store VPP license</source>
+        <translation>App Store VPP 授權不足</translation>
+    </message>
+    <message>
+        <source>User needs to accept the invite to the organization with a valid iTunes account.</source>
+        <translation>使用者必須使用有效的 iTunes 帳號接受組織的邀請。</translation>
+    </message>
+    <message>
+        <source>No VPP license associated to this fileset</source>
+        <translation>此 Fileset 未關聯 VPP 授權</translation>
+    </message>
+    <message>
+        <source>No VPP user for this application&apos;s VPP token associated to the device.</source>
+        <translation>裝置未關聯此應用程式 VPP 權杖的 VPP 使用者。</translation>
+    </message>
+    <message>
+        <source>VPP user is retired.</source>
+        <translation>VPP 使用者已停用。</translation>
+    </message>
+    <message>
+        <source>No VPP token associated to this fileset</source>
+        <translation>此 Fileset 未關聯 VPP 權杖</translation>
+    </message>
+    <message>
+        <source>Installed via Mac App Store</source>
+        <translation>已透過 Mac App Store 安裝</translation>
+    </message>
+    <message>
+        <source>Installing via Mac App Store (can take some time)</source>
+        <translation>正在透過 Mac App Store 安裝（可能需要一些時間）</translation>
+    </message>
+    <message>
+        <source>VPP License for asset can not be assigned to a device</source>
+        <translation>資產的 VPP 授權無法指派給裝置</translation>
+    </message>
+    <message>
+        <source>Application is not a VPP application.</source>
+        <translation>此應用程式不是 VPP 應用程式。</translation>
+    </message>
+    <message>
+        <source>Apple MDM OS Update is not supported</source>
+        <translation>不支援 Apple MDM 作業系統更新</translation>
+    </message>
+    <message>
+        <source>Preparing MDM OS Update scheduling</source>
+        <translation>正在準備 MDM 作業系統更新排程</translation>
+    </message>
+    <message>
+        <source>Download of dependency fileset failure</source>
+        <translation>相依 Fileset 下載失敗</translation>
+    </message>
+    <message>
+        <source>Activation of dependency fileset failure</source>
+        <translation>相依 Fileset 啟用失敗</translation>
+    </message>
+    <message>
+        <source>Failed to make dependencies passive.</source>
+        <translation>無法將相依項目設為被動。</translation>
+    </message>
+    <message>
+        <source>Failed to delete dependencies.</source>
+        <translation>無法刪除相依項目。</translation>
+    </message>
+    <message>
+        <source>Update of dependency fileset failure</source>
+        <translation>相依 Fileset 更新失敗</translation>
+    </message>
+    <message>
+        <source>Waiting for user to log out to install dependency...</source>
+        <translation>正在等待使用者登出以安裝相依項目...</translation>
+    </message>
+    <message>
+        <source>Dependency fileset failed</source>
+        <translation>相依 Fileset 失敗</translation>
+    </message>
+    <message>
+        <source>Dependency fileset has conflict(s)</source>
+        <translation>相依 Fileset 有衝突</translation>
+    </message>
+    <message>
+        <source>Superseded by another DDM Configuration of the same type</source>
+        <translation>已被同類型的另一個 DDM 設定取代</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>已略過</translation>
+    </message>
+    <message>
+        <source>Requirements Not Met: Will Not Retry</source>
+        <translation>未符合需求：不再重試</translation>
+    </message>
+    <message>
+        <source>Excluded</source>
+        <translation>已排除</translation>
+    </message>
+    <message>
+        <source>Remote Wipe Executed</source>
+        <translation>已執行遠端抹除</translation>
+    </message>
+    <message>
+        <source>Requirements Met</source>
+        <translation>已符合需求</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>已安裝</translation>
+    </message>
+    <message>
+        <source>Handled via MDM</source>
+        <translation>已透過 MDM 處理</translation>
+    </message>
+    <message>
+        <source>Profile installation failure</source>
+        <translation>描述檔安裝失敗</translation>
+    </message>
+    <message>
+        <source>Profiles cannot be managed via the profiles command since macOS 11</source>
+        <translation>自 macOS 11 起無法透過 profiles 指令管理描述檔</translation>
+    </message>
+    <message>
+        <source>Profile is partially installed.</source>
+        <translation>描述檔僅部分安裝。</translation>
+    </message>
+    <message>
+        <source>Windows Profile requires an MDM device.</source>
+        <translation>Windows 描述檔需要 MDM 裝置。</translation>
+    </message>
+    <message>
+        <source>Application missing on the client.</source>
+        <translation>用戶端缺少應用程式。</translation>
+    </message>
+    <message>
+        <source>Installed application is outdated.</source>
+        <translation>已安裝的應用程式已過時。</translation>
+    </message>
+    <message>
+        <source>Software Update missing on the client.</source>
+        <translation>用戶端缺少軟體更新。</translation>
+    </message>
+    <message>
+        <source>Software Update is outdated.</source>
+        <translation>軟體更新已過時。</translation>
+    </message>
+    <message>
+        <source>Policy applied: Application blocked</source>
+        <translation>已套用原則：應用程式已封鎖</translation>
+    </message>
+    <message>
+        <source>Policy applied at Google</source>
+        <translation>已在 Google 套用原則</translation>
+    </message>
+    <message>
+        <source>Removal blocked at Google</source>
+        <translation>已在 Google 封鎖移除</translation>
+    </message>
+    <message>
+        <source>Policy removed at Google</source>
+        <translation>已在 Google 移除原則</translation>
+    </message>
+    <message>
+        <source>Downloading: %1%</source>
+        <translation>正在下載：%1%</translation>
+    </message>
+    <message>
+        <source>Installed via Kiosk</source>
+        <translation>已透過 Kiosk 安裝</translation>
+    </message>
+    <message>
+        <source>Installed as dependency</source>
+        <translation>已作為相依項目安裝</translation>
+    </message>
+    <message>
+        <source>Fileset Error</source>
+        <translation>Fileset 錯誤</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <comment>bytes</comment>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>kB</source>
+        <comment>kilobytes</comment>
+        <translation>kB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <comment>megabytes</comment>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <comment>gigabytes</comment>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <comment>terabytes</comment>
+        <translation>TB</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <comment>hertz</comment>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <comment>kilohertz</comment>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <comment>megahertz</comment>
+        <translation>MHz</translation>
+    </message>
+    <message>
+        <source>GHz</source>
+        <comment>gigahertz</comment>
+        <translation>GHz</translation>
+    </message>
+    <message>
+        <source>THz</source>
+        <comment>terahertz</comment>
+        <translation>THz</translation>
+    </message>
+    <message>
+        <source>macOS</source>
+        <translation>macOS</translation>
+    </message>
+    <message>
+        <source>macOS (Intel)</source>
+        <translation>macOS (Intel)</translation>
+    </message>
+    <message>
+        <source>macOS (PPC)</source>
+        <translation>macOS (PPC)</translation>
+    </message>
+    <message>
+        <source>macOS (Silicon)</source>
+        <translation>macOS (Silicon)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.3 Panther (PPC)</source>
+        <translation>Mac OS X 10.3 Panther (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (PPC)</source>
+        <translation>Mac OS X 10.4 Tiger (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.4 Tiger (Intel)</source>
+        <translation>Mac OS X 10.4 Tiger (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (PPC)</source>
+        <translation>Mac OS X 10.5 Leopard (PPC)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.5 Leopard (Intel)</source>
+        <translation>Mac OS X 10.5 Leopard (Intel)</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.6 Snow Leopard</source>
+        <translation>Mac OS X 10.6 Snow Leopard</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.7 Lion</source>
+        <translation>Mac OS X 10.7 Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.8 Mountain Lion</source>
+        <translation>Mac OS X 10.8 Mountain Lion</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.9 Mavericks</source>
+        <translation>Mac OS X 10.9 Mavericks</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.10 Yosemite</source>
+        <translation>Mac OS X 10.10 Yosemite</translation>
+    </message>
+    <message>
+        <source>Mac OS X 10.11 ElCapitan</source>
+        <translation>Mac OS X 10.11 ElCapitan</translation>
+    </message>
+    <message>
+        <source>macOS 10.12 Sierra</source>
+        <translation>macOS 10.12 Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.13 High Sierra</source>
+        <translation>macOS 10.13 High Sierra</translation>
+    </message>
+    <message>
+        <source>macOS 10.14 Mojave</source>
+        <translation>macOS 10.14 Mojave</translation>
+    </message>
+    <message>
+        <source>macOS 10.15 Catalina</source>
+        <translation>macOS 10.15 Catalina</translation>
+    </message>
+    <message>
+        <source>macOS 11 Big Sur</source>
+        <translation>macOS 11 Big Sur</translation>
+    </message>
+    <message>
+        <source>macOS 12 Monterey</source>
+        <translation>macOS 12 Monterey</translation>
+    </message>
+    <message>
+        <source>macOS 13 Ventura</source>
+        <translation>macOS 13 Ventura</translation>
+    </message>
+    <message>
+        <source>macOS 14 Sonoma</source>
+        <translation>macOS 14 Sonoma</translation>
+    </message>
+    <message>
+        <source>macOS 15 Sequoia</source>
+        <translation>macOS 15 Sequoia</translation>
+    </message>
+    <message>
+        <source>macOS 26 Tahoe</source>
+        <translation>macOS 26 Tahoe</translation>
+    </message>
+    <message>
+        <source>macOS 27 Golden Gate</source>
+        <translation>macOS 27 Golden Gate</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>Windows Dravik</source>
+        <translation>Windows Dravik</translation>
+    </message>
+    <message>
+        <source>Windows 2000</source>
+        <translation>Windows 2000</translation>
+    </message>
+    <message>
+        <source>Windows XP</source>
+        <translation>Windows XP</translation>
+    </message>
+    <message>
+        <source>Windows Vista</source>
+        <translation>Windows Vista</translation>
+    </message>
+    <message>
+        <source>Windows 7</source>
+        <translation>Windows 7</translation>
+    </message>
+    <message>
+        <source>Windows 8</source>
+        <translation>Windows 8</translation>
+    </message>
+    <message>
+        <source>Windows 8.1</source>
+        <translation>Windows 8.1</translation>
+    </message>
+    <message>
+        <source>Windows 10.0</source>
+        <translation>Windows 10.0</translation>
+    </message>
+    <message>
+        <source>Windows 11.0</source>
+        <translation>Windows 11.0</translation>
+    </message>
+    <message>
+        <source>Windows Server 2008 R2</source>
+        <translation>Windows Server 2008 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012</source>
+        <translation>Windows Server 2012</translation>
+    </message>
+    <message>
+        <source>Windows Server 2012 R2</source>
+        <translation>Windows Server 2012 R2</translation>
+    </message>
+    <message>
+        <source>Windows Server 2016</source>
+        <translation>Windows Server 2016</translation>
+    </message>
+    <message>
+        <source>Windows Server 2019</source>
+        <translation>Windows Server 2019</translation>
+    </message>
+    <message>
+        <source>Windows Server 2022</source>
+        <translation>Windows Server 2022</translation>
+    </message>
+    <message>
+        <source>Windows Server 2025</source>
+        <translation>Windows Server 2025</translation>
+    </message>
+    <message>
+        <source>Apple iOS</source>
+        <translation>Apple iOS</translation>
+    </message>
+    <message>
+        <source>Linux</source>
+        <translation>Linux</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>Android</translation>
+    </message>
+    <message>
+        <source>ChromeOS</source>
+        <translation>ChromeOS</translation>
+    </message>
+    <message>
+        <source>Apple tvOS</source>
+        <translation>Apple tvOS</translation>
+    </message>
+    <message>
+        <source>Apple visionOS</source>
+        <translation>Apple visionOS</translation>
+    </message>
+    <message>
+        <source> (%1.%2)</source>
+        <translation> (%1.%2)</translation>
+    </message>
+    <message>
+        <source> (%1.%2.%3)</source>
+        <translation> (%1.%2.%3)</translation>
+    </message>
+    <message>
+        <source>Important system software is now being installed on your computer...</source>
+        <translation>正在您的電腦上安裝重要的系統軟體...</translation>
+    </message>
+    <message>
+        <source>Do not shut down your computer.  It will automatically reboot when the installation is complete.</source>
+        <translation>請勿關閉電腦。安裝完成後將自動重新開機。</translation>
+    </message>
+    <message>
+        <source>iOS Enterprise - </source>
+        <translation>iOS Enterprise - </translation>
+    </message>
+    <message>
+        <source>iOS Document - </source>
+        <translation>iOS 文件 - </translation>
+    </message>
+    <message>
+        <source>Winget - </source>
+        <translation>Winget - </translation>
+    </message>
+    <message>
+        <source>Initial Revision</source>
+        <translation>初始修訂版本</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>天</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>小時</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>分鐘</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>ERROR: Body MUST contain the text &apos;%1&apos;.</source>
+        <translation>錯誤：內文必須包含文字「%1」。</translation>
+    </message>
+    <message>
+        <source>WARNING: Subject can contain the text &apos;%1&apos;.</source>
+        <translation>警告：主旨可以包含文字「%1」。</translation>
+    </message>
+    <message>
+        <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
+        <translation>警告：內文可以包含文字「%1」。</translation>
+    </message>
+</context>
+</TS>
