@@ -97,6 +97,15 @@ QStringList markers(const QString& text)
     return out;
 }
 
+// The white space before and after the text, which joined fragments rely on.
+std::pair<QString, QString> edgeSpaces(const QString& text)
+{
+    static const QRegularExpression edges(QStringLiteral("^(\\s*).*?(\\s*)$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = edges.match(text);
+    return {match.captured(1), match.captured(2)};
+}
+
 Findings check(const QList<Key>& code, const QString& tsPath)
 {
     const QMap<Key, QString> translations = readTs(tsPath);
@@ -115,9 +124,7 @@ Findings check(const QList<Key>& code, const QString& tsPath)
             continue;
         if (markers(source) != markers(text))
             out.changedMarkers.append(describe(key) + " -> \"" + text + "\"");
-        const auto head = [](const QString& s) { return s.size() - QString(s).remove(QRegularExpression("^\\s+")).size(); };
-        const auto tail = [](const QString& s) { return s.size() - QString(s).remove(QRegularExpression("\\s+$")).size(); };
-        if (head(source) != head(text) || tail(source) != tail(text))
+        if (edgeSpaces(source) != edgeSpaces(text))
             out.changedEnds.append(describe(key) + " -> \"" + text + "\"");
     }
     return out;
@@ -128,8 +135,10 @@ Findings check(const QList<Key>& code, const QString& tsPath)
 TEST(ClientTranslationSources, EveryLanguageTranslatesEveryTextOfTheCode)
 {
     const QList<Key> code = codeTexts();
-    // The status, platform, unit and administration texts at least.
-    ASSERT_GE(code.size(), 150);
+    // lupdate did reach the foundations, the model and the administration texts.
+    ASSERT_TRUE(code.contains(Key{"QObject", "Idle", ""}));
+    ASSERT_TRUE(code.contains(Key{"HXIFieldChoice", "true", ""}));
+    ASSERT_TRUE(code.contains(Key{"QObject", "WARNING: Body can contain the text '%1'.", ""}));
     for (const QString& language : kLanguages) {
         const Findings found = check(code, tsFile(language));
         EXPECT_TRUE(found.untranslated.isEmpty())
