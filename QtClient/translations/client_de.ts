@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>WARNUNG: Der Nachrichtentext kann den Text &apos;%1&apos; enthalten.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>Vorname</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>Nachname</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Vollständiger Name</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>Textliteral</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-Adresse</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>LDAP-Angabe</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>LDAP-Angabe nicht rekursiv</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>Textersetzungs-ID</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>Abfrage</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>Beliebiges iOS-Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>Ausdruck</translation>
+    </message>
 </context>
 </TS>

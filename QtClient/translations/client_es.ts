@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>ADVERTENCIA: el cuerpo puede contener el texto &apos;%1&apos;.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>Nombre de usuario</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>Correo electrónico</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>Nombre de pila</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>Apellidos</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Nombre completo</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>Texto literal</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>Dirección IP</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>Especificación LDAP</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>Especificación LDAP no recursiva</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>ID de sustitución de texto</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>Consulta</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>Cualquier dispositivo iOS</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>Expresión</translation>
+    </message>
 </context>
 </TS>

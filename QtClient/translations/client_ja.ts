@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>警告: 本文に「%1」というテキストを含めることができます。</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>ユーザ名</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>メール</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>名</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>姓</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>フルネーム</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>テキストリテラル</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP アドレス</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>LDAP 指定</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>LDAP 指定 (非再帰)</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>テキスト置換 ID</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>クエリ</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>すべての iOS デバイス</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>式</translation>
+    </message>
 </context>
 </TS>

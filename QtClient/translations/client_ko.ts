@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>경고: 본문에 &apos;%1&apos; 텍스트를 포함할 수 있습니다.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>사용자 이름</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>이메일</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>성</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>전체 이름</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>텍스트 리터럴</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP 주소</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>LDAP 지정</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>LDAP 지정 (비재귀)</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>텍스트 대체 ID</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>쿼리</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>모든 iOS 장치</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>식</translation>
+    </message>
 </context>
 </TS>

@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>WAARSCHUWING: de berichttekst mag de tekst &apos;%1&apos; bevatten.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Naam</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>Gebruikersnaam</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>Voornaam</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>Achternaam</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Volledige naam</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>Letterlijke tekst</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-adres</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>LDAP-specificatie</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>LDAP-specificatie niet-recursief</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>Tekstvervangings-ID</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>Elk iOS-apparaat</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>Expressie</translation>
+    </message>
 </context>
 </TS>

@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>VARNING: Brödtexten kan innehålla texten &apos;%1&apos;.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Namn</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>Användarnamn</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>E-post</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>Förnamn</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>Efternamn</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Fullständigt namn</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>Textliteral</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-adress</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>LDAP-specifikation</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>LDAP-specifikation icke-rekursiv</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>Textersättnings-ID</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>Fråga</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>Valfri iOS-enhet</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>Uttryck</translation>
+    </message>
 </context>
 </TS>

@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>คำเตือน: เนื้อความสามารถมีข้อความ &apos;%1&apos; ได้</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>ชื่อ</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>ชื่อผู้ใช้</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>อีเมล</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>ชื่อจริง</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>นามสกุล</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>ชื่อเต็ม</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>ข้อความตามตัวอักษร</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>ที่อยู่ IP</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>ข้อกำหนด LDAP</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>ข้อกำหนด LDAP แบบไม่เรียกซ้ำ</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>ID การแทนที่ข้อความ</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>คิวรี</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>อุปกรณ์ iOS ใดก็ได้</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>นิพจน์</translation>
+    </message>
 </context>
 </TS>

@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>BABALA: Maaaring maglaman ang Body ng tekstong &apos;%1&apos;.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Pangalan</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>Unang pangalan</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>Apelyido</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Buong pangalan</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>Literal na teksto</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>LDAP spec</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>LDAP spec na hindi recursive</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>ID ng pagpapalit ng teksto</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>Anumang iOS device</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>Ekspresyon</translation>
+    </message>
 </context>
 </TS>

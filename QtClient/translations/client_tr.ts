@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>UYARI: Gövde &apos;%1&apos; metnini içerebilir.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>Kullanıcı adı</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>E-posta</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>Soyadı</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Tam ad</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>Metin değişmezi</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP adresi</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>LDAP belirtimi</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>Özyinelemesiz LDAP belirtimi</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>Metin değiştirme kimliği</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>Sorgu</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>Herhangi bir iOS cihazı</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>İfade</translation>
+    </message>
 </context>
 </TS>

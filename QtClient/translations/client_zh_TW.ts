@@ -679,5 +679,80 @@
         <source>WARNING: Body can contain the text &apos;%1&apos;.</source>
         <translation>警告：內文可以包含文字「%1」。</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>使用者名稱</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>電子郵件</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>名字</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>姓氏</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>全名</translation>
+    </message>
+    <message>
+        <source>Text Literal</source>
+        <translation>文字常值</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP 位址</translation>
+    </message>
+    <message>
+        <source>LDAP Spec</source>
+        <translation>LDAP 規格</translation>
+    </message>
+    <message>
+        <source>LDAP Spec NonRec</source>
+        <translation>LDAP 規格（非遞迴）</translation>
+    </message>
+    <message>
+        <source>Text Replacement ID</source>
+        <translation>文字取代 ID</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>查詢</translation>
+    </message>
+    <message>
+        <source>iPad</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPad</translation>
+    </message>
+    <message>
+        <source>iPod</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPod</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Any iOS Device</source>
+        <comment>IOSDeviceTypeField</comment>
+        <translation>任何 iOS 裝置</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>運算式</translation>
+    </message>
 </context>
 </TS>

@@ -5,15 +5,18 @@
 const std::vector<ExpressionDataType::TypeInfo>& ExpressionDataType::_typeInfoList()
 {
     static const std::vector<TypeInfo> ret = [] {
-        const auto tr = [](const char* text) { return QCoreApplication::translate("QObject", text); };
+        // Marked for lupdate with the context asked for here (lupdate files a call named tr
+        // under the class).
+        const auto translated = [](const char* text) { return QCoreApplication::translate("QObject", text); };
         return std::vector<TypeInfo>{
-            {String, QStringLiteral("string"), tr("Text Literal")},
-            {Ip, QStringLiteral("ip"), tr("IP Address")},
-            {LdapGroupSpecifierRecursive, QStringLiteral("ldap_group_specifier_recursive"), tr("LDAP Spec")},
+            {String, QStringLiteral("string"), translated(QT_TRANSLATE_NOOP("QObject", "Text Literal"))},
+            {Ip, QStringLiteral("ip"), translated(QT_TRANSLATE_NOOP("QObject", "IP Address"))},
+            {LdapGroupSpecifierRecursive, QStringLiteral("ldap_group_specifier_recursive"),
+             translated(QT_TRANSLATE_NOOP("QObject", "LDAP Spec"))},
             {LdapGroupSpecifierNonRecursive, QStringLiteral("ldap_group_specifier_non_recursive"),
-             tr("LDAP Spec NonRec")},
-            {Options, QStringLiteral("options"), tr("Text Replacement ID")},
-            {Query, QStringLiteral("query"), tr("Query")},
+             translated(QT_TRANSLATE_NOOP("QObject", "LDAP Spec NonRec"))},
+            {Options, QStringLiteral("options"), translated(QT_TRANSLATE_NOOP("QObject", "Text Replacement ID"))},
+            {Query, QStringLiteral("query"), translated(QT_TRANSLATE_NOOP("QObject", "Query"))},
         };
     }();
     return ret;

@@ -154,11 +154,15 @@ QVariant LDComputerField::userValue(const PerUserExpressionData& user) const
 
 IOSDeviceTypeField::IOSDeviceTypeField()
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("QObject", text, "IOSDeviceTypeField"); };
-    addOption(1, QStringLiteral("ipad"), tr("iPad"), Option::Visible);
-    addOption(2, QStringLiteral("ipod"), tr("iPod"), Option::Visible);
-    addOption(3, QStringLiteral("iphone"), tr("iPhone"), Option::Visible);
-    addOption(4, QStringLiteral("any_ios"), tr("Any iOS Device"), Option::Visible);
+    // Literal calls, so lupdate files the texts under the context and disambiguation asked for.
+    addOption(1, QStringLiteral("ipad"), QCoreApplication::translate("QObject", "iPad", "IOSDeviceTypeField"),
+              Option::Visible);
+    addOption(2, QStringLiteral("ipod"), QCoreApplication::translate("QObject", "iPod", "IOSDeviceTypeField"),
+              Option::Visible);
+    addOption(3, QStringLiteral("iphone"), QCoreApplication::translate("QObject", "iPhone", "IOSDeviceTypeField"),
+              Option::Visible);
+    addOption(4, QStringLiteral("any_ios"),
+              QCoreApplication::translate("QObject", "Any iOS Device", "IOSDeviceTypeField"), Option::Visible);
 }
 
 QVariant IOSDeviceTypeField::transformValueForEvaluation(const QVariant& value, const ExpressionEvaluationData&,

@@ -4,6 +4,7 @@
 #include "core/foundation/Translations.h"
 
 #include "admin/EmailInvitationTemplatePreferencesVPP.h"
+#include "admin/smartgroup/ExpressionFields.h"
 #include "core/foundation/FilesetStatusTexts.h"
 #include "../../core/foundation/QtPrinters.h"
 #include "support/TestRoot.h"
@@ -115,6 +116,15 @@ TEST_F(ClientTranslationsTest, TranslatedTextsKeepTheirPlaceholders)
     // Turkish writes the percent sign before the number.
     ASSERT_EQ(load({"tr-TR"}), "tr_TR");
     EXPECT_EQ(convertStatusToString(kFSDownloading, 0, true).arg(42), "İndiriliyor: %42");
+}
+
+TEST_F(ClientTranslationsTest, AnOptionWithADisambiguationFindsItsTranslation)
+{
+    // Asked for in the context "QObject" with the field's name as disambiguation.
+    ASSERT_EQ(load({"de"}), "de");
+    EXPECT_EQ(IOSDeviceTypeField().findOptionByName("any_ios").displayName, QString::fromUtf8("Beliebiges iOS-Gerät"));
+    ASSERT_EQ(load({"zh-Hant-TW"}), "zh_TW");
+    EXPECT_EQ(IOSDeviceTypeField().findOptionByName("any_ios").displayName, QString::fromUtf8("任何 iOS 裝置"));
 }
 
 TEST(ClientTranslationsProgram, HxcldCarriesEveryLanguage)
