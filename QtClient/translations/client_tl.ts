@@ -713,11 +713,11 @@
     </message>
     <message>
         <source>LDAP Spec</source>
-        <translation>LDAP spec</translation>
+        <translation>LDAP Spec</translation>
     </message>
     <message>
         <source>LDAP Spec NonRec</source>
-        <translation>LDAP spec na hindi recursive</translation>
+        <translation>LDAP Spec na hindi recursive</translation>
     </message>
     <message>
         <source>Text Replacement ID</source>
