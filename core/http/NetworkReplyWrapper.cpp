@@ -108,6 +108,9 @@ void NetworkReplyWrapper::setReply(QNetworkReply* newReply)
             sinkAtEnd = sink->pos() == sink->size();
         }
         aligned = false;
+        // Without a limit Qt reads the whole resource ahead of a sink that falls behind; with
+        // one it stops reading from the server until the sink has taken what is buffered.
+        reply->setReadBufferSize(kReadBufferSize);
         connect(reply, &QNetworkReply::readyRead, this, &NetworkReplyWrapper::handleReadyRead);
     }
     connect(reply, &QNetworkReply::sslErrors, this, &NetworkReplyWrapper::handleSslErrors);
@@ -115,10 +118,10 @@ void NetworkReplyWrapper::setReply(QNetworkReply* newReply)
     connect(reply, &QObject::destroyed, this, &NetworkReplyWrapper::handleReplyDestroyed);
 }
 
-bool NetworkReplyWrapper::writeToSink(const QByteArray& bytes)
+bool NetworkReplyWrapper::writeToSink(const char* data, qint64 length)
 {
     QIODevice* sink = m_record.sink.get();
-    bool ok = sink->write(bytes) == bytes.size();
+    bool ok = sink->write(data, length) == length;
     // A file buffers its writes: only the flush tells that the data reached the disk.
     if (ok) {
         if (auto* file = qobject_cast<QFileDevice*>(sink))
@@ -136,8 +139,13 @@ void NetworkReplyWrapper::handleReadyRead()
     if (!reply || !m_sinkWriteError.isEmpty())
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299)
+    if (status < 200 || status > 299) {
+        // Such a body stays in the reply for the record; under the limit a long one would
+        // stall the reply before its end.
+        if (reply->readBufferSize() != 0)
+            reply->setReadBufferSize(0);
         return;
+    }
     if (!aligned) {
         aligned = true;
         if (!alignStreamToBody()) {
@@ -145,8 +153,22 @@ void NetworkReplyWrapper::handleReadyRead()
             return;
         }
     }
-    if (!writeToSink(reply->readAll()))
+    if (!drainIntoSink())
         reply->abort();
+}
+
+bool NetworkReplyWrapper::drainIntoSink()
+{
+    if (m_chunk.isEmpty())
+        m_chunk.resize(kSinkChunkSize);
+    while (reply->bytesAvailable() > 0) {
+        const qint64 n = reply->read(m_chunk.data(), m_chunk.size());
+        if (n <= 0)
+            break;
+        if (!writeToSink(m_chunk.constData(), n))
+            return false;
+    }
+    return true;
 }
 
 void NetworkReplyWrapper::handleSslErrors(const QList<QSslError>& errors)
@@ -259,7 +281,7 @@ void NetworkReplyWrapper::fillRecord()
     if (m_record.sink && error == QNetworkReply::NoError && m_sinkWriteError.isEmpty()) {
         // The last bytes of a successful body.
         if (m_record.status >= 200 && m_record.status <= 299 && reply->bytesAvailable() > 0
-            && !writeToSink(reply->readAll())) {
+            && !drainIntoSink()) {
             m_record.error = QNetworkReply::OperationCanceledError;
             m_record.errorString = QStringLiteral("Download aborted");
             m_record.errorDetail = qstr("the download sink could not be written: %1", m_sinkWriteError);
@@ -457,6 +479,10 @@ QNetworkReply* sendNAMCustomRequest(QNetworkAccessManager* manager, const QNetwo
         return manager->sendCustomRequest(request, verb, body.multiPart());
     if (body.device())
         return manager->sendCustomRequest(request, verb, body.device());
+    // A GET carries no body. Given an (empty) body device, Qt ignores the reply's read-buffer
+    // limit and reads a download ahead of its sink without bound.
+    if (verb == "GET")
+        return manager->sendCustomRequest(request, verb, static_cast<QIODevice*>(nullptr));
     return manager->sendCustomRequest(request, verb, QByteArray());
 }
 

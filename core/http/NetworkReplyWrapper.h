@@ -47,6 +47,9 @@ public:
     static int retryDelayMs();
     // Redirect hops followed before the exchange gives up.
     static constexpr int kMaxRedirects = 10;
+    // What a reply with a sink may hold ahead of it, and the size of each write into it.
+    static constexpr qint64 kReadBufferSize = 2 << 20;
+    static constexpr qsizetype kSinkChunkSize = 256 << 10;
 
 public Q_SLOTS:
     // The receiver of an asynchronous verb is gone: abort, the callback never runs.
@@ -63,7 +66,8 @@ private:
     void handleSslErrors(const QList<QSslError>& errors);
     void resend(QNetworkRequest request);
     void fillRecord();
-    bool writeToSink(const QByteArray& bytes);
+    bool writeToSink(const char* data, qint64 length);
+    bool drainIntoSink();
 
     QNetworkReply* reply = nullptr;
     SharedHttpData m_body;
@@ -77,6 +81,7 @@ private:
     bool sinkRestoreFailed = false;
     bool m_cancelled = false;
     int m_redirects = 0;
+    QByteArray m_chunk;            // reused for every write into the sink
     QString m_sinkWriteError;      // set when a write into the sink failed
     QString m_refusedRedirect;     // set when a redirect was not followed
     QNetworkReply::NetworkError m_refusedRedirectError = QNetworkReply::NoError;
