@@ -100,7 +100,10 @@ SslSocket::SslSocket(SslSocketMode mode, bool server, bool owned)
     connect(this, &QAbstractSocket::connected, this, &SslSocket::handleConnected);
     connect(this, &QSslSocket::encrypted, this, &SslSocket::handleEncrypted);
     connect(this, &QSslSocket::modeChanged, this, &SslSocket::handleSslModeChanged);
-    connect(this, &QIODevice::readyRead, this, &SslSocket::handleReadyRead, Qt::QueuedConnection);
+    // Queued, so that the handler never runs inside a blocking wait; one call in the queue at a
+    // time, because a blocking download emits readyRead for every few records and would
+    // otherwise leave an event per emission queued until the loop runs again.
+    connect(this, &QIODevice::readyRead, this, &SslSocket::queueReadyRead);
     if (mode_ == SslSocketModeDiscardOnFinish)
         connect(this, &QIODevice::readChannelFinished, this, &SslSocket::removeDataOnChannelFinished,
                 Qt::QueuedConnection);
@@ -477,6 +480,20 @@ bool SslSocket::updateLastIOTimeAndTimer()
     disconnect(closeOnDisconnectConnection_);
     firstDataTimer_.stop();
     return true;
+}
+
+void SslSocket::queueReadyRead()
+{
+    if (readyReadQueued_)
+        return;
+    readyReadQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readyReadQueued_ = false;
+            handleReadyRead();
+        },
+        Qt::QueuedConnection);
 }
 
 void SslSocket::handleReadyRead()

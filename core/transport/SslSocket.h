@@ -124,6 +124,7 @@ private:
     void handleConnected();
     void handleEncrypted();
     void handleSslModeChanged(QSslSocket::SslMode mode);
+    void queueReadyRead();
     void handleReadyRead();
     void removeDataOnChannelFinished();
     void closeIfServerSocket();
@@ -132,6 +133,7 @@ private:
 
     HxFunctorBase* functor_ = nullptr;
     bool waiting_ = false;
+    bool readyReadQueued_ = false;
     bool sslErrorsIgnored_ = false;
     quint32 bandwidthLimit_ = 0;
     QBasicTimer firstDataTimer_;

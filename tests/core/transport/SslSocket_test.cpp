@@ -412,6 +412,32 @@ TEST(SslSocket, AcceptedSocketThatGotDataStaysAndCallsTheFunctor)
     delete listener.accepted[0].data();
 }
 
+// Blocking reads emit readyRead without running the loop; what they leave queued must not grow
+// with the number of emissions (over a long download that is memory in proportion to its size).
+TEST(SslSocket, ReadyReadsDuringBlockingReadsLeaveOneQueuedHandlerCall)
+{
+    PlainPair pair;
+    RecordingFunctor functor;
+    pair.client->setFunctor(&functor);
+    pair.client->setIOTimeout(5000);
+    const QByteArray piece(4096, 'p');
+    constexpr int kPieces = 40;
+    for (int i = 0; i < kPieces; ++i) {
+        // The last piece carries one byte more, left unread for the handler to find.
+        pair.peerSends(i + 1 < kPieces ? piece : piece + 'x');
+        QByteArray into(piece.size(), '\0');
+        ASSERT_EQ(pair.client->readRawData(into.data(), into.size()), piece.size());
+    }
+    ASSERT_EQ(pair.client->bytesAvailable(), 1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(functor.codes.size(), 1);
+
+    // New data after that is announced again.
+    pair.peerSends("more");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return functor.codes.size() == 2; }, 5000));
+}
+
 TEST(SslSocket, DiscardModeDropsDataLeftWhenThePeerFinishes)
 {
     HX::SslSocket::QAsetStaleTimerPeriods(60000, 60000);
