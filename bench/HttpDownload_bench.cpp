@@ -1,7 +1,12 @@
-// Download throughput into a file through the transport against curl, both from the same nginx
-// over TLS on loopback; read the two rates as a ratio. "rss_growth_kib" shows that the
-// transport's memory stays flat however large the resource.
+// Download throughput and peak memory of the HTTP transport (NetworkManager::blockingGet into a
+// sink) against curl, both fetching the same file from the same nginx over TLS on loopback into
+// the same sink (/dev/null, or a file in the same folder). Every download is one child process
+// with a fresh connection; rounds are interleaved. Read the ratios, not the absolute rates.
+#include "DownloadBench.h"
+
 #include "core/http/NetworkManager.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,133 +15,174 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <memory>
 
 namespace {
 
-constexpr qint64 kResourceSize = 64 * 1024 * 1024;
+constexpr qint64 kMiB = qint64(1) << 20;
 
-struct Server {
+struct Setup {
     QTemporaryDir dir;
-    QString state;
-    QString ca;
+    QString self, cert, key, state;
     int port = 0;
+    std::vector<qint64> sizes{256 * kMiB, 1024 * kMiB};
+    bench::Table table;
 
     static bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
     {
         QProcess process;
         process.start(program, args);
-        if (!process.waitForFinished(60000))
+        if (!process.waitForFinished(120000))
             return false;
         if (out)
             *out = process.readAllStandardOutput();
-        return process.exitCode() == 0;
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
     bool start()
     {
         const QString d = dir.path();
-        state = d + "/state";
-        ca = d + "/ca.pem";
+        cert = d + "/server.pem";
+        key = d + "/server.key";
+        state = d + "/nginx";
+        if (!run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                             "-keyout", key, "-out", cert, "-subj", "/CN=127.0.0.1", "-days", "2", "-addext",
+                             "subjectAltName=IP:127.0.0.1"}))
+            return false;
         QDir().mkpath(d + "/www/files");
-        QFile blob(d + "/www/files/blob.bin");
-        if (!blob.open(QIODevice::WriteOnly))
-            return false;
-        QByteArray chunk(1024 * 1024, 'x');
-        for (qint64 i = 0; i < kResourceSize / chunk.size(); ++i) {
-            chunk[0] = char(i);
-            blob.write(chunk);
-        }
-        blob.close();
-        if (!run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-keyout", d + "/key.pem", "-out", ca, "-days", "2", "-subj", "/CN=127.0.0.1",
-                             "-addext", "subjectAltName=IP:127.0.0.1"}))
-            return false;
+        for (qint64 size : sizes)
+            if (!bench::writeRandomFile(d + QString("/www/files/data-%1.bin").arg(size / kMiB), size))
+                return false;
         QByteArray out;
-        if (!run(HX_SOURCE_DIR "/tests/peers/nginx", {"start", state, ca, d + "/key.pem", d + "/www"}, &out))
+        if (!run(HX_SOURCE_DIR "/tests/peers/nginx", {"start", state, cert, key, d + "/www"}, &out))
             return false;
-        for (const QByteArray& line : out.split('\n')) {
+        for (const QByteArray& line : out.split('\n'))
             if (line.startsWith("PORT="))
                 port = line.mid(5).toInt();
-        }
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates({QSslCertificate::fromPath(ca).value(0)});
-        QSslConfiguration::setDefaultConfiguration(tls);
         return port != 0;
     }
 
-    ~Server()
+    ~Setup()
     {
         if (port)
             run(HX_SOURCE_DIR "/tests/peers/nginx", {"stop", state});
     }
 
-    QString url() const { return QString("https://127.0.0.1:%1/files/blob.bin").arg(port); }
+    QString url(qint64 size) const
+    {
+        return QString("https://127.0.0.1:%1/files/data-%2.bin").arg(port).arg(size / kMiB);
+    }
+
+    void record(const std::string& group, const std::string& client, const bench::ChildRun& r, qint64 size,
+                const QString& sink)
+    {
+        // A file sink must hold the whole resource.
+        const bool complete = sink == "/dev/null" || QFile(sink).size() == size;
+        if (sink != "/dev/null")
+            QFile::remove(sink);
+        if (!r.ok || r.seconds <= 0 || !complete) {
+            table.failed(group, client);
+            return;
+        }
+        table.add(group, client, {double(size) / kMiB / r.seconds, double(r.peakKib) / 1024});
+    }
+
+    void round(int index)
+    {
+        const QStringList sinks{"/dev/null", dir.path() + "/download.bin"};
+        for (qint64 size : sizes) {
+            for (const QString& sink : sinks) {
+                const std::string group = "nginx " + std::to_string(size / kMiB) + " MiB -> "
+                                        + (sink == "/dev/null" ? "/dev/null" : "file");
+                auto ours = [&] {
+                    record(group, "NetworkManager",
+                           bench::runChild({self, "--fetch", url(size), cert, sink, QString::number(size)}), size,
+                           sink);
+                };
+                // Linux only: the same with Qt's own event dispatcher in place of GLib's, which
+                // wakes the receiving thread for every block the HTTP thread hands over.
+                auto oursUnix = [&] {
+                    record(group, "NM (QT_NO_GLIB)",
+                           bench::runChild({"env", "QT_NO_GLIB=1", self, "--fetch", url(size), cert, sink,
+                                            QString::number(size)}),
+                           size, sink);
+                };
+                auto curl = [&] {
+                    record(group, "curl",
+                           bench::runChild({"curl", "-sS", "--cacert", cert, "-o", sink, "-w",
+                                            "seconds=%{time_total}\\n", url(size)}),
+                           size, sink);
+                };
+                if (index % 2 == 0) {
+                    curl(); ours(); oursUnix();
+                } else {
+                    ours(); oursUnix(); curl();
+                }
+            }
+        }
+    }
 };
 
-Server* g_server = nullptr;
+Setup* g_setup = nullptr;
 
-long rssKib()
+// One blocking download in this process; prints the time it took.
+int fetch(int argc, char** argv)
 {
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    if (argc < 6)
+        return 2;
+    QCoreApplication app(argc, argv);
+    const QUrl url(QString::fromLocal8Bit(argv[2]));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates({QSslCertificate::fromPath(QString::fromLocal8Bit(argv[3])).value(0)});
+    QSslConfiguration::setDefaultConfiguration(tls);
+    auto sink = std::make_shared<QFile>(QString::fromLocal8Bit(argv[4]));
+    if (!sink->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 3;
+    const qint64 size = QByteArray(argv[5]).toLongLong();
+
+    const double started = bench::monotonicSeconds();
+    const NetworkReply reply = NetworkManager::blockingGet(QNetworkRequest(url), sink);
+    const double seconds = bench::monotonicSeconds() - started;
+    sink->close();
+    NetworkManager::instance()->clean();
+    if (reply.status != 200 || !reply.errorString.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(reply.errorMessage()));
+        return 4;
     }
+    if (reply.contentLength != size)
+        return 5;
+    std::printf("seconds=%.6f\n", seconds);
     return 0;
 }
 
-void BM_TransportDownload(benchmark::State& state)
+void BM_InterleavedRounds(benchmark::State& state)
 {
-    const QString target = g_server->dir.path() + "/ours.bin";
-    const long before = rssKib();
-    long peak = before;
-    for (auto _ : state) {
-        auto sink = std::make_shared<QFile>(target);
-        sink->open(QIODevice::WriteOnly | QIODevice::Truncate);
-        const NetworkReply reply = NetworkManager::blockingGet(QNetworkRequest(QUrl(g_server->url())), sink);
-        if (!reply.errorString.isEmpty() || sink->size() != kResourceSize) {
-            state.SkipWithError(reply.errorMessage().toUtf8().constData());
-            break;
-        }
-        peak = std::max(peak, rssKib());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kResourceSize);
-    state.counters["rss_growth_kib"] = double(peak - before);
+    int index = 0;
+    for (auto _ : state)
+        g_setup->round(index++);
 }
-
-void BM_CurlDownload(benchmark::State& state)
-{
-    const QString target = g_server->dir.path() + "/curl.bin";
-    for (auto _ : state) {
-        if (!Server::run("curl", {"-sS", "--cacert", g_server->ca, "-o", target, g_server->url()})) {
-            state.SkipWithError("curl failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kResourceSize);
-}
-
-BENCHMARK(BM_TransportDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--fetch")
+        return fetch(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Server server;
-    if (!server.start()) {
-        fprintf(stderr, "could not start nginx\n");
+    auto setup = std::make_unique<Setup>();
+    setup->self = QCoreApplication::applicationFilePath();
+    if (!setup->start()) {
+        std::fprintf(stderr, "could not start nginx\n");
         return 1;
     }
-    g_server = &server;
+    g_setup = setup.get();
+    benchmark::RegisterBenchmark("BM_InterleavedRounds", BM_InterleavedRounds)
+        ->Iterations(bench::rounds())
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    NetworkManager::instance()->clean();
+    setup->table.print("curl");
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP exchange: one logical request over several tries (retries of network errors) and
 // hops (redirects). Created in the caller's thread, then lives in the network thread: writes
-// the body of successful replies into the sink, checks that a resumed download continues where
+// the body of successful replies into the sink (holding at most kReadBufferSize ahead of a sink
+// that falls behind), checks that a resumed download continues where
 // the sink ends, retries, follows redirects, fills the record, has JSON parsed on the pool,
 // emits finished exactly once and deletes itself.
 
