@@ -13,6 +13,11 @@ BusTestSecurity::BusTestSecurity()
 {
 }
 
+void syncWithServer(msg::MessagingControllerBase& controller)
+{
+    controller.publish(msg::Message("hx.test.sync", QByteArray()));
+}
+
 bool processUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);

@@ -4,6 +4,7 @@
 // certificate; nats-server instances started with them; and the device's messaging
 // configuration for a list of instances.
 
+#include "core/messaging/MessagingControllerBase.h"
 #include "core/transport/Security.h"
 #include "support/CertFactory.h"
 #include "support/Peer.h"
@@ -30,6 +31,10 @@ protected:
     void retryLaterCheckCertificate() override {}
     QString getCommonName() const override { return QStringLiteral("device-1"); }
 };
+
+// A publication flushes the connection (a round trip), so the server has every earlier
+// subscription of the controller once this returns.
+void syncWithServer(msg::MessagingControllerBase& controller);
 
 // Runs the event loop until `done` holds or `ms` pass; the result of `done` at the end.
 bool processUntil(const std::function<bool()>& done, int ms = 15000);

@@ -54,6 +54,10 @@ DeviceMessageSecurityHandler::DeviceMessageSecurityHandler(MessagingController* 
     : m_controller(controller)
 {
     connect(&security, &Security::onMessagingConfigurationChanged, this, &DeviceMessageSecurityHandler::updateEncryption);
+    // The identity's signal reaches this handler before the controller has the new
+    // configuration, and the key watch stays silent while the server holds no key: without
+    // this a first configuration would never give a signer.
+    connect(controller, &MessagingController::connected, this, &DeviceMessageSecurityHandler::updateEncryption);
     try {
         m_reader = controller->createKeyValueReader(msg::kServerBucketName);
         m_reader->watchKey(msg::kServerRequestReplyPublicKey,

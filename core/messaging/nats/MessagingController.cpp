@@ -40,12 +40,12 @@ bool intFromEnvironment(const char* name, int* value)
 }
 
 // The release function of the shared connection handle: drain, wait until closed, destroy.
-void releaseConnection(natsConnection* connection)
+void releaseConnection(natsConnection* connection, std::chrono::milliseconds drainTimeout)
 {
     if (!connection)
         return;
     if (natsConnection_Status(connection) != NATS_CONN_STATUS_CLOSED) {
-        const natsStatus s = natsConnection_Drain(connection);
+        const natsStatus s = natsConnection_DrainTimeout(connection, drainTimeout.count());
         if (s != NATS_OK) {
             LOG_FATAL("[NATS] failed to drain the connection: %1", natsStatus_GetText(s));
             natsConnection_Close(connection);
@@ -341,7 +341,10 @@ void MessagingController::setNatsConnection(natsConnection* connection)
     Q_EMIT jetStreamContextGoingDown();
     m_jetStream.reset();
     LOG_DEBUG("[MessagingController::setNatsConnection] Settings the NATS connection");
-    NativeConnection replacement = connection ? NativeConnection(connection, &releaseConnection) : NativeConnection();
+    const std::chrono::milliseconds drainTimeout = m_timings.drainTimeout;
+    NativeConnection replacement =
+        connection ? NativeConnection(connection, [drainTimeout](natsConnection* c) { releaseConnection(c, drainTimeout); })
+                   : NativeConnection();
     {
         std::lock_guard guard(m_connectionLock);
         m_connection.swap(replacement);

@@ -56,6 +56,8 @@ public:
         std::chrono::milliseconds publishRetryPause{3000};
         std::chrono::milliseconds connectingWait{2000};
         std::chrono::milliseconds revocationRefreshSpacing{30000};
+        // How long a dropped connection may drain before the library closes it.
+        std::chrono::milliseconds drainTimeout{30000};
     };
 
     struct ConnectAttempt {

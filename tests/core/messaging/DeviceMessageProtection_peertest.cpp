@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -53,6 +55,7 @@ public:
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
+    QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
@@ -205,6 +208,7 @@ TEST_F(Protection, ProtectedCommandsFromTheServerAreAnsweredProtected)
     bind(true);
     Responder responder(&controller);
     controller.subscribe(QByteArray("client.42.>"), &responder, &Responder::onMessage);
+    hxtest::syncWithServer(controller);
     ASSERT_TRUE(controller.isUp());
     const QJsonObject answer = send({{"payload", "ping"}});
     EXPECT_EQ(answer.value("result"), "ok") << QJsonDocument(answer).toJson().toStdString();
@@ -218,6 +222,7 @@ TEST_F(Protection, TamperedReplayedOrWronglyKeyedCommandsAreRefused)
     bind(true);
     Responder responder(&controller);
     controller.subscribe(QByteArray("client.42.>"), &responder, &Responder::onMessage);
+    hxtest::syncWithServer(controller);
     ASSERT_EQ(send({{"payload", "first"}}).value("result"), "ok");
 
     struct Case {
@@ -234,7 +239,7 @@ TEST_F(Protection, TamperedReplayedOrWronglyKeyedCommandsAreRefused)
     for (const Case& c : cases) {
         const QJsonObject answer = send(c.command);
         // Refused before delivery, answered with the fake no-responder reply.
-        EXPECT_EQ(answer.value("result"), "no-responders") << c.name;
+        EXPECT_EQ(answer.value("result").toString(), "no-responders") << c.name << " " << answer.value("error").toString().toStdString();
     }
     EXPECT_EQ(responder.received.size(), 1u);
 }
@@ -244,6 +249,7 @@ TEST_F(Protection, AReplyIvChosenTwiceIsNotUsedTwice)
     bind(true);
     Responder responder(&controller);
     controller.subscribe(QByteArray("client.42.>"), &responder, &Responder::onMessage);
+    hxtest::syncWithServer(controller);
     const QString iv = QByteArray("0123456789ab").toBase64();
     EXPECT_EQ(send({{"payload", "a"}, {"replyIV", iv}}).value("result"), "ok");
     const QJsonObject second = send({{"payload", "b"}, {"replyIV", iv}});
@@ -257,6 +263,7 @@ TEST_F(Protection, OnlyTheWholeSubjectMatchesAProtectedPattern)
     bind(true);
     Responder responder(&controller);
     controller.subscribe(QByteArray("client.42.>"), &responder, &Responder::onMessage);
+    hxtest::syncWithServer(controller);
     // Not the protected command: delivered as it came, so the plain bytes reach the receiver.
     ASSERT_EQ(actor->call({{"cmd", "publish"}, {"subject", "client.42.get_status_old"}, {"payload", "raw"}})
                   .value("event"),

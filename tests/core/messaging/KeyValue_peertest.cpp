@@ -172,7 +172,9 @@ TEST_F(KeyValue, AReconnectionStopsTheWatchThreadsAndNewOnesDeliverTheCurrentVal
     actor.reset();
     server.reset();
     ASSERT_TRUE(hxtest::processUntil([&] { return !controller.isUp(); }));
-    EXPECT_FALSE(log.containing("NATS Watcher for key request_reply.public_key is going down.").isEmpty());
+    // Stopped by the going-down step, or ended by the closed connection first.
+    EXPECT_FALSE(log.containing("NATS Watcher for key request_reply.public_key is going down.").isEmpty()
+                 && log.containing("Error watching value for key request_reply.public_key").isEmpty());
     EXPECT_FALSE(log.containing("(watcher destroyed)").isEmpty());
     EXPECT_THROW(reader->readKey("request_reply.public_key"), std::logic_error);
 

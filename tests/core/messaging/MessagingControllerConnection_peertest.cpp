@@ -31,6 +31,7 @@ MessagingController::Timings fastTimings()
     t.relayProbeTimeout = std::chrono::milliseconds(1000);
     t.staleFlushTimeout = std::chrono::milliseconds(500);
     t.publishRetryPause = std::chrono::milliseconds(100);
+    t.drainTimeout = std::chrono::milliseconds(1000);
     return t;
 }
 

@@ -78,6 +78,7 @@ TEST_F(Traffic, ASubscriptionMadeWhileDownReceivesOnceConnectedAndEndsWithItsRec
     QPointer<msg::Subscription> s = controller.subscribe(QByteArray("client.42.>"), receiver, &Collector::onMessage);
     connect();
     ASSERT_TRUE(controller.isUp());
+    hxtest::syncWithServer(controller);
     actor->call({{"cmd", "publish"}, {"subject", "client.42.verify"}, {"payload", "v"}});
     ASSERT_TRUE(hxtest::processUntil([&] { return receiver->received.size() == 1; }));
     EXPECT_EQ(receiver->received[0].subject(), "client.42.verify");
@@ -91,6 +92,7 @@ TEST_F(Traffic, ASubscriptionMadeWhileDownReceivesOnceConnectedAndEndsWithItsRec
     // not even as a message without subscription.
     Collector later;
     controller.subscribe(QByteArray("client.42.>"), &later, &Collector::onMessage);
+    hxtest::syncWithServer(controller);
     actor->call({{"cmd", "publish"}, {"subject", "client.42.verify"}, {"payload", "w"}});
     ASSERT_TRUE(hxtest::processUntil([&] { return later.received.size() == 1; }));
     EXPECT_TRUE(log.containing("No subscription for message").isEmpty());
@@ -104,6 +106,7 @@ TEST_F(Traffic, ADurableSubscriptionMakesItsConsumerAndReceivesTheStream)
     connect();
     Collector receiver;
     controller.subscribeToStream("s", &receiver, &Collector::onMessage, "c");
+    hxtest::syncWithServer(controller);
     const QJsonObject info = actor->call({{"cmd", "consumer-info"}, {"stream", "s"}, {"consumer", "c"}});
     EXPECT_EQ(info.value("durable"), "c");
     EXPECT_EQ(info.value("deliverSubject"), "s_ds_c");
@@ -134,6 +137,7 @@ TEST_F(Traffic, ErrorRepliesCarryCodeAndDescription)
     } refuser;
     refuser.c = &controller;
     controller.subscribe(QByteArray("client.42.>"), &refuser, &Refuser::onMessage);
+    hxtest::syncWithServer(controller);
     const QJsonObject answer =
         actor->call({{"cmd", "send"}, {"subject", "client.42.get_file"}, {"payload", "{}"}, {"timeout", 2000}});
     EXPECT_EQ(answer.value("result"), "ok");

@@ -128,6 +128,12 @@ async function send(cmd) {
     const reply = await nc.request(message.subject, message.ct, { headers: h, timeout: cmd.timeout ?? 3000 });
     const out = { event: "sent", id: cmd.id, result: "reply", headers: {} };
     if (reply.headers) for (const [k, v] of reply.headers) out.headers[k] = v.join(",");
+    // The device's fake no-responder reply: a "Status" header of 503 and no payload, which
+    // nats.c requesters read as their no-responders status.
+    if (out.headers["Status"] === "503" && reply.data.length === 0) {
+      emit({ event: "sent", id: cmd.id, result: "no-responders", headers: out.headers });
+      return;
+    }
     try {
       const plain = decrypt(message.key, message.replyIV, Buffer.from(reply.headers.get("Auth-Tag"), "base64"),
                             Buffer.from(reply.data));
