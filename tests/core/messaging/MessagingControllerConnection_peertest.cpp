@@ -86,7 +86,9 @@ TEST_F(BusConnection, RelayFirstAndTheServerOnlyWhenNoRelayAnswers)
     }));
 
     // Relay still down: the relay check keeps the server connection.
+    hxtest::LogFile log;
     controller->ensureConnectionToDravikIfAvailable();
+    EXPECT_EQ(log.containing("[connectToDravikIfReachable] No dravik reachable, keeping the current NATS connection").size(), 1);
     EXPECT_EQ(controller->currentMessagingUpstream(), hxtest::BusPeers::url(server->port()).toStdString());
 
     // Relay back: the next relay check moves over to it.

@@ -120,6 +120,23 @@ TEST_F(Traffic, ADurableSubscriptionMakesItsConsumerAndReceivesTheStream)
     EXPECT_EQ(receiver.received[1].subject(), "notes.2");
 }
 
+TEST_F(Traffic, ASubscriptionThatCannotBeMadeStaysRegisteredAndTheRetryMakesIt)
+{
+    connect();
+    hxtest::LogFile log;
+    Collector receiver;
+    controller.subscribeToStream("later", &receiver, &Collector::onMessage, "c");
+    EXPECT_FALSE(log.containing("[natsSubscribe] Error creating consumer in stream:").isEmpty());
+
+    ASSERT_EQ(actor->call({{"cmd", "add-stream"}, {"stream", "later"}, {"subjects", QJsonArray{"later.>"}}}).value("event"),
+              "done");
+    controller.retrySubscriptions();
+    EXPECT_FALSE(log.containing("[NATS] Trying to subscribe again to subject '', stream: later, consumer: c").isEmpty());
+    actor->call({{"cmd", "js-publish"}, {"subject", "later.1"}, {"payload", "now"}});
+    ASSERT_TRUE(hxtest::processUntil([&] { return receiver.received.size() == 1; }));
+    EXPECT_EQ(receiver.received[0].payload(), "now");
+}
+
 TEST_F(Traffic, ErrorRepliesCarryCodeAndDescription)
 {
     hxtest::BusTestSecurity identity;
