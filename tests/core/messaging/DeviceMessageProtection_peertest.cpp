@@ -203,6 +203,56 @@ TEST_F(Protection, TheKeyFollowsTheServerKeyWhenItChanges)
     EXPECT_EQ(ask("two").payload(), "echo:two");
 }
 
+TEST_F(Protection, ANewConfigurationTakesEffectWithTheNewConnectionsKey)
+{
+    bind(true);
+    // As at start-up: the controller hears the identity after the handler.
+    QObject::connect(&identity, &Security::onMessagingConfigurationChanged, &controller,
+                     &MessagingController::configureClientConnection);
+    const qint64 oldSerial = handler->certificateSerial();
+    hxtest::CertRequest request;
+    request.commonName = "device-1";
+    request.dnsNames = {msg::kClientHostName};
+    request.usage = hxtest::CertUsage::Client;
+    const hxtest::IssuedCertificate renewed = peers.factory().issue(request);
+    gpb_server::NatsConfiguration next = peers.configuration({server->port()});
+    next.set_client_certificate(renewed.certificatePem.toStdString());
+    next.set_client_private_key(renewed.keyPem.toStdString());
+
+    hxtest::LogFile log;
+    Q_EMIT identity.onMessagingConfigurationChanged(next);
+    ASSERT_TRUE(controller.isUp());
+    const qint64 newSerial = HX::serialFromCertificate(renewed.certificate());
+    ASSERT_NE(newSerial, oldSerial);
+    ASSERT_TRUE(hxtest::processUntil([&] { return handler->certificateSerial() == newSerial; }));
+    EXPECT_FALSE(log.containing("successfully generated an AES KEY (256 bits)").isEmpty());
+}
+
+TEST_F(Protection, AFailedKeyUpdateKeepsTheOldSerialWithTheOldKey)
+{
+    bind(true);
+    QObject::connect(&identity, &Security::onMessagingConfigurationChanged, &controller,
+                     &MessagingController::configureClientConnection);
+    const qint64 oldSerial = handler->certificateSerial();
+    ASSERT_EQ(actor->call({{"cmd", "kv-delete"}, {"key", "request_reply.public_key"}}).value("event"), "done");
+    hxtest::CertRequest request;
+    request.commonName = "device-1";
+    request.usage = hxtest::CertUsage::Client;
+    const hxtest::IssuedCertificate renewed = peers.factory().issue(request);
+    gpb_server::NatsConfiguration next = peers.configuration({server->port()});
+    next.set_client_certificate(renewed.certificatePem.toStdString());
+    next.set_client_private_key(renewed.keyPem.toStdString());
+
+    hxtest::LogFile log;
+    Q_EMIT identity.onMessagingConfigurationChanged(next);
+    ASSERT_TRUE(controller.isUp());
+    ASSERT_TRUE(hxtest::processUntil(
+        [&] { return !log.containing("DeviceMessageSecurityHandler::updateAESKey error: value request_reply.public_key does not exist").isEmpty(); }));
+    // The server never learnt a key for the new certificate: requests keep naming the old one.
+    EXPECT_EQ(handler->certificateSerial(), oldSerial);
+    EXPECT_TRUE(handler->hasKey());
+}
+
 TEST_F(Protection, ProtectedCommandsFromTheServerAreAnsweredProtected)
 {
     bind(true);

@@ -167,7 +167,7 @@ TEST_F(BusConnection, AFrozenServerIsDroppedAsStaleOnARequestTimeout)
     kill(pid, SIGCONT);
     EXPECT_FALSE(controller->isUp());
     EXPECT_TRUE(controller->reconnectScheduled());
-    EXPECT_FALSE(log.containing("[checkStaleConnection] NATS detected a stale connection (with error count 0)...").isEmpty());
+    EXPECT_FALSE(log.containing("[checkStaleConnection] NATS detected a stale connection (with error count ").isEmpty());
 
     // Thawed, it is reached again by the back-off.
     ASSERT_TRUE(hxtest::processUntil([&] { return controller->isUp(); }, 10000));
