@@ -140,12 +140,20 @@ MessagingController::~MessagingController()
         std::lock_guard guard(validControllersMutex());
         validControllers().erase(this);
     }
-    std::lock_guard lock(m_lock);
-    for (Entry& entry : m_subscriptions) {
-        if (entry.subscription)
-            QObject::disconnect(entry.subscription, &QObject::destroyed, this, nullptr);
-        entry.native.reset();
+    {
+        std::lock_guard lock(m_lock);
+        for (Entry& entry : m_subscriptions) {
+            if (entry.subscription)
+                QObject::disconnect(entry.subscription, &QObject::destroyed, this, nullptr);
+            entry.native.reset();
+        }
     }
+    {
+        // Outside the lock: a delivery already under way may be waiting for it.
+        std::unique_lock guard(m_deliveryLock);
+        m_deliveriesDone.wait_for(guard, std::chrono::seconds(5), [this] { return m_liveDeliveries <= 0; });
+    }
+    std::lock_guard lock(m_lock);
     m_encryptedSubjects.clear();
     m_clientHandler.reset();
     m_serverHandler.reset();

@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -161,6 +162,8 @@ private:
     static void msgHandler(natsConnection* connection, natsSubscription* subscription, natsMsg* message, void* closure);
     static void errorHandler(natsConnection* connection, natsSubscription* subscription, natsStatus status, void* closure);
     static bool isLive(void* controller);
+    static void subscriptionComplete(void* closure);
+    void trackDeliveries(natsSubscription* native);
 
     mutable std::recursive_mutex m_lock;
     mutable std::mutex m_connectionLock;  // leaf: the handle below
@@ -182,6 +185,11 @@ private:
     std::atomic<int> m_errorCount{0};
     bool m_sslFlag = false;
     QElapsedTimer m_lastRevocationRefresh;
+    // Native subscriptions whose delivery thread may still call onMessage; the destructor
+    // waits for them, since deliveries are not gated by the registry.
+    std::mutex m_deliveryLock;
+    std::condition_variable m_deliveriesDone;
+    int m_liveDeliveries = 0;
     Timings m_timings;
 };
 

@@ -248,6 +248,21 @@ void endSubscription(natsSubscription* subscription)
 
 } // namespace
 
+void MessagingController::subscriptionComplete(void* closure)
+{
+    auto* controller = static_cast<MessagingController*>(closure);
+    std::lock_guard guard(controller->m_deliveryLock);
+    --controller->m_liveDeliveries;
+    controller->m_deliveriesDone.notify_all();
+}
+
+void MessagingController::trackDeliveries(natsSubscription* native)
+{
+    std::lock_guard guard(m_deliveryLock);
+    if (natsSubscription_SetOnCompleteCB(native, &MessagingController::subscriptionComplete, this) == NATS_OK)
+        ++m_liveDeliveries;
+}
+
 MessagingController::NativeSubscription MessagingController::natsSubscribe(Subscription* subscription)
 {
     static const char* const op = "natsSubscribe";
@@ -263,6 +278,7 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
             LOG_FATAL("[NATS] Error Subscribing to subject <%1>: %2", c.subject, natsStatus_GetText(s));
             return {nullptr, &endSubscription};
         }
+        trackDeliveries(native);
         return {native, &endSubscription};
     }
     if (!m_jetStream) {
@@ -314,6 +330,7 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
     }
     LOG_DEBUG("[%1] Created subscription %2 to consumer %3 in stream %4", op, quint64(natsSubscription_GetID(native)),
               c.consumer, c.stream);
+    trackDeliveries(native);
     return {native, &endSubscription};
 }
 

@@ -272,6 +272,11 @@ TEST_F(BusConnection, ConnectDisconnectAndDestroyWhileTheServerRestarts)
         controller->setClientMessageSecurityHandler(
             std::make_unique<msg::nats::DeviceMessageSecurityHandler>(controller.get(), identity));
         controller->configureClientConnection(peers.configuration({port}));
+        // Its own messages come back to it: deliveries are under way while it goes.
+        QObject sink;
+        controller->subscribe(QByteArray("loop.>"), &sink, [] {});
+        for (int i = 0; i < 50; ++i)
+            controller->publish(msg::Message("loop.x", QByteArray(512, 'x')));
         if (round % 2 == 1) {
             server.reset();
             hxtest::processUntil([&] { return !controller->isUp(); }, 5000);
