@@ -43,6 +43,8 @@ BusPeers::BusPeers()
     device.commonName = QStringLiteral("device-1");
     device.dnsNames = {msg::kClientHostName};
     device.usage = CertUsage::Client;
+    // A serial that fits the signed 64-bit form the device sends in its requests.
+    device.serialHex = QByteArrayLiteral("1A2B3C4D5E6F7081");
     m_device = m_factory->issue(device);
     CertRequest actor;
     actor.commonName = QStringLiteral("management server");

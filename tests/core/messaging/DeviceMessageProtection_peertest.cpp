@@ -153,8 +153,7 @@ TEST_F(Protection, TheAgreedKeyIsTheOneOpensslDerivesAndTheServerUses)
     const QJsonObject seen = actor->waitFor([](const QJsonObject& e) { return e.value("event") == "request"; });
     EXPECT_EQ(seen.value("mode"), "encrypted");
     EXPECT_EQ(seen.value("payload"), "hello");
-    EXPECT_EQ(seen.value("serial").toString(),
-              QString::number(HX::serialFromCertificate(peers.device().certificate())));
+    EXPECT_EQ(seen.value("serial").toString(), QString::number(0x1A2B3C4D5E6F7081LL));
     const QByteArray requestIV = QByteArray::fromBase64(seen.value("requestIV").toString().toLatin1());
     const QByteArray replyIV = QByteArray::fromBase64(seen.value("replyIV").toString().toLatin1());
     EXPECT_EQ(requestIV.size(), 12);
@@ -214,6 +213,7 @@ TEST_F(Protection, ANewConfigurationTakesEffectWithTheNewConnectionsKey)
     request.commonName = "device-1";
     request.dnsNames = {msg::kClientHostName};
     request.usage = hxtest::CertUsage::Client;
+    request.serialHex = "2B3C4D5E6F708192";
     const hxtest::IssuedCertificate renewed = peers.factory().issue(request);
     gpb_server::NatsConfiguration next = peers.configuration({server->port()});
     next.set_client_certificate(renewed.certificatePem.toStdString());
@@ -238,6 +238,7 @@ TEST_F(Protection, AFailedKeyUpdateKeepsTheOldSerialWithTheOldKey)
     hxtest::CertRequest request;
     request.commonName = "device-1";
     request.usage = hxtest::CertUsage::Client;
+    request.serialHex = "3C4D5E6F708192A3";
     const hxtest::IssuedCertificate renewed = peers.factory().issue(request);
     gpb_server::NatsConfiguration next = peers.configuration({server->port()});
     next.set_client_certificate(renewed.certificatePem.toStdString());

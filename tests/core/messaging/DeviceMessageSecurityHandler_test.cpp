@@ -88,7 +88,7 @@ TEST_F(Handler, BeforeTheKeyAgreementRequestsAreSignedAndTheirRepliesPassUntouch
     EXPECT_EQ(request.payload(), "plain");
     EXPECT_NE(headerOf(request, "Signature"), "<absent>");
     EXPECT_EQ(headerOf(request, "Request-IV"), "<absent>");
-    const qint64 serial = HX::serialFromCertificate(peers.device().certificate());
+    const qint64 serial = 0x1A2B3C4D5E6F7081LL;
     EXPECT_EQ(headerOf(request, "Origin-SerialNumber"), QByteArray::number(serial));
     EXPECT_EQ(handler.certificateSerial(), serial);
 
