@@ -192,7 +192,9 @@ void MessagingController::publish(const Message& message)
 void MessagingController::addEncryptedSubject(const QByteArray& subjectPattern)
 {
     std::lock_guard lock(m_lock);
-    m_encryptedSubjects.insert(subjectPattern, QRegularExpression(QString::fromUtf8(subjectPattern)));
+    // Matched against the whole subject (see decryptMessage).
+    m_encryptedSubjects.insert(subjectPattern,
+                               QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(subjectPattern))));
 }
 
 Message MessagingController::decryptMessage(const Message& message) const
@@ -200,12 +202,9 @@ Message MessagingController::decryptMessage(const Message& message) const
     const QString subject = QString::fromUtf8(message.subject());
     bool protectedSubject = false;
     for (auto it = m_encryptedSubjects.cbegin(); it != m_encryptedSubjects.cend() && !protectedSubject; ++it) {
-        // The whole subject must match: a pattern found inside a longer subject would name
-        // another command, and a near-miss must not count as protected or unprotected by
-        // accident of position.
-        const QRegularExpressionMatch match =
-            it.value().match(subject, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-        protectedSubject = match.hasMatch() && match.capturedLength() == subject.size();
+        // The whole subject must match: a pattern found inside a longer subject names another
+        // subject, whose protection is not this pattern's to decide.
+        protectedSubject = it.value().match(subject).hasMatch();
     }
     if (!protectedSubject)
         return message;
