@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QPointer>
 
+#include <set>
+
 using msg::nats::MessagingController;
 
 namespace {
@@ -135,6 +137,43 @@ TEST_F(Traffic, ASubscriptionThatCannotBeMadeStaysRegisteredAndTheRetryMakesIt)
     actor->call({{"cmd", "js-publish"}, {"subject", "later.1"}, {"payload", "now"}});
     ASSERT_TRUE(hxtest::processUntil([&] { return receiver.received.size() == 1; }));
     EXPECT_EQ(receiver.received[0].payload(), "now");
+}
+
+TEST_F(Traffic, AProtectedPatternCoversWholeSubjectsOnly)
+{
+    // A plain message on a protected subject cannot be decrypted and is not delivered; every
+    // other subject is delivered as it came.
+    hxtest::BusTestSecurity identity;
+    controller.setClientMessageSecurityHandler(std::make_unique<msg::nats::DeviceMessageSecurityHandler>(&controller, identity));
+    controller.addEncryptedSubject("client\\.\\d+\\.get_status");
+    controller.addEncryptedSubject("ab|abc");
+    connect();
+    Collector receiver;
+    controller.subscribe(QByteArray(">"), &receiver, &Collector::onMessage);
+    hxtest::syncWithServer(controller);
+    struct Case {
+        const char* subject;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"client.42.get_status", false},
+        {"client.42.get_status_old", true},
+        {"xclient.42.get_status", true},
+        {"client.42.x.get_status", true},
+        {"abc", false}, // the longer alternative counts
+        {"abcd", true},
+    };
+    for (const Case& c : cases)
+        controller.publish(msg::Message(c.subject, "plain"));
+    controller.publish(msg::Message("end", ""));
+    ASSERT_TRUE(hxtest::processUntil([&] {
+        return !receiver.received.empty() && receiver.received.back().subject() == "end";
+    }));
+    std::set<QByteArray> got;
+    for (const msg::Message& m : receiver.received)
+        got.insert(m.subject());
+    for (const Case& c : cases)
+        EXPECT_EQ(got.count(c.subject) == 1, c.delivered) << c.subject;
 }
 
 TEST_F(Traffic, ErrorRepliesCarryCodeAndDescription)
