@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 
+#include <QFile>
 #include <QTcpServer>
 
 #include <set>
@@ -48,6 +49,21 @@ protected:
 
     hxtest::BusPeers peers;
 };
+
+// kill() returns before the target has stopped: wait until /proc shows it stopped.
+bool stopAndWait(pid_t pid)
+{
+    if (kill(pid, SIGSTOP) != 0)
+        return false;
+    return hxtest::processUntil([pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close > 0 && text.size() > close + 2 && text[close + 2] == 'T';
+    }, 5000);
+}
 
 int reservedPort()
 {
@@ -157,7 +173,7 @@ TEST_F(BusConnection, AFrozenServerIsDroppedAsStaleOnARequestTimeout)
     ASSERT_TRUE(controller->isUp());
     hxtest::LogFile log;
 
-    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(stopAndWait(pid));
     try {
         controller->request(msg::Message("client.server.client_request", "x"), std::chrono::milliseconds(300), {});
         ADD_FAILURE() << "a request to a frozen server returned";
