@@ -5,6 +5,7 @@
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/Utilities.h"
+#include "core/messaging/nats/ServedCertificate.h"
 #include "core/transport/Security.h"
 
 #include <QRandomGenerator>
@@ -289,7 +290,11 @@ void MessagingController::applyConnectAttempt(ConnectAttempt attempt)
             HX::Utilities::msleep(m_timings.connectingWait);
             connStatus = natsConnection_Status(connection);
         }
-        if (connStatus == NATS_CONN_STATUS_CONNECTED) {
+        if (connStatus == NATS_CONN_STATUS_CONNECTED && servesRevokedCertificate()) {
+            setNatsConnection(nullptr);
+            status = NATS_SSL_ERROR;
+            attempt.reason = QStringLiteral("the bus node presents a revoked certificate");
+        } else if (connStatus == NATS_CONN_STATUS_CONNECTED) {
             jsOptions jsOpts;
             jsOptions_Init(&jsOpts);
             jsOpts.Domain = "server";
@@ -327,6 +332,27 @@ void MessagingController::applyConnectAttempt(ConnectAttempt attempt)
         m_sslFlag = status == NATS_SSL_ERROR;
         startReconnectTimer();
     }
+}
+
+bool MessagingController::servesRevokedCertificate() const
+{
+    const gpb_server::NatsConfiguration current = configuration();
+    const QByteArray trusted = QByteArray::fromStdString(current.ca()) + Security::revocationListData();
+    if (!trusted.contains("-----BEGIN X509 CRL-----"))
+        return false;
+    const std::string upstream = currentMessagingUpstream();
+    const std::optional<QSslCertificate> served =
+        servedCertificate(QString::fromStdString(upstream), QByteArray::fromStdString(current.client_certificate()),
+                          QByteArray::fromStdString(current.client_private_key()), m_timings.relayProbeTimeout);
+    if (!served) {
+        LOG_WARN("[%1] Could not read the certificate of %2 to check it against the revocation lists",
+                 "applyConnectAttempt", upstream);
+        return false;
+    }
+    if (!revokedByListsIn(trusted, *served))
+        return false;
+    LOG_WARN("[%1] %2 presents a revoked certificate - dropping the connection", "applyConnectAttempt", upstream);
+    return true;
 }
 
 void MessagingController::openConnection()

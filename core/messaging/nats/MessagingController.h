@@ -140,6 +140,8 @@ private:
     static ConnectAttempt connectWith(natsOptions* options);
     void applyConnectAttempt(ConnectAttempt attempt);
     void openConnection();
+    // nats.c does not apply revocation lists: the served certificate is checked here.
+    bool servesRevokedCertificate() const;
     void setNatsConnection(natsConnection* connection);
     void startReconnectTimer();
     void setDravikCheckTimer(bool on);

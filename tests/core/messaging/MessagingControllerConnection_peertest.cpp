@@ -270,10 +270,20 @@ TEST_F(BusConnection, ARevokedServerCertificateIsRefused)
     gpb_server::NatsConfiguration c = peers.configuration({server.port()});
     c.set_ca(c.ca() + peers.factory().crl().toStdString());
     auto controller = makeController();
+    hxtest::LogFile log;
     controller->configureClientConnection(c);
-    if (controller->isUp())
-        GTEST_SKIP() << "nats.c does not apply a revocation list given with the CA text";
     EXPECT_FALSE(controller->isUp());
+    EXPECT_TRUE(controller->reconnectScheduled());
+    EXPECT_EQ(log.containing("presents a revoked certificate - dropping the connection").size(), 1);
+
+    // The same list does not stand in the way of a node whose certificate it does not name.
+    auto good = peers.startServer("good");
+    ASSERT_TRUE(good);
+    gpb_server::NatsConfiguration d = peers.configuration({good->port()});
+    d.set_ca(c.ca());
+    auto other = makeController();
+    other->configureClientConnection(d);
+    EXPECT_TRUE(other->isUp());
 }
 
 TEST_F(BusConnection, ConnectDisconnectAndDestroyWhileTheServerRestarts)
