@@ -17,4 +17,11 @@ QJsonObject Message::jsonObject() const
     return QJsonDocument::fromJson(m_payload).object();
 }
 
+QJsonValue Message::value(const QString& key, const QJsonValue& defaultValue) const
+{
+    const QJsonObject object = jsonObject();
+    const auto it = object.constFind(key);
+    return it == object.constEnd() ? defaultValue : it.value();
+}
+
 } // namespace msg

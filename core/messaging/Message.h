@@ -29,6 +29,9 @@ public:
 
     // The payload's top-level JSON object; empty when the payload is no JSON object.
     QJsonObject jsonObject() const;
+    // The value of `key` in jsonObject(); `defaultValue` only when the key is absent (a
+    // present null stays null).
+    QJsonValue value(const QString& key, const QJsonValue& defaultValue = QJsonValue()) const;
 
 private:
     QByteArray m_subject;

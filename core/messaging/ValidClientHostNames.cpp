@@ -1,10 +1,12 @@
 #include "core/messaging/ValidClientHostNames.h"
 
+#include "core/messaging/MessagingNames.h"
+
 namespace msg {
 
 std::vector<QString> kValidClientHostNames()
 {
-    return {QStringLiteral("dravik.halvex.internal"), QStringLiteral("client.halvex.internal")};
+    return {kDravikHostName, kClientHostName};
 }
 
 } // namespace msg

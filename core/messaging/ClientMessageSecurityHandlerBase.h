@@ -1,0 +1,25 @@
+#pragma once
+// Payload protection of the device's requests and replies. Every operation throws
+// std::logic_error on failure and may be called from any thread at once.
+
+#include "core/messaging/Message.h"
+
+#include <QByteArray>
+
+#include <utility>
+
+namespace msg {
+
+class ClientMessageSecurityHandlerBase {
+public:
+    virtual ~ClientMessageSecurityHandlerBase() = default;
+    // The message to send (its native handle carries the headers) and the reply IV to keep
+    // for its reply; the IV is empty when the request was signed instead of encrypted.
+    virtual std::pair<Message, QByteArray> encryptRequest(const Message& request) const = 0;
+    virtual Message decryptRequest(const Message& request) const = 0;
+    // The reply to send for `request`, addressed to its reply subject.
+    virtual Message encryptReply(const Message& request, const QByteArray& payload) const = 0;
+    virtual Message decryptReply(const Message& reply, const QByteArray& replyIV) const = 0;
+};
+
+} // namespace msg

@@ -1,0 +1,94 @@
+#pragma once
+// The one interface through which daemon code talks over the message bus. Users hold a
+// non-owning pointer; the process has one implementation, made once at start-up.
+//
+// Threads: callable from any thread. Deliveries come from the bus library's threads and
+// reach receivers only through queued connections (see subscribe).
+//
+// Failures of sending are exceptions: std::logic_error for request, reply and protection
+// errors; key-value access as KeyValueReaderBase/KeyValueWriterBase say. Publishing,
+// subscribing and connecting never throw; they log and retry.
+
+#include "core/messaging/KeyValueReaderBase.h"
+#include "core/messaging/KeyValueWriterBase.h"
+#include "core/messaging/Message.h"
+#include "core/messaging/Subscription.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace msg {
+
+using Headers = std::unordered_map<std::string, std::string>;
+
+class MessagingControllerBase : public QObject {
+    Q_OBJECT
+
+public:
+    // Registers msg::Message as the meta type "Message" too.
+    explicit MessagingControllerBase(QObject* parent = nullptr);
+    ~MessagingControllerBase() override = default;
+
+    // Sends a protected request and blocks until the plain reply arrives. A time-out is tried
+    // once more while the connection lives, so this can block for twice `timeout` plus a
+    // liveness check of up to 3 s.
+    virtual Message request(const Message& request, const std::chrono::milliseconds& timeout,
+                            const Headers& headers) = 0;
+    // Answers a request that the controller delivered, protected.
+    virtual void reply(const Message& request, const QByteArray& payload, const Headers& headers) = 0;
+    // Like reply, with the code and description in the error headers.
+    virtual void replyError(const Message& request, int code, const std::string& description,
+                            const QByteArray& payload, const Headers& headers) = 0;
+    // The local address of the current connection; empty without one.
+    virtual std::string localIP() const = 0;
+    virtual bool isUp() const = 0;
+    // `callback` runs in the thread of `context` on every status change, until `context` goes.
+    virtual void registerStatusChanged(QObject* context, std::function<void()> callback) = 0;
+    // The configured URL the connection is attached to; empty when not connected.
+    virtual std::string currentMessagingUpstream() const = 0;
+    // Sends once, unprotected, retrying a failed send up to twice 3 s apart.
+    virtual void publish(const Message& message) = 0;
+    virtual std::unique_ptr<KeyValueReaderBase> createKeyValueReader(const QString& bucket) const = 0;
+    virtual std::unique_ptr<KeyValueWriterBase> createKeyValueWriter(const QString& bucket) const = 0;
+    // Later incoming messages whose subject matches the regular expression are decrypted
+    // before delivery. The base does nothing.
+    virtual void addEncryptedSubject(const QByteArray& subjectPattern);
+    // Registers the subscription and subscribes it on the bus now or after the next
+    // connection. Never throws.
+    virtual void subscribeTo(Subscription* subscription) = 0;
+
+    // Subscribes a member function of `receiver` (taking `const msg::Message&` or nothing).
+    // The subscription becomes a child of `receiver`, in its thread; messages arrive queued.
+    template <typename Receiver, typename Slot>
+    Subscription* subscribe(Subscription::Configuration configuration, Receiver* receiver, Slot slot)
+    {
+        auto* subscription = new Subscription(std::move(configuration));
+        QObject::connect(subscription, &Subscription::messageReceived, receiver, slot, Qt::AutoConnection);
+        subscribeTo(subscription);
+        subscription->moveToThread(receiver->thread());
+        subscription->setParent(receiver);
+        return subscription;
+    }
+
+    template <typename Receiver, typename Slot>
+    Subscription* subscribe(const QByteArray& subject, Receiver* receiver, Slot slot)
+    {
+        return subscribe(Subscription::Configuration{QByteArray(), QByteArray(), subject}, receiver, slot);
+    }
+
+    template <typename Receiver, typename Slot>
+    Subscription* subscribeToStream(const QByteArray& stream, Receiver* receiver, Slot slot,
+                                    const QByteArray& consumer)
+    {
+        return subscribe(Subscription::Configuration{stream, consumer, QByteArray()}, receiver, slot);
+    }
+};
+
+} // namespace msg

@@ -1,0 +1,416 @@
+// The traffic side of the bus controller: native messages, requests, replies, publishing,
+// subscriptions and their delivery, library errors, and the key-value factories.
+#include "core/messaging/nats/MessagingController.h"
+
+#include "core/foundation/Logger.h"
+#include "core/foundation/Utilities.h"
+#include "core/messaging/nats/KeyValueStore.h"
+
+#include <stdexcept>
+
+namespace msg::nats {
+
+namespace {
+
+void setHeaders(natsMsg* message, const Headers& headers)
+{
+    for (const auto& [name, value] : headers)
+        natsMsgHeader_Set(message, name.c_str(), value.c_str());
+}
+
+} // namespace
+
+std::shared_ptr<void> MessagingController::ownNatsMessage(natsMsg* message)
+{
+    return std::shared_ptr<void>(message, [](void* m) { natsMsg_Destroy(static_cast<natsMsg*>(m)); });
+}
+
+std::shared_ptr<natsMsg> MessagingController::toNatsMessage(const Message& message)
+{
+    if (message.nativeHandle())
+        return std::static_pointer_cast<natsMsg>(message.nativeHandle());
+    natsMsg* created = nullptr;
+    const natsStatus s = natsMsg_Create(&created, message.subject().constData(), nullptr, message.payload().constData(),
+                                        int(message.payload().size()));
+    if (s != NATS_OK)
+        throw std::logic_error(natsStatus_GetText(s));
+    return std::static_pointer_cast<natsMsg>(ownNatsMessage(created));
+}
+
+Message MessagingController::fromNatsMessage(natsMsg* message)
+{
+    return fromNatsMessage(message, ownNatsMessage(message));
+}
+
+Message MessagingController::fromNatsMessage(natsMsg* message, std::shared_ptr<void> handle)
+{
+    QByteArray subject(natsMsg_GetSubject(message));
+    QByteArray payload(natsMsg_GetData(message), natsMsg_GetDataLength(message));
+    return Message(std::move(subject), std::move(payload), std::move(handle), ucgid_t());
+}
+
+void MessagingController::setClientMessageSecurityHandler(std::unique_ptr<ClientMessageSecurityHandlerBase> handler)
+{
+    std::lock_guard lock(m_lock);
+    m_clientHandler = std::move(handler);
+}
+
+void MessagingController::setServerMessageSecurityHandler(std::unique_ptr<ServerMessageSecurityHandlerBase> handler)
+{
+    std::lock_guard lock(m_lock);
+    m_serverHandler = std::move(handler);
+}
+
+Message MessagingController::request(const Message& request, const std::chrono::milliseconds& timeout,
+                                     const Headers& headers)
+{
+    // Installed once at start-up before any traffic; the handler guards its own state.
+    ClientMessageSecurityHandlerBase* handler = m_clientHandler.get();
+    if (!handler)
+        throw std::logic_error("No message security handler set");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const NativeConnection connection = currentConnection();
+        if (!connection)
+            throw std::logic_error("Nats is not connected.");
+        auto [toSend, replyIV] = handler->encryptRequest(request);
+        const std::shared_ptr<natsMsg> native = toNatsMessage(toSend);
+        setHeaders(native.get(), headers);
+        natsMsg* reply = nullptr;
+        const natsStatus s = natsConnection_RequestMsg(&reply, connection.get(), native.get(), timeout.count());
+        if (s == NATS_OK)
+            return handler->decryptReply(fromNatsMessage(reply), replyIV);
+        if (s == NATS_TIMEOUT && attempt == 0) {
+            checkStaleConnection();
+            if (currentConnection())
+                continue;
+            throw std::logic_error("Timeout");
+        }
+        throw std::logic_error(natsStatus_GetText(s));
+    }
+    throw std::logic_error("Timeout");
+}
+
+void MessagingController::reply(const Message& request, const QByteArray& payload, const Headers& headers)
+{
+    const NativeConnection connection = currentConnection();
+    if (!connection)
+        throw std::logic_error("Nats::Message::reply: No NATS connection");
+    natsMsg* requestNative = static_cast<natsMsg*>(request.nativeHandle().get());
+    const char* replySubject = requestNative ? natsMsg_GetReply(requestNative) : nullptr;
+    if (!replySubject || !*replySubject)
+        throw std::logic_error("Nats::Message::reply: No reply subject found");
+    Message answer;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_clientHandler)
+            answer = m_clientHandler->encryptReply(request, payload);
+        else if (m_serverHandler)
+            answer = m_serverHandler->encryptReply(request, payload);
+        else
+            throw std::logic_error("No message security handler set");
+    }
+    const std::shared_ptr<natsMsg> native = toNatsMessage(answer);
+    setHeaders(native.get(), headers);
+    LOG_TRACE("[%1] replying to %2 with %3 bytes", "reply", request.subject(), payload.size());
+    const natsStatus s = natsConnection_PublishMsg(connection.get(), native.get());
+    if (s != NATS_OK) {
+        replyWithNoResponder(replySubject);
+        throw std::logic_error(qstr("%1: sending a fake 'no responder' reply.", natsStatus_GetText(s)).toStdString());
+    }
+}
+
+void MessagingController::replyWithNoResponder(const QByteArray& replySubject) const
+{
+    const NativeConnection connection = currentConnection();
+    if (!connection)
+        return;
+    natsMsg* message = nullptr;
+    if (natsMsg_Create(&message, replySubject.constData(), nullptr, nullptr, 0) != NATS_OK)
+        return;
+    natsMsgHeader_Set(message, "Status", "503");
+    natsConnection_PublishMsg(connection.get(), message);
+    natsMsg_Destroy(message);
+}
+
+void MessagingController::replyError(const Message& request, int code, const std::string& description,
+                                     const QByteArray& payload, const Headers& headers)
+{
+    Headers copy = headers;
+    copy.emplace("Nats-Service-Error-Code", std::to_string(code));
+    copy.emplace("Nats-Service-Error", description);
+    reply(request, payload, copy);
+}
+
+void MessagingController::publish(const Message& message)
+{
+    static const char* const op = "publish";
+    const int attempts = 3;
+    // Once the library has taken the message only its flush is retried: sending it again
+    // could duplicate a message the server already has.
+    NativeConnection handedTo;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        const NativeConnection connection = currentConnection();
+        if (!connection) {
+            LOG_FATAL("MessagingController::publish: NATS is not connected");
+            return;
+        }
+        natsStatus s = NATS_OK;
+        if (handedTo && handedTo != connection) {
+            s = NATS_CONNECTION_CLOSED;
+        } else if (!handedTo) {
+            try {
+                const std::shared_ptr<natsMsg> native = toNatsMessage(Message(message.subject(), message.payload()));
+                s = natsConnection_PublishMsg(connection.get(), native.get());
+            } catch (const std::logic_error&) {
+                s = NATS_NO_MEMORY;
+            }
+            if (s == NATS_OK)
+                handedTo = connection;
+        }
+        if (s == NATS_OK)
+            s = natsConnection_FlushTimeout(connection.get(), 100);
+        if (s == NATS_OK) {
+            if (attempt > 1)
+                LOG_INFO("[%1] published message to subject %2 (back to normal, state is %3)", op, message.subject(),
+                         natsConnection_Status(connection.get()));
+            return;
+        }
+        const int left = handedTo && handedTo != connection ? 0 : attempts - attempt;
+        const int state = natsConnection_Status(connection.get());
+        if (left > 0) {
+            LOG_INFO("[%1] Error publishing to NATS subject %2: %3 (retries left %4), connection state %5", op,
+                     message.subject(), natsStatus_GetText(s), left, state);
+        } else {
+            LOG_FATAL("[%1] Error publishing to NATS subject %2: %3 (retries left %4), connection state %5", op,
+                      message.subject(), natsStatus_GetText(s), left, state);
+            return;
+        }
+        HX::Utilities::msleep(m_timings.publishRetryPause);
+    }
+}
+
+void MessagingController::addEncryptedSubject(const QByteArray& subjectPattern)
+{
+    std::lock_guard lock(m_lock);
+    // Matched against the whole subject (see decryptMessage).
+    m_encryptedSubjects.insert(subjectPattern,
+                               QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(subjectPattern))));
+}
+
+Message MessagingController::decryptMessage(const Message& message) const
+{
+    const QString subject = QString::fromUtf8(message.subject());
+    bool protectedSubject = false;
+    for (auto it = m_encryptedSubjects.cbegin(); it != m_encryptedSubjects.cend() && !protectedSubject; ++it) {
+        // The whole subject must match: a pattern found inside a longer subject names another
+        // subject, whose protection is not this pattern's to decide.
+        protectedSubject = it.value().match(subject).hasMatch();
+    }
+    if (!protectedSubject)
+        return message;
+    if (m_clientHandler)
+        return m_clientHandler->decryptRequest(message);
+    if (m_serverHandler)
+        return m_serverHandler->decryptRequest(message);
+    throw std::logic_error(qstr("Message %1 should be decrypted but no security handler is set", message.subject())
+                               .toStdString());
+}
+
+void MessagingController::subscribeTo(Subscription* subscription)
+{
+    std::lock_guard lock(m_lock);
+    try {
+        connect(subscription, &QObject::destroyed, this, [this](QObject* gone) { removeSubscription(gone); },
+                Qt::DirectConnection);
+        NativeSubscription native = natsSubscribe(subscription);
+        m_subscriptions.push_back(Entry{subscription, std::move(native)});
+    } catch (const std::exception& e) {
+        LOG_FATAL("[NATS] catastrophic error on %1: %2", "subscribeTo", e.what());
+    }
+}
+
+void MessagingController::removeSubscription(QObject* subscription)
+{
+    std::lock_guard lock(m_lock);
+    std::erase_if(m_subscriptions, [subscription](const Entry& entry) { return entry.subscription == subscription; });
+}
+
+namespace {
+
+void endSubscription(natsSubscription* subscription)
+{
+    if (!subscription)
+        return;
+    natsSubscription_Unsubscribe(subscription);
+    natsSubscription_Destroy(subscription);
+}
+
+} // namespace
+
+void MessagingController::subscriptionComplete(void* closure)
+{
+    auto* controller = static_cast<MessagingController*>(closure);
+    std::lock_guard guard(controller->m_deliveryLock);
+    --controller->m_liveDeliveries;
+    controller->m_deliveriesDone.notify_all();
+}
+
+void MessagingController::trackDeliveries(natsSubscription* native)
+{
+    std::lock_guard guard(m_deliveryLock);
+    if (natsSubscription_SetOnCompleteCB(native, &MessagingController::subscriptionComplete, this) == NATS_OK)
+        ++m_liveDeliveries;
+}
+
+MessagingController::NativeSubscription MessagingController::natsSubscribe(Subscription* subscription)
+{
+    static const char* const op = "natsSubscribe";
+    const NativeConnection connection = currentConnection();
+    if (!connection)
+        return {nullptr, &endSubscription};
+    const Subscription::Configuration& c = subscription->configuration();
+    natsSubscription* native = nullptr;
+    if (c.stream.isEmpty()) {
+        const natsStatus s = natsConnection_Subscribe(&native, connection.get(), c.subject.constData(),
+                                                      &MessagingController::msgHandler, this);
+        if (s != NATS_OK) {
+            LOG_FATAL("[NATS] Error Subscribing to subject <%1>: %2", c.subject, natsStatus_GetText(s));
+            return {nullptr, &endSubscription};
+        }
+        trackDeliveries(native);
+        return {native, &endSubscription};
+    }
+    if (!m_jetStream) {
+        LOG_FATAL("[NATS] js_Subscribe failed to subject '%1' stream %2 consumer %3, ns: %4, status text: %5, lastError: %6, jerr %7",
+                  c.subject, c.stream, c.consumer, int(NATS_INVALID_ARG), "no JetStream context", "", 0);
+        return {nullptr, &endSubscription};
+    }
+    jsSubOptions subOptions;
+    natsStatus s = jsSubOptions_Init(&subOptions);
+    if (s != NATS_OK) {
+        LOG_FATAL("[%1] jsSubOptions_Init failed: %2", op, natsStatus_GetText(s));
+        return {nullptr, &endSubscription};
+    }
+    const QByteArray deliverSubject = c.stream + "_ds_" + c.consumer;
+    if (!c.consumer.isEmpty()) {
+        jsConsumerConfig config;
+        s = jsConsumerConfig_Init(&config);
+        if (s != NATS_OK) {
+            LOG_FATAL("[%1] jsConsumerConfig_Init failed: %2", op, natsStatus_GetText(s));
+            return {nullptr, &endSubscription};
+        }
+        config.Durable = c.consumer.constData();
+        config.DeliverSubject = deliverSubject.constData();
+        config.AckWait = m_ackWaitNs;
+        config.InactiveThreshold = 2592000000000000LL;
+        jsConsumerInfo* info = nullptr;
+        jsErrCode jerr = jsErrCode(0);
+        s = js_AddConsumer(&info, m_jetStream.get(), c.stream.constData(), &config, nullptr, &jerr);
+        jsConsumerInfo_Destroy(info);
+        if (s != NATS_OK) {
+            LOG_FATAL("[%1] Error creating consumer in stream: %2, jerr = %3", op, natsStatus_GetText(s), int(jerr));
+            return {nullptr, &endSubscription};
+        }
+        LOG_DEBUG("[%1] Consumer %2 created in stream %3", op, c.consumer, c.stream);
+        subOptions.Consumer = c.consumer.constData();
+        subOptions.Config = config;
+    }
+    subOptions.Stream = c.stream.constData();
+    const QByteArray subject = c.subject.isEmpty() ? QByteArray(">") : c.subject;
+    jsErrCode jerr = jsErrCode(0);
+    s = js_Subscribe(&native, m_jetStream.get(), subject.constData(), &MessagingController::msgHandler, this, nullptr,
+                     &subOptions, &jerr);
+    if (s != NATS_OK) {
+        natsStatus last = NATS_OK;
+        const char* lastError = nats_GetLastError(&last);
+        LOG_FATAL("[NATS] js_Subscribe failed to subject '%1' stream %2 consumer %3, ns: %4, status text: %5, lastError: %6, jerr %7",
+                  subject, c.stream, c.consumer, int(s), natsStatus_GetText(s), lastError, int(jerr));
+        return {nullptr, &endSubscription};
+    }
+    LOG_DEBUG("[%1] Created subscription %2 to consumer %3 in stream %4", op, quint64(natsSubscription_GetID(native)),
+              c.consumer, c.stream);
+    trackDeliveries(native);
+    return {native, &endSubscription};
+}
+
+void MessagingController::renewSubscriptions()
+{
+    std::lock_guard lock(m_lock);
+    for (Entry& entry : m_subscriptions) {
+        entry.native.reset();
+        entry.native = natsSubscribe(entry.subscription);
+    }
+}
+
+void MessagingController::retrySubscriptions()
+{
+    if (!currentConnection())
+        return;
+    std::lock_guard lock(m_lock);
+    for (Entry& entry : m_subscriptions) {
+        if (entry.native)
+            continue;
+        const Subscription::Configuration& c = entry.subscription->configuration();
+        LOG_INFO("[NATS] Trying to subscribe again to subject '%1', stream: %2, consumer: %3", c.subject, c.stream,
+                 c.consumer);
+        entry.native = natsSubscribe(entry.subscription);
+    }
+}
+
+void MessagingController::msgHandler(natsConnection*, natsSubscription* subscription, natsMsg* message, void* closure)
+{
+    static_cast<MessagingController*>(closure)->onMessage(subscription, message);
+}
+
+void MessagingController::onMessage(natsSubscription* subscription, natsMsg* message)
+{
+    std::lock_guard lock(m_lock);
+    m_errorCount = 0;
+    const Entry* found = nullptr;
+    for (const Entry& entry : m_subscriptions)
+        if (entry.native.get() == subscription) {
+            found = &entry;
+            break;
+        }
+    const QByteArray replySubject(natsMsg_GetReply(message) ? natsMsg_GetReply(message) : "");
+    Message delivered;
+    if (found && found->subscription && !found->subscription->configuration().stream.isEmpty())
+        // The library acknowledges and destroys a stream message after this callback.
+        delivered = fromNatsMessage(message, std::shared_ptr<void>(message, [](void*) {}));
+    else
+        delivered = fromNatsMessage(message);
+    try {
+        const Message plain = decryptMessage(delivered);
+        if (!found || !found->subscription) {
+            LOG_FATAL("[NATS] No subscription for message with subject <%1>", delivered.subject());
+            return;
+        }
+        Q_EMIT found->subscription->messageReceived(plain);
+    } catch (const CertificateRevoked& revoked) {
+        const NativeConnection connection = currentConnection();
+        natsMsg* answer = nullptr;
+        if (connection && !replySubject.isEmpty()
+            && natsMsg_Create(&answer, replySubject.constData(), nullptr, nullptr, 0) == NATS_OK) {
+            natsMsgHeader_Set(answer, "Error-Status", "1");
+            natsConnection_PublishMsg(connection.get(), answer);
+            natsMsg_Destroy(answer);
+        }
+        LOG_INFO("certificate with serial <%1> was revoked", revoked.serial());
+    } catch (const std::logic_error& e) {
+        LOG_FATAL("[NATS] MessagingController::onMessage <%1>", e.what());
+        if (!replySubject.isEmpty())
+            replyWithNoResponder(replySubject);
+    }
+}
+
+std::unique_ptr<KeyValueReaderBase> MessagingController::createKeyValueReader(const QString& bucket) const
+{
+    return makeKeyValueReader(const_cast<MessagingController*>(this), bucket);
+}
+
+std::unique_ptr<KeyValueWriterBase> MessagingController::createKeyValueWriter(const QString& bucket) const
+{
+    return makeKeyValueWriter(const_cast<MessagingController*>(this), bucket);
+}
+
+} // namespace msg::nats

@@ -1,0 +1,241 @@
+// Plays the management server on the message bus, with its own crypto (Node's), sharing no
+// code with the device: puts the server's request/reply public key in the key-value bucket,
+// answers the device's requests (signed or encrypted), sends protected commands to the device
+// and checks the protected replies.
+//
+//   node actor.mjs URL CA_FILE CERT_FILE KEY_FILE DEVICE_CERT_FILE [EXPECTED_TLS_HOST]
+//
+// Commands arrive as JSON lines on stdin; events leave as JSON lines on stdout.
+import { connect, headers as natsHeaders } from "nats";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import readline from "node:readline";
+import tls from "node:tls";
+
+const [url, caFile, certFile, keyFile, deviceCertFile, expectedHost = "nats.halvex.internal"] = process.argv.slice(2);
+const BUCKET = "HalvexServer";
+const PUBLIC_KEY = "request_reply.public_key";
+const REQUEST_SUBJECT = "client.server.client_request";
+
+const emit = (event) => process.stdout.write(JSON.stringify(event) + "\n");
+const b64 = (buf) => Buffer.from(buf).toString("base64");
+
+let serverKeys = crypto.generateKeyPairSync("ec", { namedCurve: "prime256v1" });
+const devicePublicKey = new crypto.X509Certificate(fs.readFileSync(deviceCertFile)).publicKey;
+const sharedKey = () => crypto.diffieHellman({ privateKey: serverKeys.privateKey, publicKey: devicePublicKey });
+
+function encrypt(key, iv, plain) {
+  const cipher = crypto.createCipheriv("aes-256-gcm", key, iv);
+  const ct = Buffer.concat([cipher.update(plain), cipher.final()]);
+  return { ct, tag: cipher.getAuthTag() };
+}
+
+function decrypt(key, iv, tag, ct) {
+  const decipher = crypto.createDecipheriv("aes-256-gcm", key, iv);
+  decipher.setAuthTag(tag);
+  return Buffer.concat([decipher.update(ct), decipher.final()]);
+}
+
+let nc;
+try {
+  nc = await connect({
+  servers: url,
+  // The bus nodes present the product's bus host name, as the device expects.
+  tls: { caFile, certFile, keyFile, checkServerIdentity: (_host, cert) => tls.checkServerIdentity(expectedHost, cert) },
+  reconnect: true,
+  maxReconnectAttempts: -1,
+  reconnectTimeWait: 200,
+  });
+} catch (e) {
+  emit({ event: "failed", error: String(e.message || e) });
+  process.exit(1);
+}
+const js = nc.jetstream({ domain: "server" });
+const kv = await js.views.kv(BUCKET);
+
+async function putServerKey() {
+  const pem = serverKeys.publicKey.export({ type: "spki", format: "pem" });
+  await kv.put(PUBLIC_KEY, Buffer.from(pem));
+  return pem;
+}
+
+let revokeNext = false;
+let replyOverride = null; // {"error": "<Error-Status text>"} for the next request
+const sent = []; // the last protected commands, for replays
+
+const sub = nc.subscribe(REQUEST_SUBJECT);
+(async () => {
+  for await (const m of sub) {
+    const h = m.headers;
+    const event = { event: "request", serial: h?.get("Origin-SerialNumber") ?? null, size: m.data.length };
+    try {
+      if (revokeNext || replyOverride) {
+        const out = natsHeaders();
+        out.set("Error-Status", revokeNext ? "1" : replyOverride.error);
+        revokeNext = false;
+        replyOverride = null;
+        m.respond(new Uint8Array(), { headers: out });
+        event.mode = "error-status";
+      } else if (h?.has("Signature")) {
+        event.mode = "signed";
+        event.signature = h.get("Signature");
+        event.verified = crypto.verify("sha256", m.data, devicePublicKey, Buffer.from(h.get("Signature"), "base64"));
+        event.payload = Buffer.from(m.data).toString("utf8");
+        m.respond(Buffer.from(JSON.stringify({ verified: event.verified, payload: event.payload })));
+      } else if (h?.has("Request-IV")) {
+        event.mode = "encrypted";
+        const plain = decrypt(sharedKey(), Buffer.from(h.get("Request-IV"), "base64"),
+                              Buffer.from(h.get("Auth-Tag"), "base64"), Buffer.from(m.data));
+        event.payload = plain.toString("utf8");
+        event.requestIV = h.get("Request-IV");
+        event.replyIV = h.get("Reply-IV");
+        const { ct, tag } = encrypt(sharedKey(), Buffer.from(h.get("Reply-IV"), "base64"),
+                                    Buffer.from("echo:" + event.payload));
+        const out = natsHeaders();
+        out.set("Auth-Tag", b64(tag));
+        m.respond(ct, { headers: out });
+      } else {
+        event.mode = "plain";
+        m.respond(Buffer.from("plain"));
+      }
+    } catch (e) {
+      event.error = String(e.message || e);
+    }
+    emit(event);
+  }
+})();
+
+async function send(cmd) {
+  let key = sharedKey();
+  if (cmd.wrongKey) key = crypto.randomBytes(32);
+  let message;
+  if (cmd.replay) {
+    message = sent[sent.length - 1];
+  } else {
+    const requestIV = crypto.randomBytes(12);
+    const replyIV = cmd.replyIV ? Buffer.from(cmd.replyIV, "base64") : crypto.randomBytes(12);
+    const { ct, tag } = encrypt(key, requestIV, Buffer.from(cmd.payload ?? ""));
+    if (cmd.tamper === "payload" && ct.length > 0) ct[0] ^= 0x01;
+    if (cmd.tamper === "tag") tag[0] ^= 0x01;
+    message = { subject: cmd.subject, ct, requestIV, replyIV, tag, key };
+    if (!cmd.omit?.includes("all")) sent.push(message);
+  }
+  const h = natsHeaders();
+  if (!cmd.omit?.includes("Request-IV")) h.set("Request-IV", b64(message.requestIV));
+  if (!cmd.omit?.includes("Reply-IV")) h.set("Reply-IV", b64(message.replyIV));
+  if (!cmd.omit?.includes("Auth-Tag")) h.set("Auth-Tag", b64(message.tag));
+  try {
+    const reply = await nc.request(message.subject, message.ct, { headers: h, timeout: cmd.timeout ?? 3000 });
+    const out = { event: "sent", id: cmd.id, result: "reply", headers: {} };
+    if (reply.headers) for (const [k, v] of reply.headers) out.headers[k] = v.join(",");
+    // The device's fake no-responder reply: a "Status" header of 503 and no payload, which
+    // nats.c requesters read as their no-responders status.
+    if (out.headers["Status"] === "503" && reply.data.length === 0) {
+      emit({ event: "sent", id: cmd.id, result: "no-responders", headers: out.headers });
+      return;
+    }
+    try {
+      const plain = decrypt(message.key, message.replyIV, Buffer.from(reply.headers.get("Auth-Tag"), "base64"),
+                            Buffer.from(reply.data));
+      out.plain = plain.toString("utf8");
+      out.result = "ok";
+    } catch (e) {
+      out.result = "bad-reply";
+      out.error = String(e.message || e);
+    }
+    emit(out);
+  } catch (e) {
+    emit({ event: "sent", id: cmd.id, result: e.code === "503" ? "no-responders" : "error", error: String(e.message || e) });
+  }
+}
+
+const rl = readline.createInterface({ input: process.stdin });
+rl.on("line", async (line) => {
+  let cmd;
+  try {
+    cmd = JSON.parse(line);
+  } catch {
+    return;
+  }
+  try {
+    switch (cmd.cmd) {
+    case "publish-key":
+      emit({ event: "key", id: cmd.id, publicKey: await putServerKey(),
+             privateKey: serverKeys.privateKey.export({ type: "pkcs8", format: "pem" }) });
+      break;
+    case "rotate-key":
+      serverKeys = crypto.generateKeyPairSync("ec", { namedCurve: "prime256v1" });
+      emit({ event: "key", id: cmd.id, publicKey: await putServerKey(),
+             privateKey: serverKeys.privateKey.export({ type: "pkcs8", format: "pem" }) });
+      break;
+    case "shared-key":
+      emit({ event: "shared-key", id: cmd.id, key: b64(sharedKey()) });
+      break;
+    case "kv-put":
+      await kv.put(cmd.key, Buffer.from(cmd.value ?? ""));
+      emit({ event: "done", id: cmd.id });
+      break;
+    case "kv-delete":
+      await kv.delete(cmd.key);
+      emit({ event: "done", id: cmd.id });
+      break;
+    case "revoke-next":
+      revokeNext = true;
+      emit({ event: "done", id: cmd.id });
+      break;
+    case "error-next":
+      replyOverride = { error: cmd.status };
+      emit({ event: "done", id: cmd.id });
+      break;
+    case "send":
+      await send(cmd);
+      break;
+    case "add-stream": {
+      const jsm = await nc.jetstreamManager({ domain: "server" });
+      await jsm.streams.add({ name: cmd.stream, subjects: cmd.subjects });
+      emit({ event: "done", id: cmd.id });
+      break;
+    }
+    case "consumer-info": {
+      const jsm = await nc.jetstreamManager({ domain: "server" });
+      const info = await jsm.consumers.info(cmd.stream, cmd.consumer);
+      emit({ event: "consumer", id: cmd.id, durable: info.config.durable_name ?? null,
+             deliverSubject: info.config.deliver_subject ?? null, ackWait: info.config.ack_wait ?? null,
+             inactiveThreshold: info.config.inactive_threshold ?? null });
+      break;
+    }
+    case "js-publish":
+      await js.publish(cmd.subject, Buffer.from(cmd.payload ?? ""));
+      emit({ event: "done", id: cmd.id });
+      break;
+    case "publish":
+      nc.publish(cmd.subject, Buffer.from(cmd.payload ?? ""));
+      await nc.flush();
+      emit({ event: "done", id: cmd.id });
+      break;
+    case "capture": {
+      const capture = nc.subscribe(cmd.subject);
+      (async () => {
+        for await (const m of capture) {
+          const hdrs = {};
+          if (m.headers) for (const [k, v] of m.headers) hdrs[k] = v.join(",");
+          emit({ event: "captured", subject: m.subject, payload: Buffer.from(m.data).toString("utf8"), headers: hdrs });
+        }
+      })();
+      await nc.flush();
+      emit({ event: "done", id: cmd.id });
+      break;
+    }
+    case "quit":
+      await nc.drain();
+      process.exit(0);
+    }
+  } catch (e) {
+    emit({ event: "failed", id: cmd.id, error: String(e.message || e) });
+  }
+});
+rl.on("close", async () => {
+  await nc.close();
+  process.exit(0);
+});
+emit({ event: "ready" });
