@@ -90,6 +90,11 @@ void ComponentFieldTypeOperators::buildAllFromVariant(const QVariantMap& documen
     }
 }
 
+void ComponentFieldTypeOperators::clearForTests()
+{
+    g_AllOperators().clear();
+}
+
 bool ComponentFieldTypeOperators::isListBuilt()
 {
     return !g_AllOperators().isEmpty();

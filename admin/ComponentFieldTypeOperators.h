@@ -45,6 +45,8 @@ public:
 
     // The lookups insert an empty entry for a type the table lacks.
     static bool isListBuilt();
+    // Tests only, while no other thread reads the table: empties it.
+    static void clearForTests();
     static ComponentFieldTypeOperators forType(ComponentField::Type type);
     static QList<Operator> listForType(ComponentField::Type type);
     static QString defaultForType(ComponentField::Type type);

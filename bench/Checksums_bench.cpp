@@ -2,7 +2,7 @@
 // crc32 call over the same bytes, calculateMd5 of a file against QCryptographicHash::hash.
 // Read the results as ratios within one run.
 #include "core/foundation/CRC32.h"
-#include "core/foundation/FileHashVerifier.h"
+#include "core/http/FileHashVerifier.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

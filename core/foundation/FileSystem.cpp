@@ -2,16 +2,18 @@
 
 #include "core/foundation/InstallPaths.h"
 
-#include "core/fileset/HXFileMetadata.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/OnceValue.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/Utilities.h"
+#include "core/platform/FileAttributes.h"
 #include "core/platform/PlatformServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
 #include <vector>
 
 #include <cerrno>
@@ -40,9 +42,11 @@ struct WebServerAccount {
     unsigned gid = 0;
 };
 
-const WebServerAccount& webServerAccount()
+OnceValue<WebServerAccount> s_webServerAccount;
+
+WebServerAccount webServerAccount()
 {
-    static const WebServerAccount account = [] {
+    return s_webServerAccount.get([] {
         WebServerAccount found;
         const unsigned uid = Utilities::unixUserId(QStringLiteral("_www"));
         if (uid != Utilities::kNoUserId) {
@@ -50,8 +54,7 @@ const WebServerAccount& webServerAccount()
             found.gid = Utilities::unixGroupId(QStringLiteral("_www")).value_or(0);
         }
         return found;
-    }();
-    return account;
+    });
 }
 
 // Clears the locked flag of the entry when it is set; true when it is clear now.
@@ -124,6 +127,11 @@ bool deleteEntryAt(int dirFd, const QByteArray& name, const DeleteOptions& optio
 
 } // namespace
 
+void FileSystem::forgetWebServerAccountForTests()
+{
+    s_webServerAccount.forget();
+}
+
 bool FileSystem::makeDataFolderPath(const QString& path, bool setOwnership)
 {
     if (!QDir().mkpath(path))
@@ -133,7 +141,7 @@ bool FileSystem::makeDataFolderPath(const QString& path, bool setOwnership)
 
 bool FileSystem::setApacheOwnershipAndMode(const QString& path, quint16 mode)
 {
-    const WebServerAccount& account = webServerAccount();
+    const WebServerAccount account = webServerAccount();
     if (account.uid == 0)
         return true;
     const QByteArray name = local(path);
@@ -192,19 +200,18 @@ bool FileSystem::deletePathRecursively(const QString& path, bool refuseExternalV
 {
     // The middle flag only travels down the recursion, where it changes nothing either.
     Q_UNUSED(passedDown);
-    HXFileMetadata metadata(path);
-    metadata.readBasicData();
-    if (!metadata.exists)
+    const std::optional<HX::FileStatus> status = HX::fileAttributes().status(path);
+    if (!status)
         return false;
     if (hasDeletedSuffix(path))
         return false;
-    if (refuseExternalVolumes && metadata.isDirectory && !pathInInternalVolume(path))
+    if (refuseExternalVolumes && status->isDirectory() && !pathInInternalVolume(path))
         return false;
     if (unlockFirst) {
         QStringList discarded;
         unlockPathRecursively(path, discarded);
     }
-    if (!metadata.isDirectory)
+    if (!status->isDirectory())
         return deleteFileAtPath(path);
 
     const QByteArray name = local(path);

@@ -22,6 +22,8 @@ public:
     // Gives the path (never a link's target) to the user and group of "_www" and sets its mode.
     // Changes nothing and returns true where that account does not exist.
     static bool setApacheOwnershipAndMode(const QString& path, quint16 mode);
+    // Tests only: the next call looks the "_www" account up again.
+    static void forgetWebServerAccountForTests();
     static QString usersRootPathName();
 
     // Clears the locked flag of the path and of each parent folder below "/"; appends every

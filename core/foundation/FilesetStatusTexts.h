@@ -3,7 +3,7 @@
 // text, its classifications, and the text of a four-character request code. Pure
 // functions (apart from the translators installed for the process); any thread.
 
-#include "core/fileset/FilesetStatusValue.h"
+#include "core/foundation/FilesetStatusValue.h"
 
 #include <QString>
 

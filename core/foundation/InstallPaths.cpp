@@ -1,14 +1,14 @@
 #include "core/foundation/InstallPaths.h"
 
-#include "core/fileset/FilesetPropertyTools.h"
-#include "core/fileset/HXFileMetadata.h"
 #include "core/foundation/Constants.h"
 #include "core/foundation/FileSystem.h"
+#include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/HalvexVersion.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/Utilities.h"
+#include "core/platform/FileAttributes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -80,9 +81,7 @@ QString fixed(const char* path)
 
 bool existsAt(const QString& path)
 {
-    HXFileMetadata metadata(path);
-    metadata.readBasicData();
-    return metadata.exists;
+    return HX::fileAttributes().status(path).has_value();
 }
 
 QString settingsValue(const QString& key)
@@ -319,16 +318,15 @@ void setupHalvexAdminPaths()
     setupHalvexPath(dataFolder, QStringLiteral("Server Logs"), HX_ADMIN_SERVER_LOGFILE_PATH, true, false);
     setupHalvexPath(dataFolder, QStringLiteral("HalvexAdmin.log"), HX_ADMIN_LOGFILE_PATH, false, false);
 
-    HXFileMetadata appData(GetAppDataPath());
-    appData.readBasicData();
+    const std::optional<HX::FileStatus> appData = HX::fileAttributes().status(GetAppDataPath());
     // Without the folder there is no owner to copy (and root must not be handed out instead).
-    if (!appData.exists)
+    if (!appData)
         return;
     for (const QString& path : {dataFolder, HX_ADMIN_CLIENT_MONITOR_LOGFILE_PATH, HX_ADMIN_SNAPSHOT_FOLDER_PATH,
                                 HX_ADMIN_SERVER_LOGFILE_PATH}) {
-        if (::lchown(QFile::encodeName(path).constData(), appData.ownerUid, appData.ownerGid) != 0)
-            LOG_DEBUG("[setupHalvexAdminPaths] could not give %1 to %2:%3: %4", path, appData.ownerUid,
-                      appData.ownerGid, HX::Utilities::getCurrentErrorString());
+        if (::lchown(QFile::encodeName(path).constData(), appData->uid, appData->gid) != 0)
+            LOG_DEBUG("[setupHalvexAdminPaths] could not give %1 to %2:%3: %4", path, appData->uid,
+                      appData->gid, HX::Utilities::getCurrentErrorString());
     }
 }
 

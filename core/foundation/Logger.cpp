@@ -3,7 +3,7 @@
 // thread; the file write, flush and rotation are serialised by the log file's recursive mutex.
 #include "core/foundation/Logger.h"
 
-#include "core/inventory/OSVersion.h"
+#include "core/platform/OSVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,10 +60,17 @@ const char* levelWord(int level)
     }
 }
 
+class LogFile;
+// Set while the file object exists: a reset must not be what creates it, since its place among
+// the static destructors decides what is still logged at exit.
+std::atomic<LogFile*> s_logFile{nullptr};
+
 class LogFile : public QFile {
 public:
+    LogFile() { s_logFile.store(this); }
     ~LogFile() override
     {
+        s_logFile.store(nullptr);
         // Process exit: the footer goes through the normal path, then nothing is written anywhere.
         m_mutex.lock();
         write(QByteArray::fromRawData(kFooter, sizeof(kFooter) - 1));
@@ -84,6 +91,14 @@ public:
         QFile::write(bytes);
         flush();
         rotateIfNeeded();
+    }
+
+    void closeLog()
+    {
+        std::lock_guard lock(m_mutex);
+        if (isOpen())
+            close();
+        m_path.clear();
     }
 
     void openLog(const QString& path)
@@ -183,6 +198,17 @@ void dlog_init(const QString& logFilePath, int threshold, bool console, std::str
     dlog_set_threshold(threshold);
     if (!logFilePath.isEmpty())
         logFile().openLog(logFilePath);
+}
+
+void dlog_reset_for_tests()
+{
+    if (LogFile* file = s_logFile.load())
+        file->closeLog();
+    loggerName().clear();
+    s_console.store(false, std::memory_order_relaxed);
+    s_maxFileSize.store(52428800, std::memory_order_relaxed);
+    s_maxNumFiles.store(10, std::memory_order_relaxed);
+    dlog_set_threshold(DEBUG);
 }
 
 int dlog_set_threshold(int level)

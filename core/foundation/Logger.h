@@ -34,6 +34,9 @@ inline bool dlog_level_enabled(int level)
 }
 void dlog_impl(LogLevel level, const QString& text);
 void dlog_init(const QString& logFilePath, int threshold, bool console, std::string loggerName);
+// Tests only, while no other thread logs: back to the state before any dlog_init (no file, no
+// console, threshold DEBUG, the default rotation limits).
+void dlog_reset_for_tests();
 int dlog_set_threshold(int level);
 int dlog_get_threshold();
 void setMaxLogFileSize(long long bytes);

@@ -1,10 +1,11 @@
 #include "core/foundation/MachineIdentity.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/OnceValue.h"
 #include "core/foundation/PlatformTools.h"
 #include "core/foundation/Utilities.h"
-#include "core/inventory/OSVersion.h"
 #include "core/platform/IORegistry.h"
+#include "core/platform/OSVersion.h"
 
 #include <QUuid>
 
@@ -93,10 +94,18 @@ gpb_installer::Platform updatePlatformByTitle(const QString& title)
     return gpb_installer::kIosMDM;
 }
 
+namespace {
+HX::OnceValue<QString> s_serialNumber;
+}
+
 QString machineSerialNumber()
 {
-    static const QString serial = machineSerialNumber_impl();
-    return serial;
+    return s_serialNumber.get([] { return machineSerialNumber_impl(); });
+}
+
+void forgetMachineSerialNumberForTests()
+{
+    s_serialNumber.forget();
 }
 
 QString generateMachineFingerprint()

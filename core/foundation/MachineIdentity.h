@@ -39,6 +39,8 @@ gpb_installer::Platform updatePlatformByTitle(const QString& title);
 // The hardware serial number, read once per process (a failed read is not retried); empty
 // when the machine does not report one.
 QString machineSerialNumber();
+// Tests only: the next call reads the serial number again.
+void forgetMachineSerialNumberForTests();
 
 // 40 lowercase hexadecimal digits: SHA-1 of the serial number followed by "1". Without a
 // serial number a random UUID stands in (logged at FATAL), so each such call gives a new

@@ -1,7 +1,7 @@
 #include "core/foundation/PlatformTools.h"
 
 #include "core/foundation/qstr.h"
-#include "core/inventory/OSVersion.h"
+#include "core/platform/OSVersion.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,9 +1,8 @@
 #include "core/foundation/Utilities.h"
 
-#include "core/platform/ReentrantLookup.h"
-
 #include "core/foundation/Logger.h"
 #include "core/foundation/SystemRoot.h"
+#include "core/platform/AccountDatabase.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -16,10 +15,7 @@
 #include <limits>
 #include <thread>
 
-#include <grp.h>
-#include <pwd.h>
 #include <unistd.h>
-#include <utmpx.h>
 
 namespace HX {
 
@@ -36,18 +32,6 @@ namespace {
 [[maybe_unused]] QString errorText(const char* text, const char*, int error)
 {
     return text != nullptr ? QString::fromLocal8Bit(text) : qstr("Unknown error %1", error);
-}
-
-// No entry and a failed look-up read alike here.
-template <typename Entry, typename Call>
-Entry* lookUp(Entry& entry, std::vector<char>& buffer, Call call)
-{
-    return reentrantLookUp(entry, buffer, call).value_or(nullptr);
-}
-
-QByteArray fieldBytes(const char* field, std::size_t capacity)
-{
-    return QByteArray(field, static_cast<qsizetype>(strnlen(field, capacity)));
 }
 
 constexpr unsigned fourCC(const char (&code)[5])
@@ -78,90 +62,55 @@ bool Utilities::isUnixRoot()
 std::vector<std::pair<QString, unsigned>> Utilities::getUserGroups()
 {
     std::vector<std::pair<QString, unsigned>> groups;
-    std::lock_guard<std::mutex> lock(s_systemDbMutex);
-    ::setgrent();
-    while (const struct group* entry = ::getgrent())
-        groups.emplace_back(QString::fromUtf8(entry->gr_name), unsigned(entry->gr_gid));
-    ::endgrent();
+    for (const GroupAccount& group : accountDatabase().groups())
+        groups.emplace_back(group.name, group.gid);
     return groups;
 }
 
 std::vector<std::tuple<QString, unsigned, QString>> Utilities::getUsers()
 {
     std::vector<std::tuple<QString, unsigned, QString>> users;
-    std::lock_guard<std::mutex> lock(s_systemDbMutex);
-    ::setpwent();
-    while (const struct passwd* entry = ::getpwent()) {
-        users.emplace_back(QString::fromUtf8(entry->pw_name), unsigned(entry->pw_uid),
-                           QString::fromUtf8(entry->pw_gecos ? entry->pw_gecos : ""));
-    }
-    ::endpwent();
+    for (const UserAccount& user : accountDatabase().users())
+        users.emplace_back(user.name, user.uid, user.comment);
     return users;
 }
 
 std::vector<std::pair<QByteArray, QByteArray>> Utilities::getLoginsAndTty()
 {
     std::vector<std::pair<QByteArray, QByteArray>> logins;
-    std::lock_guard<std::mutex> lock(s_systemDbMutex);
-    // Below the system root, so tests can hand in a login database of their own.
-    ::utmpxname(QFile::encodeName(systemPath(QStringLiteral(_PATH_UTMPX))).constData());
-    ::setutxent();
-    while (const struct utmpx* entry = ::getutxent()) {
-        if (entry->ut_type != USER_PROCESS)
-            continue;
-        logins.emplace_back(fieldBytes(entry->ut_user, sizeof entry->ut_user),
-                            fieldBytes(entry->ut_line, sizeof entry->ut_line));
-    }
-    ::endutxent();
+    for (const LoginRecord& login : accountDatabase().logins())
+        logins.emplace_back(login.user, login.line);
     return logins;
 }
 
 std::pair<QString, unsigned> Utilities::getUser(unsigned uid)
 {
-    struct passwd entry {};
-    std::vector<char> buffer;
-    const struct passwd* found = lookUp(entry, buffer, [uid](passwd* e, char* b, std::size_t n, passwd** r) {
-        return ::getpwuid_r(uid_t(uid), e, b, n, r);
-    });
-    if (found == nullptr)
+    const std::optional<UserAccount> found = accountDatabase().userById(uid);
+    if (!found)
         return {QString(), 0};
-    return {QString::fromUtf8(found->pw_name), unsigned(found->pw_uid)};
+    return {found->name, found->uid};
 }
 
 std::pair<QString, unsigned> Utilities::getUserGroup(unsigned gid)
 {
-    struct group entry {};
-    std::vector<char> buffer;
-    const struct group* found = lookUp(entry, buffer, [gid](group* e, char* b, std::size_t n, group** r) {
-        return ::getgrgid_r(gid_t(gid), e, b, n, r);
-    });
-    if (found == nullptr)
+    const std::optional<GroupAccount> found = accountDatabase().groupById(gid);
+    if (!found)
         return {QString(), 0};
-    return {QString::fromUtf8(found->gr_name), unsigned(found->gr_gid)};
+    return {found->name, found->gid};
 }
 
 unsigned Utilities::unixUserId(const QString& name)
 {
-    const QByteArray local = name.toLocal8Bit();
-    struct passwd entry {};
-    std::vector<char> buffer;
-    const struct passwd* found = lookUp(entry, buffer, [&local](passwd* e, char* b, std::size_t n, passwd** r) {
-        return ::getpwnam_r(local.constData(), e, b, n, r);
-    });
-    return found != nullptr ? unsigned(found->pw_uid) : kNoUserId;
+    const std::optional<UserAccount> found = accountDatabase().userByName(name);
+    return found ? found->uid : kNoUserId;
 }
 
 std::optional<unsigned> Utilities::unixGroupId(const QString& name)
 {
-    const QByteArray local = name.toLocal8Bit();
-    struct group entry {};
-    std::vector<char> buffer;
-    const struct group* found = lookUp(entry, buffer, [&local](group* e, char* b, std::size_t n, group** r) {
-        return ::getgrnam_r(local.constData(), e, b, n, r);
-    });
-    if (found == nullptr)
+    const std::optional<GroupAccount> found = accountDatabase().groupByName(name);
+    if (!found)
         return std::nullopt;
-    return unsigned(found->gr_gid);
+    return found->gid;
 }
 
 QDateTime Utilities::dateTimeFromString(const QString& text, Qt::DateFormat format)

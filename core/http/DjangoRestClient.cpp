@@ -1,8 +1,10 @@
 #include "core/http/DjangoRestClient.h"
 
+#include "core/foundation/GpbMetaTypes.h"
+#include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
-#include "core/foundation/Startup.h"
 #include "core/foundation/qstr.h"
+#include "core/http/DjangoService.h"
 
 #include <QTimerEvent>
 
@@ -116,6 +118,15 @@ void DjangoRestClient::bindToDjangoRestClient(DjangoRestClient* other)
     configure(other->configuration(), false);
     connect(other, &DjangoRestClient::configurationChanged, this,
             [this](const gpb_server::DjangoServerData& settings) { configure(settings, false); });
+}
+
+void DjangoRestClient::followWebServiceConfiguration()
+{
+    HX::DjangoService* service = HX::HXSingleton<HX::DjangoService>::instance();
+    connect(
+        service, &HX::DjangoService::configurationChanged, this,
+        [this, service]() { configure(service->host(), service->port(), service->sharedSecret(), false); },
+        Qt::DirectConnection);
 }
 
 void DjangoRestClient::slotBoundServiceIsOnline(bool value)

@@ -1,7 +1,7 @@
 #pragma once
 // A REST client whose host, port and shared secret come from the server's records; announces
 // every configuration change, can watch whether its service answers (the online check) and can
-// follow another client.
+// follow another client or the web-service client.
 
 #include "core/http/RestClient.h"
 
@@ -42,6 +42,10 @@ public Q_SLOTS:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    // From now on every change of the web-service client's host, port or shared secret
+    // (HX::HXSingleton<HX::DjangoService>) configures this client too, in the changing thread,
+    // without an online check.
+    void followWebServiceConfiguration();
 
 private:
     void checkOnline();

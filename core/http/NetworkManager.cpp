@@ -15,6 +15,7 @@
 namespace {
 
 std::atomic<NetworkManager*> g_qaInstance{nullptr};
+std::atomic<bool> g_singletonMade{false};
 
 } // namespace
 
@@ -38,7 +39,20 @@ NetworkManager* NetworkManager::instance()
 {
     if (NetworkManager* qa = g_qaInstance.load())
         return qa;
+    g_singletonMade.store(true);
     return HX::HXSingleton<NetworkManager>::instance();
+}
+
+void NetworkManager::restartStoppedSingletonForTests()
+{
+    if (!g_singletonMade.load())
+        return;
+    NetworkManager* manager = HX::HXSingleton<NetworkManager>::instance();
+    QMutexLocker lock(&manager->mutex);
+    if (manager->thread)
+        return;
+    manager->thread = new NetworkPrivate::NetworkManagerThread(manager);
+    manager->thread->start(QThread::InheritPriority);
 }
 
 void NetworkManager::setQAInstance(NetworkManager* manager)

@@ -51,6 +51,9 @@ public:
 
     // Stops the network thread; later verbs send nothing.
     void clean();
+    // Tests only, main thread: a process-wide manager whose thread was stopped (the
+    // application quit) gets a new one; nothing happens when there is no such manager.
+    static void restartStoppedSingletonForTests();
     static void appTerminated();
 
     static NetworkReply blockingGet(const QNetworkRequest& request, std::shared_ptr<QIODevice> sink = {});

@@ -1,6 +1,7 @@
 #include "core/inventory/HardwareInfo.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/OnceValue.h"
 #include "core/platform/KernelQueries.h"
 
 #include <QUuid>
@@ -57,10 +58,18 @@ quint64 getCpuFrequency()
 
 namespace HX {
 
+namespace {
+OnceValue<QString> s_cpuName;
+}
+
 QString macCpuName()
 {
-    static const QString name = fetchCpuName();
-    return name;
+    return s_cpuName.get([] { return fetchCpuName(); });
+}
+
+void forgetCpuNameForTests()
+{
+    s_cpuName.forget();
 }
 
 QString hostUuid()

@@ -18,6 +18,8 @@ namespace HX {
 
 // The processor's brand text, read once per process.
 QString macCpuName();
+// Tests only: the next call reads the processor's brand text again.
+void forgetCpuNameForTests();
 // Upper-case text without braces (36 characters); empty when unknown or all zero.
 QString hostUuid();
 

@@ -56,6 +56,11 @@ bool LoggedOnUsers::setGuiLogins(const QStringList& logins)
     return true;
 }
 
+void LoggedOnUsers::forgetGuiLoginsForTests()
+{
+    currentGUILogins().clear();
+}
+
 QString LoggedOnUsers::activeUser()
 {
     const QString name = platformServices().consoleUserName();

@@ -18,6 +18,8 @@ public:
     // Stores the list; true when it differs (names and order) from the stored one, which is
     // empty at start. Main thread only.
     static bool setGuiLogins(const QStringList& logins);
+    // Tests only: the stored list is empty again.
+    static void forgetGuiLoginsForTests();
     // The console user; empty when there is none or the login window is up.
     static QString activeUser();
     // The console user when the directory gives it a user id above 1000; empty otherwise.

@@ -9,8 +9,8 @@
 #include "core/inventory/ContentCachingManagerUtility.h"
 #include "core/inventory/HardwareInfo.h"
 #include "core/inventory/LoggedOnUsers.h"
-#include "core/inventory/OSVersion.h"
 #include "core/platform/IORegistry.h"
+#include "core/platform/OSVersion.h"
 #include "core/services/FileVault.h"
 
 #include "model/HXIIOSSecurity.h"

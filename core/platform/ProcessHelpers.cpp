@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -24,9 +25,27 @@ void setPidFileRetryDelay(std::chrono::milliseconds delay)
     s_retryDelayMs.store(delay.count());
 }
 
+namespace {
+// Made by the first call and kept until exit (tests release it).
+std::unique_ptr<QLockFile>& pidFileLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+} // namespace
+
+void releasePidFileForTests()
+{
+    pidFileLock().reset();
+    s_retryDelayMs.store(1000);
+}
+
 int check_pidfile(const QString& path)
 {
-    static QLockFile pidFile(path);
+    std::unique_ptr<QLockFile>& lock = pidFileLock();
+    if (!lock)
+        lock = std::make_unique<QLockFile>(path);
+    QLockFile& pidFile = *lock;
     if (pidFile.isLocked())
         return 0;
     const qint64 self = qint64(::getpid());

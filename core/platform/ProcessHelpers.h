@@ -17,6 +17,9 @@
 int check_pidfile(const QString& path);
 // Tests only: the pause after each failed attempt (1000 ms by default).
 void setPidFileRetryDelay(std::chrono::milliseconds delay);
+// Tests only, while no other thread calls check_pidfile: releases the lock (its file is
+// removed), forgets the path and puts the default pause back.
+void releasePidFileForTests();
 
 // Installs handler (a function or SIG_IGN) for signum with SA_RESTART, blocking the signal
 // itself while it runs. Signal 0 changes nothing and gives 0; otherwise sigaction's result.

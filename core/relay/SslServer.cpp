@@ -1,13 +1,26 @@
 #include "core/relay/SslServer.h"
 
+#include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/relay/Acceptor.h"
+#include "core/transport/ServingSideHooks.h"
 
 namespace HX {
 
 SslServer::SslServer() = default;
 
 SslServer::~SslServer() = default;
+
+void SslServer::installAsServingSide()
+{
+    ServingSideHooks hooks;
+    hooks.currentFunctor = []() -> HxFunctorBase* { return HXSingleton<SslServer>::instance()->functor(); };
+    hooks.socketDestroyed = []() {
+        if (Acceptor* acceptor = HXSingleton<SslServer>::instance()->acceptor())
+            Q_EMIT acceptor->needCheckNotifiers();
+    };
+    installServingSideHooks(hooks);
+}
 
 void SslServer::setAcceptor(std::unique_ptr<Acceptor> acceptor)
 {
@@ -26,6 +39,7 @@ bool SslServer::init(unsigned long long normalThreads, unsigned long long highPr
         LOG_FATAL("Calling SslServer::init() with no functor set");
         return false;
     }
+    installAsServingSide();
     // The old acceptor's I/O threads call the old functor until they are gone.
     setAcceptor(nullptr);
     setFunctor(std::unique_ptr<HxFunctorBase>(functor));
@@ -59,6 +73,12 @@ void SslServer::shutdown()
         current.reset();
     }
     setFunctor(nullptr);
+}
+
+void SslServer::resetForTests()
+{
+    shutdown();
+    rejectedConnections_ = 0;
 }
 
 void SslServer::slotSslConnectionRejected()

@@ -26,6 +26,10 @@ public:
     SslServer();
     ~SslServer() override; // frees nothing: shutdown releases acceptor and functor
 
+    // Lets every TLS socket reach the process-wide server's functor and acceptor; init() calls
+    // it. Creates nothing until a socket asks.
+    static void installAsServingSide();
+
     // Takes the functor, builds a new acceptor (after destroying the previous acceptor, then
     // the previous functor) and opens both ports; true when both listen. Without a functor
     // nothing changes.
@@ -48,6 +52,8 @@ public:
     // release the acceptor first when both change, since the acceptor hands out the functor.
     void setAcceptor(std::unique_ptr<Acceptor> acceptor);
     void setFunctor(std::unique_ptr<HxFunctorBase> functor);
+    // Tests only, in the server's thread: shut down, no rejection counted.
+    void resetForTests();
 
 public Q_SLOTS:
     void slotSslConnectionRejected();

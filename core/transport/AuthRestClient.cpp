@@ -2,7 +2,6 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/JsonHelpers.h"
-#include "core/http/DjangoService.h"
 #include "core/http/UrlParts.h"
 #include "core/transport/KeyGeneration.h"
 
@@ -26,11 +25,7 @@ QVariant stringList(const QStringList& items)
 AuthRestClient::AuthRestClient()
     : DjangoRestClient(QString(), 0, QStringLiteral("auth"), PeerVerificationAuto)
 {
-    HX::DjangoService* service = HX::HXSingleton<HX::DjangoService>::instance();
-    connect(
-        service, &HX::DjangoService::configurationChanged, this,
-        [this, service]() { configure(service->host(), service->port(), service->sharedSecret(), false); },
-        Qt::DirectConnection);
+    followWebServiceConfiguration();
 }
 
 AuthRestClient::~AuthRestClient() = default;

@@ -2,8 +2,8 @@
 
 #include "core/foundation/PlatformTools.h"
 #include "core/foundation/Utilities.h"
-#include "core/inventory/OSVersion.h"
 #include "core/foundation/qstr.h"
+#include "core/platform/OSVersion.h"
 #include "core/transport/DeviceWait.h"
 #include "core/transport/DravikRequestCodes.h"
 

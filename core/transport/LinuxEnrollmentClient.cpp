@@ -1,16 +1,11 @@
 #include "core/transport/LinuxEnrollmentClient.h"
 
 #include "core/foundation/HXSingleton.h"
-#include "core/http/DjangoService.h"
 
 LinuxEnrollmentClient::LinuxEnrollmentClient()
     : DjangoRestClient(QString(), 0, QString(), PeerVerificationAuto)
 {
-    HX::DjangoService* service = HX::HXSingleton<HX::DjangoService>::instance();
-    connect(
-        service, &HX::DjangoService::configurationChanged, this,
-        [this, service]() { configure(service->host(), service->port(), service->sharedSecret(), false); },
-        Qt::DirectConnection);
+    followWebServiceConfiguration();
 }
 
 LinuxEnrollmentClient::~LinuxEnrollmentClient() = default;

@@ -1,6 +1,6 @@
 #include "core/transport/Md5Checksum.h"
 
-#include "core/foundation/FileHashVerifier.h"
+#include "core/http/FileHashVerifier.h"
 
 #include <QDebug>
 #include <QFile>

@@ -84,6 +84,19 @@ void Security::setRevocationListSource(std::shared_ptr<RevocationListSource> sou
     sourceStorage() = std::move(source);
 }
 
+void Security::resetForTests()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_caMutex);
+        caForClientsStorage().clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(gRevocationListMutex);
+        _revocationListVector.clear();
+    }
+    setRevocationListSource(nullptr);
+}
+
 void Security::updateRevokedSerialNumbersAndCheckCA(bool* caOutOfDate)
 {
     if (caOutOfDate)

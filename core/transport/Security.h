@@ -139,6 +139,8 @@ public:
 
     // The source the lists are downloaded from; without one every refresh fails (WARN line).
     static void setRevocationListSource(std::shared_ptr<RevocationListSource> source);
+    // Tests only: no CA list, no revocation lists and no source.
+    static void resetForTests();
 
 private:
     static std::vector<CertificateRevocationList> _revocationListVector;

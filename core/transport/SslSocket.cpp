@@ -1,15 +1,13 @@
 #include "core/transport/SslSocket.h"
 
 #include "core/foundation/CRC32.h"
-#include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
-#include "core/relay/Acceptor.h"
-#include "core/relay/SslServer.h"
 #include "core/services/monitoring/Builder.h"
 #include "core/transport/DravikReply.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/HxFunctorBase.h"
+#include "core/transport/ServingSideHooks.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -136,8 +134,7 @@ SslSocket::~SslSocket()
     } catch (const std::exception& e) {
         LOG_INFO("%1 failed to update monitoring value: %2", "~SslSocket", e.what());
     }
-    if (Acceptor* acceptor = HXSingleton<SslServer>::instance()->acceptor())
-        Q_EMIT acceptor->needCheckNotifiers();
+    notifySocketDestroyed();
     LOG_TRACE("[%1] Socket: %2 descriptor: %3. m_nSocketCount: %4", "~SslSocket", decimalAddress(this),
               static_cast<long long>(socketDescriptor()), count);
 }
@@ -444,8 +441,7 @@ void SslSocket::handleSocketError(QAbstractSocket::SocketError error)
 
 void SslSocket::closeIfServerSocket()
 {
-    SslServer* server = HXSingleton<SslServer>::instance();
-    if (server->functor() != functor_ || bytesAvailable() > 0)
+    if (servingSideFunctor() != functor_ || bytesAvailable() > 0)
         return;
     if (!disconnect(errorConnection_))
         LOG_DEBUG("Unable to disconnect from socket error callbacks.");

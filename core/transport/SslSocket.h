@@ -60,6 +60,8 @@ public:
 
     // Live sockets of the process, client and server alike.
     static qint32 socketCount() { return m_nSocketCount.load(); }
+    // Tests only: the next socket gets id 1 again.
+    static void restartIdsForTests() { lastId_.store(0); }
 
     // The chain and key that accepted (relay-side) sockets present.
     static void setSslServerKey(const QSslKey& key);

@@ -35,7 +35,7 @@
 #include "model/HXIUserLogin.h"
 #include "model/HXIWindowsUpdate.h"
 
-#include "../core/foundation/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 
 #include "support/Peer.h"
 
-#include "../core/foundation/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

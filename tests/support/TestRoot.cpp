@@ -4,9 +4,12 @@
 #include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/SystemRoot.h"
 
+#include "support/ProcessState.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,12 +24,19 @@ class TempRootListener : public ::testing::EmptyTestEventListener {
         s_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/hxtest-XXXXXX"));
         HX::setSystemRoot(s_root->path());
         clearShutdownRequestedForTest();
+        resetProcessState();
+        // Settings a test writes stay in its folder, never in the machine's.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_root->path() + QStringLiteral("/.settings-user"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                           s_root->path() + QStringLiteral("/.settings-system"));
     }
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
         // Keep the folder of a failed test for a look at what it left.
         if (info.result() && info.result()->Failed() && s_root)
             s_root->setAutoRemove(qEnvironmentVariableIsSet("HX_KEEP_FAILED") ? false : true);
+        if (!takeKeepProcessState())
+            resetProcessState();
         HX::setSystemRoot(QStringLiteral("/"));
         s_root.reset();
         // A program one test allowed to run is not allowed in the next.
@@ -37,6 +47,7 @@ class TempRootListener : public ::testing::EmptyTestEventListener {
 
 void installTempRootListener()
 {
+    rememberStartingEnvironment();
     ::testing::UnitTest::GetInstance()->listeners().Append(new TempRootListener);
 }
 

@@ -133,6 +133,20 @@ void Controller::initExposer(const std::string& bindAddress, const std::string& 
     }
 }
 
+void Controller::resetForTests()
+{
+    PushState& state = pushState();
+    delete state.timer;
+    state.timer = nullptr;
+    if (state.pending.valid() && state.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        state.pending.get();
+    if (!state.pending.valid())
+        state.gateway.reset();
+    exposer().reset();
+    setNamespace(std::string());
+    g_initialized.store(false);
+}
+
 std::string Controller::exposerAddress(int port)
 {
     const char* host = std::getenv("metrics_listen_host");

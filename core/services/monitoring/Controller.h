@@ -31,6 +31,9 @@ public:
     static prometheus::Registry* getRegistry();
     static std::string getNamespace();
     static bool isInitialized();
+    // Tests only, on the thread that initialised: not initialised, no namespace, no exposer and
+    // no push timer (a push still under way keeps its gateway). The registry stays.
+    static void resetForTests();
     // The machine's host name; empty when the system will not tell.
     static std::string getHostName();
 

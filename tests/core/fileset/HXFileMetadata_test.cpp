@@ -1,4 +1,5 @@
 #include "core/fileset/HXFileMetadata.h"
+#include "support/FakeFileAttributes.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,52 @@ TEST(HXFileMetadataTest, ReadsOnlyOnce)
     }
     missing.readBasicData();
     EXPECT_FALSE(missing.exists);
+}
+
+} // namespace
+
+namespace {
+
+// What the attributes layer reports reaches the snapshot: the hidden flag, the fork's size,
+// and the modification time where no birth time is kept.
+TEST(HXFileMetadataTest, FieldsFollowTheAttributesLayer)
+{
+    hxtest::FakeFileAttributes attributes;
+    hxtest::FakeFileAttributes::Item hidden;
+    hidden.status.mode = 0100600;
+    hidden.status.size = 10;
+    hidden.status.uid = 501;
+    hidden.status.gid = 20;
+    hidden.status.modificationTime = 1600000000;
+    hidden.status.birthTime = 1500000000;
+    hidden.flags = HX::kHiddenFlag | 0x2; // hidden, and another flag
+    hidden.resourceForkSize = 4096;
+    attributes.setItem(QStringLiteral("/Users/jane/.secret"), hidden);
+    hxtest::FakeFileAttributes::Item plain = hidden;
+    plain.flags = 0x2;
+    plain.status.birthTime.reset();
+    plain.resourceForkSize = 0;
+    attributes.setItem(QStringLiteral("/Users/jane/plain"), plain);
+
+    HXFileMetadata first(QStringLiteral("/Users/jane/.secret"));
+    first.readBasicData();
+    EXPECT_TRUE(first.exists);
+    EXPECT_TRUE(first.isHidden);
+    EXPECT_EQ(first.resourceForkSize, 4096u);
+    EXPECT_EQ(first.creationTime, 1500000000);
+    EXPECT_EQ(first.ownerUid, 501u);
+    EXPECT_EQ(first.ownerGid, 20u);
+    EXPECT_EQ(first.dataSize, 10u);
+
+    HXFileMetadata second(QStringLiteral("/Users/jane/plain"));
+    second.readBasicData();
+    EXPECT_FALSE(second.isHidden);
+    EXPECT_EQ(second.creationTime, 1600000000) << "no birth time kept";
+
+    HXFileMetadata missing(QStringLiteral("/Users/jane/none"));
+    missing.readBasicData();
+    EXPECT_FALSE(missing.exists);
+    EXPECT_FALSE(missing.isHidden);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
-#include "ChecksumPeers.h"
+#include "support/ChecksumPeers.h"
 #include "support/TestFiles.h"
 
 #include "core/foundation/CRC32.h"
 #include "core/foundation/DataFilePaths.h"
-#include "core/foundation/FileHashVerifier.h"
+#include "core/http/FileHashVerifier.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/SystemRoot.h"
+#include "support/FakeAccountDatabase.h"
 #include "support/FakePlatformServices.h"
 #include "support/TestRoot.h"
 
@@ -12,7 +13,6 @@
 #include <QProcess>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -77,7 +77,8 @@ TEST(FileSystemTest, ReplaceInvalidCharsInFileName)
 
 TEST(FileSystemTest, MakeDataFolderPathWithoutTheWebServerAccount)
 {
-    ASSERT_EQ(::getpwnam("_www"), nullptr) << "this test expects a machine without _www";
+    hxtest::FakeAccountDatabase accounts; // no "_www"
+    FileSystem::forgetWebServerAccountForTests();
     const QString folder = p(QStringLiteral("a/b/c"));
     EXPECT_TRUE(FileSystem::makeDataFolderPath(folder, true));
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -92,6 +93,30 @@ TEST(FileSystemTest, MakeDataFolderPathWithoutTheWebServerAccount)
 
     makeFile(QStringLiteral("plain"));
     EXPECT_FALSE(FileSystem::makeDataFolderPath(p(QStringLiteral("plain/sub")), false));
+}
+
+TEST(FileSystemTest, MakeDataFolderPathGivesTheFolderToTheWebServerAccount)
+{
+    // Root hands the folder to anybody; another user can only give it to itself. An id of 0
+    // means no account at all.
+    const bool root = ::geteuid() == 0;
+    const unsigned uid = root ? 4242u : unsigned(::geteuid());
+    const unsigned gid = root ? 4243u : unsigned(::getegid());
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser(QStringLiteral("_www"), uid, 70);
+    accounts.addGroup(QStringLiteral("_www"), gid);
+    FileSystem::forgetWebServerAccountForTests();
+
+    const QString folder = p(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(local(folder).constData(), 0755), 0);
+    EXPECT_TRUE(FileSystem::makeDataFolderPath(folder, true));
+    struct stat after {};
+    ASSERT_EQ(::stat(local(folder).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0770u) << "the account exists, so the mode is set";
+    EXPECT_EQ(after.st_uid, uid);
+    EXPECT_EQ(after.st_gid, gid) << "the group of the same name";
+    FileSystem::forgetWebServerAccountForTests();
 }
 
 TEST(FileSystemTest, DeleteFileAtPath)

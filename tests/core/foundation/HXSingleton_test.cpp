@@ -3,7 +3,7 @@
 #include "core/foundation/Logger.h"
 
 #include "ChildRun.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +36,15 @@ QStringList logMessages(const QString& path)
     return result;
 }
 
+// A process-wide object lives until exit, so each test asks for a type of its own.
 std::atomic<int> g_constructed{0};
 
 class Service : public QObject {
 public:
     Service() { ++g_constructed; }
 };
+
+class MainThreadService : public QObject {};
 
 class WorkerThread : public QThread {
 public:
@@ -54,8 +57,9 @@ private:
     std::function<void()> m_body;
 };
 
+std::atomic<int> g_plainConstructed{0};
 struct Plain {
-    Plain() { ++g_constructed; }
+    Plain() { ++g_plainConstructed; }
     int value = 7;
 };
 
@@ -109,7 +113,6 @@ TEST(HXSingleton, QObjectMadeInAWorkerEndsInTheMainThreadWithOneWarning)
 
 TEST(HXSingleton, ConcurrentFirstCallsConstructOnce)
 {
-    g_constructed = 0;
     std::latch start(8);
     std::vector<std::thread> threads;
     std::vector<Plain*> seen(8, nullptr);
@@ -121,7 +124,7 @@ TEST(HXSingleton, ConcurrentFirstCallsConstructOnce)
     }
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(g_constructed, 1);
+    EXPECT_EQ(g_plainConstructed, 1);
     for (Plain* p : seen)
         EXPECT_EQ(p, seen[0]);
     EXPECT_EQ(seen[0]->value, 7);
@@ -138,7 +141,7 @@ TEST(HXSingleton, MainThreadQObjectIsLeftAlone)
 {
     const QString path = hxtest::tempPath("hxcld.log");
     dlog_init(path, 99, false, "CLIENT");
-    Service* service = HX::HXSingleton<Service>::instance();
+    MainThreadService* service = HX::HXSingleton<MainThreadService>::instance();
     EXPECT_EQ(service->thread(), QThread::currentThread());
     EXPECT_TRUE(logMessages(path).isEmpty());
 }

@@ -1,6 +1,6 @@
 #include "core/foundation/InstallPaths.h"
 
-#include "core/fileset/FilesetPropertyTools.h"
+#include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/HalvexVersion.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/SystemRoot.h"

@@ -1,9 +1,9 @@
 // A sparse file beyond 4 GiB: the CRC and the MD5 read it in one streaming pass and must
 // agree with python3's zlib.crc32 and with md5sum.
-#include "ChecksumPeers.h"
+#include "support/ChecksumPeers.h"
 
 #include "core/foundation/CRC32.h"
-#include "core/foundation/FileHashVerifier.h"
+#include "core/http/FileHashVerifier.h"
 
 #include <QFile>
 

@@ -1,7 +1,8 @@
 #include "core/foundation/Logger.h"
 
 #include "ChildRun.h"
-#include "QtPrinters.h"
+#include "support/ProcessState.h"
+#include "support/QtPrinters.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +363,7 @@ TEST(LoggerChild, Run)
     if (mode.isEmpty())
         GTEST_SKIP() << "child helper";
     const QString path = qEnvironmentVariable("HX_LOGGER_CHILD_LOG");
+    hxtest::keepProcessStateAfterThisTest();
     // Registered before the log file exists, so it runs after the footer was written.
     std::atexit([] {
         std::printf("ENABLED_AFTER_FOOTER=%d\n", dlog_level_enabled(FATAL) ? 1 : 0);

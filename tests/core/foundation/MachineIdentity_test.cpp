@@ -3,7 +3,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/Utilities.h"
-#include "core/inventory/OSVersion.h"
+#include "core/platform/OSVersion.h"
 #include "support/FakePlatformServices.h"
 #include "support/TestRoot.h"
 #include "ChildRun.h"
@@ -28,7 +28,7 @@ void installSystemVersion(const char* fixture)
     const QString path = HX::systemPath(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     QFile::remove(path);
-    ASSERT_TRUE(QFile::copy(hxtest::testDataPath(QStringLiteral("core/inventory/testdata/") + QLatin1String(fixture)),
+    ASSERT_TRUE(QFile::copy(hxtest::testDataPath(QStringLiteral("core/platform/testdata/") + QLatin1String(fixture)),
                             path));
 }
 

@@ -1,6 +1,6 @@
 #include "core/foundation/PlatformTools.h"
 
-#include "core/inventory/OSVersion.h"
+#include "core/platform/OSVersion.h"
 
 #include <gtest/gtest.h>
 

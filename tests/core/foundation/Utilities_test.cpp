@@ -1,5 +1,6 @@
 #include "core/foundation/Utilities.h"
 #include "core/foundation/SystemRoot.h"
+#include "support/FakeAccountDatabase.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -8,28 +9,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
 
-#include <utmpx.h>
 
 namespace {
-
-QList<QList<QByteArray>> getent(const char* database)
-{
-    QProcess process;
-    process.start(QStringLiteral("getent"), {QString::fromLatin1(database)});
-    EXPECT_TRUE(process.waitForFinished(10000));
-    QList<QList<QByteArray>> rows;
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
-        if (!line.isEmpty())
-            rows.append(line.split(':'));
-    return rows;
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -65,79 +51,46 @@ TEST(UtilitiesTest, CurrentErrorString)
     EXPECT_TRUE(HX::Utilities::getCurrentErrorString().contains(QLatin1String("123456")));
 }
 
-TEST(UtilitiesTest, UsersMatchThePasswordDatabase)
+TEST(UtilitiesTest, AccountsComeFromTheInstalledDatabase)
 {
-    std::set<std::tuple<QString, unsigned, QString>> expected;
-    for (const auto& row : getent("passwd"))
-        expected.emplace(QString::fromUtf8(row.value(0)), row.value(2).toUInt(), QString::fromUtf8(row.value(4)));
-    const auto users = HX::Utilities::getUsers();
-    const std::set<std::tuple<QString, unsigned, QString>> actual(users.begin(), users.end());
-    EXPECT_FALSE(actual.empty());
-    EXPECT_EQ(actual, expected);
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser(QStringLiteral("root"), 0, 0, QStringLiteral("System Administrator"));
+    accounts.addUser(QStringLiteral("jane"), 501, 20, QStringLiteral("Jane Doe,Room 1,,"));
+    accounts.addUser(QStringLiteral("jane-again"), 501, 20);
+    accounts.addGroup(QStringLiteral("wheel"), 0, {QStringLiteral("root")});
+    accounts.addGroup(QStringLiteral("staff"), 20);
+    accounts.addLogin("jane", "console");
+    accounts.addLogin("root", "ttys000");
 
-    for (const auto& [name, uid, fullName] : users) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(HX::Utilities::unixUserId(name), uid);
-        EXPECT_EQ(HX::Utilities::getUser(uid).second, uid);
-    }
-    EXPECT_EQ(HX::Utilities::getUser(0), std::make_pair(QStringLiteral("root"), 0u));
-}
+    const std::vector<std::tuple<QString, unsigned, QString>> users = {
+        {QStringLiteral("root"), 0u, QStringLiteral("System Administrator")},
+        {QStringLiteral("jane"), 501u, QStringLiteral("Jane Doe,Room 1,,")},
+        {QStringLiteral("jane-again"), 501u, QString()}};
+    EXPECT_EQ(HX::Utilities::getUsers(), users);
+    const std::vector<std::pair<QString, unsigned>> groups = {{QStringLiteral("wheel"), 0u},
+                                                              {QStringLiteral("staff"), 20u}};
+    EXPECT_EQ(HX::Utilities::getUserGroups(), groups);
+    const std::vector<std::pair<QByteArray, QByteArray>> logins = {{"jane", "console"}, {"root", "ttys000"}};
+    EXPECT_EQ(HX::Utilities::getLoginsAndTty(), logins);
 
-TEST(UtilitiesTest, GroupsMatchTheGroupDatabase)
-{
-    std::set<std::pair<QString, unsigned>> expected;
-    for (const auto& row : getent("group"))
-        expected.emplace(QString::fromUtf8(row.value(0)), row.value(2).toUInt());
-    const auto groups = HX::Utilities::getUserGroups();
-    const std::set<std::pair<QString, unsigned>> actual(groups.begin(), groups.end());
-    EXPECT_FALSE(actual.empty());
-    EXPECT_EQ(actual, expected);
-
-    for (const auto& [name, gid] : groups) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(HX::Utilities::unixGroupId(name), std::optional<unsigned>(gid));
-        EXPECT_EQ(HX::Utilities::getUserGroup(gid).second, gid);
-    }
+    EXPECT_EQ(HX::Utilities::getUser(501), std::make_pair(QStringLiteral("jane"), 501u)) << "the first of one id";
+    EXPECT_EQ(HX::Utilities::getUserGroup(20), std::make_pair(QStringLiteral("staff"), 20u));
+    EXPECT_EQ(HX::Utilities::unixUserId(QStringLiteral("jane-again")), 501u);
+    EXPECT_EQ(HX::Utilities::unixUserId(QStringLiteral("root")), 0u);
+    EXPECT_EQ(HX::Utilities::unixGroupId(QStringLiteral("wheel")), std::optional<unsigned>(0));
 }
 
 TEST(UtilitiesTest, UnknownNamesAndIds)
 {
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser(QStringLiteral("root"), 0, 0);
+    accounts.addGroup(QStringLiteral("wheel"), 0);
     // An unknown user must never come back as root's id.
     EXPECT_EQ(HX::Utilities::unixUserId(QStringLiteral("no-such-user-hx")), HX::Utilities::kNoUserId);
-    EXPECT_NE(HX::Utilities::unixUserId(QStringLiteral("no-such-user-hx")), 0u);
     EXPECT_EQ(HX::Utilities::unixUserId(QString()), HX::Utilities::kNoUserId);
     EXPECT_EQ(HX::Utilities::unixGroupId(QStringLiteral("no-such-group-hx")), std::nullopt);
     EXPECT_EQ(HX::Utilities::getUser(4000000000u), std::make_pair(QString(), 0u));
     EXPECT_EQ(HX::Utilities::getUserGroup(4000000000u), std::make_pair(QString(), 0u));
-    EXPECT_EQ(HX::Utilities::unixUserId(QStringLiteral("root")), 0u);
-    EXPECT_EQ(HX::Utilities::unixGroupId(QStringLiteral("root")), std::optional<unsigned>(0));
-}
-
-TEST(UtilitiesTest, LoginsAreTheUserProcessRecords)
-{
-    const auto record = [](short type, const char* user, const char* line) {
-        struct utmpx entry;
-        std::memset(&entry, 0, sizeof entry);
-        entry.ut_type = type;
-        std::strncpy(entry.ut_user, user, sizeof entry.ut_user);
-        std::strncpy(entry.ut_line, line, sizeof entry.ut_line);
-        return QByteArray(reinterpret_cast<const char*>(&entry), sizeof entry);
-    };
-    const QByteArray longName(sizeof(utmpx::ut_user), 'n');
-    writeFile(HX::systemPath(QStringLiteral(_PATH_UTMPX)),
-              record(BOOT_TIME, "reboot", "~") + record(USER_PROCESS, "alice", "console")
-                  + record(LOGIN_PROCESS, "LOGIN", "tty1") + record(DEAD_PROCESS, "carol", "pts/3")
-                  + record(USER_PROCESS, "bob", "ttys001") + record(USER_PROCESS, longName.constData(), "pts/9"));
-
-    const auto logins = HX::Utilities::getLoginsAndTty();
-    const std::vector<std::pair<QByteArray, QByteArray>> expected = {
-        {"alice", "console"}, {"bob", "ttys001"}, {longName, "pts/9"}};
-    EXPECT_EQ(logins, expected);
-}
-
-TEST(UtilitiesTest, MissingLoginDatabaseGivesNoLogins)
-{
-    EXPECT_TRUE(HX::Utilities::getLoginsAndTty().empty());
 }
 
 TEST(UtilitiesTest, DateTimeFromString)

@@ -5,7 +5,7 @@
 #include "core/foundation/ucgid_t.h"
 
 #include "ChildRun.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

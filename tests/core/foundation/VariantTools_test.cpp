@@ -1,6 +1,6 @@
 #include "core/foundation/VariantTools.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

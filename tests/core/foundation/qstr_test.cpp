@@ -2,7 +2,7 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ucgid_t.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The management web-service and imaging-appliance clients against a recording HTTPS server:
 // method, target (path and query as sent), headers and body of every endpoint.
 
-#include "core/foundation/FileHashVerifier.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/http/DjangoService.h"
+#include "core/http/FileHashVerifier.h"
 #include "core/http/ImagingRestClient.h"
 #include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"

@@ -1,6 +1,7 @@
 #include "core/inventory/LoggedOnUsers.h"
 
 #include "UtmpFixture.h"
+#include "support/FakeAccountDatabase.h"
 #include "support/FakeDirectoryServices.h"
 #include "support/FakePlatformServices.h"
 #include "support/LogFile.h"
@@ -102,8 +103,10 @@ TEST(ActiveUsers, ConsoleUserAndDirectoryUser)
 
 TEST(ActiveUsers, CurrentUserIsThisProcesssUser)
 {
-    EXPECT_EQ(LoggedOnUsers::currentUser(), HX::Utilities::getUser(unsigned(::geteuid())).first);
-    EXPECT_FALSE(LoggedOnUsers::currentUser().isEmpty());
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser(QStringLiteral("someone-else"), unsigned(::geteuid()) + 1, 20);
+    accounts.addUser(QStringLiteral("hx-tester"), unsigned(::geteuid()), 20);
+    EXPECT_EQ(LoggedOnUsers::currentUser(), QStringLiteral("hx-tester"));
 }
 
 } // namespace

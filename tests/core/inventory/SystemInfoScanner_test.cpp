@@ -2,7 +2,7 @@
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/SystemRoot.h"
-#include "core/inventory/OSVersion.h"
+#include "core/platform/OSVersion.h"
 #include "support/FakeDirectoryServices.h"
 #include "support/FakeKernelQueries.h"
 #include "support/FakePlatformServices.h"
@@ -33,7 +33,11 @@ void installFile(const QString& fixedPath, const QByteArray& content)
 
 QByteArray fixture(const char* name)
 {
-    QFile file(hxtest::testDataPath(QStringLiteral("core/inventory/testdata/") + QLatin1String(name)));
+    // The system version files belong to the version reader's tests.
+    const QString folder = QLatin1String(name).startsWith(QLatin1String("SystemVersion-"))
+                               ? QStringLiteral("core/platform/testdata/")
+                               : QStringLiteral("core/inventory/testdata/");
+    QFile file(hxtest::testDataPath(folder + QLatin1String(name)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

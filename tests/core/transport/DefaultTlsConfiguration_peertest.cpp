@@ -1,6 +1,6 @@
 // The default TLS configuration built at start-up against the machine's own CA store (read
 // with the openssl command) and against a real TLS server.
-#include "core/foundation/Startup.h"
+#include "core/startup/Startup.h"
 
 #include "support/Peer.h"
 #include "support/TestRoot.h"

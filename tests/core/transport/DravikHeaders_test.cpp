@@ -5,7 +5,7 @@
 
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/records/RecordStream.h"
-#include "core/inventory/OSVersion.h"
+#include "core/platform/OSVersion.h"
 #include "core/transport/DravikReply.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/DravikRequestCodes.h"

@@ -10,6 +10,7 @@
 #include "core/relay/SslServer.h"
 #include "core/services/monitoring/Builder.h"
 #include "core/transport/HxFunctorBase.h"
+#include "core/transport/ServingSideHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -352,8 +353,16 @@ TEST(SslSocket, DestroyedSocketsAskTheAcceptorToRecheck)
     HX::SslServer* server = HX::HXSingleton<HX::SslServer>::instance();
     server->setAcceptor(std::make_unique<HX::Acceptor>());
     QSignalSpy spy(server->acceptor(), &HX::Acceptor::needCheckNotifiers);
+
+    // Until the serving side is installed, the sockets know of no acceptor.
+    const HX::ServingSideHooks before = HX::installServingSideHooks({});
+    { HX::SslSocket socket(HX::SslSocketModeDefault, false, true); }
+    EXPECT_EQ(spy.count(), 0);
+
+    HX::SslServer::installAsServingSide();
     { HX::SslSocket socket(HX::SslSocketModeDefault, false, true); }
     EXPECT_EQ(spy.count(), 1);
+    HX::installServingSideHooks(before);
     server->setAcceptor(nullptr);
 }
 

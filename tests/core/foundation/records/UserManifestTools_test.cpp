@@ -1,10 +1,10 @@
 #include "RecordFixtures.h"
 
+#include "core/foundation/MachineIdentity.h"
 #include "core/foundation/records/HXUserManifestFilesetRecord.h"
 #include "core/foundation/records/HXUserManifestHeader.h"
 #include "core/foundation/records/UserManifestTools.h"
-#include "core/foundation/MachineIdentity.h"
-#include "core/inventory/OSVersion.h"
+#include "core/platform/OSVersion.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 

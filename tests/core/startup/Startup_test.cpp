@@ -1,4 +1,4 @@
-#include "core/foundation/Startup.h"
+#include "core/startup/Startup.h"
 
 #include "admin/HashTaggedJsonQuery.h"
 #include "core/foundation/KDByteSize.h"
@@ -10,7 +10,7 @@
 #include "core/transport/DistrustedCaCertificates.h"
 #include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -78,18 +78,6 @@ TEST(Startup, RegistersTheMetaTypesAndConverters)
     // A second run registers nothing twice and changes nothing.
     initMetaTypesAndNetworkLayer(false, QSslSocket::AutoVerifyPeer);
     EXPECT_EQ(QVariant::fromValue(KDByteSize(1024)).toString(), "1 kB");
-}
-
-TEST(Startup, DjangoServerDataMetaType)
-{
-    const int id = register_gpb_server_meta_types();
-    EXPECT_EQ(register_gpb_server_meta_types(), id);
-    EXPECT_EQ(QMetaType::fromName("gpb_server::DjangoServerData").id(), id);
-    gpb_server::DjangoServerData data;
-    data.set_host("relay.example");
-    const QVariant v = QVariant::fromValue(data);
-    EXPECT_EQ(v.typeId(), id);
-    EXPECT_EQ(v.value<gpb_server::DjangoServerData>().host(), "relay.example");
 }
 
 TEST(Startup, DefaultTlsConfiguration)

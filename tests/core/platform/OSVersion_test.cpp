@@ -1,4 +1,4 @@
-#include "core/inventory/OSVersion.h"
+#include "core/platform/OSVersion.h"
 #include "core/foundation/SystemRoot.h"
 #include "support/TestRoot.h"
 
@@ -27,7 +27,7 @@ void installVersionFile(const QByteArray& content)
 
 void installFixture(const char* name)
 {
-    QFile fixture(hxtest::testDataPath(QStringLiteral("core/inventory/testdata/") + QLatin1String(name)));
+    QFile fixture(hxtest::testDataPath(QStringLiteral("core/platform/testdata/") + QLatin1String(name)));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     installVersionFile(fixture.readAll());
 }

@@ -1,4 +1,4 @@
-#include "core/foundation/Startup.h"
+#include "core/startup/Startup.h"
 
 #include "admin/HashTaggedJsonQuery.h"
 #include "admin/smartgroup/SmartGroupRegistrars.h"
@@ -9,7 +9,6 @@
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
 #include "core/transport/DistrustedCaCertificates.h"
-#include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 
 #include <QList>
 #include <QMetaType>
@@ -85,9 +84,4 @@ void initMetaTypesAndNetworkLayer(bool installMessageHandler, QSslSocket::PeerVe
     installDefaultTlsConfiguration(verifyMode);
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     nats_Open(-1);
-}
-
-int register_gpb_server_meta_types()
-{
-    return qRegisterMetaType<gpb_server::DjangoServerData>("gpb_server::DjangoServerData");
 }

@@ -1,4 +1,4 @@
-#include "core/fileset/FilesetPropertyTools.h"
+#include "core/foundation/FilesetPropertyTools.h"
 
 #include <QVariantList>
 

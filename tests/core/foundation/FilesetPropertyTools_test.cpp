@@ -1,4 +1,4 @@
-#include "core/fileset/FilesetPropertyTools.h"
+#include "core/foundation/FilesetPropertyTools.h"
 
 #include "support/TestRoot.h"
 
@@ -54,7 +54,7 @@ TEST(FilesetPropertyTools, ScriptPlatformOfAListWithoutRequirements)
 TEST(FilesetPropertyTools, ScriptPlatformOfAPropertiesFile)
 {
     const PListDocument doc = PListDocument::fromPath(
-        hxtest::testDataPath(QStringLiteral("core/fileset/testdata/windows-script-fileset.plist")), false);
+        hxtest::testDataPath(QStringLiteral("core/foundation/testdata/windows-script-fileset.plist")), false);
     ASSERT_FALSE(doc.isEmpty());
     EXPECT_EQ(FilesetPropertyTools::determineScriptPlatform(doc), windowsKey);
 }

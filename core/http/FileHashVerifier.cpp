@@ -1,4 +1,4 @@
-#include "core/foundation/FileHashVerifier.h"
+#include "core/http/FileHashVerifier.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"

@@ -1,4 +1,4 @@
-#include "core/inventory/OSVersion.h"
+#include "core/platform/OSVersion.h"
 
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/SystemRoot.h"

@@ -1,8 +1,8 @@
-#include "ChecksumPeers.h"
+#include "support/ChecksumPeers.h"
 #include "support/TestFiles.h"
 
-#include "core/foundation/FileHashVerifier.h"
 #include "core/foundation/Logger.h"
+#include "core/http/FileHashVerifier.h"
 #include "core/http/NetworkReply.h"
 
 #include <QFile>

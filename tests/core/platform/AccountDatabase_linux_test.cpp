@@ -1,0 +1,148 @@
+// The Linux account databases against the machine's own: getent for users and groups, a
+// login database written below the test's system root for the login records.
+#include "core/platform/AccountDatabase.h"
+
+#include "core/foundation/SystemRoot.h"
+
+#include "support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstring>
+#include <set>
+#include <tuple>
+
+#include <utmpx.h>
+
+namespace {
+
+QList<QList<QByteArray>> getent(const char* database)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/getent"), {QString::fromLatin1(database)});
+    EXPECT_TRUE(process.waitForFinished(10000));
+    QList<QList<QByteArray>> rows;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            rows.append(line.split(':'));
+    return rows;
+}
+
+HX::AccountDatabase& native()
+{
+    return HX::nativeAccountDatabase();
+}
+
+TEST(AccountDatabaseLinux, UsersMatchThePasswordDatabase)
+{
+    using Row = std::tuple<QString, unsigned, unsigned, QString, QString, QString>;
+    std::set<Row> expected;
+    for (const auto& row : getent("passwd"))
+        expected.emplace(QString::fromUtf8(row.value(0)), row.value(2).toUInt(), row.value(3).toUInt(),
+                         QString::fromUtf8(row.value(4)), QString::fromUtf8(row.value(5)),
+                         QString::fromUtf8(row.value(6)));
+    const std::vector<HX::UserAccount> users = native().users();
+    std::set<Row> actual;
+    for (const HX::UserAccount& user : users)
+        actual.emplace(user.name, user.uid, user.gid, user.comment, user.home, user.shell);
+    EXPECT_FALSE(actual.empty());
+    EXPECT_EQ(actual, expected);
+
+    for (const HX::UserAccount& user : users) {
+        SCOPED_TRACE(user.name.toStdString());
+        const auto byName = native().userByName(user.name);
+        ASSERT_TRUE(byName.has_value());
+        EXPECT_EQ(byName->uid, user.uid);
+        const auto byId = native().userById(user.uid);
+        ASSERT_TRUE(byId.has_value());
+        EXPECT_EQ(byId->uid, user.uid);
+    }
+}
+
+TEST(AccountDatabaseLinux, GroupsMatchTheGroupDatabase)
+{
+    std::set<std::tuple<QString, unsigned, QStringList>> expected;
+    for (const auto& row : getent("group")) {
+        const QString members = QString::fromUtf8(row.value(3));
+        expected.emplace(QString::fromUtf8(row.value(0)), row.value(2).toUInt(),
+                         members.split(QLatin1Char(','), Qt::SkipEmptyParts));
+    }
+    const std::vector<HX::GroupAccount> groups = native().groups();
+    std::set<std::tuple<QString, unsigned, QStringList>> actual;
+    for (const HX::GroupAccount& group : groups)
+        actual.emplace(group.name, group.gid, group.members);
+    EXPECT_FALSE(actual.empty());
+    EXPECT_EQ(actual, expected);
+
+    for (const HX::GroupAccount& group : groups) {
+        SCOPED_TRACE(group.name.toStdString());
+        const auto byName = native().groupByName(group.name);
+        ASSERT_TRUE(byName.has_value());
+        EXPECT_EQ(byName->gid, group.gid);
+        const auto byId = native().groupById(group.gid);
+        ASSERT_TRUE(byId.has_value());
+        EXPECT_EQ(byId->gid, group.gid);
+    }
+}
+
+TEST(AccountDatabaseLinux, UnknownAndUnaskableNamesFindNothing)
+{
+    const struct {
+        const char* name;
+        QString text;
+    } rows[] = {
+        {"unknown", QStringLiteral("no-such-user-hx")},
+        {"empty", QString()},
+        // The C library would read only "root" of it.
+        {"NUL inside", QStringLiteral("root") + QChar(0) + QStringLiteral("x")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(native().userByName(row.text).has_value());
+        EXPECT_FALSE(native().groupByName(row.text).has_value());
+    }
+    EXPECT_FALSE(native().userById(4000000000u).has_value());
+    EXPECT_FALSE(native().groupById(4000000000u).has_value());
+}
+
+QByteArray utmpRecord(short type, const char* user, const char* line)
+{
+    struct utmpx entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.ut_type = type;
+    std::strncpy(entry.ut_user, user, sizeof entry.ut_user);
+    std::strncpy(entry.ut_line, line, sizeof entry.ut_line);
+    return QByteArray(reinterpret_cast<const char*>(&entry), sizeof entry);
+}
+
+TEST(AccountDatabaseLinux, LoginsAreTheUserProcessRecordsBelowTheSystemRoot)
+{
+    const QByteArray longName(sizeof(utmpx::ut_user), 'n');
+    const QString path = HX::systemPath(QStringLiteral(_PATH_UTMPX));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(utmpRecord(BOOT_TIME, "reboot", "~") + utmpRecord(USER_PROCESS, "alice", "console")
+               + utmpRecord(LOGIN_PROCESS, "LOGIN", "tty1") + utmpRecord(DEAD_PROCESS, "carol", "pts/3")
+               + utmpRecord(USER_PROCESS, "bob", "ttys001") + utmpRecord(USER_PROCESS, longName.constData(), "pts/9"));
+    file.close();
+
+    std::vector<std::pair<QByteArray, QByteArray>> logins;
+    for (const HX::LoginRecord& login : native().logins())
+        logins.emplace_back(login.user, login.line);
+    const std::vector<std::pair<QByteArray, QByteArray>> expected = {
+        {"alice", "console"}, {"bob", "ttys001"}, {longName, "pts/9"}};
+    EXPECT_EQ(logins, expected);
+}
+
+TEST(AccountDatabaseLinux, MissingLoginDatabaseGivesNoLogins)
+{
+    EXPECT_TRUE(native().logins().empty());
+}
+
+} // namespace

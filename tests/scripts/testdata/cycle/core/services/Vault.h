@@ -1,0 +1,3 @@
+#pragma once
+#include "core/foundation/Logger.h"
+#include "core/inventory/Scanner.h"

@@ -1,0 +1,2 @@
+#include "core/foundation/Logger.h"
+#include "core/inventory/OSVersion.h"
