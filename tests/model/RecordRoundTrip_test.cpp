@@ -7,7 +7,7 @@
 
 #include "support/TestRoot.h"
 
-#include "../core/foundation/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QJsonDocument>

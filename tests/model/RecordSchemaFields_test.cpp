@@ -21,7 +21,7 @@
 
 #include "support/TestRoot.h"
 
-#include "../core/foundation/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
