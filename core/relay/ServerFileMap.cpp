@@ -72,6 +72,13 @@ void ServerFileMap::clearNonExistentCache()
     missing().clear();
 }
 
+void ServerFileMap::clearForTests()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sizes().clear();
+    missing().clear();
+}
+
 quint64 ServerFileMap::getMapSize()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -25,6 +25,8 @@ public:
     static void clearNonExistentCache();
     static quint64 getMapSize();
     static quint64 getNonExistentMapSize();
+    // Tests only: forgets every size and every missing file.
+    static void clearForTests();
 
     // The fork letter, sign-extended, above the file id.
     static quint64 key(quint32 fileId, char fork);

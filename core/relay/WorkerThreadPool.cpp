@@ -151,6 +151,31 @@ void WorkerThreadPool::setLoaderDispatchCheck(std::function<bool(const ServerWor
     m_loaderDispatchCheck = std::move(check);
 }
 
+void WorkerThreadPool::resetForTests()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex());
+    if (m_pLoaderThread) {
+        m_pLoaderThread->quit();
+        if (m_pLoaderThread->wait(QDeadlineTimer(10000)))
+            delete m_pLoaderThread;
+        m_pLoaderThread = nullptr;
+    }
+    for (WorkerThread* worker : std::as_const(m_workerThreads)) {
+        // A worker that does not finish is left to itself rather than freed under it.
+        if (worker->wait(QDeadlineTimer(10000)))
+            delete worker;
+    }
+    m_workerThreads.clear();
+    m_nWorkerPoolSize = 128;
+    m_maxFileCount = 0;
+    manageFileLimits_ = true;
+    m_bWorkerInitialized = false;
+    m_bLoaderInitialized = false;
+    m_pLoaderFunctor = nullptr;
+    m_loaderDispatchCheck = {};
+    LoaderThread::setIntervalForTests(2000);
+}
+
 bool WorkerThreadPool::waitForIdle(int msecs)
 {
     const QDeadlineTimer deadline(msecs);

@@ -42,6 +42,9 @@ public:
     static void setLoaderDispatchCheck(std::function<bool(const ServerWorkItem&)> check);
     // Waits until no worker runs, up to `msecs` (ends early on shutdown); true when idle.
     static bool waitForIdle(int msecs);
+    // Tests only, main thread: stops the loader, waits for the workers (10 s at most each),
+    // frees both and puts every setting back to its start value.
+    static void resetForTests();
 
     static QList<WorkerThread*> m_workerThreads;
     static quint16 m_nWorkerPoolSize;

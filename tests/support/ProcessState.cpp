@@ -8,7 +8,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/ProcessFlags.h"
-#include "core/foundation/Utilities.h"
+#include "core/foundation/ProcessLauncher.h"
 #include "core/http/NetworkManager.h"
 #include "core/http/NetworkReplyWrapper.h"
 #include "core/inventory/HardwareInfo.h"
@@ -19,7 +19,10 @@
 #include "core/platform/KernelQueries.h"
 #include "core/platform/OSVersion.h"
 #include "core/platform/PlatformServices.h"
+#include "core/relay/DravikMsg.h"
+#include "core/relay/ServerFileMap.h"
 #include "core/relay/SslServer.h"
+#include "core/relay/WorkerThreadPool.h"
 #include "core/platform/ProcessHelpers.h"
 #include "core/services/monitoring/Controller.h"
 #include "core/transport/Security.h"
@@ -35,6 +38,8 @@
 #include <QSslConfiguration>
 
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 extern char** environ;
 
@@ -59,19 +64,21 @@ QMap<QByteArray, QByteArray>& startingEnvironment()
     return values;
 }
 
-struct ApplicationNames {
+// What a fresh test process has, taken before the first test.
+struct StartingState {
     QString organization;
     QString domain;
     QString application;
     QString version;
     bool systemProxies = false;
     QSslConfiguration tls;
+    rlimit openFiles{};
 };
 
-ApplicationNames& startingNames()
+StartingState& startingState()
 {
-    static ApplicationNames names;
-    return names;
+    static StartingState state;
+    return state;
 }
 
 void restoreEnvironment()
@@ -86,11 +93,9 @@ void restoreEnvironment()
             ::setenv(it.key().constData(), it.value().constData(), 1);
 }
 
-} // namespace
-
-namespace {
 bool s_keep = false;
-}
+
+} // namespace
 
 void keepProcessStateAfterThisTest()
 {
@@ -107,9 +112,10 @@ bool takeKeepProcessState()
 void rememberStartingEnvironment()
 {
     startingEnvironment() = currentEnvironment();
-    startingNames() = {QCoreApplication::organizationName(), QCoreApplication::organizationDomain(),
+    startingState() = {QCoreApplication::organizationName(), QCoreApplication::organizationDomain(),
                        QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-                       QNetworkProxyFactory::usesSystemConfiguration(), QSslConfiguration::defaultConfiguration()};
+                       QNetworkProxyFactory::usesSystemConfiguration(), QSslConfiguration::defaultConfiguration(), {}};
+    ::getrlimit(RLIMIT_NOFILE, &startingState().openFiles);
 }
 
 void resetProcessState()
@@ -117,11 +123,12 @@ void resetProcessState()
     // Objects a test scheduled for deletion go now, not in some later test.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     restoreEnvironment();
-    const ApplicationNames& names = startingNames();
-    QCoreApplication::setOrganizationName(names.organization);
-    QCoreApplication::setOrganizationDomain(names.domain);
-    QCoreApplication::setApplicationName(names.application);
-    QCoreApplication::setApplicationVersion(names.version);
+    const StartingState& start = startingState();
+    ::setrlimit(RLIMIT_NOFILE, &start.openFiles);
+    QCoreApplication::setOrganizationName(start.organization);
+    QCoreApplication::setOrganizationDomain(start.domain);
+    QCoreApplication::setApplicationName(start.application);
+    QCoreApplication::setApplicationVersion(start.version);
 
     // Whatever a test installed and forgot.
     HX::installPlatformServices(nullptr);
@@ -129,7 +136,9 @@ void resetProcessState()
     HX::installKernelQueries(nullptr);
     HX::installAccountDatabase(nullptr);
     HX::installFileAttributes(nullptr);
-    HX::Utilities::removeProcessExecutorMock();
+    HX::ProcessLauncher::setInstance(nullptr);
+    // A program one test allowed to run is not allowed in the next.
+    HX::ProcessLauncher::clearAllowedInTests();
     HX::installServingSideHooks({});
 
     // Clock, layout and logger.
@@ -153,15 +162,18 @@ void resetProcessState()
 
     // Network: proxies, delays, the revocation state, socket ids, metrics.
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
-    if (startingNames().systemProxies)
+    if (start.systemProxies)
         QNetworkProxyFactory::setUseSystemConfiguration(true);
     NetworkManager::restartStoppedSingletonForTests();
     NetworkPrivate::NetworkReplyWrapper::setRetryDelayMs(1000);
     HX::SslSocket::QAsetStaleTimerPeriods(5000, 60000);
     HX::SocketMan::QAsetUsesSocketsInTests(false);
-    QSslConfiguration::setDefaultConfiguration(startingNames().tls);
+    QSslConfiguration::setDefaultConfiguration(start.tls);
     Security::resetForTests();
     HX::HXSingleton<HX::SslServer>::instance()->resetForTests();
+    HX::WorkerThreadPool::resetForTests();
+    HX::ServerFileMap::clearForTests();
+    HX::DravikMsg::lastId_.store(0);
     HX::SslSocket::restartIdsForTests();
     Monitoring::Controller::resetForTests();
 }

@@ -1,7 +1,6 @@
 #include "support/TestRoot.h"
 
 #include "core/foundation/ProcessFlags.h"
-#include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/SystemRoot.h"
 
 #include "support/ProcessState.h"
@@ -39,8 +38,6 @@ class TempRootListener : public ::testing::EmptyTestEventListener {
             resetProcessState();
         HX::setSystemRoot(QStringLiteral("/"));
         s_root.reset();
-        // A program one test allowed to run is not allowed in the next.
-        HX::ProcessLauncher::clearAllowedInTests();
     }
 };
 } // namespace

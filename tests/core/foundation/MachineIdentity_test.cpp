@@ -63,12 +63,8 @@ QString fingerprintOf(const hxtest::ChildResult& child)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// ctest runs each test in a process of its own, which also gives each a fresh serial-number
-// cache; a run of the whole binary shares both.
-class MachineIdentity : public ::testing::Test {
-protected:
-    void SetUp() override { OSVersion::singleton_version = OSVersion(); }
-};
+// The test listener gives every test a fresh version record and serial-number cache.
+class MachineIdentity : public ::testing::Test {};
 
 TEST_F(MachineIdentity, ReleasePredicatesOnSonoma)
 {

@@ -136,7 +136,8 @@ rlimit currentLimits()
     return limits;
 }
 
-// Each test runs in its own process, so changing the process's limit here touches nothing else.
+// The test listener puts the limit of open files back after each test (a raised hard limit only
+// where the tests run with the right to raise it).
 TEST(SetLimits, RaisesALowSoftLimitAndKeepsAHigherHardLimit)
 {
     rlimit limits = currentLimits();

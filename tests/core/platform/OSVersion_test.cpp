@@ -32,11 +32,8 @@ void installFixture(const char* name)
     installVersionFile(fixture.readAll());
 }
 
-// ctest runs each test in a process of its own; a run of the whole binary shares the record.
-class OSVersionTest : public ::testing::Test {
-protected:
-    void SetUp() override { OSVersion::singleton_version = OSVersion(); }
-};
+// The test listener gives every test a fresh record.
+class OSVersionTest : public ::testing::Test {};
 
 QByteArray plistWithVersion(const char* version)
 {
