@@ -1,7 +1,11 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/Validators.h"
 
+#include "ChildRun.h"
+
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <sys/resource.h>
 
@@ -182,18 +186,36 @@ TEST(SetLimits, LeavesAHighSoftLimitAlone)
     EXPECT_EQ(currentLimits().rlim_max, limits.rlim_max);
 }
 
-TEST(SetLimits, LowHardLimitIsRaisedOnlyWithTheRight)
+// Lowering the hard limit cannot be undone without the right to raise it, so it happens in a
+// child process.
+TEST(SetLimitsChild, LowerTheHardLimitThenSetLimits)
 {
+    if (qgetenv("HX_SETLIMITS_CHILD").isEmpty())
+        GTEST_SKIP() << "child helper";
     rlimit limits{256, 4096};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limits), 0);
     const uint64_t soft = setLimits();
     const rlimit after = currentLimits();
-    EXPECT_EQ(soft, after.rlim_cur);
+    std::printf("SOFT=%llu CUR=%llu MAX=%llu\n", static_cast<unsigned long long>(soft),
+                static_cast<unsigned long long>(after.rlim_cur), static_cast<unsigned long long>(after.rlim_max));
+    std::fflush(stdout);
+}
+
+TEST(SetLimits, LowHardLimitIsRaisedOnlyWithTheRight)
+{
+    const auto child = hxtest::runThisBinary(QStringLiteral("SetLimitsChild.LowerTheHardLimitThenSetLimits"),
+                                             {{QStringLiteral("HX_SETLIMITS_CHILD"), QStringLiteral("1")}});
+    ASSERT_TRUE(child.finished);
+    ASSERT_EQ(child.exitCode, 0) << child.out.toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("SOFT=(\\d+) CUR=(\\d+) MAX=(\\d+)")).match(QString::fromUtf8(child.out));
+    ASSERT_TRUE(m.hasMatch()) << child.out.toStdString();
+    EXPECT_EQ(m.captured(1), m.captured(2));
     // With the right to raise the hard limit both become 12288; without it nothing changes.
-    if (after.rlim_max == 12288)
-        EXPECT_EQ(after.rlim_cur, 12288u);
+    if (m.captured(3) == QLatin1String("12288"))
+        EXPECT_EQ(m.captured(2), QLatin1String("12288"));
     else
-        EXPECT_EQ(after.rlim_cur, 256u);
+        EXPECT_EQ(m.captured(2), QLatin1String("256"));
 }
 
 } // namespace
