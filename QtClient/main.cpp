@@ -1,6 +1,6 @@
 // hxcld: the root daemon's entry. Stays thin: the logic lives in the libraries.
 #include "core/foundation/ProcessFlags.h"
-#include "core/foundation/Startup.h"
+#include "core/startup/Startup.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

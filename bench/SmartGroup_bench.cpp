@@ -4,7 +4,7 @@
 #include "admin/smartgroup/ExpressionBuilder.h"
 #include "admin/smartgroup/Rule.h"
 #include "core/foundation/PlatformTools.h"
-#include "core/foundation/Startup.h"
+#include "core/startup/Startup.h"
 
 #include <QHostAddress>
 #include <QJsonArray>

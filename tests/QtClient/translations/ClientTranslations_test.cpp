@@ -6,7 +6,7 @@
 #include "admin/EmailInvitationTemplatePreferencesVPP.h"
 #include "admin/smartgroup/ExpressionFields.h"
 #include "core/foundation/FilesetStatusTexts.h"
-#include "../../core/foundation/QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // "expression|logical|field <number> <name> <display name>".
 #include "admin/smartgroup/ExpressionFieldRegistry.h"
 #include "admin/smartgroup/RuleOperatorRegistry.h"
-#include "core/foundation/Startup.h"
+#include "core/startup/Startup.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "admin/DashboardAnnotationHandler.h"
+#include "admin/web/DashboardAnnotationHandler.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"

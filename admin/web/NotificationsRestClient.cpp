@@ -1,4 +1,4 @@
-#include "admin/NotificationsRestClient.h"
+#include "admin/web/NotificationsRestClient.h"
 
 NotificationsRestClient::NotificationsRestClient()
     : DjangoRestClient(QString(), 0, QStringLiteral("inv/notifications"), PeerVerificationAuto)

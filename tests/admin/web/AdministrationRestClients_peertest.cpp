@@ -3,8 +3,8 @@
 
 #include "admin/EmailInvitationTemplatePreferencesEMM.h"
 #include "admin/EmailInvitationTemplatePreferencesVPP.h"
-#include "admin/LDAPRestClient.h"
-#include "admin/NotificationsRestClient.h"
+#include "admin/web/LDAPRestClient.h"
+#include "admin/web/NotificationsRestClient.h"
 #include "admin/OrganizationInfo.h"
 #include "admin/VPPTokenSettings.h"
 #include "core/foundation/JsonHelpers.h"

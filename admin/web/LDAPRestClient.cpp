@@ -1,4 +1,4 @@
-#include "admin/LDAPRestClient.h"
+#include "admin/web/LDAPRestClient.h"
 
 LDAPRestClient::LDAPRestClient()
     : DjangoRestClient(QString(), 0, QStringLiteral("inv/ldap"), PeerVerificationAuto)

@@ -2,7 +2,7 @@
 // both steps run on the global thread pool while the caller goes on, the update extends the
 // annotation the last creation made, and failures end in the log rather than at the caller.
 
-#include "admin/DashboardAnnotationHandler.h"
+#include "admin/web/DashboardAnnotationHandler.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/http/DjangoService.h"
