@@ -3,7 +3,9 @@
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/qstr.h"
+#include "core/platform/OSVersionRelease.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <limits>
@@ -24,8 +26,13 @@ unsigned numberUpTo(const QString& text, unsigned long long largest)
 
 void readSystemVersion(OSVersion& version)
 {
-    const PListDocument plist = PListDocument::fromPath(
-        HX::systemPath(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist")), false);
+    const QString plistPath = HX::systemPath(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist"));
+    // Where the system has no version property list (Linux), its own release file tells.
+    if (!QFileInfo::exists(plistPath)) {
+        readOperatingSystemRelease(version);
+        return;
+    }
+    const PListDocument plist = PListDocument::fromPath(plistPath, false);
     const QStringList parts = plist.value(QStringLiteral("ProductVersion")).toString().split(QLatin1Char('.'));
     if (parts.size() >= 1)
         version.major = numberUpTo(parts.at(0), std::numeric_limits<uint32_t>::max());

@@ -121,6 +121,62 @@ TEST_F(OSVersionTest, UnreadableFileIsReadAgainLater)
     EXPECT_EQ(OSVersion::systemVersion().major, 14u);
 }
 
+void installReleaseFile(const char* relativePath, const QByteArray& content)
+{
+    const QString path = HX::systemPath(QString::fromLatin1(relativePath));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// Without a version property list, the system's release file tells (Linux), read once.
+TEST_F(OSVersionTest, TheReleaseFileWhereThereIsNoVersionPropertyList)
+{
+    installReleaseFile("/etc/os-release",
+                       "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n# a comment\nNAME=\"Debian GNU/Linux\"\n"
+                       "VERSION_ID=\"12\"\nVERSION_CODENAME=bookworm\nID=debian\n");
+    const OSVersion& version = OSVersion::systemVersion();
+    EXPECT_EQ(version.major, 12u);
+    EXPECT_EQ(version.minor, 0u);
+    EXPECT_EQ(version.productName, QStringLiteral("Debian GNU/Linux"));
+    EXPECT_EQ(version.build, QStringLiteral("bookworm"));
+    EXPECT_EQ(version.toString(false), QStringLiteral("12.0.0"));
+    installReleaseFile("/etc/os-release", "NAME=Other\nVERSION_ID=99\n");
+    EXPECT_EQ(OSVersion::systemVersion().major, 12u) << "read once";
+}
+
+TEST_F(OSVersionTest, ReleaseFileForms)
+{
+    const struct {
+        const char* path;
+        const char* content;
+        const char* version;
+        const char* name;
+    } rows[] = {
+        {"/etc/os-release", "NAME='Ubuntu'\nVERSION_ID='22.04'\nBUILD_ID=x\n", "22.4.0", "Ubuntu"},
+        {"/etc/os-release", "NAME=Fedora Linux\nVERSION_ID=40.1.2\n", "40.1.2", "Fedora Linux"},
+        {"/usr/lib/os-release", "NAME=Debian\nVERSION_ID=\"13\"\n", "13.0.0", "Debian"},
+        {"/etc/os-release", "NAME=Debian GNU/Linux\nVERSION_CODENAME=trixie\n", "0.0.0", "Debian GNU/Linux"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.content);
+        QDir(HX::systemPath(QStringLiteral("/etc"))).removeRecursively();
+        QDir(HX::systemPath(QStringLiteral("/usr/lib"))).removeRecursively();
+        OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
+        installReleaseFile(row.path, row.content);
+        EXPECT_EQ(OSVersion::systemVersion().toString(false), QString::fromLatin1(row.version));
+        EXPECT_EQ(OSVersion::systemVersion().productName, QString::fromLatin1(row.name));
+    }
+}
+
+TEST_F(OSVersionTest, AVersionPropertyListWinsOverTheReleaseFile)
+{
+    installReleaseFile("/etc/os-release", "NAME=Debian\nVERSION_ID=12\n");
+    installFixture("SystemVersion-14.5.plist");
+    EXPECT_EQ(OSVersion::systemVersion().major, 14u);
+}
+
 TEST_F(OSVersionTest, ConcurrentFirstCallsSeeAWholeRecord)
 {
     installFixture("SystemVersion-14.5.plist");
