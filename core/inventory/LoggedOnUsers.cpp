@@ -3,6 +3,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/Utilities.h"
 #include "core/inventory/User.h"
+#include "core/platform/AccountDatabase.h"
 #include "core/platform/PlatformServices.h"
 
 #include <QFile>
@@ -73,7 +74,10 @@ QString LoggedOnUsers::activeLDAPUser()
 {
     const QString name = activeUser();
     const User user = User::initWithUsername(name);
-    return user.uid > 1000 ? name : QString();
+    if (user.name.isEmpty())
+        return QString();
+    // Told by where the account lives, not by its number: Linux numbers local users from 1000.
+    return accountDatabase().isInLocalFiles(name) ? QString() : name;
 }
 
 QString LoggedOnUsers::currentUser()

@@ -22,7 +22,8 @@ public:
     static void forgetGuiLoginsForTests();
     // The console user; empty when there is none or the login window is up.
     static QString activeUser();
-    // The console user when the directory gives it a user id above 1000; empty otherwise.
+    // The console user when a directory service supplies the account (it is not in the local
+    // account files); empty otherwise.
     static QString activeLDAPUser();
     // The user this process runs as.
     static QString currentUser();

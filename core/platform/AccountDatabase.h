@@ -47,8 +47,12 @@ public:
     virtual std::optional<UserAccount> userByName(const QString& name) = 0;
     virtual std::optional<GroupAccount> groupById(unsigned gid) = 0;
     virtual std::optional<GroupAccount> groupByName(const QString& name) = 0;
-    // The user-process records of the login database, in file order.
+    // The user-process records of the login database, in file order. On Linux the graphical
+    // session active on seat0 adds a record on the line "console" (Linux writes none).
     virtual std::vector<LoginRecord> logins() = 0;
+    // Whether the account is one of the machine's own files (on Linux /etc/passwd) rather than
+    // one a directory service supplies.
+    virtual bool isInLocalFiles(const QString& name) = 0;
 };
 
 // The installed databases: a test's fake, or else the native implementation.

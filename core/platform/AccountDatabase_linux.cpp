@@ -4,6 +4,7 @@
 
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/Utilities.h"
+#include "core/platform/LinuxSeat.h"
 #include "core/platform/ReentrantLookup.h"
 
 #include <QFile>
@@ -143,7 +144,38 @@ public:
                               fieldBytes(entry->ut_line, sizeof entry->ut_line)});
         }
         ::endutxent();
+        addGraphicalSeatLogin(logins);
         return logins;
+    }
+
+    bool isInLocalFiles(const QString& name) override
+    {
+        if (name.isEmpty() || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
+            return false;
+        QFile passwd(systemPath(QStringLiteral("/etc/passwd")));
+        if (!passwd.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray prefix = name.toUtf8() + ':';
+        while (!passwd.atEnd())
+            if (passwd.readLine(64 * 1024).startsWith(prefix))
+                return true;
+        return false;
+    }
+
+private:
+    // Linux writes no "console" record: a graphical user session active on seat0 is the login at
+    // the screen, unless a record already names the console.
+    static void addGraphicalSeatLogin(std::vector<LoginRecord>& logins)
+    {
+        for (const LoginRecord& record : logins)
+            if (record.line == "console")
+                return;
+        const std::optional<SeatSession> session = activeSeat0Session();
+        if (!session || session->name.isEmpty() || session->sessionClass != QLatin1String("user"))
+            return;
+        static const QStringList graphical{QStringLiteral("x11"), QStringLiteral("wayland"), QStringLiteral("mir")};
+        if (graphical.contains(session->type))
+            logins.push_back({session->name.toUtf8(), QByteArrayLiteral("console")});
     }
 };
 

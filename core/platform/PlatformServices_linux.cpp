@@ -5,6 +5,7 @@
 // trees of their own.
 
 #include "core/platform/PlatformServices.h"
+#include "core/platform/LinuxSeat.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessLauncher.h"
@@ -161,6 +162,29 @@ QString localeToLanguage(QString name)
     return name.replace(QLatin1Char('_'), QLatin1Char('-'));
 }
 
+} // namespace
+
+std::optional<SeatSession> activeSeat0Session()
+{
+    const QString session = keyValue(QStringLiteral("/run/systemd/seats/seat0"), QStringLiteral("ACTIVE"));
+    if (!isPlainName(session))
+        return std::nullopt;
+    const QString sessionFile = QStringLiteral("/run/systemd/sessions/") + session;
+    SeatSession result;
+    result.sessionClass = keyValue(sessionFile, QStringLiteral("CLASS"));
+    result.type = keyValue(sessionFile, QStringLiteral("TYPE"));
+    result.name = keyValue(sessionFile, QStringLiteral("NAME"));
+    if (result.name.isEmpty()) {
+        bool ok = false;
+        const unsigned uid = keyValue(sessionFile, QStringLiteral("UID")).toUInt(&ok);
+        if (ok)
+            result.name = Utilities::getUser(uid).first;
+    }
+    return result;
+}
+
+namespace {
+
 class LinuxPlatformServices final : public PlatformServices {
 public:
     bool hasPlatformExpertDevice() override
@@ -269,18 +293,12 @@ public:
     // the login window.
     QString consoleUserName() override
     {
-        const QString session = keyValue(QStringLiteral("/run/systemd/seats/seat0"), QStringLiteral("ACTIVE"));
-        if (!isPlainName(session))
+        const std::optional<SeatSession> session = activeSeat0Session();
+        if (!session)
             return QString();
-        const QString sessionFile = QStringLiteral("/run/systemd/sessions/") + session;
-        if (keyValue(sessionFile, QStringLiteral("CLASS")) == QLatin1String("greeter"))
+        if (session->sessionClass == QLatin1String("greeter"))
             return QStringLiteral("loginwindow");
-        const QString name = keyValue(sessionFile, QStringLiteral("NAME"));
-        if (!name.isEmpty())
-            return name;
-        bool ok = false;
-        const unsigned uid = keyValue(sessionFile, QStringLiteral("UID")).toUInt(&ok);
-        return ok ? Utilities::getUser(uid).first : QString();
+        return session->name;
     }
 
     QStringList preferredLanguages() override

@@ -96,4 +96,21 @@ std::vector<HX::LoginRecord> FakeAccountDatabase::logins()
     return m_logins;
 }
 
+void FakeAccountDatabase::markDirectoryUser(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_directoryUsers.append(name);
+}
+
+bool FakeAccountDatabase::isInLocalFiles(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_directoryUsers.contains(name))
+        return false;
+    for (const HX::UserAccount& user : m_users)
+        if (user.name == name)
+            return true;
+    return false;
+}
+
 } // namespace hxtest

@@ -19,6 +19,8 @@ public:
     void addUser(const QString& name, unsigned uid, unsigned gid, const QString& comment = QString());
     void addGroup(const QString& name, unsigned gid, const QStringList& members = {});
     void addLogin(const QByteArray& user, const QByteArray& line);
+    // Users added are in the local files unless marked as a directory's.
+    void markDirectoryUser(const QString& name);
 
     std::vector<HX::UserAccount> users() override;
     std::vector<HX::GroupAccount> groups() override;
@@ -27,6 +29,7 @@ public:
     std::optional<HX::GroupAccount> groupById(unsigned gid) override;
     std::optional<HX::GroupAccount> groupByName(const QString& name) override;
     std::vector<HX::LoginRecord> logins() override;
+    bool isInLocalFiles(const QString& name) override;
 
 private:
     bool m_installed;
@@ -35,6 +38,7 @@ private:
     std::vector<HX::UserAccount> m_users;
     std::vector<HX::GroupAccount> m_groups;
     std::vector<HX::LoginRecord> m_logins;
+    QStringList m_directoryUsers;
 };
 
 } // namespace hxtest

@@ -77,17 +77,26 @@ TEST(ActiveUsers, ConsoleUserAndDirectoryUser)
 {
     hxtest::FakePlatformServices platform;
     hxtest::FakeDirectoryServices directory;
+    hxtest::FakeAccountDatabase accounts;
     directory.addUser(QStringLiteral("local"), 501, 20);
-    directory.addUser(QStringLiteral("edge"), 1000, 20);
+    directory.addUser(QStringLiteral("second"), 1001, 1001);
     directory.addUser(QStringLiteral("network"), 1001, 20);
+    directory.addUser(QStringLiteral("lowdirectory"), 700, 20);
+    accounts.addUser(QStringLiteral("local"), 501, 20);
+    accounts.addUser(QStringLiteral("second"), 1001, 1001);
+    accounts.addUser(QStringLiteral("network"), 1001, 20);
+    accounts.addUser(QStringLiteral("lowdirectory"), 700, 20);
+    accounts.markDirectoryUser(QStringLiteral("network"));
+    accounts.markDirectoryUser(QStringLiteral("lowdirectory"));
     const struct {
         const char* console;
         const char* active;
         const char* ldap;
     } rows[] = {
         {"local", "local", ""},
-        {"edge", "edge", ""}, // exactly 1000 is still local
+        {"second", "second", ""}, // a second local user, numbered above 1000 as Debian does
         {"network", "network", "network"},
+        {"lowdirectory", "lowdirectory", "lowdirectory"}, // a directory account with a low number
         {"unknown", "unknown", ""},
         {"loginwindow", "", ""},
         {"LoginWindow", "LoginWindow", ""},

@@ -145,4 +145,56 @@ TEST(AccountDatabaseLinux, MissingLoginDatabaseGivesNoLogins)
     EXPECT_TRUE(native().logins().empty());
 }
 
+void writeBelowRoot(const QString& fixedPath, const QByteArray& content)
+{
+    const QString path = HX::systemPath(fixedPath);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// Linux writes no "console" record: the graphical user session active on seat0 counts as the
+// login at the screen; other sessions, greeters and an existing console record do not add one.
+TEST(AccountDatabaseLinux, TheGraphicalSeatSessionIsTheConsoleLogin)
+{
+    const struct {
+        const char* session;
+        bool consoleRecord;
+        std::vector<std::pair<QByteArray, QByteArray>> expected;
+    } rows[] = {
+        {"NAME=jane\nTYPE=x11\nCLASS=user\n", false, {{"bob", "pts/1"}, {"jane", "console"}}},
+        {"NAME=jane\nTYPE=wayland\nCLASS=user\n", false, {{"bob", "pts/1"}, {"jane", "console"}}},
+        {"NAME=jane\nTYPE=tty\nCLASS=user\n", false, {{"bob", "pts/1"}}},
+        {"NAME=gdm\nTYPE=wayland\nCLASS=greeter\n", false, {{"bob", "pts/1"}}},
+        {"NAME=jane\nTYPE=x11\nCLASS=user\n", true, {{"alice", "console"}, {"bob", "pts/1"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.session);
+        QByteArray records = utmpRecord(USER_PROCESS, "bob", "pts/1");
+        if (row.consoleRecord)
+            records.prepend(utmpRecord(USER_PROCESS, "alice", "console"));
+        writeBelowRoot(QStringLiteral(_PATH_UTMPX), records);
+        writeBelowRoot(QStringLiteral("/run/systemd/seats/seat0"), "ACTIVE=c2\n");
+        writeBelowRoot(QStringLiteral("/run/systemd/sessions/c2"), row.session);
+        std::vector<std::pair<QByteArray, QByteArray>> logins;
+        for (const HX::LoginRecord& login : native().logins())
+            logins.emplace_back(login.user, login.line);
+        EXPECT_EQ(logins, row.expected);
+    }
+}
+
+TEST(AccountDatabaseLinux, LocalFilesTellLocalAccounts)
+{
+    writeBelowRoot(QStringLiteral("/etc/passwd"), "root:x:0:0:root:/root:/bin/bash\n"
+                                                   "jane:x:1000:1000:Jane,,,:/home/jane:/bin/bash\n"
+                                                   "second:x:1001:1001::/home/second:/bin/sh\n");
+    EXPECT_TRUE(native().isInLocalFiles(QStringLiteral("jane")));
+    EXPECT_TRUE(native().isInLocalFiles(QStringLiteral("second")));
+    EXPECT_FALSE(native().isInLocalFiles(QStringLiteral("jan")));
+    EXPECT_FALSE(native().isInLocalFiles(QStringLiteral("ldapuser")));
+    EXPECT_FALSE(native().isInLocalFiles(QString()));
+    EXPECT_FALSE(native().isInLocalFiles(QStringLiteral("jane:x")));
+}
+
 } // namespace
