@@ -3,6 +3,7 @@
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/platform/OSVersion.h"
+#include "support/FakeAccountDatabase.h"
 #include "support/FakeDirectoryServices.h"
 #include "support/FakeKernelQueries.h"
 #include "support/FakePlatformServices.h"
@@ -98,6 +99,7 @@ protected:
     hxtest::FakeKernelQueries kernel;
     hxtest::FakePlatformServices platform;
     hxtest::FakeDirectoryServices directory;
+    hxtest::FakeAccountDatabase accounts; // users added here are in the local files
     hxtest::FakeProcessLauncher tools;
 };
 
@@ -217,6 +219,7 @@ TEST_F(SystemInfoScan, KeysLeftOutWhenTheirSourceHasNothing)
     kernel.frequency.reset(); // Apple silicon publishes none
     platform.setConsoleUserName(QStringLiteral("local"));
     directory.addUser(QStringLiteral("local"), 501, 20);
+    accounts.addUser(QStringLiteral("local"), 501, 20);
     tools.setResult(kFdesetup, {QStringLiteral("status")}, hxtest::FakeProcessLauncher::timedOut());
     const QVariantMap result = scan();
     EXPECT_FALSE(result.contains("cpu_speed"));
