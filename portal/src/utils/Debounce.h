@@ -9,7 +9,12 @@
 
 class Debounce {
 public:
-    explicit Debounce(int delayMs = 300) : m_delayMs(delayMs) { m_timer.setSingleShot(true); }
+    explicit Debounce(int delayMs = 300) : m_delayMs(delayMs)
+    {
+        m_timer.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the pause is a promise to the typist.
+        m_timer.setTimerType(Qt::PreciseTimer);
+    }
     ~Debounce() { dispose(); }
 
     void call(std::function<void()> action)
