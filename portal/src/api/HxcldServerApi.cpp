@@ -707,6 +707,7 @@ void HxcldServerApi::waitForResponse(qint64 id,
     }
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);   // never before the 10 s
     found->timer = timer;
     found->complete = std::move(done);
     connect(timer, &QTimer::timeout, this, [this, id] {
