@@ -6,6 +6,7 @@
 #include "portal/src/api/ServerApiException.h"
 #include "portal/src/screens/ConnectionCheck.h"
 #include "portal/src/services/DesktopPlatformService.h"
+#include "portal/src/services/DesktopWindowManager.h"
 
 #include "support/FakeDaemon.h"
 #include "support/FakePortalServices.h"
@@ -17,6 +18,7 @@
 
 #include <QJsonDocument>
 #include <QQuickItem>
+#include <QTest>
 
 namespace {
 
@@ -191,6 +193,29 @@ TEST_F(Shell, LockedDeviceReturnsToTheHomeScreen)
     ASSERT_TRUE(waitUntil([&] { return locked; }));
     EXPECT_TRUE(api->deviceLockedState().locked);
     EXPECT_EQ(navigator->property("depth").toInt(), 1);
+}
+
+TEST_F(Shell, CloseFromTheWindowReachesTheListenerInstead)
+{
+    startShell("en");
+    DesktopWindowManager manager(shell->window());
+    QStringList events;
+    manager.addListener([&](DesktopWindowManager::Event event) {
+        if (event == DesktopWindowManager::Event::close) {
+            events << "close";
+            manager.hide();
+        }
+    });
+    manager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->window(), 10000));
+    manager.setPreventClose();
+    manager.close();
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
+    EXPECT_EQ(events, QStringList{"close"});
+    EXPECT_FALSE(manager.isVisible());
+    // The window still exists and comes back.
+    manager.show();
+    EXPECT_TRUE(manager.isVisible());
 }
 
 } // namespace
