@@ -27,6 +27,23 @@ ApplicationWindow {
         return false
     }
 
+    // type: "success" or "error".
+    function showSnackBar(text, type) {
+        snackBar.show(text, type)
+    }
+
+    // Opens a link in the application registered for its scheme; a failure shows an error strip.
+    function openUrl(url) {
+        kiosk.openUrl(url)
+    }
+
+    Connections {
+        target: kiosk
+        function onSnackBarRequested(text, type) {
+            root.showSnackBar(text, type)
+        }
+    }
+
     // Every screen but the home screen is pushed here.
     function pushRoute(item) {
         navigator.push(item)
@@ -79,6 +96,10 @@ ApplicationWindow {
             Layout.fillHeight: true
             initialItem: Item { objectName: "homeScreen" }
         }
+    }
+
+    SnackBar {
+        id: snackBar
     }
 
     Component {

@@ -2,6 +2,8 @@
 
 #include "portal/src/screens/ConnectionCheck.h"
 
+#include <QPointer>
+
 KioskAppState::KioskAppState(ServerApi& api, std::unique_ptr<Translate> translate, UiSettingsModel uiSettings,
                              WindowOptions windowOptions, QObject* parent)
     : QObject(parent),
@@ -47,4 +49,20 @@ void KioskAppState::setUiSettings(const UiSettingsModel& settings)
 {
     m_uiSettings = settings;
     Q_EMIT changed();
+}
+
+void KioskAppState::openUrl(const QString& url)
+{
+    const QString failure = m_translate->choose(QStringLiteral("Could not launch "), QStringLiteral("Konnte nicht gestartet werden "),
+                                                QStringLiteral("Impossible de démarrer "))
+                            + url;
+    if (!m_openUrlService) {
+        Q_EMIT snackBarRequested(failure, QStringLiteral("error"));
+        return;
+    }
+    QPointer<KioskAppState> self(this);
+    m_openUrlService->openUrl(url, [self, failure](const Outcome<NoValue>& opened) {
+        if (self && opened.failedWith<OpenUrlServiceException>())
+            Q_EMIT self->snackBarRequested(failure, QStringLiteral("error"));
+    });
 }

@@ -3,6 +3,7 @@
 // portal's view of its two links. Redrawn on every update event of the API client.
 
 #include "portal/src/api/ServerApi.h"
+#include "portal/src/services/OpenUrlService.h"
 #include "portal/src/themes/UiSettingsModel.h"
 #include "portal/src/utils/Translate.h"
 #include "portal/src/utils/WindowOptions.h"
@@ -41,6 +42,11 @@ public:
     // Decided when the dialog is drawn.
     Q_INVOKABLE QString connectionErrorMessage() const;
 
+    // Opens the link; a failure of the service asks for an error strip "Could not launch " + url.
+    Q_INVOKABLE void openUrl(const QString& url);
+    // Not owned; none: links cannot be opened.
+    void setOpenUrlService(OpenUrlService* service) { m_openUrlService = service; }
+
     const Translate& translate() const { return *m_translate; }
     void setUiSettings(const UiSettingsModel& settings);
 
@@ -48,10 +54,12 @@ Q_SIGNALS:
     void changed();
     // The catalogue or a fileset's state may have changed.
     void appListUpdated();
+    void snackBarRequested(const QString& text, const QString& type);
 
 private:
     ServerApi& m_api;
     std::unique_ptr<Translate> m_translate;
     UiSettingsModel m_uiSettings;
     WindowOptions m_windowOptions;
+    OpenUrlService* m_openUrlService = nullptr;
 };

@@ -130,6 +130,7 @@ bool main(const QStringList& arguments, MethodChannelMessenger& messenger)
     const WindowOptions options = getDefaultWindowOptions(display, uiSettings);
     const QString language = resolvePortalLocale(QLocale::system()).left(2);
     auto shell = std::make_shared<KioskApp>(*api, TranslateDelegate::load(QLocale(language)), uiSettings, options);
+    shell->state().setOpenUrlService(openUrl.get());
     if (!shell->start())
         return false;
     container.put<KioskApp>(shell);
