@@ -49,10 +49,20 @@ ApplicationWindow {
         navigator.push(item)
     }
 
+    // The name of the top route; empty for an unnamed one.
+    function getCurrentRoute() {
+        return navigator.currentItem ? navigator.currentItem.objectName : ""
+    }
+
+    // This portal always takes the desktop layout.
+    function getIsPhone() {
+        return false
+    }
+
     // Back to the home screen (or to the locked-device dialog when it is open).
     function redirectToHomeScreen() {
         while (navigator.depth > 1 && navigator.currentItem.objectName !== "lockedDeviceModalRoute")
-            navigator.pop(null, StackView.Immediate)
+            navigator.pop(undefined, StackView.Immediate)
     }
 
     header: Rectangle {

@@ -153,6 +153,18 @@ TEST_F(Controls, SplitButtonWithoutMainActionStillOffersItsMenuThroughTheConnect
     EXPECT_FALSE(root->property("ran").toBool());
 }
 
+TEST_F(Controls, FailedToLoadDataLeavesOutTheServerLinesWhenTheDaemonLinkIsDown)
+{
+    QQuickItem* root = scene(R"(
+        FailedToLoadData { objectName: "server" }
+        FailedToLoadData { objectName: "daemon"; y: 200; daemonLinkDown: true })");
+    ASSERT_TRUE(root);
+    auto lines = [&](const char* name) { return find(find(root, name), "failedToLoadLines"); };
+    EXPECT_TRUE(lines("server")->property("visible").toBool());
+    EXPECT_FALSE(lines("daemon")->property("visible").toBool());
+    EXPECT_EQ(find(find(root, "daemon"), "failedToLoadTitle")->property("text").toString(), "Failed to load data");
+}
+
 TEST_F(Controls, MessageStripsWaitInLine)
 {
     QQuickWindow* window = shell->window();

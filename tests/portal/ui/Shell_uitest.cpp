@@ -193,6 +193,22 @@ TEST_F(Shell, LockedDeviceReturnsToTheHomeScreen)
     ASSERT_TRUE(waitUntil([&] { return locked; }));
     EXPECT_TRUE(api->deviceLockedState().locked);
     EXPECT_EQ(navigator->property("depth").toInt(), 1);
+    QVariant route;
+    QMetaObject::invokeMethod(shell->window(), "getCurrentRoute", Q_RETURN_ARG(QVariant, route));
+    EXPECT_EQ(route.toString(), "homeScreen");
+
+    // With the locked-device dialog open, the way home stops at it.
+    QQmlComponent lockedPage(&shell->engine());
+    lockedPage.setData("import QtQuick\nItem { objectName: \"lockedDeviceModalRoute\" }", QUrl());
+    std::unique_ptr<QObject> lockedDialog(lockedPage.create());
+    std::unique_ptr<QObject> above(page.create());
+    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(lockedDialog.get())));
+    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(above.get())));
+    ASSERT_EQ(navigator->property("depth").toInt(), 3);
+    QMetaObject::invokeMethod(shell->window(), "redirectToHomeScreen");
+    EXPECT_EQ(navigator->property("depth").toInt(), 2);
+    QMetaObject::invokeMethod(shell->window(), "getCurrentRoute", Q_RETURN_ARG(QVariant, route));
+    EXPECT_EQ(route.toString(), "lockedDeviceModalRoute");
 }
 
 TEST_F(Shell, CloseFromTheWindowReachesTheListenerInstead)
