@@ -1,6 +1,6 @@
 # Every outside library the tree links, found once here so the folders only name targets.
 set(CMAKE_AUTOMOC ON)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Sql Concurrent Gui Widgets DBus Positioning HttpServer LinguistTools)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Sql Concurrent Gui Widgets DBus Positioning HttpServer LinguistTools Qml Quick QuickControls2)
 find_package(Protobuf REQUIRED)
 find_package(OpenSSL 3.0 REQUIRED)
 find_package(ZLIB REQUIRED)

@@ -20,6 +20,8 @@ Commands, one JSON object per line on stdin:
   {"cmd": "send_raw", "hex": "...", "chunks": [...]}    bytes as given
   {"cmd": "answer", "msgType": "clientStatusReq", "reply": {...}}  answer every later message of
        that type with the reply; a body "requestId" of null is filled from the request's body
+  {"cmd": "greet", "message": {...}}  send this MsgWrapper on every later connection right after
+       accepting it, as the daemon sends its state first
   {"cmd": "drop"}   close the connection
   {"cmd": "quit"}
 """
@@ -40,6 +42,7 @@ out_lock = threading.Lock()
 conn_lock = threading.Lock()
 conn = None
 answers = {}
+greeting = None
 
 
 def emit(event):
@@ -166,12 +169,14 @@ def acceptor(server):
         c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         with conn_lock:
             conn = c
+        if greeting is not None:
+            c.sendall(frame(encode(greeting)))
         emit({"event": "connected"})
         threading.Thread(target=reader, args=(c,), daemon=True).start()
 
 
 def main():
-    global conn
+    global conn, greeting
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", 0))
@@ -192,6 +197,8 @@ def main():
                 result["sent"] = send_bytes(bytes.fromhex(command["hex"]), command.get("chunks"))
             elif name == "answer":
                 answers[command["msgType"]] = command["reply"]
+            elif name == "greet":
+                greeting = command["message"]
             elif name == "drop":
                 with conn_lock:
                     c, conn = conn, None

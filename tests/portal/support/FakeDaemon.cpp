@@ -102,6 +102,11 @@ void FakeDaemon::answer(const QString& msgType, const QJsonObject& reply)
              {QStringLiteral("reply"), reply}});
 }
 
+void FakeDaemon::greet(const QJsonObject& message)
+{
+    command({{QStringLiteral("cmd"), QStringLiteral("greet")}, {QStringLiteral("message"), message}});
+}
+
 void FakeDaemon::drop()
 {
     command({{QStringLiteral("cmd"), QStringLiteral("drop")}});

@@ -27,6 +27,8 @@ public:
     QJsonObject send(const QJsonObject& message, const QList<int>& chunks = {});
     QJsonObject sendRaw(const QByteArray& bytes, const QList<int>& chunks = {});
     void answer(const QString& msgType, const QJsonObject& reply);
+    // Sent on every later connection right after it is accepted.
+    void greet(const QJsonObject& message);
     void drop();
 
     // The next event with this name not yet taken (within the time-out); empty on time-out.

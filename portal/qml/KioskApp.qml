@@ -1,0 +1,119 @@
+// The application shell: top bar with the portal's name, the connection banner, and the
+// navigator whose first route is the home screen.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+ApplicationWindow {
+    id: root
+    objectName: "kioskWindow"
+    title: kiosk.appName
+    width: kiosk.windowWidth
+    height: kiosk.windowHeight
+    minimumWidth: 1024
+    minimumHeight: 600
+    visible: false
+    color: "#FAFAFA"
+
+    // Runs the action only while both links are up; otherwise the connection error dialog.
+    function checkConnection(action) {
+        if (kiosk.fullyConnected) {
+            if (typeof action === "function")
+                action()
+            return true
+        }
+        var dialog = connectionErrorComponent.createObject(root.contentItem)
+        dialog.open()
+        return false
+    }
+
+    // type: "success" or "error".
+    function showSnackBar(text, type) {
+        snackBar.show(text, type)
+    }
+
+    // Opens a link in the application registered for its scheme; a failure shows an error strip.
+    function openUrl(url) {
+        kiosk.openUrl(url)
+    }
+
+    Connections {
+        target: kiosk
+        function onSnackBarRequested(text, type) {
+            root.showSnackBar(text, type)
+        }
+    }
+
+    // Every screen but the home screen is pushed here.
+    function pushRoute(item) {
+        navigator.push(item)
+    }
+
+    // The name of the top route; empty for an unnamed one.
+    function getCurrentRoute() {
+        return navigator.currentItem ? navigator.currentItem.objectName : ""
+    }
+
+    // This portal always takes the desktop layout.
+    function getIsPhone() {
+        return false
+    }
+
+    // Back to the home screen (or to the locked-device dialog when it is open).
+    function redirectToHomeScreen() {
+        while (navigator.depth > 1 && navigator.currentItem.objectName !== "lockedDeviceModalRoute")
+            navigator.pop(undefined, StackView.Immediate)
+    }
+
+    header: Rectangle {
+        objectName: "topBar"
+        height: 64
+        color: "#FAFAFA"
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: "#E2DDDD"
+        }
+        Text {
+            objectName: "appName"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 24
+            text: kiosk.appName
+            color: kiosk.primaryColor
+            font.pixelSize: 20
+            font.bold: true
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 16
+
+        YellowErrorMessage {
+            objectName: "noConnectionMessage"
+            Layout.fillWidth: true
+            visible: kiosk.bannerText !== ""
+            text: kiosk.bannerText
+        }
+
+        StackView {
+            id: navigator
+            objectName: "navigator"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            initialItem: Item { objectName: "homeScreen" }
+        }
+    }
+
+    SnackBar {
+        id: snackBar
+    }
+
+    Component {
+        id: connectionErrorComponent
+        ConnectionErrorModal {}
+    }
+}

@@ -1,0 +1,7 @@
+// The shape of something still loading.
+import QtQuick
+
+Rectangle {
+    radius: 8
+    color: "white"
+}

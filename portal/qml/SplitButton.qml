@@ -1,0 +1,67 @@
+// A main action with a drop-down of further actions. Every action goes through the shell's
+// connection check, so it runs only while the portal is fully connected.
+import QtQuick
+import QtQuick.Controls
+
+Item {
+    id: split
+    property string label: ""
+    property var mainAction: null
+    property var options: []   // [{ label, action }]
+    property bool lightStyle: false
+    readonly property color primary: kiosk.primaryColor
+    signal checkConnection(var action)
+    implicitHeight: 32
+    implicitWidth: 138
+    height: 32
+    width: Math.min(138, implicitWidth)
+
+    BorderedBox {
+        anchors.fill: parent
+        backgroundColor: split.lightStyle ? "white" : Qt.rgba(split.primary.r, split.primary.g, split.primary.b, 0.9)
+        borderColor: split.lightStyle ? "#858585" : split.primary
+    }
+    Button {
+        id: mainButton
+        objectName: "splitButtonMain"
+        anchors.left: parent.left
+        anchors.right: divider.left
+        height: parent.height
+        text: split.label
+        flat: true
+        enabled: split.mainAction !== null
+        onClicked: split.checkConnection(split.mainAction)
+    }
+    Rectangle {
+        id: divider
+        anchors.right: menuButton.left
+        anchors.verticalCenter: parent.verticalCenter
+        width: 1
+        height: 24
+        color: Qt.rgba(0.98, 0.98, 0.98, 0.35)
+    }
+    Button {
+        id: menuButton
+        objectName: "splitButtonMenu"
+        Accessible.name: "split-button-actions-button"
+        anchors.right: parent.right
+        width: 32
+        height: parent.height
+        text: "\u25BE"
+        flat: true
+        ToolTip.text: kiosk.tr3("More Options", "Weitere Optionen", "Plus d'options")
+        onClicked: menu.popup(menuButton, 0, 36)
+    }
+    Menu {
+        id: menu
+        objectName: "splitButtonOptions"
+        Repeater {
+            model: split.options
+            MenuItem {
+                height: 48
+                text: modelData.label
+                onTriggered: split.checkConnection(modelData.action)
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The root state of the user interface as QML reads it: branding, the language's texts and the
+// portal's view of its two links. Redrawn on every update event of the API client.
+
+#include "portal/src/api/ServerApi.h"
+#include "portal/src/services/OpenUrlService.h"
+#include "portal/src/themes/UiSettingsModel.h"
+#include "portal/src/utils/Translate.h"
+#include "portal/src/utils/WindowOptions.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class KioskAppState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString appName READ appName NOTIFY changed)
+    Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY changed)
+    Q_PROPERTY(QString language READ language CONSTANT)
+    Q_PROPERTY(int windowWidth READ windowWidth CONSTANT)
+    Q_PROPERTY(int windowHeight READ windowHeight CONSTANT)
+    Q_PROPERTY(bool fullyConnected READ fullyConnected NOTIFY changed)
+    // The banner above the content; empty while fully connected.
+    Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
+public:
+    KioskAppState(ServerApi& api, std::unique_ptr<Translate> translate, UiSettingsModel uiSettings,
+                  WindowOptions windowOptions, QObject* parent = nullptr);
+
+    QString appName() const { return m_uiSettings.applicationName; }
+    QColor primaryColor() const { return m_uiSettings.primaryColor; }
+    QString language() const { return m_translate->localeName(); }
+    int windowWidth() const { return m_windowOptions.size.width(); }
+    int windowHeight() const { return m_windowOptions.size.height(); }
+    bool fullyConnected() const;
+    QString bannerText() const;
+
+    // A screen's own three texts in the portal's language.
+    Q_INVOKABLE QString tr3(const QString& english, const QString& german, const QString& french) const;
+    Q_INVOKABLE QString connectionErrorTitle() const;
+    // Decided when the dialog is drawn.
+    Q_INVOKABLE QString connectionErrorMessage() const;
+
+    // Opens the link; a failure of the service asks for an error strip "Could not launch " + url.
+    Q_INVOKABLE void openUrl(const QString& url);
+    // Not owned; none: links cannot be opened.
+    void setOpenUrlService(OpenUrlService* service) { m_openUrlService = service; }
+
+    const Translate& translate() const { return *m_translate; }
+    void setUiSettings(const UiSettingsModel& settings);
+
+Q_SIGNALS:
+    void changed();
+    // The catalogue or a fileset's state may have changed.
+    void appListUpdated();
+    void snackBarRequested(const QString& text, const QString& type);
+
+private:
+    ServerApi& m_api;
+    std::unique_ptr<Translate> m_translate;
+    UiSettingsModel m_uiSettings;
+    WindowOptions m_windowOptions;
+    OpenUrlService* m_openUrlService = nullptr;
+};

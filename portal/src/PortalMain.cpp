@@ -1,0 +1,154 @@
+#include "portal/src/PortalMain.h"
+
+#include "portal/src/DependencyContainer.h"
+#include "portal/src/KioskApp.h"
+#include "portal/src/api/HxcldServerApi.h"
+#include "portal/src/channels/MethodChannel.h"
+#include "portal/src/services/DesktopOpenUrlService.h"
+#include "portal/src/services/DesktopPlatformService.h"
+#include "portal/src/services/HxcldConfigurationServicePList.h"
+#include "portal/src/services/IpAddressFinderMac.h"
+#include "portal/src/services/PositioningLocationService.h"
+#include "portal/src/utils/KioskLogger.h"
+#include "portal/src/utils/LocaleResolution.h"
+#include "portal/src/utils/PrefixLogger.h"
+#include "portal/src/utils/TranslateDelegate.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace PortalMain {
+
+namespace {
+
+bool hasFlag(const QStringList& arguments, const char* longForm, const char* shortForm)
+{
+    return arguments.contains(QLatin1String(longForm)) || arguments.contains(QLatin1String(shortForm));
+}
+
+// The IP-address finder asks the runner for display names; it answers within the event loop,
+// so the finder waits for it (bounded).
+std::optional<QString> displayNameFromRunner(KioskPlatformService& platform, const QString& interface)
+{
+    std::optional<Outcome<std::optional<QString>>> answer;
+    platform.getNetworkInterfaceDisplayName(interface, [&](const auto& outcome) { answer = outcome; });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(2000);
+    while (!answer && deadline.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!answer || !answer->ok())
+        return std::nullopt;
+    return answer->get();
+}
+
+void runVerifyMode(HxcldServerApi& api, bool silent, const std::shared_ptr<PrefixLogger>& log)
+{
+    auto settled = std::make_shared<bool>(false);
+    auto finish = [&api, silent, log, settled](const QString& failure) {
+        if (*settled)
+            return;
+        *settled = true;
+        if (failure.isEmpty()) {
+            if (!silent)
+                log->i(QStringLiteral("Verify command sent"));
+        } else if (!silent) {
+            log->e(QStringLiteral("Could not send verify command: ") + failure);
+        }
+        const int code = failure.isEmpty() ? 0 : 1;
+        api.disconnectFromHxcld([code] { exitApp(code); });
+    };
+    QTimer::singleShot(verifyWaitMs(), &api,
+                       [finish] { finish(QStringLiteral("Exception: failed to connect to hxcld")); });
+    api.waitForHxcldConnection([&api, finish, settled] {
+        if (*settled)
+            return;
+        api.verifyDevice([finish](const Outcome<NoValue>&) { finish(QString()); });
+    });
+}
+
+} // namespace
+
+int& verifyWaitMs()
+{
+    static int value = 4000;
+    return value;
+}
+
+void exitApp(int code)
+{
+    quitLogging();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+bool main(const QStringList& arguments, MethodChannelMessenger& messenger)
+{
+    const auto log = getPrefixLogger(QStringLiteral("[main] "));
+    auto configurationService = std::make_shared<HxcldConfigurationServicePList>();
+    const HxcldAppConfiguration configuration = configurationService->getConfiguration();
+    const bool silent = hasFlag(arguments, "--silent", "-silent");
+    setupLoggingToFile(int(configuration.debugLevel), silent);
+    // Every new configuration sets the log level; the watch lives as long as the process.
+    if (auto watch = configurationService->onUpdate()) {
+        QObject::connect(watch.get(), &ConfigurationWatch::updated,
+                         [](const HxcldAppConfiguration& c) { setLogLevel(int(c.debugLevel)); });
+        watch.release()->setParent(QCoreApplication::instance());
+    }
+
+    auto location = std::make_shared<PositioningLocationService>();
+    auto platform = std::make_shared<DesktopPlatformService>(messenger);
+    auto openUrl = std::make_shared<DesktopOpenUrlService>();
+    auto ipFinder = std::make_shared<IpAddressFinderMac>(
+        [platform](const QString& interface) { return displayNameFromRunner(*platform, interface); });
+    auto api = std::make_shared<HxcldServerApi>(*openUrl, *platform, *configurationService, *location, *ipFinder,
+                                                messenger);
+    api->init();
+
+    DependencyContainer& container = DependencyContainer::instance();
+    container.put<AppConfigurationService<HxcldAppConfiguration>>(configurationService);
+    container.put<LocationService>(location);
+    container.put<KioskPlatformService>(platform);
+    container.put<OpenUrlService>(openUrl);
+    container.put<IpAddressFinder>(ipFinder);
+    container.put<ServerApi>(api);
+
+    if (hasFlag(arguments, "--verify", "-verify")) {
+        runVerifyMode(*api, silent, log);
+        return true;
+    }
+
+    const UiSettingsModel uiSettings = api->getUiSettings();
+    std::optional<QSize> display;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
+        display = QGuiApplication::primaryScreen()->size();
+    const WindowOptions options = getDefaultWindowOptions(display, uiSettings);
+    const QString language = resolvePortalLocale(QLocale::system()).left(2);
+    auto shell = std::make_shared<KioskApp>(*api, TranslateDelegate::load(QLocale(language)), uiSettings, options);
+    shell->state().setOpenUrlService(openUrl.get());
+    if (!shell->start())
+        return false;
+    container.put<KioskApp>(shell);
+
+    // The runner asks for the window when a second instance was started.
+    MethodChannel native(KioskChannels::kNative, MethodChannelMessenger::Side::Portal, messenger);
+    std::weak_ptr<KioskApp> weakShell = shell;
+    native.setMethodCallHandler([weakShell](const QString& method, const QVariant&,
+                                            MethodChannelMessenger::ReplyCallback reply) {
+        if (method == QLatin1String("showMainWindow")) {
+            if (auto app = weakShell.lock(); app && app->window()) {
+                app->window()->show();
+                app->window()->requestActivate();
+            }
+        }
+        reply(MethodReply::value());
+    });
+    return true;
+}
+
+} // namespace PortalMain

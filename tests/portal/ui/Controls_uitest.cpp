@@ -1,0 +1,189 @@
+// The shared controls in a real window: grid rows, box corners, the image's source choice,
+// the cut text's tooltip, the split button's path through the connection check, and the
+// message strips waiting in line.
+#include "portal/src/KioskApp.h"
+#include "portal/src/api/HxcldServerApi.h"
+#include "portal/src/services/DesktopOpenUrlService.h"
+#include "portal/src/services/DesktopPlatformService.h"
+
+#include "support/FakePortalServices.h"
+#include "support/FakeRunner.h"
+#include "support/PortalTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+using portaltest::waitUntil;
+
+// Items made by a Repeater are visual children only.
+void itemsNamed(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
+{
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        itemsNamed(child, name, found);
+}
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // No daemon: the portal stays not connected.
+        api = std::make_unique<HxcldServerApi>(openUrl, platform, configuration, location, addresses, messenger);
+        shell = std::make_unique<KioskApp>(*api, std::make_unique<TranslateEn>(), defaultUiSettingsData(),
+                                           getDefaultWindowOptions(QSize(1024, 600), defaultUiSettingsData()));
+        shell->state().setOpenUrlService(&refusingOpener);
+        ASSERT_TRUE(shell->start());
+        shell->window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->window(), 10000));
+    }
+
+    // A scene of the shell's own controls, placed in the window.
+    QQuickItem* scene(const QByteArray& body)
+    {
+        QQmlComponent component(&shell->engine());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nItem {\n anchors.fill: parent\n" + body + "\n}",
+                          QUrl("qrc:/qml/TestScene.qml"));
+        auto* item = qobject_cast<QQuickItem*>(component.create());
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        if (item)
+            item->setParentItem(shell->window()->contentItem());
+        return item;
+    }
+    template <typename T = QObject>
+    T* find(QObject* root, const char* name) const
+    {
+        return root->findChild<T*>(name);
+    }
+
+    MethodChannelMessenger messenger;
+    portaltest::FakeRunner runner{messenger};
+    DesktopPlatformService platform{messenger};
+    portaltest::RecordingOpenUrlService openUrl;
+    DesktopOpenUrlService refusingOpener{[](const QUrl&) { return false; }};
+    portaltest::ScriptedLocationService location;
+    portaltest::NoAddressFinder addresses;
+    portaltest::FixedConfigurationService configuration{1};
+    std::unique_ptr<HxcldServerApi> api;
+    std::unique_ptr<KioskApp> shell;
+};
+
+TEST_F(Controls, GridOfTwoColumnsWithThreeChildren)
+{
+    QQuickItem* root = scene(R"(
+        ColumnGrid { objectName: "grid"; width: 400; columns: 2; equalHeight: true
+            cells: [ Rectangle { implicitHeight: 50 }, Rectangle { implicitHeight: 80 }, Rectangle { implicitHeight: 30 } ] })");
+    ASSERT_TRUE(root);
+    QObject* grid = find(root, "grid");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->property("rowCount").toInt(), 2);
+    QList<QQuickItem*> cells;
+    itemsNamed(root, "gridCell", cells);
+    ASSERT_EQ(cells.size(), 4);   // the last row is filled with an empty cell
+    std::sort(cells.begin(), cells.end(), [](auto* a, auto* b) {
+        return a->property("cellIndex").toInt() < b->property("cellIndex").toInt();
+    });
+    ASSERT_TRUE(waitUntil([&] { return cells[0]->width() > 0; }));
+    EXPECT_DOUBLE_EQ(cells[2]->width(), cells[0]->width());
+    EXPECT_DOUBLE_EQ(cells[3]->width(), cells[0]->width());
+    EXPECT_FALSE(cells[3]->property("child").value<QObject*>());
+    // Equal height: the first row is as high as its taller card.
+    EXPECT_DOUBLE_EQ(cells[0]->height(), 80);
+}
+
+TEST_F(Controls, BoxCornersAndImageSources)
+{
+    QQuickItem* root = scene(R"(
+        BorderedBox { objectName: "some"; width: 100; height: 40; sides: ["top", "bottom"] }
+        BorderedBox { objectName: "all"; width: 100; height: 40 }
+        CustomNetworkImage { objectName: "image" })");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(find(root, "some")->property("cornerRadius").toDouble(), 0);
+    EXPECT_EQ(find(root, "all")->property("cornerRadius").toDouble(), 8);
+
+    QObject* image = find(root, "image");
+    const struct {
+        const char* url;
+        const char* data;
+        const char* shown;
+    } rows[] = {
+        {"https://cdn.example.invalid/a.png", "", "https://cdn.example.invalid/a.png"},
+        {"http://cdn.example.invalid/a.png", "", "http://cdn.example.invalid/a.png"},
+        {"ftp://files.example.invalid/a.png", "", "assets/images/kiosk_generic.png"},
+        {"HTTPS://cdn.example.invalid/a.png", "", "assets/images/kiosk_generic.png"},
+        {"", "", "assets/images/kiosk_generic.png"},
+        {"https://cdn.example.invalid/a.png", "iVBORw0KGgo=", "data:image/png;base64,iVBORw0KGgo="},
+    };
+    for (const auto& row : rows) {
+        image->setProperty("url", QString(row.url));
+        image->setProperty("imageData", QString(row.data));
+        EXPECT_EQ(image->property("shownSource").toString(), row.shown) << row.url;
+    }
+}
+
+TEST_F(Controls, CutTextGetsItsTooltip)
+{
+    QQuickItem* root = scene(R"(
+        OverflowingText { objectName: "fits"; width: 600; text: "Firefox Extended Support Release" }
+        OverflowingText { objectName: "cut"; y: 40; width: 60; text: "Firefox Extended Support Release" })");
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(waitUntil([&] { return find(root, "cut")->property("truncated").toBool(); }));
+    EXPECT_TRUE(find(root, "cut")->property("tooltipEnabled").toBool());
+    EXPECT_FALSE(find(root, "fits")->property("tooltipEnabled").toBool());
+}
+
+TEST_F(Controls, SplitButtonWithoutMainActionStillOffersItsMenuThroughTheConnectionCheck)
+{
+    QQuickItem* root = scene(R"(
+        property bool ran: false
+        SplitButton { objectName: "split"; label: "Install"
+            options: [ { label: "Reinstall", action: function() { parent.ran = true } } ]
+            onCheckConnection: (action) => Window.window.checkConnection(action) })");
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(find(root, "splitButtonMain")->property("enabled").toBool());
+    QObject* split = find(root, "split");
+    const QVariant option = split->property("options").toList().value(0).toMap().value("action");
+    QMetaObject::invokeMethod(split, "checkConnection", Q_ARG(QVariant, option));
+    ASSERT_TRUE(waitUntil([&] { return shell->window()->findChild<QObject*>("connectionErrorModal"); }));
+    EXPECT_FALSE(root->property("ran").toBool());
+}
+
+TEST_F(Controls, FailedToLoadDataLeavesOutTheServerLinesWhenTheDaemonLinkIsDown)
+{
+    QQuickItem* root = scene(R"(
+        FailedToLoadData { objectName: "server" }
+        FailedToLoadData { objectName: "daemon"; y: 200; daemonLinkDown: true })");
+    ASSERT_TRUE(root);
+    auto lines = [&](const char* name) { return find(find(root, name), "failedToLoadLines"); };
+    EXPECT_TRUE(lines("server")->property("visible").toBool());
+    EXPECT_FALSE(lines("daemon")->property("visible").toBool());
+    EXPECT_EQ(find(find(root, "daemon"), "failedToLoadTitle")->property("text").toString(), "Failed to load data");
+}
+
+TEST_F(Controls, MessageStripsWaitInLine)
+{
+    QQuickWindow* window = shell->window();
+    QObject* bar = window->findChild<QObject*>("snackBar");
+    ASSERT_TRUE(bar);
+    // A link the facility refuses: the error strip names it.
+    shell->state().openUrl("x-unknown://thing");
+    ASSERT_TRUE(waitUntil([&] { return bar->property("showing").toBool(); }));
+    EXPECT_EQ(bar->property("currentText").toString(), "Could not launch x-unknown://thing");
+    EXPECT_EQ(bar->property("currentType").toString(), "error");
+
+    QMetaObject::invokeMethod(window, "showSnackBar", Q_ARG(QVariant, "Pages successfully installed"),
+                              Q_ARG(QVariant, "success"));
+    // The error strip stays until closed; the success strip waits behind it.
+    EXPECT_FALSE(waitUntil([&] { return bar->property("currentType").toString() != "error"; }, 300));
+    QMetaObject::invokeMethod(bar, "closeCurrent");
+    EXPECT_EQ(bar->property("currentText").toString(), "Pages successfully installed");
+    // A success strip goes by itself after its 3 seconds.
+    ASSERT_TRUE(waitUntil([&] { return !bar->property("showing").toBool(); }, 6000));
+}
+
+} // namespace

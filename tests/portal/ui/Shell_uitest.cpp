@@ -1,0 +1,237 @@
+// The application shell in a real window against the fake daemon: its look connected and not
+// connected in English and French, the connection error dialog for an action tried while a
+// link is down, and the way back to the home screen for a locked device.
+#include "portal/src/KioskApp.h"
+#include "portal/src/api/HxcldServerApi.h"
+#include "portal/src/api/ServerApiException.h"
+#include "portal/src/screens/ConnectionCheck.h"
+#include "portal/src/services/DesktopPlatformService.h"
+#include "portal/src/services/DesktopWindowManager.h"
+
+#include "support/FakeDaemon.h"
+#include "support/FakePortalServices.h"
+#include "support/FakeRunner.h"
+#include "support/PortalTestEnvironment.h"
+#include "support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+using portaltest::waitUntil;
+
+QJsonObject connectedState(bool locked = false)
+{
+    QJsonObject message =
+        QJsonDocument::fromJson(portaltest::readFile(portaltest::testdata("controller_state.json"))).object();
+    QJsonObject state = message.value("controllerState").toObject();
+    state["lockedStatus"] = locked;
+    message["controllerState"] = state;
+    return message;
+}
+
+std::unique_ptr<Translate> translation(const QString& language)
+{
+    if (language == "fr")
+        return std::make_unique<TranslateFr>();
+    if (language == "de")
+        return std::make_unique<TranslateDe>();
+    return std::make_unique<TranslateEn>();
+}
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(daemon.started()) << daemon.errorOutput().toStdString();
+        runner.script(KioskChannels::kNative, "getLoggedInUserName", MethodReply::value(QStringLiteral("alice")));
+        configuration = std::make_unique<portaltest::FixedConfigurationService>(daemon.port());
+        api = std::make_unique<HxcldServerApi>(openUrl, platform, *configuration, location, addresses, messenger);
+    }
+
+    void startShell(const QString& language)
+    {
+        WindowOptions options = getDefaultWindowOptions(QSize(1024, 600), defaultUiSettingsData());
+        shell = std::make_unique<KioskApp>(*api, translation(language), defaultUiSettingsData(), options);
+        ASSERT_TRUE(shell->start());
+        api->init();
+        ASSERT_FALSE(daemon.waitForEvent("connected").isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return api->socketConnected(); }));
+    }
+
+    QObject* find(const char* name) const { return shell->window()->findChild<QObject*>(name); }
+    QObject* modal() const { return shell->window()->findChild<QObject*>("connectionErrorModal"); }
+    bool modalOpen() const { return modal() && modal()->property("visible").toBool(); }
+    bool checkConnection(bool* ran)
+    {
+        QVariant result;
+        QMetaObject::invokeMethod(shell->window(), "checkConnection", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, QVariant()));
+        *ran = result.toBool();
+        return *ran;
+    }
+    void sendState(const QJsonObject& message)
+    {
+        const int before = stateCount;
+        daemon.send(message);
+        ASSERT_TRUE(waitUntil([&] { return stateCount > before; }));
+    }
+
+    portaltest::FakeDaemon daemon;
+    MethodChannelMessenger messenger;
+    portaltest::FakeRunner runner{messenger};
+    DesktopPlatformService platform{messenger};
+    portaltest::RecordingOpenUrlService openUrl;
+    portaltest::ScriptedLocationService location;
+    portaltest::NoAddressFinder addresses;
+    std::unique_ptr<portaltest::FixedConfigurationService> configuration;
+    std::unique_ptr<HxcldServerApi> api;
+    std::unique_ptr<KioskApp> shell;
+    int stateCount = 0;
+    QMetaObject::Connection counter;
+
+    void countStates()
+    {
+        counter = QObject::connect(api.get(), &ServerApi::updated, [this](ServerUpdate u) {
+            if (u == ServerUpdate::appList && api->controllerState())
+                ++stateCount;
+        });
+    }
+};
+
+class ShellLook : public Shell, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShellLook, ConnectedAndNotConnected)
+{
+    const QString language = GetParam();
+    startShell(language);
+    countStates();
+    QQuickWindow& window = *shell->window();
+    EXPECT_EQ(window.title(), "Halvex Kiosk");
+
+    // No state yet: the banner carries the server message.
+    QObject* banner = find("noConnectionMessage");
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->property("visible").toBool() || !window.isVisible());
+    EXPECT_EQ(banner->property("text").toString(), ConnectionCheck::serverMessage(*translation(language)));
+    const QImage notConnectedShot = portaltest::grabWindow(window);
+    const auto notConnected = portaltest::compareWithReference(notConnectedShot, "shell_not_connected_" + language);
+    EXPECT_TRUE(notConnected.ok) << notConnected.detail.toStdString();
+    EXPECT_TRUE(banner->property("visible").toBool());
+
+    sendState(connectedState());
+    ASSERT_TRUE(waitUntil([&] { return !banner->property("visible").toBool(); }));
+    const QImage connectedShot = portaltest::grabWindow(window);
+    const auto connected = portaltest::compareWithReference(connectedShot, "shell_connected_" + language);
+    EXPECT_TRUE(connected.ok) << connected.detail.toStdString();
+    // The tolerance still tells the two screens apart.
+    EXPECT_GT(portaltest::differingShare(connectedShot, notConnectedShot), portaltest::kMaxDifferingShare);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShellLook, ::testing::Values("en", "fr"));
+
+TEST_F(Shell, ActionTriedUnconnectedOpensTheConnectionErrorDialog)
+{
+    startShell("en");
+    countStates();
+    shell->window()->show();
+    bool ran = false;
+
+    // Before any state: the server message, and the action does not run.
+    checkConnection(&ran);
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(waitUntil([&] { return modalOpen(); }));
+    EXPECT_EQ(find("connectionErrorTitle")->property("text").toString(), "Connection Error");
+    EXPECT_EQ(find("connectionErrorMessage")->property("text").toString(), ConnectionCheck::serverMessage(TranslateEn()));
+
+    // The daemon's state finds both links up: the dialog closes by itself; the action is not repeated.
+    sendState(connectedState());
+    ASSERT_TRUE(waitUntil([&] { return !modalOpen(); }));
+    checkConnection(&ran);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(modalOpen());
+
+    // The runner switches the session away: the socket is closed, the state still says the
+    // daemon reaches the server, so dialog and banner carry the client message.
+    runner.callPortal(KioskChannels::kFastUserSwitch, "deactivate");
+    ASSERT_TRUE(waitUntil([&] { return !api->socketConnected(); }));
+    EXPECT_EQ(api->connectionStatus(), ConnectionStatus::notConnectedToHXCLD);
+    checkConnection(&ran);
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(waitUntil([&] { return modalOpen(); }));
+    EXPECT_EQ(find("connectionErrorMessage")->property("text").toString(), ConnectionCheck::clientMessage(TranslateEn()));
+    EXPECT_EQ(find("noConnectionMessage")->property("text").toString(), ConnectionCheck::clientMessage(TranslateEn()));
+    QMetaObject::invokeMethod(find("connectionErrorOk"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return !modalOpen(); }));
+}
+
+TEST_F(Shell, LockedDeviceReturnsToTheHomeScreen)
+{
+    startShell("en");
+    countStates();
+    sendState(connectedState());
+    auto* navigator = qobject_cast<QQuickItem*>(find("navigator"));
+    ASSERT_TRUE(navigator);
+    QQmlComponent page(&shell->engine());
+    page.setData("import QtQuick\nItem { objectName: \"detailsScreen\" }", QUrl());
+    std::unique_ptr<QObject> details(page.create());
+    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(details.get())));
+    ASSERT_EQ(navigator->property("depth").toInt(), 2);
+
+    // The details screen's next query meets a locked device and sends the user home.
+    sendState(connectedState(/*locked=*/true));
+    bool locked = false;
+    api->getFilesetDetails(4711, api->newCancelToken(), [&](const Outcome<FilesetDetailsModel>& outcome) {
+        locked = outcome.failedWith<ServerApiDeviceLockedException>();
+        if (locked)
+            QMetaObject::invokeMethod(shell->window(), "redirectToHomeScreen");
+    });
+    ASSERT_TRUE(waitUntil([&] { return locked; }));
+    EXPECT_TRUE(api->deviceLockedState().locked);
+    EXPECT_EQ(navigator->property("depth").toInt(), 1);
+    QVariant route;
+    QMetaObject::invokeMethod(shell->window(), "getCurrentRoute", Q_RETURN_ARG(QVariant, route));
+    EXPECT_EQ(route.toString(), "homeScreen");
+
+    // With the locked-device dialog open, the way home stops at it.
+    QQmlComponent lockedPage(&shell->engine());
+    lockedPage.setData("import QtQuick\nItem { objectName: \"lockedDeviceModalRoute\" }", QUrl());
+    std::unique_ptr<QObject> lockedDialog(lockedPage.create());
+    std::unique_ptr<QObject> above(page.create());
+    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(lockedDialog.get())));
+    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(above.get())));
+    ASSERT_EQ(navigator->property("depth").toInt(), 3);
+    QMetaObject::invokeMethod(shell->window(), "redirectToHomeScreen");
+    EXPECT_EQ(navigator->property("depth").toInt(), 2);
+    QMetaObject::invokeMethod(shell->window(), "getCurrentRoute", Q_RETURN_ARG(QVariant, route));
+    EXPECT_EQ(route.toString(), "lockedDeviceModalRoute");
+}
+
+TEST_F(Shell, CloseFromTheWindowReachesTheListenerInstead)
+{
+    startShell("en");
+    DesktopWindowManager manager(shell->window());
+    QStringList events;
+    manager.addListener([&](DesktopWindowManager::Event event) {
+        if (event == DesktopWindowManager::Event::close) {
+            events << "close";
+            manager.hide();
+        }
+    });
+    manager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->window(), 10000));
+    manager.setPreventClose();
+    manager.close();
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
+    EXPECT_EQ(events, QStringList{"close"});
+    EXPECT_FALSE(manager.isVisible());
+    // The window still exists and comes back.
+    manager.show();
+    EXPECT_TRUE(manager.isVisible());
+}
+
+} // namespace
