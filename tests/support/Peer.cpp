@@ -42,26 +42,5 @@ void Peer::stop()
     runProgram(script_, {QStringLiteral("stop"), stateDir_}, nullptr, nullptr, 60000);
 }
 
-int runProgram(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err,
-               int timeoutMs, const QByteArray& input)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(timeoutMs))
-        return -1;
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return -1;
-    }
-    if (out)
-        *out = process.readAllStandardOutput();
-    if (err)
-        *err = process.readAllStandardError();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
 
 } // namespace hxtest

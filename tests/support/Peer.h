@@ -2,6 +2,8 @@
 // A real program started on loopback by a script of tests/peers/ for the length of a test.
 // The script prints KEY=VALUE lines once the peer is ready; the destructor stops it.
 
+#include "tests/support/RunProgram.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -31,10 +33,5 @@ private:
     QString error_;
     bool started_ = false;
 };
-
-// Runs a program to completion (bounded by timeoutMs); returns its exit code, -1 when it did
-// not finish. Standard output and error are returned when asked for.
-int runProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,
-               QByteArray* err = nullptr, int timeoutMs = 60000, const QByteArray& input = QByteArray());
 
 } // namespace hxtest

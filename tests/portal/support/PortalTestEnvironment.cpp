@@ -3,6 +3,7 @@
 #include "portal/src/utils/KioskLogger.h"
 
 #include "core/foundation/SystemRoot.h"
+#include "tests/support/RunProgram.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -77,26 +78,8 @@ QString testdata(const QString& name)
 int run(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& input,
         int timeoutMs)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH));
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    if (!process.waitForStarted(timeoutMs))
-        return -1;
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return -1;
-    }
-    if (out)
-        *out = process.readAllStandardOutput();
-    if (err)
-        *err = process.readAllStandardError();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return hxtest::runProgram(program, args, out, err, timeoutMs, input,
+                              {{QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH)}});
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
