@@ -20,6 +20,9 @@ QString identityFolder(const QString& folder)
 ClientSecurity::ClientSecurity(const QString& folder)
     : Security(identityFolder(folder), QStringLiteral("client.key"), QStringLiteral("client.crt"))
 {
+    setAuthService(AuthRestClient::instance());
+    // The singleton lives until process exit; the list source must not delete it.
+    Security::setRevocationListSource(std::shared_ptr<RevocationListSource>(AuthRestClient::instance(), [](auto*) {}));
     connect(HX::HXSingleton<HX::PrefManager>::instance(), &HX::PrefManager::preferencesChanged, this,
             [this] { Q_EMIT signalCheckCertificate(); });
 }

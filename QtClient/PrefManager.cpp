@@ -317,7 +317,10 @@ bool PrefManager::writeConfig()
     s.setValue(QStringLiteral("denyPersonalDataCollection"), denyPersonalDataCollection);
     s.setValue(QStringLiteral("locationRefreshInterval"), locationRefreshInterval);
     s.setValue(QStringLiteral("deviceState"), HXIClient::convertToValueState(deviceState));
-    s.setValue(QStringLiteral("hxPassword"), morphToEncryptedText(statusPassword));
+    // The scrambled form of a lowercase password is made of control characters, which an XML
+    // property list cannot carry (plistlib refuses them, our writer would drop them): it is
+    // stored as the data of its UTF-8 bytes, which every read takes back as the same text.
+    s.setValue(QStringLiteral("hxPassword"), morphToEncryptedText(statusPassword).toUtf8());
     s.setValue(QStringLiteral("dravikRouting"), dravikRouting);
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i + 1);
