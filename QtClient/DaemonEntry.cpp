@@ -81,7 +81,8 @@ int customFieldCommand(int argc, char** argv, bool write)
         return 1;
     QSettings settings(HX::PathTool::getCustomDataFilePath(), QSettings::IniFormat);
     if (write) {
-        settings.setValue(key, isVariantNull(value) ? QVariant() : value);
+        // An empty text counts as null here, like no value at all.
+        settings.setValue(key, isVariantNull(value) || value.toString().isEmpty() ? QVariant() : value);
         settings.sync();
         if (!silent)
             out(QStringLiteral("set key '") + key + QStringLiteral("' to value '")
@@ -160,6 +161,10 @@ int clearCertificateCommand(int argc, char** argv, const QString& configPath)
     HX::HXSingleton<ClientSecurity>::instance()->setRestPort(static_cast<quint16>(port));
 
     initTrustStoreAndSecurity();
+    // The identity's certificate check points the client at the configured server; the
+    // request goes where the command line said.
+    auth->setHost(host);
+    auth->setPort(port);
     out(QStringLiteral("Making request to ") + host + QStringLiteral(":") + QString::number(port) + QStringLiteral("\n"));
 
     if (const auto token = optionValue(args, QStringLiteral("-token"))) {
