@@ -96,21 +96,16 @@ bool ServerConnection::reachServer()
         QTcpSocket socket;
         socket.connectToHost(host, port);
         {
-            // waitForConnected drops the attempt when it times out, so it cannot be sliced:
-            // wait in a local loop that also ends on the shutdown flag.
-            QEventLoop loop;
-            QTimer poll;
+            // waitForConnected drops the attempt when it times out, so it cannot be sliced; a
+            // local event loop would not run once the application has been told to quit. Pump
+            // events until connected, refused, 3 s or shutdown.
             QElapsedTimer timer;
             timer.start();
-            connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-            connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-            connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (isShutdownRequested() || timer.elapsed() >= 3000)
-                    loop.quit();
-            });
-            poll.start(50);
-            if (socket.state() != QAbstractSocket::UnconnectedState)
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState
+                   && timer.elapsed() < 3000 && !isShutdownRequested()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                QThread::msleep(10);
+            }
         }
         if (socket.state() == QAbstractSocket::ConnectedState) {
             reached = true;
