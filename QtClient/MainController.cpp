@@ -2,6 +2,7 @@
 
 #include "QtClient/Catalog.h"
 #include "QtClient/InventoryManager.h"
+#include "QtClient/MessagingThread.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
@@ -54,6 +55,8 @@ MainController::~MainController() = default;
 void MainController::setup(msg::MessagingControllerBase* controller)
 {
     m_messagingController = controller;
+    m_messagingThread = new MessagingThread(controller, this);
+    m_messagingThread->start(QThread::InheritPriority);
     Catalog* catalog = Catalog::instance();
     if (!m_IsImagingMode) {
         m_inventoryManager = std::make_shared<InventoryManager>(this);
@@ -180,6 +183,19 @@ void MainController::prefManagerConfigChanged(PrefManager* preferences)
         // The status socket listens only in imaging mode.
         StatusServer::instance()->initWithPort(m_IsImagingMode ? port : 0);
     }
+}
+
+void MainController::onTvRolloutKeyRequested()
+{
+    // The rollout upload arrives with the remote-support work.
+    LOG_INFO("[TV Rollout] Getting rollout information");
+}
+
+void MainController::onPrkChanged()
+{
+    m_recoveryKeyProfileWatch = false;
+    // The recovery-key fetch arrives with the recovery-key manager.
+    LOG_INFO("[%1] Fetching PRK for the device", "fetchPersonalRecoveryKey");
 }
 
 void MainController::beforeAppExits()

@@ -18,6 +18,10 @@
 
 class InventoryManager;
 
+namespace HX {
+class MessagingThread;
+}
+
 namespace msg {
 class MessagingControllerBase;
 }
@@ -37,6 +41,7 @@ public:
     void setup(msg::MessagingControllerBase* controller);
     int processingInterval() const;
     std::shared_ptr<InventoryManager> inventoryManager() const { return m_inventoryManager; }
+    MessagingThread* messagingThread() const { return m_messagingThread; }
     void setLoadTestMode(bool on) { m_loadTestMode = on; }
 
     static QString runningStatusString();
@@ -55,6 +60,8 @@ public Q_SLOTS:
     void prefManagerConfigChanged(HX::PrefManager* preferences);
     void handleProcessing();
     void continueVerification();
+    void onTvRolloutKeyRequested();
+    void onPrkChanged();
     void beforeAppExits();
     void mdmSettingsChanged(const gpb_server::DjangoServerData& settings);
 
@@ -67,6 +74,8 @@ private:
     bool m_loadTestMode = false;
     QDateTime m_lastFullVerification;
     msg::MessagingControllerBase* m_messagingController = nullptr;
+    MessagingThread* m_messagingThread = nullptr; // child
+    bool m_recoveryKeyProfileWatch = false;
     QDateTime m_lastFileVaultCheck;
 };
 

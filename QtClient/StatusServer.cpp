@@ -44,6 +44,18 @@ quint16 StatusServer::port() const
     return m_port;
 }
 
+void StatusServer::connectToUpdateController(const QString& host, quint16 port)
+{
+    QMutexLocker lock(&m_mutex);
+    m_updateController = host + QLatin1Char(':') + QString::number(port);
+}
+
+QString StatusServer::updateController() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_updateController;
+}
+
 void StatusServer::refreshLastSuccessfulConnection() {}
 void StatusServer::refreshLastConnectionAttempt() {}
 

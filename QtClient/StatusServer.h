@@ -21,6 +21,9 @@ public:
     // Restarts the status socket on the port (none for 0).
     void initWithPort(quint16 port);
     quint16 port() const;
+    // Any thread: asks the status thread to connect to the update controller.
+    void connectToUpdateController(const QString& host, quint16 port);
+    QString updateController() const;
     void refreshLastSuccessfulConnection();
     void refreshLastConnectionAttempt();
 
@@ -29,6 +32,7 @@ private:
     QString m_statusText;
     QString m_moreDescriptiveStatusText;
     quint16 m_port = 0;
+    QString m_updateController;
 };
 
 } // namespace HX
