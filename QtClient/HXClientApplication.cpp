@@ -6,6 +6,7 @@
 #include "QtClient/PathTool.h"
 #include "QtClient/PrefManager.h"
 
+#include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/HalvexVersion.h"
 #include "core/foundation/Logger.h"
@@ -46,7 +47,7 @@ void sleepUnlessShutdown(qint64 ms)
     QElapsedTimer timer;
     timer.start();
     while (!isShutdownRequested() && timer.elapsed() < ms)
-        QThread::msleep(50);
+        QThread::msleep(200);
 }
 
 void waitForInstaller()
@@ -189,7 +190,7 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
             }
             waitForInstaller();
             if (!options.verify) {
-                QDir().mkpath(QFileInfo(prefs->pidFilePath).absolutePath());
+                HX::FileSystem::makeFolderPath(QFileInfo(prefs->pidFilePath).absolutePath(), 0755);
                 if (check_pidfile(prefs->pidFilePath) != 0) {
                     LOG_FATAL("failed to start the client or lock the pid file, aborting...");
                     code = 1;

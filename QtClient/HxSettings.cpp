@@ -3,6 +3,7 @@
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/SystemRoot.h"
 
+#include "core/foundation/FileSystem.h"
 #include "core/foundation/SafeFile.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ bool HxSettings::prepareFile(const QString& path, unsigned mode)
 {
     if (QFileInfo::exists(path))
         return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    FileSystem::makeFolderPath(QFileInfo(path).absolutePath(), 0755);
     return SafeFile::write(path, PListDocument().toData(true), static_cast<mode_t>(mode));
 }
 

@@ -33,7 +33,7 @@ QDir PathTool::getBasePath()
 {
     QDir dir(dataRoot());
     if (!dir.exists())
-        QDir().mkpath(dir.absolutePath());
+        FileSystem::makeFolderPath(dir.absolutePath(), 0755);
     return dir;
 }
 

@@ -27,7 +27,7 @@ void sleepUnlessShutdown(qint64 ms)
     QElapsedTimer timer;
     timer.start();
     while (!isShutdownRequested() && timer.elapsed() < ms)
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(50, ms - timer.elapsed())));
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(200, ms - timer.elapsed())));
 }
 } // namespace
 

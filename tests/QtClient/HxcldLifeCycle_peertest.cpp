@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -172,7 +173,17 @@ TEST_F(HxcldLifeCycle, StartUpRewritesTheConfigurationWithEveryKeyAndRepairedVal
             EXPECT_EQ(pair.value(1).toString(), key.value.toString());
         }
     }
-    EXPECT_EQ(hxtest::fileMode(hxtest::tempPath("usr/local/etc/hxcld.plist")) & 0022u, 0u);
+    // It ran with a file-creation mask of 0: nothing it made may be writable by others.
+    QDirIterator it(hxtest::tempRoot(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    int seen = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++seen;
+        EXPECT_EQ(hxtest::fileMode(path) & 0002u, 0u) << path.toStdString();
+    }
+    EXPECT_GT(seen, 5);
+    EXPECT_EQ(hxtest::fileMode(hxtest::tempPath("private/var/Halvex")), 0755u);
 }
 
 TEST_F(HxcldLifeCycle, SigtermStopsTheDaemonWithOneLineAndExitZero)
