@@ -29,6 +29,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
 
@@ -47,7 +48,20 @@ void sleepUnlessShutdown(qint64 ms)
     QElapsedTimer timer;
     timer.start();
     while (!isShutdownRequested() && timer.elapsed() < ms)
-        QThread::msleep(200);
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(200, ms - timer.elapsed())));
+}
+
+std::atomic<int> s_installerFirstWaitMs{15000};
+std::atomic<int> s_installerRepeatWaitMs{5000};
+
+} // namespace
+
+void setInstallerWaitDelaysForTests(int firstMs, int repeatMs)
+{
+    if (!isUnitTesting())
+        return;
+    s_installerFirstWaitMs = firstMs;
+    s_installerRepeatWaitMs = repeatMs;
 }
 
 void waitForInstaller()
@@ -67,14 +81,16 @@ void waitForInstaller()
     if (!QFileInfo::exists(marker))
         return;
     LOG_INFO("Installer pending. Computer is not ready. Waiting 15 seconds.");
-    sleepUnlessShutdown(15000);
+    sleepUnlessShutdown(s_installerFirstWaitMs);
     while (!isShutdownRequested()
            && (!getPidsForProcessName(QStringLiteral("Installer"), 0xFFFFFFFF).isEmpty()
                || !getPidsForProcessName(QStringLiteral("Setup Assistant"), 0xFFFFFFFF).isEmpty())) {
         LOG_INFO("Installer running. Computer is not ready. Waiting 5 seconds.");
-        sleepUnlessShutdown(5000);
+        sleepUnlessShutdown(s_installerRepeatWaitMs);
     }
 }
+
+namespace {
 
 void startMonitoringWhenAsked()
 {

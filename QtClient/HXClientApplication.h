@@ -32,6 +32,13 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options);
 // certificate check. The application object must exist.
 void initTrustStoreAndSecurity();
 
+// While nobody is logged in at the console and an installer left its deferred-fixup list in
+// the user cache folder, waits 15 s, then 5 s at a time as long as "Installer" or "Setup
+// Assistant" runs. Blocks the calling thread; ends early on shutdown.
+void waitForInstaller();
+// Tests only: the two pauses (15000 and 5000 ms by default).
+void setInstallerWaitDelaysForTests(int firstMs, int repeatMs);
+
 // SIGINT and SIGTERM: sets the shutdown flag at once; the log line and the quit follow on the
 // main thread (the handler itself only does what is safe in signal context).
 void handle_term(int signal);
