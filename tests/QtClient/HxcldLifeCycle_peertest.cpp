@@ -1,6 +1,7 @@
 // The daemon's life as real processes in a temporary system root: start-up rewriting its
 // configuration, the single-instance lock, the signal that stops it, a configuration that
 // cannot be read, and the verify-only run.
+#include "support/Peer.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QThread>
 
@@ -44,8 +47,12 @@ bool waitFor(const std::function<bool()>& done, int ms = 30000)
 
 class Daemon {
 public:
-    explicit Daemon(const QStringList& args = {})
+    explicit Daemon(const QStringList& args = {}, const QMap<QString, QString>& environment = {})
     {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.begin(); it != environment.end(); ++it)
+            env.insert(it.key(), it.value());
+        m_process.setProcessEnvironment(env);
         m_process.setProgram(QStringLiteral(HX_HXCLD_ROOTED));
         m_process.setArguments(QStringList{hxtest::tempRoot()} + args);
         m_process.start();
@@ -248,6 +255,25 @@ TEST_F(HxcldLifeCycle, ConfigurationThatCannotBeReadEndsWithTwo)
         }
     }
     EXPECT_FALSE(QFile::exists(hxtest::tempPath("private/var/run/hxcld.pid")));
+}
+
+TEST_F(HxcldLifeCycle, MonitoringPushesToTheGatewayItIsGiven)
+{
+    hxtest::Peer gateway(QStringLiteral("pushgateway"), {});
+    ASSERT_TRUE(gateway.started()) << gateway.error().toStdString();
+    Daemon daemon({}, {{"ENABLE_MONITORING", "1"},
+                       {"PUSHGATEWAY_HOST", "127.0.0.1:" + QString::number(gateway.port())},
+                       {"PUSHGATEWAY_PUSHING_INTERVAL", "200"}});
+    QByteArray seen;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            hxtest::runProgram(QStringLiteral("curl"),
+                               {"-s", "--max-time", "5", QStringLiteral("http://127.0.0.1:%1/metrics").arg(gateway.port())},
+                               &seen, nullptr, 10000);
+            return seen.contains("job=\"hxcld\"");
+        },
+        30000))
+        << seen.constData();
 }
 
 TEST_F(HxcldLifeCycle, VerifyRunsBesideADaemonAndQuitsWhenTheScannersFinish)
