@@ -1,6 +1,7 @@
 // The daemon's life as real processes in a temporary system root: start-up rewriting its
 // configuration, the single-instance lock, the signal that stops it, a configuration that
 // cannot be read, and the verify-only run.
+#include "support/CertFactory.h"
 #include "support/Peer.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
@@ -92,6 +93,10 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(hxtest::tempPath("usr/local/etc"));
+        // A fresh CA for clients: the first certificate check needs no download of it.
+        m_factory.createCa(QStringLiteral("Client CA"));
+        QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
+        hxtest::writeTempFile("private/var/Halvex/ca_for_clients.crt", m_factory.ca().certificatePem);
         // Nothing listens on the request endpoint (primary port + 2): the daemon keeps retrying.
         writeConfig("<key>server</key><string>127.0.0.1</string>"
                     "<key>primaryPort</key><integer>1998</integer>");
@@ -103,6 +108,8 @@ protected:
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries
                                   + "</dict></plist>\n");
     }
+
+    hxtest::CertFactory m_factory{hxtest::tempPath("certs")};
 
     // Waits until start-up has gone past the pid lock and the signal handlers.
     static bool running() { return waitFor([] { return logHas("Halvex Client "); }); }
