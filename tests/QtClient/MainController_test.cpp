@@ -11,6 +11,7 @@
 #include "core/foundation/HXSingleton.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@ protected:
         m_server->archived_ = m_server->blocked_ = m_server->busy_ = false;
         m_prefs = HX::HXSingleton<HX::PrefManager>::instance();
         m_prefs->verifyRequested = false;
+        // Hold what the (absent) configuration gives, so the work-list pass's re-read finds no
+        // change: a change would start a certificate check against no server.
+        m_prefs->readConfig(true, false);
         m_catalog->setModelCheckForTests([this](bool force) {
             ++m_modelChecks;
             m_lastForce = force;
@@ -51,21 +55,23 @@ TEST_F(MainControllerTest, TickIsNeverReenteredAndTheNextOneRunsNormally)
 {
     HX::MainController controller;
     QSignalSpy done(&controller, &HX::MainController::qa_handleProcessingDone);
-    int nestedChecks = -1;
+    int checksWhileSlow = -1;
     m_duringCheck = [&] {
         if (m_modelChecks != 1)
             return;
-        // What the server connection's retry wait does: the timer fires inside the tick.
-        controller.handleProcessing();
-        nestedChecks = m_modelChecks;
+        // A slow model check handles events the way the server connection's retry wait does,
+        // for longer than the 2000 ms interval: the processing timer fires inside it.
+        QTest::qWait(2600);
+        checksWhileSlow = m_modelChecks;
     };
-    controller.handleProcessing();
-    EXPECT_EQ(nestedChecks, 1) << "the nested tick did nothing";
+    controller.setup(nullptr);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(checksWhileSlow, 1) << "the tick that fired inside did nothing";
     EXPECT_EQ(done.count(), 1);
 
-    controller.handleProcessing();
+    // The following timer tick runs normally.
+    ASSERT_TRUE(done.wait(10000));
     EXPECT_EQ(m_modelChecks, 2);
-    EXPECT_EQ(done.count(), 2);
 }
 
 TEST_F(MainControllerTest, FirstTickRunsAsSoonAsTheLoopStarts)
