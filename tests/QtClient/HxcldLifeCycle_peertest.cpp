@@ -202,7 +202,8 @@ TEST_F(HxcldLifeCycle, StartUpRewritesTheConfigurationWithEveryKeyAndRepairedVal
 
 TEST_F(HxcldLifeCycle, SigtermStopsTheDaemonWithOneLineAndExitZero)
 {
-    Daemon daemon;
+    // "-c" in last place is passed over: the default configuration path is read.
+    Daemon daemon({"-c"});
     ASSERT_TRUE(running());
     // Let it reach its retry wait, where a signal must still end it promptly.
     ASSERT_TRUE(waitFor([] { return logHas("[sendRequest] Operation failed (reason = could not connect) - sleep"); }));
