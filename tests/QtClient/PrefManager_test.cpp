@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 using HX::PrefManager;
@@ -249,8 +251,19 @@ TEST_F(PrefManagerTest, NewFileIsNotWritableByOthersUnderAZeroMask)
         PrefManager prefs;
         prefs.setConfigPath(m_path, false);
     }
+    // A configuration file rewritten under the zero mask keeps its mode.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist", plist(integer("kioskPort", 21000)));
+    ::chmod(m_path.toLocal8Bit().constData(), 0640);
+    {
+        PrefManager prefs;
+        prefs.setConfigPath(m_path, false);
+        prefs.kioskPort = 21001;
+        EXPECT_TRUE(prefs.writeConfig());
+    }
     ::umask(old);
     EXPECT_EQ(hxtest::fileMode(store), 0644u);
+    EXPECT_EQ(hxtest::fileMode(m_path), 0640u);
+    EXPECT_EQ(stored(QStringLiteral("kioskPort")).toInt(), 21001);
 }
 
 } // namespace
