@@ -11,6 +11,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/inventory/LoggedOnUsers.h"
+#include "core/messaging/MessagingControllerBase.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -62,6 +63,13 @@ void MainController::setup(msg::MessagingControllerBase* controller)
         m_inventoryManager = std::make_shared<InventoryManager>(this);
         connect(m_inventoryManager.get(), &InventoryManager::customFieldDefinitionReceived, catalog->serverConnection(),
                 &ServerConnection::runBlockerScriptWithoutCache);
+        if (controller) {
+            std::weak_ptr<InventoryManager> inventory = m_inventoryManager;
+            controller->registerStatusChanged(this, [inventory] {
+                if (auto manager = inventory.lock())
+                    manager->runScannersWhenCurrentUpstreamChanged();
+            });
+        }
     }
     catalog->serverConnection()->initServer(m_IsImagingMode, static_cast<int>(catalog->currentModelNumber), controller);
     catalog->updateProfilesInstallType();
