@@ -179,3 +179,30 @@ TEST_F(MainControllerTest, ChangedClientNameMarksTheCatalogDisconnectedOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainControllerTest, StatusSocketListensOnlyInImagingMode)
+{
+    struct Case {
+        const char* name;
+        bool imaging;
+        quint16 expected;
+    };
+    const Case cases[] = {{"normal run", false, 0}, {"imaging mode", true, 20010}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HX::MainController::m_IsImagingMode = c.imaging;
+        HX::StatusServer::instance()->initWithPort(1);
+        HX::MainController controller;
+        controller.prefManagerConfigChanged(m_prefs);
+        EXPECT_EQ(HX::StatusServer::instance()->port(), c.expected);
+        if (c.imaging) {
+            controller.setup(nullptr);
+            EXPECT_EQ(controller.inventoryManager(), nullptr) << "no inventory in imaging mode";
+        }
+    }
+    HX::MainController::m_IsImagingMode = false;
+}
+
+} // namespace
