@@ -85,13 +85,13 @@ int MainController::processingInterval() const
 
 QString MainController::runningStatusString()
 {
-    static const QString text = tr("Running...");
+    static const QString text = QCoreApplication::translate("HX::MainController", "Running...");
     return text;
 }
 
-QString MainController::archivedStatusString() { return tr("Client is archived."); }
-QString MainController::blockStatusString() { return tr("Blocked by local restriction"); }
-QString MainController::installingStatusString() { return tr("Installing %1"); }
+QString MainController::archivedStatusString() { return QCoreApplication::translate("HX::MainController", "Client is archived."); }
+QString MainController::blockStatusString() { return QCoreApplication::translate("HX::MainController", "Blocked by local restriction"); }
+QString MainController::installingStatusString() { return QCoreApplication::translate("HX::MainController", "Installing %1"); }
 
 void MainController::handleProcessing()
 {
@@ -131,7 +131,7 @@ void MainController::handleProcessing()
         else
             continueVerification();
     } else {
-        StatusServer::instance()->setStatusText(tr("Connecting to HX Server..."));
+        StatusServer::instance()->setStatusText(QCoreApplication::translate("HX::MainController", "Connecting to HX Server..."));
     }
 }
 
