@@ -1,5 +1,6 @@
 #include "QtClient/HXClientApplication.h"
 
+#include "QtClient/ClientMessageSecurityHandler.h"
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/InventoryManager.h"
 #include "QtClient/MainController.h"
@@ -17,6 +18,8 @@
 #include "core/foundation/Translations.h"
 #include "core/foundation/Utilities.h"
 #include "core/inventory/LoggedOnUsers.h"
+#include "core/messaging/MessagingNames.h"
+#include "core/messaging/nats/MessagingController.h"
 #include "core/platform/ProcessHelpers.h"
 #include "core/services/monitoring/Controller.h"
 #include "core/transport/SSLCertificateTrustStore.h"
@@ -226,15 +229,21 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
             LOG_INFO("Setting debug level to: %1", level);
             dlog_write_sys_infos();
 
-            // The message-bus controller and its payload protection join here once the
-            // messaging subsystem is part of the build; until then the daemon runs without a bus.
+            // The bus: the client's requests on these subjects travel protected.
+            auto* messaging = new msg::nats::MessagingController(&app);
+            messaging->addEncryptedSubject(msg::kTopicServerClientRequest);
+            messaging->addEncryptedSubject(msg::kTopicHttpsFilesetMetadataRequest);
+            messaging->setClientMessageSecurityHandler(std::make_unique<msg::nats::ClientMessageSecurityHandler>(messaging));
+            QObject::connect(HX::HXSingleton<ClientSecurity>::instance(), &Security::onMessagingConfigurationChanged,
+                             messaging, &msg::nats::MessagingController::configureClientConnection);
+
             initTrustStoreAndSecurity();
             // Every file created from here on gets exactly the mode its creator asks for; each
             // one the daemon makes is created with an explicit mode, none writable by others.
             hx_umask(0);
 
             HX::MainController* controller = HX::HXSingleton<HX::MainController>::instance();
-            controller->setup(nullptr);
+            controller->setup(messaging);
             controller->setLoadTestMode(options.loadTest);
             if (options.verify && controller->inventoryManager())
                 QObject::connect(controller->inventoryManager().get(), &InventoryManager::finishedRunningScanners,
