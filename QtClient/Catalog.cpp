@@ -41,6 +41,18 @@ void Catalog::setModelCheckForTests(std::function<void(bool)> check)
         m_modelCheckForTests = std::move(check);
 }
 
+void Catalog::resetForTests()
+{
+    if (!isUnitTesting())
+        return;
+    m_modelCheckForTests = nullptr;
+    m_connected = false;
+    catalogChangedFlag = false;
+    currentModelNumber = 0;
+    deviceId = 0;
+    m_serverConnection->archived_ = m_serverConnection->blocked_ = m_serverConnection->busy_ = false;
+}
+
 void Catalog::checkForNewModel(bool force)
 {
     if (m_modelCheckForTests) {

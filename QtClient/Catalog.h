@@ -45,6 +45,8 @@ public:
     // Writes the status report to standard output and returns it. Needs an application object.
     QString printCatalogStatus();
 
+    // Tests only: back to a new catalog's state (and its server connection's flags).
+    void resetForTests();
     // Tests only: runs in place of the model check.
     void setModelCheckForTests(std::function<void(bool force)> check);
 

@@ -42,6 +42,12 @@ void FingerprintHandler::clearStoredFingerprint()
     setStoredFingerprint(QString());
 }
 
+void FingerprintHandler::forgetCachedFingerprintForTests()
+{
+    QMutexLocker lock(&m_mutex);
+    m_fingerprint.clear();
+}
+
 ClientFingerprint::ClientFingerprint()
     : FingerprintHandler(QSettings::SystemScope, QStringLiteral("Halvex"), QStringLiteral("Client"),
                          QStringLiteral("ClientMachineFingerprint"))

@@ -21,6 +21,8 @@ public:
     QString getStoredFingerprint();
     void setStoredFingerprint(const QString& fingerprint);
     void clearStoredFingerprint();
+    // Tests only: the next read goes to the store again.
+    void forgetCachedFingerprintForTests();
 
 private:
     QSettings::Scope m_scope;

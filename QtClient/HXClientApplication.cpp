@@ -13,7 +13,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ProcessLauncher.h"
-#include "core/foundation/Startup.h"
+#include "core/startup/Startup.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/Translations.h"
 #include "core/foundation/Utilities.h"

@@ -6,6 +6,7 @@
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/TextHelpers.h"
 
@@ -85,10 +86,51 @@ bool PrefManager::HostSetting::isSet() const
 // ---------------------------------------------------------------------------------- PrefManager
 
 PrefManager::PrefManager()
-    : pidFilePath(systemPath(QStringLiteral("/private/var/run/hxcld.pid")))
-    , logFilePath(systemPath(QStringLiteral("/private/var/log")) + QStringLiteral("/hxcld.log"))
-    , dataRootPath(systemPath(QStringLiteral("/private/var/Halvex")))
 {
+    setConstructionValues();
+}
+
+void PrefManager::resetForTests()
+{
+    if (isUnitTesting())
+        setConstructionValues();
+}
+
+void PrefManager::setConstructionValues()
+{
+    QMutexLocker lock(&configLock());
+    pidFilePath = systemPath(QStringLiteral("/private/var/run/hxcld.pid"));
+    configPath.clear();
+    logFilePath = systemPath(QStringLiteral("/private/var/log")) + QStringLiteral("/hxcld.log");
+    dataRootPath = systemPath(QStringLiteral("/private/var/Halvex"));
+    clientName.clear();
+    statusPassword.clear();
+    server = HostSetting(HostSetting::Server);
+    primaryPort = 20015;
+    monitorPort = 20010;
+    kioskPort = 20020;
+    vncManaged = true;
+    vncPromptClient = true;
+    debugLevel = 10;
+    fileCheckInterval = 86400;
+    tickleInterval = 120;
+    freeSpaceMargin = 5368709120LL;
+    setUsersFilesOwner = 1;
+    verifyRequested = false;
+    verifyOnlyRun = false;
+    syncComputerName = 1;
+    denyPersonalDataCollection = true;
+    locationRefreshInterval = -1;
+    deviceState = HXIClient::EState::Untracked;
+    dravikRouting = false;
+    managementMode = HXIClient::EManagement_mode::Managed;
+    connectorProbeAttempts = 3;
+    connectorProbeAttemptDelay = 5000;
+    softwareUpdateAttempts = 4;
+    softwareUpdateAttemptDelay = 1200;
+    upgradeRebootSoftDeadlineHours = 72;
+    upgradeRebootForcedDeadlineHours = 96;
+    dravikRelays = {};
 }
 
 PrefManager::~PrefManager() = default;

@@ -57,6 +57,10 @@ public:
     PrefManager();
     ~PrefManager() override;
 
+    // Tests only: every member back to its value at construction (the fixed paths below the
+    // system root of the moment).
+    void resetForTests();
+
     // The process-wide recursive lock around every configuration read and write.
     static QRecursiveMutex& configLock();
 
@@ -123,6 +127,9 @@ public:
 
 Q_SIGNALS:
     void preferencesChanged(HX::PrefManager* preferences);
+
+private:
+    void setConstructionValues();
 };
 
 } // namespace HX

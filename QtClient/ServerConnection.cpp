@@ -19,8 +19,6 @@
 
 namespace HX {
 namespace {
-std::atomic<double> s_retryScale{1.0};
-
 // Sleeps without handling events, in slices, so a shutdown ends it at once.
 void sleepUnlessShutdown(qint64 ms)
 {
@@ -34,12 +32,6 @@ void sleepUnlessShutdown(qint64 ms)
 ServerConnection::ServerConnection(QObject* parent)
     : QObject(parent)
 {
-}
-
-void ServerConnection::setRetryDelayScaleForTests(double scale)
-{
-    if (isUnitTesting())
-        s_retryScale = scale;
 }
 
 void ServerConnection::initServer(bool /*imagingMode*/, int /*lastModelVersion*/, msg::MessagingControllerBase* controller)
@@ -68,7 +60,7 @@ bool ServerConnection::wait_for_retry(unsigned attempt, const RetryMechanism& me
         LOG_INFO("[%1] Operation failed (reason = %2) - sleep %3 and retry (%4/%5) - %6", name, reason,
                  QString::number(delay) + QStringLiteral("ms"), attempt + 1, mechanism.maxRetries, currentUpstream());
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
-        sleepUnlessShutdown(static_cast<qint64>(static_cast<double>(delay) * s_retryScale.load()));
+        sleepUnlessShutdown(delay);
         LOG_INFO("[%1] slept %2 - retrying.", name, QString::number(delay) + QStringLiteral("ms"));
         Q_EMIT connectionLost();
         return true;

@@ -40,9 +40,6 @@ public:
     bool reachServer();
     void sendFailedStatusUpdates();
 
-    // Tests only: the pause of each retry (the test clock cannot stand in for a real sleep).
-    static void setRetryDelayScaleForTests(double scale);
-
     bool archived_ = false;
     bool blocked_ = false;
     bool busy_ = false;

@@ -57,6 +57,15 @@ QString StatusServer::updateController() const
 }
 
 void StatusServer::refreshLastSuccessfulConnection() {}
+
+void StatusServer::resetForTests()
+{
+    QMutexLocker lock(&m_mutex);
+    m_statusText.clear();
+    m_moreDescriptiveStatusText.clear();
+    m_port = 0;
+    m_updateController.clear();
+}
 void StatusServer::refreshLastConnectionAttempt() {}
 
 } // namespace HX

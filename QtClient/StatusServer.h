@@ -25,6 +25,8 @@ public:
     void connectToUpdateController(const QString& host, quint16 port);
     QString updateController() const;
     void refreshLastSuccessfulConnection();
+    // Tests only.
+    void resetForTests();
     void refreshLastConnectionAttempt();
 
 private:
