@@ -1,14 +1,7 @@
-// hxcld: the root daemon's entry. Stays thin: the logic lives in the libraries.
-#include "core/foundation/ProcessFlags.h"
-#include "core/startup/Startup.h"
-
-#include <QCoreApplication>
-#include <QTextStream>
+// hxcld: the root daemon's entry. Stays thin: the command line and the run live in hxclient.
+#include "QtClient/DaemonEntry.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    initMetaTypesAndNetworkLayer(true, QSslSocket::AutoVerifyPeer);
-    QTextStream(stdout) << "hxcld: the daemon's server link is not built yet\n";
-    return 0;
+    return hxcldMain(argc, argv);
 }

@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>Läuft...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>Der Client ist archiviert.</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>Durch lokale Einschränkung blockiert</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>%1 wird installiert</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>Verbindung zum HX Server wird hergestellt...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>En ejecución...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>El cliente está archivado.</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>Bloqueado por una restricción local</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>Instalando %1</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>Conectando con HX Server...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>En cours d&apos;exécution...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>Le client est archivé.</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>Bloqué par une restriction locale</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>Installation de %1</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>Connexion à HX Server...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

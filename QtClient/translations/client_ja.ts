@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>実行中...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>クライアントはアーカイブされています。</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>ローカル制限によりブロックされています</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>%1 をインストール中</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>HX Server に接続中...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>실행 중...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>클라이언트가 보관되었습니다.</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>로컬 제한으로 차단됨</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>%1 설치 중</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>HX Server에 연결 중...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

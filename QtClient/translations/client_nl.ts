@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>Actief...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>De client is gearchiveerd.</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>Geblokkeerd door een lokale beperking</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>%1 wordt geïnstalleerd</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>Verbinding maken met HX Server...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

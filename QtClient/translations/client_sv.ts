@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>Körs...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>Klienten är arkiverad.</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>Blockerad av en lokal begränsning</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>Installerar %1</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>Ansluter till HX Server...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>กำลังทำงาน...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>ไคลเอนต์ถูกเก็บถาวรแล้ว</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>ถูกบล็อกโดยข้อจำกัดภายในเครื่อง</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>กำลังติดตั้ง %1</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>กำลังเชื่อมต่อกับ HX Server...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

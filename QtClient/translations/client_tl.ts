@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>Tumatakbo...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>Naka-archive ang client.</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>Hinarangan ng lokal na paghihigpit</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>Ini-install ang %1</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>Kumokonekta sa HX Server...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

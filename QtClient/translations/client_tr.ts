@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>Çalışıyor...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>İstemci arşivlendi.</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>Yerel bir kısıtlama tarafından engellendi</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>%1 yükleniyor</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>HX Server&apos;a bağlanılıyor...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

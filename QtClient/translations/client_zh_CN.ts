@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>正在运行...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>客户端已归档。</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>已被本地限制阻止</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>正在安装 %1</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>正在连接到 HX Server...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>HX::MainController</name>
+    <message>
+        <source>Running...</source>
+        <translation>執行中...</translation>
+    </message>
+    <message>
+        <source>Client is archived.</source>
+        <translation>用戶端已封存。</translation>
+    </message>
+    <message>
+        <source>Blocked by local restriction</source>
+        <translation>已被本機限制封鎖</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <translation>正在安裝 %1</translation>
+    </message>
+    <message>
+        <source>Connecting to HX Server...</source>
+        <translation>正在連線到 HX Server...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -139,6 +139,24 @@ bool FileSystem::makeDataFolderPath(const QString& path, bool setOwnership)
     return setOwnership ? setApacheOwnershipAndMode(path, 0770) : true;
 }
 
+bool FileSystem::makeFolderPath(const QString& path, unsigned mode)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray name = local(current);
+        if (::mkdir(name.constData(), mode_t(mode)) == 0) {
+            // mkdir applies the mask; the mode is set exactly.
+            ::chmod(name.constData(), mode_t(mode));
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return QFileInfo(clean).isDir();
+}
+
 bool FileSystem::setApacheOwnershipAndMode(const QString& path, quint16 mode)
 {
     const WebServerAccount account = webServerAccount();

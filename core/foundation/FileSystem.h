@@ -19,6 +19,9 @@ public:
     // Creates the folder and its missing parents (true also when it existed); with
     // setOwnership, the result of setApacheOwnershipAndMode(path, 0770) after that.
     static bool makeDataFolderPath(const QString& path, bool setOwnership);
+    // Creates the folder and its missing parents, each new one with exactly `mode` (whatever
+    // the process's file-creation mask); true also when it existed.
+    static bool makeFolderPath(const QString& path, unsigned mode);
     // Gives the path (never a link's target) to the user and group of "_www" and sets its mode.
     // Changes nothing and returns true where that account does not exist.
     static bool setApacheOwnershipAndMode(const QString& path, quint16 mode);

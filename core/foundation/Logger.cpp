@@ -108,9 +108,13 @@ public:
             close();
         m_path = path;
         setFileName(path);
-        if (!open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // An explicit mode: the daemon runs with a file-creation mask of 0, and a log file made
+        // by a rotation must not become writable by others.
+        const QFileDevice::Permissions mode =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (!open(QIODevice::WriteOnly | QIODevice::Append, mode)) {
             QDir().mkpath(QFileInfo(path).absolutePath());
-            if (!open(QIODevice::WriteOnly | QIODevice::Append))
+            if (!open(QIODevice::WriteOnly | QIODevice::Append, mode))
                 std::fprintf(stderr, "Could not open log file %s\n", path.toLocal8Bit().constData());
         }
         // A rotation here has already reopened the file and written its header.

@@ -1,5 +1,7 @@
 #include "core/inventory/LoggedOnUsers.h"
 
+#include "core/foundation/FileSystem.h"
+
 #include "core/foundation/Logger.h"
 #include "core/foundation/Utilities.h"
 #include "core/inventory/User.h"
@@ -78,6 +80,22 @@ QString LoggedOnUsers::activeLDAPUser()
         return QString();
     // Told by where the account lives, not by its number: Linux numbers local users from 1000.
     return accountDatabase().isInLocalFiles(name) ? QString() : name;
+}
+
+gpb_server::ClientIdentitySet LoggedOnUsers::getLoggedOnLDAPUsers()
+{
+    gpb_server::ClientIdentitySet set;
+    QStringList seen;
+    const QString computer = FileSystem::getThisComputerName();
+    for (const QString& name : loggedOnGUIUsers()) {
+        if (seen.contains(name) || User::initWithUsername(name).uid <= 1000)
+            continue;
+        seen << name;
+        gpb_server::ClientIdentity* identity = set.add_client();
+        identity->set_clientname(computer.toStdString());
+        identity->set_shortname(name.toStdString());
+    }
+    return set;
 }
 
 QString LoggedOnUsers::currentUser()

@@ -2,6 +2,8 @@
 // Who is using the computer: the graphical (console) logins from the login records, the
 // console user, the active directory user and the user running this process.
 
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,9 @@ public:
     // The console user when a directory service supplies the account (it is not in the local
     // account files); empty otherwise.
     static QString activeLDAPUser();
+    // The directory users among the console logins (user id above 1000), once each: client
+    // name the computer's name, short name the login name.
+    static gpb_server::ClientIdentitySet getLoggedOnLDAPUsers();
     // The user this process runs as.
     static QString currentUser();
 };

@@ -1,5 +1,12 @@
 #include "support/ProcessState.h"
 
+#include "QtClient/Catalog.h"
+#include "QtClient/ClientFingerprint.h"
+#include "QtClient/HXClientApplication.h"
+#include "QtClient/MainController.h"
+#include "QtClient/PrefManager.h"
+#include "QtClient/StatusServer.h"
+
 #include "admin/ComponentFieldTypeOperators.h"
 #include "admin/InventoryReportMetadata.h"
 #include "core/foundation/FileSystem.h"
@@ -176,6 +183,14 @@ void resetProcessState()
     HX::DravikMsg::lastId_.store(0);
     HX::SslSocket::restartIdsForTests();
     Monitoring::Controller::resetForTests();
+
+    // The daemon's runtime: configuration, catalog, status texts, fingerprint cache, modes.
+    HX::HXSingleton<HX::PrefManager>::instance()->resetForTests();
+    HX::Catalog::instance()->resetForTests();
+    HX::StatusServer::instance()->resetForTests();
+    HX::HXSingleton<HX::ClientFingerprint>::instance()->forgetCachedFingerprintForTests();
+    HX::MainController::m_IsImagingMode = false;
+    setInstallerWaitDelaysForTests(15000, 5000);
 }
 
 } // namespace hxtest

@@ -3,9 +3,12 @@
 #include "ChildRun.h"
 #include "support/ProcessState.h"
 #include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -179,6 +182,19 @@ TEST(LoggerRotation, LineOverTheLimitIsKeptWholeThenANewFileStarts)
     EXPECT_EQ(rotated[0], kHeader);
     EXPECT_TRUE(rotated[2].endsWith(QStringLiteral("|INFO|C|") + longText));
     EXPECT_EQ(readLines(path), QStringList{kHeader});
+}
+
+TEST(LoggerRotation, FileMadeByARotationUnderAZeroMaskIsNotWritableByOthers)
+{
+    // The daemon runs with a file-creation mask of 0 once started.
+    const mode_t old = ::umask(0);
+    const QString path = hxtest::tempPath("hxcld.log");
+    setMaxLogFileSize(100);
+    dlog_init(path, 99, false, "C");
+    LOG_INFO("%1", QString(120, QLatin1Char('x')));
+    ::umask(old);
+    ASSERT_TRUE(QFile::exists(path + ".1"));
+    EXPECT_EQ(hxtest::fileMode(path), 0644u);
 }
 
 TEST(LoggerRotation, OversizedFileAtStartIsRotatedFirst)

@@ -1,0 +1,218 @@
+#include "QtClient/MainController.h"
+
+#include "QtClient/Catalog.h"
+#include "QtClient/InventoryManager.h"
+#include "QtClient/MessagingThread.h"
+#include "QtClient/PrefManager.h"
+#include "QtClient/ServerConnection.h"
+#include "QtClient/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/inventory/LoggedOnUsers.h"
+#include "core/messaging/MessagingControllerBase.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+namespace HX {
+
+bool MainController::m_IsImagingMode = false;
+
+namespace {
+QDateTime epochStart()
+{
+    return QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+}
+
+QDateTime now()
+{
+    return QDateTime::fromSecsSinceEpoch(unitTestCurrentTime(), Qt::UTC);
+}
+} // namespace
+
+MainController::MainController()
+    : m_processingTimer(this)
+    , m_lastFullVerification(epochStart())
+    , m_lastFileVaultCheck(epochStart())
+{
+    PrefManager* prefs = HXSingleton<PrefManager>::instance();
+    connect(prefs, &PrefManager::preferencesChanged, this, &MainController::prefManagerConfigChanged);
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        m_clientName = prefs->clientName;
+    }
+    connect(&m_processingTimer, &QTimer::timeout, this, &MainController::handleProcessing);
+    connect(Catalog::instance()->serverConnection(), &ServerConnection::mdmSettingsChanged, this,
+            &MainController::mdmSettingsChanged);
+    LoggedOnUsers::guiLoginsChanged();
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainController::beforeAppExits);
+}
+
+MainController::~MainController() = default;
+
+void MainController::setup(msg::MessagingControllerBase* controller)
+{
+    m_messagingController = controller;
+    m_messagingThread = new MessagingThread(controller, this);
+    m_messagingThread->start(QThread::InheritPriority);
+    Catalog* catalog = Catalog::instance();
+    if (!m_IsImagingMode) {
+        m_inventoryManager = std::make_shared<InventoryManager>(this);
+        connect(m_inventoryManager.get(), &InventoryManager::customFieldDefinitionReceived, catalog->serverConnection(),
+                &ServerConnection::runBlockerScriptWithoutCache);
+        if (controller) {
+            std::weak_ptr<InventoryManager> inventory = m_inventoryManager;
+            controller->registerStatusChanged(this, [inventory] {
+                if (auto manager = inventory.lock())
+                    manager->runScannersWhenCurrentUpstreamChanged();
+            });
+        }
+    }
+    catalog->serverConnection()->initServer(m_IsImagingMode, static_cast<int>(catalog->currentModelNumber), controller);
+    catalog->updateProfilesInstallType();
+    QTimer::singleShot(0, this, &MainController::handleProcessing);
+    m_processingTimer.start(processingInterval());
+    prefManagerConfigChanged(HXSingleton<PrefManager>::instance());
+}
+
+int MainController::processingInterval() const
+{
+    return m_loadTestMode ? 0 : 2000;
+}
+
+QString MainController::runningStatusString()
+{
+    static const QString text = QCoreApplication::translate("HX::MainController", "Running...");
+    return text;
+}
+
+QString MainController::archivedStatusString() { return QCoreApplication::translate("HX::MainController", "Client is archived."); }
+QString MainController::blockStatusString() { return QCoreApplication::translate("HX::MainController", "Blocked by local restriction"); }
+QString MainController::installingStatusString() { return QCoreApplication::translate("HX::MainController", "Installing %1"); }
+
+void MainController::handleProcessing()
+{
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    struct Clear {
+        ~Clear() { running = false; }
+    } clear;
+
+    PrefManager* prefs = HXSingleton<PrefManager>::instance();
+    Catalog* catalog = Catalog::instance();
+    ServerConnection* server = catalog->serverConnection();
+    catalog->catalogChangedFlag = false;
+    catalog->checkForNewModel(prefs->verifyRequested ? true : m_loadTestMode);
+
+    if (server->archived_) {
+        StatusServer::instance()->setStatusText(archivedStatusString());
+        return;
+    }
+    if (server->blocked_) {
+        StatusServer::instance()->setStatusText(blockStatusString());
+        StatusServer::instance()->setMoreDescriptiveStatusText(blockStatusString());
+        Q_EMIT qa_handleProcessingBlocked();
+    } else {
+        catalog->processWorklist();
+        if (catalog->catalogChangedFlag)
+            Q_EMIT catalog->catalogChanged();
+        catalog->setTotalsOfAction(ActionType::downloadFiles);
+        catalog->setTotalsOfAction(ActionType::activateFiles);
+        Q_EMIT qa_handleProcessingDone();
+    }
+    if (catalog->isConnected()) {
+        if (prefs->verifyRequested && m_inventoryManager)
+            m_inventoryManager->runVerifyNow();
+        else
+            continueVerification();
+    } else {
+        StatusServer::instance()->setStatusText(QCoreApplication::translate("HX::MainController", "Connecting to HX Server..."));
+    }
+}
+
+void MainController::continueVerification()
+{
+    ServerConnection* server = Catalog::instance()->serverConnection();
+    if (server->busy_) {
+        LOG_DEBUG("%1 Already sending a request. Aborting verification", "void HX::MainController::continueVerification()");
+        return;
+    }
+    PrefManager* prefs = HXSingleton<PrefManager>::instance();
+    const bool verify = prefs->verifyRequested;
+    if (server->blocked_) {
+        prefs->verifyRequested = false;
+        if (verify)
+            Q_EMIT verifyDone();
+        return;
+    }
+    qint32 interval;
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        interval = prefs->fileCheckInterval;
+    }
+    if (m_lastFullVerification.secsTo(now()) > interval || verify) {
+        Catalog::instance()->checkAllFilesets(false, true, verify);
+        prefs->verifyRequested = false;
+        Catalog::instance()->sendFullStatus();
+        m_lastFullVerification = now();
+        m_lastFileVaultCheck = now();
+        Q_EMIT verifyDone();
+    }
+    server->sendFailedStatusUpdates();
+    StatusServer::instance()->setStatusText(runningStatusString());
+}
+
+void MainController::prefManagerConfigChanged(PrefManager* preferences)
+{
+    QString name;
+    qint32 level;
+    quint16 port;
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        name = preferences->clientName;
+        level = preferences->debugLevel;
+        port = preferences->monitorPort;
+    }
+    if (name != m_clientName) {
+        m_clientName = name;
+        Catalog::instance()->setConnected(false);
+    }
+    if (dlog_get_threshold() != level) {
+        LOG_DEBUG("Setting debug level to %1", level);
+        dlog_set_threshold(level);
+    }
+    if (port != m_statusPort) {
+        m_statusPort = port;
+        // The status socket listens only in imaging mode.
+        StatusServer::instance()->initWithPort(m_IsImagingMode ? port : 0);
+    }
+}
+
+void MainController::onTvRolloutKeyRequested()
+{
+    // The rollout upload arrives with the remote-support work.
+    LOG_INFO("[TV Rollout] Getting rollout information");
+}
+
+void MainController::onPrkChanged()
+{
+    m_recoveryKeyProfileWatch = false;
+    // The recovery-key fetch arrives with the recovery-key manager.
+    LOG_INFO("[%1] Fetching PRK for the device", "fetchPersonalRecoveryKey");
+}
+
+void MainController::beforeAppExits()
+{
+    LOG_INFO("The client is about to exit: sending remaining data to inventory...");
+    if (m_inventoryManager)
+        m_inventoryManager->updateClientInInventory(true);
+}
+
+void MainController::mdmSettingsChanged(const gpb_server::DjangoServerData&) {}
+
+} // namespace HX

@@ -1,0 +1,49 @@
+#include "QtClient/MessagingThread.h"
+
+#include "QtClient/Catalog.h"
+#include "QtClient/ClientSecurity.h"
+#include "QtClient/MainController.h"
+#include "QtClient/PrefManager.h"
+#include "QtClient/ServerConnection.h"
+#include "QtClient/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+
+namespace HX {
+
+MessagingThread::MessagingThread(msg::MessagingControllerBase* controller, QObject* parent)
+    : QThread(parent)
+    , m_subscriptionController(controller)
+{
+    // The receiver lives in this thread: a new device id from a logon reaches it queued.
+    connect(Catalog::instance()->serverConnection(), &ServerConnection::userIdChanged, &m_subscriptionController,
+            &client::ClientSubscriptionController::onUserIdChanged);
+    m_subscriptionController.moveToThread(this);
+}
+
+MessagingThread::~MessagingThread()
+{
+    quit();
+    wait();
+}
+
+void MessagingThread::run()
+{
+    client::ClientSubscriptionController* c = &m_subscriptionController;
+    // The parent is the main controller (queued: it lives in the main thread).
+    auto* mainController = qobject_cast<MainController*>(parent());
+    if (mainController)
+        connect(c, &client::ClientSubscriptionController::prkChanged, mainController, &MainController::onPrkChanged);
+    // The status server takes its own lock and hands the work to its thread.
+    connect(c, &client::ClientSubscriptionController::onConnectUpdateController, StatusServer::instance(),
+            &StatusServer::connectToUpdateController, Qt::DirectConnection);
+    connect(c, &client::ClientSubscriptionController::crlChanged, HXSingleton<ClientSecurity>::instance(), &Security::getCRL);
+    connect(c, &client::ClientSubscriptionController::verifyRequested, this,
+            [] { HXSingleton<PrefManager>::instance()->verifyRequested = true; });
+    if (mainController)
+        connect(c, &client::ClientSubscriptionController::tvRolloutKeyRequested, mainController,
+                &MainController::onTvRolloutKeyRequested);
+    QThread::run();
+}
+
+} // namespace HX

@@ -1,0 +1,309 @@
+// The daemon's life as real processes in a temporary system root: start-up rewriting its
+// configuration, the single-instance lock, the signal that stops it, a configuration that
+// cannot be read, and the verify-only run.
+#include "support/CertFactory.h"
+#include "support/Peer.h"
+#include "support/TestFiles.h"
+#include "support/TestRoot.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+QString logPath()
+{
+    return hxtest::tempPath("private/var/log/hxcld.log");
+}
+
+// Runs the event loop until `done` holds or `ms` have passed (a hang detector, not a timing).
+bool waitFor(const std::function<bool()>& done, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class Daemon {
+public:
+    explicit Daemon(const QStringList& args = {}, const QMap<QString, QString>& environment = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.begin(); it != environment.end(); ++it)
+            env.insert(it.key(), it.value());
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(QStringLiteral(HX_HXCLD_ROOTED));
+        m_process.setArguments(QStringList{hxtest::tempRoot()} + args);
+        m_process.start();
+        m_process.waitForStarted(10000);
+        m_pid = m_process.processId();
+    }
+    ~Daemon()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QProcess& process() { return m_process; }
+    qint64 pid() const { return m_pid; }
+    bool finished(int ms) { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms); }
+    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+    QByteArray output()
+    {
+        m_output += m_process.readAllStandardOutput();
+        return m_output;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+    qint64 m_pid = 0;
+};
+
+bool logHas(const QByteArray& text)
+{
+    return hxtest::fileContents(logPath()).contains(text);
+}
+
+class HxcldLifeCycle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(hxtest::tempPath("usr/local/etc"));
+        // A fresh CA for clients: the first certificate check needs no download of it.
+        m_factory.createCa(QStringLiteral("Client CA"));
+        QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
+        hxtest::writeTempFile("private/var/Halvex/ca_for_clients.crt", m_factory.ca().certificatePem);
+        // Nothing listens on the request endpoint (primary port + 2): the daemon keeps retrying.
+        writeConfig("<key>server</key><string>127.0.0.1</string>"
+                    "<key>primaryPort</key><integer>1998</integer>");
+    }
+
+    void writeConfig(const QByteArray& entries)
+    {
+        hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries
+                                  + "</dict></plist>\n");
+    }
+
+    hxtest::CertFactory m_factory{hxtest::tempPath("certs")};
+
+    // Waits until start-up has gone past the pid lock and the signal handlers.
+    static bool running() { return waitFor([] { return logHas("Halvex Client "); }); }
+};
+
+TEST_F(HxcldLifeCycle, StartUpRewritesTheConfigurationWithEveryKeyAndRepairedValues)
+{
+    writeConfig("<key>server</key><string>  127.0.0.1 </string>"
+                "<key>primaryPort</key><integer>80</integer>"
+                "<key>debugLevel</key><integer>4</integer>"
+                "<key>tickleInterval</key><integer>0</integer>"
+                "<key>dravik1</key><string>relay.example</string><key>dravik1Port</key><integer>70000</integer>"
+                "<key>deviceState</key><integer>9</integer>");
+    Daemon daemon;
+    ASSERT_TRUE(running()) << hxtest::fileContents(logPath()).toStdString();
+    daemon.process().terminate();
+    ASSERT_TRUE(daemon.finished(30000));
+
+    QByteArray json;
+    QProcess python;
+    python.start(QStringLiteral(HX_PYTHON3),
+                 {hxtest::testDataPath("QtClient/testdata/plist_kinds.py"), hxtest::tempPath("usr/local/etc/hxcld.plist")});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject file = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+
+    struct Key {
+        const char* name;
+        const char* kind;
+        QVariant value;
+    };
+    const Key expected[] = {
+        {"server", "string", "127.0.0.1"},
+        {"primaryPort", "integer", 20015},
+        {"monitorPort", "integer", 20010},
+        {"kioskPort", "integer", 20020},
+        {"vncManaged", "boolean", true},
+        {"vncPromptClient", "boolean", true},
+        {"freeSpaceMargin", "integer", 5368709120LL},
+        {"debugLevel", "integer", 10},
+        {"fileCheckInterval", "integer", 86400},
+        {"tickleInterval", "integer", 120},
+        {"setUsersFilesOwner", "integer", 1},
+        {"hxUser", "string", QVariant()},
+        {"syncComputerName", "integer", 0},
+        {"connectorProbeAttempts", "integer", 3},
+        {"connectorProbeAttemptDelay", "integer", 5000},
+        {"softwareUpdateAttempts", "integer", 4},
+        {"softwareUpdateAttemptDelay", "integer", 1200},
+        {"upgradeRebootSoftDeadlineHours", "integer", 72},
+        {"upgradeRebootForcedDeadlineHours", "integer", 96},
+        {"denyPersonalDataCollection", "boolean", false},
+        {"locationRefreshInterval", "integer", 900},
+        {"deviceState", "integer", 0},
+        {"hxPassword", "data", QVariant()},
+        {"dravikRouting", "boolean", false},
+        {"dravik1", "string", "relay.example"},
+        {"dravik1Port", "integer", 0},
+        {"dravik2", "string", "no.dravik.set"},
+        {"dravik2Port", "integer", 0},
+        {"dravik3", "string", "no.dravik.set"},
+        {"dravik3Port", "integer", 0},
+        {"dravik4", "string", "no.dravik.set"},
+        {"dravik4Port", "integer", 0},
+        {"dravik5", "string", "no.dravik.set"},
+        {"dravik5Port", "integer", 0},
+    };
+    EXPECT_EQ(file.size(), int(std::size(expected)));
+    for (const Key& key : expected) {
+        SCOPED_TRACE(key.name);
+        ASSERT_TRUE(file.contains(key.name));
+        const QVariantList pair = file.value(key.name).toVariant().toList();
+        EXPECT_EQ(pair.value(0).toString(), QString::fromLatin1(key.kind));
+        if (key.value.isValid()) {
+            EXPECT_EQ(pair.value(1).toString(), key.value.toString());
+        }
+    }
+    // It ran with a file-creation mask of 0: nothing it made may be writable by others.
+    QDirIterator it(hxtest::tempRoot(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    int seen = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++seen;
+        EXPECT_EQ(hxtest::fileMode(path) & 0002u, 0u) << path.toStdString();
+    }
+    EXPECT_GT(seen, 5);
+    EXPECT_EQ(hxtest::fileMode(hxtest::tempPath("private/var/Halvex")), 0755u);
+}
+
+TEST_F(HxcldLifeCycle, SigtermStopsTheDaemonWithOneLineAndExitZero)
+{
+    // "-c" in last place is passed over: the default configuration path is read.
+    Daemon daemon({"-c"});
+    ASSERT_TRUE(running());
+    // Let it reach its retry wait, where a signal must still end it promptly.
+    ASSERT_TRUE(waitFor([] { return logHas("[sendRequest] Operation failed (reason = could not connect) - sleep"); }));
+    ::kill(static_cast<pid_t>(daemon.pid()), SIGTERM);
+    ASSERT_TRUE(daemon.finished(10000));
+    EXPECT_EQ(daemon.exitCode(), 0);
+    const QByteArray log = hxtest::fileContents(logPath());
+    EXPECT_EQ(log.count("Received signal (15): triggering process termination."), 1);
+    EXPECT_TRUE(log.contains("The client is about to exit: sending remaining data to inventory..."));
+    // The pid lock went with the process.
+    Daemon next;
+    EXPECT_TRUE(waitFor([] { return hxtest::fileContents(logPath()).count("Halvex Client ") == 2; }));
+}
+
+TEST_F(HxcldLifeCycle, SecondInstanceEndsWithOneNamingTheHolder)
+{
+    Daemon first;
+    ASSERT_TRUE(running());
+    Daemon second({"-v"});
+    // The lock is retried once a second, 20 times.
+    ASSERT_TRUE(second.finished(60000));
+    EXPECT_EQ(second.exitCode(), 1);
+    const QByteArray out = second.output();
+    EXPECT_TRUE(out.contains("other process is " + QByteArray::number(first.pid()) + ", current process is "
+                             + QByteArray::number(second.pid()) + "."))
+        << "first " << first.pid() << " second " << second.pid() << "\n" << out.toStdString();
+    EXPECT_TRUE(out.contains("failed to start the client or lock the pid file, aborting..."));
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+TEST_F(HxcldLifeCycle, ConfigurationThatCannotBeReadEndsWithTwo)
+{
+    struct Case {
+        const char* name;
+        std::function<QString()> prepare;
+    };
+    const Case cases[] = {
+        {"a folder in its place", [] {
+             const QString path = hxtest::tempPath("etc-folder/hxcld.plist");
+             QDir().mkpath(path);
+             return path;
+         }},
+        {"damaged content", [] {
+             QDir().mkpath(hxtest::tempPath("damaged"));
+             return hxtest::writeTempFile("damaged/hxcld.plist", "<plist><dict><key>server</key><string>x</st");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.prepare();
+        const QByteArray before = QFileInfo(path).isFile() ? hxtest::fileContents(path) : QByteArray();
+        Daemon daemon({"-c", path});
+        ASSERT_TRUE(daemon.finished(30000));
+        EXPECT_EQ(daemon.exitCode(), 2);
+        if (QFileInfo(path).isFile()) {
+            EXPECT_EQ(hxtest::fileContents(path), before) << "the file was kept as it was";
+        }
+    }
+    EXPECT_FALSE(QFile::exists(hxtest::tempPath("private/var/run/hxcld.pid")));
+}
+
+TEST_F(HxcldLifeCycle, MonitoringPushesToTheGatewayItIsGiven)
+{
+    hxtest::Peer gateway(QStringLiteral("pushgateway"), {});
+    ASSERT_TRUE(gateway.started()) << gateway.error().toStdString();
+    Daemon daemon({}, {{"ENABLE_MONITORING", "1"},
+                       {"PUSHGATEWAY_HOST", "127.0.0.1:" + QString::number(gateway.port())},
+                       {"PUSHGATEWAY_PUSHING_INTERVAL", "200"}});
+    QByteArray seen;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            hxtest::runProgram(QStringLiteral("curl"),
+                               {"-s", "--max-time", "5", QStringLiteral("http://127.0.0.1:%1/metrics").arg(gateway.port())},
+                               &seen, nullptr, 10000);
+            return seen.contains("job=\"hxcld\"");
+        },
+        30000))
+        << seen.constData();
+}
+
+TEST_F(HxcldLifeCycle, VerifyRunsBesideADaemonAndQuitsWhenTheScannersFinish)
+{
+    Daemon daemon;
+    ASSERT_TRUE(running());
+    const qsizetype logSize = hxtest::fileContents(logPath()).size();
+
+    // The verify run reaches its server (this listener) and so does not sit in retries.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    writeConfig("<key>server</key><string>127.0.0.1</string><key>primaryPort</key><integer>"
+                + QByteArray::number(server.serverPort() - 2) + "</integer>");
+    Daemon verify({"-verify"});
+    ASSERT_TRUE(verify.finished(60000)) << verify.output().toStdString();
+    EXPECT_EQ(verify.exitCode(), 0);
+    const QByteArray out = verify.output();
+    EXPECT_TRUE(out.contains("|main|INFO|CLIENT|Halvex Client ")) << "the log goes to the console";
+    EXPECT_FALSE(out.contains("PID file"));
+    // Nothing of it reached the log file the running daemon writes.
+    EXPECT_FALSE(hxtest::fileContents(logPath()).mid(logSize).contains("Setting up signal handlers"));
+    EXPECT_EQ(daemon.process().state(), QProcess::Running);
+}
+
+} // namespace
