@@ -221,6 +221,9 @@ void QueryExecutor::setAndRunInMemQuery(const Query& query, qint32 limit, const 
         return;
     }
     m_query = inMemory;
+    // The request no longer names the saved query run before: a page queued from it would
+    // otherwise reload that query instead of paging this one.
+    m_request.id = DataRequest::kNoId;
     m_request.pageString.offset = 0;
     m_request.pageString.limit = limit;
     setSortInfo(m_request, sortColumn, ascending, forceSort);
