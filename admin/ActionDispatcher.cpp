@@ -2,8 +2,6 @@
 
 #include "core/foundation/Logger.h"
 
-#include <QMutexLocker>
-
 #include <exception>
 
 namespace HX {
@@ -12,20 +10,20 @@ void ActionDispatcher::Executor::dispatch(Job job)
 {
     bool wasEmpty = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         wasEmpty = m_queue.empty();
         m_queue.push_back(std::move(job));
     }
     if (wasEmpty)
-        m_wakeUp.wakeOne();
+        m_wakeUp.notify_one();
 }
 
 void ActionDispatcher::Executor::shutdown()
 {
     // Under the mutex, so that a worker between its checks and its wait cannot miss it.
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     requestInterruption();
-    m_wakeUp.wakeOne();
+    m_wakeUp.notify_one();
 }
 
 void ActionDispatcher::Executor::execute(const Job& job)
@@ -39,10 +37,10 @@ void ActionDispatcher::Executor::execute(const Job& job)
 
 void ActionDispatcher::Executor::run()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     for (;;) {
         while (!isInterruptionRequested() && m_queue.empty())
-            m_wakeUp.wait(&m_mutex);
+            m_wakeUp.wait(lock);
         if (isInterruptionRequested())
             return;
         Job job = std::move(m_queue.front());
@@ -50,7 +48,7 @@ void ActionDispatcher::Executor::run()
         lock.unlock();
         execute(job);
         job = nullptr;
-        lock.relock();
+        lock.lock();
     }
 }
 

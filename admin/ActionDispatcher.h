@@ -8,15 +8,15 @@
 // shutdown() before destroying the dispatcher; the destructor waits for a job that outlived
 // shutdown()'s wait, since a running thread must not be destroyed.
 
-#include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace HX {
@@ -37,9 +37,11 @@ public:
         void run() override;
 
     private:
-        QMutex m_mutex;
+        // Standard types rather than Qt's: Qt's wait unlocks inside its uninstrumented
+        // library, which ThreadSanitizer cannot follow.
+        std::mutex m_mutex;
         std::deque<Job> m_queue;
-        QWaitCondition m_wakeUp;
+        std::condition_variable m_wakeUp;
     };
 
     // Workers "<name>[0]", "<name>[1]" ... (at least one), not started.

@@ -28,10 +28,9 @@ QString replyValueText(const NetworkReply& reply)
     return reply.json.toString();
 }
 
-QString errorText(const char* source, const NetworkReply& reply)
+QString errorText(const QString& format, const NetworkReply& reply)
 {
-    return QCoreApplication::translate("QueryExecutor", source)
-        .arg(reply.errorMessage(), replyValueText(reply));
+    return format.arg(reply.errorMessage(), replyValueText(reply));
 }
 
 } // namespace
@@ -85,7 +84,7 @@ void QueryExecutor::slotExecQuery(const NetworkReply& reply)
 {
     setRunningStatus(Idle);
     if (!reply.errorString.isEmpty()) {
-        const QString text = errorText("Error while executing query: %1\n%2", reply);
+        const QString text = errorText(QCoreApplication::translate("QueryExecutor", "Error while executing query: %1\n%2"), reply);
         LOG_FATAL("[slotExecQuery] %1", text);
         Q_EMIT error(text);
     } else {
@@ -101,7 +100,7 @@ void QueryExecutor::slotExecQuery(const NetworkReply& reply)
 void QueryExecutor::slotGetQuery(const NetworkReply& reply)
 {
     if (!reply.errorString.isEmpty()) {
-        const QString text = errorText("Error while getting report : %1\n%2", reply);
+        const QString text = errorText(QCoreApplication::translate("QueryExecutor", "Error while getting report : %1\n%2"), reply);
         LOG_FATAL("[slotGetQuery] %1", text);
         setRunningStatus(Idle);
         Q_EMIT error(text);
