@@ -1,6 +1,6 @@
 #include "admin/AssociationTools.h"
 
-#include "core/fileset/FilesetPropertyTools.h"
+#include "core/foundation/FilesetPropertyTools.h"
 
 std::int32_t AssociationTools::canCreateAssociation(std::uint32_t objectType, std::uint32_t cloneSourceType,
                                                     std::uint32_t filesetType, bool filesetIncomplete)

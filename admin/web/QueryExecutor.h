@@ -7,8 +7,8 @@
 // Lives on its creator's thread; every operation and both reply handlers run there (replies
 // come back to this object's thread and are dropped once it is destroyed). No lock.
 
-#include "admin/query/PagedQueryResult.h"
-#include "admin/query/PagedQueryString.h"
+#include "admin/web/PagedQueryResult.h"
+#include "admin/web/PagedQueryString.h"
 #include "admin/query/Query.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "admin/AdminMessages.h"
+#include "admin/web/AdminMessages.h"
 
 #include "core/transport/GPBUtilities.h"
 #include "core/transport/SslSocket.h"

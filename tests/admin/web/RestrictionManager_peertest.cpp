@@ -3,7 +3,7 @@
 // publishing the operations the server announces), with the list read when the service comes
 // online.
 
-#include "admin/RestrictionManager.h"
+#include "admin/web/RestrictionManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/http/DjangoService.h"

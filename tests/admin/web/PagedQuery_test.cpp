@@ -1,8 +1,8 @@
 // One page request of an inventory query as the query string the inventory service receives,
 // and one page of results as it reads from the service's reply.
 
-#include "admin/query/PagedQueryResult.h"
-#include "admin/query/PagedQueryString.h"
+#include "admin/web/PagedQueryResult.h"
+#include "admin/web/PagedQueryString.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

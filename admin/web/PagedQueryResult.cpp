@@ -1,6 +1,6 @@
-#include "admin/query/PagedQueryResult.h"
+#include "admin/web/PagedQueryResult.h"
 
-#include "admin/query/PagedQueryString.h"
+#include "admin/web/PagedQueryString.h"
 
 PagedQueryResult PagedQueryResult::fromVariant(const QVariantMap& map)
 {

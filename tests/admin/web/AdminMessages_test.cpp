@@ -1,7 +1,7 @@
 // The administration connection's change packets and framed requests and answers, compared
 // byte for byte with hand-encoded fixtures; the length limits of both reading sides.
 
-#include "admin/AdminMessages.h"
+#include "admin/web/AdminMessages.h"
 
 #include "core/transport/SslSocket.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
@@ -25,7 +25,7 @@ namespace {
 // "# comment" to the end of a line; the rest hex digits and blanks.
 QByteArray hexFixture(const char* name)
 {
-    const QByteArray text = hxtest::readTestData(QStringLiteral("admin/testdata/") + QLatin1String(name));
+    const QByteArray text = hxtest::readTestData(QStringLiteral("admin/web/testdata/") + QLatin1String(name));
     EXPECT_FALSE(text.isEmpty()) << name;
     QByteArray hex;
     for (QByteArray line : text.split('\n')) {

@@ -4,7 +4,7 @@
 // version check; the error texts.
 
 #include "admin/ComponentFieldTypeOperators.h"
-#include "admin/query/QueryExecutor.h"
+#include "admin/web/QueryExecutor.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/http/InventoryClient.h"
 #include "model/ComponentClass.h"

@@ -1,4 +1,4 @@
-#include "admin/RestrictionManager.h"
+#include "admin/web/RestrictionManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"

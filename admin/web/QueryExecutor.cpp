@@ -1,4 +1,4 @@
-#include "admin/query/QueryExecutor.h"
+#include "admin/web/QueryExecutor.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"

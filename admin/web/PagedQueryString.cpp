@@ -1,4 +1,4 @@
-#include "admin/query/PagedQueryString.h"
+#include "admin/web/PagedQueryString.h"
 
 #include "core/foundation/VariantTools.h"
 #include "core/http/UrlParts.h"
