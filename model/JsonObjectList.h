@@ -18,8 +18,13 @@ public:
     {
         QVariantList list;
         list.reserve(qsizetype(this->size()));
-        for (const T& element : *this)
-            list.append(QVariant(element.m_data));
+        for (const T& element : *this) {
+            // Records share their map; value types of the administration model convert.
+            if constexpr (requires { element.m_data; })
+                list.append(QVariant(element.m_data));
+            else
+                list.append(QVariant(element.toVariant()));
+        }
         return list;
     }
 

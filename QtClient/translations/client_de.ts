@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>Einer der Parameter ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>Der Inventarserver scheint offline zu sein.</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>Der Neustart von Apache hat das Zeitlimit überschritten.</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>Es ist eine Datenbankausnahme aufgetreten.</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>Die Smart Group kann nicht gelöscht/geändert werden, da sie von einer Verteilung verwaltet wird.</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>Ungültiger Fileset-Container</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>Die Gruppe ist keine Smart Group.</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>Das Fileset ist nicht vollständig.</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>Element nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>Dasselbe Element (oder ein Element mit demselben Namen) ist bereits vorhanden.</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>Einer der Parameter der Anfrage ist falsch.</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>Ungültige Mobilzuordnung.</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>Unbekannter Administrator.</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>Modellaktualisierung läuft.</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>Nicht genügend Speicherplatz.</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>Ungültige CRC.</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>Das Modell wurde zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>Befehl zum Sperren oder Entsperren fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>Zugriff verweigert.</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>Administrator beschäftigt: Aktion bereits in Bearbeitung.</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>Unbekannte Administratorsitzung</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>Unzulässige Administratoranfrage.</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>Interner Fehler (%1).</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>LDAP-Extraktion planen</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>Ausdruck</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>Fehler beim Ausführen der Abfrage: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>Fehler beim Abrufen des Berichts: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>Fehler beim Ausführen des Berichts: ungültiger Bericht %1</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>Uno de los parámetros no es válido.</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>Parece que el servidor de inventario está desconectado.</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>Se agotó el tiempo de espera al reiniciar apache.</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>Se produjo una excepción de base de datos.</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>El grupo inteligente no se puede eliminar/modificar porque lo gestiona una implementación.</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>Contenedor de fileset no válido</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>El grupo no es un grupo inteligente.</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>El fileset no está completo.</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>No se encontró el elemento.</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>El mismo elemento (o un elemento con el mismo nombre) ya existe.</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>Uno de los parámetros de la solicitud es incorrecto.</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>Asociación móvil no válida.</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>Administrador desconocido.</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>Actualización del modelo en curso.</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>No hay suficiente espacio en disco.</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>CRC no válido.</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>Se revirtió el modelo.</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>Error en el comando de bloqueo o desbloqueo.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>Permiso denegado.</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>Administrador ocupado: acción ya en curso.</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>Sesión de administrador desconocida</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>Solicitud de administrador no permitida.</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>Error interno (%1).</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>programar la extracción LDAP</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>Expresión</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>Error al ejecutar la consulta: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>Error al obtener el informe: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>Error al ejecutar el informe: informe no válido %1</translation>
     </message>
 </context>
 </TS>

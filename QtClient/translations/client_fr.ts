@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>L'un des paramètres n'est pas valide.</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>Le serveur d'inventaire semble être hors ligne.</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>Le redémarrage d'apache a expiré.</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>Une exception de base de données s'est produite.</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>Le groupe intelligent ne peut pas être supprimé/modifié car il est géré par un déploiement.</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>Conteneur de fileset non valide</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>Le groupe n'est pas un groupe intelligent.</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>Le fileset n'est pas complet.</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>Élément introuvable.</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>Le même élément (ou un élément portant le même nom) existe déjà.</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>L'un des paramètres de la requête est incorrect.</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>Association mobile non valide.</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>Administrateur inconnu.</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>Mise à jour du modèle en cours.</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>Espace disque insuffisant.</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>CRC non valide.</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>Le modèle a été rétabli.</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>La commande de verrouillage ou de déverrouillage a échoué.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>Autorisation refusée.</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>Administrateur occupé : action déjà en cours.</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>Session d'administrateur inconnue</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>Requête d'administrateur non autorisée.</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>Erreur interne (%1).</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>planifier l&apos;extraction LDAP</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>Expression</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>Erreur lors de l'exécution de la requête : %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>Erreur lors de l'obtention du rapport : %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>Erreur lors de l'exécution du rapport : rapport non valide %1</translation>
     </message>
 </context>
 </TS>

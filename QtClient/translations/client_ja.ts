@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>パラメーターのいずれかが無効です。</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>インベントリサーバーがオフラインのようです。</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>apache の再起動がタイムアウトしました。</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>データベース例外が発生しました。</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>このスマートグループは配布によって管理されているため、削除/変更できません。</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>無効なファイルセットコンテナ</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>このグループはスマートグループではありません。</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>ファイルセットが完全ではありません。</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>項目が見つかりません。</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>同じ項目（または同じ名前の項目）が既に存在します。</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>要求のパラメーターのいずれかが正しくありません。</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>無効なモバイル割り当てです。</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>不明な管理者です。</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>モデルを更新中です。</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>ディスクの空き容量が不足しています。</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>無効な CRC です。</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>モデルが元に戻されました。</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>ロックまたはロック解除コマンドが失敗しました。</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>アクセスが拒否されました。</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>管理者がビジー状態です: 操作は既に実行中です。</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>不明な管理者セッション</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>不正な管理者要求です。</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>内部エラー (%1)。</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>LDAP 抽出をスケジュール</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>式</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>クエリの実行中にエラーが発生しました: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>レポートの取得中にエラーが発生しました: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>レポートの実行中にエラーが発生しました: 無効なレポート %1</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>매개변수 중 하나가 잘못되었습니다.</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>인벤토리 서버가 오프라인인 것 같습니다.</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>apache 다시 시작 시간이 초과되었습니다.</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>데이터베이스 예외가 발생했습니다.</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>스마트 그룹이 배포에서 관리되므로 삭제/수정할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>잘못된 파일셋 컨테이너</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>그룹이 스마트 그룹이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>파일셋이 완전하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>항목을 찾을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>같은 항목(또는 같은 이름의 항목)이 이미 있습니다.</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>요청의 매개변수 중 하나가 잘못되었습니다.</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>잘못된 모바일 연결입니다.</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>알 수 없는 관리자입니다.</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>모델 업데이트가 실행 중입니다.</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>디스크 공간이 부족합니다.</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>잘못된 CRC입니다.</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>모델이 되돌려졌습니다.</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>잠금 또는 잠금 해제 명령이 실패했습니다.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>권한이 거부되었습니다.</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>관리자가 사용 중입니다: 작업이 이미 진행 중입니다.</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>알 수 없는 관리자 세션</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>허용되지 않는 관리자 요청입니다.</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>내부 오류(%1).</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>LDAP 추출 예약</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>식</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>쿼리를 실행하는 중 오류가 발생했습니다: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>보고서를 가져오는 중 오류가 발생했습니다: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>보고서를 실행하는 중 오류가 발생했습니다: 잘못된 보고서 %1</translation>
     </message>
 </context>
 </TS>

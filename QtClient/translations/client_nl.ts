@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>Een van de parameters is ongeldig.</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>De inventarisserver lijkt offline te zijn.</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>Het herstarten van apache duurde te lang.</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>Er is een database-uitzondering opgetreden.</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>De slimme groep kan niet worden verwijderd/gewijzigd omdat deze door een implementatie wordt beheerd.</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>Ongeldige fileset-container</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>De groep is geen slimme groep.</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>De fileset is niet volledig.</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>Item niet gevonden.</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>Hetzelfde item (of een item met dezelfde naam) bestaat al.</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>Een van de parameters van het verzoek is onjuist.</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>Ongeldige mobiele koppeling.</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>Onbekende beheerder.</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>Modelupdate wordt uitgevoerd.</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>Onvoldoende schijfruimte.</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>Ongeldige CRC.</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>Het model is teruggezet.</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>Vergrendel- of ontgrendelopdracht mislukt.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>Toegang geweigerd.</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>Beheerder bezet: actie is al bezig.</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>Onbekende beheerderssessie</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>Ongeoorloofd beheerdersverzoek.</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>Interne fout (%1).</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>LDAP-extractie plannen</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>Expressie</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>Fout bij het uitvoeren van de query: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>Fout bij het ophalen van het rapport: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>Fout bij het uitvoeren van het rapport: ongeldig rapport %1</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>En av parametrarna är ogiltig.</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>Inventeringsservern verkar vara offline.</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>Omstarten av apache tog för lång tid.</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>Ett databasundantag inträffade.</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>Den smarta gruppen kan inte tas bort/ändras eftersom den hanteras av en distribution.</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>Ogiltig fileset-behållare</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>Gruppen är inte en smart grupp.</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>Filesetet är inte komplett.</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>Objektet hittades inte.</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>Samma objekt (eller ett objekt med samma namn) finns redan.</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>En av parametrarna i begäran är fel.</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>Ogiltig mobil koppling.</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>Okänd administratör.</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>Modelluppdatering pågår.</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>Inte tillräckligt med diskutrymme.</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>Ogiltig CRC.</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>Modellen har återställts.</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>Kommandot för att låsa eller låsa upp misslyckades.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>Åtkomst nekad.</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>Administratören är upptagen: åtgärden pågår redan.</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>Okänd administratörssession</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>Otillåten administratörsbegäran.</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>Internt fel (%1).</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>schemalägg LDAP-extrahering</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>Uttryck</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>Fel när frågan kördes: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>Fel när rapporten hämtades: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>Fel när rapporten kördes: ogiltig rapport %1</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>พารามิเตอร์ตัวหนึ่งไม่ถูกต้อง</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>ดูเหมือนว่าเซิร์ฟเวอร์สินค้าคงคลังจะออฟไลน์อยู่</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>การเริ่ม apache ใหม่หมดเวลา</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>เกิดข้อยกเว้นของฐานข้อมูล</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>ไม่สามารถลบ/แก้ไขกลุ่มอัจฉริยะได้ เนื่องจากถูกจัดการโดยการปรับใช้</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>คอนเทนเนอร์ไฟล์เซ็ตไม่ถูกต้อง</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>กลุ่มนี้ไม่ใช่กลุ่มอัจฉริยะ</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>ไฟล์เซ็ตไม่สมบูรณ์</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>ไม่พบรายการ</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>มีรายการเดียวกัน (หรือรายการที่มีชื่อเดียวกัน) อยู่แล้ว</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>พารามิเตอร์ตัวหนึ่งของคำขอไม่ถูกต้อง</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>การเชื่อมโยงอุปกรณ์มือถือไม่ถูกต้อง</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>ไม่รู้จักผู้ดูแลระบบ</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>กำลังอัปเดตโมเดล</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>พื้นที่ดิสก์ไม่เพียงพอ</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>CRC ไม่ถูกต้อง</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>โมเดลถูกย้อนกลับแล้ว</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>คำสั่งล็อกหรือปลดล็อกล้มเหลว</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>การเข้าถึงถูกปฏิเสธ</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>ผู้ดูแลระบบไม่ว่าง: การดำเนินการกำลังดำเนินอยู่แล้ว</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>ไม่รู้จักเซสชันผู้ดูแลระบบ</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>คำขอของผู้ดูแลระบบไม่ได้รับอนุญาต</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>ข้อผิดพลาดภายใน (%1)</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>กำหนดเวลาการดึงข้อมูล LDAP</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>นิพจน์</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>เกิดข้อผิดพลาดขณะเรียกใช้คิวรี: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>เกิดข้อผิดพลาดขณะดึงรายงาน: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>เกิดข้อผิดพลาดขณะเรียกใช้รายงาน: รายงานไม่ถูกต้อง %1</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>Hindi wasto ang isa sa mga parameter.</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>Mukhang offline ang inventory server.</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>Nag-time out ang pag-restart ng apache.</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>Nagkaroon ng Database Exception.</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>Hindi maaaring burahin/baguhin ang smart group dahil pinamamahalaan ito ng isang deployment.</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>Hindi wastong Fileset container</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>Hindi smart group ang grupo.</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>Hindi kumpleto ang fileset.</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>Hindi nahanap ang item.</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>Umiiral na ang parehong item (o isang item na may parehong pangalan).</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>Mali ang isa sa mga parameter ng request.</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>Hindi wastong mobile association.</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>Hindi kilalang admin.</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>Tumatakbo ang pag-update ng model.</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>Kulang ang espasyo sa disk.</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>Hindi wastong CRC.</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>Naibalik ang model.</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>Nabigo ang utos na mag-lock o mag-unlock.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>Tinanggihan ang pahintulot.</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>Abala ang admin: isinasagawa na ang aksyon.</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>Hindi kilalang admin session</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>Hindi pinapayagang admin request.</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>Panloob na error (%1).</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>iiskedyul ang pagkuha mula sa LDAP</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>Ekspresyon</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>Error habang pinapatakbo ang query: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>Error habang kinukuha ang report: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>Error habang pinapatakbo ang report: hindi wastong report %1</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>Parametrelerden biri geçersiz.</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>Envanter sunucusu çevrimdışı görünüyor.</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>apache yeniden başlatılırken zaman aşımı oluştu.</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>Veritabanı özel durumu oluştu.</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>Akıllı grup bir dağıtım tarafından yönetildiği için silinemez/değiştirilemez.</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>Geçersiz fileset kapsayıcısı</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>Grup bir akıllı grup değil.</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>Fileset tamamlanmamış.</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>Öğe bulunamadı.</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>Aynı öğe (veya aynı ada sahip bir öğe) zaten var.</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>İsteğin parametrelerinden biri yanlış.</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>Geçersiz mobil ilişkilendirme.</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>Bilinmeyen yönetici.</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>Model güncellemesi çalışıyor.</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>Yeterli disk alanı yok.</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>Geçersiz CRC.</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>Model geri alındı.</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>Kilitleme veya kilit açma komutu başarısız oldu.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>İzin reddedildi.</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>Yönetici meşgul: işlem zaten sürüyor.</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>Bilinmeyen yönetici oturumu</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>İzin verilmeyen yönetici isteği.</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>Dahili hata (%1).</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>LDAP çıkarma işlemini zamanla</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>İfade</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>Sorgu çalıştırılırken hata: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>Rapor alınırken hata: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>Rapor çalıştırılırken hata: geçersiz rapor %1</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>其中一个参数无效。</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>清单服务器似乎已离线。</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>重启 apache 超时。</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>发生数据库异常。</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>该智能组由部署管理，无法删除/修改。</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>无效的文件集容器</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>该组不是智能组。</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>文件集不完整。</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>未找到项目。</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>相同的项目（或同名的项目）已存在。</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>请求的其中一个参数有误。</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>无效的移动设备关联。</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>未知的管理员。</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>模型更新正在进行。</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>磁盘空间不足。</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>无效的 CRC。</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>模型已还原。</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>锁定或解锁命令失败。</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>权限被拒绝。</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>管理员忙：操作已在进行中。</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>未知的管理员会话</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>非法的管理员请求。</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>内部错误 (%1)。</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>计划 LDAP 提取</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>表达式</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>执行查询时出错：%1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>获取报告时出错：%1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>执行报告时出错：无效的报告 %1</translation>
     </message>
 </context>
 </TS>

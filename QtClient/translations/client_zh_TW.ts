@@ -45,6 +45,98 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>One of the parameters is invalid.</source>
+        <translation>其中一個參數無效。</translation>
+    </message>
+    <message>
+        <source>Inventory server seems to be offline.</source>
+        <translation>清單伺服器似乎已離線。</translation>
+    </message>
+    <message>
+        <source>Restarting apache timed out.</source>
+        <translation>重新啟動 apache 逾時。</translation>
+    </message>
+    <message>
+        <source>Database Exception occurred.</source>
+        <translation>發生資料庫例外狀況。</translation>
+    </message>
+    <message>
+        <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
+        <translation>該智慧群組由部署管理，無法刪除/修改。</translation>
+    </message>
+    <message>
+        <source>Invalid Fileset container</source>
+        <translation>無效的檔案集容器</translation>
+    </message>
+    <message>
+        <source>The group is not a smart group.</source>
+        <translation>該群組不是智慧群組。</translation>
+    </message>
+    <message>
+        <source>Fileset is not complete.</source>
+        <translation>檔案集不完整。</translation>
+    </message>
+    <message>
+        <source>Item not found.</source>
+        <translation>找不到項目。</translation>
+    </message>
+    <message>
+        <source>The same item (or an item with the same name) already exists.</source>
+        <translation>相同的項目（或同名的項目）已存在。</translation>
+    </message>
+    <message>
+        <source>One of the parameters of the request is wrong.</source>
+        <translation>要求的其中一個參數有誤。</translation>
+    </message>
+    <message>
+        <source>Invalid mobile association.</source>
+        <translation>無效的行動裝置關聯。</translation>
+    </message>
+    <message>
+        <source>Unknown admin.</source>
+        <translation>未知的管理員。</translation>
+    </message>
+    <message>
+        <source>Model update running.</source>
+        <translation>模型更新正在進行。</translation>
+    </message>
+    <message>
+        <source>Not enough disk space.</source>
+        <translation>磁碟空間不足。</translation>
+    </message>
+    <message>
+        <source>Invalid CRC.</source>
+        <translation>無效的 CRC。</translation>
+    </message>
+    <message>
+        <source>Revert model occurred.</source>
+        <translation>模型已還原。</translation>
+    </message>
+    <message>
+        <source>Lock or unlock command failed.</source>
+        <translation>鎖定或解鎖命令失敗。</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>權限遭拒。</translation>
+    </message>
+    <message>
+        <source>Admin busy: action already in progress.</source>
+        <translation>管理員忙碌中：動作已在進行中。</translation>
+    </message>
+    <message>
+        <source>Unknown admin session</source>
+        <translation>未知的管理員工作階段</translation>
+    </message>
+    <message>
+        <source>Illegal admin request.</source>
+        <translation>不合法的管理員要求。</translation>
+    </message>
+    <message>
+        <source>Internal error (%1).</source>
+        <translation>內部錯誤 (%1)。</translation>
+    </message>
+    <message>
         <source>schedule LDAP extraction</source>
         <translation>排程 LDAP 擷取</translation>
     </message>
@@ -776,6 +868,25 @@
     <message>
         <source>Expression</source>
         <translation>運算式</translation>
+    </message>
+</context>
+<context>
+    <name>QueryExecutor</name>
+    <message>
+        <source>Error while executing query: %1
+%2</source>
+        <translation>執行查詢時發生錯誤：%1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while getting report : %1
+%2</source>
+        <translation>取得報告時發生錯誤：%1
+%2</translation>
+    </message>
+    <message>
+        <source>Error while executing report: invalid report %1</source>
+        <translation>執行報告時發生錯誤：無效的報告 %1</translation>
     </message>
 </context>
 </TS>

@@ -41,3 +41,25 @@ std::optional<QString> FilesetPropertyTools::determineScriptPlatform(const PList
         return linuxKey;
     return std::nullopt;
 }
+
+bool FilesetPropertyTools::filesetTypeIsiOS(std::uint32_t type)
+{
+    switch (type) {
+    case PROFILE_FILESET:
+    case iTUNES_FILESET:
+    case iOS_ENTERPRISE_FILESET:
+    case iOS_HOSTED_MEDIA_FILESET:
+    case iOS_UPDATE_FILESET:
+    case HALVEX_POLICY_FILESET:
+    case DDM_CONFIG_FILESET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FilesetPropertyTools::filesetTypeIsEMM(std::uint32_t type, bool excludePolicyFileset)
+{
+    return type == EMM_POLICY_FRAGMENT_FILESET || type == PLAY_STORE_FILESET
+        || (type == HALVEX_POLICY_FILESET && !excludePolicyFileset);
+}

@@ -2,6 +2,7 @@
 // Readers of a fileset's properties list: the one place that knows its keys.
 // Static operations only; they keep no state and run on the caller's thread.
 
+#include "core/foundation/HXObjectType.h"
 #include "core/foundation/PListDocument.h"
 
 #include <QString>
@@ -23,4 +24,10 @@ public:
     // windowsKey or linuxKey; no value without a platform requirement, without a platform
     // word, or when Windows is named together with another platform.
     static std::optional<QString> determineScriptPlatform(const PListDocument& properties);
+
+    // Fileset types installed on iOS devices: profiles, apps, hosted media, updates, policies
+    // and declarative configurations.
+    static bool filesetTypeIsiOS(std::uint32_t type);
+    // Fileset types of Android (EMM) devices; the policy fileset counts unless excluded.
+    static bool filesetTypeIsEMM(std::uint32_t type, bool excludePolicyFileset);
 };

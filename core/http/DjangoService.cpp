@@ -1,5 +1,7 @@
 #include "core/http/DjangoService.h"
 
+#include "admin/ObjectKey.h"
+
 #include "core/http/UrlParts.h"
 
 #include "admin/EmailInvitationTemplatePreferencesEMM.h"
@@ -243,6 +245,18 @@ NetworkReply DjangoService::blockingUpdateDashboardAnnotationToRegion(const QLis
                            {QStringLiteral("timeEnd"), qint64(timeEnd)},
                            {QStringLiteral("annotation_id"), qint64(annotationId)}};
     return blockingPost(QStringLiteral("dashboard_datasource/update_annotation"), QVariant(body), AdminInfo());
+}
+
+NetworkReply DjangoService::blockingStartOperation(const ObjectKey& key, const QString& action)
+{
+    const QVariantMap body{{QStringLiteral("resource"), key.toRestrictionResource()},
+                           {QStringLiteral("action"), action}};
+    return blockingPost(QStringLiteral("restrictions/operations/"), QVariant(body), AdminInfo());
+}
+
+NetworkReply DjangoService::blockingStopOperation(unsigned long long id)
+{
+    return blockingDelete(QStringLiteral("restrictions/operations/") + QString::number(id) + QLatin1Char('/'));
 }
 
 } // namespace HX

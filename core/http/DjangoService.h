@@ -17,6 +17,9 @@
 //   POST    "dashboard_datasource/create_single_annotation"   {"tags", "description", "time"}
 //   POST    "dashboard_datasource/update_annotation"          {"tags", "description", "timeEnd",
 //                                                              "annotation_id"}
+//   POST    "restrictions/operations/"                        {"resource", "action"}
+//   DELETE  "restrictions/operations/<id>/"
+//   GET     "restrictions/operations/"                        the running operations
 // Texts from outside (fingerprint, platform, application) are percent-encoded into their path
 // segment or query value, so that no "/", "?", "&", "#" or ".." in them can change which
 // resource is asked for.
@@ -33,6 +36,7 @@
 #include <memory>
 
 class EmailInvitationTemplatePreferencesEMM;
+class ObjectKey;
 class EmailInvitationTemplatePreferencesVPP;
 class OrganizationInfo;
 class VPPTokenSettings;
@@ -89,6 +93,11 @@ public:
                                                          long long time);
     NetworkReply blockingUpdateDashboardAnnotationToRegion(const QList<QString>& tags, const QString& description,
                                                            long long timeEnd, long long annotationId);
+
+    // Edit operations of the administration side ("restrictions/operations/"): a start names
+    // the object by its restriction resource text; the reply's "id" names the operation.
+    NetworkReply blockingStartOperation(const ObjectKey& key, const QString& action);
+    NetworkReply blockingStopOperation(unsigned long long id);
 
     // Paths below the server root, with each outside text percent-encoded.
     static QString mdmInformationPath(const QString& machineFingerprint, bool requestInventoryInfo, int priority);

@@ -100,6 +100,26 @@ public:
         get(QStringLiteral("notifications/report_metadata/"), receiver, callback);
     }
 
+    // The administration side's query executor: a saved query, and one page of a query run in
+    // memory (its document as the body) or of a saved one. `pageString` supplies
+    // toHttpQueryString(), whose names and values arrive encoded.
+    template <typename Receiver, typename Callback>
+    void getQuery(quint32 id, Receiver* receiver, Callback callback)
+    {
+        get(QStringLiteral("query/") + QString::number(id), receiver, callback);
+    }
+    template <typename QueryT, typename Receiver, typename Callback, typename PageString>
+    void execInMemQuery(const QueryT& query, Receiver* receiver, Callback callback, const PageString& pageString)
+    {
+        post(QStringLiteral("query_result/") + pageString.toHttpQueryString(), receiver, callback, query.toVariant());
+    }
+    template <typename Receiver, typename Callback, typename PageString>
+    void execDBQuery(quint32 id, Receiver* receiver, Callback callback, const PageString& pageString)
+    {
+        get(QStringLiteral("query_result/") + QString::number(id) + pageString.toHttpQueryString(), receiver,
+            callback);
+    }
+
     // Paths below the prefix, with each outside text percent-encoded.
     static QString clientPath(const QString& deviceId);
     static QString macProfilePath(const QString& profileId, const QString& device, const QString& suffix);
