@@ -1,6 +1,8 @@
 // Revocation lists, certificate bundles, PKCS#12 files and CMS envelopes arrive from servers and
 // profiles: any bytes must be read without harm, and no reader may leave an error behind in
 // the crypto library's queue for the TLS layer to trip over.
+#include "FuzzSupport.h"
+
 #include "core/transport/CertAndPKey.h"
 #include "core/transport/CertificateFunctions.h"
 #include "core/transport/CertificateRevocationList.h"
@@ -13,6 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

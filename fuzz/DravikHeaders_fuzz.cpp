@@ -1,6 +1,8 @@
 // Reads the request header, both reply versions and the older reply record from the same
 // bytes; whatever reads completely must write back to the bytes it came from, reserved
 // bytes aside, and a failed read must leave the device where it was.
+#include "FuzzSupport.h"
+
 #include "core/transport/DravikReply.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/serverReply.h"
@@ -50,6 +52,12 @@ void check(const QByteArray& bytes, Header header, int size, std::initializer_li
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,8 +1,16 @@
 // Decodes a filter-match list and checks that re-encoding the entries decodes to the same.
+#include "FuzzSupport.h"
+
 #include "core/foundation/records/FilterMatch.h"
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

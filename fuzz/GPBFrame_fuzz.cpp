@@ -1,6 +1,8 @@
 // Reads binary and JSON frames from arbitrary bytes until the device runs dry, with a
 // maximum taken from the input; each read must consume nothing or exactly its frame, and a
 // binary message that reads must write back to a frame that reads to the same message.
+#include "FuzzSupport.h"
+
 #include "core/transport/GPBUtilities.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
@@ -63,6 +65,12 @@ void readAll(const QByteArray& bytes, unsigned maxSize, bool json)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,11 +1,19 @@
 // Reads a security descriptor as a list of access-control entries; each entry that reads
 // completely must serialize back to the bytes it came from.
+#include "FuzzSupport.h"
+
 #include "core/foundation/records/HXACE.h"
 
 #include <QBuffer>
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

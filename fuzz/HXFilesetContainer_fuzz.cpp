@@ -1,10 +1,18 @@
 // Walks a fileset container file: header, then file and folder records by their sizes.
+#include "FuzzSupport.h"
+
 #include "core/foundation/records/HXFilesetContainerFileRecord.h"
 #include "core/foundation/records/HXFilesetContainerFolderRecord.h"
 #include "core/foundation/records/HXFilesetContainerHeader.h"
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

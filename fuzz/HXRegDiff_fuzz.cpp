@@ -1,5 +1,7 @@
 // Reads registry-diff records by stream and by in-place conversion; both must agree, and a
 // second conversion must change nothing.
+#include "FuzzSupport.h"
+
 #include "core/foundation/records/HXRegDiffHeader.h"
 #include "core/foundation/records/HXRegDiffKeyRecord.h"
 #include "core/foundation/records/HXRegDiffValueRecord.h"
@@ -29,6 +31,12 @@ void check(const QByteArray& bytes)
         __builtin_trap();
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

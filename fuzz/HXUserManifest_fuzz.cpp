@@ -1,5 +1,7 @@
 // Reads a binary manifest the way its consumers walk it: header, fileset records, names,
 // restriction records. The first input byte picks the record reader version.
+#include "FuzzSupport.h"
+
 #include "core/foundation/records/HXUserManifestFilesetRecord.h"
 #include "core/foundation/records/HXUserManifestHeader.h"
 #include "core/foundation/records/HXUserManifestRestrictionRecord.h"
@@ -8,6 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,7 @@
 // Version texts arrive from the server (the inventory reports each client's version): any
 // text must parse without harm, and the printed form must read back as the same version.
+#include "FuzzSupport.h"
+
 #include "core/foundation/HalvexVersion.h"
 
 #include <QByteArray>
@@ -8,6 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,8 @@
 // JSON texts arrive in REST reply bodies, and protobuf messages from the server and the portal
 // can hold any bytes in their strings: read arbitrary input both ways, and insist that what
 // the printer writes is always valid JSON.
+#include "FuzzSupport.h"
+
 #include "core/foundation/JsonHelpers.h"
 
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
@@ -11,6 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,9 +1,17 @@
 // Looks entries up in an arbitrary document with every getter, and checks that an arbitrary
 // value written as ASCII, HEX and UTF16 entries reads back unchanged.
+#include "FuzzSupport.h"
+
 #include "core/foundation/MiniXml.h"
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,7 @@
 // Reads a status-protocol request and a reply header from the same bytes; a header that
 // reads completely must write back to the bytes it came from, pad bytes aside.
+#include "FuzzSupport.h"
+
 #include "core/foundation/records/MonitorReply.h"
 #include "core/foundation/records/MonitorRequest.h"
 
@@ -26,6 +28,12 @@ void check(const QByteArray& bytes, int padAt)
         __builtin_trap();
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

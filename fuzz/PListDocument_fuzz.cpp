@@ -1,11 +1,19 @@
 // Property lists arrive from the server, from fileset containers and from package tools:
 // feed arbitrary bytes to both readers and write what they produced.
+#include "FuzzSupport.h"
+
 #include "core/foundation/PListDocument.h"
 
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

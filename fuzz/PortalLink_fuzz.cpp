@@ -1,5 +1,7 @@
 // The portal's reader of the daemon link: frames cut at arbitrary places, each complete
 // object read as an envelope with every body.
+#include "FuzzSupport.h"
+
 #include "portal/src/api/HxcldKioskMessageParserSink.h"
 #include "portal/src/api/desktop/JsonFields.h"
 #include "portal/src/api/desktop/MsgWrapper.h"
@@ -8,6 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initialize(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,6 +2,8 @@
 // records and their check against the data folder, a held fileset container, the
 // fileset-properties request, and the monitor's miniXML and JSON documents. The first byte
 // picks the reader.
+#include "FuzzSupport.h"
+
 #include "core/fileset/FilesetContainerReader.h"
 #include "core/foundation/ServingSettings.h"
 #include "core/relay/DravikMonitorJson.h"
@@ -107,6 +109,12 @@ void monitor(const QByteArray& bytes)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

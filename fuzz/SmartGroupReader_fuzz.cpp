@@ -1,6 +1,8 @@
 // Stored smart groups come from the server's database and from imported definitions: feed
 // arbitrary bytes to the reader (JSON or the legacy stream, by the first byte), then save what
 // it built, read that again and evaluate it once.
+#include "FuzzSupport.h"
+
 #include "admin/smartgroup/ExpressionBuilder.h"
 #include "admin/smartgroup/Rule.h"
 
@@ -9,6 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    hxfuzz::initializeDaemon(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

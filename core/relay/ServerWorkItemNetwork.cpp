@@ -6,40 +6,26 @@
 
 namespace HX {
 
-namespace {
-
-template <typename T>
-void swapToBig(T& value)
-{
-    value = qToBigEndian(value);
-}
-
-template <typename T>
-void swapFromBig(T& value)
-{
-    value = qFromBigEndian(value);
-}
-
-} // namespace
-
+// Each member is assigned directly: the record is packed, so a reference to its 64-bit members
+// would be misaligned, and only a plain member access lets the compiler load them safely.
 void ServerWorkItemNetwork::hton()
 {
-    swapToBig(fileNum);
-    swapToBig(fileVersion);
-    swapToBig(fileOffset);
-    swapToBig(requestType);
-    swapToBig(fileSize);
-    swapToBig(fileCRC);
+    fileNum = qToBigEndian(fileNum);
+    fileVersion = qToBigEndian(fileVersion);
+    fileOffset = qToBigEndian(fileOffset);
+    requestType = qToBigEndian(requestType);
+    fileSize = qToBigEndian(fileSize);
+    fileCRC = qToBigEndian(fileCRC);
 }
 
 void ServerWorkItemNetwork::ntoh()
 {
-    swapFromBig(fileNum);
-    swapFromBig(fileVersion);
-    swapFromBig(fileOffset);
-    swapFromBig(requestType);
-    swapFromBig(fileSize);
-    swapFromBig(fileCRC);
+    fileNum = qFromBigEndian(fileNum);
+    fileVersion = qFromBigEndian(fileVersion);
+    fileOffset = qFromBigEndian(fileOffset);
+    requestType = qFromBigEndian(requestType);
+    fileSize = qFromBigEndian(fileSize);
+    fileCRC = qFromBigEndian(fileCRC);
 }
 
 void ServerWorkItemNetwork::print() const

@@ -76,6 +76,8 @@ int noPassphrase(char*, int, int, void*)
 
 EvpPkeyPtr loadPrivateKey(const QByteArray& pem)
 {
+    // Key files and replies may hold anything: a failed read must not leave its errors behind.
+    ErrorQueueGuard clearErrors;
     if (pem.isEmpty())
         return EvpPkeyPtr();
     BioPtr bio = getBIO(pem);
@@ -93,6 +95,7 @@ EvpPkeyPtr loadPrivateKey(const QSslKey& key)
 
 EvpPkeyPtr loadPublicKeyDer(const QByteArray& der)
 {
+    ErrorQueueGuard clearErrors;
     if (der.isEmpty())
         return EvpPkeyPtr();
     const unsigned char* cursor = reinterpret_cast<const unsigned char*>(der.constData());

@@ -68,7 +68,8 @@ QByteArray getData(BIO* bio);
 
 X509Ptr getX509(const QByteArray& pem);
 X509Ptr getX509(const QSslCertificate& certificate);
-// Any type of PEM private key; never asks for a pass phrase.
+// Any type of PEM private key; never asks for a pass phrase. The loaders leave the thread's
+// error queue empty, also when the bytes are no key.
 EvpPkeyPtr loadPrivateKey(const QByteArray& pem);
 EvpPkeyPtr loadPrivateKey(const QSslKey& key);
 // The key's DER form read as a SubjectPublicKeyInfo: a private key gives null.

@@ -11,6 +11,7 @@
 #include "core/transport/CertificateFunctions.h"
 #include "core/transport/IdentityFiles.h"
 #include "core/transport/KeyGeneration.h"
+#include "core/transport/OpenSslAdapters.h"
 #include "core/transport/SslSocket.h"
 
 #include <QDateTime>
@@ -157,6 +158,9 @@ bool Security::isCompliantWithNATS(const QSslCertificate& certificate)
 
 QList<QSslCertificate> Security::getCAForClients() const
 {
+    // The cached file and the reply may hold anything; Qt's reader leaves the crypto library's
+    // errors about them behind, and those would surface in the next TLS call of this thread.
+    HX::ossl::ErrorQueueGuard clearErrors;
     constexpr int kAttempts = 3;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1) {
@@ -212,6 +216,7 @@ QList<QSslCertificate> Security::getCAForClients() const
 
 bool Security::fetchCertificateFromMDM()
 {
+    HX::ossl::ErrorQueueGuard clearErrors;
     const QString name = getCommonName();
     QList<QSslCertificate> list = getCAForClients();
     if (list.isEmpty()) {

@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <openssl/err.h>
+
 #include <functional>
 #include <thread>
 #include <sys/stat.h>
@@ -218,6 +220,27 @@ TEST_F(SecurityCheck, CorruptedCertificateIsRemovedAndFetchedAgain)
     auth.matching = [&] { return ok(issued.certificatePem); };
     EXPECT_TRUE(identity->check());
     EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), issued.certificatePem);
+}
+
+// A damaged cached CA list or certificate reply is refused, and the errors the crypto library
+// raised while reading it do not stay behind for the next TLS call of the thread.
+TEST_F(SecurityCheck, DamagedCertificateDataLeavesNoCryptoErrorBehind)
+{
+    // A certificate whose outer length claims more bytes than follow.
+    const QByteArray damaged = "-----BEGIN CERTIFICATE-----\nMIIBAAAA\n-----END CERTIFICATE-----\n";
+    const auto issued = issue();
+    install(issued, false);
+    ERR_clear_error();
+
+    ASSERT_TRUE(IF::writeCertificate(identity->caForClientsPath(), damaged));
+    auth.ca = [&] { return ok(ca.certificatePem); };
+    EXPECT_EQ(identity->getCAForClients().size(), 1);
+    EXPECT_EQ(ERR_peek_error(), 0u);
+
+    auth.matching = [&] { return ok(damaged); };
+    EXPECT_FALSE(identity->check());
+    EXPECT_EQ(ERR_peek_error(), 0u);
+    EXPECT_EQ(auth.calls.count(QStringLiteral("ca")), 1) << "the damaged cache is downloaded again once";
 }
 
 TEST_F(SecurityCheck, SigningRequestAnswers)
