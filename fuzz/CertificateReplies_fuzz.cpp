@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "core/foundation/ProcessFlags.h"
+#include "core/platform/SystemHelpers.h"
 #include "core/transport/AuthServiceCalls.h"
 #include "core/transport/CertAndPKey.h"
 #include "core/transport/CertificateFunctions.h"
@@ -117,10 +118,14 @@ void place(const QString& path, const QByteArray& bytes)
         std::abort();
 }
 
-std::unique_ptr<Identity> identity(bool withCaCache)
+// One identity for the whole run, as the daemon keeps one: its TLS settings are made once.
+Identity* identity(bool withCaCache)
 {
-    auto id = std::make_unique<Identity>(g_folder, QStringLiteral("client.key"), QStringLiteral("client.crt"));
-    id->setAuthService(g_auth);
+    static Identity* id = [] {
+        auto* made = new Identity(g_folder, QStringLiteral("client.key"), QStringLiteral("client.crt"));
+        made->setAuthService(g_auth);
+        return made;
+    }();
     place(id->privateKeyPath(), g_in.key);
     place(id->certificatePath(), g_in.certificate);
     place(id->caForClientsPath(), withCaCache ? g_in.ca : QByteArray());
@@ -149,11 +154,11 @@ void caForClients()
 void fetchedCertificate()
 {
     auto id = identity(true);
-    (void)id->fetchCertificateFromMDM();
+    const bool installedNow = id->fetchCertificateFromMDM();
     requireEmptyErrorQueue();
-    // Whatever was installed is a certificate with the key on disk.
+    // What a successful check installed is a certificate with the key that belongs to it.
     const CertAndPKey installed = id->installedIdentity();
-    if (!installed.isNull()
+    if (installedNow && !installed.isNull()
         && HX::publicKeySha256(installed.key()) != HX::publicKeySha256(installed.certificate().publicKey()))
         std::abort();
 }
@@ -214,6 +219,9 @@ void trustedFolder()
         if (certificate.isNull())
             std::abort();
     }
+    // The system trust store: the certificate goes in under its digest, or nothing changes.
+    for (const QSslCertificate& certificate : CertAndPKey::fromData(g_in.reply).toChain())
+        (void)HX::addCertificateTotrustStore(certificate);
     QFile::remove(folder + QStringLiteral("/added.crt"));
     QFile::remove(folder + QStringLiteral("/other.pem"));
     store->update();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of every fuzz target into fuzz/corpus/<target>/.
 
-The seeds come from the generators the tests use (the legacy record and header builders,
+Inputs that showed a fault stay in the folders (named for the fault); the others come from
+the generators the tests use (the legacy record and header builders,
 protoc over the schema fixtures, plistlib, the openssl command) and from the tests' JSON
 fixtures, framed the way each target reads its input. Certificates and keys are new on
 every run, so the committed seeds are one run's output; rerun only to change the seeds.
@@ -12,7 +13,6 @@ import hashlib
 import json
 import os
 import plistlib
-import shutil
 import struct
 import subprocess
 import sys
@@ -37,9 +37,9 @@ def tool(path, *args):
 
 class Target:
     def __init__(self, name):
+        # Inputs that once showed a fault are kept beside the generated ones.
         self.folder = os.path.join(CORPUS, name)
-        shutil.rmtree(self.folder, ignore_errors=True)
-        os.makedirs(self.folder)
+        os.makedirs(self.folder, exist_ok=True)
 
     def add(self, name, data):
         with open(os.path.join(self.folder, name), 'wb') as f:
@@ -284,6 +284,25 @@ def certificate_data(m):
     t.add('der', openssl('x509', '-outform', 'DER', stdin=m['ca.crt']))
 
 
+def smart_groups_and_portal():
+    t = Target('SmartGroupReader_fuzz')
+    folder = os.path.join(TESTS, 'admin', 'smartgroup', 'testdata')
+    for name in ['nested.json', 'legacy_nested.bin', 'legacy_one_child.bin', 'legacy_values.bin', 'every_field.json']:
+        if os.path.exists(os.path.join(folder, name)):
+            t.add(name.replace('.', '_'), read('tests/admin/smartgroup/testdata/' + name))
+    p = Target('PortalLink_fuzz')
+    messages = [b'{"msgType":"verifyResp"}',
+                '{"msgType":"controllerState","controllerState":{"statusText":"Z\u00fcrich"}}'.encode(),
+                b'{"msgType":"newUserNotifications","newUserNotifications":{}}']
+    framed = b''.join(struct.pack('>I', len(m)) + m for m in messages)
+    p.add('three_frames_whole', b'\x10' + framed)
+    p.add('three_frames_byte_by_byte', b'\x00' + framed)
+    p.add('length_past_the_end', b'\x03' + struct.pack('>I', 1 << 30) + b'{}')
+    for name in ['client_status.json', 'controller_state.json', 'general_information.json']:
+        body = read('tests/portal/testdata/' + name)
+        p.add('frame_' + name[:-5], b'\x07' + struct.pack('>I', len(body)) + body)
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build')
     legacy_records()
@@ -299,6 +318,7 @@ def main():
     certificates(material)
     crypto(material)
     certificate_data(material)
+    smart_groups_and_portal()
 
 
 if __name__ == '__main__':

@@ -194,6 +194,9 @@ bool CertAndPKey::appendCACertificate(const QByteArray& bytes)
         if (last.issuerInfo(attribute) != candidate.subjectInfo(attribute))
             return false;
     }
+    // Anyone can name a CA after the issuer: only its key's signature shows it issued the certificate.
+    if (!checkSignature(last.toPem(), candidate))
+        return false;
     m_chain.append(candidate);
     return true;
 }

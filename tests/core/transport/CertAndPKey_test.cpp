@@ -172,6 +172,11 @@ TEST_F(CertAndPKeyTest, AppendsOnlyTheIssuerOfTheLastCertificate)
     CertAndPKey identity = CertAndPKey::fromData(leaf.certificatePem);
     EXPECT_FALSE(identity.appendCACertificate(foreignRoot.certificatePem));
     EXPECT_FALSE(identity.appendCACertificate("garbage"));
+    // The issuer's name alone is not enough: a CA of that name with another key did not issue it.
+    CertFactory impostor(tempPath(QStringLiteral("impostor")));
+    const IssuedCertificate sameName = impostor.createCa(QStringLiteral("HX Test Root"));
+    ASSERT_EQ(sameName.certificate().subjectInfoAttributes(), root.certificate().subjectInfoAttributes());
+    EXPECT_FALSE(identity.appendCACertificate(sameName.certificatePem));
     EXPECT_TRUE(identity.appendCACertificate(root.certificateDer()));
     EXPECT_EQ(identity.chain(), QList<QSslCertificate>{root.certificate()});
 }
