@@ -167,6 +167,8 @@ void renewedPair()
 {
     auto id = identity(true);
     const QSslKey newKey = g_in.status & 1 ? QSslKey(g_in.crl, QSsl::Ec, QSsl::Pem, QSsl::PrivateKey) : QSslKey();
+    // Qt's own key reader may leave errors behind; what is checked here is our code.
+    ERR_clear_error();
     const QByteArray keyBefore = readFile(id->privateKeyPath());
     const QByteArray certificateBefore = readFile(id->certificatePath());
     QString error;

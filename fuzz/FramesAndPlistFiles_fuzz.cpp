@@ -105,12 +105,19 @@ void plistFile(const QByteArray& bytes)
         return;
     const PListDocument back = PListDocument::fromPath(out, true);
     // Keys are written without control characters: only keys that then coincide become one.
+    // So do characters that XML cannot carry at all (U+FFFE, U+FFFF, half a surrogate pair).
     QSet<QString> keys;
     for (auto it = document.cbegin(); it != document.cend(); ++it) {
+        const QString& text = it.key();
         QString key;
-        for (QChar c : it.key()) {
-            if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-                key.append(c);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+            const bool paired = QChar::isHighSurrogate(c) ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                : QChar::isLowSurrogate(c)                ? i > 0 && text[i - 1].isHighSurrogate()
+                                                          : true;
+            if (!control && paired && c != 0xFFFE && c != 0xFFFF)
+                key.append(text[i]);
         }
         keys.insert(key);
     }

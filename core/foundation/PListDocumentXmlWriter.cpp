@@ -24,6 +24,21 @@ bool isControlCharacter(char16_t unit)
     return unit < 0x20 && unit != 0x09 && unit != 0x0A && unit != 0x0D;
 }
 
+// Characters no XML reader accepts in any form: the two noncharacters U+FFFE and U+FFFF and
+// halves of surrogate pairs standing alone. Written out, one of them makes the whole document
+// unreadable, so they are always left out (binary property lists and the server can hold them).
+bool isUnwritable(QStringView text, qsizetype i)
+{
+    const char16_t unit = text[i].unicode();
+    if (unit == 0xFFFE || unit == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(unit))
+        return i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode());
+    if (QChar::isLowSurrogate(unit))
+        return i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode());
+    return false;
+}
+
 bool hasControlCharacters(const QString& text)
 {
     for (QChar c : text) {
@@ -33,14 +48,37 @@ bool hasControlCharacters(const QString& text)
     return false;
 }
 
-// XML 1.0 cannot carry these characters; the stream writer would flag an error for them.
-QString withoutControlCharacters(const QString& text)
+bool hasUnwritableCharacters(const QString& text)
 {
-    if (!hasControlCharacters(text))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isUnwritable(text, i))
+            return true;
+    }
+    return false;
+}
+
+QString withoutUnwritableCharacters(const QString& text)
+{
+    if (!hasUnwritableCharacters(text))
         return text;
     QString result;
     result.reserve(text.size());
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isUnwritable(text, i))
+            result.append(text[i]);
+    }
+    return result;
+}
+
+// XML 1.0 cannot carry these characters; the stream writer would flag an error for them.
+QString withoutControlCharacters(const QString& text)
+{
+    const QString writable = withoutUnwritableCharacters(text);
+    if (!hasControlCharacters(writable))
+        return writable;
+    QString result;
+    result.reserve(writable.size());
+    for (QChar c : writable) {
         if (!isControlCharacter(c.unicode()))
             result.append(c);
     }
@@ -49,9 +87,10 @@ QString withoutControlCharacters(const QString& text)
 
 QString escapedKeepingControlCharacters(const QString& text)
 {
+    const QString writable = withoutUnwritableCharacters(text);
     QString result;
-    result.reserve(text.size() + 16);
-    for (QChar c : text) {
+    result.reserve(writable.size() + 16);
+    for (QChar c : writable) {
         switch (c.unicode()) {
         case '&': result += QLatin1String("&amp;"); break;
         case '<': result += QLatin1String("&lt;"); break;

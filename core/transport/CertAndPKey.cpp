@@ -47,6 +47,8 @@ bool sameIssuerAndSubject(const QSslCertificate& a, const QSslCertificate& b)
 
 QSslCertificate readOneCertificate(const QByteArray& bytes)
 {
+    // Qt's reader leaves the crypto library's errors about damaged data in the thread's queue.
+    ErrorQueueGuard clearErrors;
     QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
     if (certificates.isEmpty())
         certificates = QSslCertificate::fromData(bytes, QSsl::Der);
@@ -148,6 +150,7 @@ CertAndPKey CertAndPKey::loadPKCS12(const QByteArray& bundle, const QString& pas
 
 CertAndPKey CertAndPKey::fromData(const QByteArray& certificates)
 {
+    ErrorQueueGuard clearErrors;
     QList<QSslCertificate> all = QSslCertificate::fromData(certificates, QSsl::Pem);
     if (all.isEmpty())
         all = QSslCertificate::fromData(certificates, QSsl::Der);

@@ -5,6 +5,7 @@
 #include "core/transport/CertAndPKey.h"
 #include "core/transport/CertificateFunctions.h"
 #include "core/transport/KeyGeneration.h"
+#include "core/transport/OpenSslAdapters.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,8 +89,11 @@ bool writeCertificate(const QString& path, const QByteArray& pem, QString* error
     return writeFileAtomically(path, pem, 0644, error);
 }
 
+// Qt's readers leave the crypto library's errors about damaged files and replies in the
+// thread's queue, where the next TLS call would find them: every reader here clears them.
 QSslKey readPrivateKey(const QString& path)
 {
+    HX::ossl::ErrorQueueGuard clearErrors;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QSslKey();
@@ -98,6 +102,7 @@ QSslKey readPrivateKey(const QString& path)
 
 QSslCertificate readCertificate(const QString& path)
 {
+    HX::ossl::ErrorQueueGuard clearErrors;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QSslCertificate();
@@ -132,6 +137,7 @@ QByteArray signingRequestForKeyOnDisk(const QString& keyPath, const QString& com
 bool replacePair(const QString& keyPath, const QString& certificatePath, const QByteArray& pem,
                  const QSslKey& newKey, QString* error)
 {
+    HX::ossl::ErrorQueueGuard clearErrors;
     const QList<QSslCertificate> received = QSslCertificate::fromData(pem, QSsl::Pem);
     if (received.isEmpty()) {
         setError(error, QStringLiteral("the reply holds no certificate"));

@@ -192,6 +192,37 @@ TEST(PListDocumentWrite, ControlCharactersAreLeftOutUnlessTheDocumentKeepsThem)
     EXPECT_EQ(fromBytes.value(QStringLiteral("k\u0002")).toString(), text);
 }
 
+// A binary property list or the server can hand over text that XML cannot carry at all
+// (U+FFFE, U+FFFF, half a surrogate pair); written out, it made the saved file unreadable.
+TEST(PListDocumentWrite, CharactersNoXmlReaderAcceptsAreLeftOutSoTheFileReadsBack)
+{
+    QString text = QStringLiteral("a");
+    text += QChar(0xFFFF);
+    text += QChar(0xD800); // a high surrogate without its pair
+    text += QStringLiteral("b😀");
+    text += QChar(0xDC00); // a low surrogate alone at the end
+    const QString expected = QStringLiteral("ab😀");
+    QString key = QStringLiteral("k");
+    key += QChar(0xFFFE);
+
+    const QString path = hxtest::tempPath("unwritable.plist");
+    ASSERT_TRUE(writeFile(path, plist("<dict><key>s</key><string>x</string></dict>")));
+    for (bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "document keeps control characters" : "plain document");
+        PListDocument document = keeps ? PListDocument::fromPath(path, false) : PListDocument(QVariantMap{});
+        ASSERT_EQ(document.keepsControlCharacters(), keeps);
+        document.insert(key, text + (keeps ? QStringLiteral("\u0001") : QString()));
+        document.insert(QStringLiteral("list"), QVariantList{text, 1});
+        const QString saved = hxtest::tempPath(keeps ? "kept-out.plist" : "plain-out.plist");
+        ASSERT_TRUE(document.save(saved, true));
+
+        const PListDocument back = PListDocument::fromPath(saved, true);
+        EXPECT_EQ(back.size(), document.size());
+        EXPECT_EQ(back.value(QStringLiteral("k")).toString(), expected + (keeps ? QStringLiteral("?") : QString()));
+        EXPECT_EQ(back.value(QStringLiteral("list")).toList(), (QVariantList{expected, 1}));
+    }
+}
+
 TEST(PListDocumentWrite, FormattedFormIndentsFourSpaces)
 {
     const QByteArray data = PListDocument(QVariantMap{{"a", QVariantList{1}}, {"b", QVariantMap{}}}).toData(true);

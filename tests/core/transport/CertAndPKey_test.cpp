@@ -181,6 +181,26 @@ TEST_F(CertAndPKeyTest, AppendsOnlyTheIssuerOfTheLastCertificate)
     EXPECT_EQ(identity.chain(), QList<QSslCertificate>{root.certificate()});
 }
 
+// Damaged certificate data reads as nothing, and the crypto library's complaints about it do
+// not stay in the thread's queue for the next TLS call.
+TEST_F(CertAndPKeyTest, DamagedCertificatesLeaveNoCryptoErrorBehind)
+{
+    const IssuedCertificate leaf = factory.issue(QStringLiteral("server.example"));
+    QByteArray der = leaf.certificateDer();
+    ASSERT_EQ(der.at(4), '\x30');
+    der[4] = '\x31'; // the signed part is a SET instead of a SEQUENCE
+    const QByteArray pem = "-----BEGIN CERTIFICATE-----\n" + der.toBase64() + "\n-----END CERTIFICATE-----\n";
+    for (const QByteArray& damaged : {pem, der}) {
+        SCOPED_TRACE(damaged.startsWith("-----") ? "PEM" : "DER");
+        ERR_clear_error();
+        EXPECT_TRUE(CertAndPKey::fromData(damaged).isNull());
+        EXPECT_EQ(ERR_peek_error(), 0u);
+        CertAndPKey identity = CertAndPKey::fromData(leaf.certificatePem);
+        EXPECT_FALSE(identity.appendCACertificate(damaged));
+        EXPECT_EQ(ERR_peek_error(), 0u);
+    }
+}
+
 TEST_F(CertAndPKeyTest, NamesItsRevocationListAndNextCa)
 {
     CertRequest request;

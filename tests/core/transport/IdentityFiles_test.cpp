@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/err.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -208,8 +210,12 @@ TEST_F(ReplacePair, RepliesThatDoNotFitNeverReplaceTheWorkingPair)
         QByteArray pem;
         QSslKey key;
     };
+    QByteArray damagedDer = working.certificate().toDer();
+    damagedDer[4] = '\x31'; // the signed part is a SET instead of a SEQUENCE
+    const QByteArray damaged = "-----BEGIN CERTIFICATE-----\n" + damagedDer.toBase64() + "\n-----END CERTIFICATE-----\n";
     const QList<Case> cases = {
         {"empty reply", QByteArray(), newKey},
+        {"damaged certificate", damaged, QSslKey()},
         {"JSON error body", QByteArray("{\"detail\":\"nope\"}"), newKey},
         {"certificate for another key, same key kept", other.certificatePem, QSslKey()},
         {"certificate for the old key while a new key was asked for", working.certificatePem, newKey},
@@ -218,9 +224,12 @@ TEST_F(ReplacePair, RepliesThatDoNotFitNeverReplaceTheWorkingPair)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString error;
+        ERR_clear_error();
         EXPECT_FALSE(IF::replacePair(keyPath, certPath, c.pem, c.key, &error));
         EXPECT_FALSE(error.isEmpty());
         expectWorkingPairUntouched();
+        // Nothing the crypto library said about the reply stays for the next TLS call.
+        EXPECT_EQ(ERR_peek_error(), 0u);
     }
 }
 
