@@ -159,7 +159,7 @@ void fetchedCertificate()
     // What a successful check installed is a certificate with the key that belongs to it.
     const CertAndPKey installed = id->installedIdentity();
     if (installedNow && !installed.isNull()
-        && HX::publicKeySha256(installed.key()) != HX::publicKeySha256(installed.certificate().publicKey()))
+        && HX::publicKeySha256(installed.key()) != HX::publicKeySha256(HX::publicKeyOf(installed.certificate())))
         std::abort();
 }
 
@@ -185,7 +185,7 @@ void renewedPair()
     const QList<QSslCertificate> stored = QSslCertificate::fromData(certificateAfter, QSsl::Pem);
     const QSslKey key(keyAfter, QSsl::Ec, QSsl::Pem, QSsl::PrivateKey);
     const QSslKey anyKey = key.isNull() ? QSslKey(keyAfter, QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey) : key;
-    if (stored.isEmpty() || HX::publicKeySha256(anyKey) != HX::publicKeySha256(stored.first().publicKey()))
+    if (stored.isEmpty() || HX::publicKeySha256(anyKey) != HX::publicKeySha256(HX::publicKeyOf(stored.first())))
         std::abort();
 }
 

@@ -269,7 +269,7 @@ bool CertAndPKey::isParsable(const QByteArray& certificatePem)
 bool CertAndPKey::checkEllipticCurvePublicPrivateKeyPair() const
 {
     const QSslKey derived = HX::publicKeyFromPrivateKey(m_key);
-    return !derived.isNull() && m_certificate.publicKey() == derived;
+    return !derived.isNull() && HX::publicKeyOf(m_certificate) == derived;
 }
 
 bool CertAndPKey::hasExpectedCurve() const

@@ -33,6 +33,15 @@ qint64 serialFromCertificate(const QSslCertificate& certificate)
     return ok ? serial : 0;
 }
 
+QSslKey publicKeyOf(const QSslCertificate& certificate)
+{
+    ErrorQueueGuard clearErrors;
+    const X509Ptr x509 = getX509(certificate);
+    if (!x509 || !X509_get0_pubkey(x509.get()))
+        return QSslKey();
+    return certificate.publicKey();
+}
+
 QSslKey publicKeyFromPrivateKey(const QSslKey& key)
 {
     ErrorQueueGuard clearErrors;

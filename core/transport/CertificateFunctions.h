@@ -14,6 +14,11 @@ namespace HX {
 // The serial number as a signed 64-bit integer; 0 when it does not fit (or is empty).
 qint64 serialFromCertificate(const QSslCertificate& certificate);
 
+// The certificate's public key; a null key when the certificate carries none that the crypto
+// library can decode. Use it instead of QSslCertificate::publicKey() on certificates from
+// outside: Qt 6.4 dereferences the missing key and crashes.
+QSslKey publicKeyOf(const QSslCertificate& certificate);
+
 // The public half of a private key (PEM); a null key when the key cannot be loaded.
 QSslKey publicKeyFromPrivateKey(const QSslKey& key);
 

@@ -37,7 +37,7 @@ bool keyMatchesCertificate(const QSslCertificate& certificate, const QSslKey& ke
     if (certificate.isNull() || key.isNull())
         return false;
     const QSslKey publicKey = HX::publicKeyFromPrivateKey(key);
-    return !publicKey.isNull() && publicKey.toDer() == certificate.publicKey().toDer();
+    return !publicKey.isNull() && publicKey.toDer() == HX::publicKeyOf(certificate).toDer();
 }
 
 } // namespace

@@ -406,7 +406,7 @@ bool Security::renewCertificate(const CertAndPKey& current, const QSslKey& newKe
         body = reply.body;
     } else {
         LOG_FATAL("Failed to renew the current certificate: error %1 %2.", reply.status, reply.errorDetail);
-        const QSslKey fetchKey = newKey.isNull() ? current.certificate().publicKey() : newKey;
+        const QSslKey fetchKey = newKey.isNull() ? HX::publicKeyOf(current.certificate()) : newKey;
         const NetworkReply fetched = fetchCertificateForKey(getCommonName(), fetchKey);
         if (failed(fetched)) {
             switch (fetched.status) {

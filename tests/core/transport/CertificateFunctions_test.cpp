@@ -1,6 +1,9 @@
 // Serial numbers, public-key fingerprints and CMS unwrapping, against the openssl command.
 #include "core/transport/CertificateFunctions.h"
 
+#include "core/transport/CertAndPKey.h"
+#include "core/transport/IdentityFiles.h"
+
 #include "core/foundation/Logger.h"
 #include "support/CertFactory.h"
 #include "support/TestRoot.h"
@@ -89,6 +92,33 @@ TEST_F(CertificateFunctionsTest, PublicKeyFingerprintMatchesOpenssl)
     }
     EXPECT_TRUE(HX::publicKeySha256(QSslKey()).isEmpty());
     EXPECT_TRUE(HX::publicKeyFromPrivateKey(QSslKey()).isNull());
+}
+
+// A certificate whose key cannot be decoded (here a point that is not on the curve) still
+// reads as a certificate; asking Qt 6.4 for its key dereferenced the missing key and crashed
+// every check that compared it with the key on disk.
+TEST_F(CertificateFunctionsTest, CertificateWithAnUndecodableKeyHasNoPublicKey)
+{
+    const IssuedCertificate leaf = factory.issue(QStringLiteral("device-1"));
+    QByteArray der = leaf.certificateDer();
+    // The P-256 key: BIT STRING of 66 bytes, no unused bits, an uncompressed point.
+    const qsizetype point = der.indexOf(QByteArray::fromHex("03420004"));
+    ASSERT_GT(point, 0);
+    der[point + 10] = char(der[point + 10] ^ 0x5A);
+    const QSslCertificate damaged(der, QSsl::Der);
+    ASSERT_FALSE(damaged.isNull());
+
+    EXPECT_TRUE(HX::publicKeyOf(damaged).isNull());
+    EXPECT_EQ(HX::publicKeyOf(leaf.certificate()).toDer(), leaf.certificate().publicKey().toDer());
+    const QSslKey key(leaf.keyPem, QSsl::Ec);
+    EXPECT_FALSE(CertAndPKey(damaged, key).checkEllipticCurvePublicPrivateKeyPair());
+    const QString keyPath = tempPath(QStringLiteral("id/client.key"));
+    const QString certificatePath = tempPath(QStringLiteral("id/client.crt"));
+    ASSERT_TRUE(HX::IdentityFiles::ensureFolder(tempPath(QStringLiteral("id"))));
+    ASSERT_TRUE(HX::IdentityFiles::writeFileAtomically(keyPath, leaf.keyPem, 0600));
+    EXPECT_FALSE(HX::IdentityFiles::replacePair(keyPath, certificatePath, damaged.toPem(), QSslKey()));
+    EXPECT_FALSE(QFile::exists(certificatePath));
+    EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 class CmsTest : public CertificateFunctionsTest {
