@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "core/foundation/Startup.h"
+#include "core/startup/Startup.h"
 
 namespace hxfuzz {
 

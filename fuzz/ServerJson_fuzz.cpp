@@ -12,7 +12,7 @@
 #include "admin/ImagingMappings.h"
 #include "admin/InventoryReportMetadata.h"
 #include "admin/OrganizationInfo.h"
-#include "core/foundation/FileHashVerifier.h"
+#include "core/http/FileHashVerifier.h"
 #include "core/http/NetworkReply.h"
 #include "core/http/NetworkReplyWrapper.h"
 #include "model/ComponentClass.h"
