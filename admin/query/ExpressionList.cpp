@@ -41,6 +41,11 @@ void ExpressionList::appendExpression(const ExpressionOrExpressionList& node)
     expressions.push_back(node);
 }
 
+int ExpressionList::size() const
+{
+    return int(expressions.size());
+}
+
 bool ExpressionList::isValid() const
 {
     if (logic.isEmpty() || expressions.empty())

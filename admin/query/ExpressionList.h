@@ -27,7 +27,8 @@ public:
 
     static ExpressionList createListFromExpression(const Expression& expression, const QString& logic);
     void appendExpression(const ExpressionOrExpressionList& node);
-    int size() const { return int(expressions.size()); }
+    // Out of line: the entry type is incomplete here, and clang instantiates the size there.
+    int size() const;
     // A logic word, at least one entry, and every entry valid.
     bool isValid() const;
 };
