@@ -6,40 +6,26 @@
 
 namespace HX {
 
-namespace {
-
-template <typename T>
-void swapToBig(T& value)
-{
-    value = qToBigEndian(value);
-}
-
-template <typename T>
-void swapFromBig(T& value)
-{
-    value = qFromBigEndian(value);
-}
-
-} // namespace
-
+// The members are packed: each is read and written by value, never bound to a reference,
+// which for the 64-bit ones would point at a misaligned address.
 void ServerWorkItemNetwork::hton()
 {
-    swapToBig(fileNum);
-    swapToBig(fileVersion);
-    swapToBig(fileOffset);
-    swapToBig(requestType);
-    swapToBig(fileSize);
-    swapToBig(fileCRC);
+    fileNum = qToBigEndian(fileNum);
+    fileVersion = qToBigEndian(fileVersion);
+    fileOffset = qToBigEndian(fileOffset);
+    requestType = qToBigEndian(requestType);
+    fileSize = qToBigEndian(fileSize);
+    fileCRC = qToBigEndian(fileCRC);
 }
 
 void ServerWorkItemNetwork::ntoh()
 {
-    swapFromBig(fileNum);
-    swapFromBig(fileVersion);
-    swapFromBig(fileOffset);
-    swapFromBig(requestType);
-    swapFromBig(fileSize);
-    swapFromBig(fileCRC);
+    fileNum = qFromBigEndian(fileNum);
+    fileVersion = qFromBigEndian(fileVersion);
+    fileOffset = qFromBigEndian(fileOffset);
+    requestType = qFromBigEndian(requestType);
+    fileSize = qFromBigEndian(fileSize);
+    fileCRC = qFromBigEndian(fileCRC);
 }
 
 void ServerWorkItemNetwork::print() const
