@@ -57,6 +57,7 @@ public:
     bool checkEllipticCurvePublicPrivateKeyPair() const;
     // Whether the key is an EC key on prime256v1; logs the curve found when it is another one.
     bool hasExpectedCurve() const;
+    // The platform's own trust check of a server certificate. None exists here: never accepts.
     bool systemCheckCertificate() const { return false; }
 
 private:

@@ -55,12 +55,9 @@ void sslServerErrorCallback(HX::SslSocket* socket, const QList<QSslError>& error
         socket->ignoreSslErrors();
         return;
     }
-    // A host-name mismatch is never cleared by the system check, which judges the chain only:
-    // otherwise any certificate that chains to a trusted CA could pose as the server.
-    bool hostNameMismatch = false;
-    for (const QSslError& error : errors)
-        hostNameMismatch = hostNameMismatch || error.error() == QSslError::HostNameMismatch;
-    if (!hostNameMismatch && CertAndPKey(socket->peerCertificate(), QSslKey()).systemCheckCertificate()) {
+    // No system trust check exists on this platform (it accepts nothing), so every error that
+    // the pinned chain did not clear stands, a host-name mismatch included.
+    if (CertAndPKey(socket->peerCertificate(), QSslKey()).systemCheckCertificate()) {
         LOG_TRACE("The hxxserver certificate was validated by the system.");
         socket->ignoreSslErrors();
         return;

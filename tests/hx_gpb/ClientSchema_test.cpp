@@ -1,5 +1,8 @@
 #include "support/DescriptorTable.h"
+#include "support/Peer.h"
 #include "support/ProtocEncode.h"
+#include "support/SchemaWire.h"
+#include "support/TestRoot.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 
@@ -43,6 +46,28 @@ void expectGolden(const M& built, const char* fixture, const char* type)
     ASSERT_TRUE(parsed.ParseFromString(golden)) << fixture;
     EXPECT_EQ(parsed.SerializeAsString(), golden);
     EXPECT_EQ(parsed.DebugString(), built.DebugString());
+}
+
+// Bytes encoded by hand in python from the field tables, independent of the schema file that
+// both our code and protoc read.
+template <typename M>
+void expectHandEncoded(const M& built, const char* name)
+{
+    QByteArray out;
+    QByteArray err;
+    ASSERT_EQ(hxtest::runProgram(QStringLiteral(HX_PYTHON3),
+                                 {hxtest::testDataPath(QStringLiteral("hx_gpb/testdata/client_wire.py")),
+                                  QLatin1String(name)},
+                                 &out, &err),
+              0)
+        << err.toStdString();
+    const QList<QByteArray> words = out.trimmed().split(' ');
+    ASSERT_EQ(words.size(), 2) << out.toStdString();
+    const std::string expected = QByteArray::fromHex(words[1]).toStdString();
+    EXPECT_EQ(hxtest::toHex(built.SerializeAsString()), hxtest::toHex(expected)) << name;
+    M parsed;
+    ASSERT_TRUE(parsed.ParseFromString(expected)) << name;
+    EXPECT_EQ(parsed.DebugString(), built.DebugString()) << name;
 }
 
 } // namespace
@@ -338,6 +363,7 @@ TEST(ClientSchema, LoginMatchesProtocEncoding)
     login.set_fingerprint("8C1F0A4E-52D1-4B3A-9F77-0E6A1B2C3D4E");
     login.set_client_name("B\xC3\xBCro-Mac 7");
     expectGolden(login, "login.txtpb", "gpb_client.Login");
+    expectHandEncoded(login, "login");
 }
 
 TEST(ClientSchema, TickleResponseMatchesProtocEncoding)
@@ -450,6 +476,7 @@ TEST(ClientSchema, FilesetStatusMatchesProtocEncoding)
     s2->set_exit_code(0);
     s2->set_script_type(gpb_client::FilesetScriptStatus::Installer);
     expectGolden(status, "fileset_status.txtpb", "gpb_client.FilesetStatus");
+    expectHandEncoded(status, "fileset_status");
 }
 
 TEST(ClientSchema, FileToExecuteArrayMatchesProtocEncoding)
@@ -469,6 +496,7 @@ TEST(ClientSchema, FileToExecuteArrayMatchesProtocEncoding)
     b->set_dos_window(false);
     b->set_wait_seconds(5);
     expectGolden(array, "file_to_execute_array.txtpb", "gpb_client.FileToExecuteArray");
+    expectHandEncoded(array, "file_to_execute_array");
 }
 
 TEST(ClientSchema, MissingRequiredFieldDoesNotParse)

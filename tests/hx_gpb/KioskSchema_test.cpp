@@ -4,83 +4,52 @@
 
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
+#include "core/transport/GPBUtilities.h"
+
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/util/json_util.h>
-#include <google/protobuf/util/type_resolver_util.h>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 
 #include <limits>
 #include <memory>
 
 namespace {
 
-using google::protobuf::util::JsonParseOptions;
-using google::protobuf::util::JsonPrintOptions;
+using HX::GPBUtilities;
 
-// The daemon's side of the link: compact, set fields only, JSON names, enums by name,
-// 64-bit integers quoted; reading refuses unknown keys.
+// The daemon's writer of the portal link: one frame, its length in front of the JSON text.
 std::string linkJson(const google::protobuf::Message& message)
 {
-    JsonPrintOptions options;
-    options.add_whitespace = false;
-    options.always_print_primitive_fields = false;
-    options.always_print_enums_as_ints = false;
-    options.preserve_proto_field_names = false;
-    std::string out;
-    EXPECT_TRUE(google::protobuf::util::MessageToJsonString(message, &out, options).ok());
-    return out;
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_TRUE(GPBUtilities::writeJsonMessageNoWait(message, &buffer));
+    const QByteArray frame = buffer.data();
+    if (frame.size() < 4) {
+        ADD_FAILURE() << "no frame written";
+        return std::string();
+    }
+    EXPECT_EQ(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4));
+    return frame.mid(4).toStdString();
 }
 
-// protobuf 3.21's JSON reader refuses a message that lacks a required field; the link reads
-// such a message with the field at its default. So the JSON is read against a copy of the
-// schema in which required fields are optional (same wire form) and then parsed partially.
-class RelaxedSchema {
-public:
-    explicit RelaxedSchema(const google::protobuf::FileDescriptor* file)
-    {
-        add(file);
-        resolver_.reset(google::protobuf::util::NewTypeResolverForDescriptorPool("type.googleapis.com", &pool_));
-    }
-    google::protobuf::util::TypeResolver* resolver() const { return resolver_.get(); }
-
-private:
-    static void relax(google::protobuf::DescriptorProto* message)
-    {
-        for (auto& field : *message->mutable_field())
-            if (field.label() == google::protobuf::FieldDescriptorProto::LABEL_REQUIRED)
-                field.set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
-        for (auto& nested : *message->mutable_nested_type())
-            relax(&nested);
-    }
-    void add(const google::protobuf::FileDescriptor* file)
-    {
-        if (pool_.FindFileByName(file->name()))
-            return;
-        for (int i = 0; i < file->dependency_count(); ++i)
-            add(file->dependency(i));
-        google::protobuf::FileDescriptorProto proto;
-        file->CopyTo(&proto);
-        for (auto& message : *proto.mutable_message_type())
-            relax(&message);
-        pool_.BuildFile(proto);
-    }
-    google::protobuf::DescriptorPool pool_;
-    std::unique_ptr<google::protobuf::util::TypeResolver> resolver_;
-};
-
+// The daemon's reader of the portal link, called as the link calls it.
 bool linkParse(const std::string& json, google::protobuf::Message* message)
 {
-    static const RelaxedSchema schema(gpb_kiosk::MsgWrapper::descriptor()->file());
-    JsonParseOptions options;
-    options.ignore_unknown_fields = false;
-    std::string binary;
-    const std::string url = "type.googleapis.com/" + message->GetDescriptor()->full_name();
-    if (!google::protobuf::util::JsonToBinaryString(schema.resolver(), url, json, &binary, options).ok())
-        return false;
-    return message->ParsePartialFromString(binary);
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(json.size()), frame.data());
+    frame += QByteArray::fromStdString(json);
+    QBuffer buffer(&frame);
+    buffer.open(QIODevice::ReadOnly);
+    const auto status = GPBUtilities::readJsonMessageFromDevice(&buffer, *message, false, 30000, 4294967295u);
+    EXPECT_NE(status, GPBUtilities::NotEnoughData) << json;
+    EXPECT_EQ(buffer.bytesAvailable(), 0) << "the whole frame is consumed";
+    return status == GPBUtilities::MessageRead;
 }
 
 // python3-protobuf's json_format on the other side.
@@ -600,18 +569,25 @@ TEST(KioskSchema, ControllerStateJsonAgreesWithPython)
 TEST(KioskSchema, ControllerStateLinkForms)
 {
     const std::string json = linkJson(sampleState());
+    const QJsonObject wrapper = object(QByteArray::fromStdString(json));
+    const QJsonObject state = wrapper.value("controllerState").toObject();
+    const QJsonObject fileset = state.value("fileset").toArray().at(0).toObject();
     // 64-bit integers as strings, enums by name, a set default written, bytes in base64.
-    EXPECT_NE(json.find("\"softRebootDeadline\":\"9223372036854775807\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"rebootDeadlineDate\":\"1700090000\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"value\":\"123456789012345\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"msgType\":\"controllerState\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"trackingState\":\"Tracked\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"reinstallability\":\"Reinstallable\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"iconData\":\"iVBORw0KGgoA/w==\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"ignoreProfilesInfo\":false"), std::string::npos) << json;
-    EXPECT_EQ(json.find("uninstallability"), std::string::npos) << json;
-    EXPECT_EQ(json.find("\": "), std::string::npos) << "no white space between tokens";
-    EXPECT_EQ(json.find(", \""), std::string::npos) << "no white space between tokens";
+    EXPECT_EQ(state.value("softRebootDeadline"), QJsonValue("9223372036854775807")) << json;
+    EXPECT_EQ(fileset.value("rebootDeadlineDate"), QJsonValue("1700090000")) << json;
+    EXPECT_EQ(fileset.value("kioskInfo").toObject().value("size").toObject().value("value"),
+              QJsonValue("123456789012345"))
+        << json;
+    EXPECT_EQ(wrapper.value("msgType"), QJsonValue("controllerState")) << json;
+    EXPECT_EQ(state.value("trackingState"), QJsonValue("Tracked")) << json;
+    EXPECT_EQ(fileset.value("reinstallability"), QJsonValue("Reinstallable")) << json;
+    EXPECT_EQ(fileset.value("kioskInfo").toObject().value("iconData"), QJsonValue("iVBORw0KGgoA/w==")) << json;
+    EXPECT_EQ(state.value("ignoreProfilesInfo"), QJsonValue(false)) << json;
+    EXPECT_FALSE(fileset.contains("uninstallability")) << "an unset field is left out";
+    EXPECT_FALSE(state.contains("should_reboot") || state.contains("status_text")) << "JSON names only";
+    // Line breaks and indentation between the tokens.
+    EXPECT_NE(json.find("{\n \"msgType\": \"controllerState\",\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\n  \"fileset\": [\n   {\n    \"filesetRevisionId\": 501,\n"), std::string::npos) << json;
 }
 
 TEST(KioskSchema, EmptyListsAreLeftOut)
@@ -619,19 +595,22 @@ TEST(KioskSchema, EmptyListsAreLeftOut)
     gpb_kiosk::MsgWrapper wrapper;
     wrapper.set_msgtype(gpb_kiosk::controllerState);
     wrapper.mutable_controllerstate();
-    EXPECT_EQ(linkJson(wrapper), R"({"msgType":"controllerState","controllerState":{}})");
+    EXPECT_EQ(object(QByteArray::fromStdString(linkJson(wrapper))),
+              object(R"({"msgType":"controllerState","controllerState":{}})"));
     expectSameJsonBothWays(wrapper);
 
     gpb_kiosk::MsgWrapper push;
     push.set_msgtype(gpb_kiosk::newUserNotifications);
     push.mutable_newusernotifications();
-    EXPECT_EQ(linkJson(push), R"({"msgType":"newUserNotifications","newUserNotifications":{}})");
+    EXPECT_EQ(object(QByteArray::fromStdString(linkJson(push))),
+              object(R"({"msgType":"newUserNotifications","newUserNotifications":{}})"));
     expectSameJsonBothWays(push);
 
     gpb_kiosk::MsgWrapper verify;
     verify.set_msgtype(gpb_kiosk::verifyResp);
     verify.mutable_verifyresp()->set_requestid(0);
-    EXPECT_EQ(linkJson(verify), R"({"msgType":"verifyResp","verifyResp":{"requestId":0}})");
+    EXPECT_EQ(object(QByteArray::fromStdString(linkJson(verify))),
+              object(R"({"msgType":"verifyResp","verifyResp":{"requestId":0}})"));
     expectSameJsonBothWays(verify);
 }
 
@@ -679,33 +658,52 @@ TEST(KioskSchema, PortalFormsAreReadByBothSides)
     EXPECT_EQ(verify.verifyreq().requestid(), 0);
 }
 
-TEST(KioskSchema, UnknownKeyFailsTheWholeMessage)
+TEST(KioskSchema, UnknownKeysAreIgnoredAndBrokenTextRefused)
 {
-    const std::vector<const char*> bad = {
-        R"({"msgType":"verifyReq","surprise":1})",
-        R"({"msgType":"clientStatusReq","clientStatusReq":{"requestId":3,"extra":true}})",
-        R"({"msgType":"installReq","installReq":{"filesets":[{"filesetRevisionId":1,"colour":"red"}]}})",
-        R"({"msgType":"verifyReq"} trailing)",
+    struct Case {
+        const char* json;
+        const char* withoutUnknown;
     };
-    for (const char* json : bad) {
+    const std::vector<Case> ignored = {
+        {R"({"msgType":"verifyReq","surprise":1})", R"({"msgType":"verifyReq"})"},
+        {R"({"msgType":"clientStatusReq","clientStatusReq":{"requestId":3,"extra":{"a":[1]}}})",
+         R"({"msgType":"clientStatusReq","clientStatusReq":{"requestId":3}})"},
+        {R"({"msgType":"installReq","installReq":{"filesets":[{"filesetRevisionId":1,"colour":"red"}]}})",
+         R"({"msgType":"installReq","installReq":{"filesets":[{"filesetRevisionId":1}]}})"},
+    };
+    for (const Case& c : ignored) {
+        gpb_kiosk::MsgWrapper withExtra;
+        gpb_kiosk::MsgWrapper plain;
+        ASSERT_TRUE(linkParse(c.json, &withExtra)) << c.json;
+        ASSERT_TRUE(linkParse(c.withoutUnknown, &plain)) << c.withoutUnknown;
+        EXPECT_EQ(withExtra.SerializeAsString(), plain.SerializeAsString()) << c.json;
+    }
+    const std::vector<const char*> refused = {
+        R"({"msgType":"verifyReq"} trailing)",
+        R"({"msgType":"verifyReq")",
+        R"({"msgType":"VERIFYREQ"})", // enum names are case-sensitive
+        R"({"msgType":"verifyReq","verifyReq":{"requestId":"seven"}})",
+        "",
+    };
+    for (const char* json : refused) {
         gpb_kiosk::MsgWrapper ours;
         EXPECT_FALSE(linkParse(json, &ours)) << json;
-        QByteArray out;
-        EXPECT_EQ(python("to-binary", "gpb_kiosk.MsgWrapper", json, &out), 2) << json;
     }
 }
 
-TEST(KioskSchema, RequiredFieldsAreNotCheckedOnTheLink)
+TEST(KioskSchema, MessagesLackingARequiredFieldAreNeitherReadNorWritten)
 {
-    // The library's own reader checks them, which the link must not do.
-    gpb_kiosk::MsgWrapper strict;
-    EXPECT_FALSE(google::protobuf::util::JsonStringToMessage(R"({"verifyReq":{}})", &strict).ok());
-
     gpb_kiosk::MsgWrapper wrapper;
-    ASSERT_TRUE(linkParse(R"({"getUserNotificationsReq":{"requestId":7}})", &wrapper));
-    EXPECT_FALSE(wrapper.IsInitialized());
-    EXPECT_EQ(wrapper.msgtype(), gpb_kiosk::controllerState);
-    EXPECT_FALSE(wrapper.getusernotificationsreq().has_username());
+    EXPECT_FALSE(linkParse(R"({"getUserNotificationsReq":{"requestId":7,"username":"anna"}})", &wrapper));
+    EXPECT_FALSE(linkParse(R"({"msgType":"verifyReq","verifyReq":{}})", &wrapper));
+    EXPECT_TRUE(linkParse(R"({"msgType":"verifyReq","verifyReq":{"requestId":0}})", &wrapper));
+
+    gpb_kiosk::MsgWrapper missing;
+    missing.mutable_verifyresp()->set_requestid(1);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_FALSE(GPBUtilities::writeJsonMessageNoWait(missing, &buffer));
+    EXPECT_EQ(buffer.size(), 0);
 }
 
 TEST(KioskSchema, FilesetDefaults)

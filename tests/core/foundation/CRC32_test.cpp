@@ -1,5 +1,6 @@
 #include "support/ChecksumPeers.h"
 #include "support/TestFiles.h"
+#include "support/Unprivileged.h"
 
 #include "core/foundation/CRC32.h"
 #include "core/foundation/DataFilePaths.h"
@@ -155,9 +156,17 @@ TEST(CRCSideFile, ShortMissingAndUnwritableSideFiles)
     EXPECT_EQ(getCRCFromCRCFileForFileID(5, 'Q', base), 0u) << "unknown fork letter";
     EXPECT_EQ(addCRCFileForFileID(5, 1, 'Q', base), -1);
     EXPECT_EQ(addCRCFileForFileID(5, 1, 'D', hxtest::tempPath("no/such/root")), -1);
+}
 
-    if (::geteuid() != 0) {
-        QFile::setPermissions(path, QFileDevice::Permissions());
-        EXPECT_EQ(getCRCFromCRCFileForFileID(5, 'F', base), 0u);
-    }
+TEST(CRCSideFile, UnreadableSideFileGivesZero)
+{
+    // Root reads any file: the unreadable case runs as nobody.
+    if (hxtest::runAsNobodyWhenRoot())
+        return;
+    const QString base = hxtest::tempPath("store");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(HX::getCRCFilePath(5, 'F', base)).path()));
+    ASSERT_EQ(addCRCFileForFileID(5, 0xCBF40000u, 'F', base), 4);
+    ASSERT_EQ(getCRCFromCRCFileForFileID(5, 'F', base), 0xCBF40000u);
+    ASSERT_TRUE(QFile::setPermissions(HX::getCRCFilePath(5, 'F', base), QFileDevice::Permissions()));
+    EXPECT_EQ(getCRCFromCRCFileForFileID(5, 'F', base), 0u);
 }

@@ -19,15 +19,29 @@ struct ChildResult {
     QByteArray err;
 };
 
-inline ChildResult runThisBinary(const QString& testName, const QMap<QString, QString>& environment)
+// With asNobody (needs root) the child runs under setpriv as nobody/nogroup without
+// supplementary groups, for the half of a test about missing rights.
+inline ChildResult runThisBinary(const QString& testName, const QMap<QString, QString>& environment,
+                                 bool asNobody = false)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.constBegin(); it != environment.constEnd(); ++it)
         env.insert(it.key(), it.value());
+    QStringList arguments = {QStringLiteral("--gtest_filter=") + testName,
+                             QStringLiteral("--gtest_also_run_disabled_tests")};
+    QString program = QCoreApplication::applicationFilePath();
+    if (asNobody) {
+        // A home and temporary folder it may write; root's own are closed to it.
+        for (const char* name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
+            env.insert(QLatin1String(name), QStringLiteral("/tmp"));
+        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), QStringLiteral("--"), program}
+            + arguments;
+        program = QStringLiteral("/usr/bin/setpriv");
+    }
     process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=") + testName, QStringLiteral("--gtest_also_run_disabled_tests")});
+    process.start(program, arguments);
     ChildResult result;
     if (!process.waitForStarted(30000))
         return result;

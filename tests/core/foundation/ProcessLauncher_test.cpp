@@ -2,6 +2,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "support/FakeProcessLauncher.h"
 #include "support/TestRoot.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,20 @@ TEST_F(ProcessLauncherTest, RunsAsAnotherUser)
     request.groupId = gid_t(::getgrnam("nogroup") ? ::getgrnam("nogroup")->gr_gid : gid);
     request.arguments = {QStringLiteral("-c"), QStringLiteral("id -g")};
     EXPECT_EQ(HX::runProcess(request).standardOutput, QByteArray::number(*request.groupId) + '\n');
+}
+
+TEST_F(ProcessLauncherTest, WithoutTheRightToSwitchUsersNothingRuns)
+{
+    if (hxtest::runAsNobodyWhenRoot())
+        return;
+    // Not root here, so root is another user.
+    const QString marker = hxtest::tempPath(QStringLiteral("ran"));
+    HX::ProcessRequest request = shell(QStringLiteral("touch '%1'").arg(marker));
+    request.userId = 0;
+    const HX::ProcessResult result = HX::runProcess(request);
+    EXPECT_EQ(result.outcome, Outcome::FailedToStart);
+    EXPECT_FALSE(result.errorText.isEmpty());
+    EXPECT_FALSE(QFile::exists(marker)) << "the program must not run as us instead";
 }
 
 TEST_F(ProcessLauncherTest, TimeOutKillsTheWholeTree)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -201,21 +203,44 @@ TEST(SetLimitsChild, LowerTheHardLimitThenSetLimits)
     std::fflush(stdout);
 }
 
+// Raising a hard limit takes CAP_SYS_RESOURCE, which root in a container may lack.
+bool mayRaiseHardLimits()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("CapEff:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 24) & 1u;
+    return false;
+}
+
 TEST(SetLimits, LowHardLimitIsRaisedOnlyWithTheRight)
 {
-    const auto child = hxtest::runThisBinary(QStringLiteral("SetLimitsChild.LowerTheHardLimitThenSetLimits"),
-                                             {{QStringLiteral("HX_SETLIMITS_CHILD"), QStringLiteral("1")}});
-    ASSERT_TRUE(child.finished);
-    ASSERT_EQ(child.exitCode, 0) << child.out.toStdString();
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("SOFT=(\\d+) CUR=(\\d+) MAX=(\\d+)")).match(QString::fromUtf8(child.out));
-    ASSERT_TRUE(m.hasMatch()) << child.out.toStdString();
-    EXPECT_EQ(m.captured(1), m.captured(2));
-    // With the right to raise the hard limit both become 12288; without it nothing changes.
-    if (m.captured(3) == QLatin1String("12288"))
-        EXPECT_EQ(m.captured(2), QLatin1String("12288"));
-    else
-        EXPECT_EQ(m.captured(2), QLatin1String("256"));
+    struct Run {
+        const char* who;
+        bool asNobody;
+        bool right;
+    };
+    // A child as this user (it holds the right when we do) and, as root, one as nobody, who never does.
+    QList<Run> runs = {{"this user", false, mayRaiseHardLimits()}};
+    if (::geteuid() == 0)
+        runs.append({"nobody", true, false});
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.who);
+        const auto child = hxtest::runThisBinary(QStringLiteral("SetLimitsChild.LowerTheHardLimitThenSetLimits"),
+                                                 {{QStringLiteral("HX_SETLIMITS_CHILD"), QStringLiteral("1")}},
+                                                 run.asNobody);
+        ASSERT_TRUE(child.finished);
+        ASSERT_EQ(child.exitCode, 0) << child.out.toStdString() << child.err.toStdString();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("SOFT=(\\d+) CUR=(\\d+) MAX=(\\d+)")).match(QString::fromUtf8(child.out));
+        ASSERT_TRUE(m.hasMatch()) << child.out.toStdString();
+        EXPECT_EQ(m.captured(1), m.captured(2));
+        // With the right both limits become 12288; without it nothing changes.
+        EXPECT_EQ(m.captured(2), run.right ? QLatin1String("12288") : QLatin1String("256"));
+        EXPECT_EQ(m.captured(3), run.right ? QLatin1String("12288") : QLatin1String("4096"));
+    }
 }
 
 } // namespace

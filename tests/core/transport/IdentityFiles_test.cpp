@@ -9,6 +9,7 @@
 
 #include "support/CertFactory.h"
 #include "support/TestRoot.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -87,20 +88,34 @@ TEST(IdentityFiles, ReplacementIsAtomicAndKeepsTheModeOfItsKind)
     EXPECT_EQ(hxtest::fileContents(cert), QByteArray("new"));
     EXPECT_EQ(modeOf(cert), 0644u);
 
-    // A folder that cannot be written: the old file stays whole and no temporary is left.
+}
+
+TEST(IdentityFiles, FailedReplacementKeepsTheOldFileAndLeavesNoTemporary)
+{
+    // Replacing a folder is refused for root too.
+    const QString folderAsTarget = hxtest::tempPath(QStringLiteral("client.key"));
+    ASSERT_TRUE(QDir().mkpath(folderAsTarget + QStringLiteral("/inside")));
+    QString error;
+    EXPECT_FALSE(IF::writeCertificate(folderAsTarget, "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(folderAsTarget + QStringLiteral("/inside")).isDir());
+    EXPECT_TRUE(leftovers(hxtest::tempRoot()).isEmpty());
+
+    // A folder that cannot be written stops everyone but root: that half runs as nobody.
+    if (hxtest::runAsNobodyWhenRoot())
+        return;
     const QString folder = hxtest::tempPath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString locked = folder + QStringLiteral("/client.crt");
     ASSERT_TRUE(IF::writeCertificate(locked, "kept"));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    QString error;
+    error.clear();
     const bool wrote = IF::writeCertificate(locked, "lost", &error);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(wrote);
-        EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(hxtest::fileContents(locked), QByteArray("kept"));
-    }
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(hxtest::fileContents(locked), QByteArray("kept"));
+    EXPECT_EQ(modeOf(locked), 0644u);
     EXPECT_TRUE(leftovers(folder).isEmpty());
 }
 

@@ -321,12 +321,16 @@ TEST_F(SecurityCheck, RenewalRepliesForAnotherKeyKeepTheWorkingPair)
         {"fetch after a failed renewal answers another key", [](const QSslKey&) { return fail(500); },
          [&] { return ok(foreign.certificatePem); }},
         {"fetch answers 409", [](const QSslKey&) { return fail(500); }, [] { return fail(409); }},
+        {"fetch after a failed renewal answers the certificate in use", [](const QSslKey&) { return fail(500); },
+         [&] { return ok(working.certificatePem); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auth.renew = c.renew;
         auth.matching = c.matching;
+        identity->stored.clear();
         EXPECT_FALSE(identity->check());
+        EXPECT_TRUE(identity->stored.isEmpty()) << "nothing new is stored";
         EXPECT_EQ(hxtest::fileContents(identity->privateKeyPath()), working.keyPem);
         EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), working.certificatePem);
     }
