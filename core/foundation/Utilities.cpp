@@ -123,6 +123,12 @@ std::unique_ptr<QSettings> Utilities::localSettings(QSettings::Scope scope, cons
 {
     const QString org = organization.isEmpty() ? QCoreApplication::organizationName() : organization;
     const QString app = application.isEmpty() ? QCoreApplication::applicationName() : application;
+    // The system-wide store is a fixed path of the system ("/etc/xdg" on Linux), so it resolves
+    // below the system root like every other one and never through the environment.
+    if (scope == QSettings::SystemScope)
+        return std::make_unique<QSettings>(systemPath(QStringLiteral("/etc/xdg/") + org + QLatin1Char('/') + app
+                                                      + QStringLiteral(".conf")),
+                                           QSettings::NativeFormat);
     return std::make_unique<QSettings>(QSettings::NativeFormat, scope, org, app);
 }
 
