@@ -57,8 +57,10 @@ bool IcalUtilities::eventIsRunning(icalcomponent* event, const QDateTime& now)
     icalproperty* endProperty = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY);
     if (!startProperty || !endProperty)
         return false;
-    const icaltimetype start = icalproperty_get_dtstart(startProperty);
-    const icaltimetype end = icalproperty_get_dtend(endProperty);
+    // The component's getters attach the zone of a TZID parameter (from the calendar's
+    // VTIMEZONE or libical's built-in zones); the property's own value would stay floating.
+    const icaltimetype start = icalcomponent_get_dtstart(event);
+    const icaltimetype end = icalcomponent_get_dtend(event);
     const icaldurationtype length = icaltime_subtract(end, start);
 
     // Floating times are wall-clock times: compare them with now's own wall clock read as UTC.
