@@ -3,7 +3,7 @@
 catalog tests: independent of the daemon's own writer.
 
 usage: catalog_fixture.py KIND OUT   with KIND one of: empty, golden, status, legacy-dependency,
-                                      bad-type
+                                      bad-type, container-office (a fileset container file)
 """
 import struct
 import sys
@@ -75,7 +75,16 @@ def bad_type():
     return (header(work=3) + work(10, 4, 1, 1, 0, [], 40, b'', 0) + work(10, 5, 1, 9, 0, [(1, 1, 1)], 50, b'xy', 0)
             + work(10, 6, 1, 0xffff, 0, [], 60, b'', 0) + imaging({}) + su([]))
 
+def container_office():
+    # A container file header (60 bytes) and its properties, for revision 34 version 3.
+    properties = (b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+                  b'<key>name</key><string>Office</string></dict></plist>\n')
+    head = struct.pack('>IIIIIIIIII4sIIII', 0, 0, 0, 34, 3, 0, 0, 0, 60 + len(properties), 0, b'\0' * 4,
+                       len(properties), 12, 0, 0)
+    return head + properties
+
 KINDS = {
+    'container-office': container_office,
     'empty': lambda: header() + imaging({}) + su([]),
     'golden': golden,
     'status': status,
