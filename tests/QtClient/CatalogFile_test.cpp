@@ -2,6 +2,7 @@
 // an independent script, every stored field through a save and a read, cut and damaged files
 // (an error and the old state, never a crash, and the file kept aside), the values kept in
 // the settings store beside it, and a write that cannot be committed.
+#include "support/DataRoot.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
 
@@ -35,6 +36,13 @@ QByteArray fixture(const char* kind)
 
 QString catalogPath() { return HX::PathTool::catalogFilePath(); }
 
+class CatalogFile : public ::testing::Test {
+protected:
+    hxtest::DataRoot m_dataRoot;
+};
+
+class CatalogSettings : public CatalogFile {};
+
 void writeCatalog(const QByteArray& bytes)
 {
     HX::PathTool::getBasePath();
@@ -55,7 +63,7 @@ bool isEmptyCatalog(const Catalog& c)
         && c._deferredInventory.isEmpty() && c._filesetsWithRequirementFailure.isEmpty() && c._worklist.isEmpty();
 }
 
-TEST(CatalogFile, EmptyCatalogIsTheHeaderAndTwoZeroCounts)
+TEST_F(CatalogFile, EmptyCatalogIsTheHeaderAndTwoZeroCounts)
 {
     Catalog catalog(false);
     ASSERT_TRUE(catalog.saveCatalog());
@@ -67,7 +75,7 @@ TEST(CatalogFile, EmptyCatalogIsTheHeaderAndTwoZeroCounts)
     EXPECT_EQ(fixture("empty"), expected);
 }
 
-TEST(CatalogFile, GoldenFixtureRestoresEveryStoredFieldAndSavesToTheSameBytes)
+TEST_F(CatalogFile, GoldenFixtureRestoresEveryStoredFieldAndSavesToTheSameBytes)
 {
     const QByteArray golden = fixture("golden");
     ASSERT_FALSE(golden.isEmpty());
@@ -139,7 +147,7 @@ TEST(CatalogFile, GoldenFixtureRestoresEveryStoredFieldAndSavesToTheSameBytes)
     EXPECT_EQ(readFile(catalogPath()).toHex().toStdString(), golden.toHex().toStdString());
 }
 
-TEST(CatalogFile, SavedStateReadsBackWithSetsComparedAsSets)
+TEST_F(CatalogFile, SavedStateReadsBackWithSetsComparedAsSets)
 {
     {
         Catalog catalog(false);
@@ -160,7 +168,7 @@ TEST(CatalogFile, SavedStateReadsBackWithSetsComparedAsSets)
     EXPECT_EQ(catalog._worklist[0]->rebootDeadline, 4294967295LL);
 }
 
-TEST(CatalogFile, EveryCutOfTheFileIsRefusedAndLeavesTheCatalogAsItWas)
+TEST_F(CatalogFile, EveryCutOfTheFileIsRefusedAndLeavesTheCatalogAsItWas)
 {
     const QByteArray golden = fixture("golden");
     ASSERT_FALSE(golden.isEmpty());
@@ -173,7 +181,7 @@ TEST(CatalogFile, EveryCutOfTheFileIsRefusedAndLeavesTheCatalogAsItWas)
     EXPECT_TRUE(catalog.readCatalogFrom(golden, QStringLiteral("whole")));
 }
 
-TEST(CatalogFile, DamagedBytesGiveAnErrorOrAUsableCatalogNeverACrash)
+TEST_F(CatalogFile, DamagedBytesGiveAnErrorOrAUsableCatalogNeverACrash)
 {
     const QByteArray golden = fixture("golden");
     ASSERT_FALSE(golden.isEmpty());
@@ -196,7 +204,7 @@ TEST(CatalogFile, DamagedBytesGiveAnErrorOrAUsableCatalogNeverACrash)
     }
 }
 
-TEST(CatalogFile, ReaderEdgeCases)
+TEST_F(CatalogFile, ReaderEdgeCases)
 {
     struct Row {
         const char* name;
@@ -224,7 +232,7 @@ TEST(CatalogFile, ReaderEdgeCases)
     }
 }
 
-TEST(CatalogFile, FailedReadKeepsWhatTheImagingAndUpdateSectionsGave)
+TEST_F(CatalogFile, FailedReadKeepsWhatTheImagingAndUpdateSectionsGave)
 {
     QByteArray bytes = fixture("golden");
     bytes[bytes.size() - 1] = 'X';
@@ -235,7 +243,7 @@ TEST(CatalogFile, FailedReadKeepsWhatTheImagingAndUpdateSectionsGave)
     EXPECT_EQ(catalog._SUFilesets.size(), 1u);
 }
 
-TEST(CatalogFile, DuplicateInventoryRecordKeepsTheFirst)
+TEST_F(CatalogFile, DuplicateInventoryRecordKeepsTheFirst)
 {
     QByteArray bytes = fixture("golden");
     // Make the second inventory record (revision 35) name revision 34.
@@ -249,7 +257,7 @@ TEST(CatalogFile, DuplicateInventoryRecordKeepsTheFirst)
     EXPECT_FALSE(log.containing(QStringLiteral("Read 3 inventory records from the disk Catalog")).isEmpty());
 }
 
-TEST(CatalogFile, EarlierEightByteDependencyIsReadAndTheNextEntryToo)
+TEST_F(CatalogFile, EarlierEightByteDependencyIsReadAndTheNextEntryToo)
 {
     Catalog catalog(false);
     ASSERT_TRUE(catalog.readCatalogFrom(fixture("legacy-dependency"), QStringLiteral("x")));
@@ -259,7 +267,7 @@ TEST(CatalogFile, EarlierEightByteDependencyIsReadAndTheNextEntryToo)
     EXPECT_EQ(catalog._worklist[1]->type, ActionType::activateFiles);
 }
 
-TEST(CatalogFile, TimeslotLongerThanTheRestFailsTheRead)
+TEST_F(CatalogFile, TimeslotLongerThanTheRestFailsTheRead)
 {
     // The third work-list entry of the golden file carries a timeslot: keep 10 of its bytes.
     const qsizetype slotStart = 80 + 4 * 52 + 3 * 56 + 2 * 12;
@@ -270,7 +278,7 @@ TEST(CatalogFile, TimeslotLongerThanTheRestFailsTheRead)
     EXPECT_FALSE(log.containing(QStringLiteral("Invalid action allowed timeslots string in the worklist")).isEmpty());
 }
 
-TEST(CatalogFile, UnknownStoredActionTypesAreDroppedNotSorted)
+TEST_F(CatalogFile, UnknownStoredActionTypesAreDroppedNotSorted)
 {
     hxtest::LogFile log;
     Catalog catalog(false);
@@ -280,7 +288,7 @@ TEST(CatalogFile, UnknownStoredActionTypesAreDroppedNotSorted)
     EXPECT_EQ(log.containing(QStringLiteral("unknown action type")).size(), 2);
 }
 
-TEST(CatalogFile, UnreadableCatalogIsKeptAsideAndTheNextSaveStartsAFreshFile)
+TEST_F(CatalogFile, UnreadableCatalogIsKeptAsideAndTheNextSaveStartsAFreshFile)
 {
     const QByteArray damaged = fixture("golden").left(300);
     writeCatalog(damaged);
@@ -300,7 +308,7 @@ TEST(CatalogFile, UnreadableCatalogIsKeptAsideAndTheNextSaveStartsAFreshFile)
     EXPECT_FALSE(QFile::exists(catalogPath() + QStringLiteral(".corrupt")));
 }
 
-TEST(CatalogFile, SaveThatCannotBeCommittedFailsAndKeepsTheOldFile)
+TEST_F(CatalogFile, SaveThatCannotBeCommittedFailsAndKeepsTheOldFile)
 {
     Catalog catalog(false);
     // A folder in the file's place: no rename can replace it, also for root.
@@ -316,7 +324,7 @@ std::unique_ptr<QSettings> store()
     return HX::Utilities::localSettings(QSettings::SystemScope, QStringLiteral("Halvex"), QStringLiteral("Client"));
 }
 
-TEST(CatalogSettings, ValuesBesideTheFileSurviveARestart)
+TEST_F(CatalogSettings, ValuesBesideTheFileSurviveARestart)
 {
     {
         Catalog catalog(false);
@@ -344,7 +352,7 @@ TEST(CatalogSettings, ValuesBesideTheFileSurviveARestart)
     EXPECT_EQ(catalog._filesetReinstallCounters.value(34), 2u);
 }
 
-TEST(CatalogSettings, KeysThatAreNoRevisionNumberLoadAsRevisionZero)
+TEST_F(CatalogSettings, KeysThatAreNoRevisionNumberLoadAsRevisionZero)
 {
     {
         auto s = store();
@@ -364,7 +372,7 @@ TEST(CatalogSettings, KeysThatAreNoRevisionNumberLoadAsRevisionZero)
     EXPECT_TRUE(catalog._scriptStatus.contains(0));
 }
 
-TEST(CatalogSettings, ExtractListFromList)
+TEST_F(CatalogSettings, ExtractListFromList)
 {
     EXPECT_TRUE(Catalog::extractListFromList(QVariant()).isEmpty());
     EXPECT_EQ(Catalog::extractListFromList(QVariantList{QVariantList{1, 2}}), (QVariantList{1, 2}));

@@ -1,6 +1,7 @@
 // The catalog object and its work-list store: one action per type and revision (replaced in
 // place), the inventory-only client, the done counters, the lookups, the progress totals,
 // the connected state and the reset.
+#include "support/DataRoot.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
 
@@ -44,6 +45,7 @@ protected:
                                     QStringLiteral("R"), deps, 7, 2, false, 0);
     }
 
+    hxtest::DataRoot m_dataRoot;
     Catalog catalog{false};
 };
 
