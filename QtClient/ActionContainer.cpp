@@ -44,10 +44,12 @@ QString ActionContainer::description() const
 
 QString ActionContainer::filesetDescription() const
 {
-    QString text = tr("Fileset ") + name;
+    // The same texts as the revision's own log description.
+    QString text = QCoreApplication::translate("HX::FilesetContainer", "Fileset ") + name;
     if (!name.isEmpty())
         text += QStringLiteral(", ");
-    text += QStringLiteral("ID ") + QString::number(filesetID) + QStringLiteral(", ") + tr("revision ") + revisionName;
+    text += QStringLiteral("ID ") + QString::number(filesetID) + QStringLiteral(", ")
+        + QCoreApplication::translate("HX::FilesetContainer", "revision ") + revisionName;
     if (!revisionName.isEmpty())
         text += QStringLiteral(", ");
     return text + QStringLiteral("ID ") + QString::number(filesetRevisionID);

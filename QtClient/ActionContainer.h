@@ -15,7 +15,6 @@
 namespace HX {
 
 class ActionContainer : public ActionRecord {
-    Q_DECLARE_TR_FUNCTIONS(ActionContainer)
 public:
     ActionContainer(std::int64_t time, ActionType type, std::uint32_t filesetRevisionID, std::uint32_t version,
                     std::uint32_t filesetID, QString name, QString revisionName,

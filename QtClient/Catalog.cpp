@@ -67,6 +67,7 @@ Catalog::~Catalog()
 {
     try {
         saveReinstallCounters();
+        syncSettings();
     } catch (...) {
         LOG_WARN("CATASTROPHIC FAILURE in ~Catalog");
     }

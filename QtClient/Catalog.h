@@ -123,6 +123,8 @@ public:
     void loadScriptStatus();
     void saveReinstallCounters() const;
     void saveDependentRevisions() const;
+    // Writes the settings store out, readable by all and writable by root only.
+    void syncSettings() const;
     void loadDependentRevisions();
 
     // Writes the status picture of the saved catalog to standard output and returns it.

@@ -132,7 +132,7 @@ bool Catalog::saveCatalog() const
     // Saved with the file rather than only at exit, so a crash loses no reinstall count.
     saveReinstallCounters();
     saveDependentRevisions();
-    _settings->sync();
+    syncSettings();
     return true;
 }
 
@@ -354,6 +354,14 @@ void Catalog::saveReinstallCounters() const
     for (auto it = _filesetReinstallCounters.cbegin(); it != _filesetReinstallCounters.cend(); ++it)
         map.insert(QString::number(it.key()), QVariant::fromValue(it.value()));
     _settings->setValue(kFilesetReinstallCounters, map);
+}
+
+void Catalog::syncSettings() const
+{
+    _settings->sync();
+    // Later writes keep the mode of the file they replace.
+    QFile::setPermissions(_settings->fileName(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 void Catalog::saveDependentRevisions() const

@@ -4,6 +4,7 @@
 #include "core/foundation/FilesetStatusTexts.h"
 #include "core/foundation/qstr.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <cstdio>
@@ -26,7 +27,7 @@ QString Catalog::printCatalogStatus()
         Catalog catalog(false);
         text = QStringLiteral("\n**************************\n**Halvex Client Status**\n**************************\nUser ID: ")
             + n(static_cast<quint64>(catalog._userID)) + QLatin1Char('\n');
-        text += tr("Current Model Number: %1\n\nFilesets in Inventory:\n\n").arg(catalog._modelNumber);
+        text += QCoreApplication::translate("HX::Catalog", "Current Model Number: %1\n\nFilesets in Inventory:\n\n").arg(catalog._modelNumber);
 
         int number = 0;
         for (auto it = catalog._inventory.cbegin(); it != catalog._inventory.cend(); ++it) {
@@ -42,7 +43,7 @@ QString Catalog::printCatalogStatus()
                 + QStringLiteral(")\n");
         }
 
-        text += tr("Filesets not meeting requirements:\n\n");
+        text += QCoreApplication::translate("HX::Catalog", "Filesets not meeting requirements:\n\n");
         number = 0;
         for (auto it = catalog._filesetsWithRequirementFailure.cbegin();
              it != catalog._filesetsWithRequirementFailure.cend(); ++it) {
@@ -57,7 +58,7 @@ QString Catalog::printCatalogStatus()
                 + QStringLiteral(" (") + n(installType) + QStringLiteral(")\n");
         }
 
-        text += tr("\nWorklist:\n\n");
+        text += QCoreApplication::translate("HX::Catalog", "\nWorklist:\n\n");
         number = 0;
         for (const auto& action : catalog._worklist) {
             QString name;
@@ -67,7 +68,7 @@ QString Catalog::printCatalogStatus()
                                                            revision->revisionId, true);
                 version = n(revision->version);
             } else {
-                name = tr("<Fileset name still unknown> ID:%1, revision ID:%2")
+                name = QCoreApplication::translate("HX::Catalog", "<Fileset name still unknown> ID:%1, revision ID:%2")
                            .arg(action->filesetID)
                            .arg(action->filesetRevisionID);
                 version = QStringLiteral("unknown");

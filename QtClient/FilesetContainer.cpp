@@ -9,6 +9,8 @@
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 
+#include <QCoreApplication>
+
 #include <stdexcept>
 
 namespace HX {
@@ -81,12 +83,12 @@ int FilesetContainer::processFilesetContainer()
 QString FilesetContainer::getLogDescription(const QString& name, uint filesetId, const QString& revisionName,
                                             uint revisionId, bool both)
 {
-    QString text = tr("Fileset ") + name;
+    QString text = QCoreApplication::translate("HX::FilesetContainer", "Fileset ") + name;
     if (name.isEmpty())
         text += QStringLiteral("ID ") + QString::number(filesetId);
     else if (both)
         text += QStringLiteral(", ID ") + QString::number(filesetId);
-    text += QStringLiteral(", ") + tr("revision ") + revisionName;
+    text += QStringLiteral(", ") + QCoreApplication::translate("HX::FilesetContainer", "revision ") + revisionName;
     if (revisionName.isEmpty())
         text += QStringLiteral("ID ") + QString::number(revisionId);
     else if (both)
