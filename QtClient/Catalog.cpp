@@ -9,6 +9,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
+#include "core/inventory/LoggedOnUsers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,26 @@ void Catalog::resetCatalog()
     saveCatalog();
     if (hadSomething)
         Q_EMIT wasReset();
+}
+
+bool Catalog::isGuiUserLoggedIn() const { return !LoggedOnUsers::loggedOnGUIUsers().isEmpty(); }
+
+void Catalog::checkForLoggedInUsers()
+{
+    if (_hasLoggedOut || (_rebootingFilesets.empty() && !_upgradeReboot.required) || isGuiUserLoggedIn())
+        return;
+    LOG_INFO("[%1] Setting hasLoggedOut to true", "checkForLoggedInUsers");
+    _hasLoggedOut = true;
+    _loggedOutTime = unitTestCurrentTime();
+    // The portal is told that the reboot installation started once its link exists.
+}
+
+void Catalog::clearLoggedOutState()
+{
+    LOG_INFO("[%1] Reboot filesets will wait for the user to start their installation again", "clearLoggedOutState");
+    _hasLoggedOut = false;
+    _rebootInstallStartedByUser = false;
+    _rebootRequestCount = 0;
 }
 
 // ---- work-list store ----

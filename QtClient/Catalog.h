@@ -84,6 +84,10 @@ public:
     bool filesetActivationImminent(uint revisionID) const;
     static QVariantList extractListFromList(const QVariant& value);
     void resetCatalog();
+    bool isGuiUserLoggedIn() const;
+    // Marks that nobody is logged in while reboot filesets or an upgrade restart wait (once).
+    void checkForLoggedInUsers();
+    void clearLoggedOutState();
 
     // Work-list store.
     void addActionToWorklist(std::int64_t time, const QByteArray& allowedTimeslot, ActionType type,

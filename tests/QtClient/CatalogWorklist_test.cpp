@@ -201,6 +201,33 @@ TEST_F(CatalogWorklist, RevisionStatusChangesReachTheCatalogSignal)
     EXPECT_EQ(revision->statusTime, 1700000000);
 }
 
+TEST_F(CatalogWorklist, LoggedOutStateIsSetOnceAndClearedAlways)
+{
+    hxtest::LogFile log;
+    // Nothing waits for a restart: nothing to mark.
+    catalog.checkForLoggedInUsers();
+    EXPECT_FALSE(catalog._hasLoggedOut);
+    // A rebooting fileset and nobody at the graphical login (the test root has no login records).
+    catalog._rebootingFilesets.insert(34);
+    ASSERT_FALSE(catalog.isGuiUserLoggedIn());
+    catalog.checkForLoggedInUsers();
+    catalog.checkForLoggedInUsers();
+    EXPECT_TRUE(catalog._hasLoggedOut);
+    EXPECT_EQ(catalog._loggedOutTime, 1700000000);
+    EXPECT_EQ(log.containing(QStringLiteral("[checkForLoggedInUsers] Setting hasLoggedOut to true")).size(), 1);
+    catalog._rebootRequestCount = 3;
+    catalog.clearLoggedOutState();
+    catalog.clearLoggedOutState();
+    EXPECT_FALSE(catalog._hasLoggedOut);
+    EXPECT_EQ(catalog._rebootRequestCount, 0);
+    EXPECT_EQ(log.containing(QStringLiteral("[clearLoggedOutState] Reboot filesets will wait")).size(), 2);
+    // An upgrade restart counts like a rebooting fileset.
+    catalog._rebootingFilesets.clear();
+    catalog._upgradeReboot.required = true;
+    catalog.checkForLoggedInUsers();
+    EXPECT_TRUE(catalog._hasLoggedOut);
+}
+
 TEST_F(CatalogWorklist, TestEntryPointsInsertOnlyWhenAbsent)
 {
     auto a = QSharedPointer<HX::FilesetContainer>::create(&catalog, 1, 1, 1, QString(), QString(), kFSIdle, 0L);
