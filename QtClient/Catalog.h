@@ -13,7 +13,7 @@
 #include "QtClient/DependenciesDB.h"
 #include "QtClient/FilesetContainer.h"
 
-#include "core/fileset/FilesetStatusValue.h"
+#include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/ucgid_t.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"

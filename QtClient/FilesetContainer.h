@@ -4,7 +4,7 @@
 // properties. Least form: what the catalog stores, restores, sorts and prints; the file,
 // folder and activation operations arrive with fileset storage. Main thread.
 
-#include "core/fileset/FilesetStatusValue.h"
+#include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/PListDocument.h"
 
 #include <QObject>
