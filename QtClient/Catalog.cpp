@@ -12,6 +12,7 @@
 #include "core/inventory/LoggedOnUsers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace HX {
@@ -74,7 +75,22 @@ Catalog::~Catalog()
     }
 }
 
-Catalog* Catalog::instance() { return HXSingleton<Catalog>::instance(); }
+namespace {
+std::atomic<Catalog*> s_instance{nullptr};
+}
+
+Catalog* Catalog::instance()
+{
+    Catalog* catalog = HXSingleton<Catalog>::instance();
+    s_instance.store(catalog);
+    return catalog;
+}
+
+void Catalog::resetInstanceForTests()
+{
+    if (Catalog* catalog = s_instance.load())
+        catalog->resetForTests();
+}
 
 void Catalog::setupCatalog()
 {

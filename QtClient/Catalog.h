@@ -139,6 +139,9 @@ public:
     // Tests only: back to a new catalog's state (and its server connection's flags); nothing
     // is read from or written to disk.
     void resetForTests();
+    // Tests only: resetForTests of the process's catalog when one was made; makes none (the
+    // catalog's construction reads and logs).
+    static void resetInstanceForTests();
     // Tests only: runs in place of the model check.
     void setModelCheckForTests(std::function<void(bool force)> check);
 

@@ -2,14 +2,18 @@
 #include "QtClient/Catalog.h"
 #include "QtClient/CatalogFileRecords.h"
 #include "QtClient/PathTool.h"
+#include "QtClient/PrefManager.h"
 #include "QtClient/StatusServer.h"
 
+#include "core/foundation/FileSystem.h"
+#include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/SafeFile.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -163,6 +167,13 @@ Catalog::Inventory Catalog::readInventoryFromCatalog(QIODevice& file, qint64& by
 
 bool Catalog::readSavedCatalog()
 {
+    // Asked before the path, which would make the data root: reading makes nothing.
+    const QString dataRoot = HXSingleton<PrefManager>::instance()->dataRootPath;
+    if (!QFileInfo(dataRoot).isDir()) {
+        LOG_INFO("cannot find the catalog file: %1",
+                 QDir::toNativeSeparators(QDir(dataRoot).absoluteFilePath(QStringLiteral("theCatalog"))));
+        return false;
+    }
     const QString path = QDir::toNativeSeparators(PathTool::catalogFilePath());
     QByteArray bytes;
     QString error;
@@ -358,6 +369,11 @@ void Catalog::saveReinstallCounters() const
 
 void Catalog::syncSettings() const
 {
+    // The store's folders are made here, 0755 whatever the file-creation mask: Qt would make
+    // them writable by all under the daemon's mask of 0.
+    const QString folder = QFileInfo(_settings->fileName()).absolutePath();
+    if (!QFileInfo::exists(folder))
+        FileSystem::makeFolderPath(folder, 0755);
     _settings->sync();
     // Later writes keep the mode of the file they replace.
     QFile::setPermissions(_settings->fileName(),

@@ -15,7 +15,6 @@
 #include <limits>
 #include <thread>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace HX {
@@ -126,18 +125,8 @@ std::unique_ptr<QSettings> Utilities::localSettings(QSettings::Scope scope, cons
     const QString app = application.isEmpty() ? QCoreApplication::applicationName() : application;
     // The system-wide store is a fixed path of the system ("/etc/xdg" on Linux), so it resolves
     // below the system root like every other one and never through the environment.
-    if (scope == QSettings::SystemScope) {
-        const QString base = systemPath(QStringLiteral("/etc/xdg"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, base);
-        // The store's folders are made here, 0755 whatever the file-creation mask: Qt would make
-        // them writable by all under the daemon's mask of 0.
-        QString path;
-        for (const QString& part : (base + QLatin1Char('/') + org).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            path += QLatin1Char('/') + part;
-            if (::mkdir(QFile::encodeName(path).constData(), 0755) == 0)
-                ::chmod(QFile::encodeName(path).constData(), 0755);
-        }
-    }
+    if (scope == QSettings::SystemScope)
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemPath(QStringLiteral("/etc/xdg")));
     return std::make_unique<QSettings>(QSettings::NativeFormat, scope, org, app);
 }
 
