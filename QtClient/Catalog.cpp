@@ -4,36 +4,339 @@
 #include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
 
+#include "core/foundation/Constants.h"
 #include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/foundation/Utilities.h"
+#include "core/inventory/LoggedOnUsers.h"
 
-#include <QTextStream>
-
-#include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 
 namespace HX {
 
-Catalog::Catalog()
-    : m_serverConnection(new ServerConnection(this))
+const QString kFilesetReinstallCounters = QStringLiteral("FilesetReinstallCounters");
+const QString kScriptStatus = QStringLiteral("ScriptStatus");
+const QString kFilesetsInstalledViaKiosk = QStringLiteral("FilesetsInstalledViaKiosk");
+const QString kProfilesInstallType = QStringLiteral("ProfilesInstallationType");
+const QString kSystemProfileInstallation = QStringLiteral("system");
+const QString kFilesetDependentRevisions = QStringLiteral("FilesetDependentRevisions");
+
+namespace {
+
+// A decimal revision ID, 0 when the text is no number or does not fit in 32 bits.
+uint revisionKey(const QString& text)
 {
-    connect(m_serverConnection, &ServerConnection::serverContacted, StatusServer::instance(),
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+PrefManager* prefs() { return HXSingleton<PrefManager>::instance(); }
+
+} // namespace
+
+Catalog::Catalog(bool startPortalServer)
+    : _startTime(unitTestCurrentTime())
+    , _serverConnection(new ServerConnection(this))
+{
+    _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
+                                         QStringLiteral("Client"));
+    loadInfoAboutFilesetsInstalledViaKiosk();
+    loadScriptStatus();
+    const QVariantMap counters = _settings->value(kFilesetReinstallCounters).toMap();
+    for (auto it = counters.cbegin(); it != counters.cend(); ++it)
+        _filesetReinstallCounters.insert(revisionKey(it.key()), it.value().toUInt());
+    setupCatalog();
+    // The portal link is not built yet; the daemon in verify mode would not start it either.
+    Q_UNUSED(startPortalServer);
+
+    StatusServer* status = StatusServer::instance();
+    connect(this, &Catalog::connected, status, &StatusServer::setConnectedToServer);
+    connect(this, &Catalog::updatesFound, status, &StatusServer::setUpdatesFound);
+    connect(this, &Catalog::newModelNumber, status,
+            [status](uint modelNumber) { status->setLastModelNumber(static_cast<int>(modelNumber)); });
+    connect(_serverConnection, &ServerConnection::serverContacted, status,
             &StatusServer::refreshLastSuccessfulConnection);
-    connect(m_serverConnection, &ServerConnection::serverConnectionAttempted, StatusServer::instance(),
+    connect(_serverConnection, &ServerConnection::serverConnectionAttempted, status,
             &StatusServer::refreshLastConnectionAttempt);
-    connect(m_serverConnection, &ServerConnection::connectionLost, this, &Catalog::resetConnection);
+    connect(_serverConnection, &ServerConnection::connectionLost, this, &Catalog::resetConnection);
 }
 
-Catalog::~Catalog() = default;
-
-Catalog* Catalog::instance() { return HXSingleton<Catalog>::instance(); }
-
-void Catalog::setConnected(bool connected)
+Catalog::~Catalog()
 {
-    if (connected == m_connected)
-        return;
-    m_connected = connected;
-    Q_EMIT this->connected(connected);
+    try {
+        saveReinstallCounters();
+        syncSettings();
+    } catch (...) {
+        LOG_WARN("CATASTROPHIC FAILURE in ~Catalog");
+    }
 }
+
+namespace {
+std::atomic<Catalog*> s_instance{nullptr};
+}
+
+Catalog* Catalog::instance()
+{
+    Catalog* catalog = HXSingleton<Catalog>::instance();
+    s_instance.store(catalog);
+    return catalog;
+}
+
+void Catalog::resetInstanceForTests()
+{
+    if (Catalog* catalog = s_instance.load())
+        catalog->resetForTests();
+}
+
+void Catalog::setupCatalog()
+{
+    readSavedCatalog();
+}
+
+void Catalog::setConnected(bool value)
+{
+    if (value == _connected)
+        return;
+    _connected = value;
+    Q_EMIT connected(value);
+}
+
+void Catalog::setTotalsOfAction(ActionType type)
+{
+    if (type != ActionType::downloadFiles && type != ActionType::activateFiles)
+        return;
+    const std::int64_t horizon = unitTestCurrentTime() + std::max<std::int64_t>(120, prefs()->tickleInterval);
+    uint count = 0;
+    for (const auto& action : _worklist) {
+        if (action->type == type && action->time < horizon)
+            ++count;
+    }
+    if (type == ActionType::downloadFiles) {
+        _totalDownloads = count;
+        _downloadsDone = 0;
+    } else {
+        _totalActivations = count;
+        _activationsDone = 0;
+    }
+}
+
+void Catalog::setTotalDownloadsAndActivationsInManifest()
+{
+    setTotalsOfAction(ActionType::downloadFiles);
+    setTotalsOfAction(ActionType::activateFiles);
+}
+
+bool Catalog::filesetActivationImminent(uint revisionID) const
+{
+    const std::int64_t now = static_cast<std::uint32_t>(unitTestCurrentTime());
+    for (const auto& action : _worklist) {
+        if (action->type == ActionType::activateFiles && action->filesetRevisionID == revisionID
+            && action->initialTime <= now)
+            return true;
+    }
+    return false;
+}
+
+QVariantList Catalog::extractListFromList(const QVariant& value)
+{
+    if (!value.canConvert<QVariantList>())
+        return {};
+    QVariantList list = value.toList();
+    if (list.size() == 1 && list.first().typeId() == QMetaType::QVariantList)
+        return list.first().toList();
+    return list;
+}
+
+void Catalog::resetCatalog()
+{
+    LOG_INFO("Reset Catalog, new user or differentID %1", static_cast<quint64>(_userID));
+    const bool hadSomething = _modelNumber != 0 || _reservedHeaderWord != 0 || _connected || !_inventory.isEmpty()
+        || !_worklist.isEmpty();
+    _modelNumber = 0;
+    StatusServer::instance()->setLastModelNumber(0);
+    _reservedHeaderWord = 0;
+    setConnected(false);
+    _manifestPaths.clear();
+    _inventory.clear();
+    _filesetsWithRequirementFailure.clear();
+    _deferredInventory.clear();
+    _worklist.clear();
+    _kioskFilesets.clear();
+    _kioskFilesetsNotAvailable.clear();
+    _SUFilesets.clear();
+    _revisionsSelectedByDefault.clear();
+    _revisionRanks.clear();
+    _reactivationRequests.clear();
+    _excludedFilesets.clear();
+    _manifestFilesetRevisionRecords.clear();
+    _manifestRecordsPopulated = false;
+    saveCatalog();
+    if (hadSomething)
+        Q_EMIT wasReset();
+}
+
+bool Catalog::isGuiUserLoggedIn() const { return !LoggedOnUsers::loggedOnGUIUsers().isEmpty(); }
+
+void Catalog::checkForLoggedInUsers()
+{
+    if (_hasLoggedOut || (_rebootingFilesets.empty() && !_upgradeReboot.required) || isGuiUserLoggedIn())
+        return;
+    LOG_INFO("[%1] Setting hasLoggedOut to true", "checkForLoggedInUsers");
+    _hasLoggedOut = true;
+    _loggedOutTime = unitTestCurrentTime();
+    // The portal is told that the reboot installation started once its link exists.
+}
+
+void Catalog::clearLoggedOutState()
+{
+    LOG_INFO("[%1] Reboot filesets will wait for the user to start their installation again", "clearLoggedOutState");
+    _hasLoggedOut = false;
+    _rebootInstallStartedByUser = false;
+    _rebootRequestCount = 0;
+}
+
+// ---- work-list store ----
+
+void Catalog::addActionToWorklist(std::int64_t time, const QByteArray& allowedTimeslot, ActionType type,
+                                  uint filesetRevisionID, uint version, uint filesetID, bool critical,
+                                  const QString& name, const QString& revisionName,
+                                  const QList<ActionDependency>& dependencies, uint associationID,
+                                  uint distanceToTarget, bool force, std::int64_t rebootDeadline)
+{
+    if (critical || prefs()->managementMode != HXIClient::EManagement_mode::InventoryOnly) {
+        _addActionToWorklist(std::make_shared<ActionContainer>(time, type, filesetRevisionID, version, filesetID, name,
+                                                               revisionName, dependencies, force, rebootDeadline,
+                                                               associationID, distanceToTarget, allowedTimeslot));
+        return;
+    }
+    setFilesetRevisionStatus(filesetRevisionID, version, static_cast<FilesetStatusValue>(kWorkInventoryOnly), true,
+                             associationID);
+}
+
+void Catalog::_addActionToWorklist(const std::shared_ptr<ActionContainer>& action)
+{
+    for (qsizetype i = 0; i < _worklist.size(); ++i) {
+        if (_worklist[i]->type == action->type && _worklist[i]->filesetRevisionID == action->filesetRevisionID) {
+            _worklist[i] = action;
+            LOG_DEBUG("replaced action at index %1, %2", static_cast<long long>(i), action->description());
+            return;
+        }
+    }
+    _worklist.append(action);
+    LOG_DEBUG("adding action %1", action->description());
+}
+
+QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID) const
+{
+    QList<std::shared_ptr<ActionContainer>> found;
+    for (const auto& action : _worklist) {
+        if (action->filesetRevisionID == filesetRevisionID)
+            found.append(action);
+    }
+    return found;
+}
+
+QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(ActionType type) const
+{
+    QList<std::shared_ptr<ActionContainer>> found;
+    for (const auto& action : _worklist) {
+        if (action->type == type)
+            found.append(action);
+    }
+    return found;
+}
+
+QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID, ActionType type) const
+{
+    QList<std::shared_ptr<ActionContainer>> found;
+    for (const auto& action : _worklist) {
+        if (action->filesetRevisionID == filesetRevisionID && action->type == type)
+            found.append(action);
+    }
+    return found;
+}
+
+QList<std::shared_ptr<ActionContainer>> Catalog::getAllActionsWithDependencies(uint filesetRevisionID,
+                                                                               uint dependencyRevisionID) const
+{
+    QList<std::shared_ptr<ActionContainer>> found;
+    for (const auto& action : _worklist) {
+        if (action->filesetRevisionID != filesetRevisionID)
+            continue;
+        const bool names = std::any_of(action->dependencies.cbegin(), action->dependencies.cend(),
+                                       [dependencyRevisionID](const ActionDependency& d) {
+                                           return d.filesetRevisionID == dependencyRevisionID;
+                                       });
+        if (names)
+            found.append(action);
+    }
+    return found;
+}
+
+void Catalog::removeActionFromWorklist(const std::shared_ptr<ActionContainer>& action)
+{
+    for (qsizetype i = 0; i < _worklist.size(); ++i) {
+        if (_worklist[i].get() != action.get())
+            continue;
+        _worklist.removeAt(i);
+        if (action->type == ActionType::downloadFiles)
+            ++_downloadsDone;
+        else if (action->type == ActionType::activateFiles)
+            ++_activationsDone;
+        return;
+    }
+}
+
+void Catalog::removeActionForFilesetRevision(uint filesetRevisionID, ActionType type)
+{
+    for (const auto& action : getAllActions(filesetRevisionID, type))
+        removeActionFromWorklist(action);
+}
+
+void Catalog::removeAllActionsForFilesetRevision(uint filesetRevisionID)
+{
+    for (const auto& action : getAllActions(filesetRevisionID))
+        removeActionFromWorklist(action);
+}
+
+void Catalog::removeActionForFileset(uint filesetID)
+{
+    const auto victims = _worklist;
+    for (const auto& action : victims) {
+        if (action->filesetID == filesetID)
+            removeActionFromWorklist(action);
+    }
+}
+
+void Catalog::sortWorklist() { std::sort(_worklist.begin(), _worklist.end(), actionContainerLessThan); }
+
+// ---- status side (least forms) ----
+
+void Catalog::setFilesetRevisionStatus(uint revisionID, uint version, FilesetStatusValue status, bool save,
+                                       uint associationID)
+{
+    Q_UNUSED(version);
+    Q_UNUSED(associationID);
+    if (const auto revision = _inventory.value(revisionID))
+        revision->setStatus(status);
+    if (save)
+        saveCatalog();
+}
+
+QSharedPointer<FilesetContainer> Catalog::inventoryFileset(uint revisionID) const { return _inventory.value(revisionID); }
+
+int Catalog::filesetInstallType(uint revisionID) const
+{
+    if (_kioskFilesets.count(revisionID) && _filesetsInstalledViaKiosk.count(revisionID))
+        return 1;
+    return 0;
+}
+
+// ---- main-controller hooks ----
 
 void Catalog::setModelCheckForTests(std::function<void(bool)> check)
 {
@@ -46,11 +349,42 @@ void Catalog::resetForTests()
     if (!isUnitTesting())
         return;
     m_modelCheckForTests = nullptr;
-    m_connected = false;
-    catalogChangedFlag = false;
-    currentModelNumber = 0;
-    deviceId = 0;
-    m_serverConnection->archived_ = m_serverConnection->blocked_ = m_serverConnection->busy_ = false;
+    _modelNumber = 0;
+    _userID = 0;
+    _connected = false;
+    _reservedHeaderWord = 0;
+    _hasLoggedOut = _rebootInstallStartedByUser = _rebootFilesetActivated = false;
+    _rebootingFilesets.clear();
+    _upgradeReboot = UpgradeReboot();
+    _loggedOutTime = _lastRebootRequestTime = 0;
+    _rebootRequestCount = 0;
+    _actionsTriedThisPass.clear();
+    _rebootNeedsAuthRestart = _mdmInfoDirty = _filesetSetChanged = _fullStatusNeeded = false;
+    _manifestPaths.clear();
+    _inventory.clear();
+    _excludedFilesets.clear();
+    _filesetsWithRequirementFailure.clear();
+    _deferredInventory.clear();
+    _SUFilesets.clear();
+    _worklist.clear();
+    _reactivationRequests.clear();
+    _lastTickleTime = 0;
+    _totalDownloads = _totalActivations = _downloadsDone = _activationsDone = 0;
+    _kioskFilesets.clear();
+    _kioskFilesetsNotAvailable.clear();
+    _revisionsSelectedByDefault.clear();
+    _revisionRanks.clear();
+    _imagingPaths.clear();
+    _filesetReinstallCounters.clear();
+    _dependenciesDB.clear();
+    _scriptStatus.clear();
+    _filesetsInstalledViaKiosk.clear();
+    _manifestFilesetRevisionRecords.clear();
+    _manifestRecordsPopulated = _kioskPropertiesPending = false;
+    _serverConnection->archived_ = _serverConnection->blocked_ = _serverConnection->busy_ = false;
+    // The store of the current system root, not the one of the test that made the catalog.
+    _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
+                                         QStringLiteral("Client"));
 }
 
 void Catalog::checkForNewModel(bool force)
@@ -59,35 +393,59 @@ void Catalog::checkForNewModel(bool force)
         m_modelCheckForTests(force);
         return;
     }
-    if (!m_connected)
-        setConnected(m_serverConnection->reachServer());
+    if (!_connected)
+        setConnected(_serverConnection->reachServer());
 }
 
-void Catalog::processWorklist()
-{
-    HXSingleton<PrefManager>::instance()->readConfig(true, true);
-}
+void Catalog::processWorklist() { prefs()->readConfig(true, true); }
 
-void Catalog::setTotalsOfAction(ActionType) {}
 void Catalog::checkAllFilesets(bool, bool, bool) {}
 void Catalog::sendFullStatus() {}
 void Catalog::updateProfilesInstallType() {}
 
-QString Catalog::printCatalogStatus()
+// ---- test entry points ----
+
+bool Catalog::QAaddFilesetToInventory(uint revisionID, FilesetContainer* fileset)
 {
-    QString report;
-    QTextStream out(&report);
-    out << "---------- Halvex Client status ----------\n";
-    out << "User ID: " << static_cast<quint64>(deviceId) << "\n";
-    out << "Current model number: " << currentModelNumber << "\n";
-    out << "Filesets in inventory: 0\n";
-    out << "Filesets not meeting requirements: 0\n";
-    out << "Work list: empty\n";
-    out.flush();
-    const QByteArray bytes = report.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-    return report;
+    return QAaddFilesetToInventory(revisionID, QSharedPointer<FilesetContainer>(fileset));
 }
+
+bool Catalog::QAaddFilesetToInventory(uint revisionID, QSharedPointer<FilesetContainer> fileset)
+{
+    if (_inventory.contains(revisionID))
+        return false;
+    _inventory.insert(revisionID, fileset);
+    return true;
+}
+
+bool Catalog::QAaddFilesetToExcludedFilesetsList(uint revisionID, QSharedPointer<FilesetContainer> fileset)
+{
+    if (_excludedFilesets.contains(revisionID))
+        return false;
+    _excludedFilesets.insert(revisionID, fileset);
+    return true;
+}
+
+bool Catalog::QAddFilesetToKiosk(uint revisionID, const gpb_kiosk::KioskFileset& fileset)
+{
+    return _kioskFilesets.emplace(revisionID, fileset).second;
+}
+
+bool Catalog::QAdeleteFilesetFromInventory(uint revisionID) { return _inventory.remove(revisionID) > 0; }
+
+bool Catalog::QAaddFilesetWithRequirementFailure(uint revisionID, QSharedPointer<FilesetContainer> fileset)
+{
+    if (_filesetsWithRequirementFailure.contains(revisionID))
+        return false;
+    _filesetsWithRequirementFailure.insert(revisionID, fileset);
+    return true;
+}
+
+bool Catalog::QAdeleteFilesetWithDependencyFailure(uint revisionID)
+{
+    return _filesetsWithRequirementFailure.remove(revisionID) > 0;
+}
+
+bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID) { return _SUFilesets.insert(revisionID).second; }
 
 } // namespace HX

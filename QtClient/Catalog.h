@@ -1,62 +1,224 @@
 #pragma once
-// The fileset catalog of the client. Least form: the connected and changed flags, the model
-// number and device id, the server connection it owns, the model check (which for now only
-// tries to reach the server) and the status report; the manifests, the work list and the
-// fileset checks arrive with their own work. Main thread.
+// The fileset catalog of the client: every fileset revision assigned to the computer with its
+// status, the side inventories, the work list of timed actions, the dependency map of the
+// manifests last processed, and the bookkeeping of restarts and the portal. It persists itself
+// in the catalog file "theCatalog" (CatalogFile.cpp) and in its settings store. One object for
+// the process, reached through instance(); main thread only: other threads reach it through
+// queued signals.
+//
+// Members keep the underscore names every part of the catalog uses; they are public because
+// the main controller, the status print and the tests read them directly.
 
+#include "QtClient/ActionContainer.h"
+#include "QtClient/DependenciesDB.h"
+#include "QtClient/FilesetContainer.h"
+
+#include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/ucgid_t.h"
 
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
+
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPair>
+#include <QSettings>
+#include <QSharedPointer>
 #include <QString>
 
 #include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+class QFile;
 
 namespace HX {
 
 class ServerConnection;
 
-enum class ActionType : int {
-    downloadFiles = 1,
-    activateFiles = 2,
-};
+// Settings keys of the catalog's store.
+extern const QString kFilesetReinstallCounters; // "FilesetReinstallCounters"
+extern const QString kScriptStatus;             // "ScriptStatus"
+extern const QString kFilesetsInstalledViaKiosk; // "FilesetsInstalledViaKiosk"
+extern const QString kProfilesInstallType;      // "ProfilesInstallationType"
+extern const QString kSystemProfileInstallation; // "system"
+// The dependents of each held revision (which revisions activated it as a dependency): kept
+// beside the catalog file so a shared dependency is not made passive after a restart while
+// another revision still needs it.
+extern const QString kFilesetDependentRevisions; // "FilesetDependentRevisions"
 
 class Catalog : public QObject {
     Q_OBJECT
 public:
-    Catalog();
+    using Inventory = QMap<uint, QSharedPointer<FilesetContainer>>;
+
+    struct UpgradeReboot {
+        bool required = false;
+        QString version;
+        std::int64_t softDeadline = std::numeric_limits<std::int64_t>::max();
+        std::int64_t forcedDeadline = std::numeric_limits<std::int64_t>::max();
+    };
+
+    static constexpr int kRebootRetrySeconds = 600;
+    static constexpr int kRebootInstallStallSeconds = 600;
+
+    // Opens the settings store, loads the values kept there, reads the catalog file and, when
+    // startPortalServer is set and the daemon is not in verify mode, would start the portal
+    // link (not built yet). The status print builds one with false.
+    explicit Catalog(bool startPortalServer = true);
+    // Writes the reinstall counters back to the settings store.
     ~Catalog() override;
     static Catalog* instance();
 
-    ServerConnection* serverConnection() const { return m_serverConnection; }
-    bool isConnected() const { return m_connected; }
+    ServerConnection* serverConnection() const { return _serverConnection; }
+    bool isConnected() const { return _connected; }
     void setConnected(bool connected);
     void resetConnection() { setConnected(false); }
 
-    bool catalogChangedFlag = false;
-    quint32 currentModelNumber = 0;
-    ucgid_t deviceId = 0;
-
-    void checkForNewModel(bool force);
-    void processWorklist();
     void setTotalsOfAction(ActionType type);
-    void checkAllFilesets(bool onlyProfiles, bool reportAsVerification, bool priority);
-    void sendFullStatus();
-    void updateProfilesInstallType();
-    // Writes the status report to standard output and returns it. Needs an application object.
-    QString printCatalogStatus();
+    void setTotalDownloadsAndActivationsInManifest();
+    bool filesetActivationImminent(uint revisionID) const;
+    static QVariantList extractListFromList(const QVariant& value);
+    void resetCatalog();
+    bool isGuiUserLoggedIn() const;
+    // Marks that nobody is logged in while reboot filesets or an upgrade restart wait (once).
+    void checkForLoggedInUsers();
+    void clearLoggedOutState();
 
-    // Tests only: back to a new catalog's state (and its server connection's flags).
+    // Work-list store.
+    void addActionToWorklist(std::int64_t time, const QByteArray& allowedTimeslot, ActionType type,
+                             uint filesetRevisionID, uint version, uint filesetID, bool critical, const QString& name,
+                             const QString& revisionName, const QList<ActionDependency>& dependencies,
+                             uint associationID, uint distanceToTarget, bool force, std::int64_t rebootDeadline);
+    void _addActionToWorklist(const std::shared_ptr<ActionContainer>& action);
+    QList<std::shared_ptr<ActionContainer>> getAllActions(uint filesetRevisionID) const;
+    QList<std::shared_ptr<ActionContainer>> getAllActions(ActionType type) const;
+    QList<std::shared_ptr<ActionContainer>> getAllActions(uint filesetRevisionID, ActionType type) const;
+    QList<std::shared_ptr<ActionContainer>> getAllActionsWithDependencies(uint filesetRevisionID,
+                                                                          uint dependencyRevisionID) const;
+    void removeActionFromWorklist(const std::shared_ptr<ActionContainer>& action);
+    void removeActionForFilesetRevision(uint filesetRevisionID, ActionType type);
+    void removeAllActionsForFilesetRevision(uint filesetRevisionID);
+    void removeActionForFileset(uint filesetID);
+    void sortWorklist();
+
+    // Least forms of the status side: the revision's status is stored (and the catalog saved
+    // when asked); the report to the server arrives with the server link.
+    void setFilesetRevisionStatus(uint revisionID, uint version, FilesetStatusValue status, bool save,
+                                  uint associationID);
+    QSharedPointer<FilesetContainer> inventoryFileset(uint revisionID) const;
+    int filesetInstallType(uint revisionID) const;
+
+    // Catalog file (CatalogFile.cpp).
+    bool saveCatalog() const;
+    static void saveInventoryToCatalog(QIODevice& file, const Inventory& inventory);
+    bool readSavedCatalog();
+    // The reader over bytes already in memory; path names the file in log lines. False (and
+    // nothing but the imaging paths and the software-update set changed) when they are invalid.
+    bool readCatalogFrom(const QByteArray& bytes, const QString& path);
+    Inventory readInventoryFromCatalog(QIODevice& file, qint64& bytesRead, quint32 count);
+    void saveInfoAboutFilesetsInstalledViaKiosk() const;
+    void saveScriptStatus() const;
+    void loadInfoAboutFilesetsInstalledViaKiosk();
+    void loadScriptStatus();
+    void saveReinstallCounters() const;
+    void saveDependentRevisions() const;
+    // Writes the settings store out, readable by all and writable by root only.
+    void syncSettings() const;
+    void loadDependentRevisions();
+
+    // Writes the status picture of the saved catalog to standard output and returns it.
+    static QString printCatalogStatus();
+
+    // Main-controller hooks that arrive with their own work.
+    void updateProfilesInstallType();
+    // Tests only: back to a new catalog's state (and its server connection's flags); nothing
+    // is read from or written to disk.
     void resetForTests();
+    // Tests only: resetForTests of the process's catalog when one was made; makes none (the
+    // catalog's construction reads and logs).
+    static void resetInstanceForTests();
     // Tests only: runs in place of the model check.
     void setModelCheckForTests(std::function<void(bool force)> check);
 
+    // Tests only: each inserts only when the key is absent and says whether it changed anything.
+    bool QAaddFilesetToInventory(uint revisionID, FilesetContainer* fileset);
+    bool QAaddFilesetToInventory(uint revisionID, QSharedPointer<FilesetContainer> fileset);
+    bool QAaddFilesetToExcludedFilesetsList(uint revisionID, QSharedPointer<FilesetContainer> fileset);
+    bool QAddFilesetToKiosk(uint revisionID, const gpb_kiosk::KioskFileset& fileset);
+    bool QAdeleteFilesetFromInventory(uint revisionID);
+    bool QAaddFilesetWithRequirementFailure(uint revisionID, QSharedPointer<FilesetContainer> fileset);
+    bool QAdeleteFilesetWithDependencyFailure(uint revisionID);
+    bool QAaddFilesetIdToSUFilesets(uint revisionID);
+
+    qint32 _modelNumber = 0;
+    ucgid_t _userID = 0;
+    bool _connected = false;
+    quint32 _reservedHeaderWord = 0;
+    std::int64_t _startTime = 0;
+    bool _hasLoggedOut = false;
+    bool _rebootInstallStartedByUser = false;
+    std::unordered_set<uint> _rebootingFilesets;
+    UpgradeReboot _upgradeReboot;
+    bool _rebootFilesetActivated = false;
+    std::int64_t _loggedOutTime = 0;
+    qint32 _rebootRequestCount = 0;
+    std::int64_t _lastRebootRequestTime = 0;
+    std::unordered_set<ActionContainer*> _actionsTriedThisPass;
+    bool _rebootNeedsAuthRestart = false;
+    bool _mdmInfoDirty = false;
+    bool _filesetSetChanged = false;
+    bool _fullStatusNeeded = false;
+    QList<QString> _manifestPaths;
+    Inventory _inventory;
+    Inventory _excludedFilesets;
+    Inventory _filesetsWithRequirementFailure;
+    Inventory _deferredInventory;
+    std::unordered_set<uint> _SUFilesets;
+    QList<std::shared_ptr<ActionContainer>> _worklist;
+    QList<QPair<uint, QList<uint>>> _reactivationRequests;
+    std::int64_t _lastTickleTime = 0;
+    uint _totalDownloads = 0;
+    uint _totalActivations = 0;
+    uint _downloadsDone = 0;
+    uint _activationsDone = 0;
+    std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesets;
+    std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesetsNotAvailable;
+    std::unordered_set<uint> _revisionsSelectedByDefault;
+    QHash<uint, uint> _revisionRanks;
+    QMap<uint, QString> _imagingPaths;
+    QMap<uint, uint> _filesetReinstallCounters;
+    ServerConnection* _serverConnection;
+    DependenciesDB _dependenciesDB;
+    QMap<uint, QList<gpb_client::FilesetScriptStatus>> _scriptStatus;
+    std::unordered_set<uint> _filesetsInstalledViaKiosk;
+    std::map<uint, gpb_client::UserManifestFileset> _manifestFilesetRevisionRecords;
+    bool _manifestRecordsPopulated = false;
+    bool _kioskPropertiesPending = false;
+    std::unique_ptr<QSettings> _settings;
+
 Q_SIGNALS:
     void catalogChanged();
+    void wasReset();
+    void filesetStatusChanged(uint revisionID, FilesetStatusValue status, uint time, float progress = 0);
+    void rebootMessageChanged(const QString& message, const QString& detail);
     void connected(bool connected);
+    void updatesFound(bool found);
+    void newModelNumber(uint modelNumber);
+
+public Q_SLOTS:
+    void checkForNewModel(bool force = false);
+    void processWorklist();
+    void checkAllFilesets(bool onlyProfiles, bool reportAsVerification = false, bool priority = false);
+    void sendFullStatus();
 
 private:
-    ServerConnection* m_serverConnection;
-    bool m_connected = false;
+    void setupCatalog();
+
     std::function<void(bool)> m_modelCheckForTests;
 };
 

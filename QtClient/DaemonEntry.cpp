@@ -245,7 +245,7 @@ int commandLine(int argc, char** argv)
         }
         if (a == QLatin1String("-s")) {
             QCoreApplication app(argc, argv);
-            HX::Catalog::instance()->printCatalogStatus();
+            HX::Catalog::printCatalogStatus();
             return 0;
         }
         if (a == QLatin1String("-clearStoredFingerprint")) {

@@ -71,7 +71,7 @@ void MainController::setup(msg::MessagingControllerBase* controller)
             });
         }
     }
-    catalog->serverConnection()->initServer(m_IsImagingMode, static_cast<int>(catalog->currentModelNumber), controller);
+    catalog->serverConnection()->initServer(m_IsImagingMode, static_cast<int>(catalog->_modelNumber), controller);
     catalog->updateProfilesInstallType();
     QTimer::singleShot(0, this, &MainController::handleProcessing);
     m_processingTimer.start(processingInterval());
@@ -106,7 +106,7 @@ void MainController::handleProcessing()
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     Catalog* catalog = Catalog::instance();
     ServerConnection* server = catalog->serverConnection();
-    catalog->catalogChangedFlag = false;
+    catalog->_filesetSetChanged = false;
     catalog->checkForNewModel(prefs->verifyRequested ? true : m_loadTestMode);
 
     if (server->archived_) {
@@ -119,7 +119,7 @@ void MainController::handleProcessing()
         Q_EMIT qa_handleProcessingBlocked();
     } else {
         catalog->processWorklist();
-        if (catalog->catalogChangedFlag)
+        if (catalog->_filesetSetChanged)
             Q_EMIT catalog->catalogChanged();
         catalog->setTotalsOfAction(ActionType::downloadFiles);
         catalog->setTotalsOfAction(ActionType::activateFiles);

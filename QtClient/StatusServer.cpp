@@ -68,4 +68,40 @@ void StatusServer::resetForTests()
 }
 void StatusServer::refreshLastConnectionAttempt() {}
 
+void StatusServer::setConnectedToServer(bool connected)
+{
+    QMutexLocker lock(&m_mutex);
+    m_connectedToServer = connected;
+}
+
+void StatusServer::setUpdatesFound(bool found)
+{
+    QMutexLocker lock(&m_mutex);
+    m_updatesFound = found;
+}
+
+void StatusServer::setLastModelNumber(int modelNumber)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lastModelNumber = modelNumber;
+}
+
+bool StatusServer::connectedToServer() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connectedToServer;
+}
+
+bool StatusServer::updatesFound() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_updatesFound;
+}
+
+int StatusServer::lastModelNumber() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastModelNumber;
+}
+
 } // namespace HX

@@ -28,6 +28,12 @@ public:
     // Tests only.
     void resetForTests();
     void refreshLastConnectionAttempt();
+    void setConnectedToServer(bool connected);
+    void setUpdatesFound(bool found);
+    void setLastModelNumber(int modelNumber);
+    bool connectedToServer() const;
+    bool updatesFound() const;
+    int lastModelNumber() const;
 
 private:
     mutable QMutex m_mutex;
@@ -35,6 +41,9 @@ private:
     QString m_moreDescriptiveStatusText;
     quint16 m_port = 0;
     QString m_updateController;
+    bool m_connectedToServer = false;
+    bool m_updatesFound = false;
+    int m_lastModelNumber = 0;
 };
 
 } // namespace HX

@@ -2,10 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name></name>
+    <message>
+        <source>checkRequirements</source>
+        <comment>ActionRecord</comment>
+        <translation>checkRequirements</translation>
+    </message>
+    <message>
+        <source>downloadFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>downloadFiles</translation>
+    </message>
+    <message>
+        <source>activateFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>activateFiles</translation>
+    </message>
+    <message>
+        <source>makeFilesPassive</source>
+        <comment>ActionRecord</comment>
+        <translation>makeFilesPassive</translation>
+    </message>
+    <message>
+        <source>deleteFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>deleteFiles</translation>
+    </message>
+    <message>
+        <source>updateFileset</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFileset</translation>
+    </message>
+    <message>
+        <source>updateFilesetDependencies</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFilesetDependencies</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
         <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). Dateigröße:%1. Datei-Offset:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::Catalog</name>
+    <message>
+        <source>Current Model Number: %1
+
+Filesets in Inventory:
+
+</source>
+        <translation>Aktuelle Modellnummer: %1
+
+Filesets im Inventar:
+
+</translation>
+    </message>
+    <message>
+        <source>Filesets not meeting requirements:
+
+</source>
+        <translation>Filesets, die die Anforderungen nicht erfüllen:
+
+</translation>
+    </message>
+    <message>
+        <source>
+Worklist:
+
+</source>
+        <translation>
+Arbeitsliste:
+
+</translation>
+    </message>
+    <message>
+        <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
+        <translation>&lt;Fileset-Name noch unbekannt&gt; ID:%1, Revisions-ID:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::FilesetContainer</name>
+    <message>
+        <source>Fileset </source>
+        <translation>Fileset </translation>
+    </message>
+    <message>
+        <source>revision </source>
+        <translation>Revision </translation>
     </message>
 </context>
 <context>
@@ -864,13 +950,6 @@
     </message>
 </context>
 <context>
-    <name>RuleModel</name>
-    <message>
-        <source>Expression</source>
-        <translation>Ausdruck</translation>
-    </message>
-</context>
-<context>
     <name>QueryExecutor</name>
     <message>
         <source>Error while executing query: %1
@@ -887,6 +966,13 @@
     <message>
         <source>Error while executing report: invalid report %1</source>
         <translation>Fehler beim Ausführen des Berichts: ungültiger Bericht %1</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>Ausdruck</translation>
     </message>
 </context>
 </TS>

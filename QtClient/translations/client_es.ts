@@ -2,10 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name></name>
+    <message>
+        <source>checkRequirements</source>
+        <comment>ActionRecord</comment>
+        <translation>checkRequirements</translation>
+    </message>
+    <message>
+        <source>downloadFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>downloadFiles</translation>
+    </message>
+    <message>
+        <source>activateFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>activateFiles</translation>
+    </message>
+    <message>
+        <source>makeFilesPassive</source>
+        <comment>ActionRecord</comment>
+        <translation>makeFilesPassive</translation>
+    </message>
+    <message>
+        <source>deleteFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>deleteFiles</translation>
+    </message>
+    <message>
+        <source>updateFileset</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFileset</translation>
+    </message>
+    <message>
+        <source>updateFilesetDependencies</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFilesetDependencies</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
         <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). tamaño del archivo:%1. desplazamiento en el archivo:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::Catalog</name>
+    <message>
+        <source>Current Model Number: %1
+
+Filesets in Inventory:
+
+</source>
+        <translation>Número de modelo actual: %1
+
+Filesets en el inventario:
+
+</translation>
+    </message>
+    <message>
+        <source>Filesets not meeting requirements:
+
+</source>
+        <translation>Filesets que no cumplen los requisitos:
+
+</translation>
+    </message>
+    <message>
+        <source>
+Worklist:
+
+</source>
+        <translation>
+Lista de trabajo:
+
+</translation>
+    </message>
+    <message>
+        <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
+        <translation>&lt;Nombre del fileset aún desconocido&gt; ID:%1, ID de revisión:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::FilesetContainer</name>
+    <message>
+        <source>Fileset </source>
+        <translation>Fileset </translation>
+    </message>
+    <message>
+        <source>revision </source>
+        <translation>revisión </translation>
     </message>
 </context>
 <context>
@@ -864,13 +950,6 @@
     </message>
 </context>
 <context>
-    <name>RuleModel</name>
-    <message>
-        <source>Expression</source>
-        <translation>Expresión</translation>
-    </message>
-</context>
-<context>
     <name>QueryExecutor</name>
     <message>
         <source>Error while executing query: %1
@@ -887,6 +966,13 @@
     <message>
         <source>Error while executing report: invalid report %1</source>
         <translation>Error al ejecutar el informe: informe no válido %1</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>Expresión</translation>
     </message>
 </context>
 </TS>

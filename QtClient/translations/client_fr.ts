@@ -2,10 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name></name>
+    <message>
+        <source>checkRequirements</source>
+        <comment>ActionRecord</comment>
+        <translation>checkRequirements</translation>
+    </message>
+    <message>
+        <source>downloadFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>downloadFiles</translation>
+    </message>
+    <message>
+        <source>activateFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>activateFiles</translation>
+    </message>
+    <message>
+        <source>makeFilesPassive</source>
+        <comment>ActionRecord</comment>
+        <translation>makeFilesPassive</translation>
+    </message>
+    <message>
+        <source>deleteFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>deleteFiles</translation>
+    </message>
+    <message>
+        <source>updateFileset</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFileset</translation>
+    </message>
+    <message>
+        <source>updateFilesetDependencies</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFilesetDependencies</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
         <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). taille du fichier :%1. décalage dans le fichier :%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::Catalog</name>
+    <message>
+        <source>Current Model Number: %1
+
+Filesets in Inventory:
+
+</source>
+        <translation>Numéro de modèle actuel : %1
+
+Filesets de l&apos;inventaire :
+
+</translation>
+    </message>
+    <message>
+        <source>Filesets not meeting requirements:
+
+</source>
+        <translation>Filesets ne remplissant pas les conditions requises :
+
+</translation>
+    </message>
+    <message>
+        <source>
+Worklist:
+
+</source>
+        <translation>
+Liste de travail :
+
+</translation>
+    </message>
+    <message>
+        <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
+        <translation>&lt;Nom du fileset encore inconnu&gt; ID :%1, ID de révision :%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::FilesetContainer</name>
+    <message>
+        <source>Fileset </source>
+        <translation>Fileset </translation>
+    </message>
+    <message>
+        <source>revision </source>
+        <translation>révision </translation>
     </message>
 </context>
 <context>
@@ -46,19 +132,19 @@
     <name>QObject</name>
     <message>
         <source>One of the parameters is invalid.</source>
-        <translation>L'un des paramètres n'est pas valide.</translation>
+        <translation>L&apos;un des paramètres n&apos;est pas valide.</translation>
     </message>
     <message>
         <source>Inventory server seems to be offline.</source>
-        <translation>Le serveur d'inventaire semble être hors ligne.</translation>
+        <translation>Le serveur d&apos;inventaire semble être hors ligne.</translation>
     </message>
     <message>
         <source>Restarting apache timed out.</source>
-        <translation>Le redémarrage d'apache a expiré.</translation>
+        <translation>Le redémarrage d&apos;apache a expiré.</translation>
     </message>
     <message>
         <source>Database Exception occurred.</source>
-        <translation>Une exception de base de données s'est produite.</translation>
+        <translation>Une exception de base de données s&apos;est produite.</translation>
     </message>
     <message>
         <source>The smart group cannot be deleted/modified because is managed by a deployment.</source>
@@ -70,11 +156,11 @@
     </message>
     <message>
         <source>The group is not a smart group.</source>
-        <translation>Le groupe n'est pas un groupe intelligent.</translation>
+        <translation>Le groupe n&apos;est pas un groupe intelligent.</translation>
     </message>
     <message>
         <source>Fileset is not complete.</source>
-        <translation>Le fileset n'est pas complet.</translation>
+        <translation>Le fileset n&apos;est pas complet.</translation>
     </message>
     <message>
         <source>Item not found.</source>
@@ -86,7 +172,7 @@
     </message>
     <message>
         <source>One of the parameters of the request is wrong.</source>
-        <translation>L'un des paramètres de la requête est incorrect.</translation>
+        <translation>L&apos;un des paramètres de la requête est incorrect.</translation>
     </message>
     <message>
         <source>Invalid mobile association.</source>
@@ -126,11 +212,11 @@
     </message>
     <message>
         <source>Unknown admin session</source>
-        <translation>Session d'administrateur inconnue</translation>
+        <translation>Session d&apos;administrateur inconnue</translation>
     </message>
     <message>
         <source>Illegal admin request.</source>
-        <translation>Requête d'administrateur non autorisée.</translation>
+        <translation>Requête d&apos;administrateur non autorisée.</translation>
     </message>
     <message>
         <source>Internal error (%1).</source>
@@ -864,29 +950,29 @@
     </message>
 </context>
 <context>
-    <name>RuleModel</name>
-    <message>
-        <source>Expression</source>
-        <translation>Expression</translation>
-    </message>
-</context>
-<context>
     <name>QueryExecutor</name>
     <message>
         <source>Error while executing query: %1
 %2</source>
-        <translation>Erreur lors de l'exécution de la requête : %1
+        <translation>Erreur lors de l&apos;exécution de la requête : %1
 %2</translation>
     </message>
     <message>
         <source>Error while getting report : %1
 %2</source>
-        <translation>Erreur lors de l'obtention du rapport : %1
+        <translation>Erreur lors de l&apos;obtention du rapport : %1
 %2</translation>
     </message>
     <message>
         <source>Error while executing report: invalid report %1</source>
-        <translation>Erreur lors de l'exécution du rapport : rapport non valide %1</translation>
+        <translation>Erreur lors de l&apos;exécution du rapport : rapport non valide %1</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>Expression</translation>
     </message>
 </context>
 </TS>

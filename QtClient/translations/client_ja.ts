@@ -2,10 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name></name>
+    <message>
+        <source>checkRequirements</source>
+        <comment>ActionRecord</comment>
+        <translation>checkRequirements</translation>
+    </message>
+    <message>
+        <source>downloadFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>downloadFiles</translation>
+    </message>
+    <message>
+        <source>activateFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>activateFiles</translation>
+    </message>
+    <message>
+        <source>makeFilesPassive</source>
+        <comment>ActionRecord</comment>
+        <translation>makeFilesPassive</translation>
+    </message>
+    <message>
+        <source>deleteFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>deleteFiles</translation>
+    </message>
+    <message>
+        <source>updateFileset</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFileset</translation>
+    </message>
+    <message>
+        <source>updateFilesetDependencies</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFilesetDependencies</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
         <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). ファイルサイズ:%1. ファイルオフセット:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::Catalog</name>
+    <message>
+        <source>Current Model Number: %1
+
+Filesets in Inventory:
+
+</source>
+        <translation>現在のモデル番号: %1
+
+インベントリ内のファイルセット:
+
+</translation>
+    </message>
+    <message>
+        <source>Filesets not meeting requirements:
+
+</source>
+        <translation>要件を満たしていないファイルセット:
+
+</translation>
+    </message>
+    <message>
+        <source>
+Worklist:
+
+</source>
+        <translation>
+作業リスト:
+
+</translation>
+    </message>
+    <message>
+        <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
+        <translation>&lt;ファイルセット名は不明&gt; ID:%1, リビジョン ID:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::FilesetContainer</name>
+    <message>
+        <source>Fileset </source>
+        <translation>Fileset </translation>
+    </message>
+    <message>
+        <source>revision </source>
+        <translation>リビジョン </translation>
     </message>
 </context>
 <context>
@@ -864,13 +950,6 @@
     </message>
 </context>
 <context>
-    <name>RuleModel</name>
-    <message>
-        <source>Expression</source>
-        <translation>式</translation>
-    </message>
-</context>
-<context>
     <name>QueryExecutor</name>
     <message>
         <source>Error while executing query: %1
@@ -887,6 +966,13 @@
     <message>
         <source>Error while executing report: invalid report %1</source>
         <translation>レポートの実行中にエラーが発生しました: 無効なレポート %1</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>式</translation>
     </message>
 </context>
 </TS>

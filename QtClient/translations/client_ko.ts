@@ -2,10 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko">
 <context>
+    <name></name>
+    <message>
+        <source>checkRequirements</source>
+        <comment>ActionRecord</comment>
+        <translation>checkRequirements</translation>
+    </message>
+    <message>
+        <source>downloadFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>downloadFiles</translation>
+    </message>
+    <message>
+        <source>activateFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>activateFiles</translation>
+    </message>
+    <message>
+        <source>makeFilesPassive</source>
+        <comment>ActionRecord</comment>
+        <translation>makeFilesPassive</translation>
+    </message>
+    <message>
+        <source>deleteFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>deleteFiles</translation>
+    </message>
+    <message>
+        <source>updateFileset</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFileset</translation>
+    </message>
+    <message>
+        <source>updateFilesetDependencies</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFilesetDependencies</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
         <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). 파일 크기:%1. 파일 오프셋:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::Catalog</name>
+    <message>
+        <source>Current Model Number: %1
+
+Filesets in Inventory:
+
+</source>
+        <translation>현재 모델 번호: %1
+
+인벤토리의 파일 세트:
+
+</translation>
+    </message>
+    <message>
+        <source>Filesets not meeting requirements:
+
+</source>
+        <translation>요구 사항을 충족하지 않는 파일 세트:
+
+</translation>
+    </message>
+    <message>
+        <source>
+Worklist:
+
+</source>
+        <translation>
+작업 목록:
+
+</translation>
+    </message>
+    <message>
+        <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
+        <translation>&lt;파일 세트 이름 알 수 없음&gt; ID:%1, 리비전 ID:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::FilesetContainer</name>
+    <message>
+        <source>Fileset </source>
+        <translation>Fileset </translation>
+    </message>
+    <message>
+        <source>revision </source>
+        <translation>리비전 </translation>
     </message>
 </context>
 <context>
@@ -864,13 +950,6 @@
     </message>
 </context>
 <context>
-    <name>RuleModel</name>
-    <message>
-        <source>Expression</source>
-        <translation>식</translation>
-    </message>
-</context>
-<context>
     <name>QueryExecutor</name>
     <message>
         <source>Error while executing query: %1
@@ -887,6 +966,13 @@
     <message>
         <source>Error while executing report: invalid report %1</source>
         <translation>보고서를 실행하는 중 오류가 발생했습니다: 잘못된 보고서 %1</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>식</translation>
     </message>
 </context>
 </TS>

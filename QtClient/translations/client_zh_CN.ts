@@ -2,10 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name></name>
+    <message>
+        <source>checkRequirements</source>
+        <comment>ActionRecord</comment>
+        <translation>checkRequirements</translation>
+    </message>
+    <message>
+        <source>downloadFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>downloadFiles</translation>
+    </message>
+    <message>
+        <source>activateFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>activateFiles</translation>
+    </message>
+    <message>
+        <source>makeFilesPassive</source>
+        <comment>ActionRecord</comment>
+        <translation>makeFilesPassive</translation>
+    </message>
+    <message>
+        <source>deleteFiles</source>
+        <comment>ActionRecord</comment>
+        <translation>deleteFiles</translation>
+    </message>
+    <message>
+        <source>updateFileset</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFileset</translation>
+    </message>
+    <message>
+        <source>updateFilesetDependencies</source>
+        <comment>ActionRecord</comment>
+        <translation>updateFilesetDependencies</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
         <translation>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). 文件大小:%1. 文件偏移:%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::Catalog</name>
+    <message>
+        <source>Current Model Number: %1
+
+Filesets in Inventory:
+
+</source>
+        <translation>当前模型编号：%1
+
+清单中的文件集：
+
+</translation>
+    </message>
+    <message>
+        <source>Filesets not meeting requirements:
+
+</source>
+        <translation>不满足要求的文件集：
+
+</translation>
+    </message>
+    <message>
+        <source>
+Worklist:
+
+</source>
+        <translation>
+工作列表：
+
+</translation>
+    </message>
+    <message>
+        <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
+        <translation>&lt;文件集名称未知&gt; ID：%1，修订版 ID：%2</translation>
+    </message>
+</context>
+<context>
+    <name>HX::FilesetContainer</name>
+    <message>
+        <source>Fileset </source>
+        <translation>Fileset </translation>
+    </message>
+    <message>
+        <source>revision </source>
+        <translation>修订版 </translation>
     </message>
 </context>
 <context>
@@ -864,13 +950,6 @@
     </message>
 </context>
 <context>
-    <name>RuleModel</name>
-    <message>
-        <source>Expression</source>
-        <translation>表达式</translation>
-    </message>
-</context>
-<context>
     <name>QueryExecutor</name>
     <message>
         <source>Error while executing query: %1
@@ -887,6 +966,13 @@
     <message>
         <source>Error while executing report: invalid report %1</source>
         <translation>执行报告时出错：无效的报告 %1</translation>
+    </message>
+</context>
+<context>
+    <name>RuleModel</name>
+    <message>
+        <source>Expression</source>
+        <translation>表达式</translation>
     </message>
 </context>
 </TS>

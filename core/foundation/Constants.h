@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
+// The organisation name under which the system's settings stores live.
+#define DEFAULT_ORGANIZATION_NAME "Halvex"
+
 // JSON keys of the server's inventory schema, queries and settings records.
 namespace InventoryJsonKeys {
 // Component schema.

@@ -123,6 +123,10 @@ std::unique_ptr<QSettings> Utilities::localSettings(QSettings::Scope scope, cons
 {
     const QString org = organization.isEmpty() ? QCoreApplication::organizationName() : organization;
     const QString app = application.isEmpty() ? QCoreApplication::applicationName() : application;
+    // The system-wide store is a fixed path of the system ("/etc/xdg" on Linux), so it resolves
+    // below the system root like every other one and never through the environment.
+    if (scope == QSettings::SystemScope)
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemPath(QStringLiteral("/etc/xdg")));
     return std::make_unique<QSettings>(QSettings::NativeFormat, scope, org, app);
 }
 

@@ -154,13 +154,61 @@ TEST(HxcldCommandLine, FingerprintCommands)
     EXPECT_EQ(rooted({"-fingerprint"}).out, fresh.out);
 }
 
+QByteArray catalogFixture(const char* kind, const QString& out)
+{
+    QProcess python;
+    python.start(QStringLiteral(HX_PYTHON3),
+                 {hxtest::testDataPath(QStringLiteral("QtClient/testdata/catalog_fixture.py")), QLatin1String(kind), out});
+    python.waitForFinished(30000);
+    QFile file(out);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 TEST(HxcldCommandLine, StatusCommandNeedsNoDaemon)
 {
     const Outcome run = rooted({"-s"});
     EXPECT_EQ(run.code, 0);
-    EXPECT_TRUE(run.out.startsWith("---------- Halvex Client status ----------\n")) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains("Current model number: 0\n"));
+    EXPECT_EQ(run.out.toStdString(), "\n**************************\n**Halvex Client Status**\n**************************\n"
+                                     "User ID: 0\nCurrent Model Number: 0\n\nFilesets in Inventory:\n\n"
+                                     "Filesets not meeting requirements:\n\n\nWorklist:\n\n");
     EXPECT_FALSE(QFile::exists(hxtest::tempPath("private/var/run/hxcld.pid")));
+}
+
+TEST(HxcldCommandLine, StatusCommandPrintsTheSavedCatalog)
+{
+    const QString data = hxtest::tempPath("private/var/Halvex");
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_FALSE(catalogFixture("status", data + "/theCatalog").isEmpty());
+    // Names are not in the catalog file: revision 34's come from its container file.
+    ASSERT_FALSE(catalogFixture("container-office", data + "/Fileset34v3").isEmpty());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", "UTC");
+    env.insert("LANG", "C");
+    env.insert("LC_ALL", "C");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(HX_HXCLD_ROOTED), {hxtest::tempRoot(), "-s"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(),
+              "\n**************************\n**Halvex Client Status**\n**************************\n"
+              "User ID: 4242\n"
+              "Current Model Number: 12\n\n"
+              "Filesets in Inventory:\n\n"
+              "1. Fileset Office, revision ID 34, ID 12, revision ID 34, version 3 - Active (0)\n"
+              "2. Fileset ID 13, revision ID 35, ID 13, revision ID 35, version 1 - Install failed (0)\n"
+              "Filesets not meeting requirements:\n\n"
+              "1. Fileset ID 13, revision ID 35, ID 35 (version 1) - Requirements Not Met: System Version (0)\n"
+              "\nWorklist:\n\n"
+              "1. Fileset ID 13, revision ID 35, version 1 - (checkRequirements immediately)\n"
+              "2. <Fileset name still unknown> ID:70, revision ID:77, version unknown - (downloadFiles on Thu Jan 1 10:00:00 2026)\n"
+              "3. Fileset Office, ID 12, revision ID 34, version 3 - (updateFileset on Thu Jan 1 10:00:00 2026)\n"
+              "\tPending dependencies:\n"
+              "\t\tFileset ID: 50, revision ID: 5, version: 2\n"
+              "\t\tFileset ID: 60, revision ID: 6, version: 1\n");
+    // The print reads the file and leaves it as it was.
+    EXPECT_EQ(QFileInfo(data + "/theCatalog").size(), catalogFixture("status", hxtest::tempPath("again")).size());
 }
 
 QSettings::SettingsMap customFields()

@@ -186,7 +186,7 @@ void resetProcessState()
 
     // The daemon's runtime: configuration, catalog, status texts, fingerprint cache, modes.
     HX::HXSingleton<HX::PrefManager>::instance()->resetForTests();
-    HX::Catalog::instance()->resetForTests();
+    HX::Catalog::resetInstanceForTests();
     HX::StatusServer::instance()->resetForTests();
     HX::HXSingleton<HX::ClientFingerprint>::instance()->forgetCachedFingerprintForTests();
     HX::MainController::m_IsImagingMode = false;
