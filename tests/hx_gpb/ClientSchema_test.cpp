@@ -393,6 +393,7 @@ TEST(ClientSchema, TickleResponseMatchesProtocEncoding)
     reply.set_available_client_version("5.3.0");
     reply.set_available_client_version_revision("r1234");
     expectGolden(reply, "tickle_response.txtpb", "gpb_client.TickleResponse");
+    expectHandEncoded(reply, "tickle_response");
 }
 
 TEST(ClientSchema, UserManifestMatchesProtocEncoding)
@@ -450,6 +451,7 @@ TEST(ClientSchema, UserManifestMatchesProtocEncoding)
     ddm->set_distance_to_target(2);
     ddm->set_association_id(9200);
     expectGolden(manifest, "user_manifest.txtpb", "gpb_client.UserManifest");
+    expectHandEncoded(manifest, "user_manifest");
 }
 
 TEST(ClientSchema, FilesetStatusMatchesProtocEncoding)
