@@ -4,6 +4,9 @@
 #include "QtClient/PathTool.h"
 
 #include "core/fileset/FilesetContainerReader.h"
+#include "core/foundation/FilesetPropertyTools.h"
+#include "core/foundation/FilesetPropertyValues.h"
+#include "core/foundation/FilesetStatusTexts.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 
@@ -14,6 +17,8 @@
 #include <stdexcept>
 
 namespace HX {
+
+QString FilesetContainer::_qaRootPath;
 
 FilesetContainer::FilesetContainer(Catalog* catalog_, uint revisionId_, uint version_, uint filesetId_, QString name_,
                                    QString revisionName_, FilesetStatusValue status_, long statusTime_)
@@ -33,21 +38,48 @@ FilesetContainer::FilesetContainer(Catalog* catalog_, uint revisionId_, uint ver
     }
 }
 
+PListDocument& FilesetContainer::properties()
+{
+    if (!containerProcessed)
+        processFilesetContainer();
+    return filesetProperties;
+}
+
 bool FilesetContainer::isActive() const
 {
     switch (status) {
-    case 0:
-    case 4:
-    case 7:
-    case 10:
-    case 102:
-    case 109:
-    case 110:
+    case kFSSuccess:
+    case kFSActive:
+    case kFSInstalledSuccessfully:
+    case kFSInstallerRunning:
+    case kFSVppLicenseAssociated:
+    case kFSInstalledViaAppStore:
+    case kFSInstallingViaAppStore:
         return true;
     default:
         return filesActive;
     }
 }
+
+bool FilesetContainer::isActiveOrSkipped() const { return status == kFSSkipped || isActive(); }
+
+bool FilesetContainer::isVppError(FilesetStatusValue value)
+{
+    switch (value) {
+    case kFSVppFatalError:
+    case kFSVppNotEnoughLicenses:
+    case kFSVppUserMustAcceptInvite:
+    case kFSVppNoLicenseAssociated:
+    case kFSVppNoUserForToken:
+    case kFSVppNoTokenAssociated:
+    case kFSVppLicenseNotAssignableToDevice:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FilesetContainer::isStatusVPPError() const { return isVppError(status); }
 
 void FilesetContainer::setStatus(FilesetStatusValue newStatus, float progress)
 {
@@ -58,6 +90,51 @@ void FilesetContainer::setStatus(FilesetStatusValue newStatus, float progress)
     status = newStatus;
     statusTime = unitTestCurrentTime();
     Q_EMIT statusUpdated(revisionId, status, static_cast<uint>(statusTime), progress);
+}
+
+QString FilesetContainer::statusString(uint installType) const
+{
+    return convertStatusToString(status, installType, true);
+}
+
+std::int64_t FilesetContainer::totalSizeBytes()
+{
+    if (!containerProcessed)
+        processFilesetContainer();
+    std::int64_t total = 0;
+    for (const auto& [id, file] : files)
+        total += file->dataForkSize + file->resourceForkSize;
+    return total;
+}
+
+void FilesetContainer::getActiveFilePathSet(std::unordered_set<QString>& set)
+{
+    if (!containerProcessed)
+        processFilesetContainer();
+    for (const QString& path : std::as_const(filePaths))
+        set.insert(path);
+    LOG_DEBUG("FilesetContainer::getActiveFilePathSet for Fileset %1 added %2 files, pathSet.size() now: %3", name,
+              filePaths.size(), qsizetype(set.size()));
+}
+
+void FilesetContainer::getActiveFolderPathSet(std::unordered_set<QString>& set)
+{
+    if (!containerProcessed)
+        processFilesetContainer();
+    for (const QString& path : std::as_const(folderPaths))
+        set.insert(path);
+    LOG_DEBUG("FilesetContainer::getActiveFolderPathSet for Fileset %1 added %2 folders, pathSet.size() now: %3", name,
+              folderPaths.size(), qsizetype(set.size()));
+}
+
+uint FilesetContainer::findWinMDMFile() const
+{
+    uint highest = 0;
+    for (const auto& [id, file] : files) {
+        if (file->name.endsWith(QLatin1String(".xml")) && id > highest)
+            highest = id;
+    }
+    return highest;
 }
 
 QString FilesetContainer::containerPath() const { return PathTool::getFilesetContainerPathFor(revisionId, version); }
@@ -73,11 +150,98 @@ int FilesetContainer::processFilesetContainer()
         LOG_DEBUG("[%1] %2", "processFilesetContainer", e.what());
         return -1;
     }
-    const QString propertyName = filesetProperties.value(QStringLiteral("name")).toString();
+    const QString propertyName = FilesetPropertyTools::getFilesetName(filesetProperties);
     if (!propertyName.isEmpty())
         name = propertyName;
+    patchInstaller = fileset_properties::truthValue(filesetProperties, isPatchInstaller);
     containerProcessed = true;
     return 0;
+}
+
+// Kinds.
+
+namespace {
+bool ofSubType(const PListDocument& properties, HXObjectType type)
+{
+    return FilesetPropertyTools::filesetSubType(properties) == type;
+}
+} // namespace
+
+bool FilesetContainer::isProfileFileset() const { return isProfileFileset(filesetProperties); }
+bool FilesetContainer::isProfileFileset(const PListDocument& properties)
+{
+    return FilesetPropertyTools::filesetIsProfile(properties);
+}
+bool FilesetContainer::isWinProfileFileset() const { return FilesetPropertyTools::filesetIsWindowsProfile(filesetProperties); }
+bool FilesetContainer::isImagingFileset() const { return FilesetPropertyTools::isImagingFileset(filesetProperties); }
+bool FilesetContainer::isWindowsImageFileset() const
+{
+    return FilesetPropertyTools::isWindowsImageFileset(filesetProperties);
+}
+bool FilesetContainer::isWindowsDriverFileset() const
+{
+    return FilesetPropertyTools::isWindowsDriverFileset(filesetProperties);
+}
+bool FilesetContainer::isWindowsSoftwareUpdateFileset() const { return isWindowsSoftwareUpdateFileset(filesetProperties); }
+bool FilesetContainer::isWindowsSoftwareUpdateFileset(const PListDocument& properties)
+{
+    return FilesetPropertyTools::isWindowsSoftwareUpdateFileset(properties);
+}
+bool FilesetContainer::isLinuxSoftwareUpdateFileset(const PListDocument& properties)
+{
+    return FilesetPropertyTools::isLinuxSoftwareUpdateFileset(properties);
+}
+bool FilesetContainer::isLinuxAptFileset() const { return isLinuxAptFileset(filesetProperties); }
+bool FilesetContainer::isLinuxAptFileset(const PListDocument& properties)
+{
+    return FilesetPropertyTools::isLinuxAptFileset(properties);
+}
+bool FilesetContainer::isWingetFileset() const { return isWingetFileset(filesetProperties); }
+bool FilesetContainer::isWingetFileset(const PListDocument& properties)
+{
+    return FilesetPropertyTools::isWingetFileset(properties);
+}
+bool FilesetContainer::isAutoPkgFileset() const { return isAutoPkgFileset(filesetProperties); }
+bool FilesetContainer::isAutoPkgFileset(const PListDocument& properties)
+{
+    return FilesetPropertyTools::isAutopkgFileset(properties);
+}
+bool FilesetContainer::isHalvexPolicy() const { return FilesetPropertyTools::isHalvexPolicy(filesetProperties); }
+bool FilesetContainer::isDDMConfiguration() const { return FilesetPropertyTools::isDDMConfiguration(filesetProperties); }
+bool FilesetContainer::isDDMAsset() const { return FilesetPropertyTools::isDDMAsset(filesetProperties); }
+bool FilesetContainer::isMacMDMOSUpdate() const { return ofSubType(filesetProperties, MAC_OS_MDM_UPDATE_FILESET); }
+
+bool FilesetContainer::isMacITunesAppFileset() const
+{
+    if (!ofSubType(filesetProperties, iTUNES_FILESET))
+        return false;
+    const int type = FilesetPropertyTools::getIOSAppLinkType(filesetProperties);
+    return type == hx_rest_server::IOSAppLink::OSX_APP || type == hx_rest_server::IOSAppLink::UNIVERSAL_APP;
+}
+
+bool FilesetContainer::getIsLegacySoftwareUpdateFileset() const
+{
+    return FilesetPropertyTools::isLegacySoftwareUpdate(filesetProperties);
+}
+
+bool FilesetContainer::isWin64BitReady() const { return isWin64BitReady(filesetProperties); }
+bool FilesetContainer::isWin64BitReady(const PListDocument& properties)
+{
+    return FilesetPropertyTools::isWin64BitReady(properties);
+}
+
+bool FilesetContainer::uninstallWhenMadePassiveAutopkg()
+{
+    if (!isAutoPkgFileset())
+        return true;
+    return FilesetPropertyTools::isAutopkgUninstallWhenPassive(properties());
+}
+
+// Descriptions.
+
+QString FilesetContainer::getNameOrIdOrBoth(bool both) const
+{
+    return getLogDescription(name, filesetId, revisionName, revisionId, both);
 }
 
 QString FilesetContainer::getLogDescription(const QString& name, uint filesetId, const QString& revisionName,

@@ -1,16 +1,27 @@
 #pragma once
 // One fileset revision as the client knows it: identity, status with the time of its last
 // change, the manifest values the catalog attaches, and (once its container file is read) its
-// properties. Least form: what the catalog stores, restores, sorts and prints; the file,
-// folder and activation operations arrive with fileset storage. Main thread.
+// properties, its files and folders with their target paths and the path sets built from them.
+// The catalog creates one per revision it tracks, holds it through shared pointers and hears of
+// each status change by signal. Main thread only.
+//
+// Operations marked "parses" read the container file first when it has not been processed and
+// then use what is there whatever the outcome; the kind predicates never parse, so before the
+// container is read every one of them answers false.
+
+#include "QtClient/File.h"
+#include "QtClient/Folder.h"
 
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/PListDocument.h"
 
 #include <QObject>
+#include <QSet>
+#include <QSharedPointer>
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <unordered_set>
 
 namespace gpb_client {
@@ -24,22 +35,90 @@ class Catalog;
 class FilesetContainer : public QObject {
     Q_OBJECT
 public:
+    using FileMap = std::map<uint, QSharedPointer<File>>;
+    using FolderMap = std::map<uint, QSharedPointer<Folder>>;
+
     // Connects statusUpdated and rebootMessageChanged to the catalog's signals of the same
     // meaning (when a catalog is given); the catalog is not owned.
     FilesetContainer(Catalog* catalog, uint revisionId, uint version, uint filesetId, QString name,
                      QString revisionName, FilesetStatusValue status, long statusTime);
 
+    // Parses.
+    PListDocument& properties();
+
     // True for the statuses 0, 4, 7, 10, 102, 109 and 110, otherwise filesActive.
     bool isActive() const;
+    // Skipped (210) counts too.
+    bool isActiveOrSkipped() const;
+    // App-licence errors: 101, 103, 104, 105, 106, 108 and 111.
+    static bool isVppError(FilesetStatusValue status);
+    bool isStatusVPPError() const;
     // Nothing when progress is 0 and the status is unchanged; otherwise stores it with the
-    // current time and emits statusUpdated.
+    // current time and emits statusUpdated. Reports nothing to the server.
     void setStatus(FilesetStatusValue status, float progress = 0);
+    // The display text of the status, with the percentage placeholder where it has one.
+    QString statusString(uint installType) const;
+
+    // Parses; data and resource forks of every file, 0 when the container cannot be read.
+    std::int64_t totalSizeBytes();
+    // Parses; adds the target paths of the files or of the unprotected folders to the set.
+    void getActiveFilePathSet(std::unordered_set<QString>& set);
+    void getActiveFolderPathSet(std::unordered_set<QString>& set);
+    // The highest file ID among the files whose name ends in ".xml" (case-sensitive), 0 for none.
+    uint findWinMDMFile() const;
+
     // Reads the properties stored in the container file "Fileset<revision>v<version>" of the
-    // data root and takes the name from them; 0 on success. Later calls find it read.
+    // data root and takes the name and the installer flag from them; 0 on success. Later calls
+    // find it read; a failed read is tried again next time.
     int processFilesetContainer();
     QString containerPath() const;
 
-    // The text that names a revision in log lines and the status print.
+    // Target paths. The root of every target path: the test root when one is set, else the
+    // file-system root ("/", below the system root); it always ends with "/".
+    QString getRootPath() const;
+    // A test hook for the whole process; the root must end with "/". Empty restores the default.
+    static void setQAGlobalRootPath(const QString& root);
+    // For 99 a new root folder whose target path is getRootPath(); otherwise the revision's
+    // folder of that ID, or null.
+    QSharedPointer<Folder> findFolderByID(uint id) const;
+    // Empty when there is no such folder.
+    QString findFolderPathByID(uint id) const;
+    // Fills the target paths of every folder and file and the four path sets; a file in a
+    // protected system folder is dropped from the revision.
+    void buildPathsForAllFilesAndFolders();
+
+    // Kinds, from the properties' "subType" and a few other keys; the static forms take a
+    // properties list.
+    bool isProfileFileset() const;
+    static bool isProfileFileset(const PListDocument& properties);
+    bool isWinProfileFileset() const;
+    bool isImagingFileset() const;
+    bool isWindowsImageFileset() const;
+    bool isWindowsDriverFileset() const;
+    bool isWindowsSoftwareUpdateFileset() const;
+    static bool isWindowsSoftwareUpdateFileset(const PListDocument& properties);
+    static bool isLinuxSoftwareUpdateFileset(const PListDocument& properties);
+    bool isLinuxAptFileset() const;
+    static bool isLinuxAptFileset(const PListDocument& properties);
+    bool isWingetFileset() const;
+    static bool isWingetFileset(const PListDocument& properties);
+    bool isAutoPkgFileset() const;
+    static bool isAutoPkgFileset(const PListDocument& properties);
+    bool isHalvexPolicy() const;
+    bool isDDMConfiguration() const;
+    bool isDDMAsset() const;
+    bool isMacMDMOSUpdate() const;
+    // A store app for macOS: an iTunes fileset whose app link is a macOS or universal app.
+    bool isMacITunesAppFileset() const;
+    bool getIsLegacySoftwareUpdateFileset() const;
+    bool isWin64BitReady() const;
+    static bool isWin64BitReady(const PListDocument& properties);
+    // True for every fileset but an AutoPkg one, which parses and answers its property.
+    bool uninstallWhenMadePassiveAutopkg();
+
+    QString getNameOrIdOrBoth(bool both) const;
+    // The text that names a revision in log lines and the status print, for example
+    // "Fileset Office, ID 12, revision 2.0, ID 345" (both) or "Fileset Office, revision 2.0".
     static QString getLogDescription(const QString& name, uint filesetId, const QString& revisionName,
                                      uint revisionId, bool both);
     static QString getLogDescription(const gpb_client::UserManifestFileset& entry, bool both);
@@ -53,8 +132,16 @@ public:
     bool containerProcessed = false;
     FilesetStatusValue status;
     std::int64_t statusTime;
+    bool patchInstaller = false;
     std::int64_t rebootDeadline = 0;
+    FileMap files;
+    FolderMap folders;
+    QSet<QString> folderPaths; // folders outside the protected locations
+    QSet<QString> filePaths;
+    QSet<QString> neverOverwritePaths;
+    QSet<QString> overwriteIfOlderPaths;
     PListDocument filesetProperties;
+    QString appBundleIdentifier;
     uint filesetId;
     uint associationId = 0;
     uint distanceToTarget = 0;
@@ -65,6 +152,9 @@ public:
 Q_SIGNALS:
     void statusUpdated(uint fsid, FilesetStatusValue status, uint time, float progress = 0);
     void rebootMessageChanged(const QString& message, const QString& detail);
+
+private:
+    static QString _qaRootPath;
 };
 
 } // namespace HX

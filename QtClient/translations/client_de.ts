@@ -948,6 +948,38 @@ Arbeitsliste:
         <comment>IOSDeviceTypeField</comment>
         <translation>Beliebiges iOS-Gerät</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>Anforderungsskripte</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>Preflight-Skripte</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>Aktivierungsskripte</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>Postflight-Skripte</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>Überprüfungsskripte</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>Skripte vor der Deinstallation</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>Skripte nach der Deinstallation</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>Skript des Paketinstallationsprogramms</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

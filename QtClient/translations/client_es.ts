@@ -948,6 +948,38 @@ Lista de trabajo:
         <comment>IOSDeviceTypeField</comment>
         <translation>Cualquier dispositivo iOS</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>Scripts de requisitos</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>Scripts previos</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>Scripts de activación</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>Scripts posteriores</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>Scripts de verificación</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>Scripts previos a la desinstalación</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>Scripts posteriores a la desinstalación</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>Script del instalador de paquetes</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

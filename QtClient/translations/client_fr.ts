@@ -948,6 +948,38 @@ Liste de travail :
         <comment>IOSDeviceTypeField</comment>
         <translation>Tout appareil iOS</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>Scripts de prérequis</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>Scripts préalables</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>Scripts d&apos;activation</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>Scripts postérieurs</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>Scripts de vérification</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>Scripts de pré-désinstallation</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>Scripts de post-désinstallation</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>Script du programme d&apos;installation de paquets</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -948,6 +948,38 @@ Worklist:
         <comment>IOSDeviceTypeField</comment>
         <translation>すべての iOS デバイス</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>要件スクリプト</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>事前スクリプト</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>アクティベーションスクリプト</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>事後スクリプト</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>検証スクリプト</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>アンインストール前スクリプト</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>アンインストール後スクリプト</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>パッケージインストーラスクリプト</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -948,6 +948,38 @@ Worklist:
         <comment>IOSDeviceTypeField</comment>
         <translation>모든 iOS 장치</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>요구 사항 스크립트</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>사전 스크립트</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>활성화 스크립트</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>사후 스크립트</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>확인 스크립트</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>제거 전 스크립트</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>제거 후 스크립트</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>패키지 설치 프로그램 스크립트</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -948,6 +948,38 @@ Werklijst:
         <comment>IOSDeviceTypeField</comment>
         <translation>Elk iOS-apparaat</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>Vereistenscripts</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>Preflight-scripts</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>Activeringsscripts</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>Postflight-scripts</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>Verificatiescripts</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>Scripts vóór verwijdering</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>Scripts na verwijdering</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>Script van het pakketinstallatieprogramma</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -948,6 +948,38 @@ Arbetslista:
         <comment>IOSDeviceTypeField</comment>
         <translation>Valfri iOS-enhet</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>Kravskript</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>Förberedande skript</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>Aktiveringsskript</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>Avslutande skript</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>Verifieringsskript</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>Skript före avinstallation</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>Skript efter avinstallation</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>Paketinstallerarens skript</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -948,6 +948,38 @@ Worklist:
         <comment>IOSDeviceTypeField</comment>
         <translation>อุปกรณ์ iOS ใดก็ได้</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>สคริปต์ข้อกำหนด</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>สคริปต์ก่อนติดตั้ง</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>สคริปต์การเปิดใช้งาน</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>สคริปต์หลังติดตั้ง</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>สคริปต์การตรวจสอบ</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>สคริปต์ก่อนถอนการติดตั้ง</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>สคริปต์หลังถอนการติดตั้ง</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>สคริปต์ของตัวติดตั้งแพ็กเกจ</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -948,6 +948,38 @@ Listahan ng Gawain:
         <comment>IOSDeviceTypeField</comment>
         <translation>Anumang iOS device</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>Mga Script ng Kinakailangan</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>Mga Script Bago ang Pag-install</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>Mga Script ng Pag-activate</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>Mga Script Pagkatapos ng Pag-install</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>Mga Script ng Pagpapatunay</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>Mga Script Bago ang Pag-uninstall</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>Mga Script Pagkatapos ng Pag-uninstall</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>Script ng Installer ng Package</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

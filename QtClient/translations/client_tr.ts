@@ -948,6 +948,38 @@ Worklist:
         <comment>IOSDeviceTypeField</comment>
         <translation>Herhangi bir iOS cihazı</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>Gereksinim Betikleri</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>Ön Hazırlık Betikleri</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>Etkinleştirme Betikleri</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>Son İşlem Betikleri</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>Doğrulama Betikleri</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>Kaldırma Öncesi Betikleri</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>Kaldırma Sonrası Betikleri</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>Paket Yükleyici Betiği</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -948,6 +948,38 @@ Worklist:
         <comment>IOSDeviceTypeField</comment>
         <translation>任意 iOS 设备</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>要求脚本</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>预检脚本</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>激活脚本</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>后续脚本</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>验证脚本</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>卸载前脚本</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>卸载后脚本</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>软件包安装器脚本</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -948,6 +948,38 @@ Worklist:
         <comment>IOSDeviceTypeField</comment>
         <translation>任何 iOS 裝置</translation>
     </message>
+    <message>
+        <source>Requirement Scripts</source>
+        <translation>需求指令碼</translation>
+    </message>
+    <message>
+        <source>Preflight Scripts</source>
+        <translation>預檢指令碼</translation>
+    </message>
+    <message>
+        <source>Activation Scripts</source>
+        <translation>啟用指令碼</translation>
+    </message>
+    <message>
+        <source>Postflight Scripts</source>
+        <translation>後續指令碼</translation>
+    </message>
+    <message>
+        <source>Verification Scripts</source>
+        <translation>驗證指令碼</translation>
+    </message>
+    <message>
+        <source>Pre-Uninstallation Scripts</source>
+        <translation>解除安裝前指令碼</translation>
+    </message>
+    <message>
+        <source>Post-Uninstallation Scripts</source>
+        <translation>解除安裝後指令碼</translation>
+    </message>
+    <message>
+        <source>Package Installer Script</source>
+        <translation>套件安裝程式指令碼</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -2,9 +2,11 @@
 
 #include "admin/HashTaggedJsonQuery.h"
 #include "admin/smartgroup/SmartGroupRegistrars.h"
+#include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/KDByteSize.h"
 #include "core/foundation/KDHertz.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/RebootOption.h"
 #include "core/foundation/TimespanField.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
@@ -50,6 +52,8 @@ void registerMetaTypes()
     qRegisterMetaType<msg::Message>();
     qRegisterMetaType<QByteArray>("msg::Subject");
     qRegisterMetaType<ucgid_t>("ucgid_t");
+    qRegisterMetaType<FilesetStatusValue>("FilesetStatusValue");
+    qRegisterMetaType<RebootOption>("RebootOption");
     // The smart-group registrars ran during static initialisation; this keeps them linked in.
     registerSmartGroupKinds();
 }

@@ -1,5 +1,6 @@
 #include "core/transport/GPBUtilities.h"
 
+#include "core/foundation/GpbBytes.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/TextHelpers.h"
 #include "core/foundation/qstr.h"
@@ -13,7 +14,6 @@
 #include <google/protobuf/message.h>
 #include <google/protobuf/util/json_util.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
@@ -51,16 +51,11 @@ bool refuseForWrite(const gp::Message& message, QIODevice* device, const char* o
     return false;
 }
 
-// A read-only device over bytes that stay owned by the caller.
 bool parseBuffer(gp::Message& message, const char* data, qint64 size)
 {
     if (size < 0 || size > qint64(GPBUtilities::kMaxFrameLength))
         return false;
-    QByteArray bytes = QByteArray::fromRawData(data ? data : "", data ? size : 0);
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    return GPBUtilities::parseMessage(message, &buffer, unsigned(size));
+    return gpbFromBytes(message, QByteArrayView(data ? data : "", data ? size : 0));
 }
 
 template <typename T>
@@ -194,16 +189,7 @@ bool GPBUtilities::writeJsonMessageNoWait(const Message& message, QIODevice* dev
     return writeByteArrayImpl(QByteArray::fromStdString(text), device, 0, false, false);
 }
 
-QByteArray GPBUtilities::convertToByteArray(const Message& message)
-{
-    const size_t size = message.ByteSizeLong();
-    if (size == 0 || size > size_t(INT_MAX))
-        return QByteArray();
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    if (!message.SerializePartialToArray(bytes.data(), int(size)))
-        return QByteArray();
-    return bytes;
-}
+QByteArray GPBUtilities::convertToByteArray(const Message& message) { return gpbToBytes(message); }
 
 QByteArray GPBUtilities::convertToByteArray(const Message* message)
 {

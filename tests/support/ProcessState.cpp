@@ -2,6 +2,7 @@
 
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
+#include "QtClient/FilesetContainer.h"
 #include "QtClient/HXClientApplication.h"
 #include "QtClient/MainController.h"
 #include "QtClient/PrefManager.h"
@@ -187,6 +188,7 @@ void resetProcessState()
     // The daemon's runtime: configuration, catalog, status texts, fingerprint cache, modes.
     HX::HXSingleton<HX::PrefManager>::instance()->resetForTests();
     HX::Catalog::resetInstanceForTests();
+    HX::FilesetContainer::setQAGlobalRootPath(QString());
     HX::StatusServer::instance()->resetForTests();
     HX::HXSingleton<HX::ClientFingerprint>::instance()->forgetCachedFingerprintForTests();
     HX::MainController::m_IsImagingMode = false;

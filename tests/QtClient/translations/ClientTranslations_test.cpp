@@ -5,6 +5,7 @@
 
 #include "admin/EmailInvitationTemplatePreferencesVPP.h"
 #include "admin/smartgroup/ExpressionFields.h"
+#include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FilesetStatusTexts.h"
 #include "support/QtPrinters.h"
 #include "support/TestRoot.h"
@@ -125,6 +126,18 @@ TEST_F(ClientTranslationsTest, AnOptionWithADisambiguationFindsItsTranslation)
     EXPECT_EQ(IOSDeviceTypeField().findOptionByName("any_ios").displayName, QString::fromUtf8("Beliebiges iOS-Gerät"));
     ASSERT_EQ(load({"zh-Hant-TW"}), "zh_TW");
     EXPECT_EQ(IOSDeviceTypeField().findOptionByName("any_ios").displayName, QString::fromUtf8("任何 iOS 裝置"));
+}
+
+TEST_F(ClientTranslationsTest, ScriptPhaseNamesComeInTheUsersLanguage)
+{
+    ASSERT_EQ(load({"de"}), "de");
+    EXPECT_EQ(FilesetPropertyTools::activationStateName(kActivationStateActivation), "Aktivierungsskripte");
+    EXPECT_EQ(FilesetPropertyTools::activationStateName(kActivationStatePackageInstallerScript),
+              "Skript des Paketinstallationsprogramms");
+    EXPECT_EQ(FilesetPropertyTools::activationStateToString(kActivationStateActivation), "activation")
+        << "the lower-case name is not translated";
+    Translations::unloadTranslations();
+    EXPECT_EQ(FilesetPropertyTools::activationStateName(kActivationStateActivation), "Activation Scripts");
 }
 
 TEST(ClientTranslationsProgram, HxcldCarriesEveryLanguage)

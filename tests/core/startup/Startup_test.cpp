@@ -1,9 +1,11 @@
 #include "core/startup/Startup.h"
 
 #include "admin/HashTaggedJsonQuery.h"
+#include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/KDByteSize.h"
 #include "core/foundation/KDHertz.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/RebootOption.h"
 #include "core/foundation/TimespanField.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
@@ -57,6 +59,8 @@ TEST(Startup, RegistersTheMetaTypesAndConverters)
     EXPECT_EQ(QMetaType::fromName("msg::Subject"), QMetaType::fromType<QByteArray>());
     EXPECT_EQ(QMetaType::fromName("msg::Message"), QMetaType::fromType<msg::Message>());
     EXPECT_EQ(QMetaType::fromName("HashTaggedJsonQuery"), QMetaType::fromType<HashTaggedJsonQuery>());
+    EXPECT_EQ(QMetaType::fromName("FilesetStatusValue"), QMetaType::fromType<FilesetStatusValue>());
+    EXPECT_EQ(QMetaType::fromName("RebootOption"), QMetaType::fromType<RebootOption>());
     EXPECT_TRUE(QMetaType::fromType<std::unordered_set<HashTaggedJsonQuery>>().isRegistered());
     EXPECT_TRUE(QMetaType::fromType<QList<ucgid_t>>().isRegistered());
 

@@ -1,0 +1,54 @@
+#pragma once
+// One file of a fileset revision as its container file describes it: identity, the folder that
+// holds it, dates, forks with their sizes and CRCs, owner and mode, OS flags, name and access
+// list, and its target path once the revision's folders are known. Owned by the revision
+// through shared pointers; never refers back to it. Main thread.
+
+#include "QtClient/FileSystemObject.h"
+
+#include "core/foundation/records/AccessRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace HX {
+
+class File : public FileSystemObject {
+public:
+    // Folder 99 is the revision's root; every folder ID below 100 denotes it.
+    static constexpr quint32 kRootFolderID = 99;
+    // Bit 29 of the OS flags word (the metadata flag byte shifted left by 24).
+    static constexpr quint32 kSymLinkOSFlag = 0x20000000;
+
+    // Stores a folder ID below 100 as 99 and replaces the first "/" of the name with ":".
+    File(quint32 revisionID, quint32 fileID, quint32 folderID, const QString& name, quint32 typeCode,
+         quint32 creatorCode, std::int64_t creationDate, std::int64_t modificationDate, std::int64_t dataForkSize,
+         std::int64_t resourceForkSize, quint32 dataForkCRC, quint32 resourceForkCRC, quint32 osFlags,
+         const accessRecord& access, quint32 flags, const QByteArray& securityDescriptor);
+
+    bool isSymLink() const { return (osFlags & kSymLinkOSFlag) != 0; }
+
+    quint32 revisionID;
+    quint32 fileID;
+    quint32 folderID;
+    std::int64_t creationDate;     // seconds since 1970 UTC
+    std::int64_t modificationDate; // seconds since 1970 UTC
+    quint32 typeCode;              // four characters, 0 for none
+    quint32 creatorCode;
+    std::int64_t dataForkSize;
+    std::int64_t resourceForkSize; // 0 without a resource fork
+    quint32 dataForkCRC;
+    quint32 resourceForkCRC;
+    accessRecord access;
+    quint32 osFlags; // 0: nothing to apply
+    QString name;
+    QByteArray securityDescriptor; // empty for none
+    QString targetPath;            // filled in when the revision builds its paths
+    // A full comparison with the fileset's values succeeded; the CRC is then not computed again.
+    bool recentSuccess = false;
+    bool win64Ready = true;
+};
+
+} // namespace HX
