@@ -12,6 +12,8 @@
 #include <QMutexLocker>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace HX {
 
 namespace {
@@ -48,6 +50,18 @@ QStringList belowSystemRoot(const QStringList& paths)
     for (const QString& path : paths)
         resolved.append(systemPath(path));
     return resolved;
+}
+
+// A name from the container that would step out of its folder ("..", ".", an empty part
+// between slashes after the first) cannot be trusted to land where its folder says.
+bool nameLeavesItsFolder(const QString& name)
+{
+    if (name.isEmpty())
+        return true;
+    const QStringList parts = name.split(QLatin1Char('/'));
+    return std::any_of(parts.begin(), parts.end(), [](const QString& part) {
+        return part == QLatin1String(".") || part == QLatin1String("..");
+    });
 }
 
 bool startsWithAny(const QString& path, const QStringList& prefixes)
@@ -108,6 +122,7 @@ void FilesetContainer::buildPathsForAllFilesAndFolders()
         // other ID is looked up, and one the revision does not know ends the walk.
         uint currentId = folderId;
         bool ended = false;
+        bool leavesParent = false;
         for (int step = 0; step < kMaxWalkSteps && !ended; ++step) {
             ended = true;
             switch (currentId) {
@@ -144,6 +159,7 @@ void FilesetContainer::buildPathsForAllFilesAndFolders()
             default:
                 if (const QSharedPointer<Folder> current = findFolderByID(currentId)) {
                     components.prepend(current->name);
+                    leavesParent = leavesParent || nameLeavesItsFolder(current->name);
                     currentId = current->parentFolderID;
                     ended = false;
                 }
@@ -156,7 +172,12 @@ void FilesetContainer::buildPathsForAllFilesAndFolders()
 
         const QString path = PathTool::makeFullPath(prefix + components.join(QLatin1Char('/')));
         folder->targetPath = path;
-        if (startsWithAny(path, exceptions))
+        if (leavesParent) {
+            // Treated like a protected folder: neither it nor its files are touched.
+            LOG_WARN("Folder %1 (%2, version %3) steps out of its parent folder, ignoring it",
+                     prefix + components.join(QLatin1Char('/')), getNameOrIdOrBoth(true), version);
+            protectedFolders.insert(folderId);
+        } else if (startsWithAny(path, exceptions))
             folderPaths.insert(path);
         else if (startsWithAny(path, protectedPaths))
             protectedFolders.insert(folderId);
@@ -176,6 +197,12 @@ void FilesetContainer::buildPathsForAllFilesAndFolders()
         if (protectedFolders.contains(file.folderID)) {
             LOG_TRACE("File %1 (%2, version %3) in a protected folder, ignoring it", path, getNameOrIdOrBoth(true),
                       version);
+            it = files.erase(it);
+            continue;
+        }
+        if (nameLeavesItsFolder(file.name)) {
+            LOG_WARN("File %1 (%2, version %3) steps out of its folder, ignoring it", file.name,
+                     getNameOrIdOrBoth(true), version);
             it = files.erase(it);
             continue;
         }

@@ -151,6 +151,28 @@ TEST_F(FilesetContainerPaths, ProtectedLocationsAndTheirExceptions)
         << qPrintable(log.messages().join(QLatin1Char('\n')));
 }
 
+TEST_F(FilesetContainerPaths, NamesThatStepOutOfTheirFolderAreIgnored)
+{
+    addFolder(200, 99, QStringLiteral("Applications"));
+    addFolder(201, 200, QStringLiteral("x/y/../../.."));  // stored as x:y/../../..: the disk root
+    addFolder(202, 201, QStringLiteral("etc"));
+    addFolder(203, 200, QStringLiteral("a/.."));          // stored as a:..: an ordinary name
+    addFile(1, 200, QStringLiteral(".."));
+    addFile(2, 200, QStringLiteral("x/y/../../../usr/bin/tool"));
+    addFile(3, 202, QStringLiteral("passwd"));
+    addFile(4, 200, QStringLiteral("Tool.app"));
+    addFile(5, 200, QStringLiteral("."));
+    hxtest::LogFile log;
+    revision.buildPathsForAllFilesAndFolders();
+
+    EXPECT_EQ(revision.folderPaths, (QSet<QString>{rooted(QStringLiteral("/Applications")),
+                                                   rooted(QStringLiteral("/Applications/a:.."))}));
+    EXPECT_EQ(revision.filePaths, QSet<QString>{rooted(QStringLiteral("/Applications/Tool.app"))});
+    EXPECT_EQ(revision.files.size(), 1u);
+    EXPECT_EQ(log.containing(QStringLiteral("steps out of its parent folder, ignoring it")).size(), 2);
+    EXPECT_EQ(log.containing(QStringLiteral("steps out of its folder, ignoring it")).size(), 3);
+}
+
 TEST_F(FilesetContainerPaths, ACycleOfParentsEndsAfter201Steps)
 {
     addFolder(200, 201, QStringLiteral("A"));
