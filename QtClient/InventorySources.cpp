@@ -1,5 +1,7 @@
 #include "QtClient/InventorySources.h"
 
+#include <QCoreApplication>
+
 namespace HX {
 
 InventorySources::InventorySources()
@@ -9,8 +11,14 @@ InventorySources::InventorySources()
 
 InventorySources* InventorySources::instance()
 {
-    // Made on the main thread by the first scanner (or the part installing its answers).
-    static InventorySources* sources = new InventorySources();
+    // Never destroyed: pooled scans may still ask while the process winds down. It lives in
+    // the main thread whichever thread asks first.
+    static InventorySources* sources = [] {
+        auto* made = new InventorySources();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
     return sources;
 }
 
