@@ -1,5 +1,6 @@
 #include "QtClient/HXClientApplication.h"
 
+#include "QtClient/AnalyticsManager.h"
 #include "QtClient/ClientMessageSecurityHandler.h"
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/InventoryManager.h"
@@ -241,6 +242,9 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
             // Every file created from here on gets exactly the mode its creator asks for; each
             // one the daemon makes is created with an explicit mode, none writable by others.
             hx_umask(0);
+            // The portal link counts its users' requests into it; the first send is one
+            // interval from now.
+            HX::HXSingleton<HX::AnalyticsManager>::instance();
 
             HX::MainController* controller = HX::HXSingleton<HX::MainController>::instance();
             controller->setup(messaging);

@@ -53,6 +53,8 @@ protected:
     void waitForScan();
     void scanFinished();
     void handleData(const HXIMacOSClient& result);
+    // The pooled run's watcher, for a gathering step that stops early once it is cancelled.
+    QFutureWatcherBase* futureWatcher() { return &m_futureWatcher; }
 
 private:
     QFutureWatcher<HXIMacOSClient> m_futureWatcher;

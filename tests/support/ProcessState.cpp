@@ -3,7 +3,9 @@
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/FilesetContainer.h"
+#include "QtClient/GeoLocationScanner.h"
 #include "QtClient/HXClientApplication.h"
+#include "QtClient/InventorySources.h"
 #include "QtClient/MainController.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/StatusServer.h"
@@ -20,11 +22,14 @@
 #include "core/http/NetworkManager.h"
 #include "core/http/NetworkReplyWrapper.h"
 #include "core/inventory/HardwareInfo.h"
+#include "core/inventory/InventoryScanner.h"
 #include "core/inventory/LoggedOnUsers.h"
 #include "core/platform/AccountDatabase.h"
 #include "core/platform/DirectoryServices.h"
 #include "core/platform/FileAttributes.h"
+#include "core/platform/FontCatalog.h"
 #include "core/platform/KernelQueries.h"
+#include "core/platform/NetworkStatus.h"
 #include "core/platform/OSVersion.h"
 #include "core/platform/PlatformServices.h"
 #include "core/relay/DravikMsg.h"
@@ -144,6 +149,8 @@ void resetProcessState()
     HX::installKernelQueries(nullptr);
     HX::installAccountDatabase(nullptr);
     HX::installFileAttributes(nullptr);
+    HX::installNetworkStatus(nullptr);
+    HX::installFontCatalog(nullptr);
     HX::ProcessLauncher::setInstance(nullptr);
     // A program one test allowed to run is not allowed in the next.
     HX::ProcessLauncher::clearAllowedInTests();
@@ -192,6 +199,13 @@ void resetProcessState()
     HX::StatusServer::instance()->resetForTests();
     HX::HXSingleton<HX::ClientFingerprint>::instance()->forgetCachedFingerprintForTests();
     HX::MainController::m_IsImagingMode = false;
+
+    // The inventory scanners: fixed results, the daemon's answers they read, the position
+    // source and its waits.
+    InventoryScanner::clearMocks();
+    HX::InventorySources::instance()->resetToDefaults();
+    GeoLocationScanner::setPositionSourceFactory({});
+    GeoLocationScanner::setPositionTimeoutsForTests(30000, 5000);
     setInstallerWaitDelaysForTests(15000, 5000);
 }
 
