@@ -1,21 +1,55 @@
 #pragma once
-// The client end of the request protocol to the management server and the relays. Least form:
-// the flags the processing tick reads, the signals others connect to, the retry wait, and a
-// reachability attempt on the server's endpoint that stands in for the logon until the request
-// path arrives. Main thread.
+// The client end of the binary request protocol to the management server and the relays.
+// Every request leaves through sendRequest: one at a time (a second one while a request is
+// being sent is refused at once), over the message bus first for the codes that may travel
+// there, otherwise over a direct TLS connection to the destination the routing chooses,
+// through the upstream connector, with bounded retries and a switch to the next upstream once
+// the retries of one are used up. Replies are read back through readResponse. In QA mode
+// registered mocks answer instead of the network.
+//
+// Main thread. Sending blocks it: a bus request up to its time-out, a TLS connect up to the
+// socket manager's waits, each reply wait up to 30 s, each retry sleep up to its delay; only
+// before a retry sleep are the thread's pending events processed (at most 1000 ms). Every wait
+// ends once the shutdown flag is set. currentUpstreamHost/Port and currentMessagingUpstream
+// may be called from any thread.
+//
+// Least form still: the logon is stood in for by reachServer, and the status operations by
+// sendFailedStatusUpdates doing nothing.
+
+#include "QtClient/Connector.h"
+#include "QtClient/RequestRouting.h"
 
 #include "core/foundation/ucgid_t.h"
+#include "core/transport/DravikRequest.h"
+#include "core/transport/SocketMan.h"
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QObject>
+#include <QSet>
 #include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class DravikReply;
+class serverReply;
+
+namespace google::protobuf {
+class Message;
+}
 
 namespace msg {
 class MessagingControllerBase;
 }
 
 namespace HX {
+
+class ServerRequestAbstractMock;
 
 class ServerConnection : public QObject {
     Q_OBJECT
@@ -26,36 +60,118 @@ public:
         qint64 maxDelayMs;
     };
 
+    // A TLS socket of the connector or an in-memory buffer with a bus or QA answer; the
+    // deleter closes it and deletes it later. Empty: the request was not sent.
+    using ReplyDevice = std::unique_ptr<QIODevice, HX::qt_close_and_delete_later>;
+
     explicit ServerConnection(QObject* parent);
+    ~ServerConnection() override;
 
     void initServer(bool imagingMode, int lastModelVersion, msg::MessagingControllerBase* controller);
-    msg::MessagingControllerBase* messagingController() const { return m_messaging; }
+    msg::MessagingControllerBase* messagingController() const { return messagingController_; }
+
+    // `requester` names the calling operation in the log.
+    ReplyDevice sendRequest(const DravikRequest& header, const char* requester, const QByteArray& payload);
+    // The message's binary form is the payload; its size goes into the header's param3.
+    ReplyDevice sendRequest(DravikRequest header, const google::protobuf::Message& message, const char* requester);
+    // Header alone, then a framed protobuf reply.
+    bool performRequest(const DravikRequest& header, google::protobuf::Message& reply, const char* requester);
+    // Builds the header (code, client platform, low 32 bits of the user id in param4), sends
+    // the message and reads a framed protobuf reply.
+    bool sendRequestWithGpb(unsigned int code, const google::protobuf::Message& message,
+                            google::protobuf::Message& reply, const char* requester);
+    // The bus attempt alone: empty without a controller, for a code the bus does not carry,
+    // or when the bus failed.
+    ReplyDevice sendRequestViaNats(const DravikRequest& header, const QByteArray& payload);
+
+    // Reply readers; a device of the request path first. serverContacted() follows a complete
+    // protobuf or fixed-size read.
+    bool readResponse(QIODevice* device, google::protobuf::Message& message);
+    // Exactly `length` bytes; on a short read `length` becomes the count read (negative after
+    // a read error).
+    bool readResponse(QIODevice* device, char* buffer, int& length);
+    // 56 bytes, converted to host order.
+    bool readResponse(QIODevice* device, serverReply& reply);
+    // `size` bytes; on failure the array holds what was read.
+    bool readResponse(QIODevice* device, QByteArray& bytes, int size);
+    // The header of the reply's version (set it first, e.g. with the request's configReply).
+    bool readResponse(QIODevice* device, DravikReply& reply);
 
     // True when the caller shall try again on the same upstream.
     bool wait_for_retry(unsigned attempt, const RetryMechanism& mechanism, const char* name, const QString& reason,
                         bool retry);
+    // A socket to the header's destination, without the bus and without retries.
+    HX::SslSocketHandle getSocket(const DravikRequest& header);
+
     // "host:port" of the upstream in use.
     QString currentUpstream() const;
-    // Tries the server's endpoint, retrying as a request does; true when it answered.
+    QString currentUpstreamHost() const;
+    quint16 currentUpstreamPort() const;
+    // The bus controller's current upstream; empty without a controller.
+    QString currentMessagingUpstream() const;
+
+    // Tries the server's endpoint, retrying as a request does; true when it answered. Stands
+    // in for the logon.
     bool reachServer();
     void sendFailedStatusUpdates();
+
+    void setLastAllowed(bool allowed);
+    bool lastAllowed() const { return lastAllowed_; }
+    void setBlocked(bool blocked) { blocked_ = blocked; }
+
+    static QString getForkMeaning(char fork);
+
+    client::Connector& connector() { return connector_; }
+    client::RequestRouting& routing() { return *routing_; }
+    ucgid_t userId() const { return userId_; }
+    void setUserId(ucgid_t id) { userId_ = id; }
+
+    // QA mode: on with the first mock and never off again.
+    static void addQAMock(ServerRequestAbstractMock* mock);
+    static void removeQAMock(ServerRequestAbstractMock* mock);
+    static bool qaMode() { return qaMode_; }
+    static quint32 qaUnknownMocks() { return qaUnknownMocks_; }
+
+    // Test seams. While the unit-test flag is set a failed attempt is not retried on the same
+    // upstream unless retries are switched on here; the retry sleep can be replaced (the
+    // default sleeps in slices that end on shutdown).
+    static void QAsetRetriesInTests(bool on);
+    static void QAsetRetrySleep(std::function<void(std::chrono::milliseconds)> sleep);
+    // Tests only: QA mode off, no mocks, counter 0, retry seams back to their defaults.
+    static void resetForTests();
 
     bool archived_ = false;
     bool blocked_ = false;
     bool busy_ = false;
+    bool restrictionsNeeded_ = true;
 
 public Q_SLOTS:
-    void runBlockerScriptWithoutCache();
+    void onPrefsChanged(HX::PrefManager* prefs);
+    bool runBlockerScriptWithoutCache();
 
 Q_SIGNALS:
     void mdmSettingsChanged(const gpb_server::DjangoServerData& settings);
+    void lockStatusChanged(bool locked);
     void userIdChanged(ucgid_t id);
-    void connectionLost();
     void serverContacted();
     void serverConnectionAttempted();
+    void currentUpstreamChanged();
+    void connectionLost();
 
 private:
-    msg::MessagingControllerBase* m_messaging = nullptr;
+    ReplyDevice answerFromMocks(const DravikRequest& header, const QByteArray& payload);
+
+    bool lastAllowed_ = false;
+    bool imagingMode_ = false;
+    ucgid_t userId_;
+    qint32 lastModelVersion_ = 0;
+    std::unique_ptr<client::RequestRouting> routing_;
+    client::Connector connector_;
+    msg::MessagingControllerBase* messagingController_ = nullptr;
+
+    static bool qaMode_;
+    static QSet<ServerRequestAbstractMock*> qaMocks_;
+    static quint32 qaUnknownMocks_;
 };
 
 } // namespace HX

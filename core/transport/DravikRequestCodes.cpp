@@ -2,6 +2,12 @@
 
 using namespace HX::dravik;
 
+QString HX::dravik::codeLetters(quint32 code)
+{
+    const char letters[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+    return QString::fromLatin1(letters, 4);
+}
+
 bool isNatsCompatible(unsigned code)
 {
     switch (code) {

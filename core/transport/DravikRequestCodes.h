@@ -5,6 +5,7 @@
 
 #include "core/foundation/records/RecordStream.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace HX::dravik {
@@ -45,6 +46,9 @@ constexpr quint8 kREQUEST_USER_MANIFEST = 'M';
 constexpr quint8 kREQUEST_RESOURCE_FORK = 'R';
 constexpr quint8 kREQUEST_FILTER_MANIFEST = 'S';
 constexpr quint8 kREQUEST_FS_PROPERTIES = 'P';
+
+// The code as its four characters, first character first, for log lines.
+QString codeLetters(quint32 code);
 
 } // namespace HX::dravik
 

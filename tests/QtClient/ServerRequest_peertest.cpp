@@ -1,0 +1,391 @@
+// The request path against the fake management server and relays (further instances of it,
+// tests/peers/fake_management_server.py) over real TLS on loopback: the request header and
+// payload exactly as the peer decodes them, replies read back, the walk through three relays
+// when they refuse, probe results from real listeners moving the upstream, and the replies
+// that break off, stall or say busy. Retry sleeps are recorded, not slept.
+#include "QtClient/ClientSecurity.h"
+#include "QtClient/PrefManager.h"
+#include "QtClient/ServerConnection.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/MachineIdentity.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/transport/DravikReply.h"
+#include "core/transport/Security.h"
+#include "core/transport/SocketMan.h"
+
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
+
+#include "support/CertFactory.h"
+#include "support/LogFile.h"
+#include "support/Peer.h"
+#include "support/TestFiles.h"
+#include "support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using HX::ServerConnection;
+
+constexpr quint32 code(const char (&text)[5])
+{
+    return (quint32(quint8(text[0])) << 24) | (quint32(quint8(text[1])) << 16) | (quint32(quint8(text[2])) << 8)
+        | quint32(quint8(text[3]));
+}
+
+class ServerRequestPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("PYTHONPATH", QByteArrayLiteral(HX_GPB_PYTHONPATH));
+        m_factory = std::make_unique<hxtest::CertFactory>(hxtest::tempPath(QStringLiteral("pki")));
+        m_ca = m_factory->createCa(QStringLiteral("Halvex Test CA"));
+        ASSERT_FALSE(m_ca.isNull()) << m_factory->error().toStdString();
+        hxtest::CertRequest server;
+        server.commonName = QStringLiteral("mdm.test");
+        server.dnsNames = {QStringLiteral("localhost")};
+        server.ipAddresses = {QStringLiteral("127.0.0.1")};
+        m_serverCert = m_factory->issue(server);
+        ASSERT_FALSE(m_serverCert.isNull()) << m_factory->error().toStdString();
+        m_clientCert = m_factory->issue(QStringLiteral("device-under-test"), {QStringLiteral("device-under-test")},
+                                        hxtest::CertUsage::Client);
+        ASSERT_FALSE(m_clientCert.isNull()) << m_factory->error().toStdString();
+
+        // The identity: its files on disk (the request path checks them) and the shared TLS
+        // context that every connection copies. Relays are trusted through the CA for clients.
+        ClientSecurity* identity = HX::HXSingleton<ClientSecurity>::instance();
+        QDir().mkpath(QFileInfo(identity->certificatePath()).absolutePath());
+        QFile::remove(identity->certificatePath());
+        ASSERT_TRUE(QFile::copy(m_clientCert.certificatePath, identity->certificatePath()));
+        QSslConfiguration& tls = identity->securityContext()->configuration();
+        tls.setCaCertificates({m_ca.certificate()});
+        tls.setLocalCertificate(m_clientCert.certificate());
+        tls.setPrivateKey(m_clientCert.key());
+        Security::setCAForClientsCerts({m_ca.certificate()}, nullptr);
+
+        HX::SocketMan::QAsetUsesSocketsInTests(true);
+        ServerConnection::QAsetRetriesInTests(true);
+        ServerConnection::QAsetRetrySleep([this](std::chrono::milliseconds delay) { m_sleeps.push_back(delay.count()); });
+        // Unless a test wants real probes, probing touches no listener and finds every relay up.
+        HX::client::Connector::setProbeConnectorForTests([](const QString&, quint16, bool) { return true; });
+
+        m_prefs = HX::HXSingleton<HX::PrefManager>::instance();
+        m_prefs->readConfig(true, false);
+    }
+    void TearDown() override
+    {
+        m_connection.reset();
+        HX::client::Connector::setProbeConnectorForTests({});
+        QFile::remove(HX::HXSingleton<ClientSecurity>::instance()->certificatePath());
+        clearShutdownRequestedForTest();
+    }
+
+    std::unique_ptr<hxtest::Peer> startPeer(const QString& name, const QJsonObject& behaviour = {})
+    {
+        const QString state = hxtest::tempPath(QStringLiteral("peer-") + name);
+        QDir().mkpath(state);
+        writeBehaviour(state, behaviour);
+        auto peer = std::make_unique<hxtest::Peer>(
+            QStringLiteral("fake-management-server"),
+            QStringList{m_serverCert.certificatePath, m_serverCert.keyPath, QStringLiteral("--client-ca"),
+                        m_ca.certificatePath, QStringLiteral("--name"), name},
+            state);
+        EXPECT_TRUE(peer->started()) << peer->error().toStdString();
+        return peer;
+    }
+
+    static void writeBehaviour(const QString& state, const QJsonObject& behaviour)
+    {
+        QFile file(state + QStringLiteral("/behaviour.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(behaviour).toJson());
+    }
+
+    // Every line the peer recorded, or those of one event.
+    static QList<QJsonObject> recorded(const hxtest::Peer& peer, const QString& event = QStringLiteral("request"))
+    {
+        QList<QJsonObject> result;
+        QFile file(peer.stateDir() + QStringLiteral("/requests.jsonl"));
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            if (!entry.isEmpty() && entry.value(QStringLiteral("event")).toString() == event)
+                result.append(entry);
+        }
+        return result;
+    }
+
+    // The server at its request port (primary port + 2), the relays at theirs (port + 1).
+    void configure(int serverPort, const QList<int>& relayPorts)
+    {
+        {
+            QMutexLocker lock(&HX::PrefManager::configLock());
+            m_prefs->server = QStringLiteral("127.0.0.1");
+            m_prefs->primaryPort = static_cast<quint16>(serverPort - 2);
+            for (int i = 0; i < 5; ++i) {
+                m_prefs->dravikRelays[i].host = i < relayPorts.size() ? QStringLiteral("127.0.0.1") : QString();
+                m_prefs->dravikRelays[i].port = i < relayPorts.size() ? static_cast<quint16>(relayPorts[i] - 1) : 0;
+            }
+            m_prefs->connectorProbeAttempts = 1;
+        }
+        m_connection = std::make_unique<ServerConnection>(nullptr);
+    }
+
+    static quint16 closedPort()
+    {
+        QTcpServer server;
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+        return server.serverPort();
+    }
+
+    static QJsonObject reply(const char* type, const QJsonObject& json, const char* format = nullptr)
+    {
+        QJsonObject result{{QStringLiteral("type"), QLatin1String(type)}, {QStringLiteral("json"), json}};
+        if (format)
+            result.insert(QStringLiteral("format"), QLatin1String(format));
+        return result;
+    }
+
+    std::unique_ptr<hxtest::CertFactory> m_factory;
+    hxtest::IssuedCertificate m_ca;
+    hxtest::IssuedCertificate m_serverCert;
+    hxtest::IssuedCertificate m_clientCert;
+    HX::PrefManager* m_prefs = nullptr;
+    std::unique_ptr<ServerConnection> m_connection;
+    std::vector<qint64> m_sleeps;
+};
+
+TEST_F(ServerRequestPeer, ProtobufRequestArrivesByteExactAndItsFramedReplyIsRead)
+{
+    const auto server = startPeer(
+        QStringLiteral("server"),
+        {{QStringLiteral("replies"),
+          QJsonObject{{QStringLiteral("HXtk"), reply("gpb_server.IDList", {{"ids", QJsonArray{"5", "4294967297"}}})}}},
+         {QStringLiteral("request_types"), QJsonObject{{QStringLiteral("HXtk"), QStringLiteral("gpb_server.IDList")}}}});
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    m_connection->setUserId(ucgid_t(0x0000000700000009ULL));
+    QSignalSpy contacted(m_connection.get(), &ServerConnection::serverContacted);
+
+    gpb_server::IDList request;
+    request.add_ids(1);
+    request.add_ids(300);
+    gpb_server::IDList answer;
+    ASSERT_TRUE(m_connection->sendRequestWithGpb(code("HXtk"), request, answer, "test"));
+    ASSERT_EQ(answer.ids_size(), 2);
+    EXPECT_EQ(answer.ids(0), 5u);
+    EXPECT_EQ(answer.ids(1), 4294967297u);
+    EXPECT_EQ(contacted.count(), 1);
+
+    const QList<QJsonObject> seen = recorded(*server);
+    ASSERT_EQ(seen.size(), 1);
+    const QJsonObject& r = seen[0];
+    // magic, code, word 8, platform, sub-type, two zero bytes, param1..param4 (size, user id).
+    const QString expected = QStringLiteral("4b656d75") + QStringLiteral("4858746b") + QStringLiteral("00000000")
+        + QStringLiteral("%1").arg(clientPlatformTypeFromSystemVersion(), 2, 16, QLatin1Char('0')) + QStringLiteral("00")
+        + QStringLiteral("0000") + QStringLiteral("00000000") + QStringLiteral("00000000") + QStringLiteral("00000004")
+        + QStringLiteral("00000009");
+    EXPECT_EQ(r.value(QStringLiteral("header_hex")).toString(), expected);
+    EXPECT_EQ(r.value(QStringLiteral("payload_json")).toObject().value(QStringLiteral("ids")).toArray(),
+              QJsonArray({"1", "300"}));
+    EXPECT_EQ(r.value(QStringLiteral("peer_cn")).toString(), QStringLiteral("device-under-test"))
+        << "the connection carries the client certificate";
+    EXPECT_TRUE(m_sleeps.empty());
+}
+
+TEST_F(ServerRequestPeer, EveryHeaderFieldArrivesWhereThePeerLooksForIt)
+{
+    const auto server = startPeer(QStringLiteral("server"));
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    DravikRequest header;
+    header.requestCode = code("HXgr");
+    header.versionOrUserId = 0xa1b2c3d4;
+    header.clientPlatform = 'l';
+    header.subType = 'q';
+    header.param1 = 1;
+    header.param2 = 0x10000;
+    header.param3 = 3; // the peer reads this many payload bytes
+    header.param4 = 0xfffffffe;
+    ServerConnection::ReplyDevice device = m_connection->sendRequest(header, "test", QByteArray("\x00\xff\x7f", 3));
+    ASSERT_TRUE(device);
+    DravikReply replyHeader(header);
+    ASSERT_TRUE(m_connection->readResponse(device.get(), replyHeader));
+    EXPECT_EQ(replyHeader.requestCode, code("HXgr"));
+    EXPECT_EQ(replyHeader.alwaysOne, 1u);
+    device.reset();
+
+    const QList<QJsonObject> seen = recorded(*server);
+    ASSERT_EQ(seen.size(), 1);
+    const QJsonObject& r = seen[0];
+    EXPECT_EQ(r.value(QStringLiteral("magic")).toString(), QStringLiteral("Kemu"));
+    EXPECT_EQ(r.value(QStringLiteral("code")).toString(), QStringLiteral("HXgr"));
+    EXPECT_EQ(r.value(QStringLiteral("version_or_user_id")).toDouble(), double(0xa1b2c3d4));
+    EXPECT_EQ(r.value(QStringLiteral("platform")).toInt(), 'l');
+    EXPECT_EQ(r.value(QStringLiteral("sub_type")).toInt(), 'q');
+    EXPECT_EQ(r.value(QStringLiteral("reserved")).toInt(), 0);
+    EXPECT_EQ(r.value(QStringLiteral("params")).toArray(), QJsonArray({1, 0x10000, 3, double(0xfffffffe)}));
+    EXPECT_EQ(r.value(QStringLiteral("payload_hex")).toString(), QStringLiteral("00ff7f"));
+}
+
+TEST_F(ServerRequestPeer, ThreeRelayWalkLandsOnTheRelayThatAnswers)
+{
+    const QJsonObject refuse{{QStringLiteral("mode"), QStringLiteral("refuse")}};
+    const auto relay1 = startPeer(QStringLiteral("relay1"), refuse);
+    const auto relay2 = startPeer(QStringLiteral("relay2"), refuse);
+    const auto relay3 = startPeer(
+        QStringLiteral("relay3"),
+        {{QStringLiteral("replies"),
+          QJsonObject{{QStringLiteral("FSpt"),
+                       reply("gpb_server.FilesetPropertiesList",
+                             {{"fs_property", QJsonArray{QJsonObject{{"id", 5}, {"version", 2}, {"found", true}}}}})}}}});
+    const auto server = startPeer(QStringLiteral("server"), refuse);
+    ASSERT_TRUE(relay1->started() && relay2->started() && relay3->started() && server->started());
+    configure(server->port(), {relay1->port(), relay2->port(), relay3->port()});
+    QSignalSpy changed(m_connection.get(), &ServerConnection::currentUpstreamChanged);
+
+    gpb_server::FilesetPropertiesList wanted;
+    auto* entry = wanted.add_fs_property();
+    entry->set_id(5);
+    entry->set_version(2);
+    entry->set_found(false);
+    DravikRequest header;
+    header.requestCode = code("FSpt");
+    header.subType = 'P';
+    header.param1 = static_cast<quint32>(wanted.ByteSizeLong());
+    ServerConnection::ReplyDevice device = m_connection->sendRequest(header, wanted, "test");
+    ASSERT_TRUE(device);
+    DravikReply replyHeader(header);
+    ASSERT_TRUE(m_connection->readResponse(device.get(), replyHeader));
+    QByteArray body;
+    ASSERT_TRUE(m_connection->readResponse(device.get(), body, static_cast<int>(replyHeader.contentLength)));
+    gpb_server::FilesetPropertiesList got;
+    ASSERT_TRUE(got.ParseFromArray(body.constData(), static_cast<int>(body.size())));
+    ASSERT_EQ(got.fs_property_size(), 1);
+    EXPECT_TRUE(got.fs_property(0).found());
+    device.reset();
+
+    // 21 tries on each refusing relay, 20 sleeps each, then the answer from the third.
+    EXPECT_EQ(recorded(*relay1, QStringLiteral("refused")).size(), 21);
+    EXPECT_EQ(recorded(*relay2, QStringLiteral("refused")).size(), 21);
+    EXPECT_EQ(recorded(*relay3).size(), 1);
+    EXPECT_TRUE(recorded(*server, QStringLiteral("refused")).isEmpty());
+    EXPECT_EQ(m_sleeps.size(), 40u);
+    EXPECT_EQ(m_connection->currentUpstreamPort(), relay3->port()) << "a success leaves the upstream where it is";
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(ServerRequestPeer, WhenEveryUpstreamRefusesTheRequestFailsAndTheListStartsAgain)
+{
+    const QJsonObject refuse{{QStringLiteral("mode"), QStringLiteral("refuse")}};
+    const auto relay1 = startPeer(QStringLiteral("relay1"), refuse);
+    const auto relay2 = startPeer(QStringLiteral("relay2"), refuse);
+    const auto server = startPeer(QStringLiteral("server"), refuse);
+    ASSERT_TRUE(relay1->started() && relay2->started() && server->started());
+    configure(server->port(), {relay1->port(), relay2->port()});
+    QSignalSpy lost(m_connection.get(), &ServerConnection::connectionLost);
+    DravikRequest header;
+    header.requestCode = code("dLAF");
+    EXPECT_FALSE(m_connection->sendRequest(header, "test", QByteArray()));
+    EXPECT_EQ(recorded(*relay1, QStringLiteral("refused")).size(), 21);
+    EXPECT_EQ(recorded(*relay2, QStringLiteral("refused")).size(), 21);
+    EXPECT_EQ(recorded(*server, QStringLiteral("refused")).size(), 21);
+    EXPECT_EQ(lost.count(), 60);
+    EXPECT_EQ(m_connection->currentUpstreamPort(), relay1->port());
+}
+
+TEST_F(ServerRequestPeer, ProbeResultsFromRealListenersMoveTheUpstream)
+{
+    HX::client::Connector::setProbeConnectorForTests({});
+    const auto live = startPeer(QStringLiteral("relay-live"));
+    const auto server = startPeer(QStringLiteral("server"));
+    ASSERT_TRUE(live->started() && server->started());
+    const quint16 dead = closedPort();
+    configure(server->port(), {dead, live->port()});
+    EXPECT_EQ(m_connection->currentUpstreamPort(), dead) << "before any probe: the first configured relay";
+
+    QSignalSpy changed(m_connection.get(), &ServerConnection::currentUpstreamChanged);
+    ASSERT_TRUE(changed.wait(60000)) << "the first probe runs from the event loop";
+    EXPECT_EQ(m_connection->currentUpstreamPort(), live->port());
+    ASSERT_EQ(m_connection->connector().upstreamList().size(), 1) << "the refusing relay is left out";
+
+    DravikRequest header;
+    header.requestCode = code("dLAF");
+    ServerConnection::ReplyDevice device = m_connection->sendRequest(header, "test", QByteArray());
+    ASSERT_TRUE(device);
+    DravikReply replyHeader(header);
+    EXPECT_TRUE(m_connection->readResponse(device.get(), replyHeader));
+    device.reset();
+    EXPECT_EQ(recorded(*live).size(), 1);
+    EXPECT_TRUE(m_sleeps.empty());
+}
+
+TEST_F(ServerRequestPeer, RepliesThatBreakOffOrSayBusy)
+{
+    const auto server = startPeer(
+        QStringLiteral("server"),
+        {{QStringLiteral("modes"), QJsonObject{{QStringLiteral("HXtk"), QStringLiteral("close_mid_reply")},
+                                              {QStringLiteral("FSpt"), QStringLiteral("busy")},
+                                              {QStringLiteral("HXgr"), QStringLiteral("close")}}},
+         {QStringLiteral("replies"),
+          QJsonObject{{QStringLiteral("HXtk"), reply("gpb_server.IDList", {{"ids", QJsonArray{"1", "2", "3"}}})}}}});
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    {
+        SCOPED_TRACE("half a framed reply");
+        gpb_server::IDList request;
+        gpb_server::IDList answer;
+        EXPECT_FALSE(m_connection->sendRequestWithGpb(code("HXtk"), request, answer, "test"));
+    }
+    {
+        SCOPED_TRACE("closed without an answer");
+        DravikRequest header;
+        header.requestCode = code("HXgr");
+        ServerConnection::ReplyDevice device = m_connection->sendRequest(header, "test", QByteArray());
+        ASSERT_TRUE(device) << "the request itself was sent";
+        DravikReply replyHeader(header);
+        EXPECT_FALSE(m_connection->readResponse(device.get(), replyHeader));
+    }
+    {
+        SCOPED_TRACE("busy");
+        DravikRequest header;
+        header.requestCode = code("FSpt");
+        ServerConnection::ReplyDevice device = m_connection->sendRequest(header, "test", QByteArray());
+        ASSERT_TRUE(device);
+        DravikReply replyHeader(header);
+        ASSERT_TRUE(m_connection->readResponse(device.get(), replyHeader));
+        EXPECT_EQ(replyHeader.result, -5);
+        EXPECT_EQ(replyHeader.contentLength, 0u);
+    }
+    EXPECT_EQ(recorded(*server).size(), 3);
+    EXPECT_TRUE(m_sleeps.empty()) << "a reply that fails is the caller's to retry";
+}
+
+TEST_F(ServerRequestPeer, WaitForAStalledReplyEndsOnShutdown)
+{
+    const auto server = startPeer(QStringLiteral("server"), {{QStringLiteral("mode"), QStringLiteral("stall")}});
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    gpb_server::IDList request;
+    gpb_server::IDList answer;
+    QTimer::singleShot(500, [] { setShutdownRequested(); });
+    // Without the flag this read would wait 30 s for data that never comes.
+    EXPECT_FALSE(m_connection->sendRequestWithGpb(code("HXtk"), request, answer, "test"));
+    EXPECT_EQ(recorded(*server).size(), 1);
+}
+
+} // namespace

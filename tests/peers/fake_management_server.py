@@ -1,0 +1,312 @@
+"""A stand-in for the management server (or a relay) on the binary request protocol over TLS.
+
+Written from the protocol's byte layouts with the standard library and the python protobuf
+classes generated from hx_gpb; it shares no code with the client.
+
+    fake_management_server.py STATE_DIR PORT CERT KEY [--client-ca FILE] [--name NAME]
+
+Every connection: TLS handshake (a client certificate is asked for when --client-ca is given
+and its common name recorded), the 32-byte request header, the request's payload, then the
+answer of the handler registered for the request code (HANDLERS) in the mode that
+STATE_DIR/behaviour.json asks for, read afresh for every connection:
+
+  {"mode": MODE,                  for every connection, or
+   "sequence": [MODE, ...],       one per request in turn, the last one repeated,
+   "modes": {"CODE": MODE},       by request code (after the header is read),
+   "replies": {"CODE": REPLY},    what the default handlers answer,
+   "request_types": {"CODE": "gpb_server.Type"},  how to decode a request payload for the log,
+   "busy_result": n}              the result of a busy answer (default -5)
+
+MODE: "answer" (default), "refuse" (the TCP connection is closed at once, no handshake),
+"stall_handshake" (accepted, never a TLS byte), "stall" (the request is read, nothing
+answered, the connection held), "close" (the request is read, the connection closed without
+an answer), "close_mid_reply" (half of the answer, then closed), "busy" (a reply header with
+the busy result and no content).
+
+REPLY: {"type": "gpb_server.Type", "json": {...}} a message built from its JSON form, or
+{"hex": "..."} exact bytes; "format" says how it goes out: "framed" (a big-endian u32 length,
+then the bytes: the default), "header" (a reply header whose content length is the byte count,
+then the bytes), "raw" (the bytes alone). Without a reply for its code a request gets a reply
+header with result 0 and no content.
+
+Each request is appended to STATE_DIR/requests.jsonl as one JSON line: server name, mode, the
+peer certificate's common name, the header as hex and decoded field by field, the payload as
+hex (and decoded when its type is known). Refused and stalled handshakes are recorded too.
+
+Handlers for further codes are added to HANDLERS: a function (ctx) -> bytes, where ctx holds
+the decoded request, the behaviour and helpers to build replies.
+"""
+import argparse
+import binascii
+import importlib
+import json
+import os
+import socket
+import ssl
+import struct
+import sys
+import threading
+import time
+
+MAGIC = b"Kemu"
+HEADER = struct.Struct(">4s4sIBBHIIII")  # 32 bytes
+REPLY_V1 = struct.Struct(">4s4sIIhBB")    # 20 bytes
+REPLY_V2_EXTRA = struct.Struct(">IIIIII")  # 24 more bytes
+REPLY_V2_CODES = {b"FSpt", b"dLAF", b"dlFI", b"gFIN"}
+
+parser = argparse.ArgumentParser()
+parser.add_argument("state")
+parser.add_argument("port", type=int)
+parser.add_argument("cert")
+parser.add_argument("key")
+parser.add_argument("--client-ca")
+parser.add_argument("--name", default="server")
+args = parser.parse_args()
+
+log_lock = threading.Lock()
+held = []  # stalled connections are kept open until the process ends
+request_count = 0
+count_lock = threading.Lock()
+
+
+def behaviour():
+    try:
+        with open(os.path.join(args.state, "behaviour.json")) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return {}
+
+
+def record(entry):
+    entry["server"] = args.name
+    entry["time"] = time.time()
+    with log_lock:
+        with open(os.path.join(args.state, "requests.jsonl"), "a") as f:
+            f.write(json.dumps(entry) + "\n")
+            f.flush()
+
+
+def message_class(type_name):
+    """gpb_server.Type -> the generated class, searched in every hx_gpb module."""
+    package, _, name = type_name.rpartition(".")
+    for module_name in ("HXServerMessages_pb2", "HXClientMessages_pb2", "HXGPBModelMessages_pb2",
+                        "HXInventoryMessages_pb2", "HXPolicyMessages_pb2", "KioskProtocol_pb2",
+                        "HttpsFilesets_pb2", "InstallersInfo_pb2"):
+        try:
+            module = importlib.import_module("halvex.hx_gpb." + module_name)
+        except ImportError:
+            continue
+        cls = getattr(module, name, None)
+        if cls is not None and cls.DESCRIPTOR.full_name == type_name:
+            return cls
+    raise KeyError(type_name)
+
+
+def read_exact(conn, count):
+    data = b""
+    while len(data) < count:
+        chunk = conn.recv(count - len(data))
+        if not chunk:
+            raise EOFError("closed after %d of %d bytes" % (len(data), count))
+        data += chunk
+    return data
+
+
+def reply_header(code, content_length, result=0, version=None, extra=(0, 0, 0, 0, 0, 0)):
+    """The reply header: magic, echoed code, 1, content length, result (i16), platform, 0."""
+    if version is None:
+        version = 2 if code in REPLY_V2_CODES else 1
+    head = REPLY_V1.pack(MAGIC, code, 1, content_length & 0xFFFFFFFF, result, 0, 0)
+    if version == 2:
+        head += REPLY_V2_EXTRA.pack(*extra)
+    return head
+
+
+def payload_length(code, params):
+    if code == b"FSpt":
+        return params[0]
+    if code == b"dLAF":
+        return 48 * params[0]
+    if code in (b"dlFI", b"dlFi", b"gFIN", b"gFIn"):
+        return 0
+    return params[2]  # protobuf requests carry their size in the third parameter
+
+
+class Context:
+    def __init__(self, code, header, payload, settings):
+        self.code = code
+        self.header = header
+        self.payload = payload
+        self.settings = settings
+
+    def configured_reply(self):
+        return self.settings.get("replies", {}).get(self.code.decode("latin-1"))
+
+    def reply_bytes(self, reply):
+        if "hex" in reply:
+            return binascii.unhexlify(reply["hex"])
+        from google.protobuf import json_format
+        message = message_class(reply["type"])()
+        json_format.ParseDict(reply.get("json", {}), message)
+        return message.SerializeToString()
+
+    def frame(self, body):
+        return struct.pack(">I", len(body)) + body
+
+
+def default_handler(ctx):
+    reply = ctx.configured_reply()
+    if reply is None:
+        return reply_header(ctx.code, 0)
+    body = ctx.reply_bytes(reply)
+    fmt = reply.get("format", "framed")
+    if fmt == "raw":
+        return body
+    if fmt == "header":
+        return reply_header(ctx.code, len(body), reply.get("result", 0)) + body
+    return ctx.frame(body)
+
+
+def fs_properties_handler(ctx):
+    """FSpt: a version-2 reply header whose content length is the list's size, then the list."""
+    reply = ctx.configured_reply()
+    if reply is None:
+        return reply_header(ctx.code, 0)
+    if "format" not in reply:
+        reply = dict(reply, format="header")
+    return default_handler(Context(ctx.code, ctx.header, ctx.payload, {"replies": {"FSpt": reply}}))
+
+
+# Request code (four characters) -> handler. Further operations add theirs here.
+HANDLERS = {
+    "FSpt": fs_properties_handler,
+}
+
+
+def decode_payload(code, payload, settings):
+    type_name = settings.get("request_types", {}).get(code.decode("latin-1"))
+    if not type_name:
+        return None
+    from google.protobuf import json_format
+    message = message_class(type_name)()
+    try:
+        message.ParseFromString(payload)
+    except Exception as error:  # the log says what went wrong
+        return {"error": str(error)}
+    return json_format.MessageToDict(message, preserving_proto_field_name=True)
+
+
+def request_mode(settings, code):
+    """The mode of one request: by code, else the next of the sequence, else the mode."""
+    global request_count
+    with count_lock:
+        index = request_count
+        request_count += 1
+    by_code = settings.get("modes", {}).get(code.decode("latin-1"))
+    if by_code:
+        return by_code
+    sequence = settings.get("sequence")
+    if sequence:
+        return sequence[min(index, len(sequence) - 1)]
+    return settings.get("mode", "answer")
+
+
+def serve(raw, context):
+    settings = behaviour()
+    # The modes before the handshake hold for every connection (probes included); the
+    # sequence counts requests only, so that probe connections do not use it up.
+    mode = settings.get("mode", "answer")
+    if mode == "refuse":
+        record({"event": "refused"})
+        raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        raw.close()
+        return
+    if mode == "stall_handshake":
+        record({"event": "stalled_handshake"})
+        held.append(raw)
+        return
+    try:
+        conn = context.wrap_socket(raw, server_side=True)
+    except (ssl.SSLError, OSError) as error:
+        record({"event": "handshake_failed", "error": str(error)})
+        raw.close()
+        return
+    try:
+        peer = conn.getpeercert()
+        common_name = None
+        if peer:
+            for part in peer.get("subject", ()):
+                for key, value in part:
+                    if key == "commonName":
+                        common_name = value
+        conn.settimeout(60)
+        raw_header = read_exact(conn, HEADER.size)
+        magic, code, version, platform, sub_type, reserved, p1, p2, p3, p4 = HEADER.unpack(raw_header)
+        params = [p1, p2, p3, p4]
+        payload = read_exact(conn, payload_length(code, params)) if magic == MAGIC else b""
+        mode = request_mode(settings, code)
+        entry = {
+            "event": "request", "mode": mode, "peer_cn": common_name,
+            "header_hex": raw_header.hex(), "magic": magic.decode("latin-1"), "code": code.decode("latin-1"),
+            "version_or_user_id": version, "platform": platform, "sub_type": sub_type, "reserved": reserved,
+            "params": params, "payload_hex": payload.hex(),
+        }
+        decoded = decode_payload(code, payload, settings)
+        if decoded is not None:
+            entry["payload_json"] = decoded
+        record(entry)
+        if magic != MAGIC or mode == "close":
+            conn.close()
+            return
+        if mode == "stall":
+            held.append(conn)
+            return
+        if mode == "busy":
+            conn.sendall(reply_header(code, 0, settings.get("busy_result", -5)))
+            conn.close()
+            return
+        handler = HANDLERS.get(code.decode("latin-1"), default_handler)
+        answer = handler(Context(code, raw_header, payload, settings))
+        if mode == "close_mid_reply":
+            conn.sendall(answer[:max(1, len(answer) // 2)])
+            conn.close()
+            return
+        conn.sendall(answer)
+        # The client reads the answer and closes; wait for that so nothing is cut short.
+        try:
+            conn.settimeout(30)
+            while conn.recv(4096):
+                pass
+        except (OSError, ssl.SSLError):
+            pass
+        conn.close()
+    except (EOFError, OSError, ssl.SSLError) as error:
+        record({"event": "broken", "error": str(error)})
+        try:
+            conn.close()
+        except OSError:
+            pass
+
+
+def main():
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.minimum_version = ssl.TLSVersion.TLSv1_2
+    context.load_cert_chain(args.cert, args.key)
+    if args.client_ca:
+        context.load_verify_locations(args.client_ca)
+        context.verify_mode = ssl.CERT_OPTIONAL
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
+    listener.listen(64)
+    # The start script waits for this file, not for a connection, which would count.
+    with open(os.path.join(args.state, "ready"), "w") as f:
+        f.write(str(args.port))
+    while True:
+        raw, _ = listener.accept()
+        threading.Thread(target=serve, args=(raw, context), daemon=True).start()
+
+
+if __name__ == "__main__":
+    sys.path.insert(0, os.environ.get("HX_GPB_PYTHONPATH", ""))
+    main()
