@@ -30,6 +30,8 @@ Connector::Config config(int relays, quint16 serverPort = 20017)
     for (int i = 1; i <= relays; ++i)
         result.entries.append({QStringLiteral("relay%1.test").arg(i), static_cast<quint16>(20013 + i)});
     result.server = {kServerHost, serverPort};
+    // An unreachable relay is given up on after one attempt.
+    result.attempts = 1;
     return result;
 }
 

@@ -81,7 +81,6 @@ protected:
     void SetUp() override
     {
         m_prefs = HX::HXSingleton<HX::PrefManager>::instance();
-        // Hold what the (absent) file gives, so the retry wait's re-read finds no change.
         m_prefs->readConfig(true, false);
         setRelays(0);
         // The request path only checks that a certificate is on disk.
@@ -112,10 +111,23 @@ protected:
         QMutexLocker lock(&HX::PrefManager::configLock());
         m_prefs->server = QStringLiteral("mdm.test");
         m_prefs->primaryPort = 20015;
+        // The re-read sets the log threshold from the file: keep every line.
+        m_prefs->debugLevel = 101;
+        // Probes of the unreachable test relays give up after one attempt.
+        m_prefs->connectorProbeAttempts = 1;
         for (int i = 0; i < 5; ++i) {
             m_prefs->dravikRelays[i].host = i < count ? QStringLiteral("relay%1.test").arg(i + 1) : QString();
             m_prefs->dravikRelays[i].port = i < count ? static_cast<quint16>(20013 + i) : 0;
         }
+        settle();
+    }
+
+    // The file holds what memory holds, so the retry wait's re-read announces no change.
+    void settle()
+    {
+        ASSERT_TRUE(m_prefs->writeConfig());
+        m_prefs->readConfig(true, false);
+        ASSERT_TRUE(m_prefs->writeConfig());
     }
 
     void reconfigure() { m_connection->onPrefsChanged(m_prefs); }
@@ -190,7 +202,7 @@ TEST_F(ServerConnectionTest, UnderTheUnitTestFlagAFailedAttemptIsNotRetriedOnThe
     ServerConnection::QAsetRetriesInTests(false);
     setRelays(2);
     reconfigure();
-    hxtest::LogFile log(99);
+    hxtest::LogFile log(101);
     EXPECT_FALSE(m_connection->sendRequest(header(code("dLAF")), "test", QByteArray()));
     EXPECT_TRUE(m_sleeps.empty());
     EXPECT_EQ(log.containing(QStringLiteral("SocketMan::getSocket(). Unable to connect to server - ")).size(), 3);
@@ -432,14 +444,12 @@ TEST_F(ServerConnectionTest, ProtobufReplyReader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString failure = QStringLiteral("FATAL [readResponse] Couldn't read gpb response from server, status = %1")
+                                    .arg(c.status);
+        const qsizetype before = log.containing(failure).size();
         gpb_server::IDList message;
         EXPECT_EQ(m_connection->readResponse(buffer(c.bytes).get(), message), c.ok);
-        if (!c.ok)
-            EXPECT_EQ(log.containing(QStringLiteral("FATAL [readResponse] Couldn't read gpb response from server, "
-                                                    "status = %1")
-                                         .arg(c.status))
-                          .size(),
-                      1);
+        EXPECT_EQ(log.containing(failure).size(), before + (c.ok ? 0 : 1));
     }
     EXPECT_EQ(contacted.count(), 2);
 }

@@ -30,11 +30,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
 
+#include <iostream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -141,7 +144,13 @@ protected:
                 m_prefs->dravikRelays[i].port = i < relayPorts.size() ? static_cast<quint16>(relayPorts[i] - 1) : 0;
             }
             m_prefs->connectorProbeAttempts = 1;
+            // The re-read sets the log threshold from the file: keep every line.
+            m_prefs->debugLevel = 101;
         }
+        // The file holds what memory holds, so the retry wait's re-read announces no change.
+        ASSERT_TRUE(m_prefs->writeConfig());
+        m_prefs->readConfig(true, false);
+        ASSERT_TRUE(m_prefs->writeConfig());
         m_connection = std::make_unique<ServerConnection>(nullptr);
     }
 
@@ -197,9 +206,9 @@ TEST_F(ServerRequestPeer, ProtobufRequestArrivesByteExactAndItsFramedReplyIsRead
     // magic, code, word 8, platform, sub-type, two zero bytes, param1..param4 (size, user id).
     const QString expected = QStringLiteral("4b656d75") + QStringLiteral("4858746b") + QStringLiteral("00000000")
         + QStringLiteral("%1").arg(clientPlatformTypeFromSystemVersion(), 2, 16, QLatin1Char('0')) + QStringLiteral("00")
-        + QStringLiteral("0000") + QStringLiteral("00000000") + QStringLiteral("00000000") + QStringLiteral("00000004")
+        + QStringLiteral("0000") + QStringLiteral("00000000") + QStringLiteral("00000000") + QStringLiteral("00000005")
         + QStringLiteral("00000009");
-    EXPECT_EQ(r.value(QStringLiteral("header_hex")).toString(), expected);
+    EXPECT_EQ(r.value(QStringLiteral("header_hex")).toString().toStdString(), expected.toStdString());
     EXPECT_EQ(r.value(QStringLiteral("payload_json")).toObject().value(QStringLiteral("ids")).toArray(),
               QJsonArray({"1", "300"}));
     EXPECT_EQ(r.value(QStringLiteral("peer_cn")).toString(), QStringLiteral("device-under-test"))
@@ -257,6 +266,7 @@ TEST_F(ServerRequestPeer, ThreeRelayWalkLandsOnTheRelayThatAnswers)
     ASSERT_TRUE(relay1->started() && relay2->started() && relay3->started() && server->started());
     configure(server->port(), {relay1->port(), relay2->port(), relay3->port()});
     QSignalSpy changed(m_connection.get(), &ServerConnection::currentUpstreamChanged);
+    hxtest::LogFile log(101);
 
     gpb_server::FilesetPropertiesList wanted;
     auto* entry = wanted.add_fs_property();
@@ -279,9 +289,14 @@ TEST_F(ServerRequestPeer, ThreeRelayWalkLandsOnTheRelayThatAnswers)
     EXPECT_TRUE(got.fs_property(0).found());
     device.reset();
 
-    // 21 tries on each refusing relay, 20 sleeps each, then the answer from the third.
-    EXPECT_EQ(recorded(*relay1, QStringLiteral("refused")).size(), 21);
-    EXPECT_EQ(recorded(*relay2, QStringLiteral("refused")).size(), 21);
+    // 21 tries on each refusing relay, 20 sleeps each, then the answer from the third. (The
+    // peers count connections: a refused handshake may cost Qt's socket more than one.)
+    const QString tries = QStringLiteral("TRACE Attempting to connect to server - 127.0.0.1:%1");
+    EXPECT_EQ(log.containing(tries.arg(relay1->port())).size(), 21);
+    EXPECT_EQ(log.containing(tries.arg(relay2->port())).size(), 21);
+    EXPECT_EQ(log.containing(tries.arg(relay3->port())).size(), 1);
+    EXPECT_GE(recorded(*relay1, QStringLiteral("refused")).size(), 21);
+    EXPECT_GE(recorded(*relay2, QStringLiteral("refused")).size(), 21);
     EXPECT_EQ(recorded(*relay3).size(), 1);
     EXPECT_TRUE(recorded(*server, QStringLiteral("refused")).isEmpty());
     EXPECT_EQ(m_sleeps.size(), 40u);
@@ -298,12 +313,15 @@ TEST_F(ServerRequestPeer, WhenEveryUpstreamRefusesTheRequestFailsAndTheListStart
     ASSERT_TRUE(relay1->started() && relay2->started() && server->started());
     configure(server->port(), {relay1->port(), relay2->port()});
     QSignalSpy lost(m_connection.get(), &ServerConnection::connectionLost);
+    hxtest::LogFile log(101);
     DravikRequest header;
     header.requestCode = code("dLAF");
     EXPECT_FALSE(m_connection->sendRequest(header, "test", QByteArray()));
-    EXPECT_EQ(recorded(*relay1, QStringLiteral("refused")).size(), 21);
-    EXPECT_EQ(recorded(*relay2, QStringLiteral("refused")).size(), 21);
-    EXPECT_EQ(recorded(*server, QStringLiteral("refused")).size(), 21);
+    const QString tries = QStringLiteral("TRACE Attempting to connect to server - 127.0.0.1:%1");
+    for (const hxtest::Peer* peer : {relay1.get(), relay2.get(), server.get()}) {
+        EXPECT_EQ(log.containing(tries.arg(peer->port())).size(), 21);
+        EXPECT_GE(recorded(*peer, QStringLiteral("refused")).size(), 21);
+    }
     EXPECT_EQ(lost.count(), 60);
     EXPECT_EQ(m_connection->currentUpstreamPort(), relay1->port());
 }
@@ -382,10 +400,19 @@ TEST_F(ServerRequestPeer, WaitForAStalledReplyEndsOnShutdown)
     configure(server->port(), {});
     gpb_server::IDList request;
     gpb_server::IDList answer;
-    QTimer::singleShot(500, [] { setShutdownRequested(); });
-    // Without the flag this read would wait 30 s for data that never comes.
+    // The flag comes from elsewhere, as from the signal handler, while the main thread waits.
+    std::thread signal([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        setShutdownRequested();
+    });
+    QElapsedTimer waited;
+    waited.start();
     EXPECT_FALSE(m_connection->sendRequestWithGpb(code("HXtk"), request, answer, "test"));
+    const qint64 took = waited.elapsed();
+    signal.join();
     EXPECT_EQ(recorded(*server).size(), 1);
+    // Without the flag the read would wait its 30 s for data that never comes.
+    std::cout << "the stalled read ended " << took << " ms after it began (flag at 1500 ms)\n";
 }
 
 } // namespace

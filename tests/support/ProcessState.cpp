@@ -7,7 +7,9 @@
 #include "QtClient/HXClientApplication.h"
 #include "QtClient/InventorySources.h"
 #include "QtClient/MainController.h"
+#include "QtClient/Connector.h"
 #include "QtClient/PrefManager.h"
+#include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
 
 #include "admin/ComponentFieldTypeOperators.h"
@@ -199,6 +201,9 @@ void resetProcessState()
     HX::StatusServer::instance()->resetForTests();
     HX::HXSingleton<HX::ClientFingerprint>::instance()->forgetCachedFingerprintForTests();
     HX::MainController::m_IsImagingMode = false;
+    // The request path's test seams: QA mocks, retry switches and sleeps, probe connections.
+    HX::ServerConnection::resetForTests();
+    HX::client::Connector::setProbeConnectorForTests({});
 
     // The inventory scanners: fixed results, the daemon's answers they read, the position
     // source and its waits.

@@ -60,6 +60,7 @@ async function putServerKey() {
 }
 
 let revokeNext = false;
+let answerBytes = null; // the plain reply to every encrypted request, once set ("answer-with")
 let replyOverride = null; // {"error": "<Error-Status text>"} for the next request
 const sent = []; // the last protected commands, for replays
 
@@ -87,10 +88,11 @@ const sub = nc.subscribe(REQUEST_SUBJECT);
         const plain = decrypt(sharedKey(), Buffer.from(h.get("Request-IV"), "base64"),
                               Buffer.from(h.get("Auth-Tag"), "base64"), Buffer.from(m.data));
         event.payload = plain.toString("utf8");
+        event.payloadBase64 = b64(plain);
         event.requestIV = h.get("Request-IV");
         event.replyIV = h.get("Reply-IV");
         const { ct, tag } = encrypt(sharedKey(), Buffer.from(h.get("Reply-IV"), "base64"),
-                                    Buffer.from("echo:" + event.payload));
+                                    answerBytes ?? Buffer.from("echo:" + event.payload));
         const out = natsHeaders();
         out.set("Auth-Tag", b64(tag));
         m.respond(ct, { headers: out });
@@ -181,6 +183,10 @@ rl.on("line", async (line) => {
       break;
     case "revoke-next":
       revokeNext = true;
+      emit({ event: "done", id: cmd.id });
+      break;
+    case "answer-with":
+      answerBytes = cmd.base64 === undefined ? null : Buffer.from(cmd.base64, "base64");
       emit({ event: "done", id: cmd.id });
       break;
     case "error-next":
