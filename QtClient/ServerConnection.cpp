@@ -260,7 +260,7 @@ ServerConnection::ReplyDevice ServerConnection::answerFromMocks(const DravikRequ
         return bufferDevice(answer);
     }
     ++qaUnknownMocks_;
-    qWarning() << "Request" << codeText(header.requestCode)
+    qWarning().noquote() << "Request" << codeText(header.requestCode)
                << "was attempted, but no mocks matched it. You might want to create the corresponding "
                   "ServerRequestMock. Tip: add a breakpoint in ServerConnection, line"
                << 252;

@@ -21,7 +21,7 @@ ServerRequestAbstractMock::~ServerRequestAbstractMock()
 void ServerRequestAbstractMock::logRequest(const Request& request, const QByteArray& answer)
 {
     ++requestCount_;
-    qDebug() << "Found QA mock for request" << HX::dravik::codeLetters(request.first.requestCode)
+    qDebug().noquote() << "Found QA mock for request" << HX::dravik::codeLetters(request.first.requestCode)
              << ". Returning mocked answer with length =" << answer.size();
 }
 

@@ -73,13 +73,14 @@ bool openssl(const QStringList& args)
     return process.waitForFinished(60000) && process.exitCode() == 0;
 }
 
-void configure(const QString& relayHost, int relayPort, int livePort)
+void configure(const QString& relayHost, int relayPort, int livePort, int serverPort)
 {
     HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
     {
         QMutexLocker lock(&HX::PrefManager::configLock());
         prefs->server = QStringLiteral("127.0.0.1");
-        prefs->primaryPort = static_cast<quint16>(livePort - 2);
+        prefs->primaryPort = static_cast<quint16>(serverPort - 2);
+        prefs->connectorProbeAttempts = 1;
         prefs->dravikRelays[0].host = relayHost;
         prefs->dravikRelays[0].port = static_cast<quint16>(relayPort - 1);
         prefs->dravikRelays[1].host = QStringLiteral("127.0.0.1");
@@ -164,11 +165,14 @@ int main(int argc, char** argv)
         holes.push_back({"netns-blackhole (packets dropped)", dropHole.host, dropHole.port});
     else
         std::printf("netns-blackhole not available (needs root): left out\n");
+    // The run takes minutes per black hole: only the one that holds every attempt.
+    if (full)
+        holes = {holes[1]};
 
     constexpr qint64 kSleepsMs = 155000; // 1+2+...+10 s, then 10 x 10 s
     std::printf("%-45s %14s %18s\n", "first upstream", "one attempt", full ? "fall-back (run)" : "fall-back (21x+sleeps)");
     for (const Hole& hole : holes) {
-        configure(hole.host, hole.port, live.port);
+        configure(hole.host, hole.port, live.port, refusing);
         HX::ServerConnection connection(nullptr);
         const qint64 attempt = oneAttempt(connection);
         qint64 fallback = 21 * attempt + kSleepsMs;

@@ -89,6 +89,9 @@ protected:
         QFile::remove(m_certificate);
         ASSERT_TRUE(QFile::copy(hxtest::testDataPath(QStringLiteral("core/transport/testdata/trusted-isrg-root-x1.pem")),
                                 m_certificate));
+        // Probes find the relays up without a connection attempt, so every attempt logged is a
+        // request's.
+        HX::client::Connector::setProbeConnectorForTests([](const QString&, quint16, bool) { return true; });
         m_connection = std::make_unique<ServerConnection>(nullptr);
         ServerConnection::QAsetRetriesInTests(true);
         ServerConnection::QAsetRetrySleep([this](std::chrono::milliseconds delay) {
