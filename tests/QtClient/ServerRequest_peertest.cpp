@@ -4,6 +4,7 @@
 // when they refuse, probe results from real listeners moving the upstream, and the replies
 // that break off, stall or say busy. Retry sleeps are recorded, not slept.
 #include "QtClient/ClientSecurity.h"
+#include "QtClient/FilesetPropertiesDownload.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
 
@@ -416,3 +417,134 @@ TEST_F(ServerRequestPeer, WaitForAStalledReplyEndsOnShutdown)
 }
 
 } // namespace
+
+// ---- the fileset properties download: one try against the current upstream ----
+
+namespace {
+
+using HX::client::FilesetPropertiesDownload;
+
+gpb_server::FilesetPropertiesList wantedRevisions()
+{
+    gpb_server::FilesetPropertiesList list;
+    for (quint32 id : {11u, 12u, 13u}) {
+        auto* entry = list.add_fs_property();
+        entry->set_id(id);
+        entry->set_version(id + 100);
+        entry->set_plist_data("0");
+        entry->set_found(false);
+    }
+    return list;
+}
+
+QJsonObject property(int id, bool found, int askAgain = -1)
+{
+    QJsonObject entry{{"id", id}, {"version", id + 100}, {"found", found}};
+    if (found)
+        entry.insert("plist_data", QString::fromLatin1(QByteArray("<plist/>").toBase64()));
+    if (askAgain >= 0)
+        entry.insert("askAgainLater", askAgain == 1);
+    return entry;
+}
+
+} // namespace
+
+TEST_F(ServerRequestPeer, PropertiesDownloadClassifiesTheReply)
+{
+    struct Case {
+        const char* name;
+        QJsonArray entries;
+        FilesetPropertiesDownload::Result expected;
+    };
+    const Case cases[] = {
+        {"every revision found", {property(11, true), property(12, true), property(13, true)},
+         FilesetPropertiesDownload::success},
+        {"first missing asks again, a later one not", {property(11, true), property(12, false, 1), property(13, false, 0)},
+         FilesetPropertiesDownload::askAgain},
+        {"first missing says nothing more", {property(11, false), property(12, false, 1)},
+         FilesetPropertiesDownload::notFoundYet},
+        {"first missing is not worth asking for", {property(11, true), property(12, false, 0)},
+         FilesetPropertiesDownload::notFound},
+        {"empty list", {}, FilesetPropertiesDownload::notFoundYet},
+    };
+    const auto relay = startPeer(QStringLiteral("relay"));
+    const auto server = startPeer(QStringLiteral("server"));
+    ASSERT_TRUE(relay->started() && server->started());
+    configure(server->port(), {relay->port()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBehaviour(relay->stateDir(),
+                       {{QStringLiteral("replies"),
+                         QJsonObject{{QStringLiteral("FSpt"),
+                                      reply("gpb_server.FilesetPropertiesList", {{"fs_property", c.entries}})}}},
+                        {QStringLiteral("request_types"),
+                         QJsonObject{{QStringLiteral("FSpt"), QStringLiteral("gpb_server.FilesetPropertiesList")}}}});
+        FilesetPropertiesDownload download(wantedRevisions(), m_connection->connector());
+        EXPECT_EQ(download.attempt(), c.expected);
+        const std::unique_ptr<gpb_server::FilesetPropertiesList> got = download.response();
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->fs_property_size(), c.entries.size());
+        if (c.expected == FilesetPropertiesDownload::success) {
+            EXPECT_EQ(got->fs_property(0).plist_data(), "<plist/>");
+        }
+        EXPECT_FALSE(download.response()) << "handed over once";
+    }
+    // What the relay read: "FSpt", sub-type 'P', the list's size first, the bare list after it.
+    const QList<QJsonObject> seen = recorded(*relay);
+    ASSERT_EQ(seen.size(), int(std::size(cases)));
+    const QJsonObject& r = seen[0];
+    EXPECT_EQ(r.value("code").toString(), QStringLiteral("FSpt"));
+    EXPECT_EQ(r.value("sub_type").toInt(), 'P');
+    EXPECT_EQ(r.value("platform").toInt(), clientPlatformTypeFromSystemVersion());
+    const QByteArray payload = QByteArray::fromHex(r.value("payload_hex").toString().toLatin1());
+    EXPECT_EQ(r.value("params").toArray().at(0).toInt(), payload.size());
+    EXPECT_EQ(r.value("params").toArray().at(2).toInt(), 0);
+    const QJsonArray asked = r.value("payload_json").toObject().value("fs_property").toArray();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[1].toObject().value("id").toInt(), 12);
+    EXPECT_EQ(asked[1].toObject().value("version").toInt(), 112);
+    EXPECT_TRUE(recorded(*server).isEmpty()) << "the current upstream is the relay";
+}
+
+TEST_F(ServerRequestPeer, PropertiesDownloadThatBreaksOffIsACommunicationError)
+{
+    const auto relay = startPeer(QStringLiteral("relay"));
+    const auto server = startPeer(QStringLiteral("server"));
+    ASSERT_TRUE(relay->started() && server->started());
+    configure(server->port(), {relay->port()});
+    struct Case {
+        const char* name;
+        QJsonObject behaviour;
+    };
+    // A version-2 reply header announcing 100 bytes, then 3 of them, and the connection closed.
+    const QString header = QStringLiteral("4b656d7546537074000000010000006400006c00") + QString(48, QLatin1Char('0'));
+    const Case cases[] = {
+        {"content shorter than announced",
+         {{"close_after_reply", true},
+          {"replies", QJsonObject{{"FSpt", QJsonObject{{"hex", header + "0a0108"}, {"format", "raw"}}}}}}},
+        {"header cut short", {{"mode", "close_mid_reply"},
+                              {"replies", QJsonObject{{"FSpt", QJsonObject{{"hex", header}, {"format", "raw"}}}}}}},
+        {"content that does not parse",
+         {{"close_after_reply", true},
+          {"replies", QJsonObject{{"FSpt", QJsonObject{{"hex", "ffff"}, {"format", "header"}}}}}}},
+        {"closed without an answer", {{"mode", "close"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBehaviour(relay->stateDir(), c.behaviour);
+        FilesetPropertiesDownload download(wantedRevisions(), m_connection->connector());
+        EXPECT_EQ(download.attempt(), FilesetPropertiesDownload::commsError);
+        EXPECT_FALSE(download.response());
+    }
+    EXPECT_EQ(recorded(*relay).size(), int(std::size(cases)));
+}
+
+TEST_F(ServerRequestPeer, PropertiesDownloadWithNothingReachableWritesNothing)
+{
+    configure(closedPort(), {closedPort()});
+    FilesetPropertiesDownload download(wantedRevisions(), m_connection->connector());
+    EXPECT_EQ(download.attempt(), FilesetPropertiesDownload::commsError);
+    EXPECT_FALSE(download.response());
+    EXPECT_EQ(toArg(FilesetPropertiesDownload::commsError), QStringLiteral("commsError"));
+    EXPECT_EQ(toArg(static_cast<FilesetPropertiesDownload::Result>(9)), QString());
+}

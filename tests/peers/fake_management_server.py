@@ -15,7 +15,9 @@ STATE_DIR/behaviour.json asks for, read afresh for every connection:
    "modes": {"CODE": MODE},       by request code (after the header is read),
    "replies": {"CODE": REPLY},    what the default handlers answer,
    "request_types": {"CODE": "gpb_server.Type"},  how to decode a request payload for the log,
-   "busy_result": n}              the result of a busy answer (default -5)
+   "busy_result": n,              the result of a busy answer (default -5)
+   "close_after_reply": bool}     close as soon as the answer is out (default: wait for the
+                                  client to close first)
 
 MODE: "answer" (default), "refuse" (the TCP connection is closed at once, no handshake),
 "stall_handshake" (accepted, never a TLS byte), "stall" (the request is read, nothing
@@ -272,6 +274,9 @@ def serve(raw, context):
             conn.close()
             return
         conn.sendall(answer)
+        if settings.get("close_after_reply"):
+            conn.close()
+            return
         # The client reads the answer and closes; wait for that so nothing is cut short.
         try:
             conn.settimeout(30)
