@@ -86,6 +86,11 @@ Catalog* Catalog::instance()
     return catalog;
 }
 
+Catalog* Catalog::existingInstance()
+{
+    return s_instance.load();
+}
+
 void Catalog::resetInstanceForTests()
 {
     if (Catalog* catalog = s_instance.load())

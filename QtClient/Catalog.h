@@ -73,6 +73,8 @@ public:
     // Writes the reinstall counters back to the settings store.
     ~Catalog() override;
     static Catalog* instance();
+    // The process's catalog when instance() has made it, else null; makes none.
+    static Catalog* existingInstance();
 
     ServerConnection* serverConnection() const { return _serverConnection; }
     bool isConnected() const { return _connected; }

@@ -131,6 +131,8 @@ void PrefManager::setConstructionValues()
     upgradeRebootSoftDeadlineHours = 72;
     upgradeRebootForcedDeadlineHours = 96;
     dravikRelays = {};
+    localCachePrivateKeyPath = defaultLocalCachePrivateKeyPath();
+    localCacheSymmetricKeyPath = defaultLocalCacheSymmetricKeyPath();
 }
 
 PrefManager::~PrefManager() = default;
@@ -163,6 +165,16 @@ QString PrefManager::iniConfigPath()
 {
     // Appended as it stands, backslash included.
     return QCoreApplication::applicationDirPath() + QStringLiteral("\\hxMain.ini");
+}
+
+QString PrefManager::defaultLocalCachePrivateKeyPath()
+{
+    return systemPath(QStringLiteral("/usr/local/etc/hxcld_privatekey.der"));
+}
+
+QString PrefManager::defaultLocalCacheSymmetricKeyPath()
+{
+    return systemPath(QStringLiteral("/usr/local/etc/hxcld_symmetrickey.aes"));
 }
 
 QString PrefManager::defaultConfigPath()
@@ -265,6 +277,10 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
         t.assign(freeSpaceMargin, s.value(QStringLiteral("freeSpaceMargin"), 5368709120LL).toLongLong());
         t.assign(upgradeRebootSoftDeadlineHours, s.value(QStringLiteral("upgradeRebootSoftDeadlineHours"), 72).toInt());
         t.assign(upgradeRebootForcedDeadlineHours, s.value(QStringLiteral("upgradeRebootForcedDeadlineHours"), 96).toInt());
+        localCachePrivateKeyPath =
+            s.value(QStringLiteral("localCachePrivateKeyPath"), defaultLocalCachePrivateKeyPath()).toString();
+        localCacheSymmetricKeyPath =
+            s.value(QStringLiteral("localCacheSymmetricKeyPath"), defaultLocalCacheSymmetricKeyPath()).toString();
 
         bool relayChanged = false;
         for (int i = 0; i < 5; ++i)

@@ -90,6 +90,8 @@ public:
     static QString legacyConfigPath();
     static QString iniConfigPath();
     static QString defaultConfigPath();
+    static QString defaultLocalCachePrivateKeyPath();
+    static QString defaultLocalCacheSymmetricKeyPath();
 
     // Members read directly by the rest of the daemon (see the lock above).
     QString pidFilePath;
@@ -124,6 +126,11 @@ public:
     qint32 upgradeRebootSoftDeadlineHours = 72;
     qint32 upgradeRebootForcedDeadlineHours = 96;
     std::array<Dravik, 5> dravikRelays;
+    // The key files of the local cache cryptography, installed with the daemon. Read from the
+    // file when present ("localCachePrivateKeyPath", "localCacheSymmetricKeyPath"); never
+    // written back and not part of the remote forms.
+    QString localCachePrivateKeyPath;
+    QString localCacheSymmetricKeyPath;
 
 Q_SIGNALS:
     void preferencesChanged(HX::PrefManager* preferences);
