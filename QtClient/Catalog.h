@@ -136,6 +136,16 @@ public:
     // Writes the status picture of the saved catalog to standard output and returns it.
     static QString printCatalogStatus();
 
+    // Asks the server for the restrictions ("HXgr" with the user id); true when answered.
+    // Least form: applying the policy they carry arrives with the policy manager.
+    bool checkRestrictions();
+    // Whether a server exchange is due now (tickleInterval, and every 10 s in the first 30 s
+    // after start-up); sets the descriptive status text.
+    bool shouldAttemptServerConnection();
+    // Queues one reinstall request (top revision id, its dependencies) for the next work-list
+    // pass; ignored while the server does not allow this client.
+    void setTopFilesetAndDepsForReactivation(const std::pair<uint, QList<uint>>& request);
+
     // Main-controller hooks that arrive with their own work.
     void updateProfilesInstallType();
     // Tests only: back to a new catalog's state (and its server connection's flags); nothing

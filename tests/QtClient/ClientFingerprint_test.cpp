@@ -19,10 +19,17 @@
 
 namespace {
 
+// Writes a file below the test's root, making its folders first.
+QString putFile(const QString& relative, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(hxtest::tempPath(relative)).absolutePath());
+    return hxtest::writeTempFile(relative, bytes);
+}
+
 const QString kSerial = QStringLiteral("C02FPTEST123");
 // SHA-1 of "1" and of "2": the digests of an empty serial number with the Mac and Windows
 // suffixes, as the server has seen them from broken clients.
-const QString kMacEmpty = QStringLiteral("356a192b7913b04c5465c8fdd0bc8dd1f6a0a5e4");
+const QString kMacEmpty = QStringLiteral("356a192b7913b04c54574d18c28d46e6395428ab");
 const QString kWinEmpty = QStringLiteral("da4b9237bacccdf19c0760cab7aec4a8359010b0");
 const QString kFatal = QStringLiteral("Detected a known bad stored fingerprint");
 
@@ -37,14 +44,11 @@ QString storePath()
     return hxtest::tempPath(QStringLiteral("Library/Preferences/com.halvex.Client.plist"));
 }
 
+// Through the store's own writer: QSettings keeps the file's content cached, and a file
+// replaced behind its back with the same size in the same second would not be read again.
 void writeStore(const QString& fingerprint)
 {
-    QDir().mkpath(QFileInfo(storePath()).absolutePath());
-    QFile file(storePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>ClientMachineFingerprint</key><string>"
-               + fingerprint.toUtf8() + "</string></dict></plist>\n");
+    HX::ClientFingerprint().setStoredFingerprint(fingerprint);
 }
 
 QByteArray storeContent()
@@ -101,7 +105,7 @@ TEST_F(ClientFingerprintTest, KnownWrongStoredValuesAreReplacedAndTheReplacement
             EXPECT_TRUE(log.containing(kFatal).isEmpty());
             continue;
         }
-        EXPECT_EQ(got, expectedGenerated());
+        EXPECT_EQ(got.toStdString(), expectedGenerated().toStdString());
         EXPECT_EQ(log.containing(kFatal),
                   QStringList{QStringLiteral("FATAL Detected a known bad stored fingerprint: %1. A new fingerprint will generated.")
                                   .arg(row.stored)});
@@ -121,6 +125,9 @@ TEST_F(ClientFingerprintTest, ImagingModeReplacesTheGeneratedValueAtEveryCall)
     HX::MainController::m_IsImagingMode = false;
     handler.clearStoredFingerprint();
     HX::MainController::m_IsImagingMode = true;
+    // Nothing stored: generated without complaint; from then on each call finds it wrong.
+    EXPECT_EQ(handler.getMachineFingerprint(), expectedGenerated());
+    EXPECT_EQ(log.containing(kFatal).size(), 0);
     EXPECT_EQ(handler.getMachineFingerprint(), expectedGenerated());
     EXPECT_EQ(handler.getMachineFingerprint(), expectedGenerated());
     HX::MainController::m_IsImagingMode = false;
@@ -153,7 +160,7 @@ TEST_F(ClientFingerprintTest, MarkerBesideTheProgramIsConsumedAndClearsTheStored
     EXPECT_EQ(handler.getMachineFingerprint(), stored);
     EXPECT_TRUE(log.containing(QStringLiteral("hxcld.clearfingerprint")).isEmpty());
 
-    hxtest::writeTempFile(QStringLiteral("program/hxcld.clearfingerprint"), "");
+    putFile(QStringLiteral("program/hxcld.clearfingerprint"), "");
     handler.processClearFingerprintFile();
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_EQ(log.containing(QStringLiteral("hxcld.clearfingerprint")),

@@ -2,6 +2,7 @@
 // the server in its signing request, the bus settings announced with a new certificate, the
 // catalog marked disconnected, the imaging-mode request, the fallback without a certificate,
 // a configuration change starting a check, and the enrollment token of a later install.
+#include "QtClient/ClientFingerprint.h"
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/MainController.h"
@@ -9,6 +10,7 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/HalvexVersion.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/transport/AuthRestClient.h"
 #include "core/transport/SocketMan.h"
@@ -26,6 +28,8 @@
 #include <QSignalSpy>
 #include <QSslConfiguration>
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,6 +37,13 @@
 Q_DECLARE_METATYPE(gpb_server::NatsConfiguration)
 
 namespace {
+
+// Writes a file below the test's root, making its folders first.
+QString putFile(const QString& relative, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(hxtest::tempPath(relative)).absolutePath());
+    return hxtest::writeTempFile(relative, bytes);
+}
 
 const QString kFingerprint = QStringLiteral("fedcba9876543210fedcba9876543210fedcba98");
 
@@ -49,10 +60,7 @@ protected:
     {
         qRegisterMetaType<gpb_server::NatsConfiguration>();
         HX::SocketMan::QAsetUsesSocketsInTests(true);
-        hxtest::writeTempFile(QStringLiteral("Library/Preferences/com.halvex.Client.plist"),
-                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                              "<key>ClientMachineFingerprint</key><string>"
-                                  + kFingerprint.toUtf8() + "</string></dict></plist>\n");
+        HX::HXSingleton<HX::ClientFingerprint>::instance()->setStoredFingerprint(kFingerprint);
         clientsCa = clients.createCa(QStringLiteral("Halvex Clients CA"));
         serverCa = servers.createCa(QStringLiteral("Halvex Server CA"));
         serverCert = servers.issue(QStringLiteral("localhost"), {QStringLiteral("localhost")});
@@ -109,16 +117,20 @@ TEST_F(ClientSecurityPeer, SigningRequestDescribesThisClientAndTheNewCertificate
     struct Row {
         const char* name;
         bool imaging;
+        QString fingerprint;
         QString path;
         bool result;
     };
+    // Imaging-mode fingerprints carry the "ryx-" prefix; any other would be replaced.
+    const QString imagingFingerprint = QStringLiteral("ryx-0042");
     const Row rows[] = {
-        {"enrollment request", false, QStringLiteral("/auth/client/enrollment_request"), true},
-        {"imaging: the signing request under the common name; stored, yet no success", true,
-         QStringLiteral("/auth/client/certificate_signing_request/") + kFingerprint, false},
+        {"enrollment request", false, kFingerprint, QStringLiteral("/auth/client/enrollment_request"), true},
+        {"imaging: the signing request under the common name; stored, yet no success", true, imagingFingerprint,
+         QStringLiteral("/auth/client/certificate_signing_request/") + imagingFingerprint, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        HX::HXSingleton<HX::ClientFingerprint>::instance()->setStoredFingerprint(row.fingerprint);
         QFile::remove(security->certificatePath());
         QFile::remove(security->privateKeyPath());
         QFile::remove(service->stateDir() + QStringLiteral("/requests.log"));
@@ -137,7 +149,7 @@ TEST_F(ClientSecurityPeer, SigningRequestDescribesThisClientAndTheNewCertificate
         const QJsonObject sent = QJsonDocument::fromJson(requests.last().body).object();
         EXPECT_EQ(sent.value("halvex_client_name").toString(), QStringLiteral("Lab Mac"));
         EXPECT_EQ(sent.value("halvex_client_version").toString(), HalvexVersion().toString(3));
-        EXPECT_EQ(sent.value("device_id").toString(), kFingerprint);
+        EXPECT_EQ(sent.value("device_id").toString(), row.fingerprint);
         EXPECT_EQ(QDateTime::fromString(sent.value("enroll_date").toString(), Qt::ISODate).toSecsSinceEpoch(), 1700000000);
         const QString platform = sent.value("platform").toString();
         EXPECT_EQ(platform.size(), 1);
@@ -147,7 +159,7 @@ TEST_F(ClientSecurityPeer, SigningRequestDescribesThisClientAndTheNewCertificate
         // The certificate the service issued is on disk in both cases, for this device.
         const CertAndPKey identity = security->getCertificate();
         ASSERT_FALSE(identity.certificate().isNull());
-        EXPECT_EQ(identity.certificate().subjectInfo(QSslCertificate::CommonName), QStringList{kFingerprint});
+        EXPECT_EQ(identity.certificate().subjectInfo(QSslCertificate::CommonName), QStringList{row.fingerprint});
         // Stored, so the next tick logs on again with the new identity.
         EXPECT_FALSE(HX::Catalog::instance()->isConnected());
 
@@ -159,7 +171,7 @@ TEST_F(ClientSecurityPeer, SigningRequestDescribesThisClientAndTheNewCertificate
         ASSERT_EQ(announced.servers_size(), 2);
         EXPECT_EQ(announced.servers(0), "tls://relay.example:20026");
         EXPECT_EQ(announced.servers(1), "tls://localhost:20022");
-        EXPECT_EQ(announced.connection_name(), "Halvex Client " + kFingerprint.toStdString());
+        EXPECT_EQ(announced.connection_name(), "Halvex Client " + row.fingerprint.toStdString());
     }
 }
 
@@ -216,7 +228,7 @@ TEST_F(ClientSecurityPeer, EnrollmentTokenIsRemovedOnceTheServerIsDoneWithIt)
         SCOPED_TRACE(row.name);
         QFile::remove(service->stateDir() + QStringLiteral("/requests.log"));
         overrides({{"POST /auth/client/linux_enrollment_token", QJsonObject{{"status", row.status}}}});
-        hxtest::writeTempFile(QStringLiteral("usr/local/etc/hx_enrollment_token"), "  tok-123\n");
+        putFile(QStringLiteral("usr/local/etc/hx_enrollment_token"), "  tok-123\n");
         // A fresh object per row: a retry pending from an earlier row must not count.
         ClientSecurity fresh(hxtest::tempPath(QStringLiteral("private/var/Halvex")));
         fresh.setRestPort(static_cast<quint16>(service->port()));
@@ -241,7 +253,7 @@ TEST_F(ClientSecurityPeer, EnrollmentTokenIsRemovedOnceTheServerIsDoneWithIt)
 
     // An empty token and a missing file send nothing.
     QFile::remove(service->stateDir() + QStringLiteral("/requests.log"));
-    hxtest::writeTempFile(QStringLiteral("usr/local/etc/hx_enrollment_token"), " \n");
+    putFile(QStringLiteral("usr/local/etc/hx_enrollment_token"), " \n");
     security->sendEnrollmentTokenForEnrolledClient();
     QFile::remove(token);
     security->sendEnrollmentTokenForEnrolledClient();

@@ -1,5 +1,6 @@
 // The message-bus settings the device identity hands to the messaging controller: which
 // nodes, in which order and on which ports, and the identity files carried whole.
+#include "QtClient/ClientFingerprint.h"
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/PrefManager.h"
 
@@ -10,9 +11,18 @@
 
 #include <QDir>
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// Writes a file below the test's root, making its folders first.
+QString putFile(const QString& relative, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(hxtest::tempPath(relative)).absolutePath());
+    return hxtest::writeTempFile(relative, bytes);
+}
 
 const QString kFingerprint = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
 
@@ -20,10 +30,7 @@ class ClientSecurityTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hxtest::writeTempFile(QStringLiteral("Library/Preferences/com.halvex.Client.plist"),
-                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                              "<key>ClientMachineFingerprint</key><string>"
-                                  + kFingerprint.toUtf8() + "</string></dict></plist>\n");
+        HX::HXSingleton<HX::ClientFingerprint>::instance()->setStoredFingerprint(kFingerprint);
         folder = hxtest::tempPath(QStringLiteral("identity"));
         QDir().mkpath(folder);
     }
@@ -91,9 +98,9 @@ TEST_F(ClientSecurityTest, IdentityFilesTravelWholeAndMissingOnesAsEmptyText)
     const QByteArray ca = "-----BEGIN CERTIFICATE-----\nCA\n-----END CERTIFICATE-----\n";
     const QByteArray crt = "-----BEGIN CERTIFICATE-----\nLEAF\n-----END CERTIFICATE-----\n";
     const QByteArray key = "-----BEGIN PRIVATE KEY-----\nKEY\n-----END PRIVATE KEY-----\n";
-    hxtest::writeTempFile(QStringLiteral("identity/ca_for_clients.crt"), ca);
-    hxtest::writeTempFile(QStringLiteral("identity/client.crt"), crt);
-    hxtest::writeTempFile(QStringLiteral("identity/client.key"), key);
+    putFile(QStringLiteral("identity/ca_for_clients.crt"), ca);
+    putFile(QStringLiteral("identity/client.crt"), crt);
+    putFile(QStringLiteral("identity/client.key"), key);
     const gpb_server::NatsConfiguration c = security.natsConfiguration();
     EXPECT_EQ(c.ca(), ca.toStdString());
     EXPECT_EQ(c.client_certificate(), crt.toStdString());

@@ -21,6 +21,13 @@
 
 namespace {
 
+// Writes a file below the test's root, making its folders first.
+QString putFile(const QString& relative, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(hxtest::tempPath(relative)).absolutePath());
+    return hxtest::writeTempFile(relative, bytes);
+}
+
 const QByteArray kSerial = "C02DAEMONFP1";
 
 QString expectedFingerprint()
@@ -48,12 +55,12 @@ protected:
         program = hxtest::tempPath("bin/hxcld_rooted");
         ASSERT_TRUE(QFile::copy(QStringLiteral(HX_HXCLD_ROOTED), program));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        hxtest::writeTempFile("sys/class/dmi/id/product_serial", kSerial + "\n");
+        putFile("sys/class/dmi/id/product_serial", kSerial + "\n");
         // A CA for clients in place: the first certificate check needs no download of it.
         m_factory.createCa(QStringLiteral("Client CA"));
         QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
-        hxtest::writeTempFile("private/var/Halvex/ca_for_clients.crt", m_factory.ca().certificatePem);
-        hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+        putFile("private/var/Halvex/ca_for_clients.crt", m_factory.ca().certificatePem);
+        putFile("usr/local/etc/hxcld.plist",
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                               "<key>server</key><string>127.0.0.1</string>"
                               "<key>primaryPort</key><integer>1998</integer></dict></plist>\n");
@@ -70,7 +77,7 @@ protected:
 
     void storeFingerprint(const QString& value)
     {
-        hxtest::writeTempFile("Library/Preferences/com.halvex.Client.plist",
+        putFile("Library/Preferences/com.halvex.Client.plist",
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                               "<key>ClientMachineFingerprint</key><string>"
                                   + value.toUtf8() + "</string></dict></plist>\n");
@@ -110,9 +117,9 @@ TEST_F(HxcldFingerprint, StableAcrossRunsAndDaemonRestarts)
 TEST_F(HxcldFingerprint, KnownWrongStoredValueIsReplacedAndLogged)
 {
     // The digest of an empty serial number with the Mac suffix.
-    storeFingerprint(QStringLiteral("356a192b7913b04c5465c8fdd0bc8dd1f6a0a5e4"));
+    storeFingerprint(QStringLiteral("356a192b7913b04c54574d18c28d46e6395428ab"));
     runDaemonUntil([] { return logHas("Halvex Client ") && logHas("Detected a known bad stored fingerprint"); });
-    EXPECT_TRUE(logHas("Detected a known bad stored fingerprint: 356a192b7913b04c5465c8fdd0bc8dd1f6a0a5e4. "
+    EXPECT_TRUE(logHas("Detected a known bad stored fingerprint: 356a192b7913b04c54574d18c28d46e6395428ab. "
                        "A new fingerprint will generated."));
     EXPECT_EQ(run({"-fingerprint"}), expectedFingerprint() + "\n");
 }
@@ -126,7 +133,7 @@ TEST_F(HxcldFingerprint, MarkerBesideTheProgramIsConsumedAtStartUp)
     EXPECT_EQ(run({"-fingerprint"}), kept + "\n");
 
     const QString marker = hxtest::tempPath("bin/hxcld.clearfingerprint");
-    hxtest::writeTempFile("bin/hxcld.clearfingerprint", "");
+    putFile("bin/hxcld.clearfingerprint", "");
     runDaemonUntil([&] { return !QFileInfo::exists(marker); });
     EXPECT_TRUE(logHas("file hxcld.clearfingerprint exists, will recompute fingerprint"));
     EXPECT_EQ(run({"-fingerprint"}), expectedFingerprint() + "\n");

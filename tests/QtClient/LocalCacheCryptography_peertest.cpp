@@ -16,11 +16,20 @@
 #include <QDir>
 #include <QFile>
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 namespace {
+
+// Writes a file below the test's root, making its folders first.
+QString putFile(const QString& relative, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(hxtest::tempPath(relative)).absolutePath());
+    return hxtest::writeTempFile(relative, bytes);
+}
 
 const QString kScript = QStringLiteral(HX_TEST_SOURCE_DIR "/../scripts/make-local-cache-keys");
 
@@ -80,7 +89,7 @@ TEST_F(LocalCacheKeys, ConfigurationNamesTheKeyFiles)
     // Moved elsewhere by the installation's configuration.
     const QString moved = hxtest::tempPath(QStringLiteral("keys"));
     ASSERT_EQ(hxtest::runProgram(kScript, {moved}), 0);
-    const QString config = hxtest::writeTempFile(
+    const QString config = putFile(
         QStringLiteral("usr/local/etc/hxcld.plist"),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
         "<key>localCachePrivateKeyPath</key><string>" + moved.toUtf8() + "/hxcld_privatekey.der</string>"
@@ -169,7 +178,7 @@ TEST_F(LocalCacheKeys, BadKeyFilesFailTheConstruction)
     const QString missing = hxtest::tempPath(QStringLiteral("nowhere/hxcld_symmetrickey.aes"));
     EXPECT_EQ(message([&] { SymmetricHxcldCryptography{missing}; }),
               ("Cannot open db encryption key file " + missing).toStdString());
-    const QString noSeparator = hxtest::writeTempFile(QStringLiteral("nosep.aes"), QByteArray(57, 'k'));
+    const QString noSeparator = putFile(QStringLiteral("nosep.aes"), QByteArray(57, 'k'));
     EXPECT_EQ(message([&] { SymmetricHxcldCryptography{noSeparator}; }), "Invalid db encryption key file");
     EXPECT_EQ(message([&] { HxcldCryptography{hxtest::tempPath(QStringLiteral("nowhere.der"))}; }), "Error loading private key");
     // A PEM file where DER belongs is not loaded either.
