@@ -131,6 +131,10 @@ public:
     // written back and not part of the remote forms.
     QString localCachePrivateKeyPath;
     QString localCacheSymmetricKeyPath;
+    // Set when a logon found the administration port 20016 configured and went to the server
+    // port 20015 instead: later reads keep 20015 while the file still says 20016 (the file is
+    // the administrator's and is not rewritten with the replacement).
+    bool adminPortReplaced = false;
 
 Q_SIGNALS:
     void preferencesChanged(HX::PrefManager* preferences);

@@ -80,8 +80,11 @@ bool ServerConnection::logonToServer(const QString& clientName, ucgid_t* userId)
             if (adminPort) {
                 LOG_INFO("[%1]: port matches default admin port: 20016, changing to default server port: %2",
                          "logonToServer", kServerPort);
-                // In memory only: the file keeps what the administrator wrote.
+                // In memory only: the file keeps what the administrator wrote. The flag keeps
+                // the replacement through later reads of that file; without it the next read
+                // (every retry wait and every tick reads it) would go back to the admin port.
                 prefs()->primaryPort = kServerPort;
+                prefs()->adminPortReplaced = true;
             }
         }
         if (adminPort) {

@@ -237,6 +237,7 @@ TEST_F(CheckIn, UnansweredLogonOnTheAdminPortTriesTheServerPortOnce)
         {
             QMutexLocker lock(&HX::PrefManager::configLock());
             prefs->primaryPort = row.port;
+            prefs->adminPortReplaced = false;
         }
         ASSERT_TRUE(prefs->writeConfig());
         int tries = 0;
@@ -262,6 +263,36 @@ TEST_F(CheckIn, UnansweredLogonOnTheAdminPortTriesTheServerPortOnce)
         // In memory only: the file still says what the administrator wrote.
         EXPECT_EQ(PListDocument::fromPath(config, false).value(QStringLiteral("primaryPort")).toInt(), row.port);
     }
+}
+
+TEST_F(CheckIn, ServerPortTakenInPlaceOfTheAdminPortSurvivesLaterReadsAndWrites)
+{
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        prefs->primaryPort = 20016;
+    }
+    ASSERT_TRUE(prefs->writeConfig());
+    EXPECT_FALSE(connection->logonToServer(QStringLiteral("Lab Mac"), nullptr));
+    ASSERT_EQ(prefs->primaryPort, 20015);
+    QSignalSpy changed(prefs, &HX::PrefManager::preferencesChanged);
+    // Every retry wait and every tick read the file again: the replacement stays.
+    ASSERT_TRUE(prefs->readConfig(true, true));
+    EXPECT_EQ(prefs->primaryPort, 20015);
+    EXPECT_EQ(changed.count(), 0);
+    // A write of the configuration (a new state from the server) keeps the administrator's port.
+    ASSERT_TRUE(prefs->writeConfig());
+    EXPECT_EQ(PListDocument::fromPath(config, false).value(QStringLiteral("primaryPort")).toInt(), 20016);
+    ASSERT_TRUE(prefs->readConfig(false, true));
+    EXPECT_EQ(prefs->primaryPort, 20015);
+    // Once the administrator sets another port, that one holds and is written as it is.
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        prefs->primaryPort = 21000;
+    }
+    ASSERT_TRUE(prefs->writeConfig());
+    ASSERT_TRUE(prefs->readConfig(false, true));
+    EXPECT_EQ(prefs->primaryPort, 21000);
+    EXPECT_FALSE(prefs->adminPortReplaced);
 }
 
 TEST_F(CheckIn, ImagingModeLogsOnWithItsOwnCode)

@@ -177,18 +177,10 @@ def fs_properties_handler(ctx):
     return default_handler(Context(ctx.code, ctx.header, ctx.payload, {"replies": {"FSpt": reply}}))
 
 
-def gpb_reply_handler(request_type, reply_type, default_json):
-    """A framed protobuf answer to a protobuf request: the configured reply for the code, else
-    a reply_type built from default_json. A payload that does not parse as request_type gets
-    no answer (the connection is closed), as a server would treat a garbled request."""
+def gpb_reply_handler(reply_type, default_json):
+    """A framed protobuf answer: the configured reply for the code, else a reply_type built
+    from default_json. (The request's payload is decoded for the log by "request_types".)"""
     def handler(ctx):
-        request = message_class(request_type)()
-        try:
-            request.ParseFromString(ctx.payload)
-        except Exception:
-            return b""
-        if not request.IsInitialized():
-            return b""
         reply = ctx.configured_reply()
         if reply is None:
             reply = {"type": reply_type, "json": default_json}
@@ -198,9 +190,9 @@ def gpb_reply_handler(request_type, reply_type, default_json):
 
 
 # Logon (normal and imaging) and tickle: by default the answer to a known, allowed client.
-logon_handler = gpb_reply_handler("gpb_client.Login", "gpb_client.LoginResponse",
+logon_handler = gpb_reply_handler("gpb_client.LoginResponse",
                                   {"last_model_version": 1, "user_allowed": True, "last_user_id": "1"})
-tickle_handler = gpb_reply_handler("gpb_client.Tickle", "gpb_client.TickleResponse",
+tickle_handler = gpb_reply_handler("gpb_client.TickleResponse",
                                    {"last_model_version": 1, "user_locked": False})
 
 
@@ -209,12 +201,10 @@ def identities_handler(ctx):
     length of the filter-match block that follows, zeros), then the block: a u32 count and per
     match the smart filter id (u32), the object id (u64, or u32 when "wide" is false) and the
     date (u32). behaviour.json "identities": {"matches": [[filter, object, date], ...],
-    "wide": true, "magic": "Kemu", "code": "FSsi"} steers it."""
-    request = message_class("gpb_server.ClientIdentitySet")()
-    try:
-        request.ParseFromString(ctx.payload)
-    except Exception:
-        return b""
+    "wide": true, "magic": "Kemu", "code": "FSsi"} steers it; a configured reply for the code
+    goes out instead."""
+    if ctx.configured_reply() is not None:
+        return default_handler(ctx)
     config = ctx.settings.get("identities", {})
     matches = config.get("matches", [])
     wide = config.get("wide", True)
