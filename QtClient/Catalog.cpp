@@ -5,11 +5,15 @@
 #include "QtClient/StatusServer.h"
 
 #include "core/foundation/Constants.h"
+#include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
 #include "core/inventory/LoggedOnUsers.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +88,11 @@ Catalog* Catalog::instance()
     Catalog* catalog = HXSingleton<Catalog>::instance();
     s_instance.store(catalog);
     return catalog;
+}
+
+Catalog* Catalog::existingInstance()
+{
+    return s_instance.load();
 }
 
 void Catalog::resetInstanceForTests()
@@ -381,7 +390,7 @@ void Catalog::resetForTests()
     _filesetsInstalledViaKiosk.clear();
     _manifestFilesetRevisionRecords.clear();
     _manifestRecordsPopulated = _kioskPropertiesPending = false;
-    _serverConnection->archived_ = _serverConnection->blocked_ = _serverConnection->busy_ = false;
+    _serverConnection->resetStateForTests();
     // The store of the current system root, not the one of the test that made the catalog.
     _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
                                          QStringLiteral("Client"));
@@ -393,8 +402,107 @@ void Catalog::checkForNewModel(bool force)
         m_modelCheckForTests(force);
         return;
     }
-    if (!_connected)
-        setConnected(_serverConnection->reachServer());
+    // Least form of the model check: logon, tickle and identities; manifests, restrictions
+    // and the blocker script arrive with their own work.
+    if (!force && !shouldAttemptServerConnection())
+        return;
+    LOG_TRACE("_connected = %1", _connected);
+    if (!_connected) {
+        QString clientName;
+        {
+            PrefManager* p = prefs();
+            QMutexLocker lock(&PrefManager::configLock());
+            if (p->syncComputerName != 0 && FileSystem::getThisComputerName() != p->clientName) {
+                lock.unlock();
+                p->readConfig(false, true);
+                lock.relock();
+            }
+            clientName = p->clientName;
+        }
+        ucgid_t id = 0;
+        const bool ok = _serverConnection->logonToServer(clientName, &id);
+        if (ok && id == ucgid_t(0)) {
+            _connected = false;
+            LOG_DEBUG("Connected to server but got null user ID");
+            _userID = 0;
+            resetCatalog();
+            return;
+        }
+        _connected = ok;
+        if (!ok && (id == ucgid_t(0) || id == _userID))
+            return;
+        if (id != _userID) {
+            _userID = id;
+            resetCatalog();
+            LOG_DEBUG("Forcing connected status");
+            _connected = true;
+        }
+        Q_EMIT connected(true);
+        if (!_connected)
+            return;
+    }
+    switch (_serverConnection->sendTickle()) {
+    case 1:
+        LOG_INFO("Could not send Tickle to Server, already busy sending a request ; will try again later.");
+        return;
+    case 2:
+        LOG_DEBUG("Error sending Tickle to Server, reset connection");
+        setConnected(false);
+        return;
+    case 3:
+        LOG_DEBUG("No User Id yet, tickle could not be sent");
+        return;
+    default:
+        break;
+    }
+    _lastTickleTime = unitTestCurrentTime();
+    if (_serverConnection->archived_) {
+        LOG_DEBUG("Client archived, doing nothing");
+        setConnected(false);
+        return;
+    }
+    if (!_serverConnection->lastAllowed()) {
+        LOG_DEBUG("Client not allowed, doing nothing");
+        Q_EMIT updatesFound(false);
+        return;
+    }
+    if (!_serverConnection->fetchAndSendIdentities()) {
+        setConnected(false);
+        LOG_DEBUG("WARN: identity call failed, aborting from check for new model");
+        return;
+    }
+}
+
+bool Catalog::shouldAttemptServerConnection()
+{
+    const std::int64_t now = unitTestCurrentTime();
+    std::int64_t interval;
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        interval = std::max<std::int64_t>(1, prefs()->tickleInterval);
+    }
+    bool due;
+    std::int64_t remaining;
+    if (_lastTickleTime != 0) {
+        const std::int64_t elapsed = now - _lastTickleTime;
+        // A disconnected client retries once per interval: the two-second tick meets one of
+        // the two seconds.
+        due = _connected ? elapsed > interval : (elapsed % interval) <= 1;
+        remaining = interval - (elapsed % interval);
+    } else {
+        const std::int64_t sinceStart = now - _startTime;
+        // Every 10 seconds during the first 30 after start-up.
+        due = (sinceStart % interval) <= 1 || (sinceStart < 30 && (sinceStart % 10) <= 1);
+        remaining = sinceStart < 30 ? 10 - (sinceStart % 10) : interval - (sinceStart % interval);
+    }
+    if (due) {
+        StatusServer::instance()->setMoreDescriptiveStatusText(
+            QCoreApplication::translate("HX::Catalog", "Checking for new model version"));
+        return true;
+    }
+    StatusServer::instance()->setMoreDescriptiveStatusText(
+        QCoreApplication::translate("HX::Catalog", "Check for new model in %1 seconds").arg(remaining));
+    return false;
 }
 
 void Catalog::processWorklist() { prefs()->readConfig(true, true); }

@@ -73,6 +73,8 @@ public:
     // Writes the reinstall counters back to the settings store.
     ~Catalog() override;
     static Catalog* instance();
+    // The process's catalog when instance() has made it, else null; makes none.
+    static Catalog* existingInstance();
 
     ServerConnection* serverConnection() const { return _serverConnection; }
     bool isConnected() const { return _connected; }
@@ -133,6 +135,16 @@ public:
 
     // Writes the status picture of the saved catalog to standard output and returns it.
     static QString printCatalogStatus();
+
+    // Asks the server for the restrictions ("HXgr" with the user id); true when answered.
+    // Least form: applying the policy they carry arrives with the policy manager.
+    bool checkRestrictions();
+    // Whether a server exchange is due now (tickleInterval, and every 10 s in the first 30 s
+    // after start-up); sets the descriptive status text.
+    bool shouldAttemptServerConnection();
+    // Queues one reinstall request (top revision id, its dependencies) for the next work-list
+    // pass; ignored while the server does not allow this client.
+    void setTopFilesetAndDepsForReactivation(const std::pair<uint, QList<uint>>& request);
 
     // Main-controller hooks that arrive with their own work.
     void updateProfilesInstallType();

@@ -1,12 +1,41 @@
 #include "QtClient/ClientFingerprint.h"
 
 #include "QtClient/HxSettings.h"
+#include "QtClient/MainController.h"
 
+#include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/foundation/Utilities.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 namespace HX {
+namespace {
+
+QMutex g_programFolderMutex;
+QString& programFolderForTests()
+{
+    static QString folder;
+    return folder;
+}
+
+const QString& macEmptyFingerprint()
+{
+    static const QString digest = Utilities::sha1(QByteArrayLiteral("1"));
+    return digest;
+}
+
+const QString& winEmptyFingerprint()
+{
+    static const QString digest = Utilities::sha1(QByteArrayLiteral("2"));
+    return digest;
+}
+
+} // namespace
 
 FingerprintHandler::FingerprintHandler(QSettings::Scope scope, QString organization, QString application, QString key)
     : m_scope(scope)
@@ -42,10 +71,42 @@ void FingerprintHandler::clearStoredFingerprint()
     setStoredFingerprint(QString());
 }
 
+QString FingerprintHandler::clearFingerprintMarkerPath()
+{
+    QString folder;
+    {
+        QMutexLocker lock(&g_programFolderMutex);
+        folder = programFolderForTests();
+    }
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    return qstr("%1%2hxcld.clearfingerprint", folder, QStringLiteral("/"));
+}
+
+void FingerprintHandler::processClearFingerprintFile()
+{
+    const QString marker = clearFingerprintMarkerPath();
+    if (!QFileInfo::exists(marker))
+        return;
+    LOG_INFO("file hxcld.clearfingerprint exists, will recompute fingerprint");
+    // A marker that cannot be removed would clear the fingerprint at every logon.
+    if (!QFile::remove(marker))
+        LOG_WARN("[%1] Could not delete %2", "processClearFingerprintFile", marker);
+    clearStoredFingerprint();
+}
+
 void FingerprintHandler::forgetCachedFingerprintForTests()
 {
     QMutexLocker lock(&m_mutex);
     m_fingerprint.clear();
+}
+
+void FingerprintHandler::setProgramFolderForTests(const QString& folder)
+{
+    if (!isUnitTesting())
+        return;
+    QMutexLocker lock(&g_programFolderMutex);
+    programFolderForTests() = folder;
 }
 
 ClientFingerprint::ClientFingerprint()
@@ -54,9 +115,20 @@ ClientFingerprint::ClientFingerprint()
 {
 }
 
+bool ClientFingerprint::isKnownBuggyFingerprint(const QString& fingerprint, bool imagingMode)
+{
+    if (imagingMode && !fingerprint.startsWith(QLatin1String("ryx-"), Qt::CaseSensitive))
+        return true;
+    return fingerprint == macEmptyFingerprint() || fingerprint == winEmptyFingerprint();
+}
+
 QString ClientFingerprint::getMachineFingerprint()
 {
     QString stored = getStoredFingerprint();
+    if (!stored.isEmpty() && isKnownBuggyFingerprint(stored, MainController::m_IsImagingMode)) {
+        LOG_FATAL("Detected a known bad stored fingerprint: %1. A new fingerprint will generated.", stored);
+        stored.clear();
+    }
     if (stored.isEmpty()) {
         stored = generate();
         setStoredFingerprint(stored);

@@ -1,6 +1,7 @@
 #include "QtClient/MainController.h"
 
 #include "QtClient/Catalog.h"
+#include "QtClient/ClientFingerprint.h"
 #include "QtClient/InventoryManager.h"
 #include "QtClient/MessagingThread.h"
 #include "QtClient/PrefManager.h"
@@ -37,6 +38,7 @@ MainController::MainController()
     , m_lastFullVerification(epochStart())
     , m_lastFileVaultCheck(epochStart())
 {
+    HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     connect(prefs, &PrefManager::preferencesChanged, this, &MainController::prefManagerConfigChanged);
     {

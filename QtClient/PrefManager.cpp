@@ -131,6 +131,9 @@ void PrefManager::setConstructionValues()
     upgradeRebootSoftDeadlineHours = 72;
     upgradeRebootForcedDeadlineHours = 96;
     dravikRelays = {};
+    localCachePrivateKeyPath = defaultLocalCachePrivateKeyPath();
+    localCacheSymmetricKeyPath = defaultLocalCacheSymmetricKeyPath();
+    adminPortReplaced = false;
 }
 
 PrefManager::~PrefManager() = default;
@@ -163,6 +166,16 @@ QString PrefManager::iniConfigPath()
 {
     // Appended as it stands, backslash included.
     return QCoreApplication::applicationDirPath() + QStringLiteral("\\hxMain.ini");
+}
+
+QString PrefManager::defaultLocalCachePrivateKeyPath()
+{
+    return systemPath(QStringLiteral("/usr/local/etc/hxcld_privatekey.der"));
+}
+
+QString PrefManager::defaultLocalCacheSymmetricKeyPath()
+{
+    return systemPath(QStringLiteral("/usr/local/etc/hxcld_symmetrickey.aes"));
 }
 
 QString PrefManager::defaultConfigPath()
@@ -227,7 +240,12 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
             const quint16 p = validatedPort(s.value(QLatin1String(key), fallback).toLongLong());
             return p == 0 ? fallback : p;
         };
-        t.assign(primaryPort, port("primaryPort", 20015));
+        quint16 primary = port("primaryPort", 20015);
+        if (primary == 20016 && adminPortReplaced)
+            primary = 20015;
+        else
+            adminPortReplaced = false; // the administrator has set another port since
+        t.assign(primaryPort, primary);
         t.assign(monitorPort, port("monitorPort", 20010));
         t.assign(kioskPort, port("kioskPort", 20020));
         t.assign(vncManaged, s.value(QStringLiteral("vncManaged"), true).toBool());
@@ -265,6 +283,10 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
         t.assign(freeSpaceMargin, s.value(QStringLiteral("freeSpaceMargin"), 5368709120LL).toLongLong());
         t.assign(upgradeRebootSoftDeadlineHours, s.value(QStringLiteral("upgradeRebootSoftDeadlineHours"), 72).toInt());
         t.assign(upgradeRebootForcedDeadlineHours, s.value(QStringLiteral("upgradeRebootForcedDeadlineHours"), 96).toInt());
+        localCachePrivateKeyPath =
+            s.value(QStringLiteral("localCachePrivateKeyPath"), defaultLocalCachePrivateKeyPath()).toString();
+        localCacheSymmetricKeyPath =
+            s.value(QStringLiteral("localCacheSymmetricKeyPath"), defaultLocalCacheSymmetricKeyPath()).toString();
 
         bool relayChanged = false;
         for (int i = 0; i < 5; ++i)
@@ -338,7 +360,9 @@ bool PrefManager::writeConfig()
     HxSettings& s = *settings;
     syncName(false, true);
     s.setValue(QStringLiteral("server"), server.value);
-    s.setValue(QStringLiteral("primaryPort"), static_cast<qint32>(primaryPort));
+    // The replacement of the administration port lives in memory only.
+    const quint16 filePrimaryPort = adminPortReplaced && primaryPort == 20015 ? 20016 : primaryPort;
+    s.setValue(QStringLiteral("primaryPort"), static_cast<qint32>(filePrimaryPort));
     s.setValue(QStringLiteral("monitorPort"), static_cast<qint32>(monitorPort));
     s.setValue(QStringLiteral("kioskPort"), static_cast<qint32>(kioskPort));
     s.setValue(QStringLiteral("vncManaged"), vncManaged);

@@ -90,6 +90,8 @@ public:
     static QString legacyConfigPath();
     static QString iniConfigPath();
     static QString defaultConfigPath();
+    static QString defaultLocalCachePrivateKeyPath();
+    static QString defaultLocalCacheSymmetricKeyPath();
 
     // Members read directly by the rest of the daemon (see the lock above).
     QString pidFilePath;
@@ -124,6 +126,15 @@ public:
     qint32 upgradeRebootSoftDeadlineHours = 72;
     qint32 upgradeRebootForcedDeadlineHours = 96;
     std::array<Dravik, 5> dravikRelays;
+    // The key files of the local cache cryptography, installed with the daemon. Read from the
+    // file when present ("localCachePrivateKeyPath", "localCacheSymmetricKeyPath"); never
+    // written back and not part of the remote forms.
+    QString localCachePrivateKeyPath;
+    QString localCacheSymmetricKeyPath;
+    // Set when a logon found the administration port 20016 configured and went to the server
+    // port 20015 instead: later reads keep 20015 while the file still says 20016 (the file is
+    // the administrator's and is not rewritten with the replacement).
+    bool adminPortReplaced = false;
 
 Q_SIGNALS:
     void preferencesChanged(HX::PrefManager* preferences);

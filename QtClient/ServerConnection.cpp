@@ -1,6 +1,7 @@
 #include "QtClient/ServerConnection.h"
 
 #include "QtClient/ClientSecurity.h"
+#include "QtClient/ClientUpgraderManager.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerRequestAbstractMock.h"
 #include "QtClient/StatusServer.h"
@@ -87,6 +88,7 @@ ServerConnection::ServerConnection(QObject* parent)
     : QObject(parent)
     , routing_(std::make_unique<client::RequestRouting>())
     , connector_(this)
+    , upgraderManager_(std::make_unique<ClientUpgraderManager>())
 {
     register_gpb_server_meta_types();
     PrefManager* prefs = HXSingleton<PrefManager>::instance();

@@ -13,17 +13,22 @@
 // ends once the shutdown flag is set. currentUpstreamHost/Port and currentMessagingUpstream
 // may be called from any thread.
 //
-// Least form still: the logon is stood in for by reachServer, and the status operations by
-// sendFailedStatusUpdates doing nothing.
+// The check-in operations (logon, tickle, identities) and the setters through which their
+// replies take effect live in ServerConnectionCheckIn.cpp. Least form still: the status
+// operations (sendFailedStatusUpdates does nothing).
 
 #include "QtClient/Connector.h"
 #include "QtClient/RequestRouting.h"
 
+#include "core/foundation/records/FilterMatch.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/SocketMan.h"
 
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
+#include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
+#include "model/HXIClient.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -36,6 +41,7 @@
 #include <memory>
 #include <utility>
 
+class ClientUpgraderManager;
 class DravikReply;
 class serverReply;
 
@@ -110,10 +116,39 @@ public:
     // The bus controller's current upstream; empty without a controller.
     QString currentMessagingUpstream() const;
 
-    // Tries the server's endpoint, retrying as a request does; true when it answered. Stands
-    // in for the logon.
+    // Tries the server's endpoint, retrying as a request does; true when it answered.
     bool reachServer();
     void sendFailedStatusUpdates();
+
+    // Check-in. logonToServer: true when the server answered with a non-zero user id; the
+    // pointer (may be null) gets the id of any answer, 0 included. sendTickle: 0 answered and
+    // applied, 1 busy (nothing sent), 2 failed, 3 no user id yet (nothing sent).
+    bool logonToServer(const QString& clientName, ucgid_t* userId);
+    int sendTickle();
+    bool fetchAndSendIdentities();
+    std::vector<FilterMatch> filterMatchVector() const;
+
+    // The reply setters: each changes one piece of state, and only when the value differs.
+    void setNewInventoryConfiguration(const gpb_server::DjangoServerData& settings);
+    void setNewMdmConfiguration(const gpb_server::DjangoServerData& settings);
+    void setState(HXIClient::EState state);
+    void setManagementMode(HXIClient::EManagement_mode mode);
+    void setLastModelVersion(int version);
+    void setAllowedUserDataCollection(bool allowed);
+    void ensureUpgraderInstalled(const gpb_client::TickleResponse& reply);
+    void handleUpgradeScheduling(const gpb_client::TickleResponse& reply);
+
+    // Imaging mode: the HTTPS port of the local imaging appliance (read once per process) and
+    // the hand-over of the inventory settings to it.
+    unsigned int getImagingServerPort() const;
+    void sendLastInventoryConfiguration();
+
+    const gpb_server::DjangoServerData& inventorySettings() const { return inventorySettings_; }
+    const gpb_server::DjangoServerData& mdmSettings() const { return mdmSettings_; }
+    const gpb_server::FeatureFlags& featureFlags() const { return featureFlags_; }
+    bool allowUserDataCollection() const { return allowUserDataCollection_; }
+    qint32 lastModelVersion() const { return lastModelVersion_; }
+    bool imagingMode() const { return imagingMode_; }
 
     void setLastAllowed(bool allowed);
     bool lastAllowed() const { return lastAllowed_; }
@@ -139,6 +174,8 @@ public:
     static void QAsetRetrySleep(std::function<void(std::chrono::milliseconds)> sleep);
     // Tests only: QA mode off, no mocks, counter 0, retry seams back to their defaults.
     static void resetForTests();
+    // Tests only: this object's flags and check-in state back to those of a new connection.
+    void resetStateForTests();
 
     bool archived_ = false;
     bool blocked_ = false;
@@ -150,8 +187,10 @@ public Q_SLOTS:
     bool runBlockerScriptWithoutCache();
 
 Q_SIGNALS:
+    void inventorySettingsChanged(const gpb_server::DjangoServerData& newSettings);
     void mdmSettingsChanged(const gpb_server::DjangoServerData& settings);
     void lockStatusChanged(bool locked);
+    void allowedUserDataCollectionChanged(bool allowed);
     void userIdChanged(ucgid_t id);
     void serverContacted();
     void serverConnectionAttempted();
@@ -168,6 +207,15 @@ private:
     std::unique_ptr<client::RequestRouting> routing_;
     client::Connector connector_;
     msg::MessagingControllerBase* messagingController_ = nullptr;
+    std::unique_ptr<ClientUpgraderManager> upgraderManager_;
+
+    // State of the check-in operations.
+    std::vector<FilterMatch> filterMatches_;
+    gpb_server::DjangoServerData inventorySettings_;
+    gpb_server::DjangoServerData mdmSettings_;
+    gpb_server::FeatureFlags featureFlags_;
+    bool allowUserDataCollection_ = true;
+    mutable unsigned int imagingServerPort_ = 0;
 
     static bool qaMode_;
     static QSet<ServerRequestAbstractMock*> qaMocks_;

@@ -82,6 +82,14 @@ Arbeitsliste:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;Fileset-Name noch unbekannt&gt; ID:%1, Revisions-ID:%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>Suche nach neuer Modellversion</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>Suche nach neuem Modell in %1 Sekunden</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

@@ -82,6 +82,14 @@ Lista de trabajo:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;Nombre del fileset aún desconocido&gt; ID:%1, ID de revisión:%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>Buscando una nueva versión del modelo</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>Búsqueda de un nuevo modelo en %1 segundos</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

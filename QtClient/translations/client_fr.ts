@@ -82,6 +82,14 @@ Liste de travail :
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;Nom du fileset encore inconnu&gt; ID :%1, ID de révision :%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>Recherche d'une nouvelle version du modèle</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>Recherche d'un nouveau modèle dans %1 secondes</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

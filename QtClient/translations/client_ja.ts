@@ -82,6 +82,14 @@ Worklist:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;ファイルセット名は不明&gt; ID:%1, リビジョン ID:%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>新しいモデルバージョンを確認しています</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>%1 秒後に新しいモデルを確認します</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

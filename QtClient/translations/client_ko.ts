@@ -82,6 +82,14 @@ Worklist:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;파일 세트 이름 알 수 없음&gt; ID:%1, 리비전 ID:%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>새 모델 버전 확인 중</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>%1초 후 새 모델 확인</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

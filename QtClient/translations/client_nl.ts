@@ -82,6 +82,14 @@ Werklijst:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;Filesetnaam nog onbekend&gt; ID:%1, revisie-ID:%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>Controleren op nieuwe modelversie</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>Controle op nieuw model over %1 seconden</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

@@ -82,6 +82,14 @@ Arbetslista:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;Filesetnamn ännu okänt&gt; ID:%1, revisions-ID:%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>Söker efter ny modellversion</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>Söker efter ny modell om %1 sekunder</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

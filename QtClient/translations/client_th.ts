@@ -82,6 +82,14 @@ Worklist:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;ยังไม่ทราบชื่อชุดไฟล์&gt; ID:%1, ID รุ่น:%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>กำลังตรวจสอบเวอร์ชันโมเดลใหม่</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>ตรวจสอบโมเดลใหม่ในอีก %1 วินาที</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

@@ -82,6 +82,14 @@ Listahan ng Gawain:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;Hindi pa alam ang pangalan ng fileset&gt; ID:%1, ID ng rebisyon:%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>Tinitingnan kung may bagong bersyon ng modelo</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>Titingnan ang bagong modelo sa loob ng %1 segundo</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

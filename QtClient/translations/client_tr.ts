@@ -82,6 +82,14 @@ Worklist:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;Dosya kümesi adı henüz bilinmiyor&gt; Kimlik:%1, revizyon kimliği:%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>Yeni model sürümü denetleniyor</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>%1 saniye içinde yeni model denetlenecek</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

@@ -82,6 +82,14 @@ Worklist:
         <source>&lt;Fileset name still unknown&gt; ID:%1, revision ID:%2</source>
         <translation>&lt;檔案集名稱未知&gt; ID：%1，修訂版 ID：%2</translation>
     </message>
+    <message>
+        <source>Checking for new model version</source>
+        <translation>正在檢查新的模型版本</translation>
+    </message>
+    <message>
+        <source>Check for new model in %1 seconds</source>
+        <translation>%1 秒後檢查新模型</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

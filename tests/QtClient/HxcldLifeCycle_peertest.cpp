@@ -202,6 +202,18 @@ TEST_F(HxcldLifeCycle, StartUpRewritesTheConfigurationWithEveryKeyAndRepairedVal
 
 TEST_F(HxcldLifeCycle, SigtermStopsTheDaemonWithOneLineAndExitZero)
 {
+    // An identity in place: requests are sent only with a client certificate, so the logon
+    // reaches the endpoint where nothing listens and waits to retry.
+    const hxtest::IssuedCertificate leaf =
+        m_factory.issue(QStringLiteral("fp-lifecycle"), {QStringLiteral("fp-lifecycle")}, hxtest::CertUsage::Client);
+    ASSERT_FALSE(leaf.isNull()) << m_factory.error().toStdString();
+    hxtest::writeTempFile("private/var/Halvex/client.crt", leaf.certificatePem);
+    hxtest::writeTempFile("private/var/Halvex/client.key", leaf.keyPem);
+    QFile::setPermissions(hxtest::tempPath("private/var/Halvex/client.key"), QFile::ReadOwner | QFile::WriteOwner);
+    QDir().mkpath(hxtest::tempPath("Library/Preferences"));
+    hxtest::writeTempFile("Library/Preferences/com.halvex.Client.plist",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                          "<key>ClientMachineFingerprint</key><string>fp-lifecycle</string></dict></plist>\n");
     // "-c" in last place is passed over: the default configuration path is read.
     Daemon daemon({"-c"});
     ASSERT_TRUE(running());

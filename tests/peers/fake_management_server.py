@@ -179,9 +179,55 @@ def fs_properties_handler(ctx):
     return default_handler(Context(ctx.code, ctx.header, ctx.payload, {"replies": {"FSpt": reply}}))
 
 
+def gpb_reply_handler(reply_type, default_json):
+    """A framed protobuf answer: the configured reply for the code, else a reply_type built
+    from default_json. (The request's payload is decoded for the log by "request_types".)"""
+    def handler(ctx):
+        reply = ctx.configured_reply()
+        if reply is None:
+            reply = {"type": reply_type, "json": default_json}
+        return default_handler(Context(ctx.code, ctx.header, ctx.payload,
+                                       {"replies": {ctx.code.decode("latin-1"): reply}}))
+    return handler
+
+
+# Logon (normal and imaging) and tickle: by default the answer to a known, allowed client.
+logon_handler = gpb_reply_handler("gpb_client.LoginResponse",
+                                  {"last_model_version": 1, "user_allowed": True, "last_user_id": "1"})
+tickle_handler = gpb_reply_handler("gpb_client.TickleResponse",
+                                   {"last_model_version": 1, "user_locked": False})
+
+
+def identities_handler(ctx):
+    """FSsi: the older 56-byte reply (fourteen big-endian u32 words: magic, echoed code, the byte
+    length of the filter-match block that follows, zeros), then the block: a u32 count and per
+    match the smart filter id (u32), the object id (u64, or u32 when "wide" is false) and the
+    date (u32). behaviour.json "identities": {"matches": [[filter, object, date], ...],
+    "wide": true, "magic": "Kemu", "code": "FSsi"} steers it; a configured reply for the code
+    goes out instead."""
+    if ctx.configured_reply() is not None:
+        return default_handler(ctx)
+    config = ctx.settings.get("identities", {})
+    matches = config.get("matches", [])
+    wide = config.get("wide", True)
+    block = b""
+    if matches:
+        block = struct.pack(">I", len(matches))
+        for filter_id, object_id, date in matches:
+            block += struct.pack(">IQI" if wide else ">III", filter_id, object_id, date)
+    magic = config.get("magic", "Kemu").encode("latin-1")
+    code = config.get("code", ctx.code.decode("latin-1")).encode("latin-1")
+    words = struct.pack(">4s4sI", magic, code, len(block)) + b"\0" * (56 - 12)
+    return words + block
+
+
 # Request code (four characters) -> handler. Further operations add theirs here.
 HANDLERS = {
     "FSpt": fs_properties_handler,
+    "F2BL": logon_handler,
+    "HXIL": logon_handler,
+    "HXtk": tickle_handler,
+    "FSsi": identities_handler,
 }
 
 

@@ -200,6 +200,7 @@ void resetProcessState()
     HX::FilesetContainer::setQAGlobalRootPath(QString());
     HX::StatusServer::instance()->resetForTests();
     HX::HXSingleton<HX::ClientFingerprint>::instance()->forgetCachedFingerprintForTests();
+    HX::FingerprintHandler::setProgramFolderForTests(QString());
     HX::MainController::m_IsImagingMode = false;
     // The request path's test seams: QA mocks, retry switches and sleeps, probe connections.
     HX::ServerConnection::resetForTests();
