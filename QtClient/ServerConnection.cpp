@@ -491,6 +491,5 @@ bool ServerConnection::reachServer()
     return reached;
 }
 
-void ServerConnection::sendFailedStatusUpdates() {}
 
 } // namespace HX

@@ -14,12 +14,13 @@
 // may be called from any thread.
 //
 // The check-in operations (logon, tickle, identities) and the setters through which their
-// replies take effect live in ServerConnectionCheckIn.cpp. Least form still: the status
-// operations (sendFailedStatusUpdates does nothing).
+// replies take effect live in ServerConnectionCheckIn.cpp; the fileset status reports and
+// the fileset properties in ServerConnectionFilesets.cpp.
 
 #include "QtClient/Connector.h"
 #include "QtClient/RequestRouting.h"
 
+#include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/records/FilterMatch.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/transport/DravikRequest.h"
@@ -32,6 +33,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -118,7 +120,20 @@ public:
 
     // Tries the server's endpoint, retrying as a request does; true when it answered.
     bool reachServer();
+    // Sends the reports that could not be sent again, in ascending revision id; each one that
+    // goes through leaves the list.
     void sendFailedStatusUpdates();
+
+    // The status of one revision ("ssV2"). True when the server acknowledged it, when it equals
+    // the last report sent for the revision, or in imaging mode (nothing sent). A report that
+    // could not be sent is kept for sendFailedStatusUpdates unless `resend` is set.
+    bool sendFilesetStatusImpl(FilesetStatusValue status, quint32 revisionId, quint32 version, int percentage,
+                               quint32 triggerAssociationId, bool resend);
+    // Fills plist_data, found and askAgainLater of the listed revisions; true when `list`
+    // holds an answer.
+    virtual bool getFilesetPropertiesList(gpb_server::FilesetPropertiesList& list);
+    const QMap<quint32, gpb_client::FilesetStatus>& failedStatuses() const { return failedStatuses_; }
+    const QMap<quint32, gpb_client::FilesetStatus>& lastSentStatuses() const { return lastSentStatuses_; }
 
     // Check-in. logonToServer: true when the server answered with a non-zero user id; the
     // pointer (may be null) gets the id of any answer, 0 included. sendTickle: 0 answered and
@@ -199,6 +214,9 @@ Q_SIGNALS:
 
 private:
     ReplyDevice answerFromMocks(const DravikRequest& header, const QByteArray& payload);
+    // The HTTP-fileset path: properties from the containers on disk; throws when one is missing
+    // or unreadable.
+    bool getPropertiesFromContainers(gpb_server::FilesetPropertiesList& list);
 
     bool lastAllowed_ = false;
     bool imagingMode_ = false;
@@ -216,6 +234,11 @@ private:
     gpb_server::FeatureFlags featureFlags_;
     bool allowUserDataCollection_ = true;
     mutable unsigned int imagingServerPort_ = 0;
+
+    // The fileset status reports: the last one per revision that could not be sent, and the
+    // last one sent.
+    QMap<quint32, gpb_client::FilesetStatus> failedStatuses_;
+    QMap<quint32, gpb_client::FilesetStatus> lastSentStatuses_;
 
     static bool qaMode_;
     static QSet<ServerRequestAbstractMock*> qaMocks_;

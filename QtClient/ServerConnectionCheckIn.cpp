@@ -256,6 +256,8 @@ void ServerConnection::resetStateForTests()
     featureFlags_ = gpb_server::FeatureFlags();
     allowUserDataCollection_ = true;
     imagingServerPort_ = 0;
+    failedStatuses_.clear();
+    lastSentStatuses_.clear();
 }
 
 std::vector<FilterMatch> ServerConnection::filterMatchVector() const

@@ -548,3 +548,192 @@ TEST_F(ServerRequestPeer, PropertiesDownloadWithNothingReachableWritesNothing)
     EXPECT_EQ(toArg(FilesetPropertiesDownload::commsError), QStringLiteral("commsError"));
     EXPECT_EQ(toArg(static_cast<FilesetPropertiesDownload::Result>(9)), QString());
 }
+
+// ---- fileset status reports and the fileset properties of a list ----
+
+namespace {
+
+// The 56-byte reply record: magic, echoed code, then words 2..13; word 5 the model version,
+// word 6 the standing.
+QString statusReply(quint32 modelVersion, quint32 standing, const char* codeHex = "73735632" /* "ssV2" */)
+{
+    QString hex = QStringLiteral("4b656d75") + QLatin1String(codeHex);
+    for (int word = 2; word < 14; ++word) {
+        const quint32 value = word == 5 ? modelVersion : word == 6 ? standing : 0;
+        hex += QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0'));
+    }
+    return hex;
+}
+
+// A new model version makes the catalog ask for the restrictions ("HXgr"): an empty answer.
+QJsonObject statusBehaviour(quint32 modelVersion, quint32 standing)
+{
+    return {{"replies", QJsonObject{{"ssV2", QJsonObject{{"hex", statusReply(modelVersion, standing)}, {"format", "raw"}}},
+                                    {"HXgr", QJsonObject{{"hex", "00000000"}, {"format", "raw"}}}}},
+            {"request_types", QJsonObject{{"ssV2", "gpb_client.FilesetStatus"}}}};
+}
+
+QList<QJsonObject> reports(const QList<QJsonObject>& requests)
+{
+    QList<QJsonObject> result;
+    for (const QJsonObject& r : requests)
+        if (r.value("code").toString() == QStringLiteral("ssV2"))
+            result.append(r);
+    return result;
+}
+
+} // namespace
+
+TEST_F(ServerRequestPeer, StatusReportGoesOutOnceAndItsReplySetsTheStanding)
+{
+    const auto server = startPeer(QStringLiteral("server"), statusBehaviour(77, 0));
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    m_connection->setUserId(ucgid_t(0x0000000200000011ULL));
+
+    EXPECT_TRUE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(3), 5, 9, 50, 4, false));
+    EXPECT_TRUE(m_connection->lastAllowed());
+    EXPECT_FALSE(m_connection->archived_);
+    EXPECT_EQ(m_connection->lastModelVersion(), 77);
+    EXPECT_TRUE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(3), 5, 9, 50, 4, false)) << "same again";
+    ASSERT_EQ(reports(recorded(*server)).size(), 1) << "an unchanged report is not sent";
+    EXPECT_TRUE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(3), 5, 9, 60, 4, false));
+    ASSERT_EQ(reports(recorded(*server)).size(), 2) << "another percentage is another report";
+
+    const QJsonObject first = reports(recorded(*server))[0];
+    EXPECT_EQ(first.value("code").toString(), QStringLiteral("ssV2"));
+    EXPECT_EQ(first.value("version_or_user_id").toInt(), 0x11);
+    EXPECT_EQ(first.value("platform").toInt(), 0);
+    const QJsonArray params = first.value("params").toArray();
+    const int size = int(QByteArray::fromHex(first.value("payload_hex").toString().toLatin1()).size());
+    EXPECT_EQ(params, QJsonArray({size, 0, size, 2}));
+    const QJsonObject report = first.value("payload_json").toObject();
+    EXPECT_EQ(report.value("fs_revision_id").toInt(), 5);
+    EXPECT_EQ(report.value("status").toInt(), 3);
+    EXPECT_EQ(report.value("percentage").toInt(), 50);
+    EXPECT_EQ(report.value("version").toInt(), 9);
+    EXPECT_EQ(report.value("trigger_association_id").toInt(), 4);
+    EXPECT_TRUE(report.contains("is_selected_by_default")) << "always set";
+    EXPECT_FALSE(report.contains("theTime"));
+
+    struct Standing {
+        quint32 word6;
+        bool allowed;
+        bool archived;
+    };
+    int percentage = 70;
+    for (const Standing& s : {Standing{2, false, true}, Standing{1, false, false}, Standing{0, true, false}}) {
+        SCOPED_TRACE(s.word6);
+        writeBehaviour(server->stateDir(), statusBehaviour(78, s.word6));
+        EXPECT_TRUE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(3), 5, 9, percentage++, 4, false));
+        EXPECT_EQ(m_connection->lastAllowed(), s.allowed);
+        EXPECT_EQ(m_connection->archived_, s.archived);
+    }
+    // A reply that does not echo "ssV2" counts as sent, not acknowledged.
+    writeBehaviour(server->stateDir(),
+                   {{"replies", QJsonObject{{"ssV2", QJsonObject{{"hex", statusReply(78, 0, "4858746b" /* "HXtk" */)}, {"format", "raw"}}}}}});
+    EXPECT_FALSE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(3), 5, 9, 99, 4, false));
+    EXPECT_TRUE(m_connection->failedStatuses().isEmpty());
+    EXPECT_EQ(m_connection->lastSentStatuses().value(5).percentage(), 99);
+}
+
+TEST_F(ServerRequestPeer, StatusReportThatCannotBeSentIsSentAgainLater)
+{
+    const auto server = startPeer(QStringLiteral("server"), {{"mode", "refuse"}});
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    ServerConnection::QAsetRetriesInTests(false);
+    EXPECT_FALSE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(6), 8, 1, 0, 0, false));
+    EXPECT_FALSE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(7), 3, 1, 0, 0, false));
+    ASSERT_EQ(m_connection->failedStatuses().keys(), QList<quint32>({3, 8}));
+    m_connection->sendFailedStatusUpdates();
+    EXPECT_EQ(m_connection->failedStatuses().size(), 2) << "still unreachable: kept";
+
+    QJsonObject answering = statusBehaviour(5, 0);
+    writeBehaviour(server->stateDir(), answering);
+    m_connection->sendFailedStatusUpdates();
+    EXPECT_TRUE(m_connection->failedStatuses().isEmpty());
+    const QList<QJsonObject> seen = reports(recorded(*server));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].value("payload_json").toObject().value("fs_revision_id").toInt(), 3) << "ascending revision id";
+    EXPECT_EQ(seen[1].value("payload_json").toObject().value("status").toInt(), 6);
+}
+
+TEST_F(ServerRequestPeer, ImagingModeSendsNoStatus)
+{
+    const auto server = startPeer(QStringLiteral("server"), statusBehaviour(1, 0));
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    m_connection->initServer(true, 0, nullptr);
+    EXPECT_TRUE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(3), 5, 9, 50, 0, false));
+    EXPECT_TRUE(recorded(*server).isEmpty());
+    EXPECT_TRUE(m_connection->lastSentStatuses().isEmpty());
+    EXPECT_TRUE(m_connection->failedStatuses().isEmpty());
+}
+
+namespace {
+
+QJsonObject propertiesBehaviour(const QJsonArray& entries)
+{
+    return {{"replies", QJsonObject{{"FSpt", QJsonObject{{"type", "gpb_server.FilesetPropertiesList"},
+                                                         {"json", QJsonObject{{"fs_property", entries}}}}}}}};
+}
+
+} // namespace
+
+TEST_F(ServerRequestPeer, PropertiesListFallsBackToTheServerWhenARelayDeclines)
+{
+    // relay1 knows nothing (empty list: the next upstream), relay2 declines for good (the
+    // server is asked), and the server declines too: its list is the answer.
+    const auto relay1 = startPeer(QStringLiteral("relay1"), propertiesBehaviour({}));
+    const auto relay2 = startPeer(QStringLiteral("relay2"), propertiesBehaviour({property(11, true), property(12, false, 0)}));
+    const auto server = startPeer(QStringLiteral("server"), propertiesBehaviour({property(11, true), property(12, false, 0), property(13, true)}));
+    ASSERT_TRUE(relay1->started() && relay2->started() && server->started());
+    configure(server->port(), {relay1->port(), relay2->port()});
+    QSignalSpy contacted(m_connection.get(), &ServerConnection::serverContacted);
+
+    gpb_server::FilesetPropertiesList list = wantedRevisions();
+    ASSERT_TRUE(m_connection->getFilesetPropertiesList(list));
+    ASSERT_EQ(list.fs_property_size(), 3);
+    EXPECT_TRUE(list.fs_property(2).found()) << "the server's list";
+    EXPECT_EQ(contacted.count(), 1);
+    EXPECT_EQ(recorded(*relay1).size(), 1);
+    EXPECT_EQ(recorded(*relay2).size(), 1);
+    EXPECT_EQ(recorded(*server).size(), 1);
+    EXPECT_TRUE(m_sleeps.empty());
+    EXPECT_EQ(m_connection->currentUpstreamPort(), server->port()) << "stays on the upstream that answered last";
+    EXPECT_FALSE(m_connection->connector().inLoop());
+}
+
+TEST_F(ServerRequestPeer, PropertiesListRetriesAnUpstreamThatAsksAgainThenMovesOn)
+{
+    const auto relay = startPeer(QStringLiteral("relay"), propertiesBehaviour({property(11, false, 1)}));
+    const auto server = startPeer(QStringLiteral("server"), propertiesBehaviour({property(11, true), property(12, true), property(13, true)}));
+    ASSERT_TRUE(relay->started() && server->started());
+    configure(server->port(), {relay->port()});
+    gpb_server::FilesetPropertiesList list = wantedRevisions();
+    ASSERT_TRUE(m_connection->getFilesetPropertiesList(list));
+    EXPECT_TRUE(list.fs_property(0).found());
+    // 'Ask Again': 61 tries on the relay with waits of 500 ms more each, up to 20 s; then the server.
+    EXPECT_EQ(recorded(*relay).size(), 61);
+    ASSERT_EQ(m_sleeps.size(), 60u);
+    EXPECT_EQ(m_sleeps.front(), 500);
+    EXPECT_EQ(m_sleeps[39], 20000);
+    EXPECT_EQ(m_sleeps.back(), 20000);
+    EXPECT_EQ(recorded(*server).size(), 1);
+}
+
+TEST_F(ServerRequestPeer, PropertiesListWhenEveryUpstreamFailsResetsTheList)
+{
+    const auto relay = startPeer(QStringLiteral("relay"), {{"mode", "close"}});
+    const auto server = startPeer(QStringLiteral("server"), {{"mode", "close"}});
+    ASSERT_TRUE(relay->started() && server->started());
+    configure(server->port(), {relay->port()});
+    ServerConnection::QAsetRetriesInTests(false);
+    gpb_server::FilesetPropertiesList list = wantedRevisions();
+    EXPECT_FALSE(m_connection->getFilesetPropertiesList(list));
+    EXPECT_FALSE(list.fs_property(0).found()) << "the list is left as it was";
+    EXPECT_EQ(recorded(*relay).size(), 1);
+    EXPECT_EQ(recorded(*server).size(), 1);
+    EXPECT_EQ(m_connection->currentUpstreamPort(), relay->port()) << "the list starts again";
+}
