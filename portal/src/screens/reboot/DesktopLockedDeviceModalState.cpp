@@ -82,5 +82,5 @@ QString DesktopLockedDeviceModalState::phoneUrl() const
     QUrl url;
     url.setScheme(QStringLiteral("tel"));
     url.setPath(m_organization.phone);
-    return url.toString();
+    return url.toString(QUrl::FullyEncoded);
 }
