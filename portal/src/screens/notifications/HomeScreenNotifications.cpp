@@ -123,9 +123,11 @@ void HomeScreenNotifications::deliver(const GetUserNotificationsResponse& respon
         m_notifications.insert(message.messageId, model);
     }
     QPointer<HomeScreenNotifications> self(this);
-    m_service.getActiveNotifications([self](const QList<qint64>& delivered) {
+    m_service.getActiveNotifications([self](const QList<qint64>& active) {
         if (!self)
             return;
+        // Withdrawing changes the service's own list.
+        const QList<qint64> delivered = active;
         for (qint64 id : delivered) {
             if (id != LocalNotificationsService::kRestartNotificationId && !self->m_notifications.contains(id))
                 self->m_service.cancelNotification(id);
