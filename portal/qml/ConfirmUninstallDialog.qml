@@ -9,6 +9,7 @@ Popup {
     id: dialog
     objectName: "confirmUninstallDialog"
     property var actions: null
+    property var appWindow: null
     modal: true
     anchors.centerIn: parent
     padding: 24
@@ -44,7 +45,7 @@ Popup {
                 objectName: "confirmUninstallOk"
                 text: screens.text("Uninstall", "Désinstaller", "Deinstallation")
                 background: Rectangle { radius: 8; color: "white"; border.color: "#D9072B" }
-                onClicked: ApplicationWindow.window.checkConnection(function() {
+                onClicked: dialog.appWindow.checkConnection(function() {
                     var actions = dialog.actions
                     dialog.close()
                     actions.uninstall()

@@ -11,14 +11,15 @@ Item {
     property var revisionId: 0
     readonly property var details: detailsState ? detailsState.details : null
     property var detailsState: null
+    readonly property var appWindow: ApplicationWindow.window
 
     Component.onCompleted: detailsState = screens.detailsScreen(revisionId, screen)
     Component.onDestruction: if (detailsState) detailsState.dispose()
 
     Connections {
         target: screen.detailsState
-        function onRedirectToHomeScreen() { ApplicationWindow.window.redirectToHomeScreen() }
-        function onReportStatus(view) { ApplicationWindow.window.reportFilesetStatus(view) }
+        function onRedirectToHomeScreen() { screen.appWindow.redirectToHomeScreen() }
+        function onReportStatus(view) { screen.appWindow.reportFilesetStatus(view) }
         function onChanged() { if (screen.details) titleActions.redraw() }
     }
 
@@ -82,7 +83,7 @@ Item {
                     iconAsset: "assets/icons/reset2.svg"
                     look: "surface"
                     fixedWidth: 175
-                    onPressed: ApplicationWindow.window.openUrl(screen.details.itunesStoreUrl)
+                    onPressed: screen.appWindow.openUrl(screen.details.itunesStoreUrl)
                 }
             }
         }

@@ -9,6 +9,7 @@ ColumnLayout {
     objectName: "lockedDeviceModalContent"
     property bool missing: false
     property var lockedState: null
+    readonly property var appWindow: ApplicationWindow.window
     Component.onCompleted: lockedState = screens.lockedDeviceModal(missing, content)
     width: 432
     spacing: 0
@@ -48,7 +49,7 @@ ColumnLayout {
             text: content.lockedState ? content.lockedState.phone : ""
             font.underline: true
             font.pixelSize: 14
-            TapHandler { onTapped: ApplicationWindow.window.openUrl(content.lockedState.phoneUrl()) }
+            TapHandler { onTapped: content.appWindow.openUrl(content.lockedState.phoneUrl()) }
         }
     }
     Text {

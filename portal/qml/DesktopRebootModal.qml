@@ -1,7 +1,7 @@
 // The reboot dialog over the whole window: what is required and by when, the applications
 // still running, the countdowns, and the progress view while the installation runs (black
 // surface, install lock held). It can be closed only while no deadline has passed and the
-// installation is not running; onClose is the home screen's close callback.
+// installation is not running; closeRequested asks the home screen to close it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +9,7 @@ import QtQuick.Layouts
 Popup {
     id: dialog
     objectName: "rebootModal"
-    property var onClose: null
+    signal closeRequested()
     property var modalState: null
     parent: Overlay.overlay
     x: 0
@@ -24,12 +24,7 @@ Popup {
     onClosed: if (modalState) modalState.dispose()
     Connections {
         target: dialog.modalState
-        function onCloseRequested() {
-            if (typeof dialog.onClose === "function")
-                dialog.onClose()
-            else
-                dialog.close()
-        }
+        function onCloseRequested() { dialog.closeRequested() }
     }
 
     Overlay.modal: Item {}

@@ -18,7 +18,10 @@ Item {
     signal pressed()
     signal optionChosen(string id)
     readonly property color primary: kiosk.primaryColor
+    readonly property var appWindow: ApplicationWindow.window
     readonly property bool split: options.length > 0
+    implicitWidth: fixedWidth
+    implicitHeight: fixedHeight
     width: fixedWidth
     height: fixedHeight
 
@@ -30,7 +33,7 @@ Item {
         lightStyle: action.lightStyle
         mainAction: action.pressable ? function() { action.pressed() } : null
         options: action.options.map(function(o) { return { label: o.label, action: function() { action.optionChosen(o.id) } } })
-        onCheckConnection: function(run) { ApplicationWindow.window.checkConnection(run) }
+        onCheckConnection: function(run) { action.appWindow.checkConnection(run) }
     }
 
     Rectangle {
@@ -69,7 +72,7 @@ Item {
             anchors.fill: parent
             // Also when disabled, so the tap does not reach the card below.
             cursorShape: action.pressable ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: if (action.pressable) ApplicationWindow.window.checkConnection(function() { action.pressed() })
+            onClicked: if (action.pressable) action.appWindow.checkConnection(function() { action.pressed() })
         }
     }
 }

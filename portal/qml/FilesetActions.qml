@@ -9,6 +9,7 @@ Item {
     property var fileset: null
     property bool withIcon: true
     property bool withMoreOptions: true
+    readonly property var appWindow: ApplicationWindow.window
     readonly property var actions: stateHolder.value
     implicitWidth: 140
     implicitHeight: 32
@@ -47,7 +48,7 @@ Item {
             if (area.actions.mode === "install")
                 area.actions.install()
             else if (area.actions.mode === "uninstall")
-                confirmComponent.createObject(ApplicationWindow.window.contentItem, { actions: area.actions }).open()
+                confirmComponent.createObject(area.appWindow.contentItem, { actions: area.actions, appWindow: area.appWindow }).open()
         }
         onOptionChosen: function(id) { area.actions.runOption(id) }
     }

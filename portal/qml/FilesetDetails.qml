@@ -9,6 +9,7 @@ Flickable {
     objectName: "filesetDetails"
     property var details: null
     property bool expanded: false
+    readonly property var appWindow: ApplicationWindow.window
     readonly property color primary: kiosk.primaryColor
     contentHeight: column.implicitHeight + 48
     boundsBehavior: Flickable.StopAtBounds
@@ -171,7 +172,7 @@ Flickable {
                     textFormat: page.details && page.details.descriptionIsHtml ? Text.RichText : Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 16
-                    onLinkActivated: function(link) { if (page.details.isOpenableLink(link)) ApplicationWindow.window.openUrl(link) }
+                    onLinkActivated: function(link) { if (page.details.isOpenableLink(link)) page.appWindow.openUrl(link) }
                 }
                 Text {
                     id: shortText
@@ -188,7 +189,7 @@ Flickable {
                     lineHeight: html ? 1 : 1.5
                     maximumLineCount: html ? 100000 : 6
                     elide: html ? Text.ElideNone : Text.ElideRight
-                    onLinkActivated: function(link) { if (page.details.isOpenableLink(link)) ApplicationWindow.window.openUrl(link) }
+                    onLinkActivated: function(link) { if (page.details.isOpenableLink(link)) page.appWindow.openUrl(link) }
                 }
             }
             // ReadMoreButton

@@ -1,6 +1,6 @@
 // One entry of the catalogue: icon, title and category, the reboot, update and problem
 // indicators, the action area, and the first two lines of the description. A tap outside the
-// action buttons opens the details screen (onOpen).
+// action buttons opens the details screen (the signal open).
 import QtQuick
 import QtQuick.Layouts
 
@@ -8,7 +8,8 @@ Rectangle {
     id: card
     objectName: "filesetItem"
     property var fileset: null
-    property var onOpen: null   // function(fileset)
+    // Opens the details screen; the catalogue list connects the home screen's pushDetailPage.
+    signal open(var fileset)
     property bool hovered: false
     readonly property color primary: kiosk.primaryColor
     radius: 8
@@ -31,7 +32,7 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onEntered: card.hovered = true
         onExited: card.hovered = false
-        onClicked: if (typeof card.onOpen === "function") card.onOpen(card.fileset)
+        onClicked: card.open(card.fileset)
     }
 
     ColumnLayout {

@@ -52,7 +52,7 @@ ApplicationWindow {
     // One user notification's dialog ({title, body, author, url, urlLabel}); closed() runs once
     // it is closed.
     function showNotificationDialog(message, transparentBarrier, closed) {
-        var properties = { transparentBarrier: transparentBarrier }
+        var properties = { transparentBarrier: transparentBarrier, appWindow: root }
         for (var key in message)
             properties[key] = message[key]
         var dialog = notificationComponent.createObject(root.contentItem, properties)

@@ -14,6 +14,7 @@ Popup {
     property string url: ""
     property string urlLabel: ""
     property bool transparentBarrier: false
+    property var appWindow: null
     readonly property bool hasLink: url !== "" && urlLabel !== ""
     modal: true
     anchors.centerIn: parent
@@ -76,7 +77,7 @@ Popup {
                 text: dialog.hasLink ? dialog.urlLabel : "OK"
                 palette.buttonText: "white"
                 background: Rectangle { radius: 8; color: kiosk.primaryColor }
-                onClicked: dialog.hasLink ? ApplicationWindow.window.openUrl(dialog.url) : dialog.close()
+                onClicked: dialog.hasLink ? dialog.appWindow.openUrl(dialog.url) : dialog.close()
             }
         }
     }
