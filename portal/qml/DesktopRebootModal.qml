@@ -11,11 +11,11 @@ Popup {
     objectName: "rebootModal"
     signal closeRequested()
     property var modalState: null
-    parent: Overlay.overlay
-    x: 0
-    y: 0
-    width: parent ? parent.width : 0
-    height: parent ? parent.height : 0
+    // Over the whole window, whatever item opened it.
+    x: parent ? -parent.mapToItem(null, 0, 0).x : 0
+    y: parent ? -parent.mapToItem(null, 0, 0).y : 0
+    width: Overlay.overlay ? Overlay.overlay.width : 0
+    height: Overlay.overlay ? Overlay.overlay.height : 0
     modal: true
     padding: 0
     closePolicy: Popup.NoAutoClose
@@ -32,11 +32,15 @@ Popup {
         objectName: "rebootModalSurface"
         color: dialog.modalState && dialog.modalState.progressMode ? "black" : "transparent"
         Behavior on color { ColorAnimation { duration: 200 } }
-        // A tap outside the dialog closes it when closing is allowed.
-        TapHandler { onTapped: if (dialog.modalState) dialog.modalState.requestClose() }
     }
 
     contentItem: Item {
+        // A tap outside the dialog closes it when closing is allowed.
+        MouseArea {
+            objectName: "rebootModalBarrier"
+            anchors.fill: parent
+            onClicked: if (dialog.modalState) dialog.modalState.requestClose()
+        }
         Rectangle {
             id: card
             objectName: "rebootModalCard"
@@ -47,7 +51,7 @@ Popup {
             color: "#FAFAFA"
             border.color: "#E2DDDD"
             // Taps on the dialog itself do nothing.
-            TapHandler {}
+            MouseArea { anchors.fill: parent }
             readonly property var s: dialog.modalState
 
             ColumnLayout {

@@ -19,6 +19,7 @@ Popup {
     modal: true
     anchors.centerIn: parent
     padding: 24
+    contentWidth: 470
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { radius: 8; color: "#FAFAFA" }
     Overlay.modal: Rectangle { color: dialog.transparentBarrier ? "transparent" : Qt.rgba(0, 0, 0, 0.5) }
