@@ -325,6 +325,43 @@ TEST_F(Catalogue, UninstallAsksFirstAndCancelSendsNothing)
     ASSERT_TRUE(waitUntil([&] { return textOf(findItem(root(), "snackBarText")) == "Uninstallation successfully requested"; }));
 }
 
+TEST_F(Catalogue, CategoryLabelChoosesItsIcon)
+{
+    QQuickItem* column = scene(R"(Column {
+        y: 80
+        CategoryLabel { objectName: "asset"; category: ({ name: "Tools", iconData: "assets/icons/package.svg" }); iconColor: "#0465DA" }
+        CategoryLabel { objectName: "broken"; category: ({ name: "Broken", iconData: "not base64 at all" }) }
+        CategoryLabel { objectName: "none"; category: ({ name: "Plain", iconData: "" }) }
+        CategoryLabel { objectName: "web"; category: ({ name: "Web", iconData: "http://127.0.0.1:9/x.png" }) }
+    })");
+    column->setParentItem(root());
+    struct Row {
+        const char* name;
+        const char* kind;
+        const char* asset;   // the asset icon shown, or nullptr for none
+    };
+    const Row rows[] = {
+        {"asset", "asset", "assets/icons/package.svg"},
+        {"broken", "bytes", "assets/icons/data--categorical.svg"},
+        {"none", "fallback", "assets/icons/data--categorical.svg"},
+    };
+    for (const Row& row : rows) {
+        QQuickItem* label = findItem(column, row.name);
+        ASSERT_TRUE(label) << row.name;
+        EXPECT_EQ(label->property("kind").toString(), row.kind) << row.name;
+        QQuickItem* icon = findItem(label, "categoryAssetIcon");
+        ASSERT_TRUE(waitUntil([&] { return icon->isVisible(); })) << row.name;
+        EXPECT_EQ(icon->property("asset").toString(), row.asset) << row.name;
+    }
+    const QColor tint = findItem(findItem(column, "asset"), "categoryAssetIcon")->property("color").value<QColor>();
+    EXPECT_EQ(tint, QColor("#0465DA"));
+    // An address that cannot be loaded (nothing listens on that port) ends on the fallback icon too.
+    QQuickItem* web = findItem(column, "web");
+    EXPECT_EQ(web->property("kind").toString(), "url");
+    ASSERT_TRUE(waitUntil([&] { return findItem(web, "categoryAssetIcon")->isVisible(); }, 20000));
+    EXPECT_FALSE(findItem(web, "loadingIcon")->isVisible());
+}
+
 TEST_F(Catalogue, OutcomeDialogsStackOnOneBackdrop)
 {
     FilesetModel licences = catalogueEntry(8, "Keynote", FilesetStatus::appStoreNotEnoughLicenses);
