@@ -25,6 +25,12 @@ Item {
     width: fixedWidth
     height: fixedHeight
 
+    // Below the buttons: a tap that a disabled button does not take ends here, not on the card.
+    MouseArea {
+        objectName: "filesetActionAbsorber"
+        anchors.fill: parent
+    }
+
     SplitButton {
         objectName: "filesetActionSplit"
         visible: action.split

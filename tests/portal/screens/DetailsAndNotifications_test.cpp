@@ -300,6 +300,10 @@ TEST(NotificationModel, ReadFromTheMessageText)
         R"({"title":" T ","body":"B","author":"A","url":"https://x.example","url_label":"","expires_at":null})");
     EXPECT_EQ(model.title, "T");
     EXPECT_FALSE(model.hasLink());
+    const QVariantMap dialog = notificationDialogMessage(model);
+    EXPECT_EQ(dialog.value("url").toString(), "https://x.example");
+    EXPECT_EQ(dialog.value("urlLabel").toString(), "");
+    EXPECT_EQ(dialog.value("author").toString(), "A");
     EXPECT_TRUE(NotificationModel::fromJsonText(R"({"url":"u","url_label":"Open"})").hasLink());
     EXPECT_THROW(NotificationModel::fromJsonText(R"({"expires_at":"tomorrow"})"), NotificationFormatError);
     EXPECT_THROW(NotificationModel::fromJsonText("[]"), NotificationFormatError);

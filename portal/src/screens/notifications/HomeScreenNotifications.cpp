@@ -27,6 +27,13 @@ QString messageOf(const std::exception_ptr& error)
 
 } // namespace
 
+QVariantMap notificationDialogMessage(const NotificationModel& model)
+{
+    return {{QStringLiteral("title"), model.title}, {QStringLiteral("body"), model.body},
+            {QStringLiteral("author"), model.author}, {QStringLiteral("url"), model.url},
+            {QStringLiteral("urlLabel"), model.urlLabel}};
+}
+
 HomeScreenNotifications::HomeScreenNotifications(ServerApi& api, KioskPlatformService& platform,
                                                  LocalNotificationsService& notifications, const Translate& translate,
                                                  Hooks hooks, QObject* parent)

@@ -15,9 +15,14 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
+
+// The dialog's message as the shell's showNotificationDialog takes it: {title, body, author,
+// url, urlLabel}.
+QVariantMap notificationDialogMessage(const NotificationModel& model);
 
 class HomeScreenNotifications : public QObject {
     Q_OBJECT
