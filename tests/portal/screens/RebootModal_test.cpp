@@ -292,6 +292,31 @@ TEST_F(RebootModal, DatesOfTheDeadlineLine)
     EXPECT_TRUE(closed);
 }
 
+TEST_F(RebootModal, DeadlineLinesInGermanAndFrench)
+{
+    RebootStatus status = pending();
+    status.forcedRebootDeadline = kNow + 3600;
+    TranslateDe de;
+    DesktopRebootModalState german(api, lock, applications, de, {});
+    api.reboot = status;
+    german.open();
+    ASSERT_TRUE(portaltest::waitUntil([&] { return german.rebootStatus() == status; }));
+    EXPECT_EQ(german.deadlineLine(), "Das Gerät wird am 2025-03-01 18:00:00.000 neu gestartet");
+    EXPECT_EQ(german.startLabel(), "Installation starten");
+    german.dispose();
+
+    status.forcedRebootDeadline = RebootStatus::kNoDeadline;
+    status.softRebootDeadline = kNow + 3600;
+    TranslateFr fr;
+    DesktopRebootModalState french(api, lock, applications, fr, {});
+    api.reboot = status;
+    french.open();
+    ASSERT_TRUE(portaltest::waitUntil([&] { return french.rebootStatus() == status; }));
+    EXPECT_EQ(french.deadlineLine(),
+              QString::fromUtf8("L'administrateur vous demande de redémarrer l'appareil d'ici à 2025-03-01 18:00:00.000"));
+    EXPECT_EQ(french.title(), QString::fromUtf8("L'installation va devoir redémarrer"));
+}
+
 TEST(LockedDeviceModal, MissingDeviceWithoutOrganisationTexts)
 {
     portaltest::FakeServerApi api;
