@@ -61,10 +61,13 @@ TEST_F(MessagingThreadTest, NewDeviceIdReachesTheHandlersInTheirThread)
 
 TEST_F(MessagingThreadTest, UpdateControllerRequestGoesStraightToTheStatusServer)
 {
+    // The status server hands it on to the listener in its worker thread.
+    HX::StatusServer::instance()->initWithPort(0);
     auto& handlers = m_thread->subscriptionController();
     QMetaObject::invokeMethod(&handlers, [&handlers] { Q_EMIT handlers.onConnectUpdateController("10.0.0.9", 20011); },
                               Qt::BlockingQueuedConnection);
-    EXPECT_EQ(HX::StatusServer::instance()->updateController(), QStringLiteral("10.0.0.9:20011"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return HX::StatusServer::instance()->updateController() == QStringLiteral("10.0.0.9:20011"); }, 5000));
 }
 
 TEST_F(MessagingThreadTest, DestroyingTheOwnerStopsTheThreadFirst)
