@@ -82,7 +82,6 @@ bool KioskServerThread::startListening()
         return false;
     }
     m_listeningPort = port;
-    Q_EMIT listening(port);
     return true;
 }
 

@@ -52,8 +52,6 @@ Q_SIGNALS:
     void geoLocationUpdated(const QGeoPositionInfo& position);
     void userNotificationsRequested(void* client, int requestId, QString username);
     void userNotificationAcknowledged(int messageId, QString username);
-    // Emitted in this thread once listening succeeded (tests wait for it).
-    void listening(quint16 port);
 
 public Q_SLOTS:
     void slotUpdateState(const gpb_kiosk::ControllerState& state);

@@ -3,6 +3,7 @@
 // server runs its real listener thread; the controller and the server are the real ones.
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
+#include "QtClient/KioskGeoPositionInfoSource.h"
 #include "QtClient/KioskServer.h"
 #include "QtClient/KioskServerThread.h"
 #include "QtClient/KioskSocket.h"
@@ -560,6 +561,63 @@ TEST_F(KioskLink, TheRealAccountOfAnotherUsersPortalIsChecked)
     logIn(*p, "nobody");
     ASSERT_EQ(m_server->userLoginList().size(), 1u);
     EXPECT_EQ(m_server->userLoginList()[0].getUsername(), "nobody");
+}
+
+// The location source asks the portals of the catalog's portal server.
+class PortalLocation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KioskServer::setListenerEnabledForTests(true);
+        m_port = freePort();
+        HX::HXSingleton<HX::PrefManager>::instance()->kioskPort = m_port;
+        KioskServer* server = HX::Catalog::instance()->kioskServer();
+        server->startServer();
+        ASSERT_TRUE(pumpUntil([&] { return server->listenerThread()->listeningPort() == m_port; }));
+    }
+    quint16 m_port = 0;
+};
+
+TEST_F(PortalLocation, EveryAttemptAsksThePortalAndNoAnswerEndsClosed)
+{
+    FakePortal portal(m_port);
+    ASSERT_EQ(portal.waitForReceived().value("msgType").toString(), "controllerState");
+    KioskGeoPositionInfoSource source(nullptr);
+    QSignalSpy errors(&source, &QGeoPositionInfoSource::errorOccurred);
+    source.requestUpdate(900);
+    ASSERT_TRUE(arrived(errors)) << "given up";
+    EXPECT_EQ(errors.first().at(0).value<QGeoPositionInfoSource::Error>(), QGeoPositionInfoSource::ClosedError)
+        << "the portal connected before the source existed: no portal user counted";
+    int asked = 0;
+    for (QJsonObject got = portal.waitForReceived(500); !got.isEmpty(); got = portal.waitForReceived(500))
+        asked += got.value("msgType").toString() == QLatin1String("geoLocationReq") ? 1 : 0;
+    EXPECT_EQ(asked, 3);
+}
+
+TEST_F(PortalLocation, ThePortalsAnswerEndsTheRequest)
+{
+    KioskGeoPositionInfoSource source(nullptr);
+    FakePortal portal(m_port);
+    ASSERT_EQ(portal.waitForReceived().value("msgType").toString(), "controllerState");
+    // A user reported after the source was made counts as a portal user.
+    portal.send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}));
+    QSignalSpy positions(&source, &QGeoPositionInfoSource::positionUpdated);
+    QSignalSpy errors(&source, &QGeoPositionInfoSource::errorOccurred);
+    source.requestUpdate(30000);
+    ASSERT_EQ(portal.waitForReceived().value("msgType").toString(), "geoLocationReq");
+    portal.send(msg("geoLocationResp", "geoLocationResp",
+                    {{"error", "geoLocationNoError"}, {"latitude", 52.52}, {"longitude", 13.4}, {"altitude", 34.0}}));
+    ASSERT_TRUE(arrived(positions));
+    EXPECT_DOUBLE_EQ(source.lastKnownPosition().coordinate().latitude(), 52.52);
+    EXPECT_EQ(source.error(), QGeoPositionInfoSource::NoError);
+    EXPECT_TRUE(portal.waitForReceived(500).isEmpty()) << "no more attempts";
+    EXPECT_EQ(errors.count(), 0);
+
+    // With that portal user counted, giving up is a time-out, not a closed link.
+    source.requestUpdate(300);
+    ASSERT_TRUE(arrived(errors));
+    EXPECT_EQ(errors.first().at(0).value<QGeoPositionInfoSource::Error>(), QGeoPositionInfoSource::UpdateTimeoutError);
+    EXPECT_EQ(source.error(), QGeoPositionInfoSource::NoError);
 }
 
 } // namespace
