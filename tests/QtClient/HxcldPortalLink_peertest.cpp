@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -61,11 +60,6 @@ protected:
                               "<key>kioskPort</key><integer>"
                                   + QByteArray::number(m_port) + "</integer></dict></plist>\n");
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The daemon's per-user settings stay in the test's folder.
-        env.insert("HOME", hxtest::tempPath("home"));
-        env.insert("XDG_CONFIG_HOME", hxtest::tempPath("home/.config"));
-        m_daemon.setProcessEnvironment(env);
         m_daemon.setProgram(QStringLiteral(HX_HXCLD_ROOTED));
         m_daemon.setArguments({hxtest::tempRoot()});
         m_daemon.start();
@@ -126,6 +120,9 @@ TEST_F(HxcldPortalLink, APortalIsGreetedWithTheStateAndAnsweredByTheDaemon)
     const QString store = hxtest::tempPath("etc/xdg/Halvex/Halvex Client.conf");
     EXPECT_TRUE(hxtest::fileContents(store).contains("ann")) << hxtest::fileContents(store).toStdString();
     EXPECT_EQ(hxtest::fileMode(store) & 0077u, 0u);
+    // The status record's connection time is kept for the next start, in the daemon's own store.
+    EXPECT_TRUE(hxtest::fileContents(hxtest::tempPath(".settings-user/Unknown Organization/Halvex Client.conf"))
+                    .contains("LastSuccessfulConnection"));
 }
 
 TEST_F(HxcldPortalLink, ThePortalsOwnCodeSendsItsVerificationToTheDaemon)

@@ -13,6 +13,8 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
 
+#include "support/LogFile.h"
+
 #include "support/QtPrinters.h"
 
 #include <QJsonArray>
@@ -234,6 +236,25 @@ TEST(KioskServerListener, StartsOnceAndStopsWithTheServer)
     EXPECT_EQ(finished.count(), 1) << "the thread has ended when the server is gone";
     QTcpServer again;
     EXPECT_TRUE(again.listen(QHostAddress::LocalHost, port)) << "the port is free again";
+}
+
+TEST(KioskServerListener, APortInUseEndsTheThreadWithItsLine)
+{
+    hxtest::LogFile log;
+    KioskServer::setListenerEnabledForTests(true);
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    HX::HXSingleton<HX::PrefManager>::instance()->kioskPort = taken.serverPort();
+    KioskServer server(std::make_unique<KioskServerController>());
+    server.startServer();
+    ASSERT_NE(server.listenerThread(), nullptr);
+    EXPECT_TRUE(server.listenerThread()->wait(5000)) << "the link stays down";
+    EXPECT_EQ(log.containing(QStringLiteral("KioskServerThread::startServer: failed to listen on port number %1: ")
+                                 .arg(taken.serverPort()))
+                  .size(),
+              1)
+        << log.messages().join('\n').toStdString();
+    server.requestGeoLocationUpdate(); // goes nowhere, harmlessly
 }
 
 TEST(KioskServerListener, ATestProgramStartsNoneUnlessAsked)
