@@ -1,6 +1,8 @@
 #include "QtClient/KioskServer.h"
 
 #include "QtClient/Catalog.h"
+#include "QtClient/GeoLocationScanner.h"
+#include "QtClient/InventorySources.h"
 #include "QtClient/KioskGeoPositionInfoSource.h"
 #include "QtClient/KioskServerThread.h"
 #include "QtClient/ServerConnection.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QMetaType>
+#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
@@ -100,6 +103,23 @@ void KioskServer::cleanUserNames()
 bool KioskServer::userDataCollectionAllowed() const
 {
     return m_catalog && m_catalog->serverConnection() && m_catalog->serverConnection()->allowUserDataCollection_;
+}
+
+void KioskServer::provideInventoryAnswers()
+{
+    HX::InventorySources* sources = HX::InventorySources::instance();
+    // The scans may still ask while the process winds down.
+    const QPointer<KioskServer> self(this);
+    sources->userLoginListSortedByLoginTime = [self] {
+        return self ? self->userLoginListSortedByLoginTime() : JsonObjectList<HXIUserLogin>();
+    };
+    sources->saveUserLogins = [self] {
+        if (self)
+            self->saveData();
+    };
+    connect(this, &KioskServer::loggedInUserDataChanged, sources, &HX::InventorySources::loggedInUserDataChanged,
+            Qt::UniqueConnection);
+    GeoLocationScanner::setPositionSourceFactory(&GeoPositionInfoSourceFactory::createPlatformSource);
 }
 
 void KioskServer::resetForTests()

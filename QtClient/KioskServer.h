@@ -62,6 +62,11 @@ public:
     // Asks every connected portal for the device's position.
     void requestGeoLocationUpdate();
 
+    // Gives the inventory its portal answers (the login list and its saving, with their change
+    // signal) and the portal-backed location source. Start-up calls it for the daemon's own
+    // portal server, before the inventory makes its scanners.
+    void provideInventoryAnswers();
+
     // Tests only: whether startServer starts a listener. Test programs start with it off (one
     // shared port on the machine); production always starts.
     static void setListenerEnabledForTests(bool enabled);

@@ -1,5 +1,6 @@
 #include "QtClient/KioskSocket.h"
 
+#include "QtClient/AnalyticsManager.h"
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/KioskSocketUtil.h"
 #include "QtClient/PrefManager.h"
@@ -15,8 +16,6 @@
 #include <QDateTime>
 #include <QGeoCoordinate>
 #include <QJsonDocument>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QTcpServer>
 #include <QThread>
@@ -27,16 +26,10 @@
 
 namespace {
 
-QMutex& counterLock()
+// Made at start-up, before the portal link; its counters are locked.
+HX::AnalyticsManager* analytics()
 {
-    static QMutex lock;
-    return lock;
-}
-
-KioskSocket::AppRequestCounter& appRequestCounter()
-{
-    static KioskSocket::AppRequestCounter counter;
-    return counter;
+    return HX::HXSingleton<HX::AnalyticsManager>::instance();
 }
 
 QString text(const std::string& bytes)
@@ -45,12 +38,6 @@ QString text(const std::string& bytes)
 }
 
 } // namespace
-
-void KioskSocket::setAppRequestCounter(AppRequestCounter counter)
-{
-    QMutexLocker lock(&counterLock());
-    appRequestCounter() = std::move(counter);
-}
 
 KioskSocket::KioskSocket(QTcpServer* server)
     : QObject(server)
@@ -135,13 +122,16 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
         onGeoLocationResp(message.geolocationresp());
         break;
     case gpb_kiosk::uninstallReq:
-        onAppRequest(message.uninstallreq().filesets(), gpb_kiosk::KioskFileset::NOT_INSTALLED, message.msgtype());
+        onAppRequest(message.uninstallreq().filesets(), gpb_kiosk::KioskFileset::NOT_INSTALLED);
+        analytics()->reportKioskAppUninstall();
         break;
     case gpb_kiosk::installReq:
-        onAppRequest(message.installreq().filesets(), gpb_kiosk::KioskFileset::INSTALLED, message.msgtype());
+        onAppRequest(message.installreq().filesets(), gpb_kiosk::KioskFileset::INSTALLED);
+        analytics()->reportKioskAppInstall();
         break;
     case gpb_kiosk::reinstallReq:
-        onAppRequest(message.reinstallreq().filesets(), gpb_kiosk::KioskFileset::REINSTALL, message.msgtype());
+        onAppRequest(message.reinstallreq().filesets(), gpb_kiosk::KioskFileset::REINSTALL);
+        analytics()->reportKioskAppReinstall();
         break;
     case gpb_kiosk::getUserNotificationsReq:
         onGetUserNotificationsRequest(message.getusernotificationsreq());
@@ -174,7 +164,7 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
 }
 
 void KioskSocket::onAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
-                               gpb_kiosk::KioskFileset::Status status, gpb_kiosk::MsgType type)
+                               gpb_kiosk::KioskFileset::Status status)
 {
     gpb_kiosk::Request request;
     request.set_logged_in_user_name(m_loggedInUserName.toStdString());
@@ -184,13 +174,6 @@ void KioskSocket::onAppRequest(const google::protobuf::RepeatedPtrField<gpb_kios
         copy->set_status(status);
     }
     onRequest(request);
-    AppRequestCounter counter;
-    {
-        QMutexLocker lock(&counterLock());
-        counter = appRequestCounter();
-    }
-    if (counter)
-        counter(type);
 }
 
 void KioskSocket::onRequest(const gpb_kiosk::Request& request)

@@ -33,11 +33,6 @@ class QTcpServer;
 class KioskSocket : public QObject {
     Q_OBJECT
 public:
-    // Counts the portal's install (9), uninstall (8) and reinstall (10) messages for the usage
-    // report; installed by start-up, none by default.
-    using AppRequestCounter = std::function<void(gpb_kiosk::MsgType type)>;
-    static void setAppRequestCounter(AppRequestCounter counter);
-
     // Takes the server's next pending connection.
     explicit KioskSocket(QTcpServer* server);
     // Reports the stored user's logout through finishedUserSession.
@@ -75,8 +70,9 @@ public Q_SLOTS:
 
 private:
     void onRequest(const gpb_kiosk::Request& request);
+    // A request for the filesets with the status asked for, from the stored user.
     void onAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
-                      gpb_kiosk::KioskFileset::Status status, gpb_kiosk::MsgType type);
+                      gpb_kiosk::KioskFileset::Status status);
     void onGeoLocationResp(const gpb_kiosk::GeoLocationResp& response);
     void onGetUserNotificationsRequest(const gpb_kiosk::GetUserNotificationsReq& request);
     void onAckUserNotificationRequest(const gpb_kiosk::AckUserNotificationReq& request);

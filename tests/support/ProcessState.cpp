@@ -7,7 +7,6 @@
 #include "QtClient/HXClientApplication.h"
 #include "QtClient/InventorySources.h"
 #include "QtClient/KioskServer.h"
-#include "QtClient/KioskSocket.h"
 #include "QtClient/MainController.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/StatusServer.h"
@@ -199,7 +198,6 @@ void resetProcessState()
     // The daemon's runtime: configuration, catalog, status texts, fingerprint cache, modes.
     // The portal listener binds one port shared by the machine: a test that wants it says so.
     KioskServer::setListenerEnabledForTests(false);
-    KioskSocket::setAppRequestCounter({});
     HX::HXSingleton<HX::PrefManager>::instance()->resetForTests();
     HX::Catalog::resetInstanceForTests();
     HX::FilesetContainer::setQAGlobalRootPath(QString());

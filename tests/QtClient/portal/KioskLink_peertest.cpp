@@ -1,12 +1,12 @@
 // The daemon's side of the portal link against an independent portal: a python peer that
 // speaks the framing and the envelope from the byte layout with python protobuf. The portal
 // server runs its real listener thread; the controller and the server are the real ones.
+#include "QtClient/AnalyticsManager.h"
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/KioskGeoPositionInfoSource.h"
 #include "QtClient/KioskServer.h"
 #include "QtClient/KioskServerThread.h"
-#include "QtClient/KioskSocket.h"
 #include "QtClient/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -154,8 +154,8 @@ TEST_F(KioskLink, ARebootInstallationChangeGoesOutAtOnceAndEndsThePendingWindow)
 
 TEST_F(KioskLink, InstallUninstallAndReinstallBecomeRequestsWithTheReportedUser)
 {
-    QList<gpb_kiosk::MsgType> counted;
-    KioskSocket::setAppRequestCounter([&counted](gpb_kiosk::MsgType type) { counted.append(type); });
+    HX::AnalyticsManager* analytics = HX::HXSingleton<HX::AnalyticsManager>::instance();
+    analytics->resetForTests();
     auto p = portal();
     logIn(*p, "ann");
 
@@ -186,9 +186,11 @@ TEST_F(KioskLink, InstallUninstallAndReinstallBecomeRequestsWithTheReportedUser)
     // An empty install request is still counted; the controller ignores it.
     controller().clearOutstandingRequests();
     p->send(msg("installReq", "installReq", {}));
-    ASSERT_TRUE(pumpUntil([&] { return counted.size() == 4; }));
-    EXPECT_EQ(counted, (QList<gpb_kiosk::MsgType>{gpb_kiosk::installReq, gpb_kiosk::uninstallReq,
-                                                   gpb_kiosk::reinstallReq, gpb_kiosk::installReq}));
+    const QVariantMap expected{{"river2_install_app_requests", 2.0f},
+                               {"river2_uninstall_app_requests", 1.0f},
+                               {"river2_reinstall_app_requests", 1.0f}};
+    EXPECT_TRUE(pumpUntil([&] { return analytics->countersForTests() == expected; }))
+        << QString::fromUtf8(QJsonDocument::fromVariant(analytics->countersForTests()).toJson()).toStdString();
     QCoreApplication::processEvents();
     EXPECT_TRUE(controller().getOutstandingRequests().isEmpty());
 }

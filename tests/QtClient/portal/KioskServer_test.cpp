@@ -2,6 +2,8 @@
 // across restarts, the server's permission to keep user data, the order the inventory reads
 // them in; and that the listener starts once.
 #include "QtClient/Catalog.h"
+#include "QtClient/GeoLocationScanner.h"
+#include "QtClient/InventorySources.h"
 #include "QtClient/KioskServer.h"
 #include "QtClient/KioskServerThread.h"
 #include "QtClient/PrefManager.h"
@@ -210,6 +212,32 @@ TEST_F(KioskServerLogins, LoggedInUsersComeFirstByLoginTimeThenTheRestByLatestLo
     for (const HXIUserLogin& login : server.userLoginListSortedByLoginTime())
         order.append(login.getUsername());
     EXPECT_EQ(order, (QStringList{"in-at-9", "in-at-10", "out-at-12", "out-at-11"}));
+}
+
+TEST_F(KioskServerLogins, TheInventoryReadsAndSavesThemThroughItsAnswers)
+{
+    HX::InventorySources* sources = HX::InventorySources::instance();
+    auto server = std::make_unique<KioskServer>(&m_catalog);
+    server->provideInventoryAnswers();
+    QSignalSpy changed(sources, &HX::InventorySources::loggedInUserDataChanged);
+    server->slotUserLogin("ann");
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(sources->userLoginListSortedByLoginTime().size(), 1u);
+    EXPECT_EQ(sources->userLoginListSortedByLoginTime()[0].getUsername(), "ann");
+    sources->saveUserLogins();
+    EXPECT_TRUE(store()->contains(KioskServer::kUserLoginsKey));
+
+    // The location scanner's position now comes from the portal: with no portal listening the
+    // request ends closed instead of finding no source at all.
+    hxtest::LogFile log;
+    GeoLocationScanner::setPositionTimeoutsForTests(30, 2000);
+    EXPECT_FALSE(GeoLocationScanner::blockingGetPosition().isValid());
+    EXPECT_EQ(log.containing("location services are switch off/unavailable").size(), 1)
+        << log.messages().join('\n').toStdString();
+
+    server.reset();
+    EXPECT_TRUE(sources->userLoginListSortedByLoginTime().empty()) << "nothing once the server is gone";
+    sources->saveUserLogins();
 }
 
 TEST(KioskServerListener, StartsOnceAndStopsWithTheServer)
