@@ -43,6 +43,8 @@ public:
     bool archived_ = false;
     bool blocked_ = false;
     bool busy_ = false;
+    // Whether the server allows the collection of user data (true until it says otherwise).
+    bool allowUserDataCollection_ = true;
 
 public Q_SLOTS:
     void runBlockerScriptWithoutCache();
