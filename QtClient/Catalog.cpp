@@ -1,5 +1,6 @@
 #include "QtClient/Catalog.h"
 
+#include "QtClient/KioskServer.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
@@ -45,6 +46,7 @@ PrefManager* prefs() { return HXSingleton<PrefManager>::instance(); }
 Catalog::Catalog(bool startPortalServer)
     : _startTime(unitTestCurrentTime())
     , _serverConnection(new ServerConnection(this))
+    , _kioskServer(std::make_unique<KioskServer>(this))
 {
     _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
                                          QStringLiteral("Client"));
@@ -54,8 +56,6 @@ Catalog::Catalog(bool startPortalServer)
     for (auto it = counters.cbegin(); it != counters.cend(); ++it)
         _filesetReinstallCounters.insert(revisionKey(it.key()), it.value().toUInt());
     setupCatalog();
-    // The portal link is not built yet; the daemon in verify mode would not start it either.
-    Q_UNUSED(startPortalServer);
 
     StatusServer* status = StatusServer::instance();
     connect(this, &Catalog::connected, status, &StatusServer::setConnectedToServer);
@@ -67,6 +67,9 @@ Catalog::Catalog(bool startPortalServer)
     connect(_serverConnection, &ServerConnection::serverConnectionAttempted, status,
             &StatusServer::refreshLastConnectionAttempt);
     connect(_serverConnection, &ServerConnection::connectionLost, this, &Catalog::resetConnection);
+    // A single verification run has no portal.
+    if (startPortalServer && !prefs()->verifyOnlyRun)
+        _kioskServer->startServer();
 }
 
 Catalog::~Catalog()
@@ -83,16 +86,16 @@ namespace {
 std::atomic<Catalog*> s_instance{nullptr};
 }
 
+Catalog* Catalog::instanceIfCreated()
+{
+    return s_instance.load();
+}
+
 Catalog* Catalog::instance()
 {
     Catalog* catalog = HXSingleton<Catalog>::instance();
     s_instance.store(catalog);
     return catalog;
-}
-
-Catalog* Catalog::existingInstance()
-{
-    return s_instance.load();
 }
 
 void Catalog::resetInstanceForTests()
@@ -103,6 +106,11 @@ void Catalog::resetInstanceForTests()
 
 void Catalog::setupCatalog()
 {
+    KioskServerController* portal = _kioskServer->controller();
+    connect(this, &Catalog::filesetStatusChanged, portal, &KioskServerController::setProgressStatusForFileset,
+            Qt::UniqueConnection);
+    connect(this, &Catalog::rebootMessageChanged, portal, &KioskServerController::setRebootMessage,
+            Qt::UniqueConnection);
     readSavedCatalog();
 }
 
@@ -197,7 +205,7 @@ void Catalog::checkForLoggedInUsers()
     LOG_INFO("[%1] Setting hasLoggedOut to true", "checkForLoggedInUsers");
     _hasLoggedOut = true;
     _loggedOutTime = unitTestCurrentTime();
-    // The portal is told that the reboot installation started once its link exists.
+    _kioskServer->controller()->setRebootFsInstallationStarted();
 }
 
 void Catalog::clearLoggedOutState()
@@ -206,6 +214,7 @@ void Catalog::clearLoggedOutState()
     _hasLoggedOut = false;
     _rebootInstallStartedByUser = false;
     _rebootRequestCount = 0;
+    _kioskServer->controller()->clearHasLoggedOut();
 }
 
 // ---- work-list store ----
@@ -391,6 +400,7 @@ void Catalog::resetForTests()
     _manifestFilesetRevisionRecords.clear();
     _manifestRecordsPopulated = _kioskPropertiesPending = false;
     _serverConnection->resetStateForTests();
+    _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.
     _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
                                          QStringLiteral("Client"));
@@ -505,7 +515,13 @@ bool Catalog::shouldAttemptServerConnection()
     return false;
 }
 
-void Catalog::processWorklist() { prefs()->readConfig(true, true); }
+void Catalog::processWorklist()
+{
+    // The portal's login records are kept when the daemon stops.
+    if (isShutdownRequested())
+        _kioskServer->saveData();
+    prefs()->readConfig(true, true);
+}
 
 void Catalog::checkAllFilesets(bool, bool, bool) {}
 void Catalog::sendFullStatus() {}

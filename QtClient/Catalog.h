@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+class KioskServer;
 class QFile;
 
 namespace HX {
@@ -67,16 +68,18 @@ public:
     static constexpr int kRebootInstallStallSeconds = 600;
 
     // Opens the settings store, loads the values kept there, reads the catalog file and, when
-    // startPortalServer is set and the daemon is not in verify mode, would start the portal
-    // link (not built yet). The status print builds one with false.
+    // startPortalServer is set and the daemon is not in verify mode, starts the portal link.
+    // The status print builds one with false.
     explicit Catalog(bool startPortalServer = true);
     // Writes the reinstall counters back to the settings store.
     ~Catalog() override;
     static Catalog* instance();
-    // The process's catalog when instance() has made it, else null; makes none.
-    static Catalog* existingInstance();
+    // The process's catalog when instance() has made it; null otherwise (makes none). Any thread.
+    static Catalog* instanceIfCreated();
 
     ServerConnection* serverConnection() const { return _serverConnection; }
+    // The daemon end of the portal link, made with the catalog; its controller holds the portal state.
+    KioskServer* kioskServer() const { return _kioskServer.get(); }
     bool isConnected() const { return _connected; }
     void setConnected(bool connected);
     void resetConnection() { setConnected(false); }
@@ -205,6 +208,7 @@ public:
     QMap<uint, QString> _imagingPaths;
     QMap<uint, uint> _filesetReinstallCounters;
     ServerConnection* _serverConnection;
+    std::unique_ptr<KioskServer> _kioskServer;
     DependenciesDB _dependenciesDB;
     QMap<uint, QList<gpb_client::FilesetScriptStatus>> _scriptStatus;
     std::unordered_set<uint> _filesetsInstalledViaKiosk;

@@ -9,6 +9,7 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/SafeFile.h"
+#include "core/foundation/Utilities.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -369,15 +370,7 @@ void Catalog::saveReinstallCounters() const
 
 void Catalog::syncSettings() const
 {
-    // The store's folders are made here, 0755 whatever the file-creation mask: Qt would make
-    // them writable by all under the daemon's mask of 0.
-    const QString folder = QFileInfo(_settings->fileName()).absolutePath();
-    if (!QFileInfo::exists(folder))
-        FileSystem::makeFolderPath(folder, 0755);
-    _settings->sync();
-    // Later writes keep the mode of the file they replace.
-    QFile::setPermissions(_settings->fileName(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    Utilities::syncSettings(*_settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 void Catalog::saveDependentRevisions() const

@@ -37,7 +37,7 @@ void markCatalogDisconnected()
 {
     // A catalog that does not exist yet starts disconnected; making one here would read the
     // catalog file long before the main controller is set up.
-    if (HX::Catalog* catalog = HX::Catalog::existingInstance())
+    if (HX::Catalog* catalog = HX::Catalog::instanceIfCreated())
         catalog->setConnected(false);
 }
 

@@ -1,9 +1,11 @@
 #include "QtClient/HXClientApplication.h"
 
 #include "QtClient/AnalyticsManager.h"
+#include "QtClient/Catalog.h"
 #include "QtClient/ClientMessageSecurityHandler.h"
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/InventoryManager.h"
+#include "QtClient/KioskServer.h"
 #include "QtClient/MainController.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/PrefManager.h"
@@ -247,6 +249,9 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
             HX::HXSingleton<HX::AnalyticsManager>::instance();
 
             HX::MainController* controller = HX::HXSingleton<HX::MainController>::instance();
+            // The main controller made the catalog and its portal server; the inventory that
+            // setup makes reads the portal's logins and position through them.
+            HX::Catalog::instance()->kioskServer()->provideInventoryAnswers();
             controller->setup(messaging);
             controller->setLoadTestMode(options.loadTest);
             if (options.verify && controller->inventoryManager())

@@ -2,6 +2,7 @@
 
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientSecurity.h"
+#include "QtClient/KioskServer.h"
 #include "QtClient/MainController.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
@@ -43,6 +44,9 @@ void MessagingThread::run()
     if (mainController)
         connect(c, &client::ClientSubscriptionController::tvRolloutKeyRequested, mainController,
                 &MainController::onTvRolloutKeyRequested);
+    // A remote-support session is offered through the portal of the console user.
+    connect(c, &client::ClientSubscriptionController::newTvSessionRequested, Catalog::instance()->kioskServer(),
+            &KioskServer::tvSessionRequested);
     QThread::run();
 }
 

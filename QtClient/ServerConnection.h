@@ -196,6 +196,8 @@ public:
     bool blocked_ = false;
     bool busy_ = false;
     bool restrictionsNeeded_ = true;
+    // Whether the server allows the collection of user data (true until it says otherwise).
+    bool allowUserDataCollection_ = true;
 
 public Q_SLOTS:
     void onPrefsChanged(HX::PrefManager* prefs);
@@ -232,7 +234,6 @@ private:
     gpb_server::DjangoServerData inventorySettings_;
     gpb_server::DjangoServerData mdmSettings_;
     gpb_server::FeatureFlags featureFlags_;
-    bool allowUserDataCollection_ = true;
     mutable unsigned int imagingServerPort_ = 0;
 
     // The fileset status reports: the last one per revision that could not be sent, and the

@@ -137,6 +137,13 @@ Arbeitsliste:
     </message>
 </context>
 <context>
+    <name>KioskServerController</name>
+    <message>
+        <source>Installing Software...</source>
+        <translation>Software wird installiert...</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>One of the parameters is invalid.</source>

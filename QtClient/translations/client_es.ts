@@ -137,6 +137,13 @@ Lista de trabajo:
     </message>
 </context>
 <context>
+    <name>KioskServerController</name>
+    <message>
+        <source>Installing Software...</source>
+        <translation>Instalando software...</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>One of the parameters is invalid.</source>

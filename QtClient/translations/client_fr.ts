@@ -137,6 +137,13 @@ Liste de travail :
     </message>
 </context>
 <context>
+    <name>KioskServerController</name>
+    <message>
+        <source>Installing Software...</source>
+        <translation>Installation du logiciel...</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>One of the parameters is invalid.</source>

@@ -137,6 +137,13 @@ Worklist:
     </message>
 </context>
 <context>
+    <name>KioskServerController</name>
+    <message>
+        <source>Installing Software...</source>
+        <translation>소프트웨어 설치 중...</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>One of the parameters is invalid.</source>

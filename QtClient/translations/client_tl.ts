@@ -137,6 +137,13 @@ Listahan ng Gawain:
     </message>
 </context>
 <context>
+    <name>KioskServerController</name>
+    <message>
+        <source>Installing Software...</source>
+        <translation>Ini-install ang software...</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>One of the parameters is invalid.</source>

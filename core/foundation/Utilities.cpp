@@ -1,5 +1,6 @@
 #include "core/foundation/Utilities.h"
 
+#include "core/foundation/FileSystem.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/platform/AccountDatabase.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 
 #include <cerrno>
@@ -128,6 +130,17 @@ std::unique_ptr<QSettings> Utilities::localSettings(QSettings::Scope scope, cons
     if (scope == QSettings::SystemScope)
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemPath(QStringLiteral("/etc/xdg")));
     return std::make_unique<QSettings>(QSettings::NativeFormat, scope, org, app);
+}
+
+void Utilities::syncSettings(QSettings& settings, QFileDevice::Permissions fileMode)
+{
+    // Qt would make the folders writable by all under a mask of 0.
+    const QString folder = QFileInfo(settings.fileName()).absolutePath();
+    if (!QFileInfo::exists(folder))
+        FileSystem::makeFolderPath(folder, 0755);
+    settings.sync();
+    if (QFileInfo::exists(settings.fileName()))
+        QFile::setPermissions(settings.fileName(), fileMode);
 }
 
 QString Utilities::getRequestRawText(unsigned code)

@@ -51,6 +51,9 @@ public:
     // A new settings object in the native format; empty names take the application object's.
     static std::unique_ptr<QSettings> localSettings(QSettings::Scope scope, const QString& organization,
                                                     const QString& application);
+    // Writes the settings out with the file's folders 0755 and the file in the given mode,
+    // whatever the process's file-creation mask (the daemon's is 0); later writes keep it.
+    static void syncSettings(QSettings& settings, QFileDevice::Permissions fileMode);
 
     // Names of the binary request protocol's codes: one-byte download sub-types and
     // four-character request codes (most significant byte first).

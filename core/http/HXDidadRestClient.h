@@ -3,8 +3,8 @@
 // information), addressed at the server root. Unconfigured until the server's MDM service record
 // arrives: every request then goes to a URL without host and fails in the transport.
 //
-// The daemon itself sends its portal and rollout requests through the inherited verbs; the
-// blocking endpoints below serve the administration side. Bodies go as JSON with no
+// The daemon sends its portal requests through the asynchronous members below and its rollout
+// requests through the inherited verbs; the blocking endpoints serve the administration side. Bodies go as JSON with no
 // administrator identity and the transport's default time-out; replies come back as they are.
 
 #include "core/foundation/ucgid_t.h"
@@ -55,6 +55,27 @@ public:
     NetworkReply blockingClientNamesValidForImaging(const QStringList& names) const;
     // POST "devices/v1/devices/verify": {"ids": the ids in order, null for 0}.
     NetworkReply blockingVerifyViaNotification(const std::vector<ucgid_t>& ids) const;
+
+    // The portal's requests, asynchronous (RestClient::get): the callback gets the reply in the
+    // receiver's thread, and none when the receiver is gone first.
+    // GET "kiosk/v2/desktop/<fingerprint>/information".
+    template <typename Receiver, typename Callback>
+    void getKioskInformation(const QString& fingerprint, Receiver* receiver, Callback callback) const
+    {
+        get(QStringLiteral("kiosk/v2/desktop/%1/information").arg(fingerprint), receiver, callback);
+    }
+    // GET "kiosk/v2/desktop/<fingerprint>/users-to-invite".
+    template <typename Receiver, typename Callback>
+    void getKioskUsersToInvite(const QString& fingerprint, Receiver* receiver, Callback callback) const
+    {
+        get(QStringLiteral("kiosk/v2/desktop/%1/users-to-invite").arg(fingerprint), receiver, callback);
+    }
+    // GET "api/organization_info".
+    template <typename Receiver, typename Callback>
+    void getOrganizationInformation(Receiver* receiver, Callback callback) const
+    {
+        get(QStringLiteral("api/organization_info"), receiver, callback);
+    }
 
     // One query item per pair, in key order, joined as QUrlQuery does; every key and value is
     // percent-encoded whole, so none can add an item, end the query or change its own text.

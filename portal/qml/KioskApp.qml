@@ -44,6 +44,24 @@ ApplicationWindow {
         }
     }
 
+    // Tells the outcome of the fileset's last request once (strip or dialog).
+    function reportFilesetStatus(fileset) {
+        statusReporter.report(fileset)
+    }
+
+    // One user notification's dialog ({title, body, author, url, urlLabel}); closed() runs once
+    // it is closed.
+    function showNotificationDialog(message, transparentBarrier, closed) {
+        var properties = { transparentBarrier: transparentBarrier, appWindow: root }
+        for (var key in message)
+            properties[key] = message[key]
+        var dialog = notificationComponent.createObject(root.contentItem, properties)
+        if (typeof closed === "function")
+            dialog.closed.connect(closed)
+        dialog.open()
+        return dialog
+    }
+
     // Every screen but the home screen is pushed here.
     function pushRoute(item) {
         navigator.push(item)
@@ -110,6 +128,17 @@ ApplicationWindow {
 
     SnackBar {
         id: snackBar
+    }
+
+    FilesetStatusReporter {
+        id: statusReporter
+        host: root.contentItem
+        window: root
+    }
+
+    Component {
+        id: notificationComponent
+        NotificationDialog {}
     }
 
     Component {

@@ -2,10 +2,39 @@
 
 #include <QCoreApplication>
 #include <QQmlContext>
+#include <QtQml>
+
+#include "portal/src/screens/RunningApplicationsListState.h"
+#include "portal/src/screens/fileset/DesktopFilesetDetailsScreenState.h"
+#include "portal/src/screens/fileset/FilesetActionsState.h"
+#include "portal/src/screens/reboot/DesktopLockedDeviceModalState.h"
+#include "portal/src/screens/reboot/DesktopRebootModalState.h"
+
+namespace {
+
+// The state objects reach QML as values of properties and arguments only; QML never makes them.
+void registerScreenTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const char* uri = "Halvex.Portal";
+    const QString why = QStringLiteral("made by the screens");
+    qmlRegisterUncreatableType<FilesetView>(uri, 1, 0, "FilesetView", why);
+    qmlRegisterUncreatableType<FilesetActionsState>(uri, 1, 0, "FilesetActionsState", why);
+    qmlRegisterUncreatableType<DesktopFilesetDetailsScreenState>(uri, 1, 0, "DesktopFilesetDetailsScreenState", why);
+    qmlRegisterUncreatableType<DesktopRebootModalState>(uri, 1, 0, "DesktopRebootModalState", why);
+    qmlRegisterUncreatableType<DesktopLockedDeviceModalState>(uri, 1, 0, "DesktopLockedDeviceModalState", why);
+    qmlRegisterUncreatableType<RunningApplicationsListState>(uri, 1, 0, "RunningApplicationsListState", why);
+}
+
+} // namespace
 
 KioskApp::KioskApp(ServerApi& api, std::unique_ptr<Translate> translate, const UiSettingsModel& uiSettings,
                    const WindowOptions& windowOptions)
-    : m_state(std::make_unique<KioskAppState>(api, std::move(translate), uiSettings, windowOptions))
+    : m_state(std::make_unique<KioskAppState>(api, std::move(translate), uiSettings, windowOptions)),
+      m_screens(std::make_unique<PortalScreens>(api, *m_state, [this] { return window(); }))
 {
 }
 
@@ -18,6 +47,8 @@ bool KioskApp::start()
 {
     QCoreApplication::installTranslator(const_cast<QTranslator*>(&m_state->translate().translator()));
     m_engine.rootContext()->setContextProperty(QStringLiteral("kiosk"), m_state.get());
+    m_engine.rootContext()->setContextProperty(QStringLiteral("screens"), m_screens.get());
+    registerScreenTypes();
     m_engine.load(QUrl(QStringLiteral("qrc:/qml/KioskApp.qml")));
     return window() != nullptr;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The root of the user interface: the QML engine with the portal's translation installed, the
-// root state as the context property "kiosk", and the main window of KioskApp.qml (configured,
-// not shown: the home screen and the tray show it).
+// root state as the context property "kiosk", the screens' factory as "screens", and the main
+// window of KioskApp.qml (configured, not shown: the home screen and the tray show it).
 
 #include "portal/src/KioskAppState.h"
+#include "portal/src/screens/PortalScreens.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -20,9 +21,12 @@ public:
     bool start();
     QQuickWindow* window() const;
     KioskAppState& state() { return *m_state; }
+    // The screens' factory of their state objects, the context property "screens".
+    PortalScreens& screens() { return *m_screens; }
     QQmlApplicationEngine& engine() { return m_engine; }
 
 private:
     std::unique_ptr<KioskAppState> m_state;
+    std::unique_ptr<PortalScreens> m_screens;
     QQmlApplicationEngine m_engine;
 };

@@ -5,7 +5,10 @@
 #include "portal/src/api/HxcldServerApi.h"
 #include "portal/src/channels/MethodChannel.h"
 #include "portal/src/services/DesktopOpenUrlService.h"
+#include "portal/src/services/DesktopInstallLockService.h"
+#include "portal/src/services/DesktopLocalNotificationsService.h"
 #include "portal/src/services/DesktopPlatformService.h"
+#include "portal/src/services/DesktopRunningApplicationsService.h"
 #include "portal/src/services/HxcldConfigurationServicePList.h"
 #include "portal/src/services/IpAddressFinderMac.h"
 #include "portal/src/services/PositioningLocationService.h"
@@ -123,6 +126,12 @@ bool main(const QStringList& arguments, MethodChannelMessenger& messenger)
         return true;
     }
 
+    // Made when a screen first asks for them, over the runner's channels.
+    container.putFactory<InstallLockService>(
+        [&messenger] { return std::make_shared<DesktopInstallLockService>(messenger); });
+    container.putFactory<RunningApplicationsService>(
+        [&messenger] { return std::make_shared<DesktopRunningApplicationsService>(messenger); });
+
     const UiSettingsModel uiSettings = api->getUiSettings();
     std::optional<QSize> display;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
@@ -148,6 +157,8 @@ bool main(const QStringList& arguments, MethodChannelMessenger& messenger)
         }
         reply(MethodReply::value());
     });
+
+    container.put<LocalNotificationsService>(std::make_shared<DesktopLocalNotificationsService>());
     return true;
 }
 

@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override { m_catalog->setModelCheckForTests(nullptr); }
 
-    QString status() const { return HX::StatusServer::instance()->statusText(); }
+    QString status() const { return HX::StatusServer::instance()->getCurrentStatusText(); }
 
     HX::Catalog* m_catalog = nullptr;
     HX::ServerConnection* m_server = nullptr;
@@ -116,7 +116,7 @@ TEST_F(MainControllerTest, BlockedClientSkipsTheWorkListAndDropsAVerifyRequest)
     EXPECT_EQ(blocked.count(), 1);
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(status(), QStringLiteral("Blocked by local restriction"));
-    EXPECT_EQ(HX::StatusServer::instance()->moreDescriptiveStatusText(), QStringLiteral("Blocked by local restriction"));
+    EXPECT_EQ(HX::StatusServer::instance()->getMoreDescriptiveStatusText(), QStringLiteral("Blocked by local restriction"));
     EXPECT_EQ(verified.count(), 1);
     EXPECT_FALSE(m_prefs->verifyRequested);
 }

@@ -3,6 +3,7 @@
 #include "support/TestRoot.h"
 
 #include "QtClient/Catalog.h"
+#include "QtClient/KioskServer.h"
 #include "QtClient/MainController.h"
 #include "QtClient/MessagingThread.h"
 #include "QtClient/PrefManager.h"
@@ -61,10 +62,24 @@ TEST_F(MessagingThreadTest, NewDeviceIdReachesTheHandlersInTheirThread)
 
 TEST_F(MessagingThreadTest, UpdateControllerRequestGoesStraightToTheStatusServer)
 {
+    // The status server hands it on to the listener in its worker thread.
+    HX::StatusServer::instance()->initWithPort(0);
     auto& handlers = m_thread->subscriptionController();
     QMetaObject::invokeMethod(&handlers, [&handlers] { Q_EMIT handlers.onConnectUpdateController("10.0.0.9", 20011); },
                               Qt::BlockingQueuedConnection);
-    EXPECT_EQ(HX::StatusServer::instance()->updateController(), QStringLiteral("10.0.0.9:20011"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return HX::StatusServer::instance()->updateController() == QStringLiteral("10.0.0.9:20011"); }, 5000));
+}
+
+TEST_F(MessagingThreadTest, ARemoteSupportSessionRequestReachesThePortalServer)
+{
+    QSignalSpy requested(HX::Catalog::instance()->kioskServer(), &KioskServer::tvSessionRequested);
+    auto& handlers = m_thread->subscriptionController();
+    QMetaObject::invokeMethod(
+        &handlers, [&handlers] { Q_EMIT handlers.newTvSessionRequested(QUrl("https://support.example/s/4")); },
+        Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(requested.count() == 1 || requested.wait(5000));
+    EXPECT_EQ(requested.first().at(0).toUrl(), QUrl("https://support.example/s/4"));
 }
 
 TEST_F(MessagingThreadTest, DestroyingTheOwnerStopsTheThreadFirst)

@@ -6,6 +6,7 @@
 
 #include "core/foundation/SystemRoot.h"
 
+#include <QSettings>
 #include <QString>
 
 #include <cstdio>
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
         return 120;
     }
     HX::setSystemRoot(QString::fromLocal8Bit(argv[1]));
+    // The daemon's per-user settings (its own account's) stay below the root too, never in the
+    // home of whoever runs the tests.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromLocal8Bit(argv[1]) + QStringLiteral("/.settings-user"));
     // The daemon sees its own name first and then its arguments, as hxcld would.
     std::vector<char*> args;
     args.push_back(argv[0]);

@@ -6,6 +6,7 @@
 #include "QtClient/GeoLocationScanner.h"
 #include "QtClient/HXClientApplication.h"
 #include "QtClient/InventorySources.h"
+#include "QtClient/KioskServer.h"
 #include "QtClient/MainController.h"
 #include "QtClient/Connector.h"
 #include "QtClient/PrefManager.h"
@@ -34,6 +35,7 @@
 #include "core/platform/NetworkStatus.h"
 #include "core/platform/OSVersion.h"
 #include "core/platform/PlatformServices.h"
+#include "core/platform/SocketPeers.h"
 #include "core/relay/DravikMsg.h"
 #include "core/relay/ServerFileMap.h"
 #include "core/relay/SslServer.h"
@@ -153,6 +155,7 @@ void resetProcessState()
     HX::installFileAttributes(nullptr);
     HX::installNetworkStatus(nullptr);
     HX::installFontCatalog(nullptr);
+    HX::installSocketPeers(nullptr);
     HX::ProcessLauncher::setInstance(nullptr);
     // A program one test allowed to run is not allowed in the next.
     HX::ProcessLauncher::clearAllowedInTests();
@@ -195,6 +198,8 @@ void resetProcessState()
     Monitoring::Controller::resetForTests();
 
     // The daemon's runtime: configuration, catalog, status texts, fingerprint cache, modes.
+    // The portal listener binds one port shared by the machine: a test that wants it says so.
+    KioskServer::setListenerEnabledForTests(false);
     HX::HXSingleton<HX::PrefManager>::instance()->resetForTests();
     HX::Catalog::resetInstanceForTests();
     HX::FilesetContainer::setQAGlobalRootPath(QString());

@@ -108,3 +108,37 @@ FilesetInstallability mapInstallability(KioskFilesetInstallability installabilit
     // One member of the same name for each.
     return FilesetInstallability(int(installability));
 }
+
+QString filesetStatusName(FilesetStatus status)
+{
+    static const char* const names[] = {
+    "uninitialized",
+    "installed",
+    "notInstalled",
+    "installationError",
+    "uninstallationError",
+    "timeout",
+    "installationRequestSent",
+    "uninstallationRequestSent",
+    "pendingInstallation",
+    "pendingUninstallation",
+    "appStoreFatalError",
+    "appStoreNotEnoughLicenses",
+    "appStoreNoVppToken",
+    "appStoreAssetNotDeviceAssignable",
+    "mdmEnrollmentMissing",
+    "invalid",
+    "appStoreNoVppUser",
+    "appStoreVppUserNotAssociated",
+    "appStoreVppUserIsRetired",
+    };
+    const int index = int(status);
+    return index >= 0 && index < int(std::size(names)) ? QString::fromLatin1(names[index]) : QStringLiteral("unknown");
+}
+
+QString filesetTypeName(FilesetType type)
+{
+    static const char* const names[] = {"all", "update", "app", "book", "profile"};
+    const int index = int(type);
+    return index >= 0 && index < int(std::size(names)) ? QString::fromLatin1(names[index]) : QStringLiteral("unknown");
+}

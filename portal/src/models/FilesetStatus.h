@@ -5,6 +5,8 @@
 
 #include "portal/src/api/desktop/ProtocolTypes.h"
 
+#include <QString>
+
 #include <optional>
 
 // Members in their order (their index).
@@ -56,6 +58,10 @@ enum class FilesetStatusFilter { installed, notInstalled };
 // The install-error statuses, then all error statuses (those, uninstallationError and timeout).
 bool isInstallErrorStatus(FilesetStatus status);
 bool isErrorStatus(FilesetStatus status);
+
+// The member's name ("notInstalled"), the status's text form in messages.
+QString filesetStatusName(FilesetStatus status);
+QString filesetTypeName(FilesetType type);
 
 // filesetStatusMap: every daemon status has an entry.
 FilesetStatus mapFilesetStatus(KioskFilesetStatus status);

@@ -50,6 +50,17 @@ bool DesktopWindowManager::isVisible() const
     return m_window && m_window->isVisible();
 }
 
+void DesktopWindowManager::restore()
+{
+    if (m_window)
+        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+}
+
+bool DesktopWindowManager::isMinimized() const
+{
+    return m_window && (m_window->windowStates() & Qt::WindowMinimized);
+}
+
 int DesktopWindowManager::addListener(Listener listener)
 {
     const int id = m_nextId++;

@@ -26,6 +26,9 @@ public:
     void setTitle(const QString& title);
     void setPreventClose();
     bool isVisible() const;
+    // A minimised window comes back to its normal state.
+    void restore();
+    bool isMinimized() const;
 
     int addListener(Listener listener);
     void removeListener(int id);

@@ -1,0 +1,78 @@
+#pragma once
+// The thread of the portal link. It owns the listening socket on 127.0.0.1 at the configured
+// "kioskPort" and every portal connection, keeps the last controller state and pushes it to
+// all portals (a burst of changes goes out once, at most 500 ms after its first change; a
+// change of "reboot_install_running" goes out at once), and relays between the connections and
+// the portal server and controller in the main thread, both ways.
+//
+// Construction, start and destruction happen in the main thread; the thread object lives in
+// its own thread, so every slot and the send timer run there and the main thread reaches them
+// only queued. The last state and the connection list are touched only there: no lock.
+
+#include "core/messaging/notifications/Message.h"
+
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
+
+#include <QDeadlineTimer>
+#include <QGeoPositionInfo>
+#include <QGeoPositionInfoSource>
+#include <QList>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <vector>
+
+class KioskSocket;
+class QTcpServer;
+
+class KioskServerThread : public QThread {
+    Q_OBJECT
+public:
+    static constexpr int kSendDelayMs = 500;
+    static constexpr int kShutdownWaitMs = 3000;
+
+    KioskServerThread();
+    // Quits the thread and waits up to 3000 ms; a thread that has not finished by then is
+    // terminated.
+    ~KioskServerThread() override;
+
+    static bool mustSendRightAway(const gpb_kiosk::ControllerState& oldState,
+                                  const gpb_kiosk::ControllerState& newState);
+
+    // The port listened on; 0 while not listening. Any thread.
+    quint16 listeningPort() const { return m_listeningPort.load(); }
+
+Q_SIGNALS:
+    void requestReceived(const gpb_kiosk::Request& request, QDeadlineTimer received);
+    void userLogin(const QString& name);
+    void userLogout(const QString& name);
+    void geoLocationError(QGeoPositionInfoSource::Error error);
+    void geoLocationUpdated(const QGeoPositionInfo& position);
+    void userNotificationsRequested(void* client, int requestId, QString username);
+    void userNotificationAcknowledged(int messageId, QString username);
+
+public Q_SLOTS:
+    void slotUpdateState(const gpb_kiosk::ControllerState& state);
+    void geoLocationReq();
+    void startTVSession(const QUrl& url);
+    void sendUserNotifications(void* client, int requestId, const std::vector<notifications::Message>& messages);
+    void sendNewUserNotifications();
+    void slotNewConnection();
+    void slotKioskSocketFinished(KioskSocket* connection);
+    void changeListeningPort();
+    void slotTimeoutSend();
+
+protected:
+    void run() override;
+
+private:
+    bool startListening();
+
+    gpb_kiosk::ControllerState m_lastState;
+    QTcpServer* m_listener = nullptr;
+    QList<KioskSocket*> m_connections;
+    QTimer m_sendTimer;
+    std::atomic<quint16> m_listeningPort{0};
+};

@@ -1,0 +1,89 @@
+#pragma once
+// One accepted portal connection on the daemon's side. It reads the portal's frames, turns
+// install, uninstall and reinstall messages into portal requests for the controller, answers
+// status, verification, notification and HTTP-get requests itself, passes location answers on,
+// and writes what the listener thread sends to the portal. It remembers the user the portal last
+// reported, which drives the portal server's login records.
+//
+// A portal may only speak for the account it runs as: the connection looks up the account that
+// owns the other end of the socket, and a user name that the portal claims for another account
+// is refused (unless the portal runs as root or as the daemon's own account).
+//
+// Lives in the portal listener thread; its QObject parent is the listening server, so it goes
+// when the listener goes. Every signal reaches main-thread receivers queued through the thread.
+
+#include "core/http/NetworkReply.h"
+#include "core/messaging/notifications/Message.h"
+
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
+
+#include <QDeadlineTimer>
+#include <QGeoPositionInfo>
+#include <QGeoPositionInfoSource>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QTcpServer;
+
+class KioskSocket : public QObject {
+    Q_OBJECT
+public:
+    // Takes the server's next pending connection.
+    explicit KioskSocket(QTcpServer* server);
+    // Reports the stored user's logout through finishedUserSession.
+    ~KioskSocket() override;
+
+    void onMessage(const gpb_kiosk::MsgWrapper& message);
+    // True when the stored user name is not empty and equals name exactly.
+    bool isForLoggedInUser(const QString& name) const;
+    const QString& loggedInUserName() const { return m_loggedInUserName; }
+    QTcpSocket* connection() const { return m_connection; }
+
+    bool writeState(const gpb_kiosk::ControllerState& state);
+    bool send(const gpb_kiosk::GeoLocationReq& request);
+    bool send(const gpb_kiosk::StartTvSessionRequest& request);
+    void sendUserNotifications(int requestId, const std::vector<notifications::Message>& messages);
+    void sendNewUserNotifications();
+
+    // The continuation of an HTTP-get request: writes the reply's body or error to the
+    // connection, when it still exists and the reply arrives in the thread that asked.
+    static std::function<void(const NetworkReply&)> forwardResponseToKiosk(KioskSocket* connection, int requestId);
+
+Q_SIGNALS:
+    void requestReceived(const gpb_kiosk::Request& request, QDeadlineTimer received);
+    void loggedInUserChanged(const QString& name);
+    void finished(KioskSocket* connection);
+    void finishedUserSession(const QString& name);
+    void geoLocationError(QGeoPositionInfoSource::Error error);
+    void geoLocationUpdated(const QGeoPositionInfo& position);
+    void userNotificationsRequested(void* client, int requestId, const QString& username);
+    void userNotificationAcknowledged(int messageId, const QString& username);
+
+public Q_SLOTS:
+    void handleSocketError(QAbstractSocket::SocketError error);
+    void readMessages();
+
+private:
+    void onRequest(const gpb_kiosk::Request& request);
+    // A request for the filesets with the status asked for, from the stored user.
+    void onAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
+                      gpb_kiosk::KioskFileset::Status status);
+    void onGeoLocationResp(const gpb_kiosk::GeoLocationResp& response);
+    void onGetUserNotificationsRequest(const gpb_kiosk::GetUserNotificationsReq& request);
+    void onAckUserNotificationRequest(const gpb_kiosk::AckUserNotificationReq& request);
+    void onClientStatusRequest(const gpb_kiosk::ClientStatusReq& request);
+    void onVerifyRequest(const gpb_kiosk::VerifyReq& request);
+    void onHttpGetRequest(const gpb_kiosk::HttpGetReq& request);
+    // Whether this portal may speak for the user name; logs the refusal.
+    bool mayActFor(const QString& name, const char* what) const;
+
+    QTcpSocket* m_connection = nullptr; // child
+    QString m_loggedInUserName;
+    std::optional<unsigned> m_peerUid;
+    QString m_peerAccount;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// Frames of the portal link: a 4-byte big-endian length, then the UTF-8 JSON text of one
+// gpb_kiosk::MsgWrapper. Written indented with JSON field names and enum names; read with
+// any text the protobuf JSON mapping accepts, unknown fields ignored. Stateless; called only
+// in the portal listener thread that owns the socket, and never blocks it: reads take what is
+// buffered, writes only queue the bytes.
+
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+class QTcpSocket;
+
+namespace HX::KioskSocketUtil {
+
+// The longest frame a portal may announce. The stream cannot be resynchronised past a frame it
+// will not take, so a connection that announces a longer one is given up.
+constexpr quint32 kMaxFrameLength = 16u * 1024u * 1024u;
+
+using MessageHandler = std::function<void(const gpb_kiosk::MsgWrapper&)>;
+
+// Calls handler once per complete frame buffered on the socket, in arrival order; a partial
+// frame stays buffered for the next call. A frame whose JSON does not convert is dropped with a
+// FATAL line. False when the peer announced a frame over kMaxFrameLength: the caller must drop
+// the connection (nothing of that frame was consumed).
+bool readMessages(QTcpSocket& socket, const MessageHandler& handler);
+
+// Queues one frame; true when the whole frame was handed to the socket.
+bool sendMessageImpl(QTcpSocket& socket, const gpb_kiosk::MsgWrapper& message);
+
+// An envelope of the body's type carrying a copy of body. Defined for the messages the daemon
+// sends: ControllerState, GeoLocationReq, StartTvSessionRequest, GetUserNotificationsResp,
+// NewUserNotifications, ClientStatusResp, VerifyResp and HttpGetResp.
+template <typename T>
+bool sendMessage(QTcpSocket& socket, const T& body);
+
+} // namespace HX::KioskSocketUtil

@@ -1,0 +1,142 @@
+#include "portal/src/screens/PortalScreens.h"
+
+#include "portal/src/DependencyContainer.h"
+#include "portal/src/screens/RunningApplicationsListState.h"
+#include "portal/src/screens/fileset/DesktopFilesetDetailsScreenState.h"
+#include "portal/src/screens/fileset/FilesetActionsState.h"
+#include "portal/src/screens/fileset/FilesetInstallationStatusLib.h"
+#include "portal/src/screens/fileset/FilesetStatusReport.h"
+#include "portal/src/screens/reboot/DesktopLockedDeviceModalState.h"
+#include "portal/src/screens/reboot/DesktopRebootModalState.h"
+
+PortalScreens::PortalScreens(ServerApi& api, KioskAppState& kiosk, std::function<QQuickWindow*()> window, QObject* parent)
+    : QObject(parent), m_api(api), m_kiosk(kiosk), m_window(std::move(window))
+{
+    connect(&m_api, &ServerApi::updated, this, &PortalScreens::connectionChanged);
+}
+
+InstallLockService* PortalScreens::installLock()
+{
+    if (!m_installLock)
+        m_installLock = DependencyContainer::instance().get<InstallLockService>();
+    return m_installLock;
+}
+
+RunningApplicationsService* PortalScreens::applications()
+{
+    if (!m_applications)
+        m_applications = DependencyContainer::instance().get<RunningApplicationsService>();
+    return m_applications;
+}
+
+QObject* PortalScreens::filesetActions(FilesetView* fileset, bool withIcon, bool withMoreOptions, QObject* owner)
+{
+    return new FilesetActionsState(fileset, m_api, m_kiosk, withIcon, withMoreOptions, owner);
+}
+
+QObject* PortalScreens::detailsScreen(qint64 revisionId, QObject* owner)
+{
+    auto* state = new DesktopFilesetDetailsScreenState(revisionId, m_api, m_kiosk.translate(), owner);
+    state->initState();
+    return state;
+}
+
+QObject* PortalScreens::rebootModal(QObject* owner)
+{
+    InstallLockService* lock = installLock();
+    RunningApplicationsService* running = applications();
+    if (!lock || !running)
+        return nullptr;
+    auto windowOf = m_window;
+    DesktopRebootModalState::Window window{
+        [windowOf] {
+            if (QQuickWindow* w = windowOf ? windowOf() : nullptr) {
+                w->show();
+                w->raise();
+                w->requestActivate();
+            }
+        },
+        [windowOf] {
+            QQuickWindow* w = windowOf ? windowOf() : nullptr;
+            if (!w)
+                return;
+            if (w->windowStates() & Qt::WindowMinimized) {
+                w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
+                w->requestActivate();
+            } else if (!w->isVisible()) {
+                w->show();
+                w->requestActivate();
+            }
+        }};
+    auto* state = new DesktopRebootModalState(m_api, *lock, *running, m_kiosk.translate(), window, owner);
+    state->open();
+    return state;
+}
+
+QObject* PortalScreens::lockedDeviceModal(bool missing, QObject* owner)
+{
+    auto* state = new DesktopLockedDeviceModalState(missing, m_api, m_kiosk.translate(), owner);
+    state->open();
+    return state;
+}
+
+QObject* PortalScreens::runningApplicationsList(QObject* owner)
+{
+    RunningApplicationsService* running = applications();
+    return running ? new RunningApplicationsListState(*running, m_kiosk.translate(), owner) : nullptr;
+}
+
+QVariantMap PortalScreens::reportFilesetStatus(FilesetView* fileset)
+{
+    if (!fileset)
+        return {{QStringLiteral("kind"), QStringLiteral("nothing")}};
+    const FilesetStatusReport report = ::reportFilesetStatus(fileset->model(), m_kiosk.translate());
+    QVariantMap map{{QStringLiteral("text"), report.text}, {QStringLiteral("retry"), report.retry}};
+    switch (report.kind) {
+    case FilesetStatusReport::Kind::nothing:
+        map.insert(QStringLiteral("kind"), QStringLiteral("nothing"));
+        return map;
+    case FilesetStatusReport::Kind::success:
+        map.insert(QStringLiteral("kind"), QStringLiteral("success"));
+        return map;
+    case FilesetStatusReport::Kind::error:
+        map.insert(QStringLiteral("kind"), QStringLiteral("error"));
+        return map;
+    case FilesetStatusReport::Kind::installationFailedModal:
+        map.insert(QStringLiteral("kind"), QStringLiteral("installationFailed"));
+        break;
+    case FilesetStatusReport::Kind::vppLicenseNeededModal:
+        map.insert(QStringLiteral("kind"), QStringLiteral("vppLicenseNeeded"));
+        break;
+    }
+    const QVariantMap message = getErrorMessage(fileset->model(), m_kiosk.translate());
+    for (auto it = message.cbegin(); it != message.cend(); ++it)
+        map.insert(it.key(), it.value());
+    map.insert(QStringLiteral("showsErrorLabel"), fileset->model().status() != FilesetStatus::installationError);
+    map.insert(QStringLiteral("retryOffered"), isRetryStatus(fileset->model()));
+    return map;
+}
+
+void PortalScreens::retryInstall(FilesetView* fileset)
+{
+    if (fileset)
+        m_api.installFileset(fileset->revisionId());
+}
+
+void PortalScreens::statusDialogOpened()
+{
+    ++m_openStatusDialogs;
+    Q_EMIT openStatusDialogCountChanged();
+}
+
+void PortalScreens::statusDialogClosed()
+{
+    if (m_openStatusDialogs > 0)
+        --m_openStatusDialogs;
+    Q_EMIT openStatusDialogCountChanged();
+}
+
+QString PortalScreens::text(const QString& english, const QString& french, const QString& german) const
+{
+    return m_kiosk.translate().choose(english, german, french);
+}

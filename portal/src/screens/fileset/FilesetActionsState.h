@@ -1,0 +1,73 @@
+#pragma once
+// The state of one action area (FilesetActions): the status it shows (_status), which button
+// that gives with its label, icon, enabling, style and More Options menu, and the request
+// operations. The view draws it and asks it to act after the connection check has passed.
+// Outcome strips go through the shell's snack bar. User-interface thread only.
+
+#include "portal/src/api/ServerApi.h"
+#include "portal/src/screens/fileset/FilesetView.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+class KioskAppState;
+
+class FilesetActionsState : public QObject {
+    Q_OBJECT
+    // "install", "uninstall", "requesting", "requested", "uninstalling", or "" for nothing.
+    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+    Q_PROPERTY(QString iconAsset READ iconAsset NOTIFY changed)
+    Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
+    Q_PROPERTY(bool lightStyle READ lightStyle NOTIFY changed)
+    // [{label, icon, id}] in menu order; empty without a menu.
+    Q_PROPERTY(QVariantList options READ options NOTIFY changed)
+    Q_PROPERTY(QString status READ statusName NOTIFY changed)
+    Q_PROPERTY(QString confirmTitle READ confirmTitle CONSTANT)
+    Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
+
+public:
+    FilesetActionsState(FilesetView* fileset, ServerApi& api, KioskAppState& kiosk, bool withIcon, bool withMoreOptions,
+                        QObject* parent = nullptr);
+
+    FilesetStatus shownStatus() const { return _status; }
+    QString statusName() const { return filesetStatusName(_status); }
+    QString mode() const;
+    QString label() const;
+    QString iconAsset() const;
+    bool enabled() const;
+    bool lightStyle() const;
+    QVariantList options() const;
+    QString confirmTitle() const;
+    QString confirmText() const;
+
+    // The parent drew the area again: the status model's status, installed shown as not
+    // installed while an update is available.
+    Q_INVOKABLE void redraw();
+    // After the connection check: Install (A1) and, after the confirmation, Uninstall.
+    Q_INVOKABLE void install() { _installOrReinstall(InstallMode::install); }
+    Q_INVOKABLE void uninstall() { _uninstall(); }
+    // A menu entry by its id ("appStore", "reinstall").
+    Q_INVOKABLE void runOption(const QString& id);
+    // The area is no longer shown: later completions change nothing.
+    Q_INVOKABLE void dispose() { m_shown = false; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void _installOrReinstall(InstallMode mode);
+    void _uninstall();
+    void setStatus(FilesetStatus status);
+    bool connected() const;
+    void snack(const QString& text, const QString& type);
+
+    QPointer<FilesetView> m_fileset;
+    ServerApi& m_api;
+    KioskAppState& m_kiosk;
+    bool m_withIcon;
+    bool m_withMoreOptions;
+    bool m_shown = true;
+    FilesetStatus _status;
+};

@@ -1,0 +1,163 @@
+// The portal link on the built daemon: hxcld_rooted in a temporary root listens on its
+// configured "kioskPort", and both the independent python portal and the portal's own App code
+// (hx_portal_probe) talk to it as separate processes.
+#include "support/QtPrinters.h"
+#include "support/CertFactory.h"
+#include "support/FakePortal.h"
+#include "support/TestFiles.h"
+#include "support/TestRoot.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using hxtest::FakePortal;
+using hxtest::pumpUntil;
+
+QString logPath()
+{
+    return hxtest::tempPath("private/var/log/hxcld.log");
+}
+
+bool logHas(const QByteArray& text)
+{
+    return hxtest::fileContents(logPath()).contains(text);
+}
+
+QJsonObject msg(const char* type, const char* bodyField, const QJsonObject& body)
+{
+    return QJsonObject{{"msgType", type}, {bodyField, body}};
+}
+
+class HxcldPortalLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+        probe.close();
+        QDir().mkpath(hxtest::tempPath("usr/local/etc"));
+        m_factory.createCa(QStringLiteral("Client CA"));
+        QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
+        hxtest::writeTempFile("private/var/Halvex/ca_for_clients.crt", m_factory.ca().certificatePem);
+        // Nothing listens on the request endpoint: the daemon keeps trying its server.
+        hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>server</key><string>127.0.0.1</string>"
+                              "<key>primaryPort</key><integer>1998</integer>"
+                              "<key>hxUser</key><string>lab-mac-7</string>"
+                              "<key>syncComputerName</key><integer>0</integer>"
+                              "<key>kioskPort</key><integer>"
+                                  + QByteArray::number(m_port) + "</integer></dict></plist>\n");
+
+        m_daemon.setProgram(QStringLiteral(HX_HXCLD_ROOTED));
+        m_daemon.setArguments({hxtest::tempRoot()});
+        m_daemon.start();
+        ASSERT_TRUE(m_daemon.waitForStarted(10000));
+        // The catalog starts the portal listener early in the daemon's start-up.
+        ASSERT_TRUE(pumpUntil([this] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            return socket.waitForConnected(200);
+        }, 30000)) << hxtest::fileContents(logPath()).toStdString();
+    }
+    void TearDown() override
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+        }
+    }
+    bool stopDaemon()
+    {
+        m_daemon.terminate();
+        return m_daemon.waitForFinished(30000) && m_daemon.exitStatus() == QProcess::NormalExit;
+    }
+
+    hxtest::CertFactory m_factory{hxtest::tempPath("certs")};
+    QProcess m_daemon;
+    quint16 m_port = 0;
+};
+
+TEST_F(HxcldPortalLink, APortalIsGreetedWithTheStateAndAnsweredByTheDaemon)
+{
+    FakePortal portal(m_port);
+    ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
+    const QJsonObject first = portal.waitForReceived();
+    EXPECT_EQ(first.value("msgType").toString(), "controllerState") << first.value("error").toString().toStdString();
+
+    portal.send(msg("clientStatusReq", "clientStatusReq", {{"requestId", 3}}));
+    const QJsonObject status = portal.waitForMessage("clientStatusResp");
+    const QJsonObject body = status.value("message").toObject().value("clientStatusResp").toObject();
+    EXPECT_EQ(body.value("requestId").toInt(), 3);
+    const QJsonObject record = QJsonDocument::fromJson(body.value("clientStatusJson").toString().toUtf8()).object();
+    EXPECT_EQ(record.size(), 23);
+    EXPECT_EQ(record.value("serverName").toString(), "127.0.0.1");
+    EXPECT_EQ(record.value("osType").toString(), "OSX");
+    EXPECT_EQ(record.value("clientName").toString(), "lab-mac-7");
+
+    portal.send(msg("verifyReq", "verifyReq", {{"requestId", 4}}));
+    EXPECT_EQ(portal.waitForMessage("verifyResp").value("message").toObject().value("verifyResp").toObject()
+                  .value("requestId").toInt(),
+              4);
+
+    portal.send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}));
+    EXPECT_TRUE(pumpUntil([] { return logHas("[void KioskServer::slotUserLogin(const QString &)] ann"); }))
+        << hxtest::fileContents(logPath()).toStdString();
+
+    // The login record is kept when the daemon stops, readable by nobody else.
+    ASSERT_TRUE(stopDaemon());
+    const QString store = hxtest::tempPath("etc/xdg/Halvex/Halvex Client.conf");
+    EXPECT_TRUE(hxtest::fileContents(store).contains("ann")) << hxtest::fileContents(store).toStdString();
+    EXPECT_EQ(hxtest::fileMode(store) & 0077u, 0u);
+    // The status record's connection time is kept for the next start, in the daemon's own store.
+    EXPECT_TRUE(hxtest::fileContents(hxtest::tempPath(".settings-user/Unknown Organization/Halvex Client.conf"))
+                    .contains("LastSuccessfulConnection"));
+}
+
+TEST_F(HxcldPortalLink, ThePortalsOwnCodeSendsItsVerificationToTheDaemon)
+{
+#ifndef HX_PORTAL_PROBE
+    GTEST_SKIP() << "built without the portal";
+#else
+    QProcess probe;
+    probe.setProgram(QStringLiteral(HX_PORTAL_PROBE));
+    probe.setArguments({hxtest::tempRoot(), "-verify"});
+    probe.start();
+    ASSERT_TRUE(probe.waitForStarted(10000));
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QByteArray output = probe.readAllStandardOutput() + probe.readAllStandardError();
+    EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("Verify command sent")) << output.toStdString();
+    // The portal named its user on connecting, as it always does.
+    EXPECT_TRUE(pumpUntil([] { return logHas("[void KioskServer::slotUserLogin(const QString &)] probe-user"); }))
+        << hxtest::fileContents(logPath()).toStdString();
+#endif
+}
+
+TEST_F(HxcldPortalLink, APortalOfAnotherAccountCannotSpeakForAUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the portal as another user";
+    FakePortal portal(m_port, QStringLiteral("nobody"));
+    ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
+    portal.send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}, {"hasLoggedOut", true}}));
+    EXPECT_TRUE(pumpUntil([] { return logHas("Portal running as nobody may not act for user \"ann\""); }))
+        << hxtest::fileContents(logPath()).toStdString();
+    EXPECT_FALSE(logHas("slotUserLogin(const QString &)] ann"));
+    // Requests that speak for no one are still answered.
+    portal.send(msg("verifyReq", "verifyReq", {{"requestId", 9}}));
+    EXPECT_FALSE(portal.waitForMessage("verifyResp").isEmpty());
+}
+
+} // namespace

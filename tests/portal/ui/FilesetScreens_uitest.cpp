@@ -1,0 +1,397 @@
+// The fileset screens in a real window: the details screen against the fake daemon (what it
+// shows of a fileset, its Reinstall request, the way home for a fileset the daemon does not
+// list), and the catalogue entry with its action area, confirmation and outcome dialogs
+// against a scripted client.
+#include "portal/src/KioskApp.h"
+#include "portal/src/api/HxcldServerApi.h"
+#include "portal/src/screens/fileset/FilesetView.h"
+#include "portal/src/services/DesktopPlatformService.h"
+
+#include "support/FakeDaemon.h"
+#include "support/FakePortalServices.h"
+#include "support/FakeRunner.h"
+#include "support/FakeServerApi.h"
+#include "support/PortalTestEnvironment.h"
+#include "support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+using portaltest::waitUntil;
+
+QJsonObject connectedState()
+{
+    return QJsonDocument::fromJson(portaltest::readFile(portaltest::testdata("controller_state.json"))).object();
+}
+
+// Items made by a Repeater or a Loader are visual children only.
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QList<QQuickItem*> itemsNamed(QQuickItem* item, const QString& name)
+{
+    QList<QQuickItem*> found;
+    if (!item)
+        return found;
+    if (item->objectName() == name)
+        found << item;
+    for (QQuickItem* child : item->childItems())
+        found << itemsNamed(child, name);
+    return found;
+}
+
+bool shown(QQuickItem* item)
+{
+    return item && item->isVisible() && item->opacity() > 0;
+}
+
+void click(QQuickWindow* window, QQuickItem* item, QPointF at = {})
+{
+    ASSERT_TRUE(item);
+    const QPointF local = at.isNull() ? QPointF(item->width() / 2, item->height() / 2) : at;
+    QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+}
+
+QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+class Shell : public ::testing::Test {
+protected:
+    void startShell(ServerApi& api)
+    {
+        WindowOptions options = getDefaultWindowOptions(QSize(1024, 600), defaultUiSettingsData());
+        shell = std::make_unique<KioskApp>(api, std::make_unique<TranslateEn>(), defaultUiSettingsData(), options);
+        shell->state().setOpenUrlService(&openUrl);
+        ASSERT_TRUE(shell->start());
+        shell->window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->window(), 10000));
+    }
+    QQuickItem* scene(const QByteArray& body)
+    {
+        QQmlComponent component(&shell->engine());
+        component.setData("import QtQuick\nimport QtQuick.Controls\n" + body, QUrl("qrc:/qml/TestScene.qml"));
+        auto* item = qobject_cast<QQuickItem*>(component.create());
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        return item;
+    }
+    // Returns once the navigator's transition is over.
+    void push(QQuickItem* item)
+    {
+        QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(item)));
+        QObject* navigator = shell->window()->findChild<QObject*>("navigator");
+        EXPECT_TRUE(waitUntil([&] { return !navigator->property("busy").toBool(); }));
+    }
+    QQuickItem* root() const { return shell->window()->contentItem(); }
+    QQuickItem* overlay() const { return shell->window()->property("overlay").value<QQuickItem*>(); }
+    QQuickItem* find(const QString& name) const
+    {
+        if (QQuickItem* item = findItem(root(), name))
+            return item;
+        return overlay() ? findItem(overlay(), name) : nullptr;
+    }
+    // The open one: closed dialogs linger until their deferred deletion.
+    QObject* popup(const char* name) const
+    {
+        const QList<QObject*> all = shell->window()->findChildren<QObject*>(name);
+        for (QObject* p : all) {
+            if (p->property("visible").toBool())
+                return p;
+        }
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    bool popupOpen(const char* name) const
+    {
+        QObject* p = popup(name);
+        return p && p->property("visible").toBool();
+    }
+
+    portaltest::RecordingOpenUrlService openUrl;
+    std::unique_ptr<KioskApp> shell;
+};
+
+class DetailsScreen : public Shell {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(daemon.started()) << daemon.errorOutput().toStdString();
+        runner.script(KioskChannels::kNative, "getLoggedInUserName", MethodReply::value(QStringLiteral("alice")));
+        configuration = std::make_unique<portaltest::FixedConfigurationService>(daemon.port());
+        api = std::make_unique<HxcldServerApi>(openUrl, platform, *configuration, location, addresses, messenger);
+        startShell(*api);
+        api->init();
+        ASSERT_FALSE(daemon.waitForEvent("connected").isEmpty());
+        daemon.send(connectedState());
+        ASSERT_TRUE(waitUntil([&] { return api->controllerState().has_value(); }));
+    }
+    QJsonObject receivedOf(const QString& type)
+    {
+        for (int i = 0; i < 10; ++i) {
+            const QJsonObject event = daemon.waitForReceived();
+            if (event.isEmpty() || event.value("msgType").toString() == type)
+                return event;
+        }
+        return {};
+    }
+
+    portaltest::FakeDaemon daemon;
+    MethodChannelMessenger messenger;
+    portaltest::FakeRunner runner{messenger};
+    DesktopPlatformService platform{messenger};
+    portaltest::ScriptedLocationService location;
+    portaltest::NoAddressFinder addresses;
+    std::unique_ptr<portaltest::FixedConfigurationService> configuration;
+    std::unique_ptr<HxcldServerApi> api;
+};
+
+TEST_F(DetailsScreen, ShowsTheFilesetAndSendsReinstall)
+{
+    QQuickItem* screen = scene("DesktopFilesetDetailsScreen { revisionId: 4711 }");
+    push(screen);
+    ASSERT_TRUE(waitUntil([&] { return shown(find("detailsTitle")); }));
+    EXPECT_EQ(textOf(find("detailsTitle")), "Firefox");
+    EXPECT_EQ(textOf(find("detailsPublisher")), "Mozilla");
+    EXPECT_TRUE(shown(find("rebootBadge")));
+    EXPECT_EQ(textOf(find("statusBadgeText")), "Installed");
+    // The update indicator belongs to the catalogue: the details page has no update badge.
+    EXPECT_FALSE(shown(find("updateBadge")));
+    EXPECT_TRUE(shown(find("descriptionSection")));
+    EXPECT_FALSE(shown(find("readMoreButton")));
+    QStringList values;
+    for (QQuickItem* item : itemsNamed(find("filesetInformation"), "informationValue"))
+        values << textOf(item);
+    EXPECT_EQ(values, (QStringList{"1 Mar 2024", "124.0", "123 GB"}));
+    EXPECT_FALSE(shown(find("detailsNoConnectionMessage")));
+    EXPECT_TRUE(shown(find("reinstallButton")));
+    EXPECT_FALSE(shown(find("appStoreButton")));
+
+    const QImage shot = portaltest::grabWindow(*shell->window());
+    const auto compared = portaltest::compareWithReference(shot, "details_installed_en");
+    EXPECT_TRUE(compared.ok) << compared.detail.toStdString();
+
+    click(shell->window(), find("reinstallButton"));
+    const QJsonObject reinstall = receivedOf("reinstallReq");
+    ASSERT_FALSE(reinstall.isEmpty());
+    EXPECT_TRUE(QJsonDocument(reinstall).toJson().contains("4711"));
+}
+
+TEST_F(DetailsScreen, AFilesetTheDaemonDoesNotListSendsTheUserHome)
+{
+    auto* navigator = qobject_cast<QQuickItem*>(shell->window()->findChild<QObject*>("navigator"));
+    int deepest = 1;
+    QMetaObject::invokeMethod(shell->window(), "pushRoute",
+                              Q_ARG(QVariant, QVariant::fromValue(scene("DesktopFilesetDetailsScreen { revisionId: 999 }"))));
+    deepest = std::max(deepest, navigator->property("depth").toInt());
+    EXPECT_EQ(deepest, 2);
+    ASSERT_TRUE(waitUntil([&] { return navigator->property("depth").toInt() == 1; }));
+}
+
+TEST_F(DetailsScreen, StoreAppOffersTheStoreAndNoReinstall)
+{
+    push(scene("DesktopFilesetDetailsScreen { revisionId: 4712 }"));
+    ASSERT_TRUE(waitUntil([&] { return shown(find("detailsTitle")); }));
+    EXPECT_TRUE(shown(find("appStoreButton")));
+    EXPECT_FALSE(shown(find("reinstallButton")));
+    EXPECT_EQ(textOf(find("statusBadgeText")), "No VPP token is configured.");
+    click(shell->window(), find("appStoreButton"));
+    ASSERT_TRUE(waitUntil([&] { return !openUrl.opened.isEmpty(); }));
+    EXPECT_EQ(openUrl.opened, QStringList{"https://apps.example.invalid/pages"});
+}
+
+FilesetModel catalogueEntry(qint64 id, const QString& title, FilesetStatus status, FilesetType type = FilesetType::app)
+{
+    FilesetModel model;
+    model.filesetRevisionId = id;
+    model.title = title;
+    model.type = type;
+    model.categoryName = QStringLiteral("Browsers");
+    model.installationStatus = std::make_shared<FilesetInstallationStatusModel>();
+    model.installationStatus->status = status;
+    model.installability = FilesetInstallability::installable;
+    model.uninstallability = FilesetInstallability::uninstallable;
+    return model;
+}
+
+class Catalogue : public Shell {
+protected:
+    void SetUp() override { startShell(api); }
+
+    // One entry per model, in a column; returns the entries.
+    QList<QQuickItem*> entries(const QList<FilesetModel>& models)
+    {
+        QQuickItem* column = scene("Column { spacing: 16; x: 16; y: 80; width: 560 }");
+        column->setParentItem(root());
+        QList<QQuickItem*> items;
+        for (const FilesetModel& model : models) {
+            auto* view = new FilesetView(model, shell->state().translate(), column);
+            QQuickItem* item = scene("FilesetItem { width: 560; property int opened: 0; onOpen: function(f) { opened++ } }");
+            item->setProperty("fileset", QVariant::fromValue(static_cast<QObject*>(view)));
+            item->setParentItem(column);
+            items << item;
+        }
+        return items;
+    }
+
+    portaltest::FakeServerApi api;
+};
+
+TEST_F(Catalogue, EntriesShowTheirIndicatorsAndOpenOnATap)
+{
+    FilesetModel update = catalogueEntry(1, "macOS 15.4", FilesetStatus::notInstalled, FilesetType::update);
+    update.rebootMode = FilesetRebootMode::hard;
+    update.description = "<p>Security <b>fixes</b></p>";
+    FilesetModel failed = catalogueEntry(2, "Slack", FilesetStatus::installationError);
+    FilesetModel blocked = catalogueEntry(3, "Tool", FilesetStatus::notInstalled);
+    blocked.installability = FilesetInstallability::dependencyIsNotInstallable;
+    const QList<QQuickItem*> items = entries({update, failed, blocked});
+    ASSERT_TRUE(waitUntil([&] { return items[0]->height() > 0; }));
+
+    EXPECT_TRUE(shown(findItem(items[0], "rebootIndicator")));
+    EXPECT_TRUE(shown(findItem(items[0], "updateIndicator")));
+    EXPECT_FALSE(shown(findItem(items[0], "problemIndicator")));
+    EXPECT_EQ(findItem(items[0], "rebootIndicator")->property("message").toString(), "Device will restart during installation");
+    EXPECT_EQ(textOf(findItem(items[0], "filesetItemDescription")), "Security fixes");
+    // The highlighted border of a pending update.
+    const QColor border = items[0]->property("border").value<QObject*>()->property("color").value<QColor>();
+    EXPECT_NEAR(border.alphaF(), 0.2, 0.01);
+    EXPECT_EQ(findItem(items[1], "problemIndicator")->property("message").toString(), "Installation failed");
+    EXPECT_EQ(findItem(items[2], "problemIndicator")->property("message").toString(), "Fileset has an uninstallable dependency");
+    EXPECT_EQ(textOf(findItem(items[2], "filesetItemDescription")), "No Description");
+
+    const QImage shot = portaltest::grabWindow(*shell->window());
+    const auto compared = portaltest::compareWithReference(shot, "catalogue_entries_en");
+    EXPECT_TRUE(compared.ok) << compared.detail.toStdString();
+
+    // A tap on the card opens it; a tap on Install sends the request and opens nothing.
+    click(shell->window(), findItem(items[1], "filesetItemDescription"));
+    EXPECT_EQ(items[1]->property("opened").toInt(), 1);
+    QQuickItem* install = findItem(items[2], "filesetActionButton");
+    ASSERT_TRUE(shown(install));
+    click(shell->window(), install, QPointF(40, 16));
+    QTest::qWait(20);
+    // The dependency problem makes Install disabled: the tap is absorbed.
+    EXPECT_TRUE(api.sent.isEmpty());
+    EXPECT_EQ(items[2]->property("opened").toInt(), 0);
+    click(shell->window(), findItem(items[1], "filesetActionSplit"), QPointF(40, 16));
+    ASSERT_TRUE(waitUntil([&] { return api.sent == QStringList{"install 2"}; }));
+    EXPECT_EQ(items[1]->property("opened").toInt(), 1);
+    ASSERT_TRUE(waitUntil([&] { return textOf(findItem(root(), "snackBarText")) == "Installation successfully requested"; }));
+}
+
+TEST_F(Catalogue, UninstallAsksFirstAndCancelSendsNothing)
+{
+    const QList<QQuickItem*> items = entries({catalogueEntry(5, "Zoom", FilesetStatus::installed)});
+    ASSERT_TRUE(waitUntil([&] { return items[0]->height() > 0; }));
+    QQuickItem* uninstall = findItem(items[0], "filesetActionSplit");
+    click(shell->window(), uninstall, QPointF(40, 16));
+    ASSERT_TRUE(waitUntil([&] { return popupOpen("confirmUninstallDialog"); }));
+    EXPECT_EQ(popup("confirmUninstallDialog")->findChild<QObject*>("confirmUninstallText")->property("text").toString(),
+              "Are you sure you want to uninstall Zoom?");
+    QMetaObject::invokeMethod(popup("confirmUninstallDialog")->findChild<QObject*>("confirmUninstallCancel"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return !popupOpen("confirmUninstallDialog"); }));
+    EXPECT_TRUE(api.sent.isEmpty());
+
+    // While not connected, C4 opens the connection error dialog over the confirmation.
+    api.status = ConnectionStatus::notConnectedToHXCLD;
+    api.socket = false;
+    click(shell->window(), uninstall, QPointF(40, 16));
+    ASSERT_TRUE(waitUntil([&] { return popupOpen("connectionErrorModal"); }));
+    EXPECT_FALSE(popupOpen("confirmUninstallDialog"));
+    QMetaObject::invokeMethod(popup("connectionErrorModal")->findChild<QObject*>("connectionErrorOk"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return !popupOpen("connectionErrorModal"); }));
+    EXPECT_TRUE(api.sent.isEmpty());
+
+    api.status = ConnectionStatus::connected;
+    api.socket = true;
+    click(shell->window(), uninstall, QPointF(40, 16));
+    ASSERT_TRUE(waitUntil([&] { return popupOpen("confirmUninstallDialog"); }));
+    QMetaObject::invokeMethod(popup("confirmUninstallDialog")->findChild<QObject*>("confirmUninstallOk"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return api.sent == QStringList{"uninstall 5"}; }));
+    ASSERT_TRUE(waitUntil([&] { return textOf(findItem(root(), "snackBarText")) == "Uninstallation successfully requested"; }));
+}
+
+TEST_F(Catalogue, CategoryLabelChoosesItsIcon)
+{
+    QQuickItem* column = scene(R"(Column {
+        y: 80
+        CategoryLabel { objectName: "asset"; category: ({ name: "Tools", iconData: "assets/icons/package.svg" }); iconColor: "#0465DA" }
+        CategoryLabel { objectName: "broken"; category: ({ name: "Broken", iconData: "not base64 at all" }) }
+        CategoryLabel { objectName: "none"; category: ({ name: "Plain", iconData: "" }) }
+        CategoryLabel { objectName: "web"; category: ({ name: "Web", iconData: "http://127.0.0.1:9/x.png" }) }
+    })");
+    column->setParentItem(root());
+    struct Row {
+        const char* name;
+        const char* kind;
+        const char* asset;   // the asset icon shown, or nullptr for none
+    };
+    const Row rows[] = {
+        {"asset", "asset", "assets/icons/package.svg"},
+        {"broken", "bytes", "assets/icons/data--categorical.svg"},
+        {"none", "fallback", "assets/icons/data--categorical.svg"},
+    };
+    for (const Row& row : rows) {
+        QQuickItem* label = findItem(column, row.name);
+        ASSERT_TRUE(label) << row.name;
+        EXPECT_EQ(label->property("kind").toString(), row.kind) << row.name;
+        QQuickItem* icon = findItem(label, "categoryAssetIcon");
+        ASSERT_TRUE(waitUntil([&] { return icon->isVisible(); })) << row.name;
+        EXPECT_EQ(icon->property("asset").toString(), row.asset) << row.name;
+    }
+    const QColor tint = findItem(findItem(column, "asset"), "categoryAssetIcon")->property("color").value<QColor>();
+    EXPECT_EQ(tint, QColor("#0465DA"));
+    // An address that cannot be loaded (nothing listens on that port) ends on the fallback icon too.
+    QQuickItem* web = findItem(column, "web");
+    EXPECT_EQ(web->property("kind").toString(), "url");
+    ASSERT_TRUE(waitUntil([&] { return findItem(web, "categoryAssetIcon")->isVisible(); }, 20000));
+    EXPECT_FALSE(findItem(web, "loadingIcon")->isVisible());
+}
+
+TEST_F(Catalogue, OutcomeDialogsStackOnOneBackdrop)
+{
+    FilesetModel licences = catalogueEntry(8, "Keynote", FilesetStatus::appStoreNotEnoughLicenses);
+    licences.installationStatus->statusBeforeRequest = FilesetStatus::notInstalled;
+    licences.installationStatus->reportPending = true;
+    FilesetModel invalid = catalogueEntry(9, "Numbers", FilesetStatus::invalid);
+    invalid.installationStatus->statusBeforeRequest = FilesetStatus::notInstalled;
+    invalid.installationStatus->reportPending = true;
+    FilesetView first(licences, shell->state().translate());
+    FilesetView second(invalid, shell->state().translate());
+    QMetaObject::invokeMethod(shell->window(), "reportFilesetStatus", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&first)));
+    QMetaObject::invokeMethod(shell->window(), "reportFilesetStatus", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&second)));
+    const QList<QObject*> dialogs = shell->window()->findChildren<QObject*>("installationFailedModal");
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(shell->screens().openStatusDialogCount(), 2);
+    EXPECT_FALSE(dialogs[0]->property("transparentBarrier").toBool());
+    EXPECT_TRUE(dialogs[1]->property("transparentBarrier").toBool());
+    const QString text = dialogs[0]->findChild<QObject*>("installationFailedText")->property("text").toString();
+    EXPECT_TRUE(text.contains("We were unable to process your license for <b>Keynote</b>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<b>Error:</b> Not enough licenses. Please contact your admin.")) << text.toStdString();
+    EXPECT_FALSE(dialogs[0]->findChild<QQuickItem*>("installationFailedRetry")->isVisible());
+    // Try Again of the invalid outcome asks for the installation again.
+    QMetaObject::invokeMethod(dialogs[1]->findChild<QObject*>("installationFailedRetry"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return api.sent == QStringList{"install 9"}; }));
+    QMetaObject::invokeMethod(dialogs[0]->findChild<QObject*>("installationFailedCancel"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return shell->screens().openStatusDialogCount() == 0; }));
+    // Told once.
+    QMetaObject::invokeMethod(shell->window(), "reportFilesetStatus", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&first)));
+    QTest::qWait(10);
+    EXPECT_EQ(shell->screens().openStatusDialogCount(), 0);
+}
+
+} // namespace
