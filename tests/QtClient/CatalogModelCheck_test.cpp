@@ -98,7 +98,7 @@ TEST_F(ModelCheck, ExchangeIsDueEveryTenSecondsAfterStartThenOncePerTickleInterv
         catalog->_connected = row.connected;
         catalog->_lastTickleTime = row.lastTickle;
         EXPECT_EQ(dueAt(row.now), row.due);
-        EXPECT_EQ(HX::StatusServer::instance()->moreDescriptiveStatusText(), QString::fromLatin1(row.text));
+        EXPECT_EQ(HX::StatusServer::instance()->getMoreDescriptiveStatusText(), QString::fromLatin1(row.text));
     }
 }
 

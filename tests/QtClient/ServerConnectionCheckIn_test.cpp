@@ -181,7 +181,7 @@ TEST_F(CheckIn, LogonSendsTheDeviceAndTakesTheAnswer)
     EXPECT_EQ(attempted.count(), 1);
     EXPECT_TRUE(connection->lastAllowed());
     EXPECT_TRUE(HX::StatusServer::instance()->connectedToServer());
-    EXPECT_EQ(HX::StatusServer::instance()->statusText(), QStringLiteral("Running..."));
+    EXPECT_EQ(HX::StatusServer::instance()->getCurrentStatusText(), QStringLiteral("Running..."));
     EXPECT_EQ(log.containing(QStringLiteral("Login succeeded")), QStringList{QStringLiteral("INFO Login succeeded, userID is now 7.")});
 
     // The same id again: no signal.
