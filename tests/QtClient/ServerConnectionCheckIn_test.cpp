@@ -362,9 +362,11 @@ TEST_F(CheckIn, LockedTickleTakesNoModelVersionAndFetchesNoRestrictions)
     EXPECT_EQ(connection->lastModelVersion(), 8);
     EXPECT_EQ(server.count(code("HXgr")), 1);
     gpb_client::RestrictionsRequest restrictions;
-    for (const auto& r : server.requests)
-        if (r.first.requestCode == code("HXgr"))
+    for (const auto& r : server.requests) {
+        if (r.first.requestCode == code("HXgr")) {
             ASSERT_TRUE(restrictions.ParseFromString(r.second.toStdString()));
+        }
+    }
     EXPECT_EQ(restrictions.user_id(), 42u);
 }
 
