@@ -9,6 +9,8 @@
 #include "portal/src/services/DesktopLocalNotificationsService.h"
 #include "portal/src/services/DesktopPlatformService.h"
 #include "portal/src/services/DesktopRunningApplicationsService.h"
+#include "portal/src/services/DesktopSystemTray.h"
+#include "portal/src/services/DesktopWindowManager.h"
 #include "portal/src/services/HxcldConfigurationServicePList.h"
 #include "portal/src/services/IpAddressFinderMac.h"
 #include "portal/src/services/PositioningLocationService.h"
@@ -143,6 +145,15 @@ bool main(const QStringList& arguments, MethodChannelMessenger& messenger)
     if (!shell->start())
         return false;
     container.put<KioskApp>(shell);
+
+    // The menu-bar icon, when the runner offers one.
+    if (auto* facility = container.get<TrayFacility>()) {
+        if (!container.get<DesktopWindowManager>())
+            container.put<DesktopWindowManager>(std::make_shared<DesktopWindowManager>(shell->window()));
+        auto tray = std::make_shared<DesktopSystemTray>(*facility, container.get<DesktopWindowManager>());
+        tray->setUiSettings(uiSettings);
+        container.put<DesktopSystemTray>(tray);
+    }
 
     // The runner asks for the window when a second instance was started.
     MethodChannel native(KioskChannels::kNative, MethodChannelMessenger::Side::Portal, messenger);
