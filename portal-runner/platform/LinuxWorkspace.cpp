@@ -190,26 +190,39 @@ bool LinuxWorkspace::openApplication(const QString& path, bool activate)
     return HX::runProcess(request).outcome == HX::ProcessResult::Outcome::Started;
 }
 
+// Qt calls these with the object's connection lock held: nothing here may ask the object about
+// its connections, so the receivers of the two signals are counted instead.
 void LinuxWorkspace::connectNotify(const QMetaMethod& signal)
 {
-    Q_UNUSED(signal);
-    updatePolling();
+    if (signal == QMetaMethod::fromSignal(&Workspace::applicationLaunched)
+        || signal == QMetaMethod::fromSignal(&Workspace::applicationTerminated)) {
+        ++m_receivers;
+        updatePolling();
+    }
 }
 
 void LinuxWorkspace::disconnectNotify(const QMetaMethod& signal)
 {
-    Q_UNUSED(signal);
-    updatePolling();
+    // An invalid method stands for a disconnection of every signal at once.
+    if (!signal.isValid()) {
+        m_receivers = 0;
+        updatePolling();
+    } else if (signal == QMetaMethod::fromSignal(&Workspace::applicationLaunched)
+               || signal == QMetaMethod::fromSignal(&Workspace::applicationTerminated)) {
+        m_receivers = std::max(0, m_receivers - 1);
+        updatePolling();
+    }
 }
 
 void LinuxWorkspace::updatePolling()
 {
-    const bool wanted = isSignalConnected(QMetaMethod::fromSignal(&Workspace::applicationLaunched))
-                        || isSignalConnected(QMetaMethod::fromSignal(&Workspace::applicationTerminated));
+    const bool wanted = m_receivers > 0;
     if (wanted && !m_poll.isActive()) {
         m_known.clear();
-        for (const RunningApplication& application : runningApplications())
-            m_known.insert(application.pid, application);
+        for (const RunningApplication& application : runningApplications()) {
+            if (!application.terminated)
+                m_known.insert(application.pid, application);
+        }
         m_poll.start();
     } else if (!wanted && m_poll.isActive()) {
         m_poll.stop();

@@ -33,6 +33,7 @@ private:
     QString m_ownExecutable;
     QTimer m_poll;
     QHash<qint32, RunningApplication> m_known;
+    int m_receivers = 0;
 };
 
 } // namespace Kiosk

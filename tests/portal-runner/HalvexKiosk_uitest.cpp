@@ -1,0 +1,76 @@
+// The built runner as a person meets it on a private X server and session bus: it starts with
+// its window hidden, a second copy hands over to it and quits, the first then shows its window;
+// a copy started to verify keeps running beside it and asks for nothing.
+#include "support/PortalTestEnvironment.h"
+#include "support/TestProcess.h"
+#include "support/X11Probe.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+
+namespace {
+
+using namespace runnertest;
+using portaltest::waitUntil;
+
+const QString kKiosk = QStringLiteral(HX_HALVEX_KIOSK);
+const char* kHandOver = "[Halvex Kiosk] Another instance is running, quitting";
+
+class Kiosk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Its own home (the portal's log and the runner's defaults) and no desktop entries.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", portaltest::tempDir());
+        environment.insert("XDG_DATA_HOME", portaltest::tempPath("data"));
+        environment.insert("XDG_CONFIG_HOME", portaltest::tempPath("config"));
+        for (TestProcess* process : {&first, &second})
+            process->process().setProcessEnvironment(environment);
+        ASSERT_TRUE(first.start(kKiosk, {}, false));
+        // The portal's first connection attempt: the runner's set-up, which comes before the
+        // portal starts, is done.
+        ASSERT_TRUE(waitUntil([&] { return first.output().contains("Connecting to hxcld"); }, 30000))
+            << first.output().toStdString();
+    }
+    bool firstShowsItsWindow()
+    {
+        for (const X11Window& window : x11WindowsOf(first.pid())) {
+            if (window.viewable && window.title == "Halvex Kiosk")
+                return true;
+        }
+        return false;
+    }
+
+    TestProcess first, second;
+};
+
+TEST_F(Kiosk, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
+{
+    // Started: the window stays hidden until the portal shows it.
+    EXPECT_FALSE(waitUntil([&] { return firstShowsItsWindow(); }, 1500));
+
+    ASSERT_TRUE(second.start(kKiosk, {}, false));
+    ASSERT_TRUE(second.process().waitForFinished(30000));
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_TRUE(second.output().contains(kHandOver)) << second.output().toStdString();
+    EXPECT_TRUE(x11WindowsOf(second.pid()).isEmpty());
+
+    EXPECT_TRUE(waitUntil([&] { return firstShowsItsWindow(); }, 20000));
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+    EXPECT_FALSE(first.output().contains(kHandOver));
+}
+
+TEST_F(Kiosk, ACopyThatVerifiesRunsBesideTheFirstAndAsksForNothing)
+{
+    ASSERT_TRUE(second.start(kKiosk, {"--silent", "-verify"}, false));
+    // It runs the portal's verify mode, which ends on its own (no daemon answers here).
+    ASSERT_TRUE(second.process().waitForFinished(60000));
+    EXPECT_FALSE(second.output().contains(kHandOver)) << second.output().toStdString();
+    EXPECT_FALSE(waitUntil([&] { return firstShowsItsWindow(); }, 1500));
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "support/X11Probe.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace runnertest {
+namespace {
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+QByteArray property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t p, xcb_atom_t type)
+{
+    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, p, type, 0, 1024), nullptr);
+    QByteArray value;
+    if (reply)
+        value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply) * (reply->format / 8));
+    std::free(reply);
+    return value;
+}
+
+void walk(xcb_connection_t* c, xcb_window_t parent, int depth, qint64 pid, QList<X11Window>& out)
+{
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const xcb_atom_t pidAtom = intern(c, "_NET_WM_PID");
+    const xcb_atom_t nameAtom = intern(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = intern(c, "UTF8_STRING");
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        const QByteArray owner = property(c, children[i], pidAtom, XCB_ATOM_CARDINAL);
+        if (owner.size() >= 4) {
+            quint32 value = 0;
+            std::memcpy(&value, owner.constData(), 4);
+            if (value == quint32(pid)) {
+                X11Window window;
+                window.id = children[i];
+                window.title = QString::fromUtf8(property(c, children[i], nameAtom, utf8));
+                auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+                window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attributes);
+                out.append(window);
+            }
+        } else if (depth < 2) {
+            walk(c, children[i], depth + 1, pid, out);
+        }
+    }
+    std::free(tree);
+}
+
+} // namespace
+
+QList<X11Window> x11WindowsOf(qint64 pid)
+{
+    QList<X11Window> windows;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return windows;
+    }
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
+        walk(c, it.data->root, 0, pid, windows);
+    xcb_disconnect(c);
+    return windows;
+}
+
+} // namespace runnertest
