@@ -17,7 +17,7 @@ using portaltest::waitUntil;
 const QString kKiosk = QStringLiteral(HX_HALVEX_KIOSK);
 const char* kHandOver = "[Halvex Kiosk] Another instance is running, quitting";
 
-class Kiosk : public ::testing::Test {
+class RunnerProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,7 +46,7 @@ protected:
     TestProcess first, second;
 };
 
-TEST_F(Kiosk, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
+TEST_F(RunnerProcess, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
 {
     // Started: the window stays hidden until the portal shows it.
     EXPECT_FALSE(waitUntil([&] { return firstShowsItsWindow(); }, 1500));
@@ -63,7 +63,7 @@ TEST_F(Kiosk, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
     EXPECT_FALSE(first.output().contains(kHandOver));
 }
 
-TEST_F(Kiosk, ACopyThatVerifiesRunsBesideTheFirstAndAsksForNothing)
+TEST_F(RunnerProcess, ACopyThatVerifiesRunsBesideTheFirstAndAsksForNothing)
 {
     ASSERT_TRUE(second.start(kKiosk, {"--silent", "-verify"}, false));
     // It runs the portal's verify mode, which ends on its own (no daemon answers here).
