@@ -1,6 +1,6 @@
-// The running applications of a Linux session: the processes of this user whose program (or
-// the desktop file that launched them, as GIO records it in their environment) belongs to an
-// installed desktop entry, plus the runner itself. Launches and terminations are found by
+// The running applications of a Linux session: the processes of this user on this display
+// whose program (or the desktop file that launched them, as GIO records it in their
+// environment) belongs to an installed desktop entry, plus the runner itself. Launches and terminations are found by
 // looking again once a second, only while someone listens for them.
 #include "portal-runner/platform/DesktopEntries.h"
 #include "portal-runner/platform/LinuxWorkspace.h"
@@ -37,6 +37,7 @@ struct ProcessInfo {
     QString executable;
     QStringList arguments;
     QString launchedDesktopFile;
+    QByteArray display;
 };
 
 std::optional<ProcessInfo> readProcess(const QString& proc, qint32 pid, uid_t uid)
@@ -65,6 +66,8 @@ std::optional<ProcessInfo> readProcess(const QString& proc, qint32 pid, uid_t ui
     for (const QByteArray& variable : readProcFile(dir + QStringLiteral("/environ")).split('\0')) {
         if (variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
             process.launchedDesktopFile = QString::fromLocal8Bit(variable.mid(int(qstrlen("GIO_LAUNCHED_DESKTOP_FILE="))));
+        else if (variable.startsWith("DISPLAY="))
+            process.display = variable.mid(int(qstrlen("DISPLAY=")));
     }
     return process;
 }
@@ -89,6 +92,9 @@ QList<RunningApplication> LinuxWorkspace::runningApplications()
     const DesktopEntries entries = DesktopEntries::load();
     const QString proc = QStringLiteral("/proc");
     const uid_t uid = ::getuid();
+    // The applications of this session are those on this display: the same user logged in on
+    // another display (or in another virtual server) runs applications of its own.
+    const QByteArray display = qgetenv("DISPLAY");
     QList<std::pair<quint64, RunningApplication>> found;
     const auto names = QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
@@ -97,7 +103,7 @@ QList<RunningApplication> LinuxWorkspace::runningApplications()
         if (!ok)
             continue;
         const auto process = readProcess(proc, pid, uid);
-        if (!process)
+        if (!process || (!display.isEmpty() && process->display != display))
             continue;
         RunningApplication application;
         application.pid = pid;

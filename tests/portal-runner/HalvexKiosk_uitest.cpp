@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 
 namespace {
@@ -52,7 +53,7 @@ TEST_F(RunnerProcess, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
     EXPECT_FALSE(waitUntil([&] { return firstShowsItsWindow(); }, 1500));
 
     ASSERT_TRUE(second.start(kKiosk, {}, false));
-    ASSERT_TRUE(second.process().waitForFinished(30000));
+    ASSERT_TRUE(second.waitForEnd(30000));
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_TRUE(second.output().contains(kHandOver)) << second.output().toStdString();
@@ -61,13 +62,34 @@ TEST_F(RunnerProcess, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
     EXPECT_TRUE(waitUntil([&] { return firstShowsItsWindow(); }, 20000));
     EXPECT_EQ(first.process().state(), QProcess::Running);
     EXPECT_FALSE(first.output().contains(kHandOver));
+
+    // Closing the window leaves the runner running; the next copy brings the window back.
+    // (Asked again while it shows: a request that comes before the window is ready is lost.)
+    QElapsedTimer sinceClose;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!firstShowsItsWindow())
+            return true;
+        if (!sinceClose.isValid() || sinceClose.elapsed() > 250) {
+            for (const X11Window& window : x11WindowsOf(first.pid()))
+                closeX11Window(window.id);
+            sinceClose.start();
+        }
+        return false;
+    }, 20000));
+    EXPECT_FALSE(first.waitForEnd(1500));
+    TestProcess third;
+    third.process().setProcessEnvironment(second.process().processEnvironment());
+    ASSERT_TRUE(third.start(kKiosk, {}, false));
+    ASSERT_TRUE(third.waitForEnd(30000));
+    EXPECT_TRUE(third.output().contains(kHandOver));
+    EXPECT_TRUE(waitUntil([&] { return firstShowsItsWindow(); }, 20000));
 }
 
 TEST_F(RunnerProcess, ACopyThatVerifiesRunsBesideTheFirstAndAsksForNothing)
 {
     ASSERT_TRUE(second.start(kKiosk, {"--silent", "-verify"}, false));
     // It runs the portal's verify mode, which ends on its own (no daemon answers here).
-    ASSERT_TRUE(second.process().waitForFinished(60000));
+    ASSERT_TRUE(second.waitForEnd(60000));
     EXPECT_FALSE(second.output().contains(kHandOver)) << second.output().toStdString();
     EXPECT_FALSE(waitUntil([&] { return firstShowsItsWindow(); }, 1500));
     EXPECT_EQ(first.process().state(), QProcess::Running);

@@ -97,8 +97,13 @@ protected:
 
 TEST_F(Desktop, TheChannelListsQuitsAndDrawsRealApplications)
 {
-    TestProcess editor, agent, viewer, plain;
+    TestProcess editor, agent, viewer, plain, elsewhere;
     ASSERT_TRUE(editor.start(kApp, {"editor", "--window", "normal"}, true));
+    // The same user's application on another display belongs to another session.
+    QProcessEnvironment otherDisplay = QProcessEnvironment::systemEnvironment();
+    otherDisplay.insert("DISPLAY", qEnvironmentVariable("DISPLAY") + ".0");
+    elsewhere.process().setProcessEnvironment(otherDisplay);
+    ASSERT_TRUE(elsewhere.start(kApp, {"editor", "--window", "normal"}, true));
     ASSERT_TRUE(agent.start(kApp, {"agent", "--window", "normal"}, true));   // an accessory
     ASSERT_TRUE(viewer.start(kApp, {"viewer"}, true));                       // no window
     ASSERT_TRUE(plain.start(kApp, {"plain", "--window", "normal"}, true));   // no entry: no application
@@ -122,6 +127,7 @@ TEST_F(Desktop, TheChannelListsQuitsAndDrawsRealApplications)
     EXPECT_EQ(find(agent.pid())->activationPolicy, Kiosk::ActivationPolicy::Accessory);
     EXPECT_EQ(find(viewer.pid())->bundlePath, path("org.example.Viewer"));
     EXPECT_FALSE(find(plain.pid()));
+    EXPECT_FALSE(find(elsewhere.pid()));
 
     const MethodReply icon = fixture.call(KioskChannels::kRunningApplications, "getApplicationIcon",
                                           QVariantMap{{"iconId", "org.example.Editor"}});
@@ -135,7 +141,7 @@ TEST_F(Desktop, TheChannelListsQuitsAndDrawsRealApplications)
     const MethodReply quit = fixture.call(KioskChannels::kRunningApplications, "quitApplication",
                                           QVariantMap{{"pid", editorPid}});
     EXPECT_EQ(quit.result(), QVariant(true));
-    EXPECT_TRUE(editor.process().waitForFinished(10000));
+    EXPECT_TRUE(editor.waitForEnd());
     EXPECT_EQ(fixture.logLines(), QStringList{QString("[Halvex Kiosk] quitting Editor (pid %1)").arg(editorPid)});
     EXPECT_EQ(fixture.call(KioskChannels::kRunningApplications, "quitApplication", QVariantMap{{"pid", plain.pid()}})
                   .result(),
@@ -178,7 +184,7 @@ TEST_F(Desktop, TheLockQuitsFinderAndTheUnlockStartsItAgain)
     FakeNativeWindow window;
     auto [channel, lock] = InstallLock::registerChannel(services, &window);
     ASSERT_TRUE(fixture.call(KioskChannels::kInstallLock, "lock").isValue());
-    EXPECT_TRUE(finder.process().waitForFinished(10000));
+    EXPECT_TRUE(finder.waitForEnd());
     EXPECT_EQ(fixture.userDefaults.values.value("installLockQuitFinder"), true);
 
     ASSERT_TRUE(fixture.call(KioskChannels::kInstallLock, "unlock").isValue());

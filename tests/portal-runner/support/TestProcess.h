@@ -15,6 +15,11 @@ public:
     // Starts it; with waitForReady, until it printed "ready" (bounded).
     bool start(const QString& program, const QStringList& arguments, bool waitForReady);
     void stop();
+    // True once it has ended (also when it ended before the call).
+    bool waitForEnd(int timeoutMs = 10000)
+    {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    }
     qint64 pid() const { return m_process.processId(); }
     QProcess& process() { return m_process; }
     // Everything it wrote so far, standard output and error together (reads what is waiting;

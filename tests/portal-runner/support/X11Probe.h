@@ -16,4 +16,7 @@ struct X11Window {
 // The windows whose _NET_WM_PID is pid; empty when there are none or no server answers.
 QList<X11Window> x11WindowsOf(qint64 pid);
 
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool closeX11Window(quint32 id);
+
 } // namespace runnertest
