@@ -75,7 +75,9 @@ int run(int argc, char** argv)
     }
     const int code = qapp.exec();
     shortcuts.reset();
-    return code;
+    // The portal's services live in its registry until the process ends; it ends the process
+    // itself, with its log files flushed, before they could outlive the application object.
+    PortalMain::exitApp(code);
 }
 
 } // namespace KioskRunner
