@@ -68,11 +68,19 @@ public:
                 done(Outcome<NoValue>::success({}));
         });
     }
-    void getFilesetsList(std::shared_ptr<CancelToken>, Completion<QList<FilesetModel>> done) override
+    void getFilesetsList(std::shared_ptr<CancelToken> token, Completion<QList<FilesetModel>> done) override
     {
-        later([done] { done(Outcome<QList<FilesetModel>>::success({})); });
+        ++filesetFetches;
+        later([this, token, done] {
+            if (token && token->isCancelled())
+                done(Outcome<QList<FilesetModel>>::failure(ServerApiCancelledException()));
+            else if (filesetsFailure)
+                done(Outcome<QList<FilesetModel>>::failure(filesetsFailure));
+            else
+                done(Outcome<QList<FilesetModel>>::success(filesets));
+        });
     }
-    QList<FilesetCategoryModel> getCategories() const override { return {}; }
+    QList<FilesetCategoryModel> getCategories() const override { return categories; }
     void getFilesetDetails(qint64 revisionId, std::shared_ptr<CancelToken> token,
                            Completion<FilesetDetailsModel> done) override
     {
@@ -116,9 +124,17 @@ public:
     {
         sent << "ack " + user + " " + QString::number(messageId);
     }
-    void getVppInvites(std::shared_ptr<CancelToken>, Completion<VppInvitesModel> done) override
+    void getVppInvites(std::shared_ptr<CancelToken> token, Completion<VppInvitesModel> done) override
     {
-        later([done] { done(Outcome<VppInvitesModel>::success({})); });
+        ++vppFetches;
+        later([this, token, done] {
+            if (token && token->isCancelled())
+                done(Outcome<VppInvitesModel>::failure(ServerApiCancelledException()));
+            else if (vppFailure)
+                done(Outcome<VppInvitesModel>::failure(vppFailure));
+            else
+                done(Outcome<VppInvitesModel>::success(vppInvites));
+        });
     }
     void getOrganizationInformation(Completion<OrganizationInformationModel> done) override
     {
@@ -139,6 +155,14 @@ public:
     }
 
     int detailsFetches = 0;
+    int filesetFetches = 0;
+    int vppFetches = 0;
+    // The catalogue's answer, its categories and the invitations answer.
+    QList<FilesetModel> filesets;
+    QList<FilesetCategoryModel> categories;
+    std::exception_ptr filesetsFailure;
+    VppInvitesModel vppInvites;
+    std::exception_ptr vppFailure;
 
 private:
     void later(std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); }

@@ -1,0 +1,348 @@
+#include "portal/src/screens/home/DesktopHomeScreenState.h"
+
+#include "portal/src/api/ServerApiException.h"
+#include "portal/src/screens/ConnectionCheck.h"
+#include "portal/src/screens/home/CatalogueRules.h"
+#include "portal/src/utils/ScreenText.h"
+#include "portal/src/utils/UnexpectedFailure.h"
+
+#include <memory>
+
+namespace {
+
+const ScreenText kAllCategories{"All Categories", "Toutes les catégories", "Alle Kategorien"};
+const QString kPrefix = QStringLiteral("[Desktop Home Screen] ");
+
+} // namespace
+
+DesktopHomeScreenState::DesktopHomeScreenState(ServerApi& api, const Translate& translate, VppInvites& invites,
+                                               Hooks hooks, QObject* parent)
+    : QObject(parent), m_api(api), m_translate(translate), m_invites(invites), m_hooks(std::move(hooks)),
+      m_logger(getPrefixLogger(kPrefix))
+{
+    m_deadlineTimer.setInterval(kDeadlineTickMs);
+    m_vppTimer.setInterval(kVppTickMs);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {
+        if (m_rebootStatus.pastDeadline() && !m_rebootModalShown)
+            showRebootModal();
+    });
+    connect(&m_vppTimer, &QTimer::timeout, this, [this] {
+        if (m_vppCancelToken)
+            m_vppCancelToken->cancel();
+        m_vppCancelToken = m_api.newCancelToken();
+        _checkForVppInvitations();
+    });
+}
+
+DesktopHomeScreenState::~DesktopHomeScreenState()
+{
+    dispose();
+}
+
+void DesktopHomeScreenState::start()
+{
+    if (m_shown || m_disposed)
+        return;
+    m_shown = true;
+    m_cancelToken = m_api.newCancelToken();
+    QPointer<DesktopHomeScreenState> self(this);
+    m_rerenderer = m_searchAndFilter.addSubscriber([self] {
+        if (self)
+            Q_EMIT self->changed();
+    });
+
+    m_updateSubscription = connect(&m_api, &ServerApi::updated, this, [this](ServerUpdate update) {
+        if (update == ServerUpdate::appList)
+            getFilesets();
+        else
+            Q_EMIT changed();   // the connection notice follows every update
+    });
+    _updateRebootStatus(m_api.getRebootStatus());
+    m_rebootSubscription = connect(&m_api, &ServerApi::rebootStatusChanged, this,
+                                   [this](const RebootStatus& status) { _updateRebootStatus(status); });
+    m_deadlineTimer.start();
+
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_shown)
+            return;
+        self->getFilesets();
+        self->_checkForVppInvitations(true);
+        self->m_vppTimer.start();
+    });
+}
+
+void DesktopHomeScreenState::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_shown = false;
+    disconnect(m_updateSubscription);
+    m_vppTimer.stop();
+    disconnect(m_rebootSubscription);
+    m_deadlineTimer.stop();
+    if (m_cancelToken)
+        m_cancelToken->cancel();
+    if (m_vppCancelToken)
+        m_vppCancelToken->cancel();
+    if (m_rerenderer)
+        m_searchAndFilter.removeSubscriber(m_rerenderer);
+    m_rerenderer = 0;
+}
+
+void DesktopHomeScreenState::getFilesets()
+{
+    if (!m_shown)
+        return;
+    QPointer<DesktopHomeScreenState> self(this);
+    fetchFilesets([self] { if (self) Q_EMIT self->hideLockedModal(); },
+                  [self] {
+                      if (!self)
+                          return;
+                      const auto& state = self->m_api.controllerState();
+                      Q_EMIT self->showLockedModal(state && state->trackingState == TrackingState::missing);
+                  },
+                  [self] {
+                      if (self)
+                          self->updateTray();
+                  });
+}
+
+void DesktopHomeScreenState::updateTray()
+{
+    if (!m_hooks.setTrayVisible)
+        return;
+    const auto& state = m_api.controllerState();
+    if (state && state->enrolled == false) {
+        m_hooks.setTrayVisible(false);
+        return;
+    }
+    const bool trackingMissing = !state || !state->trackingState.has_value();
+    m_hooks.setTrayVisible(!m_filesets.isEmpty() || m_api.deviceLockedState().locked || trackingMissing);
+}
+
+void DesktopHomeScreenState::fetchFilesets(std::function<void()> onSuccess, std::function<void()> onLocked,
+                                           std::function<void()> onFinished)
+{
+    m_loading = true;
+    m_error.reset();
+    Q_EMIT changed();
+    QPointer<DesktopHomeScreenState> self(this);
+    // The category list is read with the fileset list so both come from the same state.
+    m_api.getFilesetsList(m_cancelToken, [self, onSuccess, onLocked, onFinished](const Outcome<QList<FilesetModel>>& outcome) {
+        if (!self)
+            return;
+        struct LoadingEnds {
+            QPointer<DesktopHomeScreenState> screen;
+            std::function<void()> finished;
+            ~LoadingEnds()
+            {
+                if (screen && screen->m_shown) {
+                    screen->m_loading = false;
+                    Q_EMIT screen->changed();
+                }
+                if (screen && finished)
+                    finished();
+            }
+        } loadingEnds{self, onFinished};
+        if (!outcome.ok()) {
+            if (outcome.failedWith<ServerApiCancelledException>())
+                return;
+            if (outcome.failedWith<ServerApiDeviceLockedException>() || outcome.failedWith<ServerApiDeviceMissingException>()) {
+                onLocked();
+                return;
+            }
+            if (outcome.failedWith<ServerApiException>() || outcome.failedWith<ServerApiNotFoundException>()) {
+                if (self->m_shown) {
+                    self->m_error = ApiErrorMessage::failedToFetchData;
+                    Q_EMIT self->changed();
+                }
+                return;
+            }
+            logUnexpectedFailure(kPrefix, QStringLiteral("Failed to fetch filesets"), outcome.error());
+            return;
+        }
+        QList<FilesetModel> filesets = outcome.get();
+        const QList<FilesetCategoryModel> categoryList = self->m_api.getCategories();
+        sortCatalogue(filesets);
+        if (!self->m_shown)
+            return;
+        self->m_error.reset();
+        self->m_filesets = filesets;
+        self->m_categories = trimCategories(categoryList, filesets);
+        // Drops a type or category no fetched fileset has any more; tells the subscribers.
+        self->m_searchAndFilter.updateOptions(self->m_filesets, self->m_categories);
+        self->rebuildEntries();
+        Q_EMIT self->changed();
+        for (const auto& view : self->m_views) {
+            if (view && self->m_shown)
+                Q_EMIT self->reportStatus(view);
+        }
+        onSuccess();
+    });
+}
+
+void DesktopHomeScreenState::rebuildEntries()
+{
+    for (const auto& view : m_views) {
+        if (view)
+            view->deleteLater();
+    }
+    m_views.clear();
+    for (const auto& fileset : m_filesets)
+        m_views.append(new FilesetView(fileset, m_translate, this));
+}
+
+QList<QObject*> DesktopHomeScreenState::entries() const
+{
+    QList<QObject*> shown;
+    for (int i = 0; i < m_views.size() && i < m_filesets.size(); ++i) {
+        if (m_views[i] && filesetShouldBeDisplayed(m_filesets[i], m_searchAndFilter, m_categories))
+            shown.append(m_views[i].data());
+    }
+    return shown;
+}
+
+QString DesktopHomeScreenState::countText() const
+{
+    return m_loading ? QStringLiteral("-") : QString::number(entries().size());
+}
+
+QVariantList DesktopHomeScreenState::categoryRows() const
+{
+    QVariantList rows;
+    const auto selected = m_searchAndFilter.category.value();
+    auto row = [&](const FilesetCategoryModel& category, int depth, bool isGlobal) {
+        const bool expanded = m_expanded.contains(category.id);
+        rows.append(QVariantMap{{"id", category.id},
+                                {"name", category.name},
+                                {"iconData", category.iconData},
+                                {"depth", depth},
+                                {"hasChildren", !category.subcategories.isEmpty()},
+                                {"expanded", expanded},
+                                {"selected", isGlobal ? !selected.has_value() : (selected && *selected == category)}});
+        return expanded;
+    };
+    row(allCategoriesCategory(kAllCategories.in(m_translate)), 0, true);
+    if (!m_categories || m_error)
+        return rows;
+    std::function<void(const QMap<qint64, FilesetCategoryModel>&, int)> level =
+        [&](const QMap<qint64, FilesetCategoryModel>& categories, int depth) {
+            for (const auto& category : sortCategories(categories)) {
+                if (row(category, depth, false))
+                    level(category.subcategories, depth + 1);
+            }
+        };
+    level(m_categories->rootCategories, 0);
+    return rows;
+}
+
+void DesktopHomeScreenState::selectCategory(qint64 id)
+{
+    if (id == 0 || !m_categories || !m_categories->usedCategories.contains(id))
+        m_searchAndFilter.category.set(std::nullopt);
+    else
+        m_searchAndFilter.category.set(m_categories->usedCategories.value(id));
+}
+
+void DesktopHomeScreenState::toggleCategory(qint64 id)
+{
+    if (!m_expanded.removeOne(id))
+        m_expanded.append(id);
+    Q_EMIT changed();
+}
+
+void DesktopHomeScreenState::setSearchText(const QString& text)
+{
+    m_searchAndFilter.search.set(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+}
+
+ConnectionStatus DesktopHomeScreenState::computedStatus() const
+{
+    const auto& state = m_api.controllerState();
+    if (!state || state->connected != true)
+        return ConnectionStatus::notConnected;
+    return m_api.socketConnected() ? ConnectionStatus::connected : ConnectionStatus::notConnectedToHXCLD;
+}
+
+bool DesktopHomeScreenState::noConnectionShown() const
+{
+    const auto& state = m_api.controllerState();
+    return computedStatus() == ConnectionStatus::notConnected || (state && state->enrolled != true);
+}
+
+QString DesktopHomeScreenState::noConnectionText() const
+{
+    const auto& state = m_api.controllerState();
+    const ConnectionStatus shown = state && state->enrolled != true ? ConnectionStatus::notConnected : computedStatus();
+    return ConnectionCheck::bannerMessage(shown, m_translate);
+}
+
+void DesktopHomeScreenState::showRebootModal()
+{
+    if (m_rebootModalShown)
+        return;
+    m_rebootModalShown = true;
+    Q_EMIT openRebootModal();
+    if (m_hooks.showAndFocusWindow)
+        m_hooks.showAndFocusWindow();
+}
+
+void DesktopHomeScreenState::closeRebootModal()
+{
+    if (!m_rebootModalShown)
+        return;
+    m_rebootModalShown = false;
+    Q_EMIT popRebootModal();
+}
+
+void DesktopHomeScreenState::_updateRebootStatus(const RebootStatus& newStatus)
+{
+    const bool wanted = m_rebootStatus.shouldReboot == true;
+    const bool wants = newStatus.shouldReboot == true;
+    if (m_hooks.rebootStatusChanged)
+        m_hooks.rebootStatusChanged(m_rebootStatus, newStatus);
+    if (wanted && !wants)
+        closeRebootModal();
+    else if (!wanted && wants)
+        showRebootModal();
+    m_rebootStatus = newStatus;
+    Q_EMIT changed();
+}
+
+void DesktopHomeScreenState::_checkForVppInvitations(bool forceIfHidden)
+{
+    if (!m_shown)
+        return;
+    if (!forceIfHidden && !(m_hooks.windowVisible && m_hooks.windowVisible()))
+        return;
+    if (!m_hooks.invitationsSupported || !m_hooks.invitationsSupported())
+        return;
+    const auto& state = m_api.controllerState();
+    if (!state || state->connected != true || !m_api.socketConnected() || state->enrolled != true)
+        return;
+    if (!m_vppCancelToken)
+        m_vppCancelToken = m_api.newCancelToken();
+    QPointer<DesktopHomeScreenState> self(this);
+    m_api.getVppInvites(m_vppCancelToken, [self](const Outcome<VppInvitesModel>& outcome) {
+        if (!self)
+            return;
+        if (outcome.ok()) {
+            if (!(outcome.get() == self->m_invites.model()))
+                self->m_invites.update(outcome.get());
+            return;
+        }
+        if (outcome.failedWith<ServerApiCancelledException>() || outcome.failedWith<ServerApiDeviceLockedException>()
+            || outcome.failedWith<ServerApiDeviceMissingException>())
+            return;
+        if (outcome.failedWith<ServerApiException>() || outcome.failedWith<ServerApiNotFoundException>()) {
+            self->m_logger->w(QStringLiteral("Failed to fetch App Store invitations"));
+            if (self->m_shown && self->m_filesets.isEmpty()) {
+                self->m_error = ApiErrorMessage::failedToFetchData;
+                Q_EMIT self->changed();
+            }
+            return;
+        }
+        logUnexpectedFailure(kPrefix, QStringLiteral("Failed to fetch App Store invitations"), outcome.error());
+    });
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The home screen's state (the HomeScreenUtils operations and the screen's coordination): the
+// sorted catalogue with its category tree, the fetch after every appList event, the locked- and
+// missing-device dialogs, the reboot dialog that follows the reboot status and its deadlines,
+// the tray icon's visibility and the periodic check for App Store invitations. What the window
+// owns is reached through Hooks; dialogs are opened by the view on the signals.
+
+#include "portal/src/api/ServerApi.h"
+#include "portal/src/models/FilesetCategories.h"
+#include "portal/src/screens/fileset/FilesetView.h"
+#include "portal/src/screens/home/VppInvites.h"
+#include "portal/src/utils/PrefixLogger.h"
+#include "portal/src/utils/SearchAndFilter.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DesktopHomeScreenState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    // The entries after search and filters, as FilesetView objects.
+    Q_PROPERTY(QList<QObject*> entries READ entries NOTIFY changed)
+    // "-" while loading, else the number of entries shown.
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    // The sidebar's rows: {id, name, iconData, depth, hasChildren, expanded, selected}; children
+    // follow their expanded parent. "All Categories" first.
+    Q_PROPERTY(QVariantList categoryRows READ categoryRows NOTIFY changed)
+    Q_PROPERTY(bool rebootWanted READ rebootWanted NOTIFY changed)
+    Q_PROPERTY(bool noConnectionShown READ noConnectionShown NOTIFY changed)
+    Q_PROPERTY(QString noConnectionText READ noConnectionText NOTIFY changed)
+
+public:
+    struct Hooks {
+        std::function<void(bool)> setTrayVisible;
+        std::function<bool()> windowVisible;
+        // Invitations are a macOS feature of the portal.
+        std::function<bool()> invitationsSupported;
+        // Restart notification for a change of the reboot status (applied, new).
+        std::function<void(const RebootStatus&, const RebootStatus&)> rebootStatusChanged;
+        std::function<void()> showAndFocusWindow;
+        // The route on top of the window's navigator.
+        std::function<QString()> currentRoute;
+    };
+
+    static constexpr int kDeadlineTickMs = 1000;
+    static constexpr int kVppTickMs = 30000;
+
+    DesktopHomeScreenState(ServerApi& api, const Translate& translate, VppInvites& invites, Hooks hooks,
+                           QObject* parent = nullptr);
+    ~DesktopHomeScreenState() override;
+
+    bool loading() const { return m_loading; }
+    bool hasError() const { return m_error.has_value(); }
+    QList<QObject*> entries() const;
+    QString countText() const;
+    QVariantList categoryRows() const;
+    bool rebootWanted() const { return m_rebootStatus.shouldReboot == true; }
+    bool noConnectionShown() const;
+    QString noConnectionText() const;
+
+    const QList<FilesetModel>& filesets() const { return m_filesets; }
+    const std::optional<FilesetCategories>& categories() const { return m_categories; }
+    SearchAndFilter& searchAndFilter() { return m_searchAndFilter; }
+    const RebootStatus& rebootStatus() const { return m_rebootStatus; }
+    bool rebootModalShown() const { return m_rebootModalShown; }
+
+    // Subscriptions and timers; the first fetch and invitation check after the current frame.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void dispose();
+    // = _fetchData: the fetch, then the tray icon's visibility.
+    Q_INVOKABLE void getFilesets();
+    // A screen pushed over the home screen was closed.
+    Q_INVOKABLE void didPopNext() { getFilesets(); }
+    Q_INVOKABLE void selectCategory(qint64 id);
+    Q_INVOKABLE void toggleCategory(qint64 id);
+    Q_INVOKABLE void setSearchText(const QString& text);
+    Q_INVOKABLE void showRebootModal();
+    // The reboot dialog asked to be closed.
+    Q_INVOKABLE void closeRebootModal();
+
+    void _updateRebootStatus(const RebootStatus& newStatus);
+    void _checkForVppInvitations(bool forceIfHidden = false);
+
+Q_SIGNALS:
+    void changed();
+    // Open the locked-device dialog (missing: the missing-device form) unless open already.
+    void showLockedModal(bool missing);
+    void hideLockedModal();
+    void openRebootModal();
+    void popRebootModal();
+    // Tell the outcome of a finished operation (reportFilesetStatus).
+    void reportStatus(FilesetView* fileset);
+
+private:
+    void fetchFilesets(std::function<void()> onSuccess, std::function<void()> onLocked, std::function<void()> onFinished);
+    void rebuildEntries();
+    void updateTray();
+    ConnectionStatus computedStatus() const;
+
+    ServerApi& m_api;
+    const Translate& m_translate;
+    VppInvites& m_invites;
+    Hooks m_hooks;
+    std::shared_ptr<PrefixLogger> m_logger;
+
+    SearchAndFilter m_searchAndFilter;
+    int m_rerenderer = 0;
+    bool m_loading = false;
+    std::optional<ApiErrorMessage> m_error;
+    QList<FilesetModel> m_filesets;
+    std::optional<FilesetCategories> m_categories;
+    QList<QPointer<FilesetView>> m_views;   // one per fileset, in catalogue order
+    QList<qint64> m_expanded;
+    std::shared_ptr<CancelToken> m_cancelToken;
+    std::shared_ptr<CancelToken> m_vppCancelToken;
+    QMetaObject::Connection m_updateSubscription;
+    QMetaObject::Connection m_rebootSubscription;
+    RebootStatus m_rebootStatus;
+    bool m_rebootModalShown = false;
+    QTimer m_deadlineTimer;
+    QTimer m_vppTimer;
+    bool m_shown = false;
+    bool m_disposed = false;
+};
