@@ -67,6 +67,11 @@ ApplicationWindow {
         navigator.push(item)
     }
 
+    function popRoute() {
+        if (navigator.depth > 1)
+            navigator.pop(undefined, StackView.Immediate)
+    }
+
     // The name of the top route; empty for an unnamed one.
     function getCurrentRoute() {
         return navigator.currentItem ? navigator.currentItem.objectName : ""

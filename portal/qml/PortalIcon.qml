@@ -29,7 +29,12 @@ Text {
         "assets/icons/close.svg": "\u2715",
         "assets/icons/chevron--down.svg": "\u25BE",
         "assets/icons/back.svg": "\u2190",
-        "assets/icons/application.svg": "\u25A0"
+        "assets/icons/application.svg": "\u25A0",
+        "assets/icons/search--locate.svg": "\u2315",
+        "assets/icons/grid.svg": "\u25A6",
+        "assets/icons/caret--down.svg": "\u25BE",
+        "assets/icons/caret--right.svg": "\u25B8",
+        "assets/icons/table-of-contents.svg": "\u2630"
     })
     width: size
     height: size

@@ -6,6 +6,11 @@
 #include "portal/src/screens/fileset/FilesetActionsState.h"
 #include "portal/src/screens/fileset/FilesetInstallationStatusLib.h"
 #include "portal/src/screens/fileset/FilesetStatusReport.h"
+#include "portal/src/screens/home/DesktopHomeScreenState.h"
+#include "portal/src/screens/notifications/HomeScreenNotifications.h"
+#include "portal/src/services/DesktopSystemTray.h"
+#include "portal/src/services/KioskPlatformService.h"
+#include "portal/src/services/LocalNotificationsService.h"
 #include "portal/src/screens/reboot/DesktopLockedDeviceModalState.h"
 #include "portal/src/screens/reboot/DesktopRebootModalState.h"
 
@@ -38,6 +43,70 @@ QObject* PortalScreens::detailsScreen(qint64 revisionId, QObject* owner)
 {
     auto* state = new DesktopFilesetDetailsScreenState(revisionId, m_api, m_kiosk.translate(), owner);
     state->initState();
+    return state;
+}
+
+QObject* PortalScreens::homeScreen(QObject* owner)
+{
+    auto windowOf = m_window;
+    auto showWindow = [windowOf] {
+        if (QQuickWindow* w = windowOf ? windowOf() : nullptr) {
+            w->show();
+            w->raise();
+            w->requestActivate();
+        }
+    };
+    DesktopHomeScreenState::Hooks hooks;
+    hooks.windowVisible = [windowOf] {
+        QQuickWindow* w = windowOf ? windowOf() : nullptr;
+        return w && w->isVisible();
+    };
+    // The desktop portal stands for the macOS one.
+    hooks.invitationsSupported = [] { return true; };
+    hooks.showAndFocusWindow = showWindow;
+    hooks.setTrayVisible = [](bool visible) {
+        if (auto* tray = DependencyContainer::instance().get<DesktopSystemTray>())
+            tray->setVisible(visible);
+    };
+    auto* state = new DesktopHomeScreenState(m_api, m_kiosk.translate(), m_vppInvites, hooks, owner);
+
+    auto* platform = DependencyContainer::instance().get<KioskPlatformService>();
+    auto* service = DependencyContainer::instance().get<LocalNotificationsService>();
+    if (platform && service) {
+        QPointer<DesktopHomeScreenState> screen(state);
+        HomeScreenNotifications::Hooks notificationHooks;
+        notificationHooks.showDialog = [screen](qint64, const NotificationModel& model, bool transparent,
+                                                std::function<void()> closed) {
+            if (!screen) {
+                if (closed)
+                    closed();
+                return;
+            }
+            screen->requestNotificationDialog(notificationDialogMessage(model), transparent, std::move(closed));
+        };
+        notificationHooks.showAndFocusWindow = showWindow;
+        notificationHooks.closeWindow = [windowOf] {
+            if (QQuickWindow* w = windowOf ? windowOf() : nullptr)
+                w->hide();
+        };
+        // The screen's state opens and closes the reboot dialog itself.
+        notificationHooks.catalogueEmpty = [screen] { return !screen || screen->filesets().isEmpty(); };
+        notificationHooks.homeScreenOpen = [screen] { return bool(screen); };
+        auto* notifications =
+            new HomeScreenNotifications(m_api, *platform, *service, m_kiosk.translate(), notificationHooks, state);
+        state->setRebootStatusHook([notifications](const RebootStatus& applied, const RebootStatus& next) {
+            notifications->updateRestartNotification(applied, next);
+        });
+        state->setStartHooks([this, state, notifications] {
+            notifications->initLocalNotifications();
+            connect(&m_api, &ServerApi::updated, state, [notifications](ServerUpdate update) {
+                if (update == ServerUpdate::userNotifications)
+                    notifications->startUpdateUserNotifications();
+            });
+            notifications->startUpdateUserNotifications();
+        });
+    }
+    state->start();
     return state;
 }
 

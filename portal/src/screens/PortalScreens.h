@@ -6,6 +6,7 @@
 #include "portal/src/KioskAppState.h"
 #include "portal/src/api/ServerApi.h"
 #include "portal/src/screens/fileset/FilesetView.h"
+#include "portal/src/screens/home/VppInvites.h"
 #include "portal/src/services/InstallLockService.h"
 #include "portal/src/services/RunningApplicationsService.h"
 
@@ -22,6 +23,8 @@ class PortalScreens : public QObject {
     Q_PROPERTY(int openStatusDialogCount READ openStatusDialogCount NOTIFY openStatusDialogCountChanged)
     // The portal's socket to the daemon is closed while the daemon reached the server.
     Q_PROPERTY(bool daemonLinkDown READ daemonLinkDown NOTIFY connectionChanged)
+    // The app-wide App Store invitations (owned here, not by the views).
+    Q_PROPERTY(QObject* vppInvites READ vppInvites CONSTANT)
 
 public:
     PortalScreens(ServerApi& api, KioskAppState& kiosk, std::function<QQuickWindow*()> window, QObject* parent = nullptr);
@@ -34,6 +37,11 @@ public:
     Q_INVOKABLE QObject* rebootModal(QObject* owner);
     Q_INVOKABLE QObject* lockedDeviceModal(bool missing, QObject* owner);
     Q_INVOKABLE QObject* runningApplicationsList(QObject* owner);
+    // The home screen's state, started; with the user-notification handling when the platform
+    // and notification services are there.
+    Q_INVOKABLE QObject* homeScreen(QObject* owner);
+    QObject* vppInvites() { return &m_vppInvites; }
+    VppInvites& invites() { return m_vppInvites; }
 
     // The outcome to tell for a fileset: {kind: "nothing" | "success" | "error" |
     // "installationFailed" | "vppLicenseNeeded", text, retry, title, description, note,
@@ -66,4 +74,5 @@ private:
     QPointer<InstallLockService> m_installLock;
     QPointer<RunningApplicationsService> m_applications;
     int m_openStatusDialogs = 0;
+    VppInvites m_vppInvites;
 };

@@ -7,6 +7,7 @@
 #include "portal/src/utils/UnexpectedFailure.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -61,6 +62,8 @@ void DesktopHomeScreenState::start()
     m_rebootSubscription = connect(&m_api, &ServerApi::rebootStatusChanged, this,
                                    [this](const RebootStatus& status) { _updateRebootStatus(status); });
     m_deadlineTimer.start();
+    if (m_onStart)
+        m_onStart();
 
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->m_shown)
@@ -88,6 +91,11 @@ void DesktopHomeScreenState::dispose()
     if (m_rerenderer)
         m_searchAndFilter.removeSubscriber(m_rerenderer);
     m_rerenderer = 0;
+    const auto pending = std::exchange(m_dialogClosed, {});
+    for (const auto& closed : pending) {
+        if (closed)
+            closed();
+    }
 }
 
 void DesktopHomeScreenState::getFilesets()
@@ -146,8 +154,11 @@ void DesktopHomeScreenState::fetchFilesets(std::function<void()> onSuccess, std:
             }
         } loadingEnds{self, onFinished};
         if (!outcome.ok()) {
-            if (outcome.failedWith<ServerApiCancelledException>())
+            // Cancelled: the screen or the client is going away; nothing more is asked of either.
+            if (outcome.failedWith<ServerApiCancelledException>()) {
+                loadingEnds.finished = nullptr;
                 return;
+            }
             if (outcome.failedWith<ServerApiDeviceLockedException>() || outcome.failedWith<ServerApiDeviceMissingException>()) {
                 onLocked();
                 return;
@@ -294,6 +305,26 @@ void DesktopHomeScreenState::closeRebootModal()
         return;
     m_rebootModalShown = false;
     Q_EMIT popRebootModal();
+}
+
+void DesktopHomeScreenState::requestNotificationDialog(const QVariantMap& message, bool transparentBarrier,
+                                                       std::function<void()> closed)
+{
+    if (!m_shown) {
+        if (closed)
+            closed();
+        return;
+    }
+    const int ticket = m_nextTicket++;
+    m_dialogClosed.insert(ticket, std::move(closed));
+    Q_EMIT notificationDialogRequested(message, transparentBarrier, ticket);
+}
+
+void DesktopHomeScreenState::notificationDialogClosed(int ticket)
+{
+    const auto closed = m_dialogClosed.take(ticket);
+    if (closed)
+        closed();
 }
 
 void DesktopHomeScreenState::_updateRebootStatus(const RebootStatus& newStatus)

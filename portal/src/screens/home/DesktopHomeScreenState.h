@@ -13,6 +13,7 @@
 #include "portal/src/utils/SearchAndFilter.h"
 
 #include <QList>
+#include <QMap>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -87,6 +88,16 @@ public:
     // The reboot dialog asked to be closed.
     Q_INVOKABLE void closeRebootModal();
 
+    // A user notification's dialog: the view opens it and reports its end with the ticket.
+    void requestNotificationDialog(const QVariantMap& message, bool transparentBarrier, std::function<void()> closed);
+    Q_INVOKABLE void notificationDialogClosed(int ticket);
+    // Run at start and after the start's subscriptions (the user-notification update).
+    void setStartHooks(std::function<void()> onStart) { m_onStart = std::move(onStart); }
+    void setRebootStatusHook(std::function<void(const RebootStatus&, const RebootStatus&)> hook)
+    {
+        m_hooks.rebootStatusChanged = std::move(hook);
+    }
+
     void _updateRebootStatus(const RebootStatus& newStatus);
     void _checkForVppInvitations(bool forceIfHidden = false);
 
@@ -99,6 +110,7 @@ Q_SIGNALS:
     void popRebootModal();
     // Tell the outcome of a finished operation (reportFilesetStatus).
     void reportStatus(FilesetView* fileset);
+    void notificationDialogRequested(const QVariantMap& message, bool transparentBarrier, int ticket);
 
 private:
     void fetchFilesets(std::function<void()> onSuccess, std::function<void()> onLocked, std::function<void()> onFinished);
@@ -130,4 +142,7 @@ private:
     QTimer m_vppTimer;
     bool m_shown = false;
     bool m_disposed = false;
+    std::function<void()> m_onStart;
+    QMap<int, std::function<void()>> m_dialogClosed;
+    int m_nextTicket = 1;
 };

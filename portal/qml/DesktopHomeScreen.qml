@@ -1,0 +1,315 @@
+// The portal's main screen: the top bar with the entry count and the search, the category
+// sidebar and the catalogue grid. Its state coordinates the catalogue fetches, the locked-device
+// and reboot dialogs and the user notifications while it is shown.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Item {
+    id: home
+    objectName: "homeScreen"
+    property var homeState: null
+    property var rebootDialog: null
+    property bool wasInactive: false
+    readonly property var appWindow: ApplicationWindow.window
+    readonly property color primary: kiosk.primaryColor
+
+    Component.onCompleted: homeState = screens.homeScreen(home)
+    Component.onDestruction: if (homeState) homeState.dispose()
+
+    // A screen pushed over this one was closed.
+    StackView.onDeactivated: wasInactive = true
+    StackView.onActivated: {
+        if (wasInactive && homeState)
+            homeState.didPopNext()
+        wasInactive = false
+    }
+
+    function pushDetailPage(fileset) {
+        if (fileset && appWindow)
+            appWindow.pushRoute(detailsComponent.createObject(null, { revisionId: fileset.revisionId }))
+    }
+
+    Connections {
+        target: home.homeState
+        function onShowLockedModal(missing) {
+            if (!home.appWindow)
+                return
+            home.appWindow.redirectToHomeScreen()
+            if (home.appWindow.getCurrentRoute() === "lockedDeviceModalRoute")
+                return
+            // A missing-device dialog is opened again at each refresh.
+            if (home.appWindow.getCurrentRoute() === "missingDeviceModalRoute")
+                home.appWindow.popRoute()
+            home.appWindow.pushRoute(lockedComponent.createObject(null, {
+                objectName: missing ? "missingDeviceModalRoute" : "lockedDeviceModalRoute", missing: missing }))
+        }
+        function onHideLockedModal() {
+            if (!home.appWindow)
+                return
+            while (["lockedDeviceModalRoute", "missingDeviceModalRoute"].indexOf(home.appWindow.getCurrentRoute()) >= 0)
+                home.appWindow.popRoute()
+        }
+        function onOpenRebootModal() {
+            home.rebootDialog = rebootComponent.createObject(home.appWindow ? home.appWindow.contentItem : home)
+            home.rebootDialog.closeRequested.connect(function() { home.homeState.closeRebootModal() })
+            home.rebootDialog.open()
+        }
+        function onPopRebootModal() {
+            if (home.rebootDialog) {
+                home.rebootDialog.close()
+                home.rebootDialog.destroy()
+                home.rebootDialog = null
+            }
+        }
+        function onReportStatus(fileset) {
+            if (home.appWindow)
+                home.appWindow.reportFilesetStatus(fileset)
+        }
+        function onNotificationDialogRequested(message, transparentBarrier, ticket) {
+            if (!home.appWindow) {
+                home.homeState.notificationDialogClosed(ticket)
+                return
+            }
+            home.appWindow.showNotificationDialog(message, transparentBarrier,
+                                                  function() { home.homeState.notificationDialogClosed(ticket) })
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            objectName: "desktopTopBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+            spacing: 8
+            Text {
+                text: screens.text("Items:", "Éléments :", "Elemente:")
+                color: "#1F1F1F"
+            }
+            Text {
+                objectName: "itemCount"
+                text: home.homeState ? home.homeState.countText : "-"
+                font.bold: true
+                color: home.primary
+            }
+            TextField {
+                objectName: "searchField"
+                Layout.fillWidth: true
+                onTextChanged: if (home.homeState) home.homeState.setSearchText(text)
+            }
+            Item {
+                objectName: "vppUserDialogButton"
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
+                BorderedBox { anchors.fill: parent }
+                PortalIcon {
+                    anchors.centerIn: parent
+                    asset: "assets/icons/events--alt.svg"
+                    Accessible.name: "openVppUserDialog"
+                }
+                Rectangle {
+                    objectName: "vppInvitationDot"
+                    visible: screens.vppInvites.hasActiveInvitations
+                    width: 8; height: 8; radius: 4
+                    color: "#DA1E28"
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#E2DDDD" }
+
+        SplitView {
+            id: split
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            orientation: Qt.Horizontal
+            handle: Rectangle {
+                implicitWidth: 2
+                color: SplitHandle.pressed ? home.primary : "#E2DDDD"
+            }
+
+            ColumnLayout {
+                objectName: "desktopHomeSidebar"
+                SplitView.preferredWidth: 256
+                SplitView.minimumWidth: 256
+                spacing: 0
+                BusyIndicator {
+                    visible: home.homeState !== null && home.homeState.loading
+                    running: visible
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                ListView {
+                    objectName: "categoriesList"
+                    visible: !(home.homeState && home.homeState.loading)
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    model: home.homeState ? home.homeState.categoryRows : []
+                    ScrollBar.vertical: ScrollBar {}
+                    delegate: Rectangle {
+                        objectName: "categoryRow"
+                        required property var modelData
+                        width: ListView.view.width
+                        height: 40
+                        color: modelData.selected ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.25)
+                             : rowMouse.containsMouse ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.1)
+                             : "transparent"
+                        MouseArea {
+                            id: rowMouse
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: home.homeState.selectCategory(modelData.id)
+                            onDoubleClicked: if (modelData.hasChildren) home.homeState.toggleCategory(modelData.id)
+                        }
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: modelData.depth * 24 + 8
+                            anchors.rightMargin: 24
+                            spacing: 8
+                            PortalIcon {
+                                objectName: "categoryCaret"
+                                visible: modelData.hasChildren
+                                size: 16
+                                asset: modelData.expanded ? "assets/icons/caret--down.svg" : "assets/icons/caret--right.svg"
+                                MouseArea { anchors.fill: parent; onClicked: home.homeState.toggleCategory(modelData.id) }
+                            }
+                            Item { visible: !modelData.hasChildren; Layout.preferredWidth: 16 }
+                            CategoryLabel {
+                                category: modelData
+                                Layout.fillWidth: true
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    objectName: "restartRequiredEntry"
+                    visible: home.homeState !== null && home.homeState.rebootWanted
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 48
+                    color: rebootMouse.pressed ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.12)
+                         : rebootMouse.containsMouse ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.04)
+                         : "transparent"
+                    Rectangle { width: parent.width; height: 1; color: "#E2DDDD" }
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        PortalIcon { asset: "assets/icons/reboot--hard.svg"; color: home.primary }
+                        Text { text: screens.text("Restart required", "Redémarrer", "Neu starten"); Layout.fillWidth: true }
+                    }
+                    MouseArea { id: rebootMouse; anchors.fill: parent; hoverEnabled: true; onClicked: home.homeState.showRebootModal() }
+                }
+                Rectangle {
+                    objectName: "deviceInfoEntry"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 48
+                    color: infoMouse.pressed ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.12)
+                         : infoMouse.containsMouse ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.04)
+                         : "transparent"
+                    Rectangle { width: parent.width; height: 1; color: "#E2DDDD" }
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        PortalIcon { asset: "assets/icons/information.svg"; color: home.primary; Accessible.name: "information-button" }
+                        Text { text: screens.text("Device Info", "Informations", "Gerät Info"); Layout.fillWidth: true }
+                    }
+                    MouseArea { id: infoMouse; anchors.fill: parent; hoverEnabled: true }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "filesetListPane"
+                SplitView.fillWidth: true
+                SplitView.minimumWidth: home.width / 2
+                spacing: 8
+                YellowErrorMessage {
+                    objectName: "homeNoConnectionMessage"
+                    Layout.fillWidth: true
+                    visible: home.homeState !== null && home.homeState.noConnectionShown
+                    text: home.homeState ? home.homeState.noConnectionText : ""
+                }
+                FailedToLoadData {
+                    visible: home.homeState !== null && home.homeState.hasError
+                    Layout.alignment: Qt.AlignCenter
+                }
+                BusyIndicator {
+                    objectName: "filesetsLoading"
+                    visible: home.homeState !== null && home.homeState.loading && !home.homeState.hasError
+                    running: visible
+                    Layout.alignment: Qt.AlignCenter
+                }
+                Flickable {
+                    id: listFlick
+                    objectName: "filesetsList"
+                    visible: home.homeState !== null && !home.homeState.loading && !home.homeState.hasError
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    contentHeight: grid.height
+                    ScrollBar.vertical: ScrollBar {}
+                    readonly property int columns: width < 768 ? 1 : width < 1024 ? 2 : width < 1664 ? 3 : 4
+                    readonly property real gridWidth: (columns === 4 ? Math.min(width, 1668) : width) - 24
+                    Grid {
+                        id: grid
+                        objectName: "filesetsGrid"
+                        columns: listFlick.columns
+                        columnSpacing: 16
+                        rowSpacing: 16
+                        Repeater {
+                            model: home.homeState ? home.homeState.entries : []
+                            FilesetItem {
+                                required property var modelData
+                                fileset: modelData
+                                width: (listFlick.gridWidth - (listFlick.columns - 1) * 16) / listFlick.columns
+                                onOpen: function(f) { home.pushDetailPage(f) }
+                            }
+                        }
+                    }
+                    ColumnLayout {
+                        objectName: "noSearchResults"
+                        visible: home.homeState !== null && home.homeState.entries.length === 0
+                        width: listFlick.width
+                        y: Math.max(0, (home.height - 250) / 2 - 60)
+                        PortalIcon { asset: "assets/icons/search--locate.svg"; size: 48; color: "#6F6F6F"; Layout.alignment: Qt.AlignHCenter }
+                        Text {
+                            text: screens.text("No search results found", "Aucun résultat trouvé",
+                                               "Es konnten keine Ergebnisse gefunden werden")
+                            font.bold: true
+                            Layout.alignment: Qt.AlignHCenter
+                        }
+                        Text {
+                            text: screens.text("There are no items that match your search",
+                                               "Il n'y a pas d'éléments correspondant à votre recherche",
+                                               "Es konnten keine Einträge zu Ihrer Suche gefunden werden")
+                            Layout.alignment: Qt.AlignHCenter
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: detailsComponent
+        DesktopFilesetDetailsScreen {}
+    }
+    Component {
+        id: lockedComponent
+        Item {
+            property bool missing: false
+            DesktopLockedDeviceModalContent {
+                anchors.centerIn: parent
+                missing: parent.missing
+            }
+        }
+    }
+    Component {
+        id: rebootComponent
+        DesktopRebootModal {}
+    }
+}
