@@ -201,6 +201,29 @@ TEST_F(DetailsScreen, AFilesetTheDaemonDoesNotListSendsTheUserHome)
     ASSERT_TRUE(waitUntil([&] { return navigator->property("depth").toInt() == 1; }));
 }
 
+TEST_F(DetailsScreen, HomeScreenCountsTheCatalogueAndNarrowsItBySearch)
+{
+    push(scene("DesktopHomeScreen {}"));
+    ASSERT_TRUE(waitUntil([&] { return textOf(find("itemCount")) == "2"; }));
+    auto shownEntries = [&] {
+        int n = 0;
+        for (QQuickItem* item : itemsNamed(find("filesetsGrid"), "filesetItem"))
+            n += shown(item) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(shownEntries(), 2);
+    EXPECT_FALSE(shown(find("noSearchResults")));
+    EXPECT_FALSE(shown(find("homeNoConnectionMessage")));
+    EXPECT_GE(itemsNamed(find("categoriesList"), "categoryRow").size(), 1);
+
+    find("searchField")->setProperty("text", "fire");
+    ASSERT_TRUE(waitUntil([&] { return textOf(find("itemCount")) == "1"; }));
+    EXPECT_TRUE(waitUntil([&] { return shownEntries() == 1; }));
+    find("searchField")->setProperty("text", "nothing like this");
+    ASSERT_TRUE(waitUntil([&] { return textOf(find("itemCount")) == "0"; }));
+    EXPECT_TRUE(shown(find("noSearchResults")));
+}
+
 TEST_F(DetailsScreen, StoreAppOffersTheStoreAndNoReinstall)
 {
     push(scene("DesktopFilesetDetailsScreen { revisionId: 4712 }"));
