@@ -118,6 +118,14 @@ Item {
                     anchors.top: parent.top
                     anchors.right: parent.right
                 }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        var panel = vppDialogComponent.createObject(home.appWindow ? home.appWindow.contentItem : home,
+                                                                    { appWindow: home.appWindow })
+                        panel.open()
+                    }
+                }
             }
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#E2DDDD" }
@@ -307,6 +315,10 @@ Item {
                 missing: parent.missing
             }
         }
+    }
+    Component {
+        id: vppDialogComponent
+        DesktopVppUserDialog {}
     }
     Component {
         id: rebootComponent

@@ -292,6 +292,25 @@ TEST_F(HomeScreen, InvitationsAreStoredOnlyWhenTheAnswerDiffers)
     EXPECT_EQ(changes.size(), 2);
 }
 
+TEST(VppInvitesHolder, SortsBothListsByLowerCaseName)
+{
+    VppInvites holder;
+    VppInvitesModel model;
+    model.activeInvitations = {{"beta", "u1"}, {"Alpha", "u2"}, {"alpha2", "u3"}};
+    model.retiredOrganizations = {{"zeta", ""}, {"Eta", ""}};
+    holder.update(model);
+    QStringList active;
+    for (const auto& row : holder.activeInvitations())
+        active << row.toMap()["organizationName"].toString();
+    EXPECT_EQ(active, (QStringList{"Alpha", "alpha2", "beta"}));
+    EXPECT_EQ(holder.retiredOrganizations().first().toMap()["organizationName"], "Eta");
+
+    // Retired organisations alone mean no pending invitation.
+    model.activeInvitations.clear();
+    holder.update(model);
+    EXPECT_FALSE(holder.hasActiveInvitations());
+}
+
 TEST_F(HomeScreen, InvitationsAreNotAskedForWithoutAServerLink)
 {
     api.state->connected = false;

@@ -224,6 +224,20 @@ TEST_F(DetailsScreen, HomeScreenCountsTheCatalogueAndNarrowsItBySearch)
     EXPECT_TRUE(shown(find("noSearchResults")));
 }
 
+TEST_F(DetailsScreen, InvitationButtonOpensThePanelWithItsEmptyView)
+{
+    push(scene("DesktopHomeScreen {}"));
+    ASSERT_TRUE(waitUntil([&] { return textOf(find("itemCount")) == "2"; }));
+    EXPECT_FALSE(shown(find("vppInvitationDot")));
+    click(shell->window(), find("vppUserDialogButton"));
+    ASSERT_TRUE(waitUntil([&] { return popupOpen("vppUserDialog"); }));
+    EXPECT_TRUE(waitUntil([&] { return shown(find("vppDialogEmpty")); }));
+    EXPECT_FALSE(shown(find("vppDialogNote")));
+    EXPECT_EQ(textOf(find("vppDialogTitle")), "Organizations");
+    click(shell->window(), find("vppDialogClose"));
+    EXPECT_TRUE(waitUntil([&] { return !popupOpen("vppUserDialog"); }));
+}
+
 TEST_F(DetailsScreen, StoreAppOffersTheStoreAndNoReinstall)
 {
     push(scene("DesktopFilesetDetailsScreen { revisionId: 4712 }"));

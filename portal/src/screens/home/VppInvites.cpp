@@ -20,3 +20,11 @@ void VppInvites::update(VppInvitesModel model)
     m_model = std::move(model);
     Q_EMIT changed();
 }
+
+QVariantList VppInvites::rows(const QList<VppOrganization>& organizations)
+{
+    QVariantList out;
+    for (const auto& organization : organizations)
+        out.append(QVariantMap{{"organizationName", organization.organizationName}, {"inviteUrl", organization.inviteUrl}});
+    return out;
+}
