@@ -22,8 +22,9 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-// Complete: request set, true. Not yet: false, request untouched. Bad: false, status set.
-bool parseRequest(const QByteArray& buffer, LocalHttpRequest& request, int& status)
+} // namespace
+
+bool LocalHttpServer::parseRequest(const QByteArray& buffer, LocalHttpRequest& request, int& status)
 {
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0) {
@@ -75,8 +76,6 @@ bool parseRequest(const QByteArray& buffer, LocalHttpRequest& request, int& stat
     request = parsed;
     return true;
 }
-
-} // namespace
 
 LocalHttpServer::LocalHttpServer(QObject* parent)
     : QObject(parent)

@@ -44,6 +44,9 @@ public:
     // Serves the connections of server from now on.
     void bind(QLocalServer* server);
 
+    // The request at the start of buffer. Complete: true, request set. Not complete yet: false,
+    // status 0. Not acceptable: false, status the answer's code (400, 413).
+    static bool parseRequest(const QByteArray& buffer, LocalHttpRequest& request, int& status);
     // The answer's bytes, for the connection and for tests.
     static QByteArray serialize(const LocalHttpResponse& response);
 
