@@ -12,6 +12,7 @@ namespace {
 struct Registration {
     DNSServiceRef ref = nullptr;
     DnsServiceDiscovery::RegisterCallback callback;
+    DnsServiceDiscovery::ResolveCallback resolveCallback;
 };
 
 void DNSSD_API registerReply(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType errorCode, const char* name,
@@ -23,16 +24,40 @@ void DNSSD_API registerReply(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType
                                QString::fromUtf8(domain));
 }
 
+void DNSSD_API resolveReply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType errorCode, const char*,
+                            const char* hostTarget, uint16_t port, uint16_t txtLen, const unsigned char* txtRecord,
+                            void* context)
+{
+    auto* registration = static_cast<Registration*>(context);
+    if (registration->resolveCallback)
+        registration->resolveCallback(int(errorCode), hostTarget, port, txtLen, txtRecord);
+}
+
 class NativeDnsServiceDiscovery : public DnsServiceDiscovery {
 public:
     int registerService(const QByteArray& name, const QByteArray& type, const QByteArray& domain, quint16 port,
                         RegisterCallback callback, Handle* handle) override
     {
-        auto* registration = new Registration{nullptr, std::move(callback)};
+        auto* registration = new Registration{nullptr, std::move(callback), {}};
         const DNSServiceErrorType error = DNSServiceRegister(
             &registration->ref, 0, kDNSServiceInterfaceIndexAny, name.isEmpty() ? nullptr : name.constData(),
             type.constData(), domain.isEmpty() ? nullptr : domain.constData(), nullptr, qToBigEndian(port), 0,
             nullptr, registerReply, registration);
+        if (error != kDNSServiceErr_NoError) {
+            delete registration;
+            return int(error);
+        }
+        *handle = registration;
+        return 0;
+    }
+
+    int resolve(const QByteArray& name, const QByteArray& type, const QByteArray& domain, ResolveCallback callback,
+                Handle* handle) override
+    {
+        auto* registration = new Registration{nullptr, {}, std::move(callback)};
+        const DNSServiceErrorType error =
+            DNSServiceResolve(&registration->ref, 0, kDNSServiceInterfaceIndexAny, name.constData(), type.constData(),
+                              domain.constData(), resolveReply, registration);
         if (error != kDNSServiceErr_NoError) {
             delete registration;
             return int(error);

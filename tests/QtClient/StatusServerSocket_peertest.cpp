@@ -10,6 +10,7 @@
 #include "core/foundation/MiniXml.h"
 #include "core/platform/DnsServiceDiscovery.h"
 
+#include "support/FakeDnsServiceDiscovery.h"
 #include "support/QtPrinters.h"
 #include "support/TestRoot.h"
 
@@ -23,28 +24,7 @@
 
 namespace {
 
-class FakeDnsSd : public HX::DnsServiceDiscovery {
-public:
-    int registerService(const QByteArray& name, const QByteArray& type, const QByteArray& domain, quint16 port,
-                        RegisterCallback callback, Handle* handle) override
-    {
-        names.append(name);
-        types.append(type);
-        ports.append(port);
-        callback(0, name.isEmpty() ? QStringLiteral("chosen-host") : QString::fromUtf8(name), QString::fromUtf8(type),
-                 domain.isEmpty() ? QStringLiteral("local.") : QString::fromUtf8(domain));
-        *handle = this;
-        return 0;
-    }
-    int socketDescriptor(Handle) override { return -1; }
-    int processResult(Handle) override { return 0; }
-    void deallocate(Handle) override { ++deallocated; }
-
-    QByteArrayList names;
-    QByteArrayList types;
-    QList<quint16> ports;
-    int deallocated = 0;
-};
+using FakeDnsSd = hxtest::FakeDnsServiceDiscovery;
 
 QJsonObject monitor(quint16 port, const QStringList& args, const QByteArray& payload = {})
 {
