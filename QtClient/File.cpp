@@ -1,5 +1,7 @@
 #include "QtClient/File.h"
 
+#include "core/foundation/SystemRoot.h"
+
 namespace HX {
 
 File::File(quint32 revisionID_, quint32 fileID_, quint32 folderID_, const QString& name_, quint32 typeCode_,
@@ -24,6 +26,12 @@ File::File(quint32 revisionID_, quint32 fileID_, quint32 folderID_, const QStrin
     , name(itemName(name_))
     , securityDescriptor(securityDescriptor_)
 {
+}
+
+QString File::getLogFilePath(unsigned filesetId, const QString& scriptName)
+{
+    return systemPath(QStringLiteral("/private/var/log")) + QStringLiteral("/hxcld/") + QString::number(filesetId)
+        + QLatin1Char('/') + scriptName + QStringLiteral(".log");
 }
 
 } // namespace HX

@@ -30,6 +30,9 @@ public:
 
     bool isSymLink() const { return (osFlags & kSymLinkOSFlag) != 0; }
 
+    // The log of a fileset's script: "<log folder>/hxcld/<id>/<name>.log"; the name is not checked.
+    static QString getLogFilePath(unsigned filesetId, const QString& scriptName);
+
     quint32 revisionID;
     quint32 fileID;
     quint32 folderID;

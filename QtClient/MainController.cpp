@@ -2,6 +2,7 @@
 
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
+#include "QtClient/ImagingLocalServer.h"
 #include "QtClient/InventoryManager.h"
 #include "QtClient/MessagingThread.h"
 #include "QtClient/PrefManager.h"
@@ -77,6 +78,8 @@ void MainController::setup(msg::MessagingControllerBase* controller)
     catalog->updateProfilesInstallType();
     QTimer::singleShot(0, this, &MainController::handleProcessing);
     m_processingTimer.start(processingInterval());
+    if (m_IsImagingMode && !m_imagingLocalServer)
+        m_imagingLocalServer = new ImagingLocalServer(this);
     prefManagerConfigChanged(HXSingleton<PrefManager>::instance());
 }
 

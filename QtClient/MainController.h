@@ -19,6 +19,7 @@
 class InventoryManager;
 
 namespace HX {
+class ImagingLocalServer;
 class MessagingThread;
 }
 
@@ -75,6 +76,7 @@ private:
     QDateTime m_lastFullVerification;
     msg::MessagingControllerBase* m_messagingController = nullptr;
     MessagingThread* m_messagingThread = nullptr; // child
+    ImagingLocalServer* m_imagingLocalServer = nullptr; // child, imaging mode only
     bool m_recoveryKeyProfileWatch = false;
     QDateTime m_lastFileVaultCheck;
 };

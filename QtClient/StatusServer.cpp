@@ -4,6 +4,7 @@
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
+#include "QtClient/StatusServerSocket.h"
 #include "QtClient/UpdateControllerListener.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -165,6 +166,12 @@ void StatusServer::refreshLastSuccessfulConnection()
     m_lastConnectionAttempt = now;
 }
 
+ucgid_t StatusServer::clientId() const
+{
+    const Catalog* catalog = Catalog::instanceIfCreated();
+    return catalog ? catalog->_userID : ucgid_t(0);
+}
+
 QVariantMap StatusServer::toVariantMap()
 {
     // Everything that takes a lock of its own first: no other lock while the status lock is held.
@@ -224,11 +231,16 @@ void StatusServer::initWithPort(quint16 port)
     thread->setObjectName(QStringLiteral("StatusServer"));
     // Runs in the ending thread, before its objects are deleted there.
     connect(thread, &QThread::finished, this, &StatusServer::workerThreadFinished, Qt::DirectConnection);
-    // The legacy status socket for a port other than 0 arrives with its own work.
     auto* listener = new UpdateControllerListener;
     listener->moveToThread(thread);
     // Deleted in their own thread when it ends, also when it ended late and nothing holds them.
     connect(thread, &QThread::finished, listener, &QObject::deleteLater);
+    if (port != 0) {
+        // Listens here, on the main thread, then serves from the worker.
+        auto* socket = new StatusServerSocket(port);
+        socket->moveToThread(thread);
+        connect(thread, &QThread::finished, socket, &QObject::deleteLater);
+    }
     {
         QMutexLocker lock(&m_statusLock);
         m_port = port;

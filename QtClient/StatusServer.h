@@ -71,11 +71,14 @@ public:
     qint64 lastConnectionAttempt() const { return m_lastConnectionAttempt.load(); }
     qint64 lastSuccessfulConnection() const { return m_lastSuccessfulConnection.load(); }
 
+    // The client id of the catalog's server connection; 0 while there is none. Any thread.
+    ucgid_t clientId() const;
+
     // The status record: exactly its 23 keys.
     QVariantMap toVariantMap();
 
     // Replaces the worker thread: stops the old one, then starts a new one with the update-
-    // controller listener (and, once it exists, the legacy status socket on port; none for 0).
+    // controller listener and the legacy status socket on port (none for 0).
     void initWithPort(quint16 port);
     // Quits the worker and waits up to msecs; false when it is still running then (it is then
     // left to end on its own and deletes itself).

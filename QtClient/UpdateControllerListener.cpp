@@ -1,5 +1,7 @@
 #include "QtClient/UpdateControllerListener.h"
 
+#include "QtClient/StatusConnectionHandler.h"
+
 #include "core/foundation/Logger.h"
 
 #include <QMutexLocker>
@@ -18,8 +20,13 @@ QString UpdateControllerListener::target() const
 void UpdateControllerListener::connectToUpdateController(const QString& hostName, quint16 port)
 {
     LOG_INFO("[%1] Update controller requested at %2:%3", "connectToUpdateController", hostName, port);
-    QMutexLocker lock(&m_mutex);
-    m_target = hostName + QLatin1Char(':') + QString::number(port);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_target = hostName + QLatin1Char(':') + QString::number(port);
+    }
+    // The old connection goes first, whatever state it was in.
+    m_connection = std::make_unique<StatusConnectionHandler>();
+    m_connection->connectToServer(hostName, port);
 }
 
 } // namespace HX

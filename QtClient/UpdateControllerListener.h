@@ -1,13 +1,17 @@
 #pragma once
 // Holds the outbound connection to an update controller that the server asks for; lives in the
-// status server's worker thread. Least form: it keeps the controller it was last asked to reach;
-// the connection itself arrives with its own work.
+// status server's worker thread. Each request replaces the connection; it never reconnects on
+// its own.
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 namespace HX {
+
+class StatusConnectionHandler;
 
 class UpdateControllerListener : public QObject {
     Q_OBJECT
@@ -17,6 +21,8 @@ public:
 
     // "host:port" of the last request; empty before the first. Any thread.
     QString target() const;
+    // The current connection; none before the first request. Worker thread.
+    StatusConnectionHandler* connection() const { return m_connection.get(); }
 
 public Q_SLOTS:
     void connectToUpdateController(const QString& hostName, quint16 port);
@@ -24,6 +30,7 @@ public Q_SLOTS:
 private:
     mutable QMutex m_mutex;
     QString m_target;
+    std::unique_ptr<StatusConnectionHandler> m_connection;
 };
 
 } // namespace HX

@@ -29,6 +29,7 @@
 #include "core/inventory/LoggedOnUsers.h"
 #include "core/platform/AccountDatabase.h"
 #include "core/platform/DirectoryServices.h"
+#include "core/platform/DnsServiceDiscovery.h"
 #include "core/platform/FileAttributes.h"
 #include "core/platform/FontCatalog.h"
 #include "core/platform/KernelQueries.h"
@@ -156,6 +157,7 @@ void resetProcessState()
     HX::installNetworkStatus(nullptr);
     HX::installFontCatalog(nullptr);
     HX::installSocketPeers(nullptr);
+    HX::installDnsServiceDiscovery(nullptr);
     HX::ProcessLauncher::setInstance(nullptr);
     // A program one test allowed to run is not allowed in the next.
     HX::ProcessLauncher::clearAllowedInTests();

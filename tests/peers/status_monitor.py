@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""A client monitor of the legacy status protocol: one request per connection.
+
+Request header, 52 bytes big-endian: magic "Kemu", code (4 chars), u32 0, u8 0 + 3 pad,
+word0 payload length, word1 parameter, word2 cookie, word3 format, 5 x u32 0.
+Reply header, 56 bytes: magic, code, u32 0, u32 0, u8 platform + 3 pad, word0 length,
+word1, word2 cookie, word3 format, 5 x u32.
+
+usage: status_monitor.py PORT CODE PARAM COOKIE FORMAT [PAYLOAD_FILE] [--magic XXXX]
+Prints one JSON object: the reply's fields and its payload as hex, or {"reply": null} when
+the daemon answers nothing within 3 s (the connection still open).
+"""
+import json
+import socket
+import struct
+import sys
+
+
+def fourcc(text):
+    if text.isdigit():
+        return int(text)
+    return struct.unpack(">I", text.encode("ascii"))[0]
+
+
+def main():
+    args = sys.argv[1:]
+    magic = b"Kemu"
+    if "--magic" in args:
+        i = args.index("--magic")
+        magic = args[i + 1].encode("ascii")
+        del args[i:i + 2]
+    port, code, param, cookie, fmt = int(args[0]), fourcc(args[1]), fourcc(args[2]), int(args[3]), int(args[4])
+    payload = open(args[5], "rb").read() if len(args) > 5 else b""
+    header = magic + struct.pack(">IIB3xIIII5I", code, 0, 0, len(payload), param, cookie, fmt, 0, 0, 0, 0, 0)
+    assert len(header) == 52
+    s = socket.create_connection(("127.0.0.1", port), timeout=30)
+    s.sendall(header + payload)
+    s.settimeout(3 if magic != b"Kemu" else 30)
+    data = b""
+    try:
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except socket.timeout:
+        if not data:
+            print(json.dumps({"reply": None, "open": True}))
+            return
+    if len(data) < 56:
+        print(json.dumps({"reply": None, "open": False, "bytes": len(data)}))
+        return
+    (rmagic, rcode, z8, z12, platform, length, w1, rcookie, rfmt, *rest) = struct.unpack(">4sIIIB3xIIII5I", data[:56])
+    print(json.dumps({
+        "reply": True, "magic": rmagic.decode("latin-1"), "code": struct.pack(">I", rcode).decode("latin-1"),
+        "zeros": [z8, z12, w1] + rest, "platform": platform, "length": length, "cookie": rcookie, "format": rfmt,
+        "payload": data[56:].hex(), "complete": len(data) - 56 == length,
+    }))
+
+
+if __name__ == "__main__":
+    main()
