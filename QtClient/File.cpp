@@ -1,5 +1,9 @@
 #include "QtClient/File.h"
 
+#include "core/foundation/InstallPaths.h"
+
+#include <QDir>
+
 namespace HX {
 
 File::File(quint32 revisionID_, quint32 fileID_, quint32 folderID_, const QString& name_, quint32 typeCode_,
@@ -24,6 +28,16 @@ File::File(quint32 revisionID_, quint32 fileID_, quint32 folderID_, const QStrin
     , name(itemName(name_))
     , securityDescriptor(securityDescriptor_)
 {
+}
+
+} // namespace HX
+
+namespace HX {
+
+QString File::getLogFilePath(quint32 filesetId, const QString& scriptName)
+{
+    return logRootPath().path() + QStringLiteral("/hxcld/") + QString::number(filesetId) + QLatin1Char('/') + scriptName
+        + QStringLiteral(".log");
 }
 
 } // namespace HX
