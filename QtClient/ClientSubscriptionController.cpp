@@ -69,9 +69,10 @@ QString resolvedFolder(const QString& folder)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+// The folder itself counts: get_log_list may name it.
 bool isBelow(const QString& path, const QString& folder)
 {
-    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 // Users' own logs: <users root>/<name>/Library/Logs/...

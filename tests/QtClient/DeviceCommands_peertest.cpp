@@ -33,7 +33,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(peers.ok()) << peers.error().toStdString();
-        server = peers.startServer("server");
+        // A 2 MiB log tail needs more than the bus's default 1 MiB payload.
+        server = peers.startServer("server", 0, QString(), {"--max-payload", "8388608"});
         ASSERT_TRUE(server) << peers.error().toStdString();
         actor = std::make_unique<hxtest::BusActor>(hxtest::BusActor::Files{
             hxtest::BusPeers::url(server->port()), peers.ca().certificatePath, peers.actor().certificatePath,
