@@ -108,7 +108,9 @@ TEST_F(DeviceCommands, TheServerReadsTheTailOfALogFileEncrypted)
 TEST_F(DeviceCommands, ErrorsReachTheServerAsServiceErrors)
 {
     const QJsonObject missing = send("get_log_contents", {{"path", HX::systemPath("/private/var/log/none.log")}});
-    ASSERT_EQ(missing.value("result").toString(), "service-error") << QJsonDocument(missing).toJson().constData();
+    ASSERT_TRUE(missing.value("headers").toObject().contains("Nats-Service-Error-Code"))
+        << QJsonDocument(missing).toJson().constData();
+    EXPECT_EQ(missing.value("plain").toString(), "");
     EXPECT_EQ(missing.value("headers").toObject().value("Nats-Service-Error-Code").toString(), "404");
     EXPECT_EQ(missing.value("headers").toObject().value("Nats-Service-Error").toString(), "The file does not exist");
 

@@ -148,7 +148,7 @@ async function send(cmd) {
                             Buffer.from(reply.data));
       out.plain = plain.toString("utf8");
       out.plainBase64 = b64(plain);
-      out.result = out.headers["Nats-Service-Error-Code"] !== undefined ? "service-error" : "ok";
+      out.result = "ok";
     } catch (e) {
       out.result = "bad-reply";
       out.error = String(e.message || e);
