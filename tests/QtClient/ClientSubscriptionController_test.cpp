@@ -170,6 +170,16 @@ TEST_F(ClientSubscriptionControllerTest, PreferencesAreAnsweredAsTheyAreInForce)
     EXPECT_EQ(set->payload, got->payload);
 }
 
+TEST_F(ClientSubscriptionControllerTest, SetPreferencesAnswersWhatValidationLeftInForce)
+{
+    const auto set = command("set_preferences", R"({"tickleTime":99999,"debugLevel":50})");
+    ASSERT_TRUE(set);
+    const QJsonObject now = QJsonDocument::fromJson(set->payload).object();
+    EXPECT_EQ(now.value("tickleTime").toInt(), 120);
+    EXPECT_EQ(now.value("debugLevel").toInt(), 50);
+    EXPECT_EQ(HX::HXSingleton<HX::PrefManager>::instance()->debugLevel, 50);
+}
+
 TEST_F(ClientSubscriptionControllerTest, AReplyThatCannotBeSentOnlyDropsTheCommand)
 {
     m_bus.failReplies = true;
