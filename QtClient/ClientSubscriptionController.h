@@ -1,37 +1,61 @@
 #pragma once
-// The client's handlers of the commands the server sends this device over the bus. Least form:
-// it follows the device id and carries the signals the messaging thread wires to the main
-// thread; the subscriptions and their answers arrive with their own work. Lives in the
-// messaging thread.
+// The client's handlers of the commands the server sends this device over the bus: subjects
+// "client.<id>.<command>", dispatched by their last token through a fixed table. Commands that
+// ask for data are answered on the request's reply subject; the others become signals that
+// the messaging thread wires to the services that act on them. Lives in the messaging thread.
 
 #include "core/foundation/ucgid_t.h"
+#include "core/messaging/Message.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
+#include <string>
 
 namespace msg {
 class MessagingControllerBase;
-}
+class Subscription;
+} // namespace msg
 
 namespace HX::client {
 
 class ClientSubscriptionController : public QObject {
     Q_OBJECT
 public:
+    // The most a file command returns: the file's last 2 MiB.
+    static constexpr qint64 kMaxLogReplySize = 2097152;
+
+    // A null controller (tests of the thread wiring) makes no subscriptions.
     explicit ClientSubscriptionController(msg::MessagingControllerBase* controller, QObject* parent = nullptr);
+    ~ClientSubscriptionController() override;
 
     ucgid_t deviceId() const { return m_deviceId; }
 
-public Q_SLOTS:
-    // Re-subscribes to the commands for the new device id.
+    // Re-subscribes to the commands for the new device id; 0 leaves none.
     void onUserIdChanged(ucgid_t id);
+    // Receiver of every message on the per-device subscription.
+    void onClientMsg(const msg::Message& message);
+
+    // The remote-support vendor's host for session-join links.
+    static QString tvSessionHost();
+    static void setTvSessionHostForTests(const QString& host);
+
+    // The folders the file commands may read below; a path outside them reads as missing.
+    static QStringList allowedLogRoots();
+    // Tests: replaces the folders (empty list: back to the built-in ones).
+    static void setAllowedLogRootsForTests(const QStringList& roots);
+
+    QString getLastUserPath(const QString& path);
 
 Q_SIGNALS:
     void prkChanged();
-    void onConnectUpdateController(const QString& host, quint16 port);
+    void onConnectUpdateController(const QString& hostName, quint16 port);
     void crlChanged();
     void verifyRequested();
     void newTvSessionRequested(const QUrl& url);
@@ -40,7 +64,31 @@ Q_SIGNALS:
     void resubscribed(ucgid_t id);
 
 private:
+    using Handler = std::function<void(ClientSubscriptionController*, const msg::Message&)>;
+
+    void onConnectClientMonitorService(const msg::Message& message);
+    void onPrkChanged(const msg::Message& message);
+    void onClientVerify(const msg::Message& message);
+    void onStartTeamViewerSession(const msg::Message& message);
+    void onTeamViewerRolloutKey(const msg::Message& message);
+    void onGetPreferences(const msg::Message& message);
+    void onSetPreferences(const msg::Message& message);
+    void onGetStatus(const msg::Message& message);
+    void onGetLogContents(const msg::Message& message);
+    void onGetFilesetLogContents(const msg::Message& message);
+    void onGetFilesetScriptLogContents(const msg::Message& message);
+    void onGetLogList(const msg::Message& message);
+
+    void replyFileContent(const msg::Message& message, const QString& path);
+    // Whether `path` lies (after resolving links) inside one of the allowed folders.
+    bool isAllowedLogPath(const QString& path) const;
+    // A reply that cannot be sent is logged; the command is dropped.
+    void sendReply(const msg::Message& message, const QByteArray& payload);
+    void sendError(const msg::Message& message, int code, const std::string& description);
+
     msg::MessagingControllerBase* m_controller;
+    msg::Subscription* m_clientSubscription = nullptr; // owned
+    QHash<QByteArray, Handler> m_handlers;
     std::atomic<ucgid_t> m_deviceId{0};
 };
 

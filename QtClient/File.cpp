@@ -1,6 +1,8 @@
 #include "QtClient/File.h"
 
-#include "core/foundation/SystemRoot.h"
+#include "core/foundation/InstallPaths.h"
+
+#include <QDir>
 
 namespace HX {
 
@@ -28,10 +30,10 @@ File::File(quint32 revisionID_, quint32 fileID_, quint32 folderID_, const QStrin
 {
 }
 
-QString File::getLogFilePath(unsigned filesetId, const QString& scriptName)
+QString File::getLogFilePath(quint32 filesetId, const QString& scriptName)
 {
-    return systemPath(QStringLiteral("/private/var/log")) + QStringLiteral("/hxcld/") + QString::number(filesetId)
-        + QLatin1Char('/') + scriptName + QStringLiteral(".log");
+    return logRootPath().path() + QStringLiteral("/hxcld/") + QString::number(filesetId) + QLatin1Char('/') + scriptName
+        + QStringLiteral(".log");
 }
 
 } // namespace HX

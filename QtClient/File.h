@@ -28,10 +28,10 @@ public:
          std::int64_t resourceForkSize, quint32 dataForkCRC, quint32 resourceForkCRC, quint32 osFlags,
          const accessRecord& access, quint32 flags, const QByteArray& securityDescriptor);
 
-    bool isSymLink() const { return (osFlags & kSymLinkOSFlag) != 0; }
+    // The log of one script of a fileset: <log folder>/hxcld/<fileset>/<script>.log.
+    static QString getLogFilePath(quint32 filesetId, const QString& scriptName);
 
-    // The log of a fileset's script: "<log folder>/hxcld/<id>/<name>.log"; the name is not checked.
-    static QString getLogFilePath(unsigned filesetId, const QString& scriptName);
+    bool isSymLink() const { return (osFlags & kSymLinkOSFlag) != 0; }
 
     quint32 revisionID;
     quint32 fileID;

@@ -252,7 +252,7 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
             // The main controller made the catalog and its portal server; the inventory that
             // setup makes reads the portal's logins and position through them.
             HX::Catalog::instance()->kioskServer()->provideInventoryAnswers();
-            controller->setup(messaging);
+            controller->setup(messaging, options.verify);
             controller->setLoadTestMode(options.loadTest);
             if (options.verify && controller->inventoryManager())
                 QObject::connect(controller->inventoryManager().get(), &InventoryManager::finishedRunningScanners,

@@ -4,7 +4,9 @@
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/ImagingLocalServer.h"
 #include "QtClient/InventoryManager.h"
+#include "QtClient/KioskServer.h"
 #include "QtClient/MessagingThread.h"
+#include "QtClient/PathTool.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
@@ -14,6 +16,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/inventory/LoggedOnUsers.h"
 #include "core/messaging/MessagingControllerBase.h"
+#include "core/messaging/notifications/UserNotificationManager.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -36,6 +39,7 @@ QDateTime now()
 
 MainController::MainController()
     : m_processingTimer(this)
+    , m_userNotificationCleanupTimer(this)
     , m_lastFullVerification(epochStart())
     , m_lastFileVaultCheck(epochStart())
 {
@@ -56,12 +60,41 @@ MainController::MainController()
 
 MainController::~MainController() = default;
 
-void MainController::setup(msg::MessagingControllerBase* controller)
+int MainController::userNotificationCleanupPeriod()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariable("HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS").toInt(&ok);
+    if (!ok)
+        return 3600000;
+    return value < 10001 ? 10000 : value;
+}
+
+void MainController::setup(msg::MessagingControllerBase* controller, bool verifyMode)
 {
     m_messagingController = controller;
     m_messagingThread = new MessagingThread(controller, this);
     m_messagingThread->start(QThread::InheritPriority);
     Catalog* catalog = Catalog::instance();
+    if (!verifyMode && !m_userNotificationManager) {
+        m_userNotificationManager = new notifications::UserNotificationManager(
+            controller, PathTool::storedNotificationsFilePath(), catalog->_userID, this);
+        connect(catalog->serverConnection(), &ServerConnection::userIdChanged, m_userNotificationManager,
+                &notifications::UserNotificationManager::updateClientId);
+        const int period = userNotificationCleanupPeriod();
+        LOG_DEBUG("[MainController] Using period of %1 ms for the user notifications cleanup task", period);
+        connect(&m_userNotificationCleanupTimer, &QTimer::timeout, m_userNotificationManager,
+                &notifications::UserNotificationManager::deleteExpiredNotifications);
+        m_userNotificationCleanupTimer.start(period);
+        if (KioskServer* kiosk = catalog->kioskServer()) {
+            connect(kiosk, &KioskServer::userNotificationsRequested, this, &MainController::sendUserNotifications);
+            connect(kiosk, &KioskServer::userNotificationAcknowledged, m_userNotificationManager,
+                    &notifications::UserNotificationManager::ackMessage);
+            connect(m_userNotificationManager, &notifications::UserNotificationManager::messageReceived, kiosk,
+                    &KioskServer::sendNewUserNotifications);
+            connect(m_userNotificationManager, &notifications::UserNotificationManager::notificationsDeleted, kiosk,
+                    &KioskServer::sendNewUserNotifications);
+        }
+    }
     if (!m_IsImagingMode) {
         m_inventoryManager = std::make_shared<InventoryManager>(this);
         connect(m_inventoryManager.get(), &InventoryManager::customFieldDefinitionReceived, catalog->serverConnection(),
@@ -81,6 +114,14 @@ void MainController::setup(msg::MessagingControllerBase* controller)
     if (m_IsImagingMode && !m_imagingLocalServer)
         m_imagingLocalServer = new ImagingLocalServer(this);
     prefManagerConfigChanged(HXSingleton<PrefManager>::instance());
+}
+
+void MainController::sendUserNotifications(void* client, int requestId, const QString& username)
+{
+    std::vector<notifications::Message> messages;
+    if (m_userNotificationManager)
+        messages = m_userNotificationManager->getMessagesForUser(username);
+    Q_EMIT Catalog::instance()->kioskServer()->sendUserNotifications(client, requestId, messages);
 }
 
 int MainController::processingInterval() const

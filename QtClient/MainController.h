@@ -27,6 +27,10 @@ namespace msg {
 class MessagingControllerBase;
 }
 
+namespace notifications {
+class UserNotificationManager;
+}
+
 namespace HX {
 
 class PrefManager;
@@ -39,7 +43,12 @@ public:
 
     static bool m_IsImagingMode;
 
-    void setup(msg::MessagingControllerBase* controller);
+    // In the verification mode (verifyMode) the daemon keeps no user notifications.
+    void setup(msg::MessagingControllerBase* controller, bool verifyMode = false);
+    // The period of the user-notification clean-up from "HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS":
+    // unset or no integer: 3600000; below 10001: 10000.
+    static int userNotificationCleanupPeriod();
+    notifications::UserNotificationManager* userNotificationManager() const { return m_userNotificationManager; }
     int processingInterval() const;
     std::shared_ptr<InventoryManager> inventoryManager() const { return m_inventoryManager; }
     MessagingThread* messagingThread() const { return m_messagingThread; }
@@ -63,6 +72,8 @@ public Q_SLOTS:
     void continueVerification();
     void onTvRolloutKeyRequested();
     void onPrkChanged();
+    // A portal asked for one user's notifications: answered through the portal server.
+    void sendUserNotifications(void* client, int requestId, const QString& username);
     void beforeAppExits();
     void mdmSettingsChanged(const gpb_server::DjangoServerData& settings);
 
@@ -77,6 +88,8 @@ private:
     msg::MessagingControllerBase* m_messagingController = nullptr;
     MessagingThread* m_messagingThread = nullptr; // child
     ImagingLocalServer* m_imagingLocalServer = nullptr; // child, imaging mode only
+    notifications::UserNotificationManager* m_userNotificationManager = nullptr; // child
+    QTimer m_userNotificationCleanupTimer;
     bool m_recoveryKeyProfileWatch = false;
     QDateTime m_lastFileVaultCheck;
 };

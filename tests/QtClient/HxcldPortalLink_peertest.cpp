@@ -8,6 +8,7 @@
 #include "support/TestRoot.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -143,6 +144,47 @@ TEST_F(HxcldPortalLink, ThePortalsOwnCodeSendsItsVerificationToTheDaemon)
     EXPECT_TRUE(pumpUntil([] { return logHas("[void KioskServer::slotUserLogin(const QString &)] probe-user"); }))
         << hxtest::fileContents(logPath()).toStdString();
 #endif
+}
+
+// The daemon's notification store answers the portal: what is stored and not yet acknowledged
+// by that user, and an acknowledgement is written back.
+class HxcldPortalNotifications : public HxcldPortalLink {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
+        hxtest::writeTempFile(
+            "private/var/Halvex/user_notifications.json",
+            R"({"messages":[{"message_id":4,"message_uuid":"u4","message":{"title":"Patch tonight","uuid":"u4"},)"
+            R"("expires_at":"2099-01-01T00:00:00Z","acked_users":[]},)"
+            R"({"message_id":5,"message_uuid":"u5","message":{"title":"Old"},"expires_at":"2001-01-01T00:00:00Z","acked_users":[]}],)"
+            R"("next_message_id":6})");
+        HxcldPortalLink::SetUp();
+    }
+};
+
+TEST_F(HxcldPortalNotifications, APortalGetsItsUsersNotificationsAndAcknowledgesThem)
+{
+    FakePortal portal(m_port);
+    ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
+    portal.send(msg("getUserNotificationsReq", "getUserNotificationsReq", {{"requestId", 7}, {"username", "ann"}}));
+    const QJsonObject answer = portal.waitForMessage("getUserNotificationsResp");
+    const QJsonObject body = answer.value("message").toObject().value("getUserNotificationsResp").toObject();
+    EXPECT_EQ(body.value("requestId").toInt(), 7);
+    const QJsonArray list = body.value("notifications").toArray();
+    ASSERT_EQ(list.size(), 1) << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_EQ(list[0].toObject().value("messageId").toInt(), 4);
+    EXPECT_EQ(QJsonDocument::fromJson(list[0].toObject().value("jsonMessage").toString().toUtf8()).object()
+                  .value("title").toString(), "Patch tonight");
+
+    portal.send(msg("ackUserNotificationReq", "ackUserNotificationReq", {{"messageId", 4}, {"username", "ann"}}));
+    const QString store = hxtest::tempPath("private/var/Halvex/user_notifications.json");
+    EXPECT_TRUE(pumpUntil([&] { return hxtest::fileContents(store).contains(R"("acked_users":["ann"])"); }))
+        << hxtest::fileContents(store).toStdString();
+    portal.send(msg("getUserNotificationsReq", "getUserNotificationsReq", {{"requestId", 8}, {"username", "ann"}}));
+    const QJsonObject again = portal.waitForMessage("getUserNotificationsResp");
+    EXPECT_TRUE(again.value("message").toObject().value("getUserNotificationsResp").toObject()
+                    .value("notifications").toArray().isEmpty());
 }
 
 TEST_F(HxcldPortalLink, APortalOfAnotherAccountCannotSpeakForAUser)

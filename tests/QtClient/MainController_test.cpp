@@ -206,3 +206,23 @@ TEST_F(MainControllerTest, StatusSocketListensOnlyInImagingMode)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainControllerNotifications, CleanupPeriodComesFromTheEnvironment)
+{
+    const struct {
+        const char* value;
+        int period;
+    } cases[] = {{nullptr, 3600000}, {"5000", 10000}, {"10001", 10001}, {"60000", 60000}, {"soon", 3600000}, {"", 3600000}};
+    for (const auto& c : cases) {
+        if (c.value)
+            qputenv("HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS", c.value);
+        else
+            qunsetenv("HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS");
+        EXPECT_EQ(HX::MainController::userNotificationCleanupPeriod(), c.period) << (c.value ? c.value : "(unset)");
+    }
+    qunsetenv("HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS");
+}
+
+} // namespace

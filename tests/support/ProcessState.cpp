@@ -2,6 +2,7 @@
 
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
+#include "QtClient/ClientSubscriptionController.h"
 #include "QtClient/FilesetContainer.h"
 #include "QtClient/GeoLocationScanner.h"
 #include "QtClient/HXClientApplication.h"
@@ -212,6 +213,8 @@ void resetProcessState()
     // The request path's test seams: QA mocks, retry switches and sleeps, probe connections.
     HX::ServerConnection::resetForTests();
     HX::client::Connector::setProbeConnectorForTests({});
+    HX::client::ClientSubscriptionController::setTvSessionHostForTests(QString());
+    HX::client::ClientSubscriptionController::setAllowedLogRootsForTests({});
 
     // The inventory scanners: fixed results, the daemon's answers they read, the position
     // source and its waits.

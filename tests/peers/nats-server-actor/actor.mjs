@@ -136,10 +136,18 @@ async function send(cmd) {
       emit({ event: "sent", id: cmd.id, result: "no-responders", headers: out.headers });
       return;
     }
+    // A service error reply carries its code and text in headers; its (empty) payload may
+    // come without a tag.
+    if (out.headers["Nats-Service-Error-Code"] !== undefined && reply.data.length === 0 && !reply.headers.has("Auth-Tag")) {
+      out.result = "service-error";
+      emit(out);
+      return;
+    }
     try {
       const plain = decrypt(message.key, message.replyIV, Buffer.from(reply.headers.get("Auth-Tag"), "base64"),
                             Buffer.from(reply.data));
       out.plain = plain.toString("utf8");
+      out.plainBase64 = b64(plain);
       out.result = "ok";
     } catch (e) {
       out.result = "bad-reply";

@@ -1,0 +1,59 @@
+#pragma once
+// The content of "user_notifications.json" as a value that lives for one operation: made on
+// the path (which loads the file), changed, and written back by its destructor when something
+// changed. Not shared between threads; the manager uses it in the main thread only.
+
+#include "core/messaging/MessagingNames.h"
+#include "core/messaging/notifications/Message.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace notifications {
+
+class UserNotificationStore {
+public:
+    struct StoredMessage {
+        int id = 0;
+        QString uuid;
+        QJsonObject message;
+        QDateTime expiresAt;
+        QStringList ackedUsers;
+    };
+
+    explicit UserNotificationStore(const QString& path);
+    ~UserNotificationStore();
+    UserNotificationStore(const UserNotificationStore&) = delete;
+    UserNotificationStore& operator=(const UserNotificationStore&) = delete;
+
+    void load(const QString& path);
+    void save(const QString& path) const;
+    // False when the text is no JSON; the store then keeps what it had.
+    bool fromJson(const QByteArray& text);
+    QByteArray toJson() const;
+
+    bool contains(const QString& uuid) const;
+    int addMessage(const QJsonObject& message, const QString& uuid, const QDateTime& expiresAt);
+    // Drops what expired before now (one expiring exactly now stays); always marks the store changed.
+    int removeExpired(const QDateTime& now);
+    std::vector<Message> getMessagesForUser(const QString& user, const QDateTime& now) const;
+    void ackMessage(int id, const QString& user);
+
+    const QList<StoredMessage>& messages() const { return m_messages; }
+    int nextId() const { return m_nextId; }
+    bool changed() const { return m_changed; }
+
+private:
+    QString m_path;
+    QList<StoredMessage> m_messages;
+    int m_nextId = 1;
+    bool m_changed = false;
+};
+
+} // namespace notifications

@@ -1,0 +1,208 @@
+// User notifications: which incoming ones are kept, the file they live in (its numbering,
+// dates, damage), expiry, and what each user is handed and acknowledges.
+#include "support/LogFile.h"
+#include "support/RecordingMessagingController.h"
+#include "support/TestRoot.h"
+
+#include "core/messaging/MessagingNames.h"
+#include "core/messaging/notifications/UserNotificationManager.h"
+#include "core/messaging/notifications/UserNotificationStore.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using notifications::UserNotificationManager;
+using notifications::UserNotificationStore;
+
+namespace {
+
+QByteArray notification(const QJsonArray& devices, const QString& uuid = QString(), int hoursAhead = 1)
+{
+    QJsonObject object{{"title", "Hello"}, {"body", "World"}, {"device_ids", devices},
+                       {"expires_at", QDateTime::currentDateTimeUtc().addSecs(hoursAhead * 3600).toString(Qt::ISODate)}};
+    if (!uuid.isNull())
+        object.insert("uuid", uuid);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject fileContent(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+class UserNotificationsTest : public ::testing::Test {
+protected:
+    QString m_path = hxtest::tempPath("user_notifications.json");
+    hxtest::RecordingMessagingController m_bus;
+};
+
+TEST_F(UserNotificationsTest, KeepsOnlyThoseAddressedToThisDeviceWithoutTheRecipientList)
+{
+    UserNotificationManager onTwelve(&m_bus, m_path, ucgid_t(12));
+    QSignalSpy received(&onTwelve, &UserNotificationManager::messageReceived);
+    onTwelve.handleMessage(msg::Message("n", notification({7, 12}, "u-1")));
+    ASSERT_EQ(received.count(), 1);
+    const QJsonObject stored = fileContent(m_path).value("messages").toArray().at(0).toObject();
+    const QJsonObject message = stored.value("message").toObject();
+    EXPECT_FALSE(message.contains("device_ids"));
+    EXPECT_EQ(message.value("uuid").toString(), "u-1");
+    EXPECT_TRUE(message.contains("expires_at"));
+    EXPECT_EQ(message.value("title").toString(), "Hello");
+    EXPECT_EQ(stored.value("message_id").toInt(), 1);
+    EXPECT_EQ(stored.value("message_uuid").toString(), "u-1");
+
+    const QString other = hxtest::tempPath("other.json");
+    UserNotificationManager onEight(&m_bus, other, ucgid_t(8));
+    EXPECT_FALSE(onEight.tryStoreMessage(msg::Message("n", notification({7, 12}, "u-1"))));
+    EXPECT_FALSE(QFile::exists(other));
+}
+
+TEST_F(UserNotificationsTest, InvalidNotificationsAreIgnored)
+{
+    UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+    hxtest::LogFile log;
+    EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5]})")));
+    EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5],"expires_at":"tomorrow"})")));
+    EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5],"expires_at":5})")));
+    EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", "not json")));
+    EXPECT_EQ(log.containing("Ignoring invalid message: Field 'expires_at' is missing").size(), 2);
+    EXPECT_EQ(log.containing("Ignoring invalid message: Field 'expires_at' is invalid").size(), 2);
+    EXPECT_FALSE(QFile::exists(m_path));
+}
+
+TEST_F(UserNotificationsTest, RepeatsByUuidAreStoredOnceNotificationsWithoutUuidAlways)
+{
+    UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+    QSignalSpy received(&manager, &UserNotificationManager::messageReceived);
+    manager.handleMessage(msg::Message("n", notification({5}, "same")));
+    manager.handleMessage(msg::Message("n", notification({5}, "same")));
+    manager.handleMessage(msg::Message("n", notification({5})));
+    manager.handleMessage(msg::Message("n", notification({5})));
+    EXPECT_EQ(received.count(), 3);
+    EXPECT_EQ(fileContent(m_path).value("messages").toArray().size(), 3);
+    EXPECT_EQ(fileContent(m_path).value("next_message_id").toInt(), 4);
+}
+
+TEST_F(UserNotificationsTest, ExpiredOnesAreStoredNeverHandedOnAndGoAtTheNextPass)
+{
+    UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+    QSignalSpy received(&manager, &UserNotificationManager::messageReceived);
+    QSignalSpy deleted(&manager, &UserNotificationManager::notificationsDeleted);
+    manager.handleMessage(msg::Message("n", notification({5}, "old", -1)));
+    manager.handleMessage(msg::Message("n", notification({5}, "new", 1)));
+    EXPECT_EQ(received.count(), 2);
+    const auto forAlice = manager.getMessagesForUser("alice");
+    ASSERT_EQ(forAlice.size(), 1u);
+    EXPECT_EQ(forAlice[0].message.value("uuid").toString(), "new");
+    manager.deleteExpiredNotifications();
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(fileContent(m_path).value("messages").toArray().size(), 1);
+    manager.deleteExpiredNotifications();
+    EXPECT_EQ(deleted.count(), 1);
+}
+
+TEST_F(UserNotificationsTest, APassOnNoFileCreatesAnEmptyOne)
+{
+    UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+    QSignalSpy deleted(&manager, &UserNotificationManager::notificationsDeleted);
+    manager.deleteExpiredNotifications();
+    EXPECT_EQ(deleted.count(), 0);
+    const QJsonObject content = fileContent(m_path);
+    EXPECT_EQ(content.value("messages").toArray(), QJsonArray());
+    EXPECT_EQ(content.value("next_message_id").toInt(), 1);
+}
+
+TEST_F(UserNotificationsTest, AcknowledgementsHideFromThatUserOnly)
+{
+    UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+    manager.handleMessage(msg::Message("n", notification({5}, "a")));
+    manager.handleMessage(msg::Message("n", notification({5}, "b")));
+    manager.ackMessage(1, "alice");
+    manager.ackMessage(1, "alice");
+    manager.ackMessage(99, "alice");
+    const auto alice = manager.getMessagesForUser("alice");
+    ASSERT_EQ(alice.size(), 1u);
+    EXPECT_EQ(alice[0].id, 2);
+    EXPECT_EQ(manager.getMessagesForUser("bob").size(), 2u);
+    EXPECT_EQ(manager.getMessagesForUser("Alice").size(), 2u);
+    const QJsonArray acked = fileContent(m_path).value("messages").toArray().at(0).toObject().value("acked_users").toArray();
+    EXPECT_EQ(acked, QJsonArray{"alice"});
+}
+
+TEST_F(UserNotificationsTest, NumberingContinuesFromTheFile)
+{
+    writeText(m_path, R"({"messages":[],"next_message_id":41})");
+    {
+        UserNotificationStore store(m_path);
+        EXPECT_EQ(store.addMessage({}, "x", QDateTime::currentDateTimeUtc()), 41);
+    }
+    EXPECT_EQ(fileContent(m_path).value("next_message_id").toInt(), 42);
+    writeText(m_path, R"({"messages":[]})");
+    UserNotificationStore store(m_path);
+    EXPECT_EQ(store.addMessage({}, "y", QDateTime::currentDateTimeUtc()), 0);
+}
+
+TEST_F(UserNotificationsTest, ExpiryIsWrittenAtWholeSecondsWithItsOffset)
+{
+    UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+    ASSERT_TRUE(manager.tryStoreMessage(
+        msg::Message("n", R"({"device_ids":[5],"uuid":"t","expires_at":"2030-05-01T10:20:30.456+02:00"})")));
+    const QJsonObject stored = fileContent(m_path).value("messages").toArray().at(0).toObject();
+    EXPECT_EQ(stored.value("expires_at").toString(), "2030-05-01T10:20:30+02:00");
+}
+
+TEST_F(UserNotificationsTest, ADamagedFileStartsAgainAndIsKeptAside)
+{
+    writeText(m_path, "{ broken");
+    hxtest::LogFile log;
+    UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+    EXPECT_TRUE(manager.getMessagesForUser("alice").empty());
+    ASSERT_TRUE(manager.tryStoreMessage(msg::Message("n", notification({5}, "n"))));
+    EXPECT_EQ(fileContent(m_path).value("messages").toArray().at(0).toObject().value("message_id").toInt(), 1);
+    EXPECT_FALSE(log.containing("[UserNotificationStore] Failed to parse JSON").isEmpty());
+    EXPECT_TRUE(QFile::exists(m_path + ".corrupt"));
+}
+
+TEST_F(UserNotificationsTest, StoredElementWithBadDateIsDropped)
+{
+    writeText(m_path, R"({"messages":[{"message_id":3,"expires_at":"bad"},)"
+                      R"({"message_id":4,"message_uuid":"k","message":{"a":1},"expires_at":"2099-01-01T00:00:00Z","acked_users":["x"]}],"next_message_id":5})");
+    UserNotificationStore store(m_path);
+    ASSERT_EQ(store.messages().size(), 1);
+    EXPECT_EQ(store.messages().at(0).id, 4);
+    EXPECT_EQ(store.messages().at(0).ackedUsers, QStringList{"x"});
+    EXPECT_FALSE(store.changed());
+}
+
+TEST_F(UserNotificationsTest, StreamSubscriptionFollowsTheClientId)
+{
+    UserNotificationManager manager(&m_bus, m_path, ucgid_t(0));
+    EXPECT_EQ(m_bus.live.size(), 0u);
+    manager.updateClientId(ucgid_t(3));
+    ASSERT_NE(manager.subscription(), nullptr);
+    EXPECT_EQ(manager.subscription()->configuration(),
+              (msg::Subscription::Configuration{msg::kUserNotificationStream, msg::clientStreamConsumer(ucgid_t(3)), {}}));
+    manager.updateClientId(ucgid_t(4));
+    // The new consumer first, then the old one goes.
+    EXPECT_EQ(m_bus.events, (QStringList{"sub:user-notifications-stream/client_3", "sub:user-notifications-stream/client_4",
+                                         "unsub:user-notifications-stream/client_3"}));
+    manager.updateClientId(ucgid_t(0));
+    EXPECT_EQ(manager.subscription(), nullptr);
+    EXPECT_EQ(m_bus.live.size(), 0u);
+}
+
+} // namespace
