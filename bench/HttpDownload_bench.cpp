@@ -1,9 +1,12 @@
 // Download throughput and peak memory of the HTTP transport (NetworkManager::blockingGet into a
 // sink) against curl, both fetching the same file from the same nginx over TLS on loopback into
-// the same sink (/dev/null, or a file in the same folder). Every download is one child process
-// with a fresh connection; rounds are interleaved. Read the ratios, not the absolute rates.
+// the same sink (/dev/null, or a file in the same folder). The transport runs once on its own
+// download path (the default for a GET into a sink) and once on Qt's HTTP stack. Every download
+// is one child process with one fresh connection, as curl's; rounds are interleaved. Read the
+// ratios, not the absolute rates.
 #include "DownloadBench.h"
 
+#include "core/http/DownloadReply.h"
 #include "core/http/NetworkManager.h"
 
 #include <benchmark/benchmark.h>
@@ -96,15 +99,12 @@ struct Setup {
                                         + (sink == "/dev/null" ? "/dev/null" : "file");
                 auto ours = [&] {
                     record(group, "NetworkManager",
-                           bench::runChild({self, "--fetch", url(size), cert, sink, QString::number(size)}), size,
-                           sink);
+                           bench::runChild({self, "--fetch", url(size), cert, sink, QString::number(size), "own"}),
+                           size, sink);
                 };
-                // Linux only: the same with Qt's own event dispatcher in place of GLib's, which
-                // wakes the receiving thread for every block the HTTP thread hands over.
-                auto oursUnix = [&] {
-                    record(group, "NM (QT_NO_GLIB)",
-                           bench::runChild({"env", "QT_NO_GLIB=1", self, "--fetch", url(size), cert, sink,
-                                            QString::number(size)}),
+                auto oursQt = [&] {
+                    record(group, "NM (Qt HTTP)",
+                           bench::runChild({self, "--fetch", url(size), cert, sink, QString::number(size), "qt"}),
                            size, sink);
                 };
                 auto curl = [&] {
@@ -114,9 +114,9 @@ struct Setup {
                            size, sink);
                 };
                 if (index % 2 == 0) {
-                    curl(); ours(); oursUnix();
+                    curl(); ours(); oursQt();
                 } else {
-                    ours(); oursUnix(); curl();
+                    ours(); oursQt(); curl();
                 }
             }
         }
@@ -128,9 +128,10 @@ Setup* g_setup = nullptr;
 // One blocking download in this process; prints the time it took.
 int fetch(int argc, char** argv)
 {
-    if (argc < 6)
+    if (argc < 7)
         return 2;
     QCoreApplication app(argc, argv);
+    NetworkPrivate::DownloadReply::setEnabled(QByteArray(argv[6]) == "own");
     const QUrl url(QString::fromLocal8Bit(argv[2]));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates({QSslCertificate::fromPath(QString::fromLocal8Bit(argv[3])).value(0)});
@@ -151,6 +152,9 @@ int fetch(int argc, char** argv)
     }
     if (reply.contentLength != size)
         return 5;
+    // The path asked for, and no other.
+    if ((NetworkPrivate::DownloadReply::madeCount() > 0) != NetworkPrivate::DownloadReply::enabled())
+        return 6;
     std::printf("seconds=%.6f\n", seconds);
     return 0;
 }

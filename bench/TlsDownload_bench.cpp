@@ -127,9 +127,12 @@ struct Setup {
                     server.name.toStdString() + " " + std::to_string(size / kMiB) + " MiB -> /dev/null";
                 const QString port = QString::number(server.port);
                 const QString bytes = QString::number(size);
-                auto ours = [&](bool crc) {
-                    record(group, crc ? "SslSocket+CRC" : "SslSocket",
-                           bench::runChild({self, "--fetch", port, cert, request(size), bytes, crc ? "1" : "0"}),
+                // Qt's TLS backend, and the socket's direct mode (TLS in our own OpenSSL layer).
+                auto ours = [&](bool crc, bool direct) {
+                    const std::string name = std::string(direct ? "direct" : "SslSocket") + (crc ? "+CRC" : "");
+                    record(group, name,
+                           bench::runChild({self, "--fetch", port, cert, request(size), bytes, crc ? "1" : "0",
+                                            direct ? "1" : "0"}),
                            size);
                 };
                 auto curl = [&] {
@@ -148,9 +151,9 @@ struct Setup {
                 };
                 // Alternate who goes first, so that neither side always meets a warm or a cold cache.
                 if (index % 2 == 0) {
-                    curl(); ours(false); ours(true); sclient();
+                    curl(); ours(false, true); ours(false, false); ours(true, true); ours(true, false); sclient();
                 } else {
-                    ours(false); curl(); sclient(); ours(true);
+                    ours(false, false); ours(false, true); curl(); sclient(); ours(true, false); ours(true, true);
                 }
             }
         }
@@ -163,7 +166,7 @@ Setup* g_setup = nullptr;
 // body into /dev/null; prints the time taken.
 int fetch(int argc, char** argv)
 {
-    if (argc < 7)
+    if (argc < 8)
         return 2;
     QCoreApplication app(argc, argv);
     const quint16 port = quint16(QByteArray(argv[2]).toUInt());
@@ -171,10 +174,12 @@ int fetch(int argc, char** argv)
     const QByteArray request = argv[4];
     const qint64 size = QByteArray(argv[5]).toLongLong();
     const bool withCrc = QByteArray(argv[6]) == "1";
+    const bool direct = QByteArray(argv[7]) == "1";
 
     const double started = bench::monotonicSeconds();
     HX::ClientSecurityContext context(true, HX::sslServerErrorCallback);
     context.configuration().setCaCertificates({cert});
+    context.setDirectTls(direct);
     HX::SslSocketHandle socket =
         HX::SocketMan::getSocket(QStringLiteral("127.0.0.1"), port, context, HX::SslSocketModeDefault, true, nullptr);
     if (!socket)
@@ -195,6 +200,8 @@ int fetch(int argc, char** argv)
     if (socket->readRawDataAndWriteToFile(sink, size, withCrc ? &crc : nullptr) != 0)
         return 7;
     const double seconds = bench::monotonicSeconds() - started;
+    if (socket->isDirect() != direct)
+        return 8;
     std::printf("seconds=%.6f\ncipher=%s\n", seconds, qPrintable(socket->sessionCipher().name()));
     return 0;
 }

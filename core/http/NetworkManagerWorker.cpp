@@ -1,6 +1,7 @@
 #include "core/http/NetworkManagerWorker.h"
 
 #include "core/foundation/Logger.h"
+#include "core/http/DownloadReply.h"
 #include "core/http/NetworkReplyWrapper.h"
 
 #include <QNetworkAccessManager>
@@ -46,7 +47,14 @@ void NetworkManagerWorker::sendRequest(NetworkReplyWrapper* exchange, const QNet
 {
     LOG_TRACE("%1, _NetworkManagerWorker::sendRequest", reinterpret_cast<quintptr>(this));
     QNetworkAccessManager* target = manager(request);
-    exchange->setReply(sendNAMCustomRequest(target, request, verb, exchange->body()));
+    if (!exchange->hasSink() || !DownloadReply::enabled()) {
+        exchange->setReply(sendNAMCustomRequest(target, request, verb, exchange->body()));
+        return;
+    }
+    // The mark travels with the request through every retry and redirect of the exchange.
+    QNetworkRequest marked = request;
+    marked.setAttribute(DownloadReply::kDownloadAttribute, true);
+    exchange->setReply(sendNAMCustomRequest(target, marked, verb, exchange->body()));
 }
 
 void NetworkManagerWorker::updateCookies(const QString& oldHost, const QString& newHost)

@@ -2,6 +2,7 @@
 
 #include "core/foundation/JsonHelpers.h"
 #include "core/foundation/Logger.h"
+#include "core/http/DownloadReply.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -47,6 +48,22 @@ void dropCredentials(QNetworkRequest& request)
     tls.setPrivateKey(QSslKey());
     request.setSslConfiguration(tls);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+}
+
+// Our own download replies have no Qt access manager of record and cannot put the peer's
+// certificate into a TLS configuration; they tell both themselves.
+QNetworkAccessManager* managerOf(QNetworkReply* reply)
+{
+    if (auto* download = qobject_cast<DownloadReply*>(reply))
+        return download->accessManager();
+    return reply->manager();
+}
+
+QSslCertificate peerCertificateOf(QNetworkReply* reply)
+{
+    if (auto* download = qobject_cast<DownloadReply*>(reply))
+        return download->peerCertificate();
+    return reply->sslConfiguration().peerCertificate();
 }
 
 } // namespace
@@ -161,7 +178,8 @@ bool NetworkReplyWrapper::drainIntoSink()
 {
     if (m_chunk.isEmpty())
         m_chunk.resize(kSinkChunkSize);
-    while (reply->bytesAvailable() > 0) {
+    // Until the reply has nothing more now: a reply that reads on demand cannot know ahead.
+    for (;;) {
         const qint64 n = reply->read(m_chunk.data(), m_chunk.size());
         if (n <= 0)
             break;
@@ -177,7 +195,7 @@ void NetworkReplyWrapper::handleSslErrors(const QList<QSslError>& errors)
     if (!source)
         return;
     const QSslConfiguration configuration = source->request().sslConfiguration();
-    const QSslCertificate peer = source->sslConfiguration().peerCertificate();
+    const QSslCertificate peer = peerCertificateOf(source);
     if (!peer.isNull() && configuration.caCertificates().contains(peer)) {
         source->ignoreSslErrors();
         return;
@@ -256,7 +274,7 @@ void NetworkReplyWrapper::fillRecord()
     m_record.location = reply->header(QNetworkRequest::LocationHeader).toString();
     if (m_record.location.isEmpty())
         m_record.location = QString::fromUtf8(reply->rawHeader("Location"));
-    m_record.peerCertificate = reply->sslConfiguration().peerCertificate();
+    m_record.peerCertificate = peerCertificateOf(reply);
     m_record.rawHeaders = reply->rawHeaderPairs();
     m_record.cookies = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
     m_record.elapsedMs = m_timer.elapsed();
@@ -318,7 +336,11 @@ void NetworkReplyWrapper::resend(QNetworkRequest request)
     if (QIODevice* device = m_body.device())
         device->seek(0);
     const QByteArray verb = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-    QNetworkAccessManager* manager = reply->manager();
+    QNetworkAccessManager* manager = managerOf(reply);
+    if (!manager) {
+        fillRecord();
+        return;
+    }
     setReply(sendNAMCustomRequest(manager, request, verb, m_body));
 }
 
@@ -475,6 +497,9 @@ bool NetworkReplyWrapper::alignStreamToBody()
 QNetworkReply* sendNAMCustomRequest(QNetworkAccessManager* manager, const QNetworkRequest& request,
                                     const QByteArray& verb, const SharedHttpData& body)
 {
+    // A download into a sink goes our own way when it can (DownloadReply).
+    if (!body.multiPart() && !body.device() && DownloadReply::accepts(manager, request, verb))
+        return new DownloadReply(manager, request);
     if (body.multiPart())
         return manager->sendCustomRequest(request, verb, body.multiPart());
     if (body.device())

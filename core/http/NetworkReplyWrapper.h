@@ -38,6 +38,7 @@ public:
     void setNetReply(const NetworkReply& record);
 
     const SharedHttpData& body() const { return m_body; }
+    bool hasSink() const { return m_record.sink != nullptr; }
 
     bool truncateSinkTo(qint64 size);
     bool resetStreamToOrigin();

@@ -32,6 +32,11 @@ public:
     // only then waits the full time.
     bool quickHandshake() const { return m_quickHandshake; }
     void setQuickHandshake(bool on) { m_quickHandshake = on; }
+    // When set, getSocket opens the connection in the socket's direct mode (TLS in our own
+    // OpenSSL layer, see HX::SslSocket::connectToHostDirect) where the configuration allows it
+    // and no proxy is in the way; the same judge decides. For bulk transfers.
+    bool directTls() const { return m_directTls; }
+    void setDirectTls(bool on) { m_directTls = on; }
 
     QSslConfiguration& configuration() { return m_configuration; }
     const QSslConfiguration& configuration() const { return m_configuration; }
@@ -48,6 +53,7 @@ public:
 private:
     bool m_tls;
     bool m_quickHandshake = false;
+    bool m_directTls = false;
     QSslConfiguration m_configuration;
     SslErrorJudge m_judge;
     QList<QSslCertificate> m_pinnedChain;

@@ -2,6 +2,7 @@
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/transport/TcpConnect.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -73,10 +74,8 @@ struct JudgeState {
     bool firstHandshakeDone = false;
 };
 
-} // namespace
-
-SslSocketHandle SocketMan::getSocketNonBlocking(const QString& host, quint16 port,
-                                                const ClientSecurityContext& context, HX::SslSocketMode mode)
+// A socket with the context's TLS configuration and judge, not yet connecting.
+SslSocketHandle makeSocket(const ClientSecurityContext& context, HX::SslSocketMode mode)
 {
     SslSocketHandle handle(new HX::SslSocket(mode, false, true));
     HX::SslSocket* socket = handle.get();
@@ -106,8 +105,38 @@ SslSocketHandle SocketMan::getSocketNonBlocking(const QString& host, quint16 por
             });
         }
     }
+    return handle;
+}
 
-    if (!isUnitTesting() || g_usesSocketsInTests.load()) {
+bool usesSockets()
+{
+    return !isUnitTesting() || g_usesSocketsInTests.load();
+}
+
+bool wantsDirect(const QString& host, quint16 port, const ClientSecurityContext& context, const HX::SslSocket& socket)
+{
+    if (!context.usesTls() || !context.directTls())
+        return false;
+    QString why;
+    if (!HX::SslSocket::supportsDirect(context.configuration(), &why)) {
+        LOG_TRACE("[getSocket] %1:%2 stays on Qt's TLS: %3", host, port, why);
+        return false;
+    }
+    if (!connectsWithoutProxy(socket.proxy(), host, port, QString())) {
+        LOG_TRACE("[getSocket] %1:%2 stays on Qt's TLS: a proxy is in the way", host, port);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SslSocketHandle SocketMan::getSocketNonBlocking(const QString& host, quint16 port,
+                                                const ClientSecurityContext& context, HX::SslSocketMode mode)
+{
+    SslSocketHandle handle = makeSocket(context, mode);
+    HX::SslSocket* socket = handle.get();
+    if (usesSockets()) {
         LOG_TRACE("Attempting to connect to server - %1:%2", host, port);
         if (context.usesTls())
             socket->connectToHostEncrypted(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
@@ -120,11 +149,25 @@ SslSocketHandle SocketMan::getSocketNonBlocking(const QString& host, quint16 por
 SslSocketHandle SocketMan::getSocket(const QString& host, quint16 port, const ClientSecurityContext& context,
                                      HX::SslSocketMode mode, bool abortOnFailure, QString* errorText)
 {
-    SslSocketHandle handle = getSocketNonBlocking(host, port, context, mode);
+    SslSocketHandle handle = makeSocket(context, mode);
     HX::SslSocket* socket = handle.get();
+    const bool direct = usesSockets() && wantsDirect(host, port, context, *socket);
+    if (!direct && usesSockets()) {
+        LOG_TRACE("Attempting to connect to server - %1:%2", host, port);
+        if (context.usesTls())
+            socket->connectToHostEncrypted(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+        else
+            socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    }
 
-    bool success = waitForConnectedUntilShutdown(socket, kConnectWaitMs);
-    if (success && context.usesTls()) {
+    bool success = false;
+    if (direct) {
+        LOG_TRACE("Attempting to connect to server (direct TLS) - %1:%2", host, port);
+        success = socket->connectToHostDirect(host, port, kConnectWaitMs, kHandshakeWaitMs);
+    } else {
+        success = waitForConnectedUntilShutdown(socket, kConnectWaitMs);
+    }
+    if (success && context.usesTls() && !direct) {
         bool encrypted = false;
         if (context.quickHandshake()) {
             encrypted = socket->waitForEncrypted(1000);

@@ -33,6 +33,7 @@ public:
                                                 const ClientSecurityContext& context, HX::SslSocketMode mode);
     // Connected, and encrypted when the context uses TLS; empty on failure (the socket's error
     // text in errorText when given). With abortOnFailure a failed socket is deleted at once.
+    // A context asking for direct TLS gets a socket in direct mode when it can have one.
     static SslSocketHandle getSocket(const QString& host, quint16 port, const ClientSecurityContext& context,
                                      HX::SslSocketMode mode, bool abortOnFailure, QString* errorText);
     // Closes, schedules the deletion and clears the pointer; a null pointer does nothing.

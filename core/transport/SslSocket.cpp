@@ -8,19 +8,31 @@
 #include "core/transport/DravikRequest.h"
 #include "core/transport/HxFunctorBase.h"
 #include "core/transport/ServingSideHooks.h"
+#include "core/transport/TcpConnect.h"
+#include "core/transport/TlsChannel.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostInfo>
+#include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QSslCipher>
 #include <QSslConfiguration>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <vector>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace HX {
 
@@ -31,6 +43,10 @@ namespace {
 
 constexpr qint64 kChunkSize = 524288;
 constexpr qint64 kIdleLimitSeconds = 120;
+// Direct mode: what one readiness notification takes off the channel, and how much unread
+// plaintext may pile up before the socket stops reading (as Qt's read buffer would).
+constexpr qint64 kDirectReadStep = 65536;
+constexpr qint64 kDirectReadLimit = 1 << 20;
 
 std::atomic<int> g_firstDataMs{5000};
 std::atomic<int> g_idleCheckMs{60000};
@@ -128,6 +144,11 @@ SslSocket::SslSocket(SslSocketMode mode, bool server, bool owned)
 
 SslSocket::~SslSocket()
 {
+    if (direct_) {
+        // Nothing connected to this socket may run while it is being destroyed.
+        const QSignalBlocker quiet(this);
+        closeDirect();
+    }
     const qint32 count = --m_nSocketCount;
     try {
         activeConnections().decrement();
@@ -217,6 +238,12 @@ void SslSocket::ignoreSslErrors()
     QSslSocket::ignoreSslErrors();
 }
 
+void SslSocket::ignoreSslErrors(const QList<QSslError>& errors)
+{
+    ignoredErrors_ = errors;
+    QSslSocket::ignoreSslErrors(errors);
+}
+
 void SslSocket::rejectPeer(const QString& reason)
 {
     abort();
@@ -239,7 +266,7 @@ bool SslSocket::waitForReadyRead(int msecs)
     int slices = msecs / 1000;
     bool result = false;
     do {
-        result = QSslSocket::waitForReadyRead(1000);
+        result = direct_ ? waitForDirectData(1000) : QSslSocket::waitForReadyRead(1000);
         if (result)
             break;
         if (msecs != -1) {
@@ -261,7 +288,7 @@ bool SslSocket::waitForBytesWritten(int msecs)
         if (bytesToWrite() == 0 && encryptedBytesToWrite() == 0)
             return true;
         const int slice = deadline.isForever() ? 1000 : static_cast<int>(std::min<qint64>(1000, deadline.remainingTime()));
-        if (QSslSocket::waitForBytesWritten(slice))
+        if (direct_ ? flushDirect(slice) : QSslSocket::waitForBytesWritten(slice))
             continue;
         if (error() != QAbstractSocket::SocketTimeoutError || state() != QAbstractSocket::ConnectedState
             || deadline.hasExpired() || QCoreApplication::closingDown() || isShutdownRequested())
@@ -516,6 +543,588 @@ void SslSocket::closeForTimeout()
     close();
     Q_EMIT connectionTimeout();
     disconnect();
+}
+
+// ---- Direct mode --------------------------------------------------------------------------
+
+bool SslSocket::supportsDirect(const QSslConfiguration& configuration, QString* why)
+{
+    return TlsChannel::supports(configuration, why);
+}
+
+bool SslSocket::connectToHostDirect(const QString& hostName, quint16 port, int connectMs, int handshakeMs)
+{
+    if (state() != QAbstractSocket::UnconnectedState || direct_ || isOpen()) {
+        setErrorString(QStringLiteral("The socket is already in use"));
+        return false;
+    }
+    direct_ = true;
+    directPeerClosed_ = false;
+    directFailure_.clear();
+    directErrors_.clear();
+    directPeerChain_.clear();
+    directCipher_ = QSslCipher();
+    directProtocol_ = QSsl::UnknownProtocol;
+    hostName_ = hostName;
+    setPeerName(hostName);
+    const QDeadlineTimer connectDeadline(std::max(0, connectMs));
+
+    setDirectState(QAbstractSocket::HostLookupState);
+    const QList<QHostAddress> addresses = resolveForDirect(hostName, connectMs);
+    if (addresses.isEmpty())
+        return failDirect(QAbstractSocket::HostNotFoundError,
+                          errorString().isEmpty() ? QStringLiteral("Host not found") : errorString());
+
+    setDirectState(QAbstractSocket::ConnectingState);
+    int descriptor = -1;
+    int lastError = ECONNREFUSED;
+    bool timedOut = false;
+    for (const QHostAddress& address : addresses) {
+        int error = 0;
+        const int candidate = startTcpConnect(address, port, &error);
+        if (candidate < 0) {
+            lastError = error;
+            continue;
+        }
+        pollfd entry{candidate, POLLOUT, 0};
+        int ready = 0;
+        while (ready == 0) {
+            if (isShutdownRequested() || QCoreApplication::closingDown() || connectDeadline.hasExpired())
+                break;
+            entry.revents = 0;
+            ready = ::poll(&entry, 1, int(std::min<qint64>(1000, connectDeadline.remainingTime())));
+            if (ready < 0 && errno == EINTR)
+                ready = 0;
+        }
+        const int result = ready > 0 ? tcpConnectResult(candidate) : (ready < 0 ? errno : ETIMEDOUT);
+        if (result == 0) {
+            descriptor = candidate;
+            break;
+        }
+        ::close(candidate);
+        lastError = result;
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
+    }
+    if (descriptor < 0) {
+        if (timedOut)
+            return failDirect(QAbstractSocket::SocketTimeoutError, QStringLiteral("Socket operation timed out"));
+        return failDirect(socketErrorForErrno(lastError), socketErrorText(lastError));
+    }
+
+    const TcpEnds ends = tcpEndsOf(descriptor);
+    setLocalAddress(ends.localAddress);
+    setLocalPort(ends.localPort);
+    setPeerAddress(ends.peerAddress);
+    setPeerPort(ends.peerPort);
+    channel_ = std::make_unique<TlsChannel>();
+    const bool prepared =
+        channel_->start(descriptor, sslConfiguration(), peerVerifyName().isEmpty() ? hostName : peerVerifyName());
+    QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    setDirectState(QAbstractSocket::ConnectedState);
+    Q_EMIT connected();
+    if (!channel_)
+        return false;
+    if (!prepared)
+        return failDirect(QAbstractSocket::SslInternalError, channel_->errorString());
+
+    const QDeadlineTimer handshakeDeadline(std::max(0, handshakeMs));
+    for (;;) {
+        const TlsChannel::Status status = channel_->handshake();
+        if (status == TlsChannel::Status::Ok)
+            break;
+        if (status != TlsChannel::Status::WantRead && status != TlsChannel::Status::WantWrite)
+            return failDirect(QAbstractSocket::SslHandshakeFailedError, channel_->errorString());
+        if (isShutdownRequested() || QCoreApplication::closingDown() || handshakeDeadline.hasExpired())
+            return failDirect(QAbstractSocket::SocketTimeoutError, QStringLiteral("Socket operation timed out"));
+        if (channel_->wait(status, int(std::min<qint64>(1000, handshakeDeadline.remainingTime())))
+            == TlsChannel::Wait::Failed)
+            return failDirect(QAbstractSocket::SslHandshakeFailedError, QStringLiteral("Error during SSL handshake"));
+    }
+
+    directPeerChain_ = channel_->peerCertificateChain();
+    directCipher_ = channel_->sessionCipher();
+    directProtocol_ = channel_->sessionProtocol();
+    directErrors_ = channel_->peerVerificationErrors();
+    if (!directErrors_.isEmpty()) {
+        Q_EMIT sslErrors(directErrors_);
+        if (!channel_)
+            return false;
+        if (!directErrorsAccepted(directErrors_))
+            return failDirect(QAbstractSocket::SslHandshakeFailedError, directErrors_.first().errorString());
+    }
+    Q_EMIT modeChanged(QSslSocket::SslClientMode);
+    Q_EMIT encrypted();
+    // A judge may have dropped the connection.
+    if (!channel_ || state() != QAbstractSocket::ConnectedState)
+        return false;
+
+    directNotifier_ = new QSocketNotifier(channel_->descriptor(), QSocketNotifier::Read, this);
+    connect(directNotifier_, &QSocketNotifier::activated, this, &SslSocket::handleDirectReadable);
+    return true;
+}
+
+// Qt's resolver, with this thread waiting in short steps so that the deadline and the shutdown
+// flag end the wait.
+QList<QHostAddress> SslSocket::resolveForDirect(const QString& hostName, int msecs)
+{
+    const QHostAddress literal(hostName);
+    if (!literal.isNull())
+        return {literal};
+    const QDeadlineTimer deadline(std::max(0, msecs));
+    QList<QHostAddress> found;
+    QString failure;
+    bool done = false;
+    QEventLoop loop;
+    const int lookupId = QHostInfo::lookupHost(hostName, &loop, [&](const QHostInfo& info) {
+        done = true;
+        found = info.addresses();
+        if (info.error() != QHostInfo::NoError)
+            failure = info.errorString();
+        loop.quit();
+    });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (deadline.hasExpired() || isShutdownRequested() || QCoreApplication::closingDown())
+            loop.quit();
+    });
+    tick.start();
+    if (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!done) {
+        QHostInfo::abortHostLookup(lookupId);
+        failure = QStringLiteral("Host lookup timed out");
+    }
+    if (found.isEmpty())
+        setErrorString(failure.isEmpty() ? QStringLiteral("Host not found") : failure);
+    return found;
+}
+
+bool SslSocket::failDirect(QAbstractSocket::SocketError error, const QString& text)
+{
+    setSocketError(error);
+    setErrorString(text);
+    Q_EMIT errorOccurred(error);
+    closeDirect();
+    // Closing clears nothing the caller reads, but a handler may have changed them.
+    setSocketError(error);
+    setErrorString(text);
+    return false;
+}
+
+void SslSocket::setDirectState(QAbstractSocket::SocketState newState)
+{
+    if (state() == newState)
+        return;
+    setSocketState(newState);
+    Q_EMIT stateChanged(newState);
+}
+
+bool SslSocket::directErrorsAccepted(const QList<QSslError>& errors) const
+{
+    if (sslErrorsIgnored_)
+        return true;
+    for (const QSslError& error : errors) {
+        const bool listed = std::any_of(ignoredErrors_.begin(), ignoredErrors_.end(), [&](const QSslError& ignored) {
+            return ignored.error() == error.error()
+                && (ignored.certificate().isNull() || ignored.certificate() == error.certificate());
+        });
+        if (!listed)
+            return false;
+    }
+    return true;
+}
+
+void SslSocket::compactDirectIn()
+{
+    if (directInPos_ >= directIn_.size()) {
+        directIn_.clear();
+        directInPos_ = 0;
+    } else if (directInPos_ > kDirectReadStep) {
+        directIn_.remove(0, directInPos_);
+        directInPos_ = 0;
+    }
+}
+
+// Plaintext already decrypted inside OpenSSL moves to our buffer, so that the next read of the
+// channel processes a new record.
+void SslSocket::takePendingPlaintext()
+{
+    const qint64 pending = channel_ ? channel_->pendingPlaintext() : 0;
+    if (pending <= 0)
+        return;
+    compactDirectIn();
+    const qsizetype start = directIn_.size();
+    directIn_.resize(start + pending);
+    TlsChannel::Status status = TlsChannel::Status::Ok;
+    const qint64 got = channel_->read(directIn_.data() + start, pending, &status);
+    directIn_.resize(start + std::max<qint64>(0, got));
+}
+
+// One slice of a blocking read wait: true once more plaintext is available than before. The
+// new record stays inside OpenSSL, so that the read after the wait takes it straight from there.
+bool SslSocket::waitForDirectData(int msecs)
+{
+    if (directPeerClosed_) {
+        handleDirectPeerClosed();
+        return false;
+    }
+    if (!channel_ || state() != QAbstractSocket::ConnectedState)
+        return false;
+    takePendingPlaintext();
+    const QDeadlineTimer deadline(std::max(0, msecs));
+    for (;;) {
+        TlsChannel::Status status = TlsChannel::Status::Ok;
+        if (channel_->peek(&status) > 0) {
+            lastIOTime_ = currentTimeMs() / 1000;
+            Q_EMIT readyRead();
+            return true;
+        }
+        if (status == TlsChannel::Status::Closed) {
+            handleDirectPeerClosed();
+            return false;
+        }
+        if (status == TlsChannel::Status::Failed) {
+            failDirectIo(channel_->errorString());
+            return false;
+        }
+        const TlsChannel::Wait waited = channel_->wait(status, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (waited == TlsChannel::Wait::Failed) {
+            failDirectIo(QStringLiteral("Cannot wait on the socket"));
+            return false;
+        }
+        if (waited == TlsChannel::Wait::TimedOut) {
+            setSocketError(QAbstractSocket::SocketTimeoutError);
+            setErrorString(QStringLiteral("Socket operation timed out"));
+            Q_EMIT errorOccurred(QAbstractSocket::SocketTimeoutError);
+            return false;
+        }
+    }
+}
+
+// One slice of a blocking write wait: true once the channel took some of what is pending.
+bool SslSocket::flushDirect(int msecs)
+{
+    if (!channel_ || state() != QAbstractSocket::ConnectedState)
+        return false;
+    const QDeadlineTimer deadline(std::max(0, msecs));
+    while (!directOut_.isEmpty()) {
+        TlsChannel::Status status = TlsChannel::Status::Ok;
+        const qint64 n = channel_->write(directOut_.constData(), directOut_.size(), &status);
+        if (n > 0) {
+            directOut_.remove(0, n);
+            lastIOTime_ = currentTimeMs() / 1000;
+            Q_EMIT bytesWritten(n);
+            return true;
+        }
+        if (status == TlsChannel::Status::Failed || status == TlsChannel::Status::Closed) {
+            failDirectIo(channel_->errorString());
+            return false;
+        }
+        const TlsChannel::Wait waited = channel_->wait(status, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (waited == TlsChannel::Wait::Failed) {
+            failDirectIo(QStringLiteral("Cannot wait on the socket"));
+            return false;
+        }
+        if (waited == TlsChannel::Wait::TimedOut) {
+            setSocketError(QAbstractSocket::SocketTimeoutError);
+            setErrorString(QStringLiteral("Socket operation timed out"));
+            Q_EMIT errorOccurred(QAbstractSocket::SocketTimeoutError);
+            return false;
+        }
+    }
+    return true;
+}
+
+qint64 SslSocket::readData(char* data, qint64 maxlen)
+{
+    if (!direct_)
+        return QSslSocket::readData(data, maxlen);
+    qint64 n = std::min<qint64>(maxlen, directBuffered());
+    if (n > 0) {
+        std::memcpy(data, directIn_.constData() + directInPos_, size_t(n));
+        directInPos_ += n;
+        compactDirectIn();
+    }
+    // The rest comes straight from the channel into the caller's buffer.
+    while (n < maxlen && channel_ && !directPeerClosed_) {
+        TlsChannel::Status status = TlsChannel::Status::Ok;
+        const qint64 got = channel_->read(data + n, maxlen - n, &status);
+        if (got > 0) {
+            n += got;
+            continue;
+        }
+        if (status == TlsChannel::Status::Closed || status == TlsChannel::Status::Failed) {
+            // Told from the event loop or the next wait, never from inside a read.
+            if (status == TlsChannel::Status::Failed)
+                directFailure_ = channel_->errorString();
+            directPeerClosed_ = true;
+            QMetaObject::invokeMethod(this, &SslSocket::handleDirectPeerClosed, Qt::QueuedConnection);
+        }
+        break;
+    }
+    if (n > 0)
+        lastIOTime_ = currentTimeMs() / 1000;
+    if (directNotifier_ && !directNotifier_->isEnabled() && directBuffered() < kDirectReadLimit)
+        directNotifier_->setEnabled(true);
+    if (n == 0 && maxlen > 0 && state() != QAbstractSocket::ConnectedState)
+        return -1;
+    return n;
+}
+
+qint64 SslSocket::writeData(const char* data, qint64 len)
+{
+    if (!direct_)
+        return QSslSocket::writeData(data, len);
+    if (!channel_ || state() != QAbstractSocket::ConnectedState) {
+        setErrorString(QStringLiteral("The socket is not connected"));
+        return -1;
+    }
+    qint64 written = 0;
+    // Straight to the channel while nothing older waits; the rest waits in order.
+    while (directOut_.isEmpty() && written < len) {
+        TlsChannel::Status status = TlsChannel::Status::Ok;
+        const qint64 n = channel_->write(data + written, len - written, &status);
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (status == TlsChannel::Status::Failed || status == TlsChannel::Status::Closed) {
+            const QString text = channel_->errorString();
+            if (written == 0) {
+                setErrorString(text);
+                return -1;
+            }
+            QMetaObject::invokeMethod(this, [this, text] { failDirectIo(text); }, Qt::QueuedConnection);
+            return written;
+        }
+        break;
+    }
+    if (written < len)
+        directOut_.append(data + written, len - written);
+    if (written > 0) {
+        lastIOTime_ = currentTimeMs() / 1000;
+        QMetaObject::invokeMethod(this, [this, written] { Q_EMIT bytesWritten(written); }, Qt::QueuedConnection);
+    }
+    return len;
+}
+
+void SslSocket::handleDirectReadable()
+{
+    if (!channel_ || !directNotifier_)
+        return;
+    qint64 total = 0;
+    bool closed = false;
+    while (directBuffered() < kDirectReadLimit) {
+        compactDirectIn();
+        const qsizetype start = directIn_.size();
+        directIn_.resize(start + kDirectReadStep);
+        TlsChannel::Status status = TlsChannel::Status::Ok;
+        const qint64 got = channel_->read(directIn_.data() + start, kDirectReadStep, &status);
+        directIn_.resize(start + got);
+        total += got;
+        if (got > 0)
+            continue;
+        if (status == TlsChannel::Status::Closed) {
+            closed = true;
+        } else if (status == TlsChannel::Status::Failed) {
+            failDirectIo(channel_->errorString());
+            return;
+        }
+        break;
+    }
+    if (directNotifier_ && directBuffered() >= kDirectReadLimit)
+        directNotifier_->setEnabled(false);
+    if (total > 0)
+        Q_EMIT readyRead();
+    if (closed) {
+        directPeerClosed_ = true;
+        handleDirectPeerClosed();
+    }
+}
+
+// The peer ended the stream: what was read stays readable, as on Qt's socket.
+void SslSocket::handleDirectPeerClosed()
+{
+    if (!channel_)
+        return;
+    if (!directFailure_.isEmpty()) {
+        failDirectIo(directFailure_);
+        return;
+    }
+    directPeerClosed_ = true;
+    delete directNotifier_;
+    directNotifier_ = nullptr;
+    channel_->close();
+    channel_.reset();
+    Q_EMIT readChannelFinished();
+    setSocketError(QAbstractSocket::RemoteHostClosedError);
+    setErrorString(QStringLiteral("The remote host closed the connection"));
+    Q_EMIT errorOccurred(QAbstractSocket::RemoteHostClosedError);
+    if (state() != QAbstractSocket::UnconnectedState) {
+        setDirectState(QAbstractSocket::UnconnectedState);
+        Q_EMIT disconnected();
+    }
+}
+
+void SslSocket::failDirectIo(const QString& text)
+{
+    if (!channel_)
+        return;
+    const QAbstractSocket::SocketError error = QAbstractSocket::NetworkError;
+    setSocketError(error);
+    setErrorString(text);
+    Q_EMIT errorOccurred(error);
+    closeDirect();
+    setSocketError(error);
+    setErrorString(text);
+}
+
+void SslSocket::closeDirect()
+{
+    delete directNotifier_;
+    directNotifier_ = nullptr;
+    if (channel_) {
+        // What is still waiting goes out if the socket takes it at once.
+        if (!directOut_.isEmpty() && channel_->isEncrypted()) {
+            TlsChannel::Status status = TlsChannel::Status::Ok;
+            channel_->write(directOut_.constData(), directOut_.size(), &status);
+        }
+        channel_->close();
+        channel_.reset();
+    }
+    directOut_.clear();
+    directIn_.clear();
+    directInPos_ = 0;
+    const bool wasConnected = state() == QAbstractSocket::ConnectedState;
+    if (isOpen())
+        QIODevice::close();
+    setDirectState(QAbstractSocket::UnconnectedState);
+    if (wasConnected)
+        Q_EMIT disconnected();
+}
+
+qint64 SslSocket::bytesAvailable() const
+{
+    if (!direct_)
+        return QSslSocket::bytesAvailable();
+    return QIODevice::bytesAvailable() + directBuffered() + (channel_ ? channel_->pendingPlaintext() : 0);
+}
+
+qint64 SslSocket::bytesToWrite() const
+{
+    return direct_ ? directOut_.size() : QSslSocket::bytesToWrite();
+}
+
+bool SslSocket::canReadLine() const
+{
+    if (!direct_)
+        return QSslSocket::canReadLine();
+    return QIODevice::canReadLine() || directIn_.indexOf('\n', directInPos_) >= 0;
+}
+
+void SslSocket::close()
+{
+    if (direct_)
+        closeDirect();
+    else
+        QSslSocket::close();
+}
+
+void SslSocket::disconnectFromHost()
+{
+    if (!direct_) {
+        QSslSocket::disconnectFromHost();
+        return;
+    }
+    if (!directOut_.isEmpty())
+        waitForBytesWritten(ioTimeout_);
+    closeDirect();
+}
+
+bool SslSocket::waitForConnected(int msecs)
+{
+    if (!direct_)
+        return QSslSocket::waitForConnected(msecs);
+    return state() == QAbstractSocket::ConnectedState;
+}
+
+bool SslSocket::waitForDisconnected(int msecs)
+{
+    if (!direct_)
+        return QSslSocket::waitForDisconnected(msecs);
+    const QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs));
+    while (state() == QAbstractSocket::ConnectedState && !deadline.hasExpired() && !isShutdownRequested()) {
+        const int slice = deadline.isForever() ? 1000 : int(std::min<qint64>(1000, deadline.remainingTime()));
+        if (!waitForDirectData(slice) && error() != QAbstractSocket::SocketTimeoutError)
+            break;
+    }
+    return state() == QAbstractSocket::UnconnectedState;
+}
+
+bool SslSocket::isEncrypted() const
+{
+    return direct_ ? channel_ && channel_->isEncrypted() : QSslSocket::isEncrypted();
+}
+
+QSslCertificate SslSocket::peerCertificate() const
+{
+    return direct_ ? directPeerChain_.value(0) : QSslSocket::peerCertificate();
+}
+
+QList<QSslCertificate> SslSocket::peerCertificateChain() const
+{
+    return direct_ ? directPeerChain_ : QSslSocket::peerCertificateChain();
+}
+
+QSslCipher SslSocket::sessionCipher() const
+{
+    return direct_ ? directCipher_ : QSslSocket::sessionCipher();
+}
+
+QSsl::SslProtocol SslSocket::sessionProtocol() const
+{
+    return direct_ ? directProtocol_ : QSslSocket::sessionProtocol();
+}
+
+QList<QSslError> SslSocket::sslHandshakeErrors() const
+{
+    return direct_ ? directErrors_ : QSslSocket::sslHandshakeErrors();
+}
+
+qintptr SslSocket::socketDescriptor() const
+{
+    if (!direct_)
+        return QSslSocket::socketDescriptor();
+    return channel_ ? channel_->descriptor() : -1;
+}
+
+bool SslSocket::waitForEncrypted(int msecs)
+{
+    return direct_ ? isEncrypted() : QSslSocket::waitForEncrypted(msecs);
+}
+
+qint64 SslSocket::encryptedBytesToWrite() const
+{
+    return direct_ ? 0 : QSslSocket::encryptedBytesToWrite();
+}
+
+bool SslSocket::flush()
+{
+    if (!direct_)
+        return QSslSocket::flush();
+    if (directOut_.isEmpty() || !channel_)
+        return false;
+    TlsChannel::Status status = TlsChannel::Status::Ok;
+    const qint64 n = channel_->write(directOut_.constData(), directOut_.size(), &status);
+    if (n > 0) {
+        directOut_.remove(0, n);
+        Q_EMIT bytesWritten(n);
+    }
+    return n > 0;
 }
 
 void setServerSSLConfig(QSslSocket* socket)

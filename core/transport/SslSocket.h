@@ -14,21 +14,26 @@
 #include "core/transport/SslSocketMode.h"
 
 #include <QBasicTimer>
+#include <QHostAddress>
 #include <QList>
 #include <QMetaObject>
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslKey>
 #include <QSslSocket>
 
 #include <atomic>
+#include <memory>
 
 class DravikReply;
+class QSocketNotifier;
 class DravikRequest;
 
 namespace HX {
 
 class CRC32;
 class HxFunctorBase;
+class TlsChannel;
 
 class SslSocket : public QSslSocket {
     Q_OBJECT
@@ -76,10 +81,36 @@ public:
     // Server side of the handshake with the process-wide chain and key.
     void startEnc();
 
+    // Direct mode: the connection's TLS runs in our own OpenSSL layer on the socket's
+    // descriptor (HX::TlsChannel) instead of Qt's backend, so that bulk reads decrypt straight
+    // into the caller's buffer. Resolves, connects and handshakes on this thread with the
+    // socket's TLS configuration, every wait in slices of at most 1000 ms that end with the
+    // shutdown flag; emits connected(), sslErrors() and encrypted() as an ordinary encrypted
+    // connect does, so that judges connected to them decide alike, and drops the connection
+    // unless the errors are ignored. False on any failure, errorString() saying why. After it,
+    // reads, writes, waits, readyRead() and the TLS queries below work as on any socket.
+    // Client sockets only; the caller checks supportsDirect first.
+    bool connectToHostDirect(const QString& hostName, quint16 port, int connectMs, int handshakeMs);
+    static bool supportsDirect(const QSslConfiguration& configuration, QString* why = nullptr);
+    bool isDirect() const { return direct_; }
+
+    // These answer for both kinds of connection. (Qt's own versions, reached through a
+    // QSslSocket pointer, know nothing of a direct connection.)
+    bool isEncrypted() const;
+    QSslCertificate peerCertificate() const;
+    QList<QSslCertificate> peerCertificateChain() const;
+    QSslCipher sessionCipher() const;
+    QSsl::SslProtocol sessionProtocol() const;
+    QList<QSslError> sslHandshakeErrors() const;
+    qintptr socketDescriptor() const;
+    bool waitForEncrypted(int msecs = 30000);
+    qint64 encryptedBytesToWrite() const;
+    bool flush();
+
     // What the error judges call to accept a handshake; remembered, so that a judge asked
     // about a handshake without errors can be told apart from one that rejects the peer.
-    using QSslSocket::ignoreSslErrors;
     void ignoreSslErrors();
+    void ignoreSslErrors(const QList<QSslError>& errors);
     bool sslErrorsIgnored() const { return sslErrorsIgnored_; }
     // Drops a connection whose peer was judged unacceptable after its handshake, with the
     // reason as the socket's error text.
@@ -91,6 +122,14 @@ public:
     // the application is closing down or the shutdown flag is set. -1 waits without limit.
     bool waitForReadyRead(int msecs = 30000) override;
     bool waitForBytesWritten(int msecs = 30000) override;
+    bool waitForConnected(int msecs = 30000) override;
+    bool waitForDisconnected(int msecs = 30000) override;
+
+    qint64 bytesAvailable() const override;
+    qint64 bytesToWrite() const override;
+    bool canReadLine() const override;
+    void close() override;
+    void disconnectFromHost() override;
 
     // Reads exactly `length` bytes unless a wait of the I/O time-out runs out: the count read,
     // or -1 on a read error or when nothing came.
@@ -120,8 +159,25 @@ Q_SIGNALS:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    qint64 readData(char* data, qint64 maxlen) override;
+    qint64 writeData(const char* data, qint64 len) override;
 
 private:
+    // Direct mode.
+    QList<QHostAddress> resolveForDirect(const QString& hostName, int msecs);
+    bool failDirect(QAbstractSocket::SocketError error, const QString& text);
+    void setDirectState(QAbstractSocket::SocketState state);
+    bool directErrorsAccepted(const QList<QSslError>& errors) const;
+    bool waitForDirectData(int msecs);
+    bool flushDirect(int msecs);
+    void takePendingPlaintext();
+    qint64 directBuffered() const { return directIn_.size() - directInPos_; }
+    void compactDirectIn();
+    void handleDirectReadable();
+    void handleDirectPeerClosed();
+    void failDirectIo(const QString& text);
+    void closeDirect();
+
     void handleSocketError(QAbstractSocket::SocketError error);
     void handleConnected();
     void handleEncrypted();
@@ -148,6 +204,20 @@ private:
     QBasicTimer idleTimer_;
     QMetaObject::Connection errorConnection_;
     QMetaObject::Connection closeOnDisconnectConnection_;
+
+    bool direct_ = false;
+    bool directPeerClosed_ = false;
+    QString directFailure_;
+    std::unique_ptr<TlsChannel> channel_;
+    QSocketNotifier* directNotifier_ = nullptr;
+    QByteArray directIn_;          // plaintext taken off the channel before the reader asked
+    qsizetype directInPos_ = 0;
+    QByteArray directOut_;         // bytes the channel has not taken yet
+    QList<QSslError> directErrors_;
+    QList<QSslError> ignoredErrors_;
+    QList<QSslCertificate> directPeerChain_;
+    QSslCipher directCipher_;
+    QSsl::SslProtocol directProtocol_ = QSsl::UnknownProtocol;
 
     static std::atomic<quint64> lastId_;
     static std::atomic<qint32> m_nSocketCount;

@@ -23,6 +23,7 @@
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ProcessLauncher.h"
+#include "core/http/DownloadReply.h"
 #include "core/http/NetworkManager.h"
 #include "core/http/NetworkReplyWrapper.h"
 #include "core/inventory/HardwareInfo.h"
@@ -189,6 +190,7 @@ void resetProcessState()
         QNetworkProxyFactory::setUseSystemConfiguration(true);
     NetworkManager::restartStoppedSingletonForTests();
     NetworkPrivate::NetworkReplyWrapper::setRetryDelayMs(1000);
+    NetworkPrivate::DownloadReply::setEnabled(true);
     HX::SslSocket::QAsetStaleTimerPeriods(5000, 60000);
     HX::SocketMan::QAsetUsesSocketsInTests(false);
     QSslConfiguration::setDefaultConfiguration(start.tls);
