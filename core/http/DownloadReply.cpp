@@ -29,10 +29,7 @@ namespace {
 std::atomic<bool> g_enabled{true};
 std::atomic<quint64> g_made{0};
 
-// A longer head is no answer we take; a chunk-size line is a few dozen bytes.
-constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-constexpr qsizetype kMaxLineBytes = 8 * 1024;
-constexpr qint64 kHeadReadStep = 16 * 1024;
+constexpr qint64 kKeptReadStep = 16 * 1024;
 constexpr int kShutdownCheckMs = 1000;
 
 // How Qt's access manager names an HTTP error status.
@@ -116,6 +113,19 @@ bool proxyFree(QNetworkAccessManager* manager, const QUrl& url)
 
 } // namespace
 
+// The byte source the answer is read from: the connection, plain or through the channel.
+class DownloadReply::Connection : public HttpResponseReader::Source {
+public:
+    explicit Connection(DownloadReply* owner)
+        : m_owner(owner)
+    {
+    }
+    qint64 read(char* data, qint64 maximum, Pull* state) override { return m_owner->connectionRead(data, maximum, state); }
+
+private:
+    DownloadReply* m_owner;
+};
+
 bool DownloadReply::accepts(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& verb)
 {
     if (!g_enabled.load() || !manager || verb != "GET" || !request.attribute(kDownloadAttribute).toBool())
@@ -153,6 +163,7 @@ quint64 DownloadReply::madeCount()
 DownloadReply::DownloadReply(QNetworkAccessManager* manager, const QNetworkRequest& request)
     : QNetworkReply(manager)
     , m_manager(manager)
+    , m_connection(std::make_unique<Connection>(this))
 {
     ++g_made;
     QNetworkRequest stored = request;
@@ -235,21 +246,20 @@ void DownloadReply::start()
     progress();
     const QHostAddress literal(target.host());
     if (!literal.isNull()) {
-        lookedUp({literal}, QString());
+        lookedUp({literal});
         return;
     }
     m_lookupId = QHostInfo::lookupHost(target.host(), this, [this](const QHostInfo& info) {
         m_lookupId = -1;
-        lookedUp(info.addresses(), info.error() == QHostInfo::NoError ? QString() : info.errorString());
+        lookedUp(info.addresses());
     });
 }
 
-void DownloadReply::lookedUp(const QList<QHostAddress>& addresses, const QString& failure)
+void DownloadReply::lookedUp(const QList<QHostAddress>& addresses)
 {
     if (m_phase == Phase::Done)
         return;
     if (addresses.isEmpty()) {
-        Q_UNUSED(failure);
         fail(QNetworkReply::HostNotFoundError, QStringLiteral("Host %1 not found").arg(url().host()));
         return;
     }
@@ -341,7 +351,7 @@ void DownloadReply::handleReadable()
                 m_writeNotifier->setEnabled(false);
             Q_EMIT readyRead();
         } else {
-            readErrorBody();
+            readKeptBody();
         }
         break;
     default:
@@ -416,56 +426,24 @@ void DownloadReply::sendStep()
 
 void DownloadReply::readHead()
 {
-    for (;;) {
-        const qsizetype end = m_head.indexOf("\r\n\r\n");
-        if (end >= 0) {
-            const QByteArray head = m_head.left(end + 4);
-            m_leftover = m_head.mid(end + 4);
-            m_leftoverPos = 0;
-            m_head.clear();
-            if (!parseHead(head))
-                return;
-            if (m_status >= 100 && m_status < 200) {
-                // An interim answer: the real one follows.
-                m_head = m_leftover;
-                m_leftover.clear();
-                continue;
-            }
-            break;
-        }
-        if (m_head.size() > kMaxHeadBytes) {
-            fail(QNetworkReply::ProtocolFailure, QStringLiteral("Invalid HTTP response: the header is too long"));
-            return;
-        }
-        const qsizetype before = m_head.size();
-        m_head.resize(before + kHeadReadStep);
-        Pull state = Pull::Data;
-        const qint64 n = connectionRead(m_head.data() + before, kHeadReadStep, &state);
-        m_head.resize(before + n);
-        if (n > 0) {
-            progress();
-            continue;
-        }
-        if (state == Pull::WantRead || state == Pull::WantWrite) {
+    Pull state = Pull::Data;
+    if (!m_reader.readHead(*m_connection, &state)) {
+        if (state == Pull::WantRead || state == Pull::WantWrite)
             waitFor(state == Pull::WantRead);
-            return;
-        }
-        if (state == Pull::End)
-            fail(QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed"));
-        else if (m_pendingError == QNetworkReply::NoError)
-            fail(QNetworkReply::UnknownNetworkError, QStringLiteral("Read error"));
         else
-            finishSoon();
+            readFailed(state);
         return;
     }
-
+    progress();
+    applyHead();
+    if (m_phase == Phase::Done)
+        return;
     m_phase = Phase::ReadingBody;
     const QPointer<DownloadReply> self(this);
     Q_EMIT metaDataChanged();
     if (!self || m_phase == Phase::Done)
         return;
-    if (m_framing == Framing::None) {
-        m_bodyComplete = true;
+    if (m_reader.bodyComplete()) {
         finishSoon();
         return;
     }
@@ -473,70 +451,20 @@ void DownloadReply::readHead()
         waitFor(true);
         Q_EMIT readyRead();
     } else {
-        readErrorBody();
+        readKeptBody();
     }
 }
 
-bool DownloadReply::parseHead(const QByteArray& head)
+// What the answer's head says, set on the reply as Qt's access manager sets it.
+void DownloadReply::applyHead()
 {
-    const QList<QByteArray> lines = head.split('\n');
-    const QByteArray statusLine = lines.value(0).trimmed();
-    const QList<QByteArray> parts = statusLine.split(' ');
-    bool ok = false;
-    const int status = parts.value(1).toInt(&ok);
-    if (!statusLine.startsWith("HTTP/1.") || parts.size() < 2 || !ok || status < 100 || status > 999) {
-        fail(QNetworkReply::ProtocolFailure, QStringLiteral("Invalid HTTP response"));
-        return false;
-    }
-    m_status = status;
-    if (status == 101) {
-        fail(QNetworkReply::ProtocolFailure, QStringLiteral("Invalid HTTP response: a protocol switch"));
-        return false;
-    }
-    if (status < 200)
-        return true;
-    const qsizetype reasonStart = statusLine.indexOf(' ', statusLine.indexOf(' ') + 1);
-    const QByteArray reason = reasonStart < 0 ? QByteArray() : statusLine.mid(reasonStart + 1);
-
-    // Repeated fields are joined as Qt's access manager joins them.
-    QList<QPair<QByteArray, QByteArray>> fields;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QByteArray line = lines.at(i);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if ((line.startsWith(' ') || line.startsWith('\t')) && !fields.isEmpty()) {
-            fields.last().second += ' ' + line.trimmed();
-            continue;
-        }
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            fail(QNetworkReply::ProtocolFailure, QStringLiteral("Invalid HTTP response: a malformed header line"));
-            return false;
-        }
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        auto found = std::find_if(fields.begin(), fields.end(),
-                                  [&](const auto& field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
-        if (found == fields.end())
-            fields.append({name, value});
-        else
-            found->second += (sameName(name, "Set-Cookie") ? "\n" : ", ") + value;
-    }
-    QByteArray transferEncoding, contentLength, location;
-    for (const auto& [name, value] : fields) {
+    const int status = m_reader.status();
+    for (const auto& [name, value] : m_reader.fields())
         setRawHeader(name, value);
-        if (sameName(name, "Transfer-Encoding"))
-            transferEncoding = value.toLower();
-        else if (sameName(name, "Content-Length"))
-            contentLength = value;
-        else if (sameName(name, "Location"))
-            location = value;
-    }
     setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
-    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, reason);
+    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, m_reader.reason());
     setAttribute(QNetworkRequest::Http2WasUsedAttribute, false);
+    const QByteArray location = m_reader.field("Location");
     if (isRedirect(status) && !location.isEmpty())
         setAttribute(QNetworkRequest::RedirectionTargetAttribute, QUrl::fromEncoded(location));
 
@@ -547,59 +475,46 @@ bool DownloadReply::parseHead(const QByteArray& head)
         if (!cookies.isEmpty())
             m_manager->cookieJar()->setCookiesFromUrl(cookies, url());
     }
-
-    if (status == 204 || status == 304) {
-        m_framing = Framing::None;
-    } else if (!transferEncoding.isEmpty()) {
-        // The last coding decides; anything but chunked runs to the end of the connection.
-        m_framing = transferEncoding.split(',').last().trimmed() == "chunked" ? Framing::Chunked : Framing::UntilClose;
-        m_chunkState = ChunkState::Size;
-    } else if (!contentLength.isEmpty()) {
-        // Differing lengths are refused: which one the server meant cannot be known.
-        qint64 length = -1;
-        for (const QByteArray& part : contentLength.split(',')) {
-            bool valid = false;
-            const qint64 value = part.trimmed().toLongLong(&valid);
-            if (!valid || value < 0 || (length >= 0 && value != length)) {
-                fail(QNetworkReply::ProtocolFailure, QStringLiteral("Invalid HTTP response: a bad Content-Length"));
-                return false;
-            }
-            length = value;
-        }
-        m_framing = length == 0 ? Framing::None : Framing::Length;
-        m_remaining = length;
-    } else {
-        m_framing = Framing::UntilClose;
-    }
     m_passThrough = status >= 200 && status <= 299;
     if (status >= 400) {
         m_pendingError = errorForStatus(status);
         m_pendingErrorText = QStringLiteral("Error transferring %1 - server replied: %2")
-                                 .arg(url().toString(), QString::fromLatin1(reason));
+                                 .arg(url().toString(), QString::fromLatin1(m_reader.reason()));
     }
-    return true;
 }
 
-void DownloadReply::readErrorBody()
+// The answer could not be read further: the connection's own failure, a cut, or a protocol
+// error. Each outweighs an error status already read.
+void DownloadReply::readFailed(Pull state)
+{
+    Q_UNUSED(state);
+    if (m_connectionError != QNetworkReply::NoError)
+        fail(m_connectionError, m_connectionErrorText);
+    else if (m_reader.wasCut())
+        fail(QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed"));
+    else
+        fail(QNetworkReply::ProtocolFailure,
+             m_reader.errorString().isEmpty() ? QStringLiteral("Invalid HTTP response") : m_reader.errorString());
+}
+
+void DownloadReply::readKeptBody()
 {
     qint64 got = 0;
     for (;;) {
         const qsizetype before = m_kept.size();
-        m_kept.resize(before + kHeadReadStep);
+        m_kept.resize(before + kKeptReadStep);
         Pull state = Pull::Data;
-        const qint64 n = pullBody(m_kept.data() + before, kHeadReadStep, &state);
+        const qint64 n = m_reader.readBody(m_kept.data() + before, kKeptReadStep, *m_connection, &state);
         m_kept.resize(before + n);
         got += n;
         if (n > 0)
             continue;
-        if (state == Pull::WantRead || state == Pull::WantWrite) {
+        if (state == Pull::WantRead || state == Pull::WantWrite)
             waitFor(state == Pull::WantRead);
-        } else if (state == Pull::End) {
-            m_bodyComplete = true;
+        else if (state == Pull::End)
             finishSoon();
-        } else {
-            finishSoon();
-        }
+        else
+            readFailed(state);
         break;
     }
     if (got > 0) {
@@ -628,16 +543,16 @@ qint64 DownloadReply::connectionRead(char* data, qint64 maximum, Pull* state)
             break;
         case HX::TlsChannel::Status::Failed:
             *state = Pull::Error;
-            if (m_pendingError == QNetworkReply::NoError) {
-                m_pendingError = QNetworkReply::UnknownNetworkError;
-                m_pendingErrorText = m_channel->errorString();
-            }
+            m_connectionError = QNetworkReply::UnknownNetworkError;
+            m_connectionErrorText = m_channel->errorString();
             break;
         }
         return n;
     }
     if (m_descriptor < 0) {
         *state = Pull::Error;
+        m_connectionError = QNetworkReply::UnknownNetworkError;
+        m_connectionErrorText = QStringLiteral("Not connected");
         return 0;
     }
     ssize_t n = 0;
@@ -656,11 +571,10 @@ qint64 DownloadReply::connectionRead(char* data, qint64 maximum, Pull* state)
         *state = Pull::WantRead;
         return 0;
     }
+    const int error = errno;
     *state = Pull::Error;
-    if (m_pendingError == QNetworkReply::NoError) {
-        m_pendingError = errorForSocket(HX::socketErrorForErrno(errno));
-        m_pendingErrorText = HX::socketErrorText(errno);
-    }
+    m_connectionError = errorForSocket(HX::socketErrorForErrno(error));
+    m_connectionErrorText = HX::socketErrorText(error);
     return 0;
 }
 
@@ -687,132 +601,6 @@ qint64 DownloadReply::connectionWrite(const char* data, qint64 length, Pull* sta
     return 0;
 }
 
-qint64 DownloadReply::rawRead(char* data, qint64 maximum, Pull* state)
-{
-    const qsizetype left = m_leftover.size() - m_leftoverPos;
-    if (left > 0) {
-        const qint64 n = std::min<qint64>(left, maximum);
-        std::memcpy(data, m_leftover.constData() + m_leftoverPos, size_t(n));
-        m_leftoverPos += n;
-        if (m_leftoverPos >= m_leftover.size()) {
-            m_leftover.clear();
-            m_leftoverPos = 0;
-        }
-        *state = Pull::Data;
-        return n;
-    }
-    return connectionRead(data, maximum, state);
-}
-
-bool DownloadReply::fillLine(QByteArray* line, Pull* state)
-{
-    for (;;) {
-        const qsizetype newline = m_leftover.indexOf('\n', m_leftoverPos);
-        if (newline >= 0) {
-            *line = m_leftover.mid(m_leftoverPos, newline - m_leftoverPos);
-            if (line->endsWith('\r'))
-                line->chop(1);
-            m_leftoverPos = newline + 1;
-            return true;
-        }
-        if (m_leftover.size() - m_leftoverPos > kMaxLineBytes) {
-            *state = Pull::Error;
-            if (m_pendingError == QNetworkReply::NoError) {
-                m_pendingError = QNetworkReply::ProtocolFailure;
-                m_pendingErrorText = QStringLiteral("Invalid HTTP response: a chunk line is too long");
-            }
-            return false;
-        }
-        m_leftover.remove(0, m_leftoverPos);
-        m_leftoverPos = 0;
-        const qsizetype before = m_leftover.size();
-        m_leftover.resize(before + 4096);
-        const qint64 n = connectionRead(m_leftover.data() + before, 4096, state);
-        m_leftover.resize(before + n);
-        if (n <= 0)
-            return false;
-    }
-}
-
-qint64 DownloadReply::pullBody(char* data, qint64 maximum, Pull* state)
-{
-    const auto cut = [this, state] {
-        *state = Pull::Error;
-        if (m_pendingError == QNetworkReply::NoError) {
-            m_pendingError = QNetworkReply::RemoteHostClosedError;
-            m_pendingErrorText = QStringLiteral("Connection closed");
-        }
-        return qint64(0);
-    };
-    switch (m_framing) {
-    case Framing::None:
-        *state = Pull::End;
-        return 0;
-    case Framing::UntilClose:
-        return rawRead(data, maximum, state);
-    case Framing::Length: {
-        if (m_remaining == 0) {
-            *state = Pull::End;
-            return 0;
-        }
-        const qint64 n = rawRead(data, std::min(maximum, m_remaining), state);
-        if (n > 0) {
-            m_remaining -= n;
-            return n;
-        }
-        return *state == Pull::End ? cut() : 0;
-    }
-    case Framing::Chunked:
-        for (;;) {
-            QByteArray line;
-            switch (m_chunkState) {
-            case ChunkState::Size: {
-                if (!fillLine(&line, state))
-                    return *state == Pull::End ? cut() : 0;
-                const QByteArray digits = line.left(line.indexOf(';')).trimmed();
-                bool ok = false;
-                const qint64 size = digits.toLongLong(&ok, 16);
-                if (!ok || size < 0 || digits.size() > 15) {
-                    *state = Pull::Error;
-                    if (m_pendingError == QNetworkReply::NoError) {
-                        m_pendingError = QNetworkReply::ProtocolFailure;
-                        m_pendingErrorText = QStringLiteral("Invalid HTTP response: a bad chunk size");
-                    }
-                    return 0;
-                }
-                m_remaining = size;
-                m_chunkState = size == 0 ? ChunkState::Trailer : ChunkState::Data;
-                break;
-            }
-            case ChunkState::Data: {
-                const qint64 n = rawRead(data, std::min(maximum, m_remaining), state);
-                if (n <= 0)
-                    return *state == Pull::End ? cut() : 0;
-                m_remaining -= n;
-                if (m_remaining == 0)
-                    m_chunkState = ChunkState::DataEnd;
-                return n;
-            }
-            case ChunkState::DataEnd:
-                if (!fillLine(&line, state))
-                    return *state == Pull::End ? cut() : 0;
-                m_chunkState = ChunkState::Size;
-                break;
-            case ChunkState::Trailer:
-                if (!fillLine(&line, state))
-                    return *state == Pull::End ? cut() : 0;
-                if (line.isEmpty()) {
-                    *state = Pull::End;
-                    return 0;
-                }
-                break;
-            }
-        }
-    }
-    *state = Pull::End;
-    return 0;
-}
-
 qint64 DownloadReply::readData(char* data, qint64 maxlen)
 {
     const qsizetype kept = m_kept.size() - m_keptPos;
@@ -822,22 +610,23 @@ qint64 DownloadReply::readData(char* data, qint64 maxlen)
         m_keptPos += n;
         return n;
     }
-    if (!m_passThrough || m_phase != Phase::ReadingBody || m_bodyComplete)
+    if (!m_passThrough || m_phase != Phase::ReadingBody || m_reader.bodyComplete())
         return 0;
     qint64 n = 0;
     while (n < maxlen) {
         Pull state = Pull::Data;
-        const qint64 got = pullBody(data + n, maxlen - n, &state);
+        const qint64 got = m_reader.readBody(data + n, maxlen - n, *m_connection, &state);
         if (got > 0) {
             n += got;
             continue;
         }
         if (state == Pull::WantRead || state == Pull::WantWrite) {
             waitFor(state == Pull::WantRead);
-        } else {
-            // The end or a failure is told from the event loop, never inside a read.
-            m_bodyComplete = state == Pull::End;
+        } else if (state == Pull::End) {
+            // Told from the event loop, never inside a read.
             finishSoon();
+        } else {
+            readFailed(state);
         }
         break;
     }
@@ -849,12 +638,8 @@ qint64 DownloadReply::readData(char* data, qint64 maxlen)
 qint64 DownloadReply::bytesAvailable() const
 {
     qint64 available = QNetworkReply::bytesAvailable() + (m_kept.size() - m_keptPos);
-    if (m_passThrough && m_phase == Phase::ReadingBody && !m_bodyComplete) {
-        qint64 buffered = (m_leftover.size() - m_leftoverPos) + (m_channel ? m_channel->pendingPlaintext() : 0);
-        if (m_framing == Framing::Length)
-            buffered = std::min(buffered, m_remaining);
-        available += buffered;
-    }
+    if (m_passThrough && m_phase == Phase::ReadingBody && !m_reader.bodyComplete())
+        available += m_reader.bufferedBody() + (m_channel ? m_channel->pendingPlaintext() : 0);
     return available;
 }
 
@@ -904,7 +689,7 @@ void DownloadReply::finish()
     closeConnection();
     m_transferTimer.stop();
     m_shutdownTimer.stop();
-    if (m_pendingError == QNetworkReply::NoError && !m_bodyComplete) {
+    if (m_pendingError == QNetworkReply::NoError && !m_reader.bodyComplete()) {
         m_pendingError = QNetworkReply::RemoteHostClosedError;
         m_pendingErrorText = QStringLiteral("Connection closed");
     }

@@ -15,6 +15,8 @@
 //
 // Lives in the network thread; a child of its access manager, as Qt's replies are.
 
+#include "core/http/HttpResponseReader.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -70,29 +72,25 @@ protected:
 
 private:
     enum class Phase { Resolving, Connecting, Handshaking, Sending, ReadingHead, ReadingBody, Done };
-    enum class Framing { None, Length, Chunked, UntilClose };
-    enum class ChunkState { Size, Data, DataEnd, Trailer };
-    enum class Pull { Data, WantRead, WantWrite, End, Error };
+    using Pull = HttpResponseReader::Pull;
+    class Connection;
 
     void start();
-    void lookedUp(const QList<QHostAddress>& addresses, const QString& failure);
+    void lookedUp(const QList<QHostAddress>& addresses);
     void connectNext();
     void handleWritable();
     void handleReadable();
     void handshakeStep();
     void sendStep();
     void readHead();
-    bool parseHead(const QByteArray& head);
-    void readErrorBody();
+    void applyHead();
+    void readKeptBody();
+    void readFailed(Pull state);
     void progress();
     void checkShutdown();
 
-    // Raw connection bytes: what is left over first, then the connection.
-    qint64 rawRead(char* data, qint64 maximum, Pull* state);
     qint64 connectionRead(char* data, qint64 maximum, Pull* state);
     qint64 connectionWrite(const char* data, qint64 length, Pull* state);
-    bool fillLine(QByteArray* line, Pull* state);
-    qint64 pullBody(char* data, qint64 maximum, Pull* state);
     void waitFor(bool readable);
 
     void fail(QNetworkReply::NetworkError code, const QString& text);
@@ -109,6 +107,7 @@ private:
     QString m_peerName;
     bool m_tls = false;
     std::unique_ptr<HX::TlsChannel> m_channel;
+    std::unique_ptr<Connection> m_connection;
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
     QTimer m_transferTimer;
@@ -116,16 +115,8 @@ private:
 
     QByteArray m_requestBytes;
     qsizetype m_requestSent = 0;
-    QByteArray m_head;
-    QByteArray m_leftover;     // connection bytes read past what was parsed
-    qsizetype m_leftoverPos = 0;
-
-    int m_status = 0;
-    Framing m_framing = Framing::None;
-    qint64 m_remaining = 0;    // of the body (Length) or of the current chunk (Chunked)
-    ChunkState m_chunkState = ChunkState::Size;
+    HttpResponseReader m_reader;
     bool m_passThrough = false;
-    bool m_bodyComplete = false;
     QByteArray m_kept;         // the body of an answer that is not a success
     qsizetype m_keptPos = 0;
 
@@ -135,6 +126,8 @@ private:
     bool m_finishQueued = false;
     QNetworkReply::NetworkError m_pendingError = QNetworkReply::NoError;
     QString m_pendingErrorText;
+    QNetworkReply::NetworkError m_connectionError = QNetworkReply::NoError; // set by a failed read
+    QString m_connectionErrorText;
 };
 
 } // namespace NetworkPrivate

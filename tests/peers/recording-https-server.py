@@ -11,7 +11,11 @@
 #   {"method": "GET" (optional), "target": exact target (optional), "path": target without
 #    the query (optional), "body_contains": text the body must hold (optional),
 #    "status": 200, "headers": {name: value}, "body": text, "body_b64": bytes, "delay_ms": 0,
-#    "held": true (optional: the answer waits until STATE_DIR/release exists, at most 60 s)}
+#    "held": true (optional: the answer waits until STATE_DIR/release exists, at most 60 s),
+#    "chunk_size": n (optional: the body goes out chunked, n bytes a chunk, with a chunk
+#    extension and a trailer field), "cut_after": n (optional: the full Content-Length is
+#    announced but the connection closes after n body bytes), "times": n (optional: the entry
+#    answers at most n requests)}
 # The first entry whose given keys all match answers; without one the answer is 404.
 import base64
 import http.server
@@ -26,6 +30,7 @@ cert, key, state = sys.argv[1], sys.argv[2], sys.argv[3]
 records_path = os.path.join(state, "requests.jsonl")
 table_path = os.path.join(state, "table.json")
 lock = threading.Lock()
+uses = {}
 
 
 def load_table():
@@ -80,6 +85,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 continue
             if "body_contains" in entry and entry["body_contains"].encode("utf-8") not in body:
                 continue
+            if entry.get("times"):
+                counted = json.dumps(entry, sort_keys=True)
+                with lock:
+                    if uses.get(counted, 0) >= entry["times"]:
+                        continue
+                    uses[counted] = uses.get(counted, 0) + 1
             answer = entry
             break
         if answer is None:
@@ -99,10 +110,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(int(answer.get("status", 200)))
         for name, value in answer.get("headers", {}).items():
             self.send_header(name, value)
+        chunk = int(answer.get("chunk_size", 0))
+        if chunk > 0:
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for start in range(0, len(payload), chunk):
+                piece = payload[start:start + chunk]
+                self.wfile.write(b"%x;piece=%d\r\n" % (len(piece), start) + piece + b"\r\n")
+            self.wfile.write(b"0\r\nX-Trailer: done\r\n\r\n")
+            return
         self.send_header("Content-Length", str(len(payload)))
         self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(payload)
+        if self.command == "HEAD":
+            return
+        cut = answer.get("cut_after")
+        if cut is not None:
+            self.wfile.write(payload[:int(cut)])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        self.wfile.write(payload)
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
 

@@ -136,6 +136,12 @@ void RecordingHttpsServer::writeTable()
         entry.insert(QStringLiteral("body_b64"), QString::fromLatin1(a.body.toBase64()));
         if (a.delayMs > 0)
             entry.insert(QStringLiteral("delay_ms"), a.delayMs);
+        if (a.chunkSize > 0)
+            entry.insert(QStringLiteral("chunk_size"), a.chunkSize);
+        if (a.cutAfter >= 0)
+            entry.insert(QStringLiteral("cut_after"), a.cutAfter);
+        if (a.times > 0)
+            entry.insert(QStringLiteral("times"), a.times);
         table.append(entry);
     }
     // The server re-reads the table for every request: replace it in one step.

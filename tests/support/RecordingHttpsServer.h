@@ -43,6 +43,12 @@ struct ScriptedAnswer {
     int delayMs = 0;
     // Held answers go out only after releaseHeld() (or 60 s): the request is recorded first.
     bool held = false;
+    // Above 0: the body goes out chunked, this many bytes a chunk.
+    int chunkSize = 0;
+    // 0 or more: the whole length is announced, but the connection ends after this many bytes.
+    int cutAfter = -1;
+    // Above 0: the answer serves at most this many requests.
+    int times = 0;
 
     // A JSON answer with "Content-Type: application/json".
     static ScriptedAnswer json(const QByteArray& method, const QByteArray& path, int status, const QByteArray& body);
