@@ -340,11 +340,13 @@ bool TlsChannel::start(int descriptor, const QSslConfiguration& configuration, c
     if (configuration.peerVerifyDepth() > 0)
         SSL_CTX_set_verify_depth(context, configuration.peerVerifyDepth());
 
-    const QList<QSslCertificate> chain = configuration.localCertificateChain();
-    if (!chain.isEmpty()) {
-        ossl::X509Ptr leaf = ossl::getX509(chain.first());
+    // A configuration whose client certificate was taken away holds a null one.
+    const QSslCertificate local = configuration.localCertificate();
+    if (!local.isNull()) {
+        ossl::X509Ptr leaf = ossl::getX509(local);
         if (!leaf || SSL_CTX_use_certificate(context, leaf.get()) != 1)
             return d->fail(QStringLiteral("Cannot use the local certificate: %1").arg(ossl::errorText()));
+        const QList<QSslCertificate> chain = configuration.localCertificateChain();
         for (qsizetype i = 1; i < chain.size(); ++i) {
             ossl::X509Ptr link = ossl::getX509(chain.at(i));
             if (link)
