@@ -165,6 +165,29 @@ def http():
     t.add('retry_after_negative', b'\x01' + chunk(b'') + chunk(b'') + chunk(b'-1') + b'[1]')
 
 
+def http_answers():
+    t = Target('HttpResponse_fuzz')
+    # piece size, a second byte making it bytes or KiB, stall pattern, body read size, the answer
+    answers = {
+        'length': b'HTTP/1.1 200 OK\r\nContent-Length: 5\r\nLast-Modified: Wed, 21 Oct 2015 07:28:00 GMT\r\n\r\nhello',
+        'chunked': b'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;a=b\r\nhello\r\n1\r\n!\r\n0\r\nX: y\r\n\r\n',
+        'interim_then_partial': b'HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial Content\r\n'
+                                b'Content-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\n0123456789',
+        'until_close': b'HTTP/1.0 200 OK\r\nServer: old\r\n\r\nall of it',
+        'error_body': b'HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 26\r\n\r\n'
+                      b'{"detail":"no such thing"}',
+        'redirect': b'HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\n'
+                    b'Content-Length: 0\r\n\r\n',
+        'cut_body': b'HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort',
+        'lengths_differ': b'HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!',
+        'folded_and_lf_only': b'HTTP/1.1 200 OK\nX-Long: one\n two\nContent-Length: 2\n\nok',
+        'bad_chunk': b'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcd\r\n0\r\n\r\n',
+    }
+    for name, answer in answers.items():
+        t.add(name + '_whole', bytes([63, 0, 0, 199]) + answer)
+        t.add(name + '_bytewise', bytes([0, 1, 0x55, 6]) + answer)
+
+
 def server_json():
     t = Target('ServerJson_fuzz')
     t.add('component_schema', b'\x00' + read('tests/model/testdata/component_schema.json'))
@@ -312,6 +335,7 @@ def main():
     texts()
     relay()
     http()
+    http_answers()
     server_json()
     with tempfile.TemporaryDirectory() as folder:
         material = pki(folder)

@@ -158,8 +158,10 @@ bool HttpResponseReader::parseHead(const QByteArray& head)
             continue;
         }
         const qsizetype colon = line.indexOf(':');
-        const QByteArray name = colon > 0 ? line.left(colon).trimmed() : QByteArray();
-        if (name.isEmpty() || name.contains(' ') || name.contains('\t')) {
+        const QByteArray name = colon > 0 ? line.left(colon) : QByteArray();
+        const bool token = !name.isEmpty()
+                        && std::all_of(name.begin(), name.end(), [](char c) { return c > 32 && c < 127; });
+        if (!token) {
             fail(QStringLiteral("Invalid HTTP response: a malformed header line"), &ignored);
             return false;
         }
