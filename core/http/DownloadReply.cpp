@@ -610,7 +610,7 @@ qint64 DownloadReply::readData(char* data, qint64 maxlen)
         m_keptPos += n;
         return n;
     }
-    if (!m_passThrough || m_phase != Phase::ReadingBody || m_reader.bodyComplete())
+    if (!m_passThrough || m_phase != Phase::ReadingBody)
         return 0;
     qint64 n = 0;
     while (n < maxlen) {
@@ -632,6 +632,9 @@ qint64 DownloadReply::readData(char* data, qint64 maxlen)
     }
     if (n > 0)
         progress();
+    // The last read may end exactly with the body, before any read is told of its end.
+    if (m_reader.bodyComplete())
+        finishSoon();
     return n;
 }
 

@@ -206,6 +206,28 @@ TEST_P(DownloadPaths, WholeDownloadAndItsRecord)
     EXPECT_TRUE(log[0].contains("referer=\"" + url("/files/blob.bin").toString() + "\"")) << log[0].toStdString();
 }
 
+// A body that ends exactly where a read of the exchange ends, with no read left to see its end.
+TEST_P(DownloadPaths, BodiesEndingOnAReadBoundary)
+{
+    const qsizetype chunk = NetworkPrivate::NetworkReplyWrapper::kSinkChunkSize;
+    for (const qsizetype size : {chunk, 2 * chunk, chunk - 1, chunk + 1, qsizetype(1)}) {
+        SCOPED_TRACE(size);
+        const QByteArray body = randomBytes(size);
+        writeFile(hxtest::tempPath("www/files/boundary.bin"), body);
+        auto sink = std::make_shared<QBuffer>();
+        sink->open(QIODevice::ReadWrite);
+        QNetworkRequest request(url("/files/boundary.bin"));
+        request.setTransferTimeout(10000); // a download that never ends fails here
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            sink->buffer().clear();
+            sink->seek(0);
+            const NetworkReply reply = get(request, sink);
+            ASSERT_TRUE(reply.errorString.isEmpty()) << reply.errorMessage().toStdString();
+            EXPECT_EQ(sink->data(), body);
+        }
+    }
+}
+
 TEST_P(DownloadPaths, ResumeRules)
 {
     struct Row {
