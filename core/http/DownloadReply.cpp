@@ -2,6 +2,7 @@
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/http/DownloadConnections.h"
 #include "core/transport/TcpConnect.h"
 #include "core/transport/TlsChannel.h"
 
@@ -196,7 +197,7 @@ void DownloadReply::start()
     m_peerName = sent.peerVerifyName().isEmpty() ? target.host() : sent.peerVerifyName();
 
     // The request as Qt's access manager would send it, minus the content codings we do not
-    // undo; the connection ends with the answer.
+    // undo.
     QByteArray path = target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
     if (path.isEmpty())
         path = "/";
@@ -239,11 +240,23 @@ void DownloadReply::start()
     }
     if (!hasAgent)
         bytes += "User-Agent: Mozilla/5.0\r\n";
-    bytes += "Connection: close\r\n\r\n";
+    bytes += "Connection: Keep-Alive\r\n\r\n";
     m_requestBytes = bytes;
+    m_origin = QStringLiteral("%1://%2:%3 %4")
+                   .arg(target.scheme().toLower(), target.host().toLower())
+                   .arg(target.port(m_tls ? 443 : 80))
+                   .arg(m_peerName);
 
     m_shutdownTimer.start();
     progress();
+    open();
+}
+
+void DownloadReply::open()
+{
+    if (reuseIdleConnection())
+        return;
+    const QUrl target = url();
     const QHostAddress literal(target.host());
     if (!literal.isNull()) {
         lookedUp({literal});
@@ -253,6 +266,78 @@ void DownloadReply::start()
         m_lookupId = -1;
         lookedUp(info.addresses());
     });
+}
+
+bool DownloadReply::reuseIdleConnection()
+{
+    if (!m_manager)
+        return false;
+    std::unique_ptr<DownloadConnections::Connection> idle =
+        DownloadConnections::of(m_manager)->take(m_origin, m_tls ? request().sslConfiguration() : QSslConfiguration());
+    if (!idle)
+        return false;
+    // Verified with these very settings when it was opened.
+    m_reused = true;
+    m_peerCertificate = idle->peerCertificate;
+    if (idle->channel) {
+        m_channel = std::move(idle->channel);
+        watch(m_channel->descriptor());
+        setAttribute(QNetworkRequest::ConnectionEncryptedAttribute, true);
+    } else {
+        m_descriptor = idle->descriptor;
+        idle->descriptor = -1;
+        watch(m_descriptor);
+    }
+    m_phase = Phase::Sending;
+    sendStep();
+    return true;
+}
+
+// A kept connection the server closed while we chose it fails before any answer: the request
+// goes again on a new one, as Qt's access manager does.
+bool DownloadReply::retryOnFreshConnection()
+{
+    if (!m_reused || m_reader.receivedAnything() || m_phase == Phase::Done)
+        return false;
+    closeConnection();
+    m_reused = false;
+    m_reader = HttpResponseReader();
+    m_requestSent = 0;
+    m_connectionError = QNetworkReply::NoError;
+    m_connectionErrorText.clear();
+    m_phase = Phase::Resolving;
+    LOG_DEBUG("[DownloadReply] a kept connection to %1 was closed, opening a new one", url().toString());
+    open();
+    return true;
+}
+
+// After a clean end the connection may carry the next download of this identity.
+void DownloadReply::keepConnection()
+{
+    const bool clean = m_manager && m_connectionError == QNetworkReply::NoError && m_reader.bodyComplete()
+                    && m_reader.keepsAlive() && !m_reader.holdsUnreadBytes()
+                    && (m_channel ? m_channel->isEncrypted() && !m_channel->hasBufferedInput() : m_descriptor >= 0);
+    if (!clean)
+        return;
+    auto kept = std::make_unique<DownloadConnections::Connection>();
+    kept->origin = m_origin;
+    kept->configuration = m_tls ? request().sslConfiguration() : QSslConfiguration();
+    kept->peerCertificate = m_peerCertificate;
+    kept->channel = std::move(m_channel);
+    kept->descriptor = m_descriptor;
+    m_descriptor = -1;
+    closeConnection(); // the notifiers go; the connection stays open
+    DownloadConnections::of(m_manager)->put(std::move(kept));
+}
+
+void DownloadReply::watch(int descriptor)
+{
+    m_readNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    m_writeNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &DownloadReply::handleReadable);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &DownloadReply::handleWritable);
+    m_readNotifier->setEnabled(false);
+    m_writeNotifier->setEnabled(false);
 }
 
 void DownloadReply::lookedUp(const QList<QHostAddress>& addresses)
@@ -281,11 +366,8 @@ void DownloadReply::connectNext()
             continue;
         }
         m_descriptor = descriptor;
-        m_readNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-        m_writeNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
-        connect(m_readNotifier, &QSocketNotifier::activated, this, &DownloadReply::handleReadable);
-        connect(m_writeNotifier, &QSocketNotifier::activated, this, &DownloadReply::handleWritable);
-        m_readNotifier->setEnabled(false);
+        watch(descriptor);
+        m_writeNotifier->setEnabled(true); // writable once connected
         return;
     }
     const int error = m_lastConnectError ? m_lastConnectError : ECONNREFUSED;
@@ -417,7 +499,8 @@ void DownloadReply::sendStep()
             waitFor(state == Pull::WantRead);
             return;
         }
-        fail(QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed"));
+        if (!retryOnFreshConnection())
+            fail(QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed"));
         return;
     }
     m_phase = Phase::ReadingHead;
@@ -488,6 +571,8 @@ void DownloadReply::applyHead()
 void DownloadReply::readFailed(Pull state)
 {
     Q_UNUSED(state);
+    if (retryOnFreshConnection())
+        return;
     if (m_connectionError != QNetworkReply::NoError)
         fail(m_connectionError, m_connectionErrorText);
     else if (m_reader.wasCut())
@@ -689,6 +774,7 @@ void DownloadReply::finish()
     if (isFinished())
         return;
     m_phase = Phase::Done;
+    keepConnection();
     closeConnection();
     m_transferTimer.stop();
     m_shutdownTimer.stop();

@@ -11,7 +11,8 @@
 // sslErrors() and ignoreSslErrors(), readyRead() and finished()), so every rule of the exchange
 // (TLS policy and pinning, retries, redirects kept to their origin, resume checks, error
 // bodies, the sink) applies unchanged. Bodies of 2xx answers are read only on demand; others
-// are kept for the record. One connection per reply, closed at its end.
+// are kept for the record. A connection that ends its answer cleanly goes to the manager's
+// idle connections (DownloadConnections) for the next download of the same identity.
 //
 // Lives in the network thread; a child of its access manager, as Qt's replies are.
 
@@ -76,6 +77,11 @@ private:
     class Connection;
 
     void start();
+    void open();
+    bool reuseIdleConnection();
+    bool retryOnFreshConnection();
+    void keepConnection();
+    void watch(int descriptor);
     void lookedUp(const QList<QHostAddress>& addresses);
     void connectNext();
     void handleWritable();
@@ -105,7 +111,9 @@ private:
     int m_descriptor = -1;
     int m_lastConnectError = 0;
     QString m_peerName;
+    QString m_origin;
     bool m_tls = false;
+    bool m_reused = false;
     std::unique_ptr<HX::TlsChannel> m_channel;
     std::unique_ptr<Connection> m_connection;
     QSocketNotifier* m_readNotifier = nullptr;

@@ -45,6 +45,17 @@ QByteArray HttpResponseReader::field(const char* name) const
     return QByteArray();
 }
 
+bool HttpResponseReader::keepsAlive() const
+{
+    if (!m_headDone || m_framing == Framing::UntilClose)
+        return false;
+    const QList<QByteArray> tokens = field("Connection").toLower().split(',');
+    const auto says = [&tokens](const char* word) {
+        return std::any_of(tokens.begin(), tokens.end(), [word](const QByteArray& token) { return token.trimmed() == word; });
+    };
+    return m_http10 ? says("keep-alive") : !says("close");
+}
+
 qint64 HttpResponseReader::bufferedBody() const
 {
     const qint64 left = m_leftover.size() - m_leftoverPos;
@@ -112,8 +123,10 @@ bool HttpResponseReader::readHead(Source& source, Pull* state)
         m_head.resize(before + kHeadReadStep);
         const qint64 n = source.read(m_head.data() + before, kHeadReadStep, state);
         m_head.resize(before + std::max<qint64>(0, n));
-        if (n > 0)
+        if (n > 0) {
+            m_received = true;
             continue;
+        }
         if (*state == Pull::End)
             cut(state);
         else if (*state == Pull::Error)
@@ -138,6 +151,7 @@ bool HttpResponseReader::parseHead(const QByteArray& head)
         return false;
     }
     m_status = status;
+    m_http10 = statusLine.startsWith("HTTP/1.0");
     if (status == 101) {
         fail(QStringLiteral("Invalid HTTP response: a protocol switch"), &ignored);
         return false;

@@ -52,11 +52,19 @@ public:
     // Of the body, for Length framing.
     qint64 contentLength() const { return m_length; }
     bool bodyComplete() const { return m_complete; }
+    // Whether the answer lets its connection carry another request: HTTP/1.1 unless it says
+    // "close", HTTP/1.0 only when it says "keep-alive"; never a body that ran to the close.
+    bool keepsAlive() const;
+    // Whether the source gave any byte of an answer at all.
+    bool receivedAnything() const { return m_received; }
     // Whether the body broke off (the connection ended early) rather than being malformed.
     bool wasCut() const { return m_cut; }
     QString errorString() const { return m_error; }
     // Body bytes already read off the source and not handed out yet.
     qint64 bufferedBody() const;
+    // Whether bytes were read off the source that nothing has taken (past a complete body:
+    // the connection is out of step and must not carry another request).
+    bool holdsUnreadBytes() const { return m_leftoverPos < m_leftover.size(); }
 
 private:
     enum class ChunkState { Size, Data, DataEnd, Trailer };
@@ -73,6 +81,8 @@ private:
     qsizetype m_leftoverPos = 0;
     bool m_headDone = false;
     int m_status = 0;
+    bool m_http10 = false;
+    bool m_received = false;
     QByteArray m_reason;
     QList<QPair<QByteArray, QByteArray>> m_fields;
     Framing m_framing = Framing::None;

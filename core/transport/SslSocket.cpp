@@ -559,8 +559,6 @@ bool SslSocket::connectToHostDirect(const QString& hostName, quint16 port, int c
         return false;
     }
     direct_ = true;
-    directPeerClosed_ = false;
-    directFailure_.clear();
     directErrors_.clear();
     directPeerChain_.clear();
     directCipher_ = QSslCipher();
@@ -768,10 +766,6 @@ void SslSocket::takePendingPlaintext()
 // new record stays inside OpenSSL, so that the read after the wait takes it straight from there.
 bool SslSocket::waitForDirectData(int msecs)
 {
-    if (directPeerClosed_) {
-        handleDirectPeerClosed();
-        return false;
-    }
     if (!channel_ || state() != QAbstractSocket::ConnectedState)
         return false;
     takePendingPlaintext();
@@ -784,7 +778,7 @@ bool SslSocket::waitForDirectData(int msecs)
             return true;
         }
         if (status == TlsChannel::Status::Closed) {
-            handleDirectPeerClosed();
+            dropDirect(QAbstractSocket::RemoteHostClosedError, channel_->errorString(), true);
             return false;
         }
         if (status == TlsChannel::Status::Failed) {
@@ -850,7 +844,7 @@ qint64 SslSocket::readData(char* data, qint64 maxlen)
         compactDirectIn();
     }
     // The rest comes straight from the channel into the caller's buffer.
-    while (n < maxlen && channel_ && !directPeerClosed_) {
+    while (n < maxlen && channel_) {
         TlsChannel::Status status = TlsChannel::Status::Ok;
         const qint64 got = channel_->read(data + n, maxlen - n, &status);
         if (got > 0) {
@@ -858,11 +852,10 @@ qint64 SslSocket::readData(char* data, qint64 maxlen)
             continue;
         }
         if (status == TlsChannel::Status::Closed || status == TlsChannel::Status::Failed) {
-            // Told from the event loop or the next wait, never from inside a read.
-            if (status == TlsChannel::Status::Failed)
-                directFailure_ = channel_->errorString();
-            directPeerClosed_ = true;
-            QMetaObject::invokeMethod(this, &SslSocket::handleDirectPeerClosed, Qt::QueuedConnection);
+            // The connection ends now; it is told from the event loop, never from inside a read.
+            dropDirect(status == TlsChannel::Status::Closed ? QAbstractSocket::RemoteHostClosedError
+                                                            : QAbstractSocket::NetworkError,
+                       channel_->errorString(), false);
         }
         break;
     }
@@ -893,13 +886,9 @@ qint64 SslSocket::writeData(const char* data, qint64 len)
             continue;
         }
         if (status == TlsChannel::Status::Failed || status == TlsChannel::Status::Closed) {
-            const QString text = channel_->errorString();
-            if (written == 0) {
-                setErrorString(text);
-                return -1;
-            }
-            QMetaObject::invokeMethod(this, [this, text] { failDirectIo(text); }, Qt::QueuedConnection);
-            return written;
+            // The peer has gone: the connection ends now, told from the event loop.
+            dropDirect(QAbstractSocket::RemoteHostClosedError, channel_->errorString(), false);
+            return written > 0 ? written : -1;
         }
         break;
     }
@@ -940,53 +929,63 @@ void SslSocket::handleDirectReadable()
         directNotifier_->setEnabled(false);
     if (total > 0)
         Q_EMIT readyRead();
-    if (closed) {
-        directPeerClosed_ = true;
-        handleDirectPeerClosed();
-    }
+    if (closed && channel_)
+        dropDirect(QAbstractSocket::RemoteHostClosedError, channel_->errorString(), true);
 }
 
-// The peer ended the stream: what was read stays readable, as on Qt's socket.
-void SslSocket::handleDirectPeerClosed()
+// The connection has ended (the peer closed it, or an I/O failure): the channel goes and the
+// state is unconnected at once, while what was read stays readable, as on Qt's socket. The
+// signals follow now or, from inside a read or write, from the event loop.
+void SslSocket::dropDirect(QAbstractSocket::SocketError error, const QString& text, bool announceNow)
 {
     if (!channel_)
         return;
-    if (!directFailure_.isEmpty()) {
-        failDirectIo(directFailure_);
-        return;
+    if (directNotifier_) {
+        // This may run inside the notifier's own signal.
+        directNotifier_->setEnabled(false);
+        directNotifier_->deleteLater();
+        directNotifier_ = nullptr;
     }
-    directPeerClosed_ = true;
-    delete directNotifier_;
-    directNotifier_ = nullptr;
     channel_->close();
     channel_.reset();
-    Q_EMIT readChannelFinished();
-    setSocketError(QAbstractSocket::RemoteHostClosedError);
-    setErrorString(QStringLiteral("The remote host closed the connection"));
-    Q_EMIT errorOccurred(QAbstractSocket::RemoteHostClosedError);
-    if (state() != QAbstractSocket::UnconnectedState) {
-        setDirectState(QAbstractSocket::UnconnectedState);
-        Q_EMIT disconnected();
-    }
+    directOut_.clear();
+    const QString reason = text.isEmpty() ? QStringLiteral("The remote host closed the connection") : text;
+    setSocketError(error);
+    setErrorString(reason);
+    const bool wasConnected = state() != QAbstractSocket::UnconnectedState;
+    setSocketState(QAbstractSocket::UnconnectedState);
+    const auto announce = [this, error, wasConnected] {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            Q_EMIT readChannelFinished();
+        Q_EMIT errorOccurred(error);
+        if (wasConnected) {
+            Q_EMIT stateChanged(QAbstractSocket::UnconnectedState);
+            Q_EMIT disconnected();
+        }
+    };
+    if (announceNow)
+        announce();
+    else
+        QMetaObject::invokeMethod(this, announce, Qt::QueuedConnection);
 }
 
 void SslSocket::failDirectIo(const QString& text)
 {
     if (!channel_)
         return;
-    const QAbstractSocket::SocketError error = QAbstractSocket::NetworkError;
-    setSocketError(error);
-    setErrorString(text);
-    Q_EMIT errorOccurred(error);
+    dropDirect(QAbstractSocket::NetworkError, text, true);
     closeDirect();
-    setSocketError(error);
+    setSocketError(QAbstractSocket::NetworkError);
     setErrorString(text);
 }
 
 void SslSocket::closeDirect()
 {
-    delete directNotifier_;
-    directNotifier_ = nullptr;
+    if (directNotifier_) {
+        directNotifier_->setEnabled(false);
+        directNotifier_->deleteLater();
+        directNotifier_ = nullptr;
+    }
     if (channel_) {
         // What is still waiting goes out if the socket takes it at once.
         if (!directOut_.isEmpty() && channel_->isEncrypted()) {

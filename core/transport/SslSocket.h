@@ -174,7 +174,7 @@ private:
     qint64 directBuffered() const { return directIn_.size() - directInPos_; }
     void compactDirectIn();
     void handleDirectReadable();
-    void handleDirectPeerClosed();
+    void dropDirect(QAbstractSocket::SocketError error, const QString& text, bool announceNow);
     void failDirectIo(const QString& text);
     void closeDirect();
 
@@ -206,8 +206,6 @@ private:
     QMetaObject::Connection closeOnDisconnectConnection_;
 
     bool direct_ = false;
-    bool directPeerClosed_ = false;
-    QString directFailure_;
     std::unique_ptr<TlsChannel> channel_;
     QSocketNotifier* directNotifier_ = nullptr;
     QByteArray directIn_;          // plaintext taken off the channel before the reader asked

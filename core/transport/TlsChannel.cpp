@@ -6,6 +6,7 @@
 #include <QSslEllipticCurve>
 #include <QUrl>
 
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace HX {
@@ -24,6 +26,65 @@ namespace {
 
 using SslCtxPtr = std::unique_ptr<SSL_CTX, ossl::Releaser<&SSL_CTX_free>>;
 using SslPtr = std::unique_ptr<SSL, ossl::Releaser<&SSL_free>>;
+
+// The descriptor's BIO: OpenSSL's own socket BIO writes with write(), which raises SIGPIPE when
+// the peer has gone and ends the process; this one sends with MSG_NOSIGNAL, so a write to a
+// closed connection is an error like any other.
+int bioWrite(BIO* bio, const char* data, int length)
+{
+    const int descriptor = int(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+    ssize_t n = 0;
+    do {
+        n = ::send(descriptor, data, size_t(std::max(0, length)), MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    BIO_clear_retry_flags(bio);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        BIO_set_retry_write(bio);
+    return int(n);
+}
+
+int bioRead(BIO* bio, char* data, int length)
+{
+    const int descriptor = int(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+    ssize_t n = 0;
+    do {
+        n = ::recv(descriptor, data, size_t(std::max(0, length)), 0);
+    } while (n < 0 && errno == EINTR);
+    BIO_clear_retry_flags(bio);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        BIO_set_retry_read(bio);
+    return int(n);
+}
+
+long bioControl(BIO*, int command, long, void*)
+{
+    return command == BIO_CTRL_FLUSH || command == BIO_CTRL_DUP ? 1 : 0;
+}
+
+int bioCreate(BIO* bio)
+{
+    BIO_set_init(bio, 1);
+    return 1;
+}
+
+int bioDestroy(BIO*)
+{
+    return 1; // the descriptor is the channel's to close
+}
+
+const BIO_METHOD* descriptorBioMethod()
+{
+    static BIO_METHOD* method = [] {
+        BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "hx descriptor");
+        BIO_meth_set_write(made, &bioWrite);
+        BIO_meth_set_read(made, &bioRead);
+        BIO_meth_set_ctrl(made, &bioControl);
+        BIO_meth_set_create(made, &bioCreate);
+        BIO_meth_set_destroy(made, &bioDestroy);
+        return made;
+    }();
+    return method;
+}
 
 struct VerifyEntry {
     int code;
@@ -155,6 +216,7 @@ struct TlsChannel::Private {
     int descriptor = -1;
     bool verify = false;
     bool encrypted = false;
+    bool fatal = false; // no closing alert after a fatal error
     QString peerName;
     QString error;
     QList<VerifyEntry> entries;
@@ -195,6 +257,7 @@ TlsChannel::Status TlsChannel::Private::ioStatus(int result)
     case SSL_ERROR_ZERO_RETURN:
         return Status::Closed;
     case SSL_ERROR_SYSCALL:
+        fatal = true;
         if (ERR_peek_error() == 0 && (saved == 0 || saved == ECONNRESET || saved == EPIPE)) {
             error = QStringLiteral("The remote host closed the connection");
             return Status::Closed;
@@ -202,6 +265,7 @@ TlsChannel::Status TlsChannel::Private::ioStatus(int result)
         error = ERR_peek_error() ? ossl::errorText() : QString::fromLocal8Bit(std::strerror(saved));
         return Status::Failed;
     default:
+        fatal = true;
         // A peer that closes without its closing alert ends the stream all the same.
         if (ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
             error = QStringLiteral("The remote host closed the connection");
@@ -271,6 +335,7 @@ bool TlsChannel::start(int descriptor, const QSslConfiguration& configuration, c
     d->error.clear();
     d->entries.clear();
     d->encrypted = false;
+    d->fatal = false;
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags >= 0 && !(flags & O_NONBLOCK))
         ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
@@ -361,8 +426,11 @@ bool TlsChannel::start(int descriptor, const QSslConfiguration& configuration, c
 
     d->ssl.reset(SSL_new(context));
     SSL* ssl = d->ssl.get();
-    if (!ssl || SSL_set_fd(ssl, descriptor) != 1)
+    BIO* bio = ssl ? BIO_new(descriptorBioMethod()) : nullptr;
+    if (!bio)
         return d->fail(QStringLiteral("Cannot create a TLS connection: %1").arg(ossl::errorText()));
+    BIO_set_data(bio, reinterpret_cast<void*>(intptr_t(descriptor)));
+    SSL_set_bio(ssl, bio, bio);
     SSL_set_app_data(ssl, d.get());
     SSL_set_connect_state(ssl);
 
@@ -540,7 +608,7 @@ void TlsChannel::close()
 {
     if (d->ssl) {
         ossl::ErrorQueueGuard clearErrors;
-        if (d->encrypted && !(SSL_get_shutdown(d->ssl.get()) & SSL_SENT_SHUTDOWN))
+        if (d->encrypted && !d->fatal && !(SSL_get_shutdown(d->ssl.get()) & SSL_SENT_SHUTDOWN))
             SSL_shutdown(d->ssl.get());
         d->ssl.reset();
     }

@@ -6,7 +6,8 @@
 # Binds 127.0.0.1 on a free port and writes it to STATE_DIR/port once it listens.
 # Every request is appended to STATE_DIR/requests.jsonl as one JSON line:
 #   {"method": ..., "target": the request target as sent (path and query, still encoded),
-#    "headers": [[name, value], ...] in the order sent, "body_b64": the body in Base64}
+#    "headers": [[name, value], ...] in the order sent, "body_b64": the body in Base64,
+#    "client_port": the port of the client's end, which tells connections apart}
 # The answer comes from STATE_DIR/table.json, re-read for every request: a list of entries
 #   {"method": "GET" (optional), "target": exact target (optional), "path": target without
 #    the query (optional), "body_contains": text the body must hold (optional),
@@ -15,7 +16,8 @@
 #    "chunk_size": n (optional: the body goes out chunked, n bytes a chunk, with a chunk
 #    extension and a trailer field), "cut_after": n (optional: the full Content-Length is
 #    announced but the connection closes after n body bytes), "times": n (optional: the entry
-#    answers at most n requests)}
+#    answers at most n requests), "linger_close_ms": n (optional: after the answer the
+#    connection stays open, reading nothing, for n ms and is then closed without notice)}
 # The first entry whose given keys all match answers; without one the answer is 404.
 import base64
 import http.server
@@ -69,6 +71,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "target": self.path,
             "headers": [[k, v] for k, v in self.headers.items()],
             "body_b64": base64.b64encode(body).decode("ascii"),
+            "client_port": self.client_address[1],
         }
         line = json.dumps(record) + "\n"
         with lock:
@@ -130,6 +133,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         self.wfile.write(payload)
+        linger = answer.get("linger_close_ms")
+        if linger:
+            self.wfile.flush()
+            time.sleep(int(linger) / 1000.0)
+            self.close_connection = True
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
 

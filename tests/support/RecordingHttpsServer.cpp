@@ -142,6 +142,8 @@ void RecordingHttpsServer::writeTable()
             entry.insert(QStringLiteral("cut_after"), a.cutAfter);
         if (a.times > 0)
             entry.insert(QStringLiteral("times"), a.times);
+        if (a.lingerCloseMs > 0)
+            entry.insert(QStringLiteral("linger_close_ms"), a.lingerCloseMs);
         table.append(entry);
     }
     // The server re-reads the table for every request: replace it in one step.
@@ -183,6 +185,7 @@ QList<RecordedRequest> RecordingHttpsServer::requests() const
             r.headers.append({pair.at(0).toString().toLatin1(), pair.at(1).toString().toUtf8()});
         }
         r.body = QByteArray::fromBase64(o.value(QStringLiteral("body_b64")).toString().toLatin1());
+        r.clientPort = o.value(QStringLiteral("client_port")).toInt();
         result.append(r);
     }
     return result;

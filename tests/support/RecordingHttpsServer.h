@@ -22,6 +22,7 @@ struct RecordedRequest {
     QByteArray target; // path with query, exactly as the client sent it (still percent-encoded)
     QList<QPair<QByteArray, QByteArray>> headers; // in the order sent
     QByteArray body;
+    int clientPort = 0; // tells the client's connections apart
 
     QByteArray path() const;  // the target up to "?"
     QByteArray query() const; // the target after "?" (empty without one)
@@ -49,6 +50,9 @@ struct ScriptedAnswer {
     int cutAfter = -1;
     // Above 0: the answer serves at most this many requests.
     int times = 0;
+    // Above 0: after the answer the connection stays open, reading nothing, for this long and
+    // is then closed without notice.
+    int lingerCloseMs = 0;
 
     // A JSON answer with "Content-Type: application/json".
     static ScriptedAnswer json(const QByteArray& method, const QByteArray& path, int status, const QByteArray& body);

@@ -488,6 +488,65 @@ TEST_P(DownloadPaths, StallingSinkKeepsMemoryBounded)
     EXPECT_LT(peak - before, 32 * 1024) << "resident before " << before << " KiB, peak " << peak << " KiB";
 }
 
+// Downloads one after another reuse the connection of their identity: one per client
+// certificate, as for every other request of the transport.
+TEST_P(DownloadPaths, ConnectionsAreReusedPerIdentity)
+{
+    const hxtest::IssuedCertificate client = factory->issue("client-a", {}, hxtest::CertUsage::Client);
+    const auto download = [&](bool withCertificate) {
+        QNetworkRequest request(url("/files/blob.bin"));
+        if (withCertificate) {
+            QSslConfiguration tls = request.sslConfiguration();
+            tls.setLocalCertificate(client.certificate());
+            tls.setPrivateKey(client.key());
+            request.setSslConfiguration(tls);
+        }
+        auto sink = std::make_shared<QBuffer>();
+        sink->open(QIODevice::ReadWrite);
+        const NetworkReply reply = get(request, sink);
+        EXPECT_TRUE(reply.errorString.isEmpty()) << reply.errorMessage().toStdString();
+        EXPECT_EQ(sink->data(), resource);
+    };
+    download(false);
+    download(true);
+    download(false);
+    download(true);
+    const QStringList log = accessLog(4);
+    ASSERT_EQ(log.size(), 4);
+    const auto connection = [](const QString& line) { return line.section("conn=", 1).section(' ', 0, 0); };
+    EXPECT_EQ(connection(log[0]), connection(log[2]));
+    EXPECT_EQ(connection(log[1]), connection(log[3]));
+    EXPECT_NE(connection(log[0]), connection(log[1]));
+    EXPECT_TRUE(log[3].contains("client=\"" + QString(client.serialHex) + "\"")) << log[3].toStdString();
+}
+
+// A kept connection that the server drops just as it is chosen: the download goes again on a
+// new connection, unnoticed by the exchange.
+TEST_P(DownloadPaths, AKeptConnectionTheServerDropsIsReplaced)
+{
+    hxtest::ScriptedAnswer first;
+    first.path = "/first";
+    first.body = "one";
+    first.lingerCloseMs = 400;
+    hxtest::ScriptedAnswer second;
+    second.path = "/second";
+    second.body = resource;
+    scripted.addAnswer(first);
+    scripted.addAnswer(second);
+    auto sink = std::make_shared<QBuffer>();
+    sink->open(QIODevice::ReadWrite);
+    EXPECT_TRUE(get(QNetworkRequest(scriptedUrl("/first")), sink).errorString.isEmpty());
+    sink->buffer().clear();
+    sink->seek(0);
+    const NetworkReply reply = get(QNetworkRequest(scriptedUrl("/second")), sink);
+    ASSERT_TRUE(reply.errorString.isEmpty()) << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.retries, 0);
+    EXPECT_EQ(sink->data(), resource);
+    const QList<hxtest::RecordedRequest> recorded = scripted.requests();
+    ASSERT_EQ(recorded.size(), 2);
+    EXPECT_NE(recorded[0].clientPort, recorded[1].clientPort);
+}
+
 // The receiver of an asynchronous download goes away: the exchange is aborted, the callback
 // never runs and the connection is dropped.
 TEST_P(DownloadPaths, GoneReceiverAbortsTheDownload)

@@ -205,6 +205,29 @@ TEST(HttpResponseReader, FieldsAreJoinedAsTheAccessManagerJoinsThem)
     EXPECT_EQ(out.reader.framing(), Framing::None);
 }
 
+TEST(HttpResponseReader, WhetherTheConnectionMayCarryAnotherRequest)
+{
+    const struct {
+        QByteArray head;
+        bool keepsAlive;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true},
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", false},
+        {"HTTP/1.1 200 OK\r\nConnection: keep-alive, Close\r\nContent-Length: 0\r\n\r\n", false},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", true},
+        {"HTTP/1.1 200 OK\r\n\r\n", false}, // the body runs to the close
+        {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", false},
+        {"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head.toStdString());
+        Outcome out;
+        readAll(c.head, 0, false, 64, &out);
+        ASSERT_TRUE(out.headRead);
+        EXPECT_EQ(out.reader.keepsAlive(), c.keepsAlive);
+    }
+}
+
 // The reader never takes more off the source than the head and the body it was asked for
 // need, beyond one read's worth, and hands over what it took past the head first.
 TEST(HttpResponseReader, BytesReadWithTheHeadComeFirstAndAreCounted)

@@ -464,3 +464,20 @@ TEST_F(DirectTls, ConnectionFailuresAreReportedLikeQtsSocket)
     EXPECT_FALSE(connects(QStringLiteral("no-such-host.invalid"), 443, serverContext(), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// A peer that has gone makes writes fail; it never ends the process (SIGPIPE).
+TEST_F(DirectTls, WritingToAPeerThatIsGoneFails)
+{
+    const IssuedCertificate leaf = issue(QStringLiteral("localhost"), {QStringLiteral("localhost")});
+    std::unique_ptr<hxtest::Peer> server = startServer(leaf);
+    HX::SslSocketHandle socket = open(QStringLiteral("localhost"), server->port(), serverContext());
+    ASSERT_TRUE(socket);
+    server->stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const QByteArray block(1 << 20, 'x');
+    qint64 last = 0;
+    for (int attempt = 0; attempt < 5 && last != -1; ++attempt)
+        last = socket->writeRawData(block.constData(), block.size());
+    EXPECT_EQ(last, -1);
+    EXPECT_NE(socket->state(), QAbstractSocket::ConnectedState);
+}
