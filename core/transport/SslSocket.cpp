@@ -27,8 +27,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -96,6 +98,64 @@ void throttleSleep(qint64 ms)
 {
     sleepUnlessShutdown(std::chrono::milliseconds(ms));
 }
+
+// Sums chunks into a CRC on a thread of its own, one chunk at a time and in order: sum() waits
+// for the chunk before, so that the buffer used two chunks ago is free again when it returns.
+// The destructor waits for the last chunk.
+class ChunkSummer {
+public:
+    explicit ChunkSummer(HX::CRC32* crc)
+        : m_crc(crc), m_thread([this] { run(); })
+    {
+    }
+    ~ChunkSummer()
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_idle.wait(lock, [this] { return !m_busy; });
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    void sum(const char* data, qint64 length)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_idle.wait(lock, [this] { return !m_busy; });
+            m_data = data;
+            m_length = length;
+            m_busy = true;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_busy || m_stop; });
+            if (!m_busy)
+                return;
+            lock.unlock();
+            m_crc->accumulateDataToCRC32(reinterpret_cast<const unsigned char*>(m_data), m_length);
+            lock.lock();
+            m_busy = false;
+            m_idle.notify_one();
+        }
+    }
+
+    HX::CRC32* m_crc;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    const char* m_data = nullptr;
+    qint64 m_length = 0;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -322,16 +382,31 @@ int SslSocket::readRawDataAndWriteToFile(QIODevice& device, qint64 length, HX::C
         return 0;
     if (length < 0)
         return -1;
-    std::vector<char> buffer(kChunkSize);
+    // With a CRC over more than one chunk, each chunk is summed on a helper thread while the
+    // next one is read into the other buffer: the sum costs as much as the transfer itself.
+    // Declared before the summer, so that they outlive its last chunk.
+    std::vector<char> buffers[2];
+    std::unique_ptr<ChunkSummer> summer;
+    if (crc && length > kChunkSize)
+        summer = std::make_unique<ChunkSummer>(crc);
+    buffers[0].resize(kChunkSize);
+    if (summer)
+        buffers[1].resize(kChunkSize);
+    int current = 0;
     qint64 remaining = length;
     while (remaining > 0) {
-        const qint64 n = readRawData(buffer.data(), std::min(remaining, kChunkSize));
+        char* buffer = buffers[current].data();
+        const qint64 n = readRawData(buffer, std::min(remaining, kChunkSize));
         if (n < 0)
             return static_cast<int>(n);
-        if (n == 0 || device.write(buffer.data(), n) != n)
+        if (n == 0 || device.write(buffer, n) != n)
             return -1;
-        if (crc)
-            crc->accumulateDataToCRC32(reinterpret_cast<const unsigned char*>(buffer.data()), n);
+        if (summer) {
+            summer->sum(buffer, n);
+            current ^= 1;
+        } else if (crc) {
+            crc->accumulateDataToCRC32(reinterpret_cast<const unsigned char*>(buffer), n);
+        }
         remaining -= n;
     }
     return 0;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -480,4 +481,43 @@ TEST_F(DirectTls, WritingToAPeerThatIsGoneFails)
         last = socket->writeRawData(block.constData(), block.size());
     EXPECT_EQ(last, -1);
     EXPECT_NE(socket->state(), QAbstractSocket::ConnectedState);
+}
+
+// A transfer that ends early, with chunks still being summed: the copy fails, and what came
+// was written and summed in order.
+TEST_F(DirectTls, ATransferThatEndsEarlyFailsAfterWhatCame)
+{
+    const QString folder = hxtest::tempPath(QStringLiteral("short"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray data(3 * 1024 * 1024 + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char((i * 7919) >> 3);
+    QFile file(folder + QStringLiteral("/part.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(data), data.size());
+    file.close();
+    const IssuedCertificate leaf = issue(QStringLiteral("localhost"), {QStringLiteral("localhost")});
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    std::unique_ptr<hxtest::Peer> server = startServer(leaf, {QStringLiteral("-WWW")});
+    QDir::setCurrent(previous);
+    HX::SslSocketHandle socket = open(QStringLiteral("localhost"), server->port(), serverContext());
+    ASSERT_TRUE(socket);
+    const QByteArray get = "GET /part.bin HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(socket->writeRawData(get.constData(), get.size()), get.size());
+    QByteArray header;
+    while (!header.endsWith("\r\n\r\n") && header.size() < 4096) {
+        char c;
+        ASSERT_EQ(socket->readRawData(&c, 1), 1);
+        header.append(c);
+    }
+    socket->setIOTimeout(2000);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    HX::CRC32 crc;
+    EXPECT_LT(socket->readRawDataAndWriteToFile(sink, 4 * 1024 * 1024, &crc), 0);
+    EXPECT_EQ(sink.data(), data);
+    HX::CRC32 expected;
+    expected.accumulateDataToCRC32(data);
+    EXPECT_EQ(crc.crc, expected.crc);
 }
