@@ -45,7 +45,6 @@ public:
     // An idle connection to that origin with the same TLS settings that still stands, or none.
     std::unique_ptr<Connection> take(const QString& origin, const QSslConfiguration& configuration);
     void put(std::unique_ptr<Connection> connection);
-    int idleCount() const { return int(m_idle.size()); }
 
     explicit DownloadConnections(QObject* parent);
     ~DownloadConnections() override;
