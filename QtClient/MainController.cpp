@@ -39,8 +39,8 @@ QDateTime now()
 
 MainController::MainController()
     : m_processingTimer(this)
-    , m_userNotificationCleanupTimer(this)
     , m_lastFullVerification(epochStart())
+    , m_userNotificationCleanupTimer(this)
     , m_lastFileVaultCheck(epochStart())
 {
     HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
