@@ -4,6 +4,8 @@
 #include <QQmlContext>
 #include <QtQml>
 
+#include "portal/src/controls/ScrollbarActivity.h"
+#include "portal/src/controls/ScrollbarState.h"
 #include "portal/src/screens/RunningApplicationsListState.h"
 #include "portal/src/screens/fileset/DesktopFilesetDetailsScreenState.h"
 #include "portal/src/screens/fileset/FilesetActionsState.h"
@@ -27,6 +29,9 @@ void registerScreenTypes()
     qmlRegisterUncreatableType<DesktopRebootModalState>(uri, 1, 0, "DesktopRebootModalState", why);
     qmlRegisterUncreatableType<DesktopLockedDeviceModalState>(uri, 1, 0, "DesktopLockedDeviceModalState", why);
     qmlRegisterUncreatableType<RunningApplicationsListState>(uri, 1, 0, "RunningApplicationsListState", why);
+    // The common controls make their own.
+    qmlRegisterType<ScrollbarActivity>(uri, 1, 0, "ScrollbarActivity");
+    qmlRegisterType<ScrollbarState>(uri, 1, 0, "ScrollbarState");
 }
 
 } // namespace
@@ -36,6 +41,11 @@ KioskApp::KioskApp(ServerApi& api, std::unique_ptr<Translate> translate, const U
     : m_state(std::make_unique<KioskAppState>(api, std::move(translate), uiSettings, windowOptions)),
       m_screens(std::make_unique<PortalScreens>(api, *m_state, [this] { return window(); }))
 {
+}
+
+void KioskApp::registerQmlTypes()
+{
+    registerScreenTypes();
 }
 
 KioskApp::~KioskApp()

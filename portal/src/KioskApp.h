@@ -17,6 +17,8 @@ public:
              const WindowOptions& windowOptions);
     ~KioskApp();
 
+    // The portal's own QML types, once per process (start does it too).
+    static void registerQmlTypes();
     // False when the screens could not be loaded (the engine's warnings say why).
     bool start();
     QQuickWindow* window() const;
@@ -24,6 +26,9 @@ public:
     // The screens' factory of their state objects, the context property "screens".
     PortalScreens& screens() { return *m_screens; }
     QQmlApplicationEngine& engine() { return m_engine; }
+    // The home screen's hand-over of the branding it read: replaces the settings and re-themes
+    // every screen at once.
+    void _onChangeUiSettings(const UiSettingsModel& settings) { m_state->setUiSettings(settings); }
 
 private:
     std::unique_ptr<KioskAppState> m_state;

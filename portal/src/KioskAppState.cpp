@@ -10,6 +10,7 @@ KioskAppState::KioskAppState(ServerApi& api, std::unique_ptr<Translate> translat
       m_api(api),
       m_translate(std::move(translate)),
       m_uiSettings(std::move(uiSettings)),
+      m_theme(LightTheme(m_uiSettings.primaryColor).theme()),
       m_windowOptions(std::move(windowOptions))
 {
     connect(&m_api, &ServerApi::updated, this, [this](ServerUpdate update) {
@@ -48,6 +49,7 @@ QString KioskAppState::connectionErrorMessage() const
 void KioskAppState::setUiSettings(const UiSettingsModel& settings)
 {
     m_uiSettings = settings;
+    m_theme = LightTheme(m_uiSettings.primaryColor).theme();
     Q_EMIT changed();
 }
 

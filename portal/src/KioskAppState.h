@@ -4,6 +4,7 @@
 
 #include "portal/src/api/ServerApi.h"
 #include "portal/src/services/OpenUrlService.h"
+#include "portal/src/themes/LightTheme.h"
 #include "portal/src/themes/UiSettingsModel.h"
 #include "portal/src/utils/Translate.h"
 #include "portal/src/utils/WindowOptions.h"
@@ -18,6 +19,8 @@ class KioskAppState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString appName READ appName NOTIFY changed)
     Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY changed)
+    // The text and icon colour on the primary colour: white on a dark one, black on a light one.
+    Q_PROPERTY(QColor onPrimaryColor READ onPrimaryColor NOTIFY changed)
     Q_PROPERTY(QString language READ language CONSTANT)
     Q_PROPERTY(int windowWidth READ windowWidth CONSTANT)
     Q_PROPERTY(int windowHeight READ windowHeight CONSTANT)
@@ -29,7 +32,10 @@ public:
                   WindowOptions windowOptions, QObject* parent = nullptr);
 
     QString appName() const { return m_uiSettings.applicationName; }
-    QColor primaryColor() const { return m_uiSettings.primaryColor; }
+    QColor primaryColor() const { return m_theme.primary; }
+    QColor onPrimaryColor() const { return m_theme.onPrimary; }
+    const PortalTheme& theme() const { return m_theme; }
+    const UiSettingsModel& uiSettings() const { return m_uiSettings; }
     QString language() const { return m_translate->localeName(); }
     int windowWidth() const { return m_windowOptions.size.width(); }
     int windowHeight() const { return m_windowOptions.size.height(); }
@@ -48,6 +54,7 @@ public:
     void setOpenUrlService(OpenUrlService* service) { m_openUrlService = service; }
 
     const Translate& translate() const { return *m_translate; }
+    // New branding: the theme is made again from its main colour and every screen redraws.
     void setUiSettings(const UiSettingsModel& settings);
 
 Q_SIGNALS:
@@ -60,6 +67,7 @@ private:
     ServerApi& m_api;
     std::unique_ptr<Translate> m_translate;
     UiSettingsModel m_uiSettings;
+    PortalTheme m_theme;
     WindowOptions m_windowOptions;
     OpenUrlService* m_openUrlService = nullptr;
 };

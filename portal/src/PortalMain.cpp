@@ -1,5 +1,6 @@
 #include "portal/src/PortalMain.h"
 
+#include "portal/src/AppExitListener.h"
 #include "portal/src/DependencyContainer.h"
 #include "portal/src/KioskApp.h"
 #include "portal/src/api/HxcldServerApi.h"
@@ -10,6 +11,7 @@
 #include "portal/src/services/DesktopPlatformService.h"
 #include "portal/src/services/DesktopRunningApplicationsService.h"
 #include "portal/src/services/DesktopSystemTray.h"
+#include "portal/src/services/BundlePackageInfoService.h"
 #include "portal/src/services/DesktopWindowManager.h"
 #include "portal/src/services/HxcldConfigurationServicePList.h"
 #include "portal/src/services/IpAddressFinderMac.h"
@@ -17,6 +19,7 @@
 #include "portal/src/utils/KioskLogger.h"
 #include "portal/src/utils/LocaleResolution.h"
 #include "portal/src/utils/PrefixLogger.h"
+#include "portal/src/screens/home/VppInvites.h"
 #include "portal/src/utils/TranslateDelegate.h"
 
 #include <QCoreApplication>
@@ -77,7 +80,35 @@ void runVerifyMode(HxcldServerApi& api, bool silent, const std::shared_ptr<Prefi
     });
 }
 
+// Runs the event loop until done holds or waitMs has passed.
+void waitBounded(const std::function<bool()>& done, int waitMs)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(waitMs);
+    while (!done() && deadline.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 } // namespace
+
+bool allowUserDataCollection(const ServerApi& api)
+{
+    const auto& state = api.controllerState();
+    return state && state->allowUserDataCollection.value_or(true);
+}
+
+AppUsageServiceFactory& appUsageServiceFactory()
+{
+    static AppUsageServiceFactory factory;
+    return factory;
+}
+
+int& appUsageWaitMs()
+{
+    static int value = 5000;
+    return value;
+}
 
 int& verifyWaitMs()
 {
@@ -139,12 +170,45 @@ bool main(const QStringList& arguments, MethodChannelMessenger& messenger)
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
         display = QGuiApplication::primaryScreen()->size();
     const WindowOptions options = getDefaultWindowOptions(display, uiSettings);
+    container.put<LocalNotificationsService>(std::make_shared<DesktopLocalNotificationsService>());
+
+    // Usage is recorded from before the first screen until the operating system quits the portal.
+    std::shared_ptr<AppUsageService> appUsage;
+    if (appUsageServiceFactory()) {
+        std::weak_ptr<HxcldServerApi> weakApi = api;
+        appUsage = appUsageServiceFactory()(*platform, [weakApi] {
+            const auto strongApi = weakApi.lock();
+            return strongApi && allowUserDataCollection(*strongApi);
+        }, messenger);
+    }
+    if (appUsage) {
+        auto started = std::make_shared<bool>(false);
+        appUsage->start([started] { *started = true; });
+        waitBounded([started] { return *started; }, appUsageWaitMs());
+        if (!*started)
+            log->w(QStringLiteral("Application usage did not start in time; going on"));
+        container.put<AppUsageService>(appUsage);
+        std::weak_ptr<AppUsageService> weakUsage = appUsage;
+        auto* exitListener = new AppExitListener(
+            [weakUsage](std::function<void()> allowExit) {
+                if (auto usage = weakUsage.lock())
+                    usage->stop(std::move(allowExit));
+                else
+                    allowExit();
+            },
+            appUsageWaitMs());
+        exitListener->setParent(QCoreApplication::instance());
+    }
+
+    container.putFactory<PackageInfoService>([] { return std::make_shared<BundlePackageInfoService>(); });
     const QString language = resolvePortalLocale(QLocale::system()).left(2);
     auto shell = std::make_shared<KioskApp>(*api, TranslateDelegate::load(QLocale(language)), uiSettings, options);
     shell->state().setOpenUrlService(openUrl.get());
     if (!shell->start())
         return false;
     container.put<KioskApp>(shell);
+    // The holder the screens already share; owned with the shell.
+    container.put<VppInvites>(std::shared_ptr<VppInvites>(shell, &shell->screens().invites()));
 
     // The menu-bar icon, when the runner offers one.
     if (auto* facility = container.get<TrayFacility>()) {
@@ -169,7 +233,6 @@ bool main(const QStringList& arguments, MethodChannelMessenger& messenger)
         reply(MethodReply::value());
     });
 
-    container.put<LocalNotificationsService>(std::make_shared<DesktopLocalNotificationsService>());
     return true;
 }
 

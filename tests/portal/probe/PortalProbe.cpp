@@ -2,20 +2,62 @@
 // for the runner (the application object and its answer to "getLoggedInUserName") and hands
 // the remaining arguments to App's entry.
 //   hx_portal_probe ROOT [portal arguments...]   ROOT: the system root the portal reads below
+//   hx_portal_probe --usage ROOT [...]   the whole start-up on an offscreen window, with an
+//       application-usage service that prints its steps, and a quit asked for at once
 #include "portal/src/PortalMain.h"
 #include "portal/src/channels/MethodChannel.h"
 
 #include "core/foundation/SystemRoot.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// Answers each step a little later, as the runner does.
+class PrintingAppUsage : public AppUsageService {
+public:
+    void start(std::function<void()> done) override
+    {
+        say("usage start");
+        QTimer::singleShot(200, [done] { say("usage started"), done(); });
+    }
+    void stop(std::function<void()> done) override
+    {
+        say("usage stop");
+        QTimer::singleShot(200, [done] { say("usage stopped"), done(); });
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
+    const bool usage = argc > 1 && QByteArray(argv[1]) == "--usage";
+    if (usage)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        usage ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
+    QStringList arguments = app.arguments().mid(usage ? 2 : 1);
     if (arguments.isEmpty())
         return 2;
+    if (usage) {
+        PortalMain::appUsageServiceFactory() = [](KioskPlatformService&, std::function<bool()>, MethodChannelMessenger&) {
+            return std::make_shared<PrintingAppUsage>();
+        };
+    }
     HX::setSystemRoot(arguments.takeFirst());
     MethodChannel(KioskChannels::kNative, MethodChannelMessenger::Side::Runner)
         .setMethodCallHandler([](const QString& method, const QVariant&, MethodChannelMessenger::ReplyCallback reply) {
@@ -24,5 +66,15 @@ int main(int argc, char** argv)
         });
     if (!PortalMain::main(arguments))
         return 3;
-    return app.exec();
+    if (usage) {
+        say("ui started");
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    }
+    const int code = app.exec();
+    if (usage) {
+        say("exited");
+        // As the runner ends: the screens and the services are not torn down one by one.
+        PortalMain::exitApp(code);
+    }
+    return code;
 }

@@ -2,6 +2,7 @@
 // the cut text's tooltip, the split button's path through the connection check, and the
 // message strips waiting in line.
 #include "portal/src/KioskApp.h"
+#include "portal/src/controls/ScrollbarActivity.h"
 #include "portal/src/api/HxcldServerApi.h"
 #include "portal/src/services/DesktopOpenUrlService.h"
 #include "portal/src/services/DesktopPlatformService.h"
@@ -184,6 +185,48 @@ TEST_F(Controls, MessageStripsWaitInLine)
     EXPECT_EQ(bar->property("currentText").toString(), "Pages successfully installed");
     // A success strip goes by itself after its 3 seconds.
     ASSERT_TRUE(waitUntil([&] { return !bar->property("showing").toBool(); }, 6000));
+}
+
+TEST_F(Controls, MultiScrollbarGutterFollowsTheBarInUse)
+{
+    ScrollbarActivity::pauseMs() = 100;
+    QQuickItem* root = scene(R"(
+        MultiScrollbar { objectName: "area"; width: 400; height: 300; contentWidth: 1200; contentHeight: 2000
+            Rectangle { width: 1200; height: 2000; color: "#DDEEFF" } })");
+    ScrollbarActivity::pauseMs() = 600;
+    ASSERT_TRUE(root);
+    auto* area = find<QQuickItem>(root, "area");
+    auto* verticalBar = find<QQuickItem>(root, "verticalScrollbar");
+    auto* verticalGutter = find<QQuickItem>(root, "verticalGutter");
+    auto* horizontalGutter = find<QQuickItem>(root, "horizontalGutter");
+    auto* verticalView = find<QQuickItem>(root, "verticalView");
+    ASSERT_TRUE(area && verticalBar && verticalGutter && horizontalGutter && verticalView);
+    EXPECT_EQ(verticalGutter->width(), 12);
+    EXPECT_EQ(horizontalGutter->height(), 12);
+    EXPECT_EQ(verticalGutter->opacity(), 0);
+
+    // Over the vertical bar: its gutter shows, the other one stays hidden.
+    const QPointF overBar = verticalBar->mapToScene(QPointF(verticalBar->width() / 2, verticalBar->height() / 2));
+    QTest::mouseMove(shell->window(), overBar.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return verticalGutter->opacity() == 1; }));
+    EXPECT_EQ(horizontalGutter->opacity(), 0);
+
+    // Away from it: gone again after the pause and the fade.
+    QTest::mouseMove(shell->window(), area->mapToScene(QPointF(50, 50)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return verticalGutter->opacity() == 0; }));
+
+    // Scrolling the content shows the vertical gutter while it moves.
+    QObject* state = area->property("verticalState").value<QObject*>();
+    ASSERT_TRUE(state);
+    bool sawScrolling = false;
+    QMetaObject::invokeMethod(verticalView, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -3000));
+    ASSERT_TRUE(waitUntil([&] {
+        sawScrolling = sawScrolling || state->property("isScrolling").toBool();
+        return sawScrolling;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !state->property("isScrolling").toBool(); }, 15000));
+    EXPECT_GT(verticalView->property("contentY").toReal(), 0);
+    EXPECT_FALSE(area->property("horizontalState").value<QObject*>()->property("inUse").toBool());
 }
 
 } // namespace

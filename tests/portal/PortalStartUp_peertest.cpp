@@ -1,0 +1,41 @@
+// The portal's whole start-up as a process against the fake daemon: application usage has
+// started before the user interface is up, and a quit waits for its stop before the process
+// ends.
+#include "support/FakeDaemon.h"
+#include "support/PortalTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using namespace portaltest;
+
+TEST(PortalStartUp, UsageStartsBeforeTheScreensAndStopsBeforeTheExit)
+{
+    FakeDaemon daemon;
+    ASSERT_TRUE(daemon.started());
+    daemon.greet(QJsonDocument::fromJson(readFile(testdata("controller_state.json"))).object());
+    QDir().mkpath(rootPath("/usr/local/etc"));
+    QByteArray err;
+    ASSERT_EQ(runPython({testdata("make_plist.py"), "xml", rootPath("/usr/local/etc/hxcld.plist")}, nullptr, &err,
+                        QJsonDocument(QJsonObject{{"kioskPort", daemon.port()}}).toJson()),
+              0)
+        << err.toStdString();
+
+    QByteArray out;
+    const int code = run(HX_PORTAL_PROBE, {"--usage", rootPath("/")}, &out, &err, {}, 60000);
+    ASSERT_EQ(code, 0) << out.toStdString() << err.toStdString();
+    QList<QByteArray> steps;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("usage ") || line == "ui started" || line == "exited")
+            steps.append(line);
+    EXPECT_EQ(steps, (QList<QByteArray>{"usage start", "usage started", "ui started", "usage stop", "usage stopped",
+                                        "exited"}))
+        << out.toStdString();
+}
+
+} // namespace
