@@ -11,8 +11,10 @@ AppExitListener::AppExitListener(std::function<void(std::function<void()>)> onEx
       m_quit(std::move(quit)),
       m_target(target ? target : QCoreApplication::instance())
 {
+    // Ends the loop itself: a second quit would close the windows first, and the main window
+    // refuses to close while the home screen keeps it (it only hides).
     if (!m_quit)
-        m_quit = [] { QCoreApplication::quit(); };
+        m_quit = [] { QCoreApplication::exit(0); };
     if (m_target)
         m_target->installEventFilter(this);
 }

@@ -13,7 +13,7 @@ class AppExitListener : public QObject {
     Q_OBJECT
 public:
     // onExitRequested gets a callback to run when its work is done.
-    // quit asks for the quit again once allowed (QCoreApplication::quit when none); target is
+    // quit ends the application once allowed (QCoreApplication::exit when none); target is
     // the object whose quit events are held (the application when none).
     AppExitListener(std::function<void(std::function<void()> allowExit)> onExitRequested, int timeoutMs = 5000,
                     std::function<void()> quit = {}, QObject* target = nullptr);

@@ -1,6 +1,6 @@
 // The portal's whole start-up as a process against the fake daemon: application usage has
 // started before the user interface is up, and a quit waits for its stop before the process
-// ends.
+// ends, also while the main window refuses to close (the home screen only hides it).
 #include "support/FakeDaemon.h"
 #include "support/PortalTestEnvironment.h"
 

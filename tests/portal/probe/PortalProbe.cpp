@@ -3,8 +3,12 @@
 // the remaining arguments to App's entry.
 //   hx_portal_probe ROOT [portal arguments...]   ROOT: the system root the portal reads below
 //   hx_portal_probe --usage ROOT [...]   the whole start-up on an offscreen window, with an
-//       application-usage service that prints its steps, and a quit asked for at once
+//       application-usage service that prints its steps, the window kept open as the home
+//       screen keeps it, and a quit asked for at once
+#include "portal/src/DependencyContainer.h"
+#include "portal/src/KioskApp.h"
 #include "portal/src/PortalMain.h"
+#include "portal/src/services/DesktopWindowManager.h"
 #include "portal/src/channels/MethodChannel.h"
 
 #include "core/foundation/SystemRoot.h"
@@ -66,7 +70,11 @@ int main(int argc, char** argv)
         });
     if (!PortalMain::main(arguments))
         return 3;
+    std::unique_ptr<DesktopWindowManager> windowManager;
     if (usage) {
+        windowManager = std::make_unique<DesktopWindowManager>(DependencyContainer::instance().get<KioskApp>()->window());
+        windowManager->setPreventClose();
+        windowManager->show();
         say("ui started");
         QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     }
