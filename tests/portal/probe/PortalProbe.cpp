@@ -8,7 +8,12 @@
 #include "portal/src/DependencyContainer.h"
 #include "portal/src/KioskApp.h"
 #include "portal/src/PortalMain.h"
+#include "portal/src/screens/home/VppInvites.h"
 #include "portal/src/services/DesktopWindowManager.h"
+#include "portal/src/services/InstallLockService.h"
+#include "portal/src/services/LocalNotificationsService.h"
+#include "portal/src/services/PackageInfoService.h"
+#include "portal/src/services/RunningApplicationsService.h"
 #include "portal/src/channels/MethodChannel.h"
 
 #include "core/foundation/SystemRoot.h"
@@ -76,6 +81,16 @@ int main(int argc, char** argv)
         windowManager->setPreventClose();
         windowManager->show();
         say("ui started");
+        // What the screens can take from the container.
+        DependencyContainer& container = DependencyContainer::instance();
+        std::printf("services:%s%s%s%s%s%s\n", container.get<ServerApi>() ? " api" : "",
+                    container.get<LocalNotificationsService>() ? " notifications" : "",
+                    container.get<InstallLockService>() ? " installLock" : "",
+                    container.get<RunningApplicationsService>() ? " runningApps" : "",
+                    container.get<VppInvites>() ? " invites" : "", container.get<AppUsageService>() ? " appUsage" : "");
+        if (auto* packageInfo = container.get<PackageInfoService>())
+            std::printf("version %s\n", qPrintable(packageInfo->getVersionInfo().version));
+        std::fflush(stdout);
         QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     }
     const int code = app.exec();
