@@ -66,10 +66,20 @@ ScrollBar {
     }
     onPositionChanged: used()
 
+    // Only the view's movement along this bar's own axis counts.
     Connections {
         target: bar.view
-        function onMovingChanged() {
-            activity.userScroll(!bar.view.moving)
+        enabled: !bar.horizontalBar
+        function onMovingVerticallyChanged() {
+            activity.userScroll(!bar.view.movingVertically)
+            bar.used()
+        }
+    }
+    Connections {
+        target: bar.view
+        enabled: bar.horizontalBar
+        function onMovingHorizontallyChanged() {
+            activity.userScroll(!bar.view.movingHorizontally)
             bar.used()
         }
     }

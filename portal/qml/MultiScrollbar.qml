@@ -1,6 +1,7 @@
-// A two-axis scrolling area: the content in a horizontal view inside a vertical one, each with
-// a CustomScrollbar, and a white gutter strip (12 wide on the right, 12 high at the bottom)
-// behind a bar while it is in use, fading over 300 ms.
+// A two-axis scrolling area: the content in one view that scrolls both ways, a CustomScrollbar
+// per axis, and a white gutter strip (12 wide on the right, 12 high at the bottom) behind a bar
+// while it is in use, fading over 300 ms. One view scrolls both axes; each bar follows the
+// view's movement along its own axis only.
 import QtQuick
 import QtQuick.Controls.Basic
 import Halvex.Portal 1.0
@@ -8,10 +9,9 @@ import Halvex.Portal 1.0
 Item {
     id: area
     default property alias content: holder.data
-    property alias contentWidth: inner.contentWidth
-    property alias contentHeight: outer.contentHeight
-    property alias verticalView: outer
-    property alias horizontalView: inner
+    property alias contentWidth: view.contentWidth
+    property alias contentHeight: view.contentHeight
+    property alias view: view
     readonly property ScrollbarState verticalState: verticalState
     readonly property ScrollbarState horizontalState: horizontalState
 
@@ -19,43 +19,31 @@ Item {
     ScrollbarState { id: horizontalState }
 
     Flickable {
-        id: outer
-        objectName: "verticalView"
+        id: view
+        objectName: "scrollView"
         anchors.fill: parent
         clip: true
-        flickableDirection: Flickable.VerticalFlick
+        flickableDirection: Flickable.AutoFlickIfNeeded
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: width
+        Item { id: holder; width: view.contentWidth; height: view.contentHeight }
 
-        Flickable {
-            id: inner
-            objectName: "horizontalView"
-            width: outer.width
-            height: outer.contentHeight
-            clip: true
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            contentHeight: height
-            Item { id: holder; width: inner.contentWidth; height: inner.contentHeight }
-            ScrollBar.horizontal: CustomScrollbar {
-                objectName: "horizontalScrollbar"
-                parent: area
-                z: 2
-                view: inner
-                x: 0
-                y: area.height - height
-                width: area.width
-                onScroll: function(active) { horizontalState.setIsScrolling(active) }
-                onHover: function(active) { horizontalState.setIsHovering(active) }
-                onDrag: function(active) { horizontalState.setIsDragging(active) }
-            }
+        ScrollBar.horizontal: CustomScrollbar {
+            objectName: "horizontalScrollbar"
+            parent: area
+            z: 2
+            view: view
+            x: 0
+            y: area.height - height
+            width: area.width
+            onScroll: function(active) { horizontalState.setIsScrolling(active) }
+            onHover: function(active) { horizontalState.setIsHovering(active) }
+            onDrag: function(active) { horizontalState.setIsDragging(active) }
         }
-
         ScrollBar.vertical: CustomScrollbar {
             objectName: "verticalScrollbar"
             parent: area
             z: 2
-            view: outer
+            view: view
             x: area.width - width
             y: 0
             height: area.height

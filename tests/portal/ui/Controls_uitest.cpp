@@ -199,7 +199,7 @@ TEST_F(Controls, MultiScrollbarGutterFollowsTheBarInUse)
     auto* verticalBar = find<QQuickItem>(root, "verticalScrollbar");
     auto* verticalGutter = find<QQuickItem>(root, "verticalGutter");
     auto* horizontalGutter = find<QQuickItem>(root, "horizontalGutter");
-    auto* verticalView = find<QQuickItem>(root, "verticalView");
+    auto* verticalView = find<QQuickItem>(root, "scrollView");
     ASSERT_TRUE(area && verticalBar && verticalGutter && horizontalGutter && verticalView);
     EXPECT_EQ(verticalGutter->width(), 12);
     EXPECT_EQ(horizontalGutter->height(), 12);
@@ -227,6 +227,50 @@ TEST_F(Controls, MultiScrollbarGutterFollowsTheBarInUse)
     ASSERT_TRUE(waitUntil([&] { return !state->property("isScrolling").toBool(); }, 15000));
     EXPECT_GT(verticalView->property("contentY").toReal(), 0);
     EXPECT_FALSE(area->property("horizontalState").value<QObject*>()->property("inUse").toBool());
+}
+
+TEST_F(Controls, MultiScrollbarEachAxisReportsOnlyItsOwnScrolling)
+{
+    QQuickItem* root = scene(R"(
+        MultiScrollbar { objectName: "area"; width: 400; height: 300; contentWidth: 1200; contentHeight: 2000
+            Rectangle { width: 1200; height: 2000; color: "#DDEEFF" } })");
+    ASSERT_TRUE(root);
+    auto* area = find<QQuickItem>(root, "area");
+    auto* view = find<QQuickItem>(root, "scrollView");
+    ASSERT_TRUE(area && view);
+    QObject* verticalState = area->property("verticalState").value<QObject*>();
+    QObject* horizontalState = area->property("horizontalState").value<QObject*>();
+    bool horizontalUsed = false;
+    const QPointF inside = area->mapToScene(QPointF(100, 100));
+    auto wheel = [&](QPoint angle) {
+        QWheelEvent event(inside, shell->window()->mapToGlobal(inside), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(shell->window(), &event);
+    };
+
+    // A vertical turn scrolls down and tells the vertical state only.
+    wheel(QPoint(0, -240));
+    ASSERT_TRUE(waitUntil([&] {
+        horizontalUsed = horizontalUsed || horizontalState->property("inUse").toBool();
+        return view->property("contentY").toReal() > 0 && !verticalState->property("isScrolling").toBool();
+    }, 15000));
+    EXPECT_EQ(view->property("contentX").toReal(), 0);
+    EXPECT_FALSE(horizontalUsed);
+
+    // A sideways fling scrolls right, tells the horizontal state and leaves the vertical
+    // position alone.
+    const qreal y = view->property("contentY").toReal();
+    bool horizontalScrolled = false;
+    bool verticalUsed = false;
+    QMetaObject::invokeMethod(view, "flick", Q_ARG(qreal, -3000), Q_ARG(qreal, 0));
+    ASSERT_TRUE(waitUntil([&] {
+        horizontalScrolled = horizontalScrolled || horizontalState->property("isScrolling").toBool();
+        verticalUsed = verticalUsed || verticalState->property("isScrolling").toBool();
+        return horizontalScrolled && !horizontalState->property("isScrolling").toBool();
+    }, 15000));
+    EXPECT_GT(view->property("contentX").toReal(), 0);
+    EXPECT_EQ(view->property("contentY").toReal(), y);
+    EXPECT_FALSE(verticalUsed);
 }
 
 } // namespace
