@@ -29,6 +29,7 @@
 #include "core/inventory/HardwareInfo.h"
 #include "core/inventory/InventoryScanner.h"
 #include "core/inventory/LoggedOnUsers.h"
+#include "core/platform/ApplicationBundleQuery.h"
 #include "core/platform/AccountDatabase.h"
 #include "core/platform/DirectoryServices.h"
 #include "core/platform/DnsServiceDiscovery.h"
@@ -158,6 +159,7 @@ void resetProcessState()
     HX::installFileAttributes(nullptr);
     HX::installNetworkStatus(nullptr);
     HX::installFontCatalog(nullptr);
+    HX::installApplicationBundleQuery(nullptr);
     HX::installSocketPeers(nullptr);
     HX::installDnsServiceDiscovery(nullptr);
     HX::ProcessLauncher::setInstance(nullptr);
