@@ -376,6 +376,32 @@ def read_abs(path):
         return f.read()
 
 
+def security_descriptors():
+    """Descriptor byte forms: QDataStream big-endian words and byte arrays."""
+    t = Target('SecurityDescriptor_fuzz')
+
+    def array(b):
+        return b'\xff\xff\xff\xff' if b is None else struct.pack('>I', len(b)) + b
+
+    def ace(words, sid):
+        w = [0] * 31
+        for k, v in words.items():
+            w[k] = v
+        return struct.pack('>31I', *w) + array(sid)
+
+    def descriptor(form, owner, group, entries):
+        return (struct.pack('>4I', len(owner or b''), len(group or b''), len(entries), form)
+                + array(owner) + array(group) + b''.join(entries))
+
+    allow = ace({0: 1, 1: 501, 3: 1, 4: 1, 5: 124, 6: 16, 8: 1, 9: 1}, bytes(range(16)))
+    deny = ace({0: 2, 2: 20, 5: 124, 6: 8, 11: 1, 21: 1, 22: 1}, b'S-1-5-18')
+    t.add('empty', b'')
+    t.add('form_only', descriptor(1, None, None, []))
+    t.add('sid_owner_two_entries', descriptor(2, b'S-1-5-21-1-2-3-500', b'S-1-5-32-544', [allow, deny]))
+    t.add('count_past_the_end', descriptor(1, bytes(16), bytes(16), [allow])[:8] + b'\xff\xff\xff\xff'
+          + descriptor(1, bytes(16), bytes(16), [allow])[12:])
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build')
     legacy_records()
@@ -394,6 +420,7 @@ def main():
     certificate_data(material)
     smart_groups_and_portal()
     installer_archives()
+    security_descriptors()
 
 
 if __name__ == '__main__':
