@@ -1052,5 +1052,9 @@ Arbeitsliste:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>%1 konnte nicht zur ZIP-Datei hinzugefügt werden: %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>keine Datei, kein Ordner und kein Link</translation>
+    </message>
 </context>
 </TS>

@@ -1052,5 +1052,9 @@ Lista de trabajo:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>No se pudo añadir %1 al archivo zip: %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>no es un archivo, una carpeta ni un enlace</translation>
+    </message>
 </context>
 </TS>

@@ -1052,5 +1052,9 @@ Liste de travail :
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>Impossible d’ajouter %1 au fichier zip : %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>ni un fichier, ni un dossier, ni un lien</translation>
+    </message>
 </context>
 </TS>

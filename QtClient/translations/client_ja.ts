@@ -1052,5 +1052,9 @@ Worklist:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>%1 を zip ファイルに追加できませんでした: %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>ファイル、フォルダ、リンクのいずれでもありません</translation>
+    </message>
 </context>
 </TS>

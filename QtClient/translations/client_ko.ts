@@ -1052,5 +1052,9 @@ Worklist:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>%1을(를) zip 파일에 추가하지 못했습니다: %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>파일, 폴더 또는 링크가 아닙니다</translation>
+    </message>
 </context>
 </TS>

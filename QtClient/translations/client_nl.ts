@@ -1052,5 +1052,9 @@ Werklijst:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>Kan %1 niet aan het zip-bestand toevoegen: %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>geen bestand, map of koppeling</translation>
+    </message>
 </context>
 </TS>

@@ -1052,5 +1052,9 @@ Arbetslista:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>Det gick inte att lägga till %1 i zip-filen: %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>inte en fil, mapp eller länk</translation>
+    </message>
 </context>
 </TS>

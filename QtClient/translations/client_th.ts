@@ -1052,5 +1052,9 @@ Worklist:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>เพิ่ม %1 ลงในไฟล์ zip ไม่สำเร็จ: %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>ไม่ใช่ไฟล์ โฟลเดอร์ หรือลิงก์</translation>
+    </message>
 </context>
 </TS>

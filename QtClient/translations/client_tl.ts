@@ -1052,5 +1052,9 @@ Listahan ng Gawain:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>Hindi naidagdag ang %1 sa zip file: %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>hindi file, folder, o link</translation>
+    </message>
 </context>
 </TS>

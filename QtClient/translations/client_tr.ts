@@ -1052,5 +1052,9 @@ Worklist:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>%1 zip dosyasına eklenemedi: %2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>dosya, klasör veya bağlantı değil</translation>
+    </message>
 </context>
 </TS>

@@ -1052,5 +1052,9 @@ Worklist:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>无法将 %1 添加到 zip 文件：%2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>不是文件、文件夹或链接</translation>
+    </message>
 </context>
 </TS>

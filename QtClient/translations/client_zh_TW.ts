@@ -1052,5 +1052,9 @@ Worklist:
         <source>Failed to add %1 to the zip file: %2</source>
         <translation>無法將 %1 加入 zip 檔案：%2</translation>
     </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>不是檔案、資料夾或連結</translation>
+    </message>
 </context>
 </TS>

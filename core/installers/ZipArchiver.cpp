@@ -100,7 +100,14 @@ bool ZipArchiver::unpackZip(const QString& zipPath, const QString& destination, 
             setError(error, refusal);
             return false;
         }
-        if (archive_entry_filetype(entry) == AE_IFLNK) {
+        // Only files, folders and links: a device node or pipe an archive claims is never made.
+        const mode_t type = archive_entry_filetype(entry);
+        if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
+            setError(error, QCoreApplication::translate("ZipArchiver", "Failed to extract file %1: %2")
+                                .arg(target, QCoreApplication::translate("ZipArchiver", "not a file, folder or link")));
+            return false;
+        }
+        if (type == AE_IFLNK) {
             const char* rawLink = archive_entry_symlink(entry);
             const QString link = rawLink ? QString::fromUtf8(rawLink) : QString();
             const QString folder = QFileInfo(target).path();

@@ -176,6 +176,32 @@ TEST(ZipArchiverPeerTest, MacMetadataIsSkippedOnlyWhenAsked)
                                          QStringLiteral("app/x.DS_Store.bak")}));
 }
 
+// bsdtar will not put a device into a zip archive (though it extracts one); python's zipfile
+// writes the mode an archive can claim.
+TEST(ZipArchiverPeerTest, DevicesAreNeverMade)
+{
+    const struct {
+        const char* label;
+        int mode;
+    } cases[] = {{"character device", 0020600}, {"block device", 0060600}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString zip = hxtest::tempPath(QStringLiteral("dev%1.zip").arg(n));
+        const QString script = QStringLiteral(
+            "import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+            "i = zipfile.ZipInfo('node'); i.create_system = 3; i.external_attr = int(sys.argv[2]) << 16\n"
+            "z.writestr(i, b'')\n"
+            "z.close()\n");
+        ASSERT_EQ(hxtest::runProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, zip, QString::number(c.mode)}), 0);
+        const QString destination = hxtest::tempPath(QStringLiteral("dev%1").arg(n++));
+        QString error;
+        EXPECT_FALSE(ZipArchiver::unpackZip(zip, destination, false, &error)) << c.label;
+        EXPECT_EQ(error, QStringLiteral("Failed to extract file %1/node: not a file, folder or link").arg(destination)) << c.label;
+        EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral("/node"))) << c.label;
+    }
+}
+
 TEST(ZipArchiverPeerTest, ArchiveFromPackZipReadsInBsdtar)
 {
     QByteArray zip;
