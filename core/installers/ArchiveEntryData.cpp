@@ -15,9 +15,8 @@ qint64 archiveEntryLimit(qint64 sourceSize)
 
 std::optional<QByteArray> readCurrentEntryData(struct archive* reader, struct archive_entry* entry, qint64 limit)
 {
-    if (!archive_entry_size_is_set(entry))
-        return std::nullopt;
-    const la_int64_t declared = archive_entry_size(entry);
+    // An entry that declares no size declares 0.
+    const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
     if (declared < 0 || declared > limit)
         return std::nullopt;
     // Grown as data arrives, so a false declared size costs no more than the data behind it.

@@ -15,8 +15,8 @@ namespace HX {
 // 16 MiB, since a compressed member may unpack larger than the archive that holds it.
 qint64 archiveEntryLimit(qint64 sourceSize);
 
-// The entry's data when it reads in full with exactly the declared size; nothing when the
-// declared size is unknown, above limit, or the data ends short or fails.
+// The entry's data when it reads in full with exactly the declared size (none declared counts
+// as 0); nothing when the declared size is above limit, or the data ends short or fails.
 std::optional<QByteArray> readCurrentEntryData(struct archive* reader, struct archive_entry* entry, qint64 limit);
 
 } // namespace HX
