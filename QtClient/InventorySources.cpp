@@ -1,5 +1,7 @@
 #include "QtClient/InventorySources.h"
 
+#include "core/installers/InstallerInfo.h"
+
 #include <QCoreApplication>
 
 namespace HX {
@@ -32,7 +34,7 @@ void InventorySources::resetToDefaults()
     policyInfo = [] { return JsonObjectList<HXIPolicy>(); };
     isMDMEnrolled = [] { return false; };
     filesetsForInventory = [] { return JsonObjectList<HXIFileset>(); };
-    installedApplications = [](QFutureWatcherBase*) { return JsonObjectList<HXIApplication>(); };
+    installedApplications = [](QFutureWatcherBase* watcher) { return InstallerInfo::enumerateInstalledProducts(watcher); };
 }
 
 } // namespace HX

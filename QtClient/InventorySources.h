@@ -58,7 +58,8 @@ public:
     // null) reports cancellation.
     std::function<JsonObjectList<HXIApplication>(QFutureWatcherBase*)> installedApplications;
 
-    // Every answer back to "nothing known".
+    // Every answer back to its default: "nothing known", except the installed applications,
+    // which the installers answer from the application bundle query.
     void resetToDefaults();
 
 Q_SIGNALS:

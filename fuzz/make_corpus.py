@@ -326,6 +326,82 @@ def smart_groups_and_portal():
         p.add('frame_' + name[:-5], b'\x07' + struct.pack('>I', len(body)) + body)
 
 
+def installer_archives():
+    """Small archives made by bsdtar and dpkg-deb for the zip, flat-package and Debian readers."""
+    with tempfile.TemporaryDirectory() as folder:
+        def put(relative, data):
+            path = os.path.join(folder, relative)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'wb') as f:
+                f.write(data)
+
+        def made(*args):
+            run(*args)
+
+        put('src/a.txt', b'alpha\n')
+        put('src/d/b.txt', b'beta\n' * 20)
+        os.symlink('a.txt', os.path.join(folder, 'src', 'link'))
+        z = Target('ZipArchive_fuzz')
+        made('bsdtar', '--format', 'zip', '-cf', os.path.join(folder, 'plain.zip'), '-C', os.path.join(folder, 'src'),
+             'a.txt', 'd', 'link')
+        z.add('files_folder_link', read_abs(os.path.join(folder, 'plain.zip')))
+        made('bsdtar', '--format', 'zip', '-P', '-cf', os.path.join(folder, 'escape.zip'), '-C', os.path.join(folder, 'src'),
+             '-s', '|^a.txt$|../evil.txt|', 'a.txt')
+        z.add('parent_entry', read_abs(os.path.join(folder, 'escape.zip')))
+        made('bsdtar', '--format', 'zip', '--options', 'zip:compression=store', '-cf', os.path.join(folder, 'store.zip'),
+             '-C', os.path.join(folder, 'src'), 'a.txt')
+        z.add('stored', read_abs(os.path.join(folder, 'store.zip')))
+
+        put('pkg/Distribution', b'<installer-gui-script/>')
+        put('pkg/a.pkg/PackageInfo', b'<?xml version="1.0"?><pkg-info identifier="com.example.a" version="1.0"/>')
+        put('pkg/b.pkg/PackageInfo', b'<pkg-info identifier="com.example.b"><payload/></pkg-info>')
+        x = Target('XarPackage_fuzz')
+        made('bsdtar', '--format', 'xar', '-cf', os.path.join(folder, 'product.pkg'), '-C', os.path.join(folder, 'pkg'),
+             'Distribution', 'a.pkg', 'b.pkg')
+        x.add('two_components', read_abs(os.path.join(folder, 'product.pkg')))
+
+        d = Target('DebianPackage_fuzz')
+        for compression in ('gzip', 'xz', 'zstd', 'none'):
+            tree = os.path.join(folder, 'deb-' + compression)
+            put(os.path.join(tree, 'DEBIAN', 'control'),
+                b'Package: seed\nVersion: 1:2.3-4\nArchitecture: all\nMaintainer: x <x@example.com>\nDescription: d\n')
+            put(os.path.join(tree, 'usr', 'share', 'doc', 'seed', 'readme'), b'payload\n')
+            out = tree + '.deb'
+            made('dpkg-deb', '-Z' + compression, '--root-owner-group', '--build', tree, out)
+            d.add('control_' + compression, read_abs(out))
+
+
+def read_abs(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def security_descriptors():
+    """Descriptor byte forms: QDataStream big-endian words and byte arrays."""
+    t = Target('SecurityDescriptor_fuzz')
+
+    def array(b):
+        return b'\xff\xff\xff\xff' if b is None else struct.pack('>I', len(b)) + b
+
+    def ace(words, sid):
+        w = [0] * 31
+        for k, v in words.items():
+            w[k] = v
+        return struct.pack('>31I', *w) + array(sid)
+
+    def descriptor(form, owner, group, entries):
+        return (struct.pack('>4I', len(owner or b''), len(group or b''), len(entries), form)
+                + array(owner) + array(group) + b''.join(entries))
+
+    allow = ace({0: 1, 1: 501, 3: 1, 4: 1, 5: 124, 6: 16, 8: 1, 9: 1}, bytes(range(16)))
+    deny = ace({0: 2, 2: 20, 5: 124, 6: 8, 11: 1, 21: 1, 22: 1}, b'S-1-5-18')
+    t.add('empty', b'')
+    t.add('form_only', descriptor(1, None, None, []))
+    t.add('sid_owner_two_entries', descriptor(2, b'S-1-5-21-1-2-3-500', b'S-1-5-32-544', [allow, deny]))
+    t.add('count_past_the_end', descriptor(1, bytes(16), bytes(16), [allow])[:8] + b'\xff\xff\xff\xff'
+          + descriptor(1, bytes(16), bytes(16), [allow])[12:])
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build')
     legacy_records()
@@ -343,6 +419,8 @@ def main():
     crypto(material)
     certificate_data(material)
     smart_groups_and_portal()
+    installer_archives()
+    security_descriptors()
 
 
 if __name__ == '__main__':

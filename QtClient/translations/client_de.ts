@@ -1022,4 +1022,39 @@ Arbeitsliste:
         <translation>Ausdruck</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>unbekannter libarchive-Fehler</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>%1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>%1 wird nicht außerhalb von %2 entpackt</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>Ordner %1 konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>Datei %1 konnte nicht entpackt werden: %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>Dateidaten für %1 konnten nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>%1 konnte nicht zur ZIP-Datei hinzugefügt werden: %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>keine Datei, kein Ordner und kein Link</translation>
+    </message>
+</context>
 </TS>

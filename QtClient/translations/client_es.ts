@@ -1022,4 +1022,39 @@ Lista de trabajo:
         <translation>Expresión</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>error desconocido de libarchive</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>No se pudo leer %1: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>Se rechaza extraer %1 fuera de %2</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>No se pudo crear la carpeta %1</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>No se pudo extraer el archivo %1: %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>No se pudieron escribir los datos del archivo %1: %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>No se pudo añadir %1 al archivo zip: %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>no es un archivo, una carpeta ni un enlace</translation>
+    </message>
+</context>
 </TS>

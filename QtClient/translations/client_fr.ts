@@ -1022,4 +1022,39 @@ Liste de travail :
         <translation>Expression</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>erreur libarchive inconnue</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>Impossible de lire %1 : %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>Refus d’extraire %1 en dehors de %2</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>Impossible de créer le dossier %1</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>Impossible d’extraire le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>Impossible d’écrire les données du fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>Impossible d’ajouter %1 au fichier zip : %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>ni un fichier, ni un dossier, ni un lien</translation>
+    </message>
+</context>
 </TS>

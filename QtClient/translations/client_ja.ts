@@ -1022,4 +1022,39 @@ Worklist:
         <translation>式</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>不明な libarchive エラー</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>%1 を読み取れませんでした: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>%1 を %2 の外に展開することは拒否されました</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>フォルダ %1 を作成できませんでした</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>ファイル %1 を展開できませんでした: %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>%1 のファイルデータを書き込めませんでした: %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>%1 を zip ファイルに追加できませんでした: %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>ファイル、フォルダ、リンクのいずれでもありません</translation>
+    </message>
+</context>
 </TS>

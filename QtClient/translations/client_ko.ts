@@ -1022,4 +1022,39 @@ Worklist:
         <translation>식</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>알 수 없는 libarchive 오류</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>%1을(를) 읽지 못했습니다: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>%1을(를) %2 외부에 추출하는 것을 거부합니다</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>폴더 %1을(를) 만들지 못했습니다</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>파일 %1을(를) 추출하지 못했습니다: %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>%1의 파일 데이터를 쓰지 못했습니다: %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>%1을(를) zip 파일에 추가하지 못했습니다: %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>파일, 폴더 또는 링크가 아닙니다</translation>
+    </message>
+</context>
 </TS>

@@ -1022,4 +1022,39 @@ Werklijst:
         <translation>Expressie</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>onbekende libarchive-fout</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>Kan %1 niet lezen: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>%1 wordt niet buiten %2 uitgepakt</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>Kan map %1 niet maken</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>Kan bestand %1 niet uitpakken: %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>Kan bestandsgegevens voor %1 niet schrijven: %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>Kan %1 niet aan het zip-bestand toevoegen: %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>geen bestand, map of koppeling</translation>
+    </message>
+</context>
 </TS>

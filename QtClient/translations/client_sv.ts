@@ -1022,4 +1022,39 @@ Arbetslista:
         <translation>Uttryck</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>okänt libarchive-fel</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>Det gick inte att läsa %1: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>Vägrar att packa upp %1 utanför %2</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>Det gick inte att skapa mappen %1</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>Det gick inte att packa upp filen %1: %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>Det gick inte att skriva fildata för %1: %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>Det gick inte att lägga till %1 i zip-filen: %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>inte en fil, mapp eller länk</translation>
+    </message>
+</context>
 </TS>

@@ -1022,4 +1022,39 @@ Worklist:
         <translation>นิพจน์</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>ข้อผิดพลาด libarchive ที่ไม่รู้จัก</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>อ่าน %1 ไม่สำเร็จ: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>ปฏิเสธการแตกไฟล์ %1 ออกนอก %2</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>สร้างโฟลเดอร์ %1 ไม่สำเร็จ</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>แตกไฟล์ %1 ไม่สำเร็จ: %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>เขียนข้อมูลไฟล์ของ %1 ไม่สำเร็จ: %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>เพิ่ม %1 ลงในไฟล์ zip ไม่สำเร็จ: %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>ไม่ใช่ไฟล์ โฟลเดอร์ หรือลิงก์</translation>
+    </message>
+</context>
 </TS>

@@ -1022,4 +1022,39 @@ Listahan ng Gawain:
         <translation>Ekspresyon</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>hindi kilalang error ng libarchive</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>Hindi nabasa ang %1: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>Tinatanggihang i-extract ang %1 sa labas ng %2</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>Hindi nagawa ang folder na %1</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>Hindi na-extract ang file na %1: %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>Hindi naisulat ang data ng file para sa %1: %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>Hindi naidagdag ang %1 sa zip file: %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>hindi file, folder, o link</translation>
+    </message>
+</context>
 </TS>

@@ -1022,4 +1022,39 @@ Worklist:
         <translation>İfade</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>bilinmeyen libarchive hatası</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>%1 okunamadı: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>%1, %2 dışına çıkarılmayacak</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>%1 klasörü oluşturulamadı</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>%1 dosyası çıkarılamadı: %2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>%1 için dosya verileri yazılamadı: %2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>%1 zip dosyasına eklenemedi: %2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>dosya, klasör veya bağlantı değil</translation>
+    </message>
+</context>
 </TS>

@@ -1022,4 +1022,39 @@ Worklist:
         <translation>表达式</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>未知的 libarchive 错误</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>拒绝将 %1 解压到 %2 之外</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>无法解压文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>无法写入 %1 的文件数据：%2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>无法将 %1 添加到 zip 文件：%2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>不是文件、文件夹或链接</translation>
+    </message>
+</context>
 </TS>

@@ -1022,4 +1022,39 @@ Worklist:
         <translation>運算式</translation>
     </message>
 </context>
+<context>
+    <name>ZipArchiver</name>
+    <message>
+        <source>unknown libarchive error</source>
+        <translation>未知的 libarchive 錯誤</translation>
+    </message>
+    <message>
+        <source>Failed to read %1: %2</source>
+        <translation>無法讀取 %1：%2</translation>
+    </message>
+    <message>
+        <source>Refusing to extract %1 outside of %2</source>
+        <translation>拒絕將 %1 解壓縮到 %2 之外</translation>
+    </message>
+    <message>
+        <source>Failed to create directory %1</source>
+        <translation>無法建立資料夾 %1</translation>
+    </message>
+    <message>
+        <source>Failed to extract file %1: %2</source>
+        <translation>無法解壓縮檔案 %1：%2</translation>
+    </message>
+    <message>
+        <source>Failed to write file data for %1: %2</source>
+        <translation>無法寫入 %1 的檔案資料：%2</translation>
+    </message>
+    <message>
+        <source>Failed to add %1 to the zip file: %2</source>
+        <translation>無法將 %1 加入 zip 檔案：%2</translation>
+    </message>
+    <message>
+        <source>not a file, folder or link</source>
+        <translation>不是檔案、資料夾或連結</translation>
+    </message>
+</context>
 </TS>

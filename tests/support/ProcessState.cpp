@@ -30,11 +30,14 @@
 #include "core/inventory/InventoryScanner.h"
 #include "core/inventory/LoggedOnUsers.h"
 #include "core/platform/AccountDatabase.h"
+#include "core/platform/ApplicationBundleQuery.h"
 #include "core/platform/DirectoryServices.h"
 #include "core/platform/DnsServiceDiscovery.h"
+#include "core/platform/ExtendedAccessList.h"
 #include "core/platform/FileAttributes.h"
 #include "core/platform/FontCatalog.h"
 #include "core/platform/KernelQueries.h"
+#include "core/platform/Membership.h"
 #include "core/platform/NetworkStatus.h"
 #include "core/platform/OSVersion.h"
 #include "core/platform/PlatformServices.h"
@@ -158,6 +161,9 @@ void resetProcessState()
     HX::installFileAttributes(nullptr);
     HX::installNetworkStatus(nullptr);
     HX::installFontCatalog(nullptr);
+    HX::installApplicationBundleQuery(nullptr);
+    HX::installExtendedAccessList(nullptr);
+    HX::installMembership(nullptr);
     HX::installSocketPeers(nullptr);
     HX::installDnsServiceDiscovery(nullptr);
     HX::ProcessLauncher::setInstance(nullptr);

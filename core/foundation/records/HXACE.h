@@ -42,6 +42,7 @@ public:
         OnlyInherit = 23,
         LimitInherit = 24,
         Inherited = 25,
+        CapturedOnLinux = 30, // non-zero when captured on a Linux machine
     };
 
     HXACE() = default;
