@@ -1,19 +1,67 @@
-// File attributes over statx. Linux has no BSD flags, Finder information or extended access
-// lists of the macOS kind; until they are kept in extended attributes they read as absent.
+// File attributes over statx and extended attributes. Linux has no BSD flags, Finder
+// information, extension-hidden attribute or settable birth time, so each is kept in a "user."
+// extended attribute of the item; a resource fork is a hidden sidecar file beside its item.
+// The kept birth time matters: verification compares it with the fileset's creation date, and
+// without it every verification would find every file changed and fetch it again.
 #include "core/platform/FileAttributes.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace HX {
 namespace {
 
+constexpr const char* kBirthTimeAttribute = "user.hx.birthtime";
+constexpr const char* kBsdFlagsAttribute = "user.hx.bsdflags";
+constexpr const char* kExtensionHiddenAttribute = "user.hx.extensionhidden";
+constexpr const char* kFinderInfoAttribute = "user.com.apple.FinderInfo";
+
 bool statNoFollow(const QString& path, struct statx& info)
 {
+    if (path.isEmpty())
+        return false;
     const QByteArray local = QFile::encodeName(path);
     return ::statx(AT_FDCWD, local.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) == 0;
+}
+
+// The attribute's bytes; no value when the item has none (or keeps none, as a link).
+std::optional<QByteArray> readAttribute(const QString& path, const char* name)
+{
+    const QByteArray local = QFile::encodeName(path);
+    char buffer[64];
+    const ssize_t got = ::lgetxattr(local.constData(), name, buffer, sizeof buffer);
+    if (got < 0)
+        return std::nullopt;
+    return QByteArray(buffer, qsizetype(got));
+}
+
+bool writeAttribute(const QString& path, const char* name, const QByteArray& value)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray local = QFile::encodeName(path);
+    return ::lsetxattr(local.constData(), name, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+bool removeAttribute(const QString& path, const char* name)
+{
+    const QByteArray local = QFile::encodeName(path);
+    return ::lremovexattr(local.constData(), name) == 0 || errno == ENODATA;
+}
+
+std::optional<qint64> numberAttribute(const QString& path, const char* name)
+{
+    const std::optional<QByteArray> bytes = readAttribute(path, name);
+    if (!bytes)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = bytes->toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 class LinuxFileAttributes final : public FileAttributes {
@@ -21,7 +69,7 @@ public:
     std::optional<FileStatus> status(const QString& path) override
     {
         struct statx info {};
-        if (path.isEmpty() || !statNoFollow(path, info))
+        if (!statNoFollow(path, info))
             return std::nullopt;
         FileStatus status;
         status.mode = info.stx_mode;
@@ -29,20 +77,85 @@ public:
         status.uid = info.stx_uid;
         status.gid = info.stx_gid;
         status.modificationTime = info.stx_mtime.tv_sec;
-        if (info.stx_mask & STATX_BTIME)
+        if (const std::optional<qint64> kept = numberAttribute(path, kBirthTimeAttribute))
+            status.birthTime = *kept;
+        else if (info.stx_mask & STATX_BTIME)
             status.birthTime = info.stx_btime.tv_sec;
         return status;
     }
 
-    std::optional<uint32_t> bsdFlags(const QString&) override { return std::nullopt; }
+    bool setBirthTime(const QString& path, int64_t seconds) override
+    {
+        return writeAttribute(path, kBirthTimeAttribute, QByteArray::number(qint64(seconds)));
+    }
 
-    QByteArray finderInfo(const QString&) override { return {}; }
+    std::optional<uint32_t> bsdFlags(const QString& path) override
+    {
+        if (path.isEmpty())
+            return std::nullopt;
+        const std::optional<qint64> flags = numberAttribute(path, kBsdFlagsAttribute);
+        if (!flags || *flags < 0 || *flags > qint64(UINT32_MAX))
+            return std::nullopt;
+        return uint32_t(*flags);
+    }
+
+    bool setBsdFlags(const QString& path, uint32_t flags) override
+    {
+        return writeAttribute(path, kBsdFlagsAttribute, QByteArray::number(flags));
+    }
+
+    QByteArray finderInfo(const QString& path) override
+    {
+        struct statx info {};
+        if (!statNoFollow(path, info))
+            return {};
+        const std::optional<QByteArray> kept = readAttribute(path, kFinderInfoAttribute);
+        if (kept && kept->size() == kFinderInfoSize)
+            return *kept;
+        // As on macOS, an item that never had Finder information set reads as zeros.
+        return QByteArray(kFinderInfoSize, '\0');
+    }
+
+    bool setFinderInfo(const QString& path, const QByteArray& info) override
+    {
+        if (info.size() != kFinderInfoSize)
+            return false;
+        return writeAttribute(path, kFinderInfoAttribute, info);
+    }
+
+    bool extensionHidden(const QString& path) override
+    {
+        return !path.isEmpty() && readAttribute(path, kExtensionHiddenAttribute).value_or(QByteArray()) == "1";
+    }
+
+    bool setFileManagerAttributes(const QString& path, bool hidden, bool immutable) override
+    {
+        struct statx info {};
+        if (!statNoFollow(path, info))
+            return false;
+        const bool hiddenSet = hidden ? writeAttribute(path, kExtensionHiddenAttribute, QByteArrayLiteral("1"))
+                                      : removeAttribute(path, kExtensionHiddenAttribute);
+        uint32_t flags = bsdFlags(path).value_or(0);
+        flags = immutable ? flags | kImmutableFlag : flags & ~kImmutableFlag;
+        return hiddenSet && setBsdFlags(path, flags);
+    }
+
+    QString resourceForkFilePath(const QString& path) override
+    {
+        if (path.isEmpty())
+            return {};
+        const QFileInfo item(path);
+        // Hidden beside the item, so listings and the item's own name stay as they are.
+        return item.path() + QStringLiteral("/.") + item.fileName() + QStringLiteral(".rsrc");
+    }
 
     uint64_t resourceForkSize(const QString& path) override
     {
-        // The named-fork path is how macOS exposes the fork; nothing answers it here.
+        struct statx item {};
+        if (!statNoFollow(path, item) || S_ISDIR(item.stx_mode))
+            return 0;
         struct statx fork {};
-        if (path.isEmpty() || !statNoFollow(path + QStringLiteral("/..namedfork/rsrc"), fork))
+        if (!statNoFollow(resourceForkFilePath(path), fork) || !S_ISREG(fork.stx_mode))
             return 0;
         return fork.stx_size;
     }

@@ -61,6 +61,60 @@ std::optional<HX::FileStatus> FakeFileAttributes::status(const QString& path)
     return found->status;
 }
 
+void FakeFileAttributes::setWritesFail(bool fail)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writesFail = fail;
+}
+
+template <typename Change>
+bool FakeFileAttributes::change(const QString& path, Change&& apply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_items.find(path);
+    if (m_writesFail || found == m_items.end())
+        return false;
+    apply(*found);
+    return true;
+}
+
+bool FakeFileAttributes::setBirthTime(const QString& path, int64_t seconds)
+{
+    return change(path, [&](Item& item) { item.status.birthTime = seconds; });
+}
+
+bool FakeFileAttributes::setBsdFlags(const QString& path, uint32_t flags)
+{
+    return change(path, [&](Item& item) { item.flags = flags; });
+}
+
+bool FakeFileAttributes::setFinderInfo(const QString& path, const QByteArray& info)
+{
+    if (info.size() != HX::kFinderInfoSize)
+        return false;
+    return change(path, [&](Item& item) { item.finderInfo = info; });
+}
+
+bool FakeFileAttributes::extensionHidden(const QString& path)
+{
+    const std::optional<Item> found = item(path);
+    return found && found->extensionHidden;
+}
+
+bool FakeFileAttributes::setFileManagerAttributes(const QString& path, bool hidden, bool immutable)
+{
+    return change(path, [&](Item& item) {
+        item.extensionHidden = hidden;
+        const uint32_t flags = item.flags.value_or(0);
+        item.flags = immutable ? flags | HX::kImmutableFlag : flags & ~HX::kImmutableFlag;
+    });
+}
+
+QString FakeFileAttributes::resourceForkFilePath(const QString& path)
+{
+    return path + QStringLiteral("/..namedfork/rsrc");
+}
+
 std::optional<uint32_t> FakeFileAttributes::bsdFlags(const QString& path)
 {
     const std::optional<Item> found = item(path);
@@ -70,7 +124,9 @@ std::optional<uint32_t> FakeFileAttributes::bsdFlags(const QString& path)
 QByteArray FakeFileAttributes::finderInfo(const QString& path)
 {
     const std::optional<Item> found = item(path);
-    return found ? found->finderInfo : QByteArray();
+    if (!found)
+        return QByteArray();
+    return found->finderInfo.isEmpty() ? QByteArray(HX::kFinderInfoSize, '\0') : found->finderInfo;
 }
 
 uint64_t FakeFileAttributes::resourceForkSize(const QString& path)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -54,17 +55,109 @@ TEST(FileAttributesLinux, StatusMatchesStatWithoutFollowingLinks)
     EXPECT_TRUE(HX::nativeFileAttributes().status(folder)->isDirectory());
 }
 
-TEST(FileAttributesLinux, MissingItemsAndMacOnlyAttributes)
+TEST(FileAttributesLinux, MissingItemsReadAsAbsent)
 {
-    EXPECT_FALSE(HX::nativeFileAttributes().status(hxtest::tempPath(QStringLiteral("missing"))).has_value());
-    EXPECT_FALSE(HX::nativeFileAttributes().status(QString()).has_value());
+    HX::FileAttributes& native = HX::nativeFileAttributes();
+    const QString missing = hxtest::tempPath(QStringLiteral("missing"));
+    EXPECT_FALSE(native.status(missing).has_value());
+    EXPECT_FALSE(native.status(QString()).has_value());
+    EXPECT_FALSE(native.bsdFlags(missing).has_value());
+    EXPECT_TRUE(native.finderInfo(missing).isEmpty()) << "no item, no information";
+    EXPECT_FALSE(native.extensionHidden(missing));
+    EXPECT_EQ(native.resourceForkSize(missing), 0u);
+    EXPECT_FALSE(native.setFinderInfo(missing, QByteArray(32, 'x')));
+    EXPECT_FALSE(native.setFileManagerAttributes(missing, true, true));
+    EXPECT_TRUE(native.accessList(hxtest::tempRoot()).isEmpty());
+}
 
-    // Linux keeps none of these yet: each reads as absent, never as an error.
-    const QString root = hxtest::tempRoot();
-    EXPECT_FALSE(HX::nativeFileAttributes().bsdFlags(root).has_value());
-    EXPECT_TRUE(HX::nativeFileAttributes().finderInfo(root).isEmpty());
-    EXPECT_EQ(HX::nativeFileAttributes().resourceForkSize(root), 0u);
-    EXPECT_TRUE(HX::nativeFileAttributes().accessList(root).isEmpty());
+QString makeFile(const QString& name, const QByteArray& content = QByteArray("data"))
+{
+    const QString path = hxtest::tempPath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    return path;
+}
+
+// What Linux has no place for is kept on the item and read back by a fresh look.
+TEST(FileAttributesLinux, KeptAttributesSurviveAndStayOnTheirItem)
+{
+    HX::FileAttributes& native = HX::nativeFileAttributes();
+    const QString file = makeFile(QStringLiteral("kept"));
+    const QString other = makeFile(QStringLiteral("other"));
+
+    EXPECT_EQ(native.finderInfo(file), QByteArray(32, '\0')) << "never set reads as zeros";
+    EXPECT_FALSE(native.bsdFlags(file).has_value());
+
+    QByteArray info(32, '\0');
+    info[0] = 'T';
+    info[8] = char(0x40);
+    info[31] = char(0xFF);
+    ASSERT_TRUE(native.setFinderInfo(file, info));
+    EXPECT_FALSE(native.setFinderInfo(file, QByteArray(31, 'x'))) << "only whole information";
+    ASSERT_TRUE(native.setBsdFlags(file, HX::kHiddenFlag | 0x10000));
+    ASSERT_TRUE(native.setFileManagerAttributes(file, true, true));
+    ASSERT_TRUE(native.setBirthTime(file, 946684800));
+
+    EXPECT_EQ(native.finderInfo(file), info);
+    EXPECT_EQ(native.bsdFlags(file), std::optional<uint32_t>(HX::kHiddenFlag | 0x10000 | HX::kImmutableFlag));
+    EXPECT_TRUE(native.extensionHidden(file));
+    EXPECT_EQ(native.status(file)->birthTime, std::optional<int64_t>(946684800)) << "kept, not the file system's";
+
+    ASSERT_TRUE(native.setFileManagerAttributes(file, false, false));
+    EXPECT_FALSE(native.extensionHidden(file));
+    EXPECT_EQ(native.bsdFlags(file), std::optional<uint32_t>(HX::kHiddenFlag | 0x10000)) << "only the lock cleared";
+
+    EXPECT_EQ(native.finderInfo(other), QByteArray(32, '\0'));
+    EXPECT_FALSE(native.bsdFlags(other).has_value());
+    EXPECT_NE(native.status(other)->birthTime, std::optional<int64_t>(946684800));
+
+    // A renamed file keeps what was set on it.
+    const QString moved = hxtest::tempPath(QStringLiteral("moved"));
+    ASSERT_TRUE(QFile::rename(file, moved));
+    EXPECT_EQ(native.finderInfo(moved), info);
+    EXPECT_EQ(native.status(moved)->birthTime, std::optional<int64_t>(946684800));
+}
+
+TEST(FileAttributesLinux, ResourceForkIsASidecarOfItsFileOnly)
+{
+    HX::FileAttributes& native = HX::nativeFileAttributes();
+    const QString file = makeFile(QStringLiteral("with fork.txt"));
+    const QString forkPath = native.resourceForkFilePath(file);
+    EXPECT_NE(forkPath, file);
+    EXPECT_EQ(QFileInfo(forkPath).path(), QFileInfo(file).path()) << "beside the file";
+    EXPECT_TRUE(QFileInfo(forkPath).fileName().startsWith(QLatin1Char('.'))) << "hidden";
+    EXPECT_NE(native.resourceForkFilePath(makeFile(QStringLiteral("other.txt"))), forkPath);
+    EXPECT_TRUE(native.resourceForkFilePath(QString()).isEmpty());
+
+    EXPECT_EQ(native.resourceForkSize(file), 0u) << "no fork yet";
+    {
+        QFile fork(forkPath);
+        ASSERT_TRUE(fork.open(QIODevice::WriteOnly));
+        fork.write(QByteArray(300, 'r'));
+    }
+    EXPECT_EQ(native.resourceForkSize(file), 300u);
+    EXPECT_EQ(native.status(file)->size, 4u) << "the data fork is untouched";
+
+    const QString folder = hxtest::tempPath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    makeFile(QFileInfo(native.resourceForkFilePath(folder)).fileName(), QByteArray(10, 'x'));
+    EXPECT_EQ(native.resourceForkSize(folder), 0u) << "a folder has no fork";
+}
+
+TEST(FileAttributesLinux, LinksAreNotFollowed)
+{
+    HX::FileAttributes& native = HX::nativeFileAttributes();
+    const QString target = makeFile(QStringLiteral("target"));
+    const QString link = hxtest::tempPath(QStringLiteral("link"));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    QByteArray info(32, '\0');
+    info[8] = char(0x80);
+    native.setFinderInfo(link, info); // Linux keeps nothing on a link; it must not reach the target
+    EXPECT_EQ(native.finderInfo(target), QByteArray(32, '\0'));
+    EXPECT_EQ(native.finderInfo(link).size(), 32) << "a link reads like an item without information";
+    native.setFileManagerAttributes(link, true, true);
+    EXPECT_FALSE(native.bsdFlags(target).has_value());
 }
 
 } // namespace
