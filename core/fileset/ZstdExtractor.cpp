@@ -73,7 +73,7 @@ void ZstdExtractor::extract(const std::string& outputPath, uint64_t compressedSi
 
     uint64_t remaining = compressedSize;
     uint64_t written = 0;
-    size_t last = 1;
+    size_t last = 1; // 0 once a frame is complete
     try {
         while (remaining > 0) {
             if (!data.input.good())
@@ -85,9 +85,10 @@ void ZstdExtractor::extract(const std::string& outputPath, uint64_t compressedSi
                 fail(out, outputPath, "Decompression of files broke.");
             ZSTD_inBuffer in{data.buffer.data(), got, 0};
             // Also drain what the stream holds back once the input chunk is consumed: a full
-            // output buffer may leave decoded bytes inside the stream.
+            // output buffer may leave decoded bytes inside the stream. A finished frame holds
+            // nothing back, and a call past it would start waiting for the next one.
             bool outputFull = true;
-            while (in.pos < in.size || outputFull) {
+            while (in.pos < in.size || (outputFull && last != 0)) {
                 ZSTD_outBuffer chunk{data.output.data(), data.output.size(), 0};
                 last = ZSTD_decompressStream(data.stream, &chunk, &in);
                 if (ZSTD_isError(last)) {
