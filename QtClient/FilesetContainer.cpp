@@ -3,7 +3,6 @@
 #include "QtClient/Catalog.h"
 #include "QtClient/PathTool.h"
 
-#include "core/fileset/FilesetContainerReader.h"
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FilesetPropertyValues.h"
 #include "core/foundation/FilesetStatusTexts.h"
@@ -138,25 +137,6 @@ uint FilesetContainer::findWinMDMFile() const
 }
 
 QString FilesetContainer::containerPath() const { return PathTool::getFilesetContainerPathFor(revisionId, version); }
-
-int FilesetContainer::processFilesetContainer()
-{
-    if (containerProcessed)
-        return 0;
-    try {
-        FilesetContainerReader reader(revisionId, containerPath());
-        filesetProperties = PListDocument(reader.extractProperties());
-    } catch (const std::exception& e) {
-        LOG_DEBUG("[%1] %2", "processFilesetContainer", e.what());
-        return -1;
-    }
-    const QString propertyName = FilesetPropertyTools::getFilesetName(filesetProperties);
-    if (!propertyName.isEmpty())
-        name = propertyName;
-    patchInstaller = fileset_properties::truthValue(filesetProperties, isPatchInstaller);
-    containerProcessed = true;
-    return 0;
-}
 
 // Kinds.
 

@@ -15,12 +15,14 @@
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/PListDocument.h"
 
+#include <QFile>
 #include <QObject>
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_set>
 
@@ -67,11 +69,25 @@ public:
     // The highest file ID among the files whose name ends in ".xml" (case-sensitive), 0 for none.
     uint findWinMDMFile() const;
 
-    // Reads the properties stored in the container file "Fileset<revision>v<version>" of the
-    // data root and takes the name and the installer flag from them; 0 on success. Later calls
-    // find it read; a failed read is tried again next time.
+    // Parses the container file "Fileset<revision>v<version>" of the data root into the
+    // properties, files and folders, builds the target paths and takes the name and the
+    // installer flag from the properties; 0 on success, -1 on any failure. A container of
+    // another revision or version, or a damaged one, is deleted so that it is fetched again;
+    // one that cannot be opened stays. Later calls find it read; a failed read is tried again.
     int processFilesetContainer();
+    // Reads size bytes of properties from the file's position; true when all of them were
+    // there (only then are the properties replaced).
+    bool processFilesetProperties(QFile& file, qint64 size);
     QString containerPath() const;
+    // 0 when the container file is there, else the result of downloadFilesetContainer().
+    int ensurePresentFilesetContainer();
+    // 0 when the file is present afterwards; 13 when it could not be obtained now; a file
+    // error code when the temporary file cannot be created.
+    int downloadFilesetContainer();
+    // Fetches fork 'F' of a revision (revision ID, version) into a file; 0 on success. Set by
+    // the server connection; unset, nothing can be fetched.
+    using ContainerFetcher = std::function<int(uint revisionId, uint version, char fork, const QString& path)>;
+    static void setContainerFetcher(ContainerFetcher fetcher);
 
     // Target paths. The root of every target path: the test root when one is set, else the
     // file-system root ("/", below the system root); it always ends with "/".
