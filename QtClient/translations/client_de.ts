@@ -101,6 +101,10 @@ Arbeitsliste:
         <source>revision </source>
         <translation>Revision </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>%1 wird verarbeitet</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -101,6 +101,10 @@ Lista de trabajo:
         <source>revision </source>
         <translation>revisión </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>Procesando %1</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

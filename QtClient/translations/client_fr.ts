@@ -84,11 +84,11 @@ Liste de travail :
     </message>
     <message>
         <source>Checking for new model version</source>
-        <translation>Recherche d'une nouvelle version du modèle</translation>
+        <translation>Recherche d&apos;une nouvelle version du modèle</translation>
     </message>
     <message>
         <source>Check for new model in %1 seconds</source>
-        <translation>Recherche d'un nouveau modèle dans %1 secondes</translation>
+        <translation>Recherche d&apos;un nouveau modèle dans %1 secondes</translation>
     </message>
 </context>
 <context>
@@ -100,6 +100,10 @@ Liste de travail :
     <message>
         <source>revision </source>
         <translation>révision </translation>
+    </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>Traitement de %1</translation>
     </message>
 </context>
 <context>

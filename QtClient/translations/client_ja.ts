@@ -101,6 +101,10 @@ Worklist:
         <source>revision </source>
         <translation>リビジョン </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>%1 を処理中</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

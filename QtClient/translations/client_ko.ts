@@ -101,6 +101,10 @@ Worklist:
         <source>revision </source>
         <translation>리비전 </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>%1 처리 중</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -101,6 +101,10 @@ Werklijst:
         <source>revision </source>
         <translation>revisie </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>%1 wordt verwerkt</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

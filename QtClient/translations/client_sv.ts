@@ -101,6 +101,10 @@ Arbetslista:
         <source>revision </source>
         <translation>revision </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>Bearbetar %1</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

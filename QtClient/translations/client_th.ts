@@ -101,6 +101,10 @@ Worklist:
         <source>revision </source>
         <translation>รุ่น </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>กำลังประมวลผล %1</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -101,6 +101,10 @@ Listahan ng Gawain:
         <source>revision </source>
         <translation>rebisyon </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>Pinoproseso ang %1</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

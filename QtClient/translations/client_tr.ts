@@ -101,6 +101,10 @@ Worklist:
         <source>revision </source>
         <translation>revizyon </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>%1 işleniyor</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

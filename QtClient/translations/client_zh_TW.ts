@@ -101,6 +101,10 @@ Worklist:
         <source>revision </source>
         <translation>修訂版 </translation>
     </message>
+    <message>
+        <source>Processing %1</source>
+        <translation>正在處理 %1</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>
