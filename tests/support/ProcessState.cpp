@@ -4,6 +4,7 @@
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/ClientSubscriptionController.h"
 #include "QtClient/FilesetContainer.h"
+#include "QtClient/FilesetContainer.h"
 #include "QtClient/GeoLocationScanner.h"
 #include "QtClient/HXClientApplication.h"
 #include "QtClient/InventorySources.h"
@@ -159,6 +160,7 @@ void resetProcessState()
     HX::installKernelQueries(nullptr);
     HX::installAccountDatabase(nullptr);
     HX::installFileAttributes(nullptr);
+    HX::FilesetContainer::setContainerFetcher({});
     HX::installNetworkStatus(nullptr);
     HX::installFontCatalog(nullptr);
     HX::installApplicationBundleQuery(nullptr);
