@@ -4,7 +4,6 @@
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/ClientSubscriptionController.h"
 #include "QtClient/FilesetContainer.h"
-#include "QtClient/FilesetContainer.h"
 #include "QtClient/GeoLocationScanner.h"
 #include "QtClient/HXClientApplication.h"
 #include "QtClient/InventorySources.h"
