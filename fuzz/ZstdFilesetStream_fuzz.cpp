@@ -3,7 +3,7 @@
 // file. Output must stay within the limit, and a failure must leave no file behind.
 #include "FuzzSupport.h"
 
-#include "core/fileset/ResourceFork.h"
+#include "core/platform/ResourceFork.h"
 #include "core/fileset/ZstdFilesetExtractor.h"
 
 #include <QFile>
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 1; i <= files; ++i) {
         const QString out = folder + QStringLiteral("/out%1").arg(i);
         QFile::remove(out);
-        QFile::remove(ResourceFork::resourceForkPathForFile(out));
-        outputs << out << ResourceFork::resourceForkPathForFile(out);
+        QFile::remove(HX::ResourceFork::forkPath(out));
+        outputs << out << HX::ResourceFork::forkPath(out);
     }
     ZstdFilesetExtractor extractor(QFile::encodeName(stream).toStdString(), index);
     bool failed = false;

@@ -57,10 +57,8 @@ public:
     virtual bool extensionHidden(const QString& path) = 0;
     // Sets extension hidden and immutable (the kImmutableFlag of the BSD flags) together.
     virtual bool setFileManagerAttributes(const QString& path, bool extensionHidden, bool immutable) = 0;
-    // Where the item's resource fork lives as an ordinary file. This one function names it
-    // for every reader and writer of forks; the path is given whether or not a fork exists.
-    virtual QString resourceForkFilePath(const QString& path) = 0;
-    // 0 when the item has no resource fork (a folder never has one).
+    // 0 when the item has no resource fork (a folder never has one). Where a fork lives is
+    // ResourceFork::forkPath's to say, for every reader and writer of forks.
     virtual uint64_t resourceForkSize(const QString& path) = 0;
     // The extended access list in its stored form; empty when the item has none.
     virtual QByteArray accessList(const QString& path) = 0;

@@ -4,9 +4,9 @@
 // The kept birth time matters: verification compares it with the fileset's creation date, and
 // without it every verification would find every file changed and fetch it again.
 #include "core/platform/FileAttributes.h"
+#include "core/platform/ResourceFork.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -140,22 +140,13 @@ public:
         return hiddenSet && setBsdFlags(path, flags);
     }
 
-    QString resourceForkFilePath(const QString& path) override
-    {
-        if (path.isEmpty())
-            return {};
-        const QFileInfo item(path);
-        // Hidden beside the item, so listings and the item's own name stay as they are.
-        return item.path() + QStringLiteral("/.") + item.fileName() + QStringLiteral(".rsrc");
-    }
-
     uint64_t resourceForkSize(const QString& path) override
     {
         struct statx item {};
         if (!statNoFollow(path, item) || S_ISDIR(item.stx_mode))
             return 0;
         struct statx fork {};
-        if (!statNoFollow(resourceForkFilePath(path), fork) || !S_ISREG(fork.stx_mode))
+        if (!statNoFollow(ResourceFork::forkPath(path), fork) || !S_ISREG(fork.stx_mode))
             return 0;
         return fork.stx_size;
     }

@@ -110,11 +110,6 @@ bool FakeFileAttributes::setFileManagerAttributes(const QString& path, bool hidd
     });
 }
 
-QString FakeFileAttributes::resourceForkFilePath(const QString& path)
-{
-    return path + QStringLiteral("/..namedfork/rsrc");
-}
-
 std::optional<uint32_t> FakeFileAttributes::bsdFlags(const QString& path)
 {
     const std::optional<Item> found = item(path);

@@ -46,8 +46,6 @@ public:
     bool setFinderInfo(const QString& path, const QByteArray& info) override;
     bool extensionHidden(const QString& path) override;
     bool setFileManagerAttributes(const QString& path, bool extensionHidden, bool immutable) override;
-    // The macOS form, path + "/..namedfork/rsrc", which opens nothing on Linux.
-    QString resourceForkFilePath(const QString& path) override;
     uint64_t resourceForkSize(const QString& path) override;
     QByteArray accessList(const QString& path) override;
 

@@ -1,5 +1,5 @@
 #include "core/fileset/HXFileMetadata.h"
-#include "core/fileset/ResourceFork.h"
+#include "core/platform/ResourceFork.h"
 #include "support/FakeFileAttributes.h"
 #include "support/TestRoot.h"
 
@@ -368,33 +368,23 @@ TEST(ResourceForkTest, CrcOfTheForkAgainstZlib)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("data fork");
     }
-    EXPECT_EQ(ResourceFork::crc(file), 0u) << "no fork";
+    EXPECT_EQ(HX::ResourceFork::crc(file), 0u) << "no fork";
     QByteArray forkBytes;
     for (int i = 0; i < 100000; ++i)
         forkBytes.append(char(i * 7));
     {
-        ResourceFork fork(file);
+        HX::ResourceFork fork(file);
         ASSERT_TRUE(fork.open(QIODevice::WriteOnly));
         fork.write(forkBytes);
     }
     const quint32 expected = quint32(::crc32(0, reinterpret_cast<const Bytef*>(forkBytes.constData()),
                                              uInt(forkBytes.size())));
-    EXPECT_EQ(ResourceFork::crc(file), expected);
+    EXPECT_EQ(HX::ResourceFork::crc(file), expected);
     HXFileMetadata metadata(file);
     metadata.readBasicData();
     EXPECT_EQ(metadata.resourceForkSize, 100000u);
     EXPECT_EQ(metadata.dataSize, 9u);
-    EXPECT_EQ(ResourceFork::crc(hxtest::tempPath(QStringLiteral("none"))), 0u);
-}
-
-TEST(ResourceForkTest, PathFollowsTheInstalledLayer)
-{
-    EXPECT_EQ(ResourceFork(QStringLiteral("/a/b")).fileName(), ResourceFork::resourceForkPathForFile("/a/b"));
-    hxtest::FakeFileAttributes attributes;
-    EXPECT_EQ(ResourceFork::resourceForkPathForFile(QStringLiteral("/Applications/A.app/Icon\r")),
-              QStringLiteral("/Applications/A.app/Icon\r/..namedfork/rsrc"));
-    EXPECT_EQ(ResourceFork::resourceForkPathForFile(QStringLiteral("/no/such")),
-              QStringLiteral("/no/such/..namedfork/rsrc"));
+    EXPECT_EQ(HX::ResourceFork::crc(hxtest::tempPath(QStringLiteral("none"))), 0u);
 }
 
 } // namespace

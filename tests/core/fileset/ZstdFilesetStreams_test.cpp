@@ -1,6 +1,6 @@
 // Zstd fileset streams: what ZstdFilesetCompressor writes, ZstdFilesetExtractor restores, fork
 // by fork and from byte ranges; broken input never leaves a partial file behind.
-#include "core/fileset/ResourceFork.h"
+#include "core/platform/ResourceFork.h"
 #include "core/fileset/ZstdCompressor.h"
 #include "core/fileset/ZstdFileBufferProvider.h"
 #include "core/fileset/ZstdFilesetCompressor.h"
@@ -142,12 +142,12 @@ TEST_F(ZstdFilesetStreams, ExtractAllRestoresEveryFork)
     extractor.extractAll([&](const gpb_https_filesets::FileIndexEntry& e) { return local(outPath(e.file_id())); });
 
     EXPECT_EQ(readFile(outPath(101)), forks[0].data);
-    EXPECT_EQ(readFile(ResourceFork::resourceForkPathForFile(outPath(101))), forks[0].resource);
+    EXPECT_EQ(readFile(HX::ResourceFork::forkPath(outPath(101))), forks[0].resource);
     EXPECT_EQ(readFile(outPath(102)), forks[1].data);
-    EXPECT_FALSE(QFile::exists(ResourceFork::resourceForkPathForFile(outPath(102))));
+    EXPECT_FALSE(QFile::exists(HX::ResourceFork::forkPath(outPath(102))));
     EXPECT_FALSE(QFile::exists(outPath(103))) << "only the resource fork is written";
-    EXPECT_EQ(readFile(ResourceFork::resourceForkPathForFile(outPath(103))), forks[2].resource);
-    EXPECT_EQ(ResourceFork::crc(outPath(103)), quint32(::crc32(0, reinterpret_cast<const Bytef*>(forks[2].resource.constData()), 777)));
+    EXPECT_EQ(readFile(HX::ResourceFork::forkPath(outPath(103))), forks[2].resource);
+    EXPECT_EQ(HX::ResourceFork::crc(outPath(103)), quint32(::crc32(0, reinterpret_cast<const Bytef*>(forks[2].resource.constData()), 777)));
     EXPECT_FALSE(QFile::exists(outPath(104))) << "an entry without bytes makes no file here";
 
     // Always from the start: a second pass gives the same.

@@ -1,5 +1,6 @@
 // The Linux file attributes against GNU stat(1), which reads the same statx fields.
 #include "core/platform/FileAttributes.h"
+#include "core/platform/ResourceFork.h"
 
 #include "support/Peer.h"
 #include "support/TestRoot.h"
@@ -123,12 +124,12 @@ TEST(FileAttributesLinux, ResourceForkIsASidecarOfItsFileOnly)
 {
     HX::FileAttributes& native = HX::nativeFileAttributes();
     const QString file = makeFile(QStringLiteral("with fork.txt"));
-    const QString forkPath = native.resourceForkFilePath(file);
+    const QString forkPath = HX::ResourceFork::forkPath(file);
     EXPECT_NE(forkPath, file);
     EXPECT_EQ(QFileInfo(forkPath).path(), QFileInfo(file).path()) << "beside the file";
     EXPECT_TRUE(QFileInfo(forkPath).fileName().startsWith(QLatin1Char('.'))) << "hidden";
-    EXPECT_NE(native.resourceForkFilePath(makeFile(QStringLiteral("other.txt"))), forkPath);
-    EXPECT_TRUE(native.resourceForkFilePath(QString()).isEmpty());
+    EXPECT_NE(HX::ResourceFork::forkPath(makeFile(QStringLiteral("other.txt"))), forkPath);
+    EXPECT_TRUE(HX::ResourceFork::forkPath(QString()).isEmpty());
 
     EXPECT_EQ(native.resourceForkSize(file), 0u) << "no fork yet";
     {
@@ -141,7 +142,7 @@ TEST(FileAttributesLinux, ResourceForkIsASidecarOfItsFileOnly)
 
     const QString folder = hxtest::tempPath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    makeFile(QFileInfo(native.resourceForkFilePath(folder)).fileName(), QByteArray(10, 'x'));
+    makeFile(QFileInfo(HX::ResourceFork::forkPath(folder)).fileName(), QByteArray(10, 'x'));
     EXPECT_EQ(native.resourceForkSize(folder), 0u) << "a folder has no fork";
 }
 
