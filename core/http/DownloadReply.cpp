@@ -206,6 +206,15 @@ void DownloadReply::start()
         host = '[' + target.host().toLatin1() + ']';
     if (target.port() != -1 && target.port() != (m_tls ? 443 : 80))
         host += ':' + QByteArray::number(target.port());
+    // A request through a relay names the origin's host, not the relay's.
+    const QByteArray givenHost = sent.rawHeader("Host");
+    if (!givenHost.isEmpty()) {
+        if (!isSafeHeaderPart(givenHost)) {
+            fail(QNetworkReply::ProtocolInvalidOperationError, QStringLiteral("The header 'Host' holds a line break"));
+            return;
+        }
+        host = givenHost;
+    }
     QByteArray bytes = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n";
     bool hasCookie = false;
     bool hasAgent = false;

@@ -3,6 +3,7 @@
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/ClientSubscriptionController.h"
+#include "QtClient/DownloadManager.h"
 #include "QtClient/FilesetContainer.h"
 #include "QtClient/GeoLocationScanner.h"
 #include "QtClient/HXClientApplication.h"
@@ -197,6 +198,7 @@ void resetProcessState()
         QNetworkProxyFactory::setUseSystemConfiguration(true);
     NetworkManager::restartStoppedSingletonForTests();
     NetworkPrivate::NetworkReplyWrapper::setRetryDelayMs(1000);
+    DownloadManager::resetForTests();
     NetworkPrivate::DownloadReply::setEnabled(true);
     HX::SslSocket::QAsetStaleTimerPeriods(5000, 60000);
     HX::SocketMan::QAsetUsesSocketsInTests(false);
