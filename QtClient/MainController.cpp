@@ -1,4 +1,5 @@
 #include "QtClient/MainController.h"
+#include "QtClient/PersonalRecoveryKeyManager.h"
 
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
@@ -44,6 +45,7 @@ MainController::MainController()
     , m_lastFileVaultCheck(epochStart())
 {
     HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
+    m_recoveryKeyManager = new PersonalRecoveryKeyManager(this);
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     connect(prefs, &PrefManager::preferencesChanged, this, &MainController::prefManagerConfigChanged);
     {
@@ -248,8 +250,8 @@ void MainController::onTvRolloutKeyRequested()
 void MainController::onPrkChanged()
 {
     m_recoveryKeyProfileWatch = false;
-    // The recovery-key fetch arrives with the recovery-key manager.
     LOG_INFO("[%1] Fetching PRK for the device", "fetchPersonalRecoveryKey");
+    m_recoveryKeyManager->fetchPersonalRecoveryKey();
 }
 
 void MainController::beforeAppExits()

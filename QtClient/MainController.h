@@ -17,6 +17,7 @@
 #include <memory>
 
 class InventoryManager;
+class PersonalRecoveryKeyManager;
 
 namespace HX {
 class ImagingLocalServer;
@@ -53,6 +54,7 @@ public:
     std::shared_ptr<InventoryManager> inventoryManager() const { return m_inventoryManager; }
     MessagingThread* messagingThread() const { return m_messagingThread; }
     void setLoadTestMode(bool on) { m_loadTestMode = on; }
+    PersonalRecoveryKeyManager* recoveryKeyManager() const { return m_recoveryKeyManager; }
 
     static QString runningStatusString();
     static QString archivedStatusString();
@@ -91,6 +93,7 @@ private:
     notifications::UserNotificationManager* m_userNotificationManager = nullptr; // child
     QTimer m_userNotificationCleanupTimer;
     bool m_recoveryKeyProfileWatch = false;
+    PersonalRecoveryKeyManager* m_recoveryKeyManager = nullptr; // child
     QDateTime m_lastFileVaultCheck;
 };
 
