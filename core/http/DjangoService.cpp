@@ -2,6 +2,7 @@
 
 #include "admin/ObjectKey.h"
 
+#include "core/http/HeartBeatWorker.h"
 #include "core/http/UrlParts.h"
 
 #include "admin/EmailInvitationTemplatePreferencesEMM.h"
@@ -13,7 +14,9 @@
 #include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -30,10 +33,36 @@ DjangoService::DjangoService(const QString& host, int port)
     : RestClient(host, port, QString(), PeerVerificationAuto)
     , m_health(std::make_unique<hx_rest_server::HealthCheck>())
 {
+    m_heartBeatThread = new QThread(this);
+    m_heartBeatThread->setObjectName(QStringLiteral("HeartBeat"));
+    m_heartBeatWorker = new HeartBeatWorker(this);
     qRegisterMetaType<hx_rest_server::HealthCheck>("hx_rest_server::HealthCheck");
+    m_heartBeatWorker->moveToThread(m_heartBeatThread);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, m_heartBeatWorker, &QObject::deleteLater);
+    m_heartBeatThread->start(QThread::InheritPriority);
+    HeartBeatWorker* worker = m_heartBeatWorker.data();
+    connect(this, &DjangoService::configurationChanged, worker, [worker] { worker->forceHeartBeat(); },
+            Qt::QueuedConnection);
+    connect(this, &DjangoService::startHeartBeat, worker, [worker] { worker->start(); }, Qt::QueuedConnection);
 }
 
-DjangoService::~DjangoService() = default;
+DjangoService::~DjangoService()
+{
+    m_heartBeatThread->quit();
+    if (!m_heartBeatThread->wait(1000)) {
+        m_heartBeatThread->terminate();
+        m_heartBeatThread->wait(1000);
+    }
+    // Its thread has ended: nothing else touches it now.
+    delete m_heartBeatWorker.data();
+}
+
+QString DjangoService::version() const
+{
+    QMutexLocker lock(&g_djangoMutex());
+    return m_version;
+}
 
 void DjangoService::setConfiguration(const gpb_server::MdmServerConfiguration& mdm)
 {
@@ -175,7 +204,7 @@ EmailInvitationTemplatePreferencesVPP DjangoService::getBlockingInviteEmailAttri
     return EmailInvitationTemplatePreferencesVPP::fromVariant(reply.json.toMap());
 }
 
-NetworkReply DjangoService::setInviteEmailAttributes(const EmailInvitationTemplatePreferencesVPP& preferences)
+NetworkReply DjangoService::setInviteEmailAttributes(const EmailInvitationTemplatePreferences& preferences)
 {
     return blockingPut(kInviteEmailAttributesPath, QVariant(preferences.toVariant()), AdminInfo());
 }
@@ -184,14 +213,14 @@ EmailInvitationTemplatePreferencesEMM DjangoService::getBlockingEMMFRPEmailAttri
 {
     const NetworkReply reply = blockingGet(kEMMFRPEmailAttributesPath);
     if (reply.status < 200 || reply.status > 299) {
-        LOG_WARN("[Blocking network request] Unable to retrieve EMM FRP preferences from server.  Server response (%1): %2",
+        LOG_FATAL("[Blocking network request] Unable to retrieve EMM FRP preferences from server.  Server response (%1): %2",
                  reply.status, reply.errorMessage());
         return EmailInvitationTemplatePreferencesEMM(QString(), QString());
     }
     return EmailInvitationTemplatePreferencesEMM::fromVariant(reply.json.toMap());
 }
 
-NetworkReply DjangoService::setEMMFRPEmailAttributes(const EmailInvitationTemplatePreferencesEMM& preferences)
+NetworkReply DjangoService::setEMMFRPEmailAttributes(const EmailInvitationTemplatePreferences& preferences)
 {
     return blockingPut(kEMMFRPEmailAttributesPath, QVariant(preferences.toVariant()), AdminInfo());
 }
@@ -214,17 +243,12 @@ QString DjangoService::getBlockingOrganizationPhone()
     return getOrganizationInfo().organizationPhone();
 }
 
-QList<VPPTokenSettings> DjangoService::getVPPServiceTokens()
+JsonObjectList<VPPTokenSettings> DjangoService::getVPPServiceTokens()
 {
-    QList<VPPTokenSettings> tokens;
     const NetworkReply reply = blockingGet(QStringLiteral("api/fetch_vpp_service_tokens"));
     if (failed(reply))
-        return tokens;
-    const QVariantList entries = reply.json.toList();
-    tokens.reserve(entries.size());
-    for (const QVariant& entry : entries)
-        tokens.append(VPPTokenSettings::fromVariant(entry.toMap()));
-    return tokens;
+        return {};
+    return JsonObjectList<VPPTokenSettings>::fromVariant(reply.json.toList());
 }
 
 NetworkReply DjangoService::blockingCreateDashboardSingleAnnotation(const QList<QString>& tags,

@@ -212,7 +212,7 @@ TEST(WebServiceSettings, RepliesBecomeSettingsAndFailuresEmptyOnes)
     EXPECT_TRUE(service.getBlockingEMMFRPEmailAttributes().IsValid());
     EXPECT_EQ(service.getOrganizationInfo().organizationName(), QStringLiteral("Org"));
     EXPECT_EQ(service.getBlockingOrganizationPhone(), QStringLiteral("5551234"));
-    const QList<VPPTokenSettings> tokens = service.getVPPServiceTokens();
+    const JsonObjectList<VPPTokenSettings> tokens = service.getVPPServiceTokens();
     ASSERT_EQ(tokens.size(), 3);
     EXPECT_EQ(tokens[0].getName(), QStringLiteral("Basel"));
     EXPECT_EQ(tokens[0].getId(), 3u);
@@ -233,5 +233,5 @@ TEST(WebServiceSettings, RepliesBecomeSettingsAndFailuresEmptyOnes)
         << log.messages().join('\n').toStdString();
     EXPECT_TRUE(service.getOrganizationInfo().map().isEmpty());
     EXPECT_TRUE(service.getBlockingOrganizationPhone().isEmpty());
-    EXPECT_TRUE(service.getVPPServiceTokens().isEmpty());
+    EXPECT_TRUE(service.getVPPServiceTokens().empty());
 }
