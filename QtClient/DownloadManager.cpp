@@ -188,6 +188,16 @@ void DownloadManager::executeDownloadRequest(QNetworkRequest request, const Requ
         sink = meta.file;
     }
 
+    // On disk before the name is taken, then the name in one step.
+    const auto commit = [&] {
+        ::fsync(sink->handle());
+        sink->close();
+        const QByteArray from = QFile::encodeName(sink->fileName());
+        const QByteArray to = QFile::encodeName(target.fileName());
+        if (std::rename(from.constData(), to.constData()) != 0)
+            fileError(target.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+    };
+
     const QString name = meta.url.fileName(QUrl::FullyDecoded);
     int attempt = 0;
     qint32 lastFailedStatus = 0;
@@ -220,6 +230,17 @@ void DownloadManager::executeDownloadRequest(QNetworkRequest request, const Requ
                           retry ? QStringLiteral("Retrying...") : QStringLiteral("Not retrying"), attempt,
                           meta.maxRetries);
             }
+            // A staged file left by an earlier run may hold the whole resource already, or more
+            // than it: the server refuses the range and names the resource's length.
+            if (staged && reply.status == 416 && !meta.range.end) {
+                const qint64 total = contentRangeTotal(contentRange.toUtf8());
+                if (total > 0 && qint64(meta.range.start) + sink->size() == total) {
+                    LOG_INFO("[DownloadManager::%1] %2 was complete on disk already: %3 bytes", kExecute, name, total);
+                    commit();
+                    return;
+                }
+                retry = sink->resize(0);
+            }
         } else {
             if (!sink->flush())
                 fileError(target.fileName(), sink->errorString());
@@ -244,15 +265,8 @@ void DownloadManager::executeDownloadRequest(QNetworkRequest request, const Requ
                              "HTTP %7, Content-Range '%8')",
                              kExecute, name, attempt, sizeOnDisk, expectedText, rangeText, reply.status, contentRange);
                 }
-                if (!staged)
-                    return;
-                // On disk before the name is taken, then the name in one step.
-                ::fsync(sink->handle());
-                sink->close();
-                const QByteArray from = QFile::encodeName(sink->fileName());
-                const QByteArray to = QFile::encodeName(target.fileName());
-                if (std::rename(from.constData(), to.constData()) != 0)
-                    fileError(target.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+                if (staged)
+                    commit();
                 return;
             }
             // A short file resumes with the next attempt. Bytes beyond the end cannot be told

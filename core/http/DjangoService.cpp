@@ -38,9 +38,11 @@ DjangoService::DjangoService(const QString& host, int port)
     m_heartBeatWorker = new HeartBeatWorker(this);
     qRegisterMetaType<hx_rest_server::HealthCheck>("hx_rest_server::HealthCheck");
     m_heartBeatWorker->moveToThread(m_heartBeatThread);
-    if (QCoreApplication* application = QCoreApplication::instance())
+    // Without an application object (one-shot commands) no event loop can run there.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, m_heartBeatWorker, &QObject::deleteLater);
-    m_heartBeatThread->start(QThread::InheritPriority);
+        m_heartBeatThread->start(QThread::InheritPriority);
+    }
     HeartBeatWorker* worker = m_heartBeatWorker.data();
     connect(this, &DjangoService::configurationChanged, worker, [worker] { worker->forceHeartBeat(); },
             Qt::QueuedConnection);

@@ -235,6 +235,36 @@ TEST_F(DownloadManagerPeer, EveryAttemptResumesAtTheFileSize)
     }
 }
 
+TEST_F(DownloadManagerPeer, AStagedFileThatHoldsTheWholeResourceOrMoreIsNotStuck)
+{
+    struct Row {
+        const char* name;
+        QByteArray staged;
+        int requests;
+    };
+    const Row rows[] = {
+        {"complete already: taken as it is", resource, 1},
+        {"longer than the resource: fetched again", resource + "trailing bytes", 2},
+    };
+    int seen = 0;
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString target = hxtest::tempPath(QStringLiteral("stuck/%1.bin").arg(index++));
+        writeFile(DownloadManager::partialPath(target), row.staged);
+        auto file = std::make_shared<QFile>(target);
+        const Outcome outcome = download(direct("/files/blob.bin"), file, 2);
+        ASSERT_TRUE(outcome.ok) << outcome.text.toStdString();
+        EXPECT_TRUE(contents(target) == resource);
+        EXPECT_FALSE(QFile::exists(DownloadManager::partialPath(target)));
+        seen += row.requests;
+        const QStringList log = accessLog(seen);
+        ASSERT_EQ(log.size(), seen);
+        EXPECT_TRUE(log[seen - row.requests].contains(QStringLiteral("range=\"bytes=%1-\"").arg(row.staged.size())))
+            << log[seen - row.requests].toStdString();
+    }
+}
+
 TEST_F(DownloadManagerPeer, RelayRequestCarriesTheDeviceCertificateAndTheOriginsName)
 {
     bus.upstream = "tls://127.0.0.1:20026";
