@@ -204,6 +204,14 @@ void DownloadManager::executeDownloadRequest(QNetworkRequest request, const Requ
     for (;;) {
         if (!staged && !sink->seek(sink->size()))
             fileError(target.fileName(), sink->errorString());
+        // A closed range already whole on disk needs no request (one past its end is no range).
+        if (meta.range.end && meta.range.start + quint64(sink->size()) == *meta.range.end + 1) {
+            if (staged)
+                commit();
+            return;
+        }
+        if (meta.range.end && meta.range.start + quint64(sink->size()) > *meta.range.end + 1 && staged)
+            sink->resize(0);
         const DownloadRange attemptRange{meta.range.start + quint64(sink->size()), meta.range.end};
         const QByteArray rangeHeader = attemptRange.toHttpHeader();
         // A null value takes the header off.

@@ -365,6 +365,15 @@ TEST_F(DownloadManagerPeer, AClosedRangeEndsAtItsLastByte)
     const QStringList log = accessLog(1);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains("range=\"bytes=100-1099\"")) << log[0].toStdString();
+
+    // Whole on disk already (a run that ended before the rename): taken without a request.
+    const QString again = hxtest::tempPath("range/again.bin");
+    writeFile(DownloadManager::partialPath(again), resource.mid(100, 1000));
+    auto againFile = std::make_shared<QFile>(again);
+    const Outcome second = download(direct("/files/blob.bin"), againFile, 0, true, DownloadRange{100, 1099});
+    ASSERT_TRUE(second.ok) << second.text.toStdString();
+    EXPECT_TRUE(contents(again) == resource.mid(100, 1000));
+    EXPECT_EQ(accessLog(1).size(), 1);
 }
 
 TEST_F(DownloadManagerPeer, AShutdownEndsThePauseBetweenAttempts)
