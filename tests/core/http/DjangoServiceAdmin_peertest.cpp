@@ -168,8 +168,9 @@ TEST_F(DjangoAdmin, EveryEndpointSendsItsMethodTargetAndBody)
             EXPECT_TRUE(request.body.isEmpty()) << request.body.toStdString();
         else
             EXPECT_EQ(jsonOf(request.body), jsonOf(row.body)) << request.body.toStdString();
-        if (!row.contentType.isEmpty())
+        if (!row.contentType.isEmpty()) {
             EXPECT_EQ(request.header("Content-Type"), row.contentType);
+        }
         EXPECT_EQ(request.header("Authorization"), QByteArray("fleet-secret").toBase64());
         EXPECT_FALSE(request.hasHeader("HXAdminId"));
     }
@@ -366,8 +367,9 @@ TEST_F(DjangoAdmin, BodyBuildersLeaveOutFilesThatCannotBeOpened)
         EXPECT_EQ(formPartNames(request.body), row.parts) << request.body.toStdString();
         EXPECT_TRUE(request.body.contains(row.contains));
         // A quote in the file's name cannot end the header parameter early.
-        if (request.body.contains("IPA-CONTENT"))
+        if (request.body.contains("IPA-CONTENT")) {
             EXPECT_TRUE(request.body.contains("filename=\"app %22v2%22.ipa\"")) << request.body.toStdString();
+        }
         EXPECT_EQ(log.containing("Failed to open private key file: " + missing).size(),
                   QByteArray(row.name) == "API account, key missing" ? 1 : 0);
     }
