@@ -11,6 +11,7 @@
 #include "portal/src/services/DesktopPlatformService.h"
 #include "portal/src/services/DesktopRunningApplicationsService.h"
 #include "portal/src/services/DesktopSystemTray.h"
+#include "portal/src/services/MacosAppUsageService.h"
 #include "portal/src/services/BundlePackageInfoService.h"
 #include "portal/src/services/DesktopWindowManager.h"
 #include "portal/src/services/HxcldConfigurationServicePList.h"
@@ -100,7 +101,10 @@ bool allowUserDataCollection(const ServerApi& api)
 
 AppUsageServiceFactory& appUsageServiceFactory()
 {
-    static AppUsageServiceFactory factory;
+    static AppUsageServiceFactory factory = [](KioskPlatformService& platform, std::function<bool()> collectionAllowed,
+                                               MethodChannelMessenger& messenger) -> std::shared_ptr<AppUsageService> {
+        return std::make_shared<MacosAppUsageService>(platform, std::move(collectionAllowed), messenger);
+    };
     return factory;
 }
 
