@@ -225,7 +225,12 @@ Item {
                         PortalIcon { asset: "assets/icons/information.svg"; color: home.primary; Accessible.name: "information-button" }
                         Text { text: screens.text("Device Info", "Informations", "Gerät Info"); Layout.fillWidth: true }
                     }
-                    MouseArea { id: infoMouse; anchors.fill: parent; hoverEnabled: true }
+                    MouseArea {
+                        id: infoMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: if (home.appWindow) home.appWindow.pushRoute(informationComponent.createObject(null))
+                    }
                 }
             }
 
@@ -315,6 +320,10 @@ Item {
                 missing: parent.missing
             }
         }
+    }
+    Component {
+        id: informationComponent
+        DesktopInformationScreen {}
     }
     Component {
         id: vppDialogComponent

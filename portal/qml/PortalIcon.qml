@@ -34,7 +34,13 @@ Text {
         "assets/icons/grid.svg": "\u25A6",
         "assets/icons/caret--down.svg": "\u25BE",
         "assets/icons/caret--right.svg": "\u25B8",
-        "assets/icons/table-of-contents.svg": "\u2630"
+        "assets/icons/table-of-contents.svg": "\u2630",
+        "assets/icons/bare-metal-server.svg": "\u2338",
+        "assets/icons/enterprise.svg": "\u2302",
+        "assets/icons/rocket.svg": "\u2708",
+        "assets/icons/license.svg": "\u2696",
+        "assets/icons/phone.svg": "\u260E",
+        "assets/icons/email.svg": "\u2709"
     })
     width: size
     height: size

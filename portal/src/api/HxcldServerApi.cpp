@@ -682,9 +682,14 @@ void HxcldServerApi::verifyDevice(Completion<NoValue> done)
 {
     MsgWrapper wrapper;
     wrapper.msgType = MsgType::verifyReq;
-    sendMessage(wrapper, [done](bool) {
-        if (done)
+    // A request that never left is not reported as sent.
+    sendMessage(wrapper, [done](bool written) {
+        if (!done)
+            return;
+        if (written)
             done(Outcome<NoValue>::success({}));
+        else
+            done(Outcome<NoValue>::failure(ServerApiException(QStringLiteral("Not connected to hxcld"))));
     });
 }
 

@@ -7,12 +7,15 @@
 #include "portal/src/screens/fileset/FilesetInstallationStatusLib.h"
 #include "portal/src/screens/fileset/FilesetStatusReport.h"
 #include "portal/src/screens/home/DesktopHomeScreenState.h"
+#include "portal/src/screens/information/DesktopInformationScreenState.h"
 #include "portal/src/screens/notifications/HomeScreenNotifications.h"
 #include "portal/src/services/DesktopSystemTray.h"
 #include "portal/src/services/KioskPlatformService.h"
 #include "portal/src/services/LocalNotificationsService.h"
 #include "portal/src/screens/reboot/DesktopLockedDeviceModalState.h"
 #include "portal/src/screens/reboot/DesktopRebootModalState.h"
+
+#include <QCoreApplication>
 
 PortalScreens::PortalScreens(ServerApi& api, KioskAppState& kiosk, std::function<QQuickWindow*()> window, QObject* parent)
     : QObject(parent), m_api(api), m_kiosk(kiosk), m_window(std::move(window))
@@ -44,6 +47,24 @@ QObject* PortalScreens::detailsScreen(qint64 revisionId, QObject* owner)
     auto* state = new DesktopFilesetDetailsScreenState(revisionId, m_api, m_kiosk.translate(), owner);
     state->initState();
     return state;
+}
+
+QObject* PortalScreens::informationScreen(QObject* owner)
+{
+    auto source = m_versionSource;
+    if (!source) {
+        source = [](std::function<void(QString, QString)> done) {
+            done(QCoreApplication::applicationVersion(), QString());
+        };
+    }
+    auto* state = new DesktopInformationScreenState(m_api, m_kiosk.translate(), source, owner);
+    state->start();
+    return state;
+}
+
+QObject* PortalScreens::verifyButton(QObject* owner)
+{
+    return new VerifyButtonState(m_api, m_kiosk.translate(), owner);
 }
 
 QObject* PortalScreens::homeScreen(QObject* owner)

@@ -1,0 +1,234 @@
+#include "portal/src/screens/information/DesktopInformationScreenState.h"
+
+#include "portal/src/api/ServerApiException.h"
+#include "portal/src/screens/ConnectionCheck.h"
+#include "portal/src/screens/information/InformationTable.h"
+#include "portal/src/utils/ScreenText.h"
+#include "portal/src/utils/UnexpectedFailure.h"
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[Information Screen] ");
+const ScreenText kVerify{"Verify Device", "Vérifier l'appareil", "Gerät überprüfen"};
+const ScreenText kPending{"Verify Request Pending", "Demande de vérification en cours", "Überprüfungsanfrage ausstehend"};
+const ScreenText kAccepted{"Verify Request Accepted", "Demande de vérification acceptée", "Überprüfungsanfrage akzeptiert"};
+const ScreenText kSent{"Verification sent successfully", "La demande de vérification a été envoyée",
+                       "Überprüfung erfolgreich gesendet"};
+const ScreenText kFailed{"Verification Failed", "La vérification a échoué", "Überprüfung fehlgeschlagen"};
+const ScreenText kAppVersion{"App Version: ", "Version de l'application: ", "App Version: "};
+const ScreenText kBuild{"Build Number: ", "Révision: ", "Build Nummer: "};
+
+} // namespace
+
+DesktopInformationScreenState::DesktopInformationScreenState(ServerApi& api, const Translate& translate,
+                                                             VersionSource versions, QObject* parent)
+    : QObject(parent), m_api(api), m_translate(translate), m_versions(std::move(versions))
+{
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        if (m_cancelToken)
+            m_cancelToken->cancel();
+        m_cancelToken = m_api.newCancelToken();
+        fetchInformation();
+    });
+}
+
+DesktopInformationScreenState::~DesktopInformationScreenState()
+{
+    dispose();
+    *m_alive = false;
+}
+
+void DesktopInformationScreenState::start()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    fetchCompanyInformation();
+    m_updateSubscription = connect(&m_api, &ServerApi::updated, this, [this](ServerUpdate update) {
+        if (update == ServerUpdate::appList && !m_company)
+            fetchCompanyInformation();
+        Q_EMIT changed();   // the banner follows every update
+    });
+    m_refresh.start();
+}
+
+void DesktopInformationScreenState::dispose()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    m_refresh.stop();
+    disconnect(m_updateSubscription);
+    if (m_cancelToken)
+        m_cancelToken->cancel();
+}
+
+template <typename T>
+bool DesktopInformationScreenState::handleFailure(const Outcome<T>& outcome)
+{
+    if (outcome.ok())
+        return false;
+    if (outcome.template failedWith<ServerApiCancelledException>())
+        return true;
+    if (outcome.template failedWith<ServerApiDeviceLockedException>()
+        || outcome.template failedWith<ServerApiDeviceMissingException>()) {
+        Q_EMIT redirectToHomeScreen();
+        return true;
+    }
+    if (outcome.template failedWith<ServerApiException>() || outcome.template failedWith<ServerApiNotFoundException>()) {
+        m_error = ApiErrorMessage::failedToFetchData;
+        Q_EMIT changed();
+        return true;
+    }
+    logUnexpectedFailure(kPrefix, QStringLiteral("Failed to fetch the device information"), outcome.error());
+    return true;
+}
+
+void DesktopInformationScreenState::fetchInformation()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    if (m_versions) {
+        m_versions([this, alive](QString version, QString build) {
+            if (alive.expired() || !m_shown)
+                return;
+            m_version = std::make_pair(std::move(version), std::move(build));
+            Q_EMIT changed();
+        });
+    }
+    m_api.getDesktopGeneralInformation(m_cancelToken, [this, alive](const Outcome<DesktopInformationModel>& outcome) {
+        if (alive.expired() || !m_shown || handleFailure(outcome))
+            return;
+        m_device = outcome.get();
+        m_error.reset();
+        Q_EMIT changed();
+    });
+}
+
+void DesktopInformationScreenState::fetchCompanyInformation()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_api.getGeneralInformation(m_cancelToken, [this, alive](const Outcome<InformationScreenModel>& outcome) {
+        if (alive.expired() || !m_shown || handleFailure(outcome))
+            return;
+        m_company = outcome.get();
+        m_error.reset();
+        Q_EMIT changed();
+    });
+}
+
+ConnectionStatus DesktopInformationScreenState::status() const
+{
+    return m_api.connectionStatus();
+}
+
+bool DesktopInformationScreenState::loading() const
+{
+    return (status() == ConnectionStatus::connected && !m_company) || !m_device;
+}
+
+bool DesktopInformationScreenState::noConnectionShown() const
+{
+    const auto& state = m_api.controllerState();
+    return status() != ConnectionStatus::connected || (state && state->enrolled != true);
+}
+
+QString DesktopInformationScreenState::noConnectionText() const
+{
+    const auto& state = m_api.controllerState();
+    const ConnectionStatus shown = state && state->enrolled != true ? ConnectionStatus::notConnected : status();
+    return ConnectionCheck::bannerMessage(shown, m_translate);
+}
+
+QVariantList DesktopInformationScreenState::deviceRows() const
+{
+    return InformationTable::rowsForView(InformationTable::_getDeviceSectionData(m_device, m_translate));
+}
+
+QVariantList DesktopInformationScreenState::serverRows() const
+{
+    return InformationTable::rowsForView(InformationTable::_getServerSectionData(m_device, status(), m_translate));
+}
+
+QVariantMap DesktopInformationScreenState::company() const
+{
+    const InformationScreenModel model = m_company.value_or(InformationScreenModel{});
+    return {{"empty", model.isEmpty()},
+            {"nameLine", InformationTable::companyNameLine(model)},
+            {"address", model.organizationAddress},
+            {"phone", model.organizationPhone},
+            {"email", model.organizationEmail}};
+}
+
+QStringList DesktopInformationScreenState::relayLines() const
+{
+    return m_device ? InformationTable::relayLines(m_device->relays) : QStringList();
+}
+
+QString DesktopInformationScreenState::versionLine() const
+{
+    return kAppVersion.in(m_translate) + (m_version ? m_version->first : QString());
+}
+
+QString DesktopInformationScreenState::buildLine() const
+{
+    return kBuild.in(m_translate) + (m_version ? m_version->second : QString());
+}
+
+QString DesktopInformationScreenState::linkUri(const QString& type, const QString& value) const
+{
+    return InformationTable::linkUri(type == QLatin1String("tel") ? LinkType::tel : LinkType::mail, value);
+}
+
+VerifyButtonState::VerifyButtonState(ServerApi& api, const Translate& translate, QObject* parent)
+    : QObject(parent), m_api(api), m_translate(translate)
+{
+}
+
+VerifyButtonState::~VerifyButtonState()
+{
+    *m_alive = false;
+}
+
+QString VerifyButtonState::text() const
+{
+    switch (m_status) {
+    case VerificationStatus::notSent:
+        return kVerify.in(m_translate);
+    case VerificationStatus::pending:
+        return kPending.in(m_translate);
+    case VerificationStatus::sentSuccess:
+        break;
+    }
+    return kAccepted.in(m_translate);
+}
+
+void VerifyButtonState::_onVerifyButtonPressed()
+{
+    if (m_status != VerificationStatus::notSent)
+        return;
+    m_status = VerificationStatus::pending;
+    Q_EMIT changed();
+    std::weak_ptr<bool> alive = m_alive;
+    m_api.verifyDevice([this, alive](const Outcome<NoValue>& outcome) {
+        if (alive.expired())
+            return;
+        if (outcome.ok()) {
+            m_status = VerificationStatus::sentSuccess;
+            Q_EMIT changed();
+            Q_EMIT snackBar(kSent.in(m_translate), QStringLiteral("success"));
+            return;
+        }
+        if (outcome.failedWith<ServerApiDeviceLockedException>() || outcome.failedWith<ServerApiDeviceMissingException>()) {
+            Q_EMIT redirectToHomeScreen();
+            return;
+        }
+        if (outcome.failedWith<ServerApiException>()) {
+            m_status = VerificationStatus::notSent;
+            Q_EMIT changed();
+            Q_EMIT snackBar(kFailed.in(m_translate), QStringLiteral("error"));
+            return;
+        }
+        logUnexpectedFailure(kPrefix, QStringLiteral("Verification"), outcome.error());
+    });
+}

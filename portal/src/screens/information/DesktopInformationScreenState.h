@@ -1,0 +1,125 @@
+#pragma once
+// The information screen's state: the device data fetched every 2 s, the organisation data
+// fetched at start and at appList events until it came, the connection banner, and the texts
+// of the tables and cards. A result that arrives after the screen was closed is dropped.
+
+#include "portal/src/api/ServerApi.h"
+#include "portal/src/models/DesktopInformationModel.h"
+#include "portal/src/models/InformationScreenModel.h"
+#include "portal/src/utils/Translate.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DesktopInformationScreenState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(bool noConnectionShown READ noConnectionShown NOTIFY changed)
+    Q_PROPERTY(QString noConnectionText READ noConnectionText NOTIFY changed)
+    Q_PROPERTY(QVariantList deviceRows READ deviceRows NOTIFY changed)
+    Q_PROPERTY(QVariantList serverRows READ serverRows NOTIFY changed)
+    // {empty, nameLine, address, phone, email}
+    Q_PROPERTY(QVariantMap company READ company NOTIFY changed)
+    Q_PROPERTY(QStringList relayLines READ relayLines NOTIFY changed)
+    Q_PROPERTY(QString versionLine READ versionLine NOTIFY changed)
+    Q_PROPERTY(QString buildLine READ buildLine NOTIFY changed)
+    Q_PROPERTY(QString privacyPolicyUrl READ privacyPolicyUrl CONSTANT)
+
+public:
+    static constexpr int kRefreshMs = 2000;
+    static inline const QString kPrivacyPolicyUrl = QStringLiteral("https://www.halvex.com/privacy-policy");
+
+    // The portal's version and build identifier, when the package information is known.
+    using VersionSource = std::function<void(std::function<void(QString version, QString build)>)>;
+
+    DesktopInformationScreenState(ServerApi& api, const Translate& translate, VersionSource versions,
+                                  QObject* parent = nullptr);
+    ~DesktopInformationScreenState() override;
+
+    bool loading() const;
+    bool hasError() const { return m_error.has_value(); }
+    bool noConnectionShown() const;
+    QString noConnectionText() const;
+    QVariantList deviceRows() const;
+    QVariantList serverRows() const;
+    QVariantMap company() const;
+    QStringList relayLines() const;
+    QString versionLine() const;
+    QString buildLine() const;
+    QString privacyPolicyUrl() const { return kPrivacyPolicyUrl; }
+
+    const std::optional<DesktopInformationModel>& deviceModel() const { return m_device; }
+    const std::optional<InformationScreenModel>& companyModel() const { return m_company; }
+
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void dispose();
+    Q_INVOKABLE QString linkUri(const QString& type, const QString& value) const;
+    void fetchInformation();
+    void fetchCompanyInformation();
+
+Q_SIGNALS:
+    void changed();
+    void redirectToHomeScreen();
+
+private:
+    template <typename T>
+    bool handleFailure(const Outcome<T>& outcome);
+    ConnectionStatus status() const;
+
+    ServerApi& m_api;
+    const Translate& m_translate;
+    VersionSource m_versions;
+    std::optional<DesktopInformationModel> m_device;
+    std::optional<InformationScreenModel> m_company;
+    std::optional<ApiErrorMessage> m_error;
+    std::shared_ptr<CancelToken> m_cancelToken;
+    std::optional<std::pair<QString, QString>> m_version;
+    QTimer m_refresh;
+    QMetaObject::Connection m_updateSubscription;
+    QMetaObject::Connection m_connectionWatch;
+    bool m_shown = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The verify button's state; a new button starts at notSent.
+class VerifyButtonState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int status READ status NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
+
+public:
+    enum class VerificationStatus { notSent, pending, sentSuccess };
+
+    VerifyButtonState(ServerApi& api, const Translate& translate, QObject* parent = nullptr);
+    ~VerifyButtonState() override;
+
+    int status() const { return int(m_status); }
+    VerificationStatus verificationStatus() const { return m_status; }
+    QString text() const;
+    bool enabled() const { return m_status == VerificationStatus::notSent; }
+
+    // Runs after checkConnection let the press through.
+    Q_INVOKABLE void _onVerifyButtonPressed();
+
+Q_SIGNALS:
+    void changed();
+    void redirectToHomeScreen();
+    // type: "success" or "error".
+    void snackBar(const QString& text, const QString& type);
+
+private:
+    ServerApi& m_api;
+    const Translate& m_translate;
+    VerificationStatus m_status = VerificationStatus::notSent;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
