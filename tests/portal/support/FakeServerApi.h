@@ -107,7 +107,15 @@ public:
         if (done)
             later([done] { done(Outcome<NoValue>::success({})); });
     }
-    void verifyDevice(Completion<NoValue> = {}) override { sent << "verify"; }
+    void verifyDevice(Completion<NoValue> done = {}) override
+    {
+        sent << "verify";
+        const std::exception_ptr failure = verifyFailure;
+        if (done)
+            later([done, failure] {
+                done(failure ? Outcome<NoValue>::failure(failure) : Outcome<NoValue>::success({}));
+            });
+    }
     void getUserNotifications(const QString& user, Completion<GetUserNotificationsResponse> done) override
     {
         sent << "notifications " + user;
@@ -145,14 +153,41 @@ public:
                 done(Outcome<OrganizationInformationModel>::success(organization));
         });
     }
-    void getGeneralInformation(std::shared_ptr<CancelToken>, Completion<InformationScreenModel> done) override
+    // Without a scripted answer (or with a failure set) these fail with ServerApiException.
+    void getGeneralInformation(std::shared_ptr<CancelToken> token, Completion<InformationScreenModel> done) override
     {
-        later([done] { done(Outcome<InformationScreenModel>::failure(ServerApiException())); });
+        ++generalFetches;
+        later([this, token, done] {
+            if (token && token->isCancelled())
+                done(Outcome<InformationScreenModel>::failure(ServerApiCancelledException()));
+            else if (generalFailure || !general)
+                done(Outcome<InformationScreenModel>::failure(generalFailure ? generalFailure
+                                                                              : std::make_exception_ptr(ServerApiException())));
+            else
+                done(Outcome<InformationScreenModel>::success(*general));
+        });
     }
-    void getDesktopGeneralInformation(std::shared_ptr<CancelToken>, Completion<DesktopInformationModel> done) override
+    void getDesktopGeneralInformation(std::shared_ptr<CancelToken> token, Completion<DesktopInformationModel> done) override
     {
-        later([done] { done(Outcome<DesktopInformationModel>::failure(ServerApiException())); });
+        ++desktopFetches;
+        later([this, token, done] {
+            if (token && token->isCancelled())
+                done(Outcome<DesktopInformationModel>::failure(ServerApiCancelledException()));
+            else if (desktopFailure || !desktop)
+                done(Outcome<DesktopInformationModel>::failure(desktopFailure ? desktopFailure
+                                                                               : std::make_exception_ptr(ServerApiException())));
+            else
+                done(Outcome<DesktopInformationModel>::success(*desktop));
+        });
     }
+
+    std::optional<InformationScreenModel> general;
+    std::exception_ptr generalFailure;
+    std::optional<DesktopInformationModel> desktop;
+    std::exception_ptr desktopFailure;
+    std::exception_ptr verifyFailure;
+    int generalFetches = 0;
+    int desktopFetches = 0;
 
     int detailsFetches = 0;
     int filesetFetches = 0;
