@@ -432,3 +432,89 @@ TEST_F(Catalogue, OutcomeDialogsStackOnOneBackdrop)
 }
 
 } // namespace
+
+namespace {
+
+QStringList valuesOfRow(QQuickItem* table, const QString& label)
+{
+    for (QQuickItem* row : itemsNamed(table, "informationRow")) {
+        if (textOf(findItem(row, "rowLabel")) != label)
+            continue;
+        QStringList values;
+        for (QQuickItem* value : itemsNamed(row, "rowValue"))
+            values << textOf(value);
+        return values;
+    }
+    return {"<no row>"};
+}
+
+TEST_F(DetailsScreen, InformationScreenShowsTheDeviceAndSendsTheVerification)
+{
+    daemon.answer("clientStatusReq",
+                  QJsonObject{{"msgType", "clientStatusResp"},
+                              {"clientStatusResp",
+                               QJsonObject{{"requestId", QJsonValue::Null},
+                                           {"clientStatusJson",
+                                            R"({"clientName": "mac-042", "platform": "macOS 14.4", "modelNumber": 31,
+                                                "currentStatus": "Idle", "connectedToServer": true,
+                                                "updatesFound": true})"}}}});
+    daemon.answer("httpGetReq",
+                  QJsonObject{{"msgType", "httpGetResp"},
+                              {"httpGetResp", QJsonObject{{"requestId", QJsonValue::Null},
+                                                          {"body", R"({"organization_name": "Acme",
+                                                                       "organization_short_name": "AC",
+                                                                       "organization_phone": "+331234"})"}}}});
+    push(scene("DesktopInformationScreen {}"));
+    // Loading until the first refresh tick brought the device data.
+    EXPECT_TRUE(shown(find("informationLoading")));
+    EXPECT_FALSE(find("verifyButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown(find("verifyButton")); }, 10000));
+    EXPECT_FALSE(shown(find("informationLoading")));
+
+    EXPECT_EQ(valuesOfRow(find("deviceTable"), "Name"), QStringList{"mac-042"});
+    EXPECT_EQ(valuesOfRow(find("deviceTable"), "Platform"), QStringList{"macOS 14.4"});
+    EXPECT_EQ(valuesOfRow(find("serverTable"), "Status"), QStringList{"Idle"});
+    EXPECT_EQ(valuesOfRow(find("serverTable"), "Server Connection"), QStringList{"Connected (updates found)"});
+    EXPECT_EQ(textOf(find("companyName")), "Acme (AC)");
+    EXPECT_TRUE(shown(find("companyPhone")));
+    EXPECT_FALSE(shown(find("companyEmail")));
+    EXPECT_FALSE(shown(find("infoNoConnectionMessage")));
+    EXPECT_TRUE(shown(find("desktopFooter")));
+
+    QQuickItem* verify = find("verifyButton");
+    EXPECT_EQ(textOf(verify), "Verify Device");
+    click(shell->window(), verify);
+    ASSERT_FALSE(receivedOf("verifyReq").isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return textOf(find("verifyButton")) == "Verify Request Accepted"; }));
+    EXPECT_FALSE(find("verifyButton")->property("enabled").toBool());
+
+    // Back closes the screen.
+    click(shell->window(), find("backButton"));
+    auto* navigator = shell->window()->findChild<QObject*>("navigator");
+    EXPECT_TRUE(waitUntil([&] { return navigator->property("depth").toInt() == 1; }));
+}
+
+TEST_F(DetailsScreen, VerifyWithoutConnectionOpensTheErrorDialogAndSendsNothing)
+{
+    daemon.answer("clientStatusReq",
+                  QJsonObject{{"msgType", "clientStatusResp"},
+                              {"clientStatusResp", QJsonObject{{"requestId", QJsonValue::Null},
+                                                               {"clientStatusJson", R"({"clientName": "mac-042"})"}}}});
+    daemon.answer("httpGetReq", QJsonObject{{"msgType", "httpGetResp"},
+                                            {"httpGetResp", QJsonObject{{"requestId", QJsonValue::Null}, {"body", "{}"}}}});
+    push(scene("DesktopInformationScreen {}"));
+    ASSERT_TRUE(waitUntil([&] { return shown(find("verifyButton")); }, 10000));
+    EXPECT_TRUE(shown(find("noCompanyInformation")));
+    // The daemon lost the server.
+    QJsonObject offline = connectedState();
+    QJsonObject body = offline.value("controllerState").toObject();
+    body["connected"] = false;
+    offline["controllerState"] = body;
+    daemon.send(offline);
+    ASSERT_TRUE(waitUntil([&] { return api->controllerState() && api->controllerState()->connected != true; }));
+    click(shell->window(), find("verifyButton"));
+    ASSERT_TRUE(waitUntil([&] { return popupOpen("connectionErrorModal"); }));
+    EXPECT_EQ(textOf(find("verifyButton")), "Verify Device");
+}
+
+} // namespace
