@@ -127,7 +127,7 @@ ApplicationWindow {
             objectName: "navigator"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            initialItem: Item { objectName: "homeScreen" }
+            initialItem: DesktopHomeScreen {}
         }
     }
 

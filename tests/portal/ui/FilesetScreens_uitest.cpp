@@ -138,6 +138,18 @@ protected:
         ASSERT_FALSE(daemon.waitForEvent("connected").isEmpty());
         daemon.send(connectedState());
         ASSERT_TRUE(waitUntil([&] { return api->controllerState().has_value(); }));
+        settleHomeScreen();
+    }
+    // The home screen under every pushed screen fetched the catalogue and raised the restart
+    // dialog the state asks for; closed here so the screens under test are reachable.
+    void settleHomeScreen()
+    {
+        ASSERT_TRUE(waitUntil([&] { return textOf(find("itemCount")) == "2"; }));
+        // The state wants a restart: the home screen raises the restart dialog.
+        EXPECT_TRUE(waitUntil([&] { return popupOpen("rebootModal"); }));
+        for (QObject* p : shell->window()->findChildren<QObject*>("rebootModal"))
+            QMetaObject::invokeMethod(p, "close");
+        EXPECT_TRUE(waitUntil([&] { return !popupOpen("rebootModal"); }));
     }
     QJsonObject receivedOf(const QString& type)
     {
@@ -203,7 +215,6 @@ TEST_F(DetailsScreen, AFilesetTheDaemonDoesNotListSendsTheUserHome)
 
 TEST_F(DetailsScreen, HomeScreenCountsTheCatalogueAndNarrowsItBySearch)
 {
-    push(scene("DesktopHomeScreen {}"));
     ASSERT_TRUE(waitUntil([&] { return textOf(find("itemCount")) == "2"; }));
     auto shownEntries = [&] {
         int n = 0;
@@ -226,7 +237,6 @@ TEST_F(DetailsScreen, HomeScreenCountsTheCatalogueAndNarrowsItBySearch)
 
 TEST_F(DetailsScreen, InvitationButtonOpensThePanelWithItsEmptyView)
 {
-    push(scene("DesktopHomeScreen {}"));
     ASSERT_TRUE(waitUntil([&] { return textOf(find("itemCount")) == "2"; }));
     EXPECT_FALSE(shown(find("vppInvitationDot")));
     click(shell->window(), find("vppUserDialogButton"));

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
 
@@ -176,39 +177,37 @@ TEST_F(Shell, LockedDeviceReturnsToTheHomeScreen)
     sendState(connectedState());
     auto* navigator = qobject_cast<QQuickItem*>(find("navigator"));
     ASSERT_TRUE(navigator);
+    auto route = [&] {
+        QVariant name;
+        QMetaObject::invokeMethod(shell->window(), "getCurrentRoute", Q_RETURN_ARG(QVariant, name));
+        return name.toString();
+    };
+    EXPECT_EQ(route(), "homeScreen");
     QQmlComponent page(&shell->engine());
     page.setData("import QtQuick\nItem { objectName: \"detailsScreen\" }", QUrl());
     std::unique_ptr<QObject> details(page.create());
     QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(details.get())));
     ASSERT_EQ(navigator->property("depth").toInt(), 2);
 
-    // The details screen's next query meets a locked device and sends the user home.
+    // The home screen's next fetch meets a locked device: the details screen is closed and the
+    // locked-device dialog takes its place.
     sendState(connectedState(/*locked=*/true));
-    bool locked = false;
-    api->getFilesetDetails(4711, api->newCancelToken(), [&](const Outcome<FilesetDetailsModel>& outcome) {
-        locked = outcome.failedWith<ServerApiDeviceLockedException>();
-        if (locked)
-            QMetaObject::invokeMethod(shell->window(), "redirectToHomeScreen");
-    });
-    ASSERT_TRUE(waitUntil([&] { return locked; }));
+    ASSERT_TRUE(waitUntil([&] { return route() == "lockedDeviceModalRoute"; }));
     EXPECT_TRUE(api->deviceLockedState().locked);
-    EXPECT_EQ(navigator->property("depth").toInt(), 1);
-    QVariant route;
-    QMetaObject::invokeMethod(shell->window(), "getCurrentRoute", Q_RETURN_ARG(QVariant, route));
-    EXPECT_EQ(route.toString(), "homeScreen");
+    EXPECT_EQ(navigator->property("depth").toInt(), 2);
 
     // With the locked-device dialog open, the way home stops at it.
-    QQmlComponent lockedPage(&shell->engine());
-    lockedPage.setData("import QtQuick\nItem { objectName: \"lockedDeviceModalRoute\" }", QUrl());
-    std::unique_ptr<QObject> lockedDialog(lockedPage.create());
     std::unique_ptr<QObject> above(page.create());
-    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(lockedDialog.get())));
     QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(above.get())));
     ASSERT_EQ(navigator->property("depth").toInt(), 3);
     QMetaObject::invokeMethod(shell->window(), "redirectToHomeScreen");
     EXPECT_EQ(navigator->property("depth").toInt(), 2);
-    QMetaObject::invokeMethod(shell->window(), "getCurrentRoute", Q_RETURN_ARG(QVariant, route));
-    EXPECT_EQ(route.toString(), "lockedDeviceModalRoute");
+    EXPECT_EQ(route(), "lockedDeviceModalRoute");
+
+    // Unlocked again: the next successful fetch closes the dialog.
+    sendState(connectedState());
+    ASSERT_TRUE(waitUntil([&] { return route() == "homeScreen"; }));
+    EXPECT_EQ(navigator->property("depth").toInt(), 1);
 }
 
 TEST_F(Shell, CloseFromTheWindowReachesTheListenerInstead)
