@@ -145,10 +145,14 @@ Item {
                 SplitView.preferredWidth: 256
                 SplitView.minimumWidth: 256
                 spacing: 0
-                BusyIndicator {
+                Item {
                     visible: home.homeState !== null && home.homeState.loading
-                    running: visible
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        running: parent.visible
+                    }
                 }
                 ListView {
                     objectName: "categoriesList"
@@ -249,11 +253,16 @@ Item {
                     visible: home.homeState !== null && home.homeState.hasError
                     Layout.alignment: Qt.AlignCenter
                 }
-                BusyIndicator {
-                    objectName: "filesetsLoading"
+                // Fills the pane so the notice above stays at the top.
+                Item {
                     visible: home.homeState !== null && home.homeState.loading && !home.homeState.hasError
-                    running: visible
-                    Layout.alignment: Qt.AlignCenter
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    BusyIndicator {
+                        objectName: "filesetsLoading"
+                        anchors.centerIn: parent
+                        running: parent.visible
+                    }
                 }
                 Flickable {
                     id: listFlick

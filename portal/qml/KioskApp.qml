@@ -1,5 +1,5 @@
-// The application shell: top bar with the portal's name, the connection banner, and the
-// navigator whose first route is the home screen.
+// The application shell: top bar with the portal's name and the navigator whose first route is
+// the home screen (each screen shows the connection notice itself).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -114,13 +114,6 @@ ApplicationWindow {
         anchors.fill: parent
         anchors.margins: 16
         spacing: 16
-
-        YellowErrorMessage {
-            objectName: "noConnectionMessage"
-            Layout.fillWidth: true
-            visible: kiosk.bannerText !== ""
-            text: kiosk.bannerText
-        }
 
         StackView {
             id: navigator

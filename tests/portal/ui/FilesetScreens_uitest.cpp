@@ -281,8 +281,11 @@ protected:
     // One entry per model, in a column; returns the entries.
     QList<QQuickItem*> entries(const QList<FilesetModel>& models)
     {
-        QQuickItem* column = scene("Column { spacing: 16; x: 16; y: 80; width: 560 }");
-        column->setParentItem(root());
+        // On a page of their own above the home screen.
+        QQuickItem* page = scene("Rectangle { color: \"#FAFAFA\" }");
+        push(page);
+        QQuickItem* column = scene("Column { spacing: 16; x: 0; y: 0; width: 560 }");
+        column->setParentItem(page);
         QList<QQuickItem*> items;
         for (const FilesetModel& model : models) {
             auto* view = new FilesetView(model, shell->state().translate(), column);

@@ -114,8 +114,8 @@ TEST_P(ShellLook, ConnectedAndNotConnected)
     QQuickWindow& window = *shell->window();
     EXPECT_EQ(window.title(), "Halvex Kiosk");
 
-    // No state yet: the banner carries the server message.
-    QObject* banner = find("noConnectionMessage");
+    // No state yet: the home screen's notice carries the server message.
+    QObject* banner = find("homeNoConnectionMessage");
     ASSERT_TRUE(banner);
     EXPECT_TRUE(banner->property("visible").toBool() || !window.isVisible());
     EXPECT_EQ(banner->property("text").toString(), ConnectionCheck::serverMessage(*translation(language)));
@@ -126,6 +126,14 @@ TEST_P(ShellLook, ConnectedAndNotConnected)
 
     sendState(connectedState());
     ASSERT_TRUE(waitUntil([&] { return !banner->property("visible").toBool(); }));
+    // The state wants a restart: the home screen raised its dialog; the look is taken without it.
+    ASSERT_TRUE(waitUntil([&] {
+        QObject* reboot = find("rebootModal");
+        return reboot && reboot->property("visible").toBool();
+    }));
+    QMetaObject::invokeMethod(find("rebootModal"), "close");
+    ASSERT_TRUE(waitUntil([&] { return !find("rebootModal")->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return find("itemCount")->property("text").toString() == "2"; }));
     const QImage connectedShot = portaltest::grabWindow(window);
     const auto connected = portaltest::compareWithReference(connectedShot, "shell_connected_" + language);
     EXPECT_TRUE(connected.ok) << connected.detail.toStdString();
@@ -165,7 +173,9 @@ TEST_F(Shell, ActionTriedUnconnectedOpensTheConnectionErrorDialog)
     EXPECT_FALSE(ran);
     ASSERT_TRUE(waitUntil([&] { return modalOpen(); }));
     EXPECT_EQ(find("connectionErrorMessage")->property("text").toString(), ConnectionCheck::clientMessage(TranslateEn()));
-    EXPECT_EQ(find("noConnectionMessage")->property("text").toString(), ConnectionCheck::clientMessage(TranslateEn()));
+    EXPECT_TRUE(waitUntil([&] {
+        return find("homeNoConnectionMessage")->property("text").toString() == ConnectionCheck::clientMessage(TranslateEn());
+    }));
     QMetaObject::invokeMethod(find("connectionErrorOk"), "clicked");
     ASSERT_TRUE(waitUntil([&] { return !modalOpen(); }));
 }
