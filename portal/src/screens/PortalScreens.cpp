@@ -10,6 +10,7 @@
 #include "portal/src/screens/information/DesktopInformationScreenState.h"
 #include "portal/src/screens/notifications/HomeScreenNotifications.h"
 #include "portal/src/services/DesktopSystemTray.h"
+#include "portal/src/services/DesktopWindowManager.h"
 #include "portal/src/services/KioskPlatformService.h"
 #include "portal/src/services/LocalNotificationsService.h"
 #include "portal/src/screens/reboot/DesktopLockedDeviceModalState.h"
@@ -88,6 +89,13 @@ QObject* PortalScreens::homeScreen(QObject* owner)
     hooks.setTrayVisible = [](bool visible) {
         if (auto* tray = DependencyContainer::instance().get<DesktopSystemTray>())
             tray->setVisible(visible);
+    };
+    hooks.findWindowManager = [] { return DependencyContainer::instance().get<DesktopWindowManager>(); };
+    // The window's title follows the app root's application name.
+    hooks.applyUiSettings = [this](const UiSettingsModel& settings) {
+        m_kiosk.setUiSettings(settings);
+        if (auto* tray = DependencyContainer::instance().get<DesktopSystemTray>())
+            tray->setUiSettings(settings);
     };
     auto* state = new DesktopHomeScreenState(m_api, m_kiosk.translate(), m_vppInvites, hooks, owner);
 

@@ -1,5 +1,7 @@
 #include "support/PortalTestEnvironment.h"
 
+#include "portal/src/DependencyContainer.h"
+
 #include "portal/src/utils/KioskLogger.h"
 
 #include "core/foundation/SystemRoot.h"
@@ -35,6 +37,7 @@ void TempHomeListener::OnTestStart(const ::testing::TestInfo&)
 void TempHomeListener::OnTestEnd(const ::testing::TestInfo&)
 {
     KioskLogger::instance().resetForTest();
+    DependencyContainer::instance().clear();
     HX::setSystemRoot(QStringLiteral("/"));
     g_dir.reset();
 }

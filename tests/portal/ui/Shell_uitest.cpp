@@ -1,6 +1,7 @@
 // The application shell in a real window against the fake daemon: its look connected and not
 // connected in English and French, the connection error dialog for an action tried while a
 // link is down, and the way back to the home screen for a locked device.
+#include "portal/src/DependencyContainer.h"
 #include "portal/src/KioskApp.h"
 #include "portal/src/api/HxcldServerApi.h"
 #include "portal/src/api/ServerApiException.h"
@@ -218,6 +219,32 @@ TEST_F(Shell, LockedDeviceReturnsToTheHomeScreen)
     sendState(connectedState());
     ASSERT_TRUE(waitUntil([&] { return route() == "homeScreen"; }));
     EXPECT_EQ(navigator->property("depth").toInt(), 1);
+}
+
+TEST_F(Shell, HomeScreenHidesTheWindowOnCloseAndKeepsThePortalRunning)
+{
+    WindowOptions options = getDefaultWindowOptions(QSize(1024, 600), defaultUiSettingsData());
+    shell = std::make_unique<KioskApp>(*api, translation("en"), defaultUiSettingsData(), options);
+    ASSERT_TRUE(shell->start());
+    // As the start-up does once the window exists, before the first frame.
+    auto manager = std::make_shared<DesktopWindowManager>(shell->window());
+    DependencyContainer::instance().put<DesktopWindowManager>(manager);
+    manager->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->window(), 10000));
+    // Reported, not carried out, only once the home screen asked to prevent closing (after its
+    // first frame); it then shows and hides the window.
+    int closes = 0;
+    manager->addListener([&](DesktopWindowManager::Event event) { closes += event == DesktopWindowManager::Event::close; });
+    ASSERT_TRUE(waitUntil([&] {
+        manager->show();
+        manager->close();
+        return closes > 0;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !manager->isVisible(); }));
+    // Still there: the home screen is alive and the window comes back.
+    EXPECT_TRUE(find("homeScreen"));
+    manager->show();
+    EXPECT_TRUE(manager->isVisible());
 }
 
 TEST_F(Shell, CloseFromTheWindowReachesTheListenerInstead)

@@ -52,6 +52,8 @@ void DesktopHomeScreenState::start()
             Q_EMIT self->changed();
     });
 
+    getUiSettings();
+
     m_updateSubscription = connect(&m_api, &ServerApi::updated, this, [this](ServerUpdate update) {
         if (update == ServerUpdate::appList)
             getFilesets();
@@ -68,6 +70,7 @@ void DesktopHomeScreenState::start()
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->m_shown)
             return;
+        self->listenToWindow();
         self->getFilesets();
         self->_checkForVppInvitations(true);
         self->m_vppTimer.start();
@@ -80,6 +83,9 @@ void DesktopHomeScreenState::dispose()
         return;
     m_disposed = true;
     m_shown = false;
+    if (m_hooks.windowManager && m_windowListener)
+        m_hooks.windowManager->removeListener(m_windowListener);
+    m_windowListener = 0;
     disconnect(m_updateSubscription);
     m_vppTimer.stop();
     disconnect(m_rebootSubscription);
@@ -96,6 +102,37 @@ void DesktopHomeScreenState::dispose()
         if (closed)
             closed();
     }
+}
+
+void DesktopHomeScreenState::listenToWindow()
+{
+    // The window service comes with the tray, once the window exists; without a tray a close
+    // must really close.
+    if (!m_hooks.windowManager && m_hooks.findWindowManager)
+        m_hooks.windowManager = m_hooks.findWindowManager();
+    if (!m_hooks.windowManager || m_windowListener)
+        return;
+    QPointer<DesktopHomeScreenState> self(this);
+    m_windowListener = m_hooks.windowManager->addListener([self](DesktopWindowManager::Event event) {
+        if (self && event == DesktopWindowManager::Event::close)
+            self->onWindowClose();
+    });
+    m_hooks.windowManager->setPreventClose();
+}
+
+void DesktopHomeScreenState::getUiSettings()
+{
+    if (m_hooks.applyUiSettings)
+        m_hooks.applyUiSettings(m_api.getUiSettings());
+}
+
+void DesktopHomeScreenState::onWindowClose()
+{
+    // The portal keeps running behind its tray icon.
+    if (!m_hooks.windowManager)
+        return;
+    m_hooks.windowManager->show();
+    m_hooks.windowManager->hide();
 }
 
 void DesktopHomeScreenState::getFilesets()

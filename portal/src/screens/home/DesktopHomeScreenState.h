@@ -9,6 +9,8 @@
 #include "portal/src/models/FilesetCategories.h"
 #include "portal/src/screens/fileset/FilesetView.h"
 #include "portal/src/screens/home/VppInvites.h"
+#include "portal/src/services/DesktopWindowManager.h"
+#include "portal/src/themes/UiSettingsModel.h"
 #include "portal/src/utils/PrefixLogger.h"
 #include "portal/src/utils/SearchAndFilter.h"
 
@@ -50,6 +52,12 @@ public:
         std::function<void()> showAndFocusWindow;
         // The route on top of the window's navigator.
         std::function<QString()> currentRoute;
+        // getUiSettings hands the branding to the app root, the tray and the window title.
+        std::function<void(const UiSettingsModel&)> applyUiSettings;
+        // The window service: closing is prevented and reported here instead. Looked up after
+        // the first frame when not given.
+        QPointer<DesktopWindowManager> windowManager;
+        std::function<DesktopWindowManager*()> findWindowManager;
     };
 
     static constexpr int kDeadlineTickMs = 1000;
@@ -98,6 +106,9 @@ public:
         m_hooks.rebootStatusChanged = std::move(hook);
     }
 
+    void getUiSettings();
+    // The window service reported a close request: show, then hide the window.
+    void onWindowClose();
     void _updateRebootStatus(const RebootStatus& newStatus);
     void _checkForVppInvitations(bool forceIfHidden = false);
 
@@ -113,6 +124,7 @@ Q_SIGNALS:
     void notificationDialogRequested(const QVariantMap& message, bool transparentBarrier, int ticket);
 
 private:
+    void listenToWindow();
     void fetchFilesets(std::function<void()> onSuccess, std::function<void()> onLocked, std::function<void()> onFinished);
     void rebuildEntries();
     void updateTray();
@@ -142,6 +154,7 @@ private:
     QTimer m_vppTimer;
     bool m_shown = false;
     bool m_disposed = false;
+    int m_windowListener = 0;
     std::function<void()> m_onStart;
     QMap<int, std::function<void()>> m_dialogClosed;
     int m_nextTicket = 1;
