@@ -13,6 +13,15 @@ Item {
     property bool wasInactive: false
     readonly property var appWindow: ApplicationWindow.window
     readonly property color primary: kiosk.primaryColor
+    // The window width when the pane sizes were last set: both panes grow and shrink with it.
+    property real lastWidth: 0
+    onWidthChanged: {
+        if (width <= 0)
+            return
+        if (lastWidth > 0 && width !== lastWidth)
+            sidebarPane.SplitView.preferredWidth = sidebarPane.width * width / lastWidth
+        lastWidth = width
+    }
 
     Component.onCompleted: homeState = screens.homeScreen(home)
     Component.onDestruction: if (homeState) homeState.dispose()
@@ -100,6 +109,22 @@ Item {
                 Layout.fillWidth: true
                 onTextChanged: if (home.homeState) home.homeState.setSearchText(text)
             }
+            ComboBox {
+                objectName: "typeFilter"
+                Layout.preferredWidth: 167
+                textRole: "label"
+                model: home.homeState ? home.homeState.typeOptions : []
+                currentIndex: home.homeState ? home.homeState.typeIndex : 0
+                onActivated: function(index) { home.homeState.setTypeFilter(model[index].value) }
+            }
+            // Its choice is its own and starts at "All Statuses" whenever it is made.
+            ComboBox {
+                objectName: "statusFilter"
+                Layout.preferredWidth: 167
+                textRole: "label"
+                model: home.homeState ? home.homeState.statusOptions : []
+                onActivated: function(index) { home.homeState.setStatusFilter(model[index].value) }
+            }
             Item {
                 objectName: "vppUserDialogButton"
                 Layout.preferredWidth: 40
@@ -141,6 +166,7 @@ Item {
             }
 
             ColumnLayout {
+                id: sidebarPane
                 objectName: "desktopHomeSidebar"
                 SplitView.preferredWidth: 256
                 SplitView.minimumWidth: 256

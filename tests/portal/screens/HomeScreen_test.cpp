@@ -96,6 +96,38 @@ TEST_F(HomeScreen, FetchesAfterTheFirstFrameSortsAndRefetchesOnAppList)
     EXPECT_EQ(api.filesetFetches, 3);
 }
 
+TEST_F(HomeScreen, TypeAndStatusDropDownsNarrowTheEntries)
+{
+    api.filesets = {fileset(1, "macOS", FilesetType::update), fileset(2, "Firefox"), fileset(3, "Wi-Fi", FilesetType::profile)};
+    api.filesets[2].installationStatus->status = FilesetStatus::installed;
+    auto screen = make();
+    screen->start();
+    ASSERT_TRUE(waitUntil([&] { return api.filesetFetches == 1 && !screen->loading(); }));
+    QStringList labels;
+    for (const auto& option : screen->typeOptions())
+        labels << option.toMap().value("label").toString();
+    EXPECT_EQ(labels, QStringList({"All Types", "Apps", "Profiles", "Updates"}));
+    EXPECT_EQ(screen->typeIndex(), 0);
+
+    screen->setTypeFilter(int(FilesetType::profile));
+    EXPECT_EQ(titles(screen->entries()), QStringList{"Wi-Fi"});
+    EXPECT_EQ(screen->typeIndex(), 2);
+    screen->setTypeFilter(-1);
+    screen->setStatusFilter(int(FilesetStatusFilter::notInstalled));
+    EXPECT_EQ(titles(screen->entries()), QStringList({"macOS", "Firefox"}));
+    screen->setStatusFilter(int(FilesetStatusFilter::installed));
+    EXPECT_EQ(titles(screen->entries()), QStringList{"Wi-Fi"});
+
+    // The chosen type disappears from the catalogue: the drop-down goes back to "All Types".
+    screen->setStatusFilter(-1);
+    screen->setTypeFilter(int(FilesetType::profile));
+    api.filesets.removeLast();
+    api.emitUpdate(ServerUpdate::appList);
+    ASSERT_TRUE(waitUntil([&] { return api.filesetFetches == 2 && !screen->loading(); }));
+    EXPECT_EQ(screen->typeIndex(), 0);
+    EXPECT_EQ(screen->entries().size(), 2);
+}
+
 TEST_F(HomeScreen, SearchNarrowsTheEntriesAndTheCount)
 {
     api.filesets = {fileset(1, "Firefox"), fileset(2, "Chrome")};

@@ -73,6 +73,8 @@ QString textOf(QQuickItem* item)
 
 class Shell : public ::testing::Test {
 protected:
+    // The window's home screen holds the client the derived fixtures own: the window goes first.
+    void TearDown() override { shell.reset(); }
     void startShell(ServerApi& api)
     {
         WindowOptions options = getDefaultWindowOptions(QSize(1024, 600), defaultUiSettingsData());

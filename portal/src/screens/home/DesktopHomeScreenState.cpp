@@ -14,6 +14,22 @@ namespace {
 const ScreenText kAllCategories{"All Categories", "Toutes les catégories", "Alle Kategorien"};
 const QString kPrefix = QStringLiteral("[Desktop Home Screen] ");
 
+struct TypeEntry {
+    FilesetType type;
+    ScreenText label;
+    const char* icon;
+};
+const TypeEntry kTypes[] = {
+    {FilesetType::all, {"All Types", "Tous les types", "Alle Typen"}, "assets/icons/list--boxes.svg"},
+    {FilesetType::update, {"Updates", "Mises à jour", "Updates"}, "assets/icons/update-now.svg"},
+    {FilesetType::app, {"Apps", "Applications", "Apps"}, "assets/icons/application.svg"},
+    {FilesetType::book, {"Books", "Livres", "Bücher"}, "assets/icons/notebook.svg"},
+    {FilesetType::profile, {"Profiles", "Profils", "Profile"}, "assets/icons/user--settings.svg"},
+};
+const ScreenText kAllStatuses{"All Statuses", "Tous les statuts", "Alle Status"};
+const ScreenText kInstalled{"Installed", "Installé", "Installiert"};
+const ScreenText kNotInstalled{"Not Installed", "Non installé", "Nicht installiert"};
+
 } // namespace
 
 DesktopHomeScreenState::DesktopHomeScreenState(ServerApi& api, const Translate& translate, VppInvites& invites,
@@ -303,6 +319,56 @@ void DesktopHomeScreenState::toggleCategory(qint64 id)
 void DesktopHomeScreenState::setSearchText(const QString& text)
 {
     m_searchAndFilter.search.set(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+}
+
+QVariantList DesktopHomeScreenState::typeOptions() const
+{
+    QVariantList options;
+    auto entry = [&](FilesetType type, int value) {
+        for (const auto& known : kTypes) {
+            if (known.type == type)
+                options.append(QVariantMap{{"value", value},
+                                           {"label", known.label.in(m_translate)},
+                                           {"icon", QString::fromLatin1(known.icon)}});
+        }
+    };
+    entry(FilesetType::all, -1);
+    for (FilesetType type : sortTypes(m_searchAndFilter.type.availableOptions()))
+        entry(type, int(type));
+    return options;
+}
+
+int DesktopHomeScreenState::typeIndex() const
+{
+    const auto& chosen = m_searchAndFilter.type.value();
+    if (!chosen)
+        return 0;
+    const auto sorted = sortTypes(m_searchAndFilter.type.availableOptions());
+    const int at = int(sorted.indexOf(*chosen));
+    return at < 0 ? 0 : at + 1;
+}
+
+QVariantList DesktopHomeScreenState::statusOptions() const
+{
+    return {QVariantMap{{"value", -1}, {"label", kAllStatuses.in(m_translate)}},
+            QVariantMap{{"value", int(FilterStatus::installed)}, {"label", kInstalled.in(m_translate)}},
+            QVariantMap{{"value", int(FilterStatus::notInstalled)}, {"label", kNotInstalled.in(m_translate)}}};
+}
+
+void DesktopHomeScreenState::setTypeFilter(int value)
+{
+    if (value < 0)
+        m_searchAndFilter.type.set(std::nullopt);
+    else
+        m_searchAndFilter.type.set(FilesetType(value));
+}
+
+void DesktopHomeScreenState::setStatusFilter(int value)
+{
+    if (value < 0)
+        m_searchAndFilter.status.set(std::nullopt);
+    else
+        m_searchAndFilter.status.set(FilterStatus(value));
 }
 
 ConnectionStatus DesktopHomeScreenState::computedStatus() const

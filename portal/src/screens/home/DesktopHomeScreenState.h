@@ -40,6 +40,11 @@ class DesktopHomeScreenState : public QObject {
     Q_PROPERTY(bool rebootWanted READ rebootWanted NOTIFY changed)
     Q_PROPERTY(bool noConnectionShown READ noConnectionShown NOTIFY changed)
     Q_PROPERTY(QString noConnectionText READ noConnectionText NOTIFY changed)
+    // The type drop-down: [{value, label, icon}], "All Types" (value -1) first; the index shown.
+    Q_PROPERTY(QVariantList typeOptions READ typeOptions NOTIFY changed)
+    Q_PROPERTY(int typeIndex READ typeIndex NOTIFY changed)
+    // The status drop-down's three entries (value -1, installed, notInstalled).
+    Q_PROPERTY(QVariantList statusOptions READ statusOptions CONSTANT)
 
 public:
     struct Hooks {
@@ -92,6 +97,12 @@ public:
     Q_INVOKABLE void selectCategory(qint64 id);
     Q_INVOKABLE void toggleCategory(qint64 id);
     Q_INVOKABLE void setSearchText(const QString& text);
+    // -1: no value.
+    Q_INVOKABLE void setTypeFilter(int value);
+    Q_INVOKABLE void setStatusFilter(int value);
+    QVariantList typeOptions() const;
+    int typeIndex() const;
+    QVariantList statusOptions() const;
     Q_INVOKABLE void showRebootModal();
     // The reboot dialog asked to be closed.
     Q_INVOKABLE void closeRebootModal();
