@@ -13,6 +13,7 @@
 #include "portal/src/services/DesktopWindowManager.h"
 #include "portal/src/services/KioskPlatformService.h"
 #include "portal/src/services/LocalNotificationsService.h"
+#include "portal/src/services/PackageInfoService.h"
 #include "portal/src/screens/reboot/DesktopLockedDeviceModalState.h"
 #include "portal/src/screens/reboot/DesktopRebootModalState.h"
 
@@ -52,12 +53,15 @@ QObject* PortalScreens::detailsScreen(qint64 revisionId, QObject* owner)
 
 QObject* PortalScreens::informationScreen(QObject* owner)
 {
-    auto source = m_versionSource;
-    if (!source) {
-        source = [](std::function<void(QString, QString)> done) {
+    // The package-information service, read at every refresh as the screen asks.
+    auto source = [](std::function<void(QString, QString)> done) {
+        if (auto* package = DependencyContainer::instance().get<PackageInfoService>()) {
+            const VersionInfo info = package->getVersionInfo();
+            done(info.version, info.buildRevision);
+        } else {
             done(QCoreApplication::applicationVersion(), QString());
-        };
-    }
+        }
+    };
     auto* state = new DesktopInformationScreenState(m_api, m_kiosk.translate(), source, owner);
     state->start();
     return state;

@@ -43,11 +43,7 @@ public:
     // The device information screen's state, started, and a new verify button's state.
     Q_INVOKABLE QObject* informationScreen(QObject* owner);
     Q_INVOKABLE QObject* verifyButton(QObject* owner);
-    // Where the information screen reads the portal's version and build (the package service).
-    void setVersionSource(std::function<void(std::function<void(QString, QString)>)> source)
-    {
-        m_versionSource = std::move(source);
-    }
+
     QObject* vppInvites() { return &m_vppInvites; }
     VppInvites& invites() { return m_vppInvites; }
 
@@ -83,5 +79,4 @@ private:
     QPointer<RunningApplicationsService> m_applications;
     int m_openStatusDialogs = 0;
     VppInvites m_vppInvites;
-    std::function<void(std::function<void(QString, QString)>)> m_versionSource;
 };
