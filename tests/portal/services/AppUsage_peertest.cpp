@@ -177,6 +177,19 @@ TEST(AppUsageTracking, QuitWithoutAReadableLaunchTimeChangesNothing)
     }
 }
 
+TEST(AppUsageTracking, ALaunchAfterTheQuitAddsNoUsage)
+{
+    // The clock was set back while the application ran.
+    const QString db = makeDatabase();
+    AppUsageDatabase alice(db, "alice", std::make_shared<PrefixLogger>("[appUsage] "));
+    ASSERT_TRUE(alice.open());
+    alice.recordLaunch(kApp);
+    sqlite(db, "UPDATE applications SET app_launch = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime', '+1 hour'),"
+               " total_usage = 30");
+    alice.recordQuit(kApp);
+    EXPECT_EQ(sqlite(db, "SELECT total_usage, last_quit IS NOT NULL FROM applications"), "30|1");
+}
+
 TEST(AppUsageTracking, LaunchTimesWithZonesAndLongFractionsAreRead)
 {
     const QString db = makeDatabase();
