@@ -10,6 +10,7 @@
 #include "core/foundation/TimespanField.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
+#include "core/services/PolicyPayloadRegistrars.h"
 #include "core/transport/DistrustedCaCertificates.h"
 
 #include <QList>
@@ -56,6 +57,8 @@ void registerMetaTypes()
     qRegisterMetaType<RebootOption>("RebootOption");
     // The smart-group registrars ran during static initialisation; this keeps them linked in.
     registerSmartGroupKinds();
+    // Likewise the policy payload registrars.
+    registerPolicyPayloads();
 }
 
 void installDefaultTlsConfiguration(QSslSocket::PeerVerifyMode verifyMode)

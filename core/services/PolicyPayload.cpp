@@ -1,0 +1,53 @@
+#include "core/services/PolicyPayload.h"
+
+#include "core/services/PolicyPayloads.h"
+
+#include "core/foundation/Logger.h"
+
+#include <cstdlib>
+
+quint32 PolicyPayload::fsId() const
+{
+    bool ok = false;
+    const uint id = m_fields.value(QStringLiteral("fsId")).toUInt(&ok);
+    return ok ? id : 0;
+}
+
+void PolicyPayload::set_fsId(quint32 id)
+{
+    m_fields.insert(QStringLiteral("fsId"), QVariant::fromValue<quint32>(id));
+}
+
+QVariantMap PolicyPayload::toVariant() const
+{
+    QVariantMap map = m_fields;
+    map.insert(QStringLiteral("bundle_id"), bundleId());
+    return map;
+}
+
+void mergeTwoMaps(QVariantMap& target, const QVariantMap& source)
+{
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        target.insert(it.key(), it.value());
+}
+
+PolicyPayload* PolicyPayloadFactory::createInstance(const QVariantMap& map)
+{
+    const auto factory = PolicyPayloadRegistry::getFunction(map.value(QStringLiteral("bundle_id")).toString());
+    return factory ? factory(map) : nullptr;
+}
+
+void policyPayloadRegistrationFailed()
+{
+    LOG_FATAL("FAILED TO REGISTER bundleId");
+    std::abort();
+}
+
+QMap<QString, QString> BlockerScriptPayload::environment() const
+{
+    QMap<QString, QString> variables;
+    const QVariantMap map = m_fields.value(QStringLiteral("environment")).toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        variables.insert(it.key(), it.value().toString());
+    return variables;
+}
