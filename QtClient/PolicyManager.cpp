@@ -2,10 +2,12 @@
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/PListDocument.h"
+#include "core/foundation/SafeFile.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 // The client's own registrars; registering an id again replaces it with an equal factory.
 static PolicyPayloadFactoryRegister<BlockerScriptPayload> s__BlockerScriptPayload__clientRegistrar(
@@ -42,9 +44,12 @@ HXIPolicy makeRecord(HXIPolicy::EPayload kind, quint32 filesetId, bool active)
 PolicyManager::PolicyManager(QObject* parent)
     : QObject(parent)
 {
+    // Read before the policy is applied: applying it may save the states afresh.
+    const std::optional<PListDocument> states = readStoredStates();
     const PListDocument stored = PListDocument::fromPath(policyDataPath(), false);
     newPolicy(Policy::fromVariant(stored.value(kPayloads).toList()));
-    loadStoredStates();
+    if (states)
+        restoreStates(*states);
 }
 
 QString PolicyManager::policyFolder()
@@ -142,14 +147,23 @@ void PolicyManager::saveState()
         LOG_WARN("[%1] Cannot write %2", "saveState", policyStatePath());
 }
 
-void PolicyManager::loadStoredStates()
+std::optional<PListDocument> PolicyManager::readStoredStates()
 {
     const QString path = policyStatePath();
     if (!QFileInfo::exists(path))
-        return;
+        return std::nullopt;
     const PListDocument stored = PListDocument::fromPath(path, false);
-    if (stored.isEmpty())
-        LOG_WARN("[%1] No states could be read from %2", "loadStoredStates", path);
+    if (stored.isEmpty()) {
+        LOG_WARN("[%1] No states could be read from %2", "readStoredStates", path);
+        // Kept for a look; the states are rebuilt from the policy.
+        HX::SafeFile::keepAside(path);
+        return std::nullopt;
+    }
+    return stored;
+}
+
+void PolicyManager::restoreStates(const PListDocument& stored)
+{
     const QVariantMap states = stored.value(kStates).toMap();
     for (auto kindIt = states.cbegin(); kindIt != states.cend(); ++kindIt) {
         const Kind kind = HXIPolicy::convertFromValuePayload(kindIt.key());

@@ -9,6 +9,8 @@
 #include "core/services/Policy.h"
 #include "core/services/PolicyPayloads.h"
 
+#include "core/foundation/PListDocument.h"
+
 #include "model/HXIPolicy.h"
 #include "model/JsonObjectList.h"
 
@@ -16,6 +18,7 @@
 #include <QObject>
 
 #include <map>
+#include <optional>
 
 class PolicyManager : public QObject {
     Q_OBJECT
@@ -61,7 +64,8 @@ Q_SIGNALS:
 
 private:
     void keepConfigurationRecord(Kind kind, quint32 filesetId, bool active, bool dropOtherFilesets);
-    void loadStoredStates();
+    static std::optional<PListDocument> readStoredStates();
+    void restoreStates(const PListDocument& stored);
 
     BlockerScriptPayload m_blockerScript;
     std::map<Kind, std::map<quint32, HXIPolicy>> m_states;

@@ -8,9 +8,10 @@
 
 quint32 PolicyPayload::fsId() const
 {
+    // Read wide, so that a negative or too large number counts as no number.
     bool ok = false;
-    const uint id = m_fields.value(QStringLiteral("fsId")).toUInt(&ok);
-    return ok ? id : 0;
+    const qlonglong id = m_fields.value(QStringLiteral("fsId")).toLongLong(&ok);
+    return ok && id >= 0 && id <= 0xffffffffLL ? quint32(id) : 0;
 }
 
 void PolicyPayload::set_fsId(quint32 id)
