@@ -2,6 +2,8 @@
 
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/ClientUpgraderManager.h"
+#include "QtClient/InventorySources.h"
+#include "QtClient/PolicyManager.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerRequestAbstractMock.h"
 #include "QtClient/StatusServer.h"
@@ -26,6 +28,7 @@
 #include <QDataStream>
 #include <QEventLoop>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtDebug>
@@ -91,6 +94,8 @@ ServerConnection::ServerConnection(QObject* parent)
     , upgraderManager_(std::make_unique<ClientUpgraderManager>())
 {
     register_gpb_server_meta_types();
+    policyManager_ = new PolicyManager(this);
+    provideInventoryAnswers();
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     connect(prefs, &PrefManager::preferencesChanged, this, &ServerConnection::onPrefsChanged);
     connect(&connector_, &client::Connector::currentUpstreamChanged, this, &ServerConnection::currentUpstreamChanged);
@@ -120,6 +125,17 @@ void ServerConnection::initServer(bool imagingMode, int lastModelVersion, msg::M
     restrictionsNeeded_ = true;
     archived_ = false;
     messagingController_ = controller;
+    // Cached: nothing has run yet at start.
+    blocked_ = policyManager_->executeBlockerScript(false);
+}
+
+void ServerConnection::provideInventoryAnswers()
+{
+    InventorySources* sources = InventorySources::instance();
+    // The scans may still ask while the process winds down.
+    const QPointer<PolicyManager> policies(policyManager_);
+    sources->policyInfo = [policies] { return policies ? policies->policyInfo() : JsonObjectList<HXIPolicy>(); };
+    connect(policyManager_, &PolicyManager::policyChanged, sources, &InventorySources::policyChanged);
 }
 
 void ServerConnection::setLastAllowed(bool allowed)
@@ -132,7 +148,7 @@ void ServerConnection::setLastAllowed(bool allowed)
 
 bool ServerConnection::runBlockerScriptWithoutCache()
 {
-    // No local blocker script runs yet; the last result stands.
+    blocked_ = policyManager_->executeBlockerScript(true);
     return blocked_;
 }
 

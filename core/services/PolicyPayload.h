@@ -83,6 +83,7 @@ template <typename T>
 class PolicyPayloadFactoryRegister {
 public:
     explicit PolicyPayloadFactoryRegister(const QString& bundleId)
+        : m_bundleId(bundleId)
     {
         try {
             PolicyPayloadRegistry::registerForm(bundleId, [](const QVariantMap& map) -> PolicyPayload* {
@@ -94,4 +95,8 @@ public:
             policyPayloadRegistrationFailed();
         }
     }
+
+private:
+    // Which class this registrar stands for; also keeps the object (and its symbol) in the program.
+    QString m_bundleId;
 };
