@@ -48,6 +48,8 @@
 #include "core/relay/SslServer.h"
 #include "core/relay/WorkerThreadPool.h"
 #include "core/platform/ProcessHelpers.h"
+#include "core/services/FileVault.h"
+#include "core/services/ProfileHelper.h"
 #include "core/services/monitoring/Controller.h"
 #include "core/transport/Security.h"
 #include "core/transport/ServingSideHooks.h"
@@ -172,6 +174,8 @@ void resetProcessState()
     // A program one test allowed to run is not allowed in the next.
     HX::ProcessLauncher::clearAllowedInTests();
     HX::installServingSideHooks({});
+    HX::g_fdeSetupFakeError = false;
+    HX::ProfileHelper::resetForTests();
 
     // Clock, layout and logger.
     setUnitTestCurrentTime(0);
