@@ -10,7 +10,9 @@
 #include "core/foundation/TimespanField.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
+#include "core/services/MobileProfile.h"
 #include "core/services/PolicyPayloadRegistrars.h"
+#include "core/transport/CertificateFunctions.h"
 #include "core/transport/DistrustedCaCertificates.h"
 
 #include <QList>
@@ -88,6 +90,7 @@ void initMetaTypesAndNetworkLayer(bool installMessageHandler, QSslSocket::PeerVe
     if (installMessageHandler)
         qInstallMessageHandler(qtMsgHandler);
     registerMetaTypes();
+    HX::installCmsRemover(&HX::removeCMSIfSigned);
     installDefaultTlsConfiguration(verifyMode);
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     nats_Open(-1);

@@ -49,6 +49,7 @@
 #include "core/relay/WorkerThreadPool.h"
 #include "core/platform/ProcessHelpers.h"
 #include "core/services/FileVault.h"
+#include "core/services/MobileProfile.h"
 #include "core/services/ProfileHelper.h"
 #include "core/services/monitoring/Controller.h"
 #include "core/transport/Security.h"
@@ -175,6 +176,7 @@ void resetProcessState()
     HX::ProcessLauncher::clearAllowedInTests();
     HX::installServingSideHooks({});
     HX::g_fdeSetupFakeError = false;
+    HX::installCmsRemover(nullptr);
     HX::ProfileHelper::resetForTests();
 
     // Clock, layout and logger.
