@@ -13,6 +13,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/inventory/LoggedOnUsers.h"
 #include "core/messaging/MessagingControllerBase.h"
 #include "core/messaging/MessagingNames.h"
 #include "core/transport/DravikReply.h"
@@ -136,6 +137,11 @@ void ServerConnection::provideInventoryAnswers()
     const QPointer<PolicyManager> policies(policyManager_);
     sources->policyInfo = [policies] { return policies ? policies->policyInfo() : JsonObjectList<HXIPolicy>(); };
     connect(policyManager_, &PolicyManager::policyChanged, sources, &InventorySources::policyChanged);
+    // The identities carry the configured client name.
+    LoggedOnUsers::clientNameSource() = [] {
+        QMutexLocker lock(&PrefManager::configLock());
+        return HXSingleton<PrefManager>::instance()->clientName;
+    };
 }
 
 void ServerConnection::setLastAllowed(bool allowed)

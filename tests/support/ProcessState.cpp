@@ -176,6 +176,7 @@ void resetProcessState()
     HX::ProcessLauncher::clearAllowedInTests();
     HX::installServingSideHooks({});
     HX::g_fdeSetupFakeError = false;
+    HX::LoggedOnUsers::clientNameSource() = nullptr;
     HX::installCmsRemover(nullptr);
     HX::ProfileHelper::resetForTests();
 
