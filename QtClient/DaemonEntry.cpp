@@ -106,7 +106,12 @@ int usersCommand()
     for (const QString& name : HX::LoggedOnUsers::loggedOnGUIUsers())
         out(QStringLiteral("GUI user details --> ") + name + QStringLiteral("\n"));
     out(QStringLiteral("Fetching current logged on non-local users (can take some time)...\n"));
-    const gpb_server::ClientIdentitySet users = HX::LoggedOnUsers::getLoggedOnLDAPUsers();
+    QString clientName;
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        clientName = HX::HXSingleton<HX::PrefManager>::instance()->clientName;
+    }
+    const gpb_server::ClientIdentitySet users = HX::LoggedOnUsers::getLoggedOnLDAPUsers(clientName);
     for (const gpb_server::ClientIdentity& user : users.client())
         out(QStringLiteral("user details -->") + QString::fromStdString(user.DebugString()) + QStringLiteral("\n"));
     out(QStringLiteral("-- done --\n"));

@@ -27,6 +27,7 @@
 #include <unordered_set>
 
 namespace gpb_client {
+class FileToExecute;
 class UserManifestFileset;
 }
 
@@ -94,6 +95,20 @@ public:
     QString getRootPath() const;
     // A test hook for the whole process; the root must end with "/". Empty restores the default.
     static void setQAGlobalRootPath(const QString& root);
+
+    // Results of executeScriptFromTemp besides the script's own exit code.
+    static constexpr int kScriptCrashed = -1000;
+    static constexpr int kScriptTimedOut = -1001;
+    static constexpr int kScriptFailedToStart = -1003;
+    // Writes size bytes of data as an executable (0755) file named like path's file, in a fresh
+    // 0700 folder inside path's folder (made when missing), so no one else can swap the file
+    // between writing and running; runs it with the options' arguments and environment and,
+    // with "wait", waits (up to "wait_seconds" when set), then deletes it. Returns the exit code
+    // or one of the codes above. Output is appended to the buffers that are given. Throws
+    // ScriptException (22) when the folder or the file cannot be written.
+    static int executeScriptFromTemp(const QString& path, uint filesetId, const gpb_client::FileToExecute& options,
+                                     const char* data, qint64 size, const PListDocument& properties,
+                                     QByteArray* output = nullptr, QByteArray* errorOutput = nullptr);
     // For 99 a new root folder whose target path is getRootPath(); otherwise the revision's
     // folder of that ID, or null.
     QSharedPointer<Folder> findFolderByID(uint id) const;

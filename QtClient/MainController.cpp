@@ -1,5 +1,4 @@
 #include "QtClient/MainController.h"
-#include "QtClient/PersonalRecoveryKeyManager.h"
 
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
@@ -8,9 +7,11 @@
 #include "QtClient/KioskServer.h"
 #include "QtClient/MessagingThread.h"
 #include "QtClient/PathTool.h"
+#include "QtClient/PersonalRecoveryKeyManager.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
+#include "QtClient/TvRolloutInfo.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
@@ -243,8 +244,10 @@ void MainController::prefManagerConfigChanged(PrefManager* preferences)
 
 void MainController::onTvRolloutKeyRequested()
 {
-    // The rollout upload arrives with the remote-support work.
     LOG_INFO("[TV Rollout] Getting rollout information");
+    const TvRolloutInfo info = TvRolloutInfo::getRolloutInfo();
+    // The upload to "devices/internal/devices/%1/tv-rollout-info" arrives with the web-service client.
+    LOG_DEBUG("[TV Rollout] rollout status: %1", info.status);
 }
 
 void MainController::onPrkChanged()

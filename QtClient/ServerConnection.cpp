@@ -2,6 +2,8 @@
 
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/ClientUpgraderManager.h"
+#include "QtClient/InventorySources.h"
+#include "QtClient/PolicyManager.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerRequestAbstractMock.h"
 #include "QtClient/StatusServer.h"
@@ -11,6 +13,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/inventory/LoggedOnUsers.h"
 #include "core/messaging/MessagingControllerBase.h"
 #include "core/messaging/MessagingNames.h"
 #include "core/transport/DravikReply.h"
@@ -26,6 +29,7 @@
 #include <QDataStream>
 #include <QEventLoop>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtDebug>
@@ -91,6 +95,8 @@ ServerConnection::ServerConnection(QObject* parent)
     , upgraderManager_(std::make_unique<ClientUpgraderManager>())
 {
     register_gpb_server_meta_types();
+    policyManager_ = new PolicyManager(this);
+    provideInventoryAnswers();
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     connect(prefs, &PrefManager::preferencesChanged, this, &ServerConnection::onPrefsChanged);
     connect(&connector_, &client::Connector::currentUpstreamChanged, this, &ServerConnection::currentUpstreamChanged);
@@ -120,6 +126,22 @@ void ServerConnection::initServer(bool imagingMode, int lastModelVersion, msg::M
     restrictionsNeeded_ = true;
     archived_ = false;
     messagingController_ = controller;
+    // Cached: nothing has run yet at start.
+    blocked_ = policyManager_->executeBlockerScript(false);
+}
+
+void ServerConnection::provideInventoryAnswers()
+{
+    InventorySources* sources = InventorySources::instance();
+    // The scans may still ask while the process winds down.
+    const QPointer<PolicyManager> policies(policyManager_);
+    sources->policyInfo = [policies] { return policies ? policies->policyInfo() : JsonObjectList<HXIPolicy>(); };
+    connect(policyManager_, &PolicyManager::policyChanged, sources, &InventorySources::policyChanged);
+    // The identities carry the configured client name.
+    LoggedOnUsers::clientNameSource() = [] {
+        QMutexLocker lock(&PrefManager::configLock());
+        return HXSingleton<PrefManager>::instance()->clientName;
+    };
 }
 
 void ServerConnection::setLastAllowed(bool allowed)
@@ -132,7 +154,7 @@ void ServerConnection::setLastAllowed(bool allowed)
 
 bool ServerConnection::runBlockerScriptWithoutCache()
 {
-    // No local blocker script runs yet; the last result stands.
+    blocked_ = policyManager_->executeBlockerScript(true);
     return blocked_;
 }
 

@@ -44,6 +44,7 @@
 #include <utility>
 
 class ClientUpgraderManager;
+class PolicyManager;
 class DravikReply;
 class serverReply;
 
@@ -168,6 +169,8 @@ public:
     void setLastAllowed(bool allowed);
     bool lastAllowed() const { return lastAllowed_; }
     void setBlocked(bool blocked) { blocked_ = blocked; }
+    // The device policy in force; a child of this connection, never null.
+    PolicyManager* policyManager() const { return policyManager_; }
 
     static QString getForkMeaning(char fork);
 
@@ -192,6 +195,7 @@ public:
     // Tests only: this object's flags and check-in state back to those of a new connection.
     void resetStateForTests();
 
+    PolicyManager* policyManager_ = nullptr;
     bool archived_ = false;
     bool blocked_ = false;
     bool busy_ = false;
@@ -215,6 +219,7 @@ Q_SIGNALS:
     void connectionLost();
 
 private:
+    void provideInventoryAnswers();
     ReplyDevice answerFromMocks(const DravikRequest& header, const QByteArray& payload);
     // The HTTP-fileset path: properties from the containers on disk; throws when one is missing
     // or unreadable.

@@ -999,6 +999,10 @@ Arbeitsliste:
         <source>Package Installer Script</source>
         <translation>Skript des Paketinstallationsprogramms</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>Unbenannt</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -999,6 +999,10 @@ Lista de trabajo:
         <source>Package Installer Script</source>
         <translation>Script del instalador de paquetes</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>Sin nombre</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -999,6 +999,10 @@ Liste de travail :
         <source>Package Installer Script</source>
         <translation>Script du programme d&apos;installation de paquets</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>Sans nom</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

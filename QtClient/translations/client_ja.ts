@@ -999,6 +999,10 @@ Worklist:
         <source>Package Installer Script</source>
         <translation>パッケージインストーラスクリプト</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>名称未設定</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

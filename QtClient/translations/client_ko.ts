@@ -999,6 +999,10 @@ Worklist:
         <source>Package Installer Script</source>
         <translation>패키지 설치 프로그램 스크립트</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>이름 없음</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -999,6 +999,10 @@ Werklijst:
         <source>Package Installer Script</source>
         <translation>Script van het pakketinstallatieprogramma</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>Naamloos</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

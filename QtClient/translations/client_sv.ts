@@ -999,6 +999,10 @@ Arbetslista:
         <source>Package Installer Script</source>
         <translation>Paketinstallerarens skript</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>Namnlös</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

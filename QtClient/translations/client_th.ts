@@ -999,6 +999,10 @@ Worklist:
         <source>Package Installer Script</source>
         <translation>สคริปต์ของตัวติดตั้งแพ็กเกจ</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>ไม่มีชื่อ</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -999,6 +999,10 @@ Listahan ng Gawain:
         <source>Package Installer Script</source>
         <translation>Script ng Installer ng Package</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>Walang pangalan</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

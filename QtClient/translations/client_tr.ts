@@ -999,6 +999,10 @@ Worklist:
         <source>Package Installer Script</source>
         <translation>Paket Yükleyici Betiği</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>Adsız</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

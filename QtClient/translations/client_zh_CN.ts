@@ -999,6 +999,10 @@ Worklist:
         <source>Package Installer Script</source>
         <translation>软件包安装器脚本</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>未命名</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

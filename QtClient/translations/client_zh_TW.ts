@@ -999,6 +999,10 @@ Worklist:
         <source>Package Installer Script</source>
         <translation>套件安裝程式指令碼</translation>
     </message>
+    <message>
+        <source>Unnamed</source>
+        <translation>未命名</translation>
+    </message>
 </context>
 <context>
     <name>QueryExecutor</name>

@@ -9,6 +9,7 @@
 #include "core/platform/PlatformServices.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <unistd.h>
 
@@ -84,18 +85,38 @@ QString LoggedOnUsers::activeLDAPUser()
 
 gpb_server::ClientIdentitySet LoggedOnUsers::getLoggedOnLDAPUsers()
 {
-    gpb_server::ClientIdentitySet set;
-    QStringList seen;
-    const QString computer = FileSystem::getThisComputerName();
-    for (const QString& name : loggedOnGUIUsers()) {
-        if (seen.contains(name) || User::initWithUsername(name).uid <= 1000)
+    return getLoggedOnLDAPUsers(clientNameSource() ? clientNameSource()() : FileSystem::getThisComputerName());
+}
+
+gpb_server::ClientIdentitySet LoggedOnUsers::getLoggedOnLDAPUsers(const QString& clientName)
+{
+    // Directory accounts are numbered above 1000; one record per login name.
+    QHash<QString, User> directoryUsers;
+    for (const QString& name : getLogins()) {
+        if (directoryUsers.contains(name))
             continue;
-        seen << name;
+        const User user = User::initWithUsername(name);
+        if (user.uid <= 1000)
+            continue;
+        LOG_TRACE("Adding LDAP User: %1", name);
+        directoryUsers.insert(name, user);
+    }
+    gpb_server::ClientIdentitySet set;
+    for (const User& user : std::as_const(directoryUsers)) {
+        if (user.samAccountName.isEmpty())
+            continue;
+        LOG_DEBUG("[%1] Adding username: %2", "getLoggedOnLDAPUsers", user.samAccountName);
         gpb_server::ClientIdentity* identity = set.add_client();
-        identity->set_clientname(computer.toStdString());
-        identity->set_shortname(name.toStdString());
+        identity->set_clientname(clientName.toStdString());
+        identity->set_shortname(user.samAccountName.toStdString());
     }
     return set;
+}
+
+std::function<QString()>& LoggedOnUsers::clientNameSource()
+{
+    static std::function<QString()> source;
+    return source;
 }
 
 QString LoggedOnUsers::currentUser()

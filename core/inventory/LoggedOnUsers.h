@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace HX {
 
 class LoggedOnUsers {
@@ -29,7 +31,13 @@ public:
     static QString activeLDAPUser();
     // The directory users among the console logins (user id above 1000), once each: client
     // name the computer's name, short name the login name.
+    // The console users that come from a directory service (UniqueID above 1000) and have an
+    // account name there, as identities of the configured client name (from clientNameSource,
+    // else the computer's name). The order is not defined.
     static gpb_server::ClientIdentitySet getLoggedOnLDAPUsers();
+    static gpb_server::ClientIdentitySet getLoggedOnLDAPUsers(const QString& clientName);
+    // The configured client name; the client runtime installs it, tests reset it to empty.
+    static std::function<QString()>& clientNameSource();
     // The user this process runs as.
     static QString currentUser();
 };

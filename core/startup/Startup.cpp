@@ -10,6 +10,9 @@
 #include "core/foundation/TimespanField.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
+#include "core/services/MobileProfile.h"
+#include "core/services/PolicyPayloadRegistrars.h"
+#include "core/transport/CertificateFunctions.h"
 #include "core/transport/DistrustedCaCertificates.h"
 
 #include <QList>
@@ -56,6 +59,8 @@ void registerMetaTypes()
     qRegisterMetaType<RebootOption>("RebootOption");
     // The smart-group registrars ran during static initialisation; this keeps them linked in.
     registerSmartGroupKinds();
+    // Likewise the policy payload registrars.
+    registerPolicyPayloads();
 }
 
 void installDefaultTlsConfiguration(QSslSocket::PeerVerifyMode verifyMode)
@@ -85,6 +90,7 @@ void initMetaTypesAndNetworkLayer(bool installMessageHandler, QSslSocket::PeerVe
     if (installMessageHandler)
         qInstallMessageHandler(qtMsgHandler);
     registerMetaTypes();
+    HX::installCmsRemover(&HX::removeCMSIfSigned);
     installDefaultTlsConfiguration(verifyMode);
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     nats_Open(-1);

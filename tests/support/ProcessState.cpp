@@ -48,6 +48,9 @@
 #include "core/relay/SslServer.h"
 #include "core/relay/WorkerThreadPool.h"
 #include "core/platform/ProcessHelpers.h"
+#include "core/services/FileVault.h"
+#include "core/services/MobileProfile.h"
+#include "core/services/ProfileHelper.h"
 #include "core/services/monitoring/Controller.h"
 #include "core/transport/Security.h"
 #include "core/transport/ServingSideHooks.h"
@@ -172,6 +175,10 @@ void resetProcessState()
     // A program one test allowed to run is not allowed in the next.
     HX::ProcessLauncher::clearAllowedInTests();
     HX::installServingSideHooks({});
+    HX::g_fdeSetupFakeError = false;
+    HX::LoggedOnUsers::clientNameSource() = nullptr;
+    HX::installCmsRemover(nullptr);
+    HX::ProfileHelper::resetForTests();
 
     // Clock, layout and logger.
     setUnitTestCurrentTime(0);

@@ -70,3 +70,92 @@ TEST(FileVaultQueries, AuthRestartSkipsTheQueryOnApfs)
 }
 
 } // namespace
+
+namespace {
+
+using Fake = hxtest::FakeProcessLauncher;
+
+TEST(FileVaultQueries, TrueAnswersFromEachQuery)
+{
+    Fake tool;
+    const struct {
+        const char* argument;
+        bool (*query)(bool*);
+    } rows[] = {
+        {"isactive", &HX::fdeIsActive},
+        {"haspersonalrecoverykey", &HX::fdeHasPersonalRecoveryKey},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.argument);
+        bool ok = false;
+        tool.setResult(kTool, {row.argument}, Fake::exited("true\n", 1)); // the exit code plays no part
+        EXPECT_TRUE(row.query(&ok));
+        EXPECT_TRUE(ok);
+        tool.setResult(kTool, {row.argument}, Fake::exited("false\n"));
+        EXPECT_FALSE(row.query(&ok));
+        EXPECT_TRUE(ok);
+        tool.setResult(kTool, {row.argument}, Fake::timedOut("true"));
+        EXPECT_FALSE(row.query(&ok));
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(row.query(nullptr));
+    }
+    tool.setResult(kTool, {"hasinstitutionalrecoverykey"}, Fake::exited("true"));
+    EXPECT_TRUE(HX::fdeHasInstitutionalRecoveryKey());
+    tool.setResult(kTool, {"hasinstitutionalrecoverykey"}, Fake::failedToStart());
+    EXPECT_FALSE(HX::fdeHasInstitutionalRecoveryKey());
+}
+
+TEST(FileVaultRecoveryKey, KeyGoesToStandardInputOnlyAndIsNeverLogged)
+{
+    Fake tool;
+    hxtest::LogFile log;
+    const QString plist = "<plist><dict><key>Password</key><string>ABCD-SECRET-1234</string></dict></plist>";
+    tool.setResult(kTool, {"validaterecovery", "-inputplist"}, Fake::exited("true\n"));
+    bool ok = false;
+    EXPECT_TRUE(HX::fdeValidatePersonalRecoverKey(plist, &ok));
+    EXPECT_TRUE(ok);
+    tool.setResult(kTool, {"authrestart", "-inputplist"}, Fake::timedOut());
+    EXPECT_FALSE(HX::fdeAuthRestart(plist));
+
+    ASSERT_EQ(tool.calls().size(), 2);
+    for (const Fake::Call& call : tool.calls()) {
+        EXPECT_EQ(call.standardInput, plist.toUtf8());
+        EXPECT_FALSE(call.arguments.join(' ').contains("SECRET"));
+    }
+    for (const QString& line : log.messages())
+        EXPECT_FALSE(line.contains("SECRET")) << line.toStdString();
+    EXPECT_EQ(log.containing("[fdeAuthRestart] Perform authenticated restart.").size(), 1);
+}
+
+TEST(FileVaultRecoveryKey, AuthRestartSucceedsOnlyWhenTheToolTookIt)
+{
+    Fake tool;
+    const struct {
+        const char* name;
+        Fake::Result run;
+        bool restarted;
+    } rows[] = {
+        {"accepted", Fake::exited(""), true},
+        {"refused the key", Fake::exited("Error: authentication failed\n", 11), false},
+        {"did not finish", Fake::timedOut(), false},
+        {"not there", Fake::failedToStart(), false},
+    };
+    for (const auto& row : rows) {
+        tool.setResult(kTool, {"authrestart", "-inputplist"}, row.run);
+        EXPECT_EQ(HX::fdeAuthRestart("<plist/>"), row.restarted) << row.name;
+    }
+}
+
+TEST(FileVaultQueries, FakeErrorSwitchFailsEveryRunWithoutStartingIt)
+{
+    Fake tool;
+    tool.setDefaultResult(Fake::exited("true FileVault is On."));
+    HX::g_fdeSetupFakeError = true;
+    bool ok = true;
+    EXPECT_FALSE(HX::fdeIsEnabled(&ok));
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(HX::fdeValidatePersonalRecoverKey("<plist/>", &ok));
+    EXPECT_TRUE(tool.calls().isEmpty());
+}
+
+} // namespace
