@@ -1,6 +1,7 @@
 #include "QtClient/InventorySources.h"
 
 #include "core/installers/InstallerInfo.h"
+#include "core/services/ProfileHelper.h"
 
 #include <QCoreApplication>
 
@@ -32,7 +33,7 @@ void InventorySources::resetToDefaults()
     userLoginListSortedByLoginTime = [] { return JsonObjectList<HXIUserLogin>(); };
     saveUserLogins = [] {};
     policyInfo = [] { return JsonObjectList<HXIPolicy>(); };
-    isMDMEnrolled = [] { return false; };
+    isMDMEnrolled = [] { return ProfileHelper::isMDMEnrolled(); };
     filesetsForInventory = [] { return JsonObjectList<HXIFileset>(); };
     installedApplications = [](QFutureWatcherBase* watcher) { return InstallerInfo::enumerateInstalledProducts(watcher); };
 }
