@@ -324,7 +324,9 @@ ServerConnection::ReplyDevice ServerConnection::sendRequest(const DravikRequest&
             return bus;
 
         QString reason;
-        HX::SslSocketHandle socket = connector_.socket(routing_->destination(header));
+        // Fileset downloads stream bulk data: they take the socket's direct mode.
+        HX::SslSocketHandle socket = connector_.socket(
+            routing_->destination(header), header.requestCode == HX::dravik::DR_REQUEST_DOWNLOAD_ALL_FILESET_FILES);
         if (!socket) {
             reason = QStringLiteral("could not connect");
         } else {

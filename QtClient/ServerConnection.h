@@ -26,6 +26,7 @@
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/records/FilterMatch.h"
 #include "core/foundation/ucgid_t.h"
+#include "core/relay/ServerWorkItemNetwork.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/SocketMan.h"
 
@@ -39,12 +40,15 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QSharedPointer>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class ClientUpgraderManager;
 class PolicyManager;
@@ -61,7 +65,12 @@ class MessagingControllerBase;
 
 namespace HX {
 
+class File;
 class ServerRequestAbstractMock;
+
+// The passive copy of the item's file; for a resource fork the temporary file ("R" appended)
+// that receives it before it moves into the passive copy's fork.
+QString passivePathForFile(const ServerWorkItemNetwork& item);
 
 class ServerConnection : public QObject {
     Q_OBJECT
@@ -184,6 +193,29 @@ public:
     // The fork (or 'F' container) of a file or revision into `path`, through downloadFile.
     client::FileDownload::Result downloadMacFileFork(unsigned int fileNumber, unsigned int version, char fork,
                                                      const QString& path);
+
+    // Fileset file downloads ("dLAF"): the passive copies of a revision's files, every fork
+    // checked by its CRC-32, partial copies resumed. A FilesetStatusValue number: 0, 9 disk
+    // full, 12 a file missing upstream, 30 shutting down, -5 upstreams busy, -32 any other
+    // failure, or the presence check's answer when the upstream lacks the revision.
+    enum RequestStatus { requestDone = 0, requestRetry = 1, requestBusy = 2, requestGiveUp = 3 };
+    using FileMap = std::map<quint32, QSharedPointer<HX::File>>;
+    virtual int downloadAllFilesetFiles(quint32 revisionId);
+    virtual int downloadSubsetofFilesetFiles(quint32 revisionId, quint32 version, const FileMap& files);
+    int downloadFilesetFiles(quint32 revisionId, const std::vector<ServerWorkItemNetwork>& items, const FileMap& files,
+                             quint64 totalBytes, quint64 bytesToDownload, quint32 version);
+    int _downloadFilesetFiles(quint32 revisionId, std::vector<ServerWorkItemNetwork>& items, const FileMap& files,
+                              quint64 totalBytes, quint64 bytesToDownload, RequestStatus& status,
+                              std::vector<ServerWorkItemNetwork>& crcFailed);
+    void _buildListOfFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const FileMap& files,
+                                     quint64* totalBytes, quint64* bytesToDownload);
+    void _addToListofFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const QSharedPointer<HX::File>& file,
+                                     quint64* totalBytes, quint64* bytesToDownload);
+    // Presence of a file or revision container ("gFIN"): 0 there, -1 not, -5 ask again, -7
+    // no usable answer.
+    short fileOnDravik(quint32 id, char extension, quint32 version);
+    short fileOnDravik(HX::SslSocket& socket, quint32 id, char extension, quint32 version);
+    bool filesetOnDravik(quint32 revisionId, quint32 version, short& result);
 
     client::Connector& connector() { return connector_; }
     client::RequestRouting& routing() { return *routing_; }

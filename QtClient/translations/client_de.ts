@@ -130,6 +130,29 @@ Arbeitsliste:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>Liste der herunterzuladenden Dateien wird erstellt...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>%1 wird heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>Teilmenge für %1 wird heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>Download-Anfrage wird an den Server gesendet...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Wird heruntergeladen...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

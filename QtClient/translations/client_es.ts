@@ -130,6 +130,29 @@ Lista de trabajo:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>Creando la lista de archivos para descargar...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>Descargando %1</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>Descargando un subconjunto de %1</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>Enviando la solicitud de descarga al servidor...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Descargando...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

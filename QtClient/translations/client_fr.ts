@@ -130,6 +130,29 @@ Liste de travail :
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>Création de la liste des fichiers à télécharger...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>Téléchargement de %1</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>Téléchargement d’une partie de %1</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>Envoi de la demande de téléchargement au serveur...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Téléchargement...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

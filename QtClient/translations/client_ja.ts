@@ -130,6 +130,29 @@ Worklist:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>ダウンロードするファイルの一覧を作成しています...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>%1 をダウンロードしています</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>%1 の一部をダウンロードしています</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>サーバーにダウンロード要求を送信しています...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>ダウンロードしています...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -130,6 +130,29 @@ Worklist:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>다운로드할 파일 목록을 만드는 중...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>%1 다운로드 중</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>%1의 일부 다운로드 중</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>서버에 다운로드 요청을 보내는 중...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>다운로드 중...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

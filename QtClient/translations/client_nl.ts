@@ -130,6 +130,29 @@ Werklijst:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>Lijst met te downloaden bestanden wordt gemaakt...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>%1 wordt gedownload</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>Deel van %1 wordt gedownload</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>Downloadverzoek wordt naar de server verzonden...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Bezig met downloaden...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

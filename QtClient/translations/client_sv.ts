@@ -130,6 +130,29 @@ Arbetslista:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>Skapar listan över filer att hämta...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>Hämtar %1</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>Hämtar en del av %1</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>Skickar hämtningsbegäran till servern...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Hämtar...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -130,6 +130,29 @@ Worklist:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>กำลังสร้างรายการไฟล์ที่จะดาวน์โหลด...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>กำลังดาวน์โหลด %1</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>กำลังดาวน์โหลดบางส่วนของ %1</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>กำลังส่งคำขอดาวน์โหลดไปยังเซิร์ฟเวอร์...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>กำลังดาวน์โหลด...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -130,6 +130,29 @@ Listahan ng Gawain:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>Binubuo ang listahan ng mga file na ida-download...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>Dina-download ang %1</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>Dina-download ang bahagi ng %1</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>Ipinapadala ang kahilingan sa pag-download sa server...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Nagda-download...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

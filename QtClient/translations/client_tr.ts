@@ -130,6 +130,29 @@ Worklist:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>İndirilecek dosyaların listesi oluşturuluyor...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>%1 indiriliyor</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>%1 için bir alt küme indiriliyor</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>İndirme isteği sunucuya gönderiliyor...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>İndiriliyor...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

@@ -130,6 +130,29 @@ Worklist:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>正在生成要下载的文件列表...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>正在下载 %1</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>正在下载 %1 的部分文件</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>正在向服务器发送下载请求...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>正在下载...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

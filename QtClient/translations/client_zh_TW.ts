@@ -130,6 +130,29 @@ Worklist:
     </message>
 </context>
 <context>
+    <name>HX::ServerConnection</name>
+    <message>
+        <source>Building list of files to download...</source>
+        <translation>正在建立要下載的檔案清單...</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>正在下載 %1</translation>
+    </message>
+    <message>
+        <source>Downloading subset for %1</source>
+        <translation>正在下載 %1 的部分檔案</translation>
+    </message>
+    <message>
+        <source>Sending download request to server...</source>
+        <translation>正在向伺服器傳送下載要求...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>正在下載...</translation>
+    </message>
+</context>
+<context>
     <name>HXIFieldChoice</name>
     <message>
         <source>true</source>

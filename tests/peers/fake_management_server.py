@@ -42,7 +42,9 @@ a version-2 reply header (length low word at 12, high word at 20, CRC at 28) and
 a file it does not have gets result -1, "file_results": {"D:7": n} forces a result. With
 "corrupt_first": n the first n data answers of the process have their first byte flipped.
 "dLAF" reads the 48-byte work items and answers result 0 with every fork from its offset,
-or -1 naming the first missing fork (file id at 20, fork at 18). "gFIN" answers 0 when the
+or -1 naming the first missing fork (file id at 20, fork at 18); "cut_first_dLAF": n sends only
+the first n bytes of data of the first "dLAF" answer (with "close_after_reply" the connection
+then closes mid-file). "gFIN" answers 0 when the
 file is there, -1 when not ("file_results" again overrides).
 
 Handlers for further codes are added to HANDLERS: a function (ctx) -> bytes, where ctx holds
@@ -233,6 +235,7 @@ def identities_handler(ctx):
 
 corrupt_lock = threading.Lock()
 corrupt_sent = [0]
+dlaf_cut = [False]
 
 
 def served_file(settings, key):
@@ -298,6 +301,13 @@ def download_all_handler(ctx):
             return head + REPLY_V2_EXTRA.pack(number, 0, 0, 0, 0, 0)
         parts.append(maybe_corrupt(ctx.settings, data[offset:]))
     body = b"".join(parts)
+    cut = ctx.settings.get("cut_first_dLAF")
+    if cut is not None:
+        with corrupt_lock:
+            first = not dlaf_cut[0]
+            dlaf_cut[0] = True
+        if first:
+            body = body[:cut]
     return reply_header(ctx.code, len(body) & 0xFFFFFFFF) + body
 
 
