@@ -157,7 +157,7 @@ void ServerConnection::_buildListOfFilesToDownload(std::vector<ServerWorkItemNet
     *totalBytes = 0;
     *bytesToDownload = 0;
     StatusServer* status = statusServer();
-    status->setStatusText(tr("Building list of files to download..."));
+    status->setStatusText(QCoreApplication::translate("HX::ServerConnection", "Building list of files to download..."));
     status->setProgressMaximum(static_cast<int>(files.size()));
     status->setCurrentProgressValue(0);
     for (const auto& [id, file] : files) {
@@ -262,7 +262,7 @@ int ServerConnection::downloadAllFilesetFiles(quint32 revisionId)
         LOG_WARN("[%1] revision %2 is not in the catalog, nothing to download", "downloadAllFilesetFiles", revisionId);
         return kFSManifestNetworkError;
     }
-    statusServer()->setStatusText(tr("Downloading %1").arg(describe(*revision, false)));
+    statusServer()->setStatusText(QCoreApplication::translate("HX::ServerConnection", "Downloading %1").arg(describe(*revision, false)));
     statusServer()->setFileName(QString());
     revision->setStatus(kFSDownloading, 0);
     LOG_INFO("about to downloadAllFileset files for %1", describe(*revision, true));
@@ -292,7 +292,7 @@ int ServerConnection::downloadSubsetofFilesetFiles(quint32 revisionId, quint32 v
                  revisionId);
         return kFSManifestNetworkError;
     }
-    statusServer()->setStatusText(tr("Downloading subset for %1").arg(describe(*revision, false)));
+    statusServer()->setStatusText(QCoreApplication::translate("HX::ServerConnection", "Downloading subset for %1").arg(describe(*revision, false)));
     statusServer()->setFileName(QString());
     LOG_INFO("about to download subset of files for %1", describe(*revision, true));
 
@@ -427,7 +427,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
             runningCrc[i] = getCRC32FromFileAtPath(passivePathForFile(items[i]));
     }
     StatusServer* progress = statusServer();
-    progress->setStatusText(tr("Sending download request to server..."));
+    progress->setStatusText(QCoreApplication::translate("HX::ServerConnection", "Sending download request to server..."));
     progress->setCurrentProgressValue(0);
     progress->setProgressMaximum(static_cast<int>(items.size()));
     const QSharedPointer<FilesetContainer> revision = Catalog::instance()->inventoryFileset(revisionId);
@@ -487,8 +487,8 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
     const quint64 step = totalBytes / 5;
     quint64 done = totalBytes - std::min(bytesToDownload, totalBytes);
     quint64 stepCounter = (totalBytes > 4 && step > 0) ? done % step : 0;
-    const QString textA = tr("Downloading %1").arg(description);
-    const QString textB = tr("Downloading...");
+    const QString textA = QCoreApplication::translate("HX::ServerConnection", "Downloading %1").arg(description);
+    const QString textB = QCoreApplication::translate("HX::ServerConnection", "Downloading...");
     bool showB = true;
     LOG_INFO("Downloading %1", describe(*revision, true));
     if (totalBytes != 0)

@@ -318,7 +318,8 @@ TEST_F(ServerRequestPeer, WhenEveryUpstreamRefusesTheRequestFailsAndTheListStart
     DravikRequest header;
     header.requestCode = code("dLAF");
     EXPECT_FALSE(m_connection->sendRequest(header, "test", QByteArray()));
-    const QString tries = QStringLiteral("TRACE Attempting to connect to server - 127.0.0.1:%1");
+    // A fileset download connects in the socket's direct mode.
+    const QString tries = QStringLiteral("TRACE Attempting to connect to server (direct TLS) - 127.0.0.1:%1");
     for (const hxtest::Peer* peer : {relay1.get(), relay2.get(), server.get()}) {
         EXPECT_EQ(log.containing(tries.arg(peer->port())).size(), 21);
         EXPECT_GE(recorded(*peer, QStringLiteral("refused")).size(), 21);
