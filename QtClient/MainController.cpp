@@ -13,7 +13,15 @@
 #include "QtClient/StatusServer.h"
 #include "QtClient/TvRolloutInfo.h"
 
+#include "QtClient/ClientSecurity.h"
+
 #include "core/foundation/HXSingleton.h"
+#include "core/foundation/ProcessLauncher.h"
+#include "core/foundation/Utilities.h"
+#include "core/http/DjangoService.h"
+#include "core/http/HXDidadRestClient.h"
+#include "core/http/VPPRestClient.h"
+#include "core/services/FileVault.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/inventory/LoggedOnUsers.h"
@@ -253,8 +261,121 @@ void MainController::onTvRolloutKeyRequested()
 void MainController::onPrkChanged()
 {
     m_recoveryKeyProfileWatch = false;
+    fetchPersonalRecoveryKey();
+}
+
+void MainController::fetchPersonalRecoveryKey()
+{
     LOG_INFO("[%1] Fetching PRK for the device", "fetchPersonalRecoveryKey");
     m_recoveryKeyManager->fetchPersonalRecoveryKey();
+}
+
+QString MainController::getPersonalRecoveryKey() const
+{
+    if (m_prkSource)
+        return QString::fromUtf8(m_prkSource());
+    return m_recoveryKeyManager ? QString::fromUtf8(m_recoveryKeyManager->loadPersonalRecoveryKey()) : QString();
+}
+
+void MainController::logMachineUsers()
+{
+    for (const auto& [user, line] : Utilities::getLoginsAndTty())
+        LOG_DEBUG("[reboot] User %1 is logged using line %2", user, line);
+}
+
+bool MainController::authenticatedRestart(bool* ok)
+{
+    LOG_INFO("[%1] About to authenticated restart...", "authenticatedRestart");
+    bool worked = false;
+    auto report = [&] {
+        if (ok)
+            *ok = worked;
+    };
+    if (!fdeIsActive(&worked)) {
+        if (worked)
+            LOG_INFO("[%1] Cannot use authenticated restart. FDE is not active.", "authenticatedRestart");
+        report();
+        return false;
+    }
+    if (worked && !fdeHasPersonalRecoveryKey(&worked)) {
+        if (worked)
+            LOG_FATAL("[%1] Cannot use authenticated restart. FDE is active but Personal Recovery key is not set.",
+                      "authenticatedRestart");
+        report();
+        return false;
+    }
+    if (worked && !fdeSupportAuthRestart(&worked)) {
+        if (worked)
+            LOG_FATAL("[%1] Cannot use authenticated restart. Authenticated restart is not supported.",
+                      "authenticatedRestart");
+        report();
+        return false;
+    }
+    if (!worked) {
+        report();
+        return false;
+    }
+    const QString passwords = getPersonalRecoveryKey();
+    if (passwords.isEmpty()) {
+        LOG_FATAL("[%1] Cannot use authenticated restart. FV2 PRK is not specified.", "authenticatedRestart");
+        report();
+        return false;
+    }
+    if (!fdeValidatePersonalRecoverKey(passwords, &worked)) {
+        if (worked)
+            LOG_FATAL("[%1] Cannot use authenticated restart. Personal Recovery key is not valid.",
+                      "authenticatedRestart");
+        report();
+        return false;
+    }
+    if (!worked) {
+        report();
+        return false;
+    }
+    report();
+    if (fdeAuthRestart(passwords))
+        return true;
+    LOG_FATAL("[%1] Authenticated restart failed. Use normal reboot.", "authenticatedRestart");
+    return false;
+}
+
+bool MainController::rebootNow(bool authenticationRequired)
+{
+    LOG_INFO("[%1] Initiating system reboot - Authentication required: %2", "rebootNow", authenticationRequired ? 1 : 0);
+    if (isUnitTesting() && !m_fullRebootPathForTests) {
+        Q_EMIT qa_rebootNow();
+        return !m_rebootFailureForTests;
+    }
+    logMachineUsers();
+    // Ends with the shutdown flag: a daemon on its way down starts no restart.
+    if (!sleepUnlessShutdown(m_rebootPause)) {
+        LOG_INFO("[%1] The daemon is shutting down; the restart is left for later", "rebootNow");
+        return false;
+    }
+    if (authenticationRequired) {
+        bool ok = false;
+        const bool started = authenticatedRestart(&ok);
+        if (!ok) {
+            LOG_FATAL("[%1] Auth restart cancelled, something went wrong ; restart will be tried again later", "rebootNow");
+            return false;
+        }
+        if (started) {
+            LOG_TRACE("[%1] Auth restart succeeded", "rebootNow");
+            return true;
+        }
+        LOG_DEBUG("[%1] Auth restart did not succeed, falling back to regular restart", "rebootNow");
+    }
+    const ProcessResult result =
+        runProcess(ProcessRequest::command(QStringLiteral("/sbin/shutdown"), {QStringLiteral("-r"), QStringLiteral("now")}));
+    // The codes of a program that could not start (-2) or crashed (-1), as a process runner gives them.
+    const int code = result.finished() ? result.exitCode
+        : (result.outcome == ProcessResult::Outcome::Signalled || result.outcome == ProcessResult::Outcome::TimedOut)
+        ? -1
+        : -2;
+    if (code == 0)
+        return true;
+    LOG_FATAL("[%1] Attempted to reboot but failed with error code: %2! Will not reboot", "rebootNow", code);
+    return false;
 }
 
 void MainController::beforeAppExits()
@@ -264,6 +385,27 @@ void MainController::beforeAppExits()
         m_inventoryManager->updateClientInInventory(true);
 }
 
-void MainController::mdmSettingsChanged(const gpb_server::DjangoServerData&) {}
+void MainController::mdmSettingsChanged(const gpb_server::DjangoServerData& received)
+{
+    HXSingleton<ClientSecurity>::instance()->setRestPort(static_cast<quint16>(received.server_ssl_port() & 0xffff));
+    gpb_server::DjangoServerData settings = received;
+    if (received.host() == "localhost" || received.host() == "127.0.0.1") {
+        QString server;
+        {
+            QMutexLocker lock(&PrefManager::configLock());
+            server = HXSingleton<PrefManager>::instance()->server;
+        }
+        settings.set_host(server.toStdString());
+        LOG_DEBUG("[%1], inventory server is localhost using %2 for inventory server", "mdmSettingsChanged", server);
+    }
+    VPPRestClient* vpp = HXSingleton<VPPRestClient>::instance();
+    vpp->configure(settings, false);
+    HXDidadRestClient::instance()->configure(settings, false);
+    HXSingleton<DjangoService>::instance()->setConfiguration(settings);
+    LOG_INFO("[%1] using host: %2 port %3 has secret %4",
+             "void HX::MainController::mdmSettingsChanged(const gpb_server::DjangoServerData &)", vpp->host(),
+             vpp->port(), !vpp->sharedSecret().isEmpty());
+    fetchPersonalRecoveryKey();
+}
 
 } // namespace HX

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 class InventoryManager;
@@ -56,6 +58,24 @@ public:
     void setLoadTestMode(bool on) { m_loadTestMode = on; }
     PersonalRecoveryKeyManager* recoveryKeyManager() const { return m_recoveryKeyManager; }
 
+    // The restart the work list asks for; with authenticationRequired a FileVault
+    // authenticated restart first. True when a restart was started.
+    bool rebootNow(bool authenticationRequired);
+    // ok: whether every FileVault tool call worked. True when the authenticated restart began.
+    bool authenticatedRestart(bool* ok);
+    // The escrowed recovery-key password list; empty when none is stored.
+    QString getPersonalRecoveryKey() const;
+    void logMachineUsers();
+    void fetchPersonalRecoveryKey();
+    // Tests: what getPersonalRecoveryKey gives instead of the recovery-key manager's stored key.
+    void setPersonalRecoveryKeySource(std::function<QByteArray()> source) { m_prkSource = std::move(source); }
+
+    // Tests: a failed reboot under the unit-test switch; the whole reboot path (through the
+    // process runner, which a test fakes) instead of the signal alone; the pause before it.
+    void setRebootFailureForTests(bool fail) { m_rebootFailureForTests = fail; }
+    void setFullRebootPathForTests(bool on) { m_fullRebootPathForTests = on; }
+    void setRebootPauseForTests(std::chrono::milliseconds pause) { m_rebootPause = pause; }
+
     static QString runningStatusString();
     static QString archivedStatusString();
     static QString blockStatusString();
@@ -81,6 +101,9 @@ public Q_SLOTS:
 
 private:
     bool m_rebootFailureForTests = false;
+    bool m_fullRebootPathForTests = false;
+    std::chrono::milliseconds m_rebootPause{3000};
+    std::function<QByteArray()> m_prkSource;
     QTimer m_processingTimer;
     std::shared_ptr<InventoryManager> m_inventoryManager;
     QString m_clientName;
