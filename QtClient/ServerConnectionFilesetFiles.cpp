@@ -34,6 +34,8 @@ namespace HX {
 namespace {
 
 constexpr qint64 kChunk = 524288;
+// Bytes copied from a socket between two progress updates.
+constexpr qint64 kSocketSlice = 16 * kChunk;
 constexpr int kCrcCheckFailed = -149;
 const ServerConnection::RetryMechanism kNormalRetry{20, 1000, 10000};
 const ServerConnection::RetryMechanism kSlowRetry{60, 500, 20000};
@@ -499,6 +501,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
     double lastFraction = 0;
 
     std::vector<char> buffer(kChunk);
+    auto* socket = qobject_cast<HX::SslSocket*>(device.get());
     for (size_t i = 0; i < items.size(); ++i) {
         ServerWorkItemNetwork& item = items[i];
         LOG_DEBUG("about to download file ID:%1 fork:%2", item.fileNum, item.fork);
@@ -523,22 +526,46 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
                   item.fileSize - item.fileOffset);
         const QString shownName = files.count(item.fileNum) ? files.at(item.fileNum)->name : QString();
         while (item.fileOffset < item.fileSize) {
-            int length = static_cast<int>(std::min<qint64>(kChunk, item.fileSize - item.fileOffset));
-            if (!readResponse(device.get(), buffer.data(), length)) {
+            qint64 length = 0;
+            bool received = true;
+            bool written = true;
+            if (socket) {
+                // Straight from the socket into the file, the CRC summed beside the reads.
+                length = std::min<qint64>(kSocketSlice, item.fileSize - item.fileOffset);
+                const qint64 before = file.pos();
+                const int copied = socket->readRawDataAndWriteToFile(file, length, &crc);
+                const qint64 got = file.pos() - before;
+                if (copied != 0) {
+                    written = file.error() == QFileDevice::NoError
+                        && getFreeSpaceAtPath(QFileInfo(local).path()) >= static_cast<quint64>(kChunk);
+                    received = !written; // a write that failed is not a transfer that broke
+                    // What came before the break stays on disk and counts for the next try.
+                    item.fileOffset += got;
+                    length = 0;
+                }
+            } else {
+                int chunk = static_cast<int>(std::min<qint64>(kChunk, item.fileSize - item.fileOffset));
+                received = readResponse(device.get(), buffer.data(), chunk);
+                if (received) {
+                    crc.accumulateDataToCRC32(reinterpret_cast<const unsigned char*>(buffer.data()), chunk);
+                    written = file.write(buffer.data(), chunk) == chunk;
+                    length = chunk;
+                }
+            }
+            if (!received) {
                 LOG_WARN("error recv'ing data in downloadFilesetFiles: %1", device->errorString());
                 file.flush();
                 ::fsync(file.handle());
                 status = requestRetry;
                 return 13;
             }
-            crc.accumulateDataToCRC32(reinterpret_cast<const unsigned char*>(buffer.data()), length);
-            if (file.write(buffer.data(), length) != length) {
+            if (!written) {
                 // A disk that fills up mid-transfer is not worth another try.
                 LOG_WARN("Error %1 writing local datafile %2: %3", static_cast<int>(file.error()), local,
                          file.errorString());
                 // A short write sets no error: the volume's free space tells.
                 const bool full = file.error() == QFileDevice::ResourceError
-                    || getFreeSpaceAtPath(QFileInfo(local).path()) < static_cast<quint64>(length);
+                    || getFreeSpaceAtPath(QFileInfo(local).path()) < static_cast<quint64>(kChunk);
                 file.close();
                 QFile::remove(local);
                 status = requestGiveUp;

@@ -187,8 +187,8 @@ TEST_F(FilesetFileDownloadPeer, ATransferCutMidFileResumesFromTheBytesOnDisk)
     expectPassiveCopies();
     const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
     ASSERT_EQ(dlaf.size(), 2);
-    // Whole chunks were kept; the first file goes on from there.
-    EXPECT_EQ(itemsOf(dlaf[1])[0], (Item{1, 'D', 524288, m_data1.size()}));
+    // Every byte that came was kept; the first file goes on from there.
+    EXPECT_EQ(itemsOf(dlaf[1])[0], (Item{1, 'D', 524288 + 1000, m_data1.size()}));
     EXPECT_EQ(m_sleeps, std::vector<qint64>{1000});
 }
 
