@@ -47,18 +47,19 @@ protected:
     void SetUp() override
     {
         setUnitTestCurrentTime(1700000000);
-        // No probe touches the network: reachability is what the test says.
-        Connector::setProbeConnectorForTests([this](const QString& host, quint16, bool) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            return m_reachable.count(host) > 0;
+        // No probe touches the network: reachability is what the test says. The state is
+        // shared, not the fixture's: a prober made now may still probe after the test.
+        Connector::setProbeConnectorForTests([state = m_state](const QString& host, quint16, bool) {
+            std::lock_guard<std::mutex> lock(state->lock);
+            return state->reachable.count(host) > 0;
         });
     }
     void TearDown() override { Connector::setProbeConnectorForTests({}); }
 
     void reachable(std::set<QString> hosts)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_reachable = std::move(hosts);
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        m_state->reachable = std::move(hosts);
     }
 
     // One probe cycle of the connector's prober, its results delivered.
@@ -69,8 +70,11 @@ protected:
         ASSERT_TRUE(done.wait(10000));
     }
 
-    std::mutex m_lock;
-    std::set<QString> m_reachable;
+    struct Reachability {
+        std::mutex lock;
+        std::set<QString> reachable;
+    };
+    std::shared_ptr<Reachability> m_state = std::make_shared<Reachability>();
 };
 
 TEST_F(ConnectorTest, ConfigurationFromThePreferences)
