@@ -205,8 +205,9 @@ TEST_F(FilesetSyncPeer, WantedFilesComeInOneRangeRequestPerRun)
         }
         EXPECT_TRUE(contents(passive) == f.data) << f.id;
         const QString fork = HX::ResourceFork::forkPath(passive);
-        if (!f.resource.isEmpty())
+        if (!f.resource.isEmpty()) {
             EXPECT_TRUE(contents(fork) == f.resource) << f.id;
+        }
     }
     EXPECT_TRUE(contents(HX::PathTool::getPassivePathForFile(6)) == pattern(1234, 'e'));
 
