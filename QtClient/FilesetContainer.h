@@ -24,12 +24,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 namespace gpb_client {
 class FileToExecute;
 class UserManifestFileset;
 }
+class FilesetSyncProcessor;
 
 namespace HX {
 
@@ -89,6 +91,9 @@ public:
     // the server connection; unset, nothing can be fetched.
     using ContainerFetcher = std::function<int(uint revisionId, uint version, char fork, const QString& path)>;
     static void setContainerFetcher(ContainerFetcher fetcher);
+    // The HTTPS fileset storage, tried before the fetcher; set by the server connection while it
+    // uses that storage, null otherwise. Setting it forgets the revisions' Queued counts.
+    static void setHttpsSyncProcessor(FilesetSyncProcessor* processor);
 
     // Target paths. The root of every target path: the test root when one is set, else the
     // file-system root ("/", below the system root); it always ends with "/".
@@ -185,6 +190,9 @@ Q_SIGNALS:
     void rebootMessageChanged(const QString& message, const QString& detail);
 
 private:
+    // The HTTPS storage's step of downloadFilesetContainer(): the result to return, or none to
+    // go on with the server or a relay.
+    std::optional<int> downloadFilesetContainerViaHttps(FilesetSyncProcessor& https);
     static QString _qaRootPath;
 };
 

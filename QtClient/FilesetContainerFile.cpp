@@ -2,10 +2,13 @@
 // file when it is missing.
 #include "QtClient/FilesetContainer.h"
 
+#include "QtClient/DownloadManager.h"
+#include "QtClient/FilesetSyncProcessor.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/StatusServer.h"
 
 #include "core/fileset/FilesetContainerReader.h"
+#include "core/fileset/ZstdExtractor.h"
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FilesetPropertyValues.h"
@@ -17,8 +20,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace HX {
@@ -32,6 +38,10 @@ constexpr int kCouldNotObtainNow = 13;
 
 std::mutex s_fetcherMutex;
 FilesetContainer::ContainerFetcher s_fetcher;
+FilesetSyncProcessor* s_httpsSync = nullptr;
+// Queued answers of the HTTPS storage per revision ID.
+std::map<uint, int> s_queuedCounts;
+constexpr int kQueuedAnswersBeforeFallback = 3;
 
 // At most `length` bytes from the file's position; never more than the file still holds, so a
 // lying length costs no memory.
@@ -59,6 +69,13 @@ void FilesetContainer::setContainerFetcher(ContainerFetcher fetcher)
 {
     std::lock_guard<std::mutex> lock(s_fetcherMutex);
     s_fetcher = std::move(fetcher);
+}
+
+void FilesetContainer::setHttpsSyncProcessor(FilesetSyncProcessor* processor)
+{
+    std::lock_guard<std::mutex> lock(s_fetcherMutex);
+    s_httpsSync = processor;
+    s_queuedCounts.clear();
 }
 
 bool FilesetContainer::processFilesetProperties(QFile& file, qint64 size)
@@ -244,6 +261,17 @@ int FilesetContainer::downloadFilesetContainer()
         return 0;
     }
 
+    FilesetSyncProcessor* https = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_fetcherMutex);
+        https = s_httpsSync;
+    }
+    if (https != nullptr) {
+        const std::optional<int> result = downloadFilesetContainerViaHttps(*https);
+        if (result)
+            return *result;
+    }
+
     const QString temporary = path + QStringLiteral(".tmp");
     {
         QFile file(temporary);
@@ -278,6 +306,65 @@ int FilesetContainer::downloadFilesetContainer()
         return kCouldNotObtainNow;
     }
     return 0;
+}
+
+std::optional<int> FilesetContainer::downloadFilesetContainerViaHttps(FilesetSyncProcessor& https)
+{
+    static const char* const kOperation = "downloadFilesetContainer";
+    try {
+        gpb_https_filesets::RevisionMetadataRequestItem item;
+        item.set_revision_id(revisionId);
+        item.set_version(version);
+        const gpb_https_filesets::RevisionMetadata metadata = https.fetchMetadata(std::move(item));
+        if (metadata.status() == gpb_https_filesets::Queued) {
+            int taken = 0;
+            {
+                std::lock_guard<std::mutex> lock(s_fetcherMutex);
+                taken = s_queuedCounts[revisionId]++;
+            }
+            if (taken < kQueuedAnswersBeforeFallback) {
+                LOG_INFO("[%1] The fileset metadata is not available yet via HTTP for revision %2, trying later",
+                         kOperation, revisionId);
+                return kCouldNotObtainNow;
+            }
+            LOG_INFO("[%1] Failed to fetch fileset metadata for HTTP download for revision %2, falling back to the old way",
+                     kOperation, revisionId);
+            return std::nullopt;
+        }
+        if (metadata.status() != gpb_https_filesets::Success)
+            return std::nullopt;
+
+        const QDir folder = FilesetSyncProcessor::tempDataFolder();
+        folder.mkpath(QStringLiteral("."));
+        QTemporaryFile compressed(folder.filePath(QStringLiteral("container-XXXXXX")));
+        if (!compressed.open())
+            throw std::runtime_error("Unable to create a temporary file: " + compressed.errorString().toStdString());
+        // Shared with the download manager, which writes into the open file; the file stays ours.
+        std::shared_ptr<QFile> target(&compressed, [](QFile*) {});
+        const QUrl url(QString::fromStdString(metadata.fileset_container_url()));
+        DownloadManager().downloadUrl({url, target, std::chrono::seconds(10), 10, DownloadRange()}, true);
+        {
+            std::lock_guard<std::mutex> lock(s_fetcherMutex);
+            s_queuedCounts.erase(revisionId);
+        }
+        compressed.close();
+        // Unpacked beside the container and moved into place whole: a container cut off by a
+        // crash would otherwise be taken for the revision's.
+        const QString unpacked = containerPath() + QStringLiteral(".tmp");
+        ZstdExtractor extractor(QFile::encodeName(compressed.fileName()).toStdString());
+        extractor.extractEverything(QFile::encodeName(unpacked).toStdString());
+        if (!FileSystem::moveFileAndOverwrite(unpacked, containerPath())) {
+            QFile::remove(unpacked);
+            throw std::runtime_error("Unable to move the container into place: " + containerPath().toStdString());
+        }
+        LOG_INFO("[%1] Successfully downloaded fileset container %2 via HTTP from CDN, moving it to the right location",
+                 kOperation, compressed.fileName());
+        return 0;
+    } catch (const std::exception& e) {
+        LOG_INFO("[%1] Failed to download fileset container via HTTP for filesetId %2, falling back to the old way. (%3)",
+                 kOperation, revisionId, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
 }
 
 } // namespace HX

@@ -5,6 +5,7 @@
 #include "QtClient/ClientSubscriptionController.h"
 #include "QtClient/DownloadManager.h"
 #include "QtClient/FilesetContainer.h"
+#include "QtClient/FilesetSyncProcessor.h"
 #include "QtClient/GeoLocationScanner.h"
 #include "QtClient/HXClientApplication.h"
 #include "QtClient/InventorySources.h"
@@ -164,6 +165,8 @@ void resetProcessState()
     HX::installAccountDatabase(nullptr);
     HX::installFileAttributes(nullptr);
     HX::FilesetContainer::setContainerFetcher({});
+    HX::FilesetContainer::setHttpsSyncProcessor(nullptr);
+    FilesetSyncProcessor::resetForTests();
     HX::installNetworkStatus(nullptr);
     HX::installFontCatalog(nullptr);
     HX::installApplicationBundleQuery(nullptr);
