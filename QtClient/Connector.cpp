@@ -295,37 +295,41 @@ QList<HX::DravikServerStatus> Connector::upstreamList() const
     return dravikStates_;
 }
 
-HX::SslSocketHandle Connector::socket(RequestDestination destination)
+HX::SslSocketHandle Connector::socket(RequestDestination destination, bool directTls)
 {
     switch (destination) {
     case RequestDestination::Server:
-        return serverSocket();
+        return serverSocket(directTls);
     case RequestDestination::Dravik:
-        return currentUpstreamSocket();
+        return currentUpstreamSocket(directTls);
     }
     return HX::SslSocketHandle();
 }
 
-HX::SslSocketHandle Connector::serverSocket()
+HX::SslSocketHandle Connector::serverSocket(bool directTls)
 {
     HX::ClientSecurityContext context = *identity()->securityContext();
+    if (directTls)
+        context.setDirectTls(true);
     context.setJudge(&HX::sslServerErrorCallback);
     return HX::SocketMan::getSocket(serverHost_, serverPort_, context, HX::SslSocketModeDefault, false, nullptr);
 }
 
-HX::SslSocketHandle Connector::currentUpstreamSocket()
+HX::SslSocketHandle Connector::currentUpstreamSocket(bool directTls)
 {
     HX::DravikServerStatus endpoint;
     {
         QMutexLocker lock(&mutex_);
         endpoint = currentUpstreamEndpoint_;
     }
-    return socket(endpoint);
+    return socket(endpoint, directTls);
 }
 
-HX::SslSocketHandle Connector::socket(const HX::DravikServerStatus& endpoint)
+HX::SslSocketHandle Connector::socket(const HX::DravikServerStatus& endpoint, bool directTls)
 {
     HX::ClientSecurityContext context = *identity()->securityContext();
+    if (directTls)
+        context.setDirectTls(true);
     bool toServer;
     {
         QMutexLocker lock(&mutex_);

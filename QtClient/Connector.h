@@ -55,12 +55,13 @@ public:
     void configure(const Config& config);
 
     // Destination 1: the server's endpoint; 0: the current upstream; anything else: empty.
-    HX::SslSocketHandle socket(RequestDestination destination);
-    HX::SslSocketHandle serverSocket();
-    HX::SslSocketHandle currentUpstreamSocket();
+    // directTls asks for the socket's direct mode (bulk downloads), where it can be had.
+    HX::SslSocketHandle socket(RequestDestination destination, bool directTls = false);
+    HX::SslSocketHandle serverSocket(bool directTls = false);
+    HX::SslSocketHandle currentUpstreamSocket(bool directTls = false);
     // A relay connection trusts the CA for clients and uses the relay judge; a connection to
     // the server keeps the shared context's CA settings and uses the server judge.
-    HX::SslSocketHandle socket(const HX::DravikServerStatus& endpoint);
+    HX::SslSocketHandle socket(const HX::DravikServerStatus& endpoint, bool directTls = false);
 
     // The request-loop bracket; loops may nest, only the outermost sets the loop start.
     void initLoop();

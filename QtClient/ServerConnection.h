@@ -15,9 +15,12 @@
 //
 // The check-in operations (logon, tickle, identities) and the setters through which their
 // replies take effect live in ServerConnectionCheckIn.cpp; the fileset status reports and
-// the fileset properties in ServerConnectionFilesets.cpp.
+// the fileset properties in ServerConnectionFilesets.cpp; the file downloads in
+// ServerConnectionDownloads.cpp.
 
 #include "QtClient/Connector.h"
+#include "QtClient/FileDownload.h"
+#include "QtClient/FileDownloadRequest.h"
 #include "QtClient/RequestRouting.h"
 
 #include "core/foundation/FilesetStatusValue.h"
@@ -180,6 +183,14 @@ public:
     PolicyManager* policyManager() const { return policyManager_; }
 
     static QString getForkMeaning(char fork);
+
+    // Single-file download ("dlFI") with retries on one upstream and then the next: 0, a
+    // final FileDownload::Result, or -11 once every upstream is used up or on shutdown.
+    // Neither the bus nor the request path's busy flag is used.
+    qint32 downloadFile(const client::FileDownloadRequest& request);
+    // The fork (or 'F' container) of a file or revision into `path`, through downloadFile.
+    client::FileDownload::Result downloadMacFileFork(unsigned int fileNumber, unsigned int version, char fork,
+                                                     const QString& path);
 
     client::Connector& connector() { return connector_; }
     client::RequestRouting& routing() { return *routing_; }

@@ -35,6 +35,16 @@ Each request is appended to STATE_DIR/requests.jsonl as one JSON line: server na
 peer certificate's common name, the header as hex and decoded field by field, the payload as
 hex (and decoded when its type is known). Refused and stalled handshakes are recorded too.
 
+Files served by "dlFI", "dLAF" and "gFIN" come from behaviour.json "files": {"D:7": PATH,
+"R:7": PATH, "F:7:2": PATH (a revision's container by id and version), "M:9": PATH ...}; their
+CRC-32 is computed (zlib) unless "crcs": {"D:7": n} gives another (0: none). "dlFI" answers
+a version-2 reply header (length low word at 12, high word at 20, CRC at 28) and the file;
+a file it does not have gets result -1, "file_results": {"D:7": n} forces a result. With
+"corrupt_first": n the first n data answers of the process have their first byte flipped.
+"dLAF" reads the 48-byte work items and answers result 0 with every fork from its offset,
+or -1 naming the first missing fork (file id at 20, fork at 18). "gFIN" answers 0 when the
+file is there, -1 when not ("file_results" again overrides).
+
 Handlers for further codes are added to HANDLERS: a function (ctx) -> bytes, where ctx holds
 the decoded request, the behaviour and helpers to build replies.
 """
@@ -221,6 +231,87 @@ def identities_handler(ctx):
     return words + block
 
 
+corrupt_lock = threading.Lock()
+corrupt_sent = [0]
+
+
+def served_file(settings, key):
+    path = settings.get("files", {}).get(key)
+    if not path:
+        return None, 0
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None, 0
+    crcs = settings.get("crcs", {})
+    crc = crcs[key] if key in crcs else binascii.crc32(data) & 0xFFFFFFFF
+    return data, crc
+
+
+def maybe_corrupt(settings, data):
+    with corrupt_lock:
+        if data and corrupt_sent[0] < settings.get("corrupt_first", 0):
+            corrupt_sent[0] += 1
+            return bytes([data[0] ^ 0xFF]) + data[1:]
+    return data
+
+
+def file_key(sub_type, number, version):
+    letter = chr(sub_type)
+    return "%s:%d:%d" % (letter, number, version) if letter == "F" else "%s:%d" % (letter, number)
+
+
+def file_download_handler(ctx):
+    """dlFI: the file (number = params[0] | params[3] << 32) with its length and CRC-32."""
+    _, _, _, _, sub_type, _, p1, p2, p3, p4 = HEADER.unpack(ctx.header)
+    key = file_key(sub_type, p1 | (p4 << 32), p2)
+    forced = ctx.settings.get("file_results", {}).get(key)
+    if forced is not None:
+        return reply_header(ctx.code, 0, forced)
+    data, crc = served_file(ctx.settings, key)
+    if data is None:
+        return reply_header(ctx.code, 0, -1)
+    length = len(data)
+    head = reply_header(ctx.code, length & 0xFFFFFFFF, 0, extra=(length >> 32, 0, crc, 0, 0, 0))
+    if p2 != 0 and p2 == crc and chr(sub_type) != "F":
+        return head  # the client holds this copy already: header only
+    return head + maybe_corrupt(ctx.settings, data)
+
+
+WORK_ITEM = struct.Struct(">4sII c11s q I q I")  # 48 bytes
+
+
+def download_all_handler(ctx):
+    """dLAF: every asked-for fork from its offset, one after the other, in request order."""
+    parts = []
+    for index in range(len(ctx.payload) // WORK_ITEM.size):
+        _, number, _, fork, _, offset, _, size, _ = WORK_ITEM.unpack_from(ctx.payload, index * WORK_ITEM.size)
+        if size == 0:
+            continue
+        key = "%s:%d" % (fork.decode("latin-1"), number)
+        forced = ctx.settings.get("file_results", {}).get(key)
+        data, _ = served_file(ctx.settings, key)
+        if forced is not None or data is None:
+            result = -1 if forced is None else forced
+            head = REPLY_V1.pack(MAGIC, ctx.code, 1, 0, result, fork[0], 0)
+            return head + REPLY_V2_EXTRA.pack(number, 0, 0, 0, 0, 0)
+        parts.append(maybe_corrupt(ctx.settings, data[offset:]))
+    body = b"".join(parts)
+    return reply_header(ctx.code, len(body) & 0xFFFFFFFF) + body
+
+
+def file_info_handler(ctx):
+    """gFIN: 0 when the file (or revision container) is there, else -1."""
+    _, _, _, _, sub_type, _, p1, p2, _, _ = HEADER.unpack(ctx.header)
+    key = file_key(sub_type, p1, p2)
+    forced = ctx.settings.get("file_results", {}).get(key)
+    if forced is not None:
+        return reply_header(ctx.code, 0, forced)
+    data, _ = served_file(ctx.settings, key)
+    return reply_header(ctx.code, 0, 0 if data is not None else -1)
+
+
 # Request code (four characters) -> handler. Further operations add theirs here.
 HANDLERS = {
     "FSpt": fs_properties_handler,
@@ -228,6 +319,9 @@ HANDLERS = {
     "HXIL": logon_handler,
     "HXtk": tickle_handler,
     "FSsi": identities_handler,
+    "dlFI": file_download_handler,
+    "dLAF": download_all_handler,
+    "gFIN": file_info_handler,
 }
 
 

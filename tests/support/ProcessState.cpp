@@ -230,6 +230,7 @@ void resetProcessState()
     HX::MainController::m_IsImagingMode = false;
     // The request path's test seams: QA mocks, retry switches and sleeps, probe connections.
     HX::ServerConnection::resetForTests();
+    HX::client::FileDownload::resetForTests();
     HX::client::Connector::setProbeConnectorForTests({});
     HX::client::ClientSubscriptionController::setTvSessionHostForTests(QString());
     HX::client::ClientSubscriptionController::setAllowedLogRootsForTests({});
