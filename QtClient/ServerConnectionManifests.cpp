@@ -2,6 +2,8 @@
 // full status report ("fsV2").
 #include "QtClient/ServerConnection.h"
 
+#include "QtClient/FileDownloadRequest.h"
+
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/SafeFile.h"
@@ -10,36 +12,18 @@
 #include "core/transport/serverReply.h"
 
 #include <QDataStream>
-#include <QFile>
 
 namespace HX {
-
-namespace {
-
-// The single-file TLS download is not part of this connection yet: the fallback fails
-// plainly so that a manifest that did not come over the bus is never taken for downloaded.
-constexpr qint32 kNoDirectDownload = -1;
-
-DravikRequest manifestHeader(ucgid_t objectID, char kind, uint parameter)
-{
-    const quint64 id = quint64(objectID);
-    DravikRequest header;
-    header.requestCode = dravik::DR_REQUEST_DOWNLOAD_FILE_2;
-    header.clientPlatform = clientPlatformTypeFromSystemVersion();
-    header.subType = static_cast<quint8>(kind);
-    header.param1 = static_cast<quint32>(id & 0xffffffffu);
-    header.param2 = 0; // no copy held, so no CRC
-    header.param3 = parameter;
-    header.param4 = static_cast<quint32>(id >> 32);
-    return header;
-}
-
-} // namespace
 
 qint32 ServerConnection::downloadManifestFileDirectlyFromServer(const QString& path, ucgid_t objectID, char kind,
                                                                 uint parameter)
 {
-    const DravikRequest header = manifestHeader(objectID, kind, parameter);
+    client::FileDownloadRequest request(quint64(objectID), 0, kind);
+    request.targetFilePath = path;
+    request.parameter = parameter;
+    DravikRequest header;
+    header.clientPlatform = clientPlatformTypeFromSystemVersion();
+    header << request;
     if (ReplyDevice device = sendRequestViaNats(header, QByteArray())) {
         DravikReply reply(header);
         reply.setReplyVersion(DravikReply::REPLY_VERSION_2);
@@ -57,8 +41,7 @@ qint32 ServerConnection::downloadManifestFileDirectlyFromServer(const QString& p
             }
         }
     }
-    LOG_INFO("Manifest %1 (%2): the direct download is not available", objectID, QString(QChar::fromLatin1(kind)));
-    return kNoDirectDownload;
+    return downloadFile(request);
 }
 
 bool ServerConnection::sendFullStatus(const gpb_client::FilesetStatusList& list)

@@ -3,6 +3,7 @@
 // the pass keeps and removes; the model check that downloads them over the bus; the full
 // status as the server receives it; and the remote wipe against a throw-away root.
 #include "QtClient/Catalog.h"
+#include "QtClient/FileDownloadMock.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
@@ -677,6 +678,25 @@ TEST_F(ModelCheckManifests, WithTheBusDownTheDownloadFailsAndTheWorkListStays)
     EXPECT_EQ(catalog->_modelNumber, 0);
     ASSERT_EQ(catalog->_worklist.size(), 1);
     EXPECT_EQ(catalog->_worklist.front()->filesetRevisionID, 7u);
+}
+
+TEST_F(ModelCheckManifests, WithTheBusDownTheManifestsComeOverTheDirectDownload)
+{
+    bus.down = true;
+    const QString userFile = hxtest::tempPath(QStringLiteral("served/user"));
+    const QString filterFile = hxtest::tempPath(QStringLiteral("served/filter"));
+    writeFile(userFile, bus.files[{'M', 42}]);
+    writeFile(filterFile, bus.files[{'S', 77}]);
+    HX::client::FileDownloadMock user(42, 0, 'M', userFile);
+    HX::client::FileDownloadMock filter(77, 0, 'S', filterFile);
+    catalog->checkForNewModel(false);
+    EXPECT_EQ(user.useCount(), 1u);
+    EXPECT_EQ(filter.useCount(), 1u);
+    EXPECT_EQ(catalog->_modelNumber, 3);
+    std::set<uint> revisions;
+    for (const auto& a : catalog->_worklist)
+        revisions.insert(a->filesetRevisionID);
+    EXPECT_EQ(revisions, (std::set<uint>{100, 101}));
 }
 
 TEST_F(ModelCheckManifests, AReplyWhoseSizeDisagreesIsNotTakenForTheManifest)
