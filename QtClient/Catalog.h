@@ -318,6 +318,16 @@ public Q_SLOTS:
 
 private:
     void setupCatalog();
+    // During one manifest walk: revisions that had no action on the work list when it began.
+    // Their stale-action removals are no-ops and their new actions need no replacement scan,
+    // which keeps a pass over thousands of entries linear.
+    bool freshInThisPass(uint revisionID) const { return m_freshRevisions && m_freshRevisions->count(revisionID); }
+    void removeStaleAction(uint revisionID, ActionType type);
+    void queueAction(std::int64_t time, const QByteArray& allowedTimeslot, ActionType type, uint revisionID,
+                     uint version, uint filesetID, bool critical, const QString& name, const QString& revisionName,
+                     const QList<ActionDependency>& dependencies, uint associationID, uint distanceToTarget,
+                     bool force, std::int64_t rebootDeadline);
+    const std::unordered_set<uint>* m_freshRevisions = nullptr;
 
     std::function<void(bool)> m_modelCheckForTests;
 };

@@ -339,20 +339,24 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
 
     // Held revisions no longer assigned.
     const bool invOnly = inventoryOnly();
+    std::unordered_set<uint> pendingActivation;
+    for (const auto& action : _worklist)
+        if (action->type == ActionType::activateFiles)
+            pendingActivation.insert(action->filesetRevisionID);
     for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
         const uint r = it.key();
         const auto& held = it.value();
         const bool critical = held->isCritical();
         if (invOnly && !critical)
             continue;
-        bool isProtected = !getAllActions(r, ActionType::activateFiles).isEmpty();
+        bool isProtected = pendingActivation.count(r) > 0;
         bool staysForPortalDependent = false;
         if (!isProtected) {
             std::unordered_set<uint> dependents;
             _dependenciesDB.getDepending(r, dependents);
             bool lastAnswer = false;
             for (const uint d : dependents) {
-                lastAnswer = !getAllActions(d, ActionType::activateFiles).isEmpty();
+                lastAnswer = pendingActivation.count(d) > 0;
                 if (lastAnswer && _kioskFilesets.count(d)) {
                     staysForPortalDependent = true;
                     break;
@@ -481,29 +485,48 @@ void Catalog::resolveConflictingActivationPeriods(ManifestMap& map)
 {
     const char* op = "resolveConflictingActivationPeriods";
     const QList<uint> ascending = map.keys();
-    QList<uint> order = ascending;
-    std::sort(order.begin(), order.end(), [&map](uint a, uint b) {
-        const auto& ea = *map.constFind(a);
-        const auto& eb = *map.constFind(b);
-        return beats(ea, eb);
+    struct Key {
+        uint distance, association, revision;
+    };
+    std::vector<Key> keys;
+    keys.reserve(ascending.size());
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        keys.push_back({it->distance_to_target(), it->association_id(), it.key()});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.association > b.association);
     });
+    QList<uint> order;
+    order.reserve(ascending.size());
+    for (const Key& k : keys)
+        order.append(k.revision);
 
-    QHash<uint, QMap<uint, uint>> footprints;
-    for (const uint k : ascending) {
-        const auto& e = *map.constFind(k);
+    // Footprints by position in ascending order; pairs are found through the entries that
+    // share a fileset, not by comparing every pair.
+    std::vector<QMap<uint, uint>> footprints;
+    footprints.reserve(ascending.size());
+    QHash<uint, std::vector<qsizetype>> byFileset;
+    for (qsizetype i = 0; i < ascending.size(); ++i) {
+        const auto& e = *map.constFind(ascending[i]);
         QMap<uint, uint> fp;
         fp.insert(e.id(), e.revision_id());
         for (const auto& d : e.dependencies())
             fp.insert(d.fileset_id(), d.fileset_revision_id());
-        footprints.insert(k, fp);
+        for (auto f = fp.cbegin(); f != fp.cend(); ++f)
+            byFileset[f.key()].push_back(i);
+        footprints.push_back(std::move(fp));
     }
     QHash<uint, QList<ConflictInfo>> conflicts;
     for (qsizetype i = 0; i < ascending.size(); ++i) {
         const uint a = ascending[i];
-        const auto& fa = footprints[a];
-        for (qsizetype j = i + 1; j < ascending.size(); ++j) {
+        const auto& fa = footprints[size_t(i)];
+        std::set<qsizetype> partners;
+        for (auto f = fa.cbegin(); f != fa.cend(); ++f)
+            for (const qsizetype j : byFileset.value(f.key()))
+                if (j > i)
+                    partners.insert(j);
+        for (const qsizetype j : partners) {
             const uint b = ascending[j];
-            const auto& fb = footprints[b];
+            const auto& fb = footprints[size_t(j)];
             for (auto f = fa.cbegin(); f != fa.cend(); ++f) {
                 const auto theirs = fb.constFind(f.key());
                 if (theirs == fb.cend())
@@ -659,6 +682,18 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
     const char* op = "createWorklistEntries";
     const std::int64_t now = unitTestCurrentTime();
     const bool invOnly = inventoryOnly();
+    std::unordered_set<uint> withActions;
+    for (const auto& action : _worklist)
+        withActions.insert(action->filesetRevisionID);
+    std::unordered_set<uint> fresh;
+    for (auto it = merged.cbegin(); it != merged.cend(); ++it)
+        if (!withActions.count(it.key()))
+            fresh.insert(it.key());
+    m_freshRevisions = &fresh;
+    struct ClearFresh {
+        const std::unordered_set<uint>*& pointer;
+        ~ClearFresh() { pointer = nullptr; }
+    } clearFresh{m_freshRevisions};
     std::unordered_set<uint> nonPortalFilesets;
     std::unordered_set<uint> portalFilesetsTaken;
     std::unordered_set<uint> dependencyRevisions;
@@ -781,6 +816,27 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
 
 // ---- revisions against the inventory ----
 
+void Catalog::removeStaleAction(uint revisionID, ActionType type)
+{
+    if (!freshInThisPass(revisionID))
+        removeActionForFilesetRevision(revisionID, type);
+}
+
+void Catalog::queueAction(std::int64_t time, const QByteArray& allowedTimeslot, ActionType type, uint revisionID,
+                          uint version, uint filesetID, bool critical, const QString& name,
+                          const QString& revisionName, const QList<ActionDependency>& dependencies,
+                          uint associationID, uint distanceToTarget, bool force, std::int64_t rebootDeadline)
+{
+    if (freshInThisPass(revisionID) && (critical || !inventoryOnly())) {
+        _worklist.append(std::make_shared<ActionContainer>(time, type, revisionID, version, filesetID, name,
+                                                           revisionName, dependencies, force, rebootDeadline,
+                                                           associationID, distanceToTarget, allowedTimeslot));
+        return;
+    }
+    addActionToWorklist(time, allowedTimeslot, type, revisionID, version, filesetID, critical, name, revisionName,
+                        dependencies, associationID, distanceToTarget, force, rebootDeadline);
+}
+
 namespace {
 
 struct DependencyLists {
@@ -843,12 +899,12 @@ void Catalog::processFilesetNotInInventory(gpb_client::UserManifestFileset& e, c
     }
     for (const ActionType t : {ActionType::updateFileset, ActionType::updateFilesetDependencies,
                                ActionType::checkRequirements, ActionType::downloadFiles, ActionType::activateFiles})
-        removeActionForFilesetRevision(r, t);
+        removeStaleAction(r, t);
 
     const QByteArray slot = QByteArray::fromStdString(e.allowed_timeslot());
     const bool critical = e.critical_level() != 0;
     auto queue = [&](std::int64_t time, ActionType type, const QList<ActionDependency>& deps, std::int64_t deadline) {
-        addActionToWorklist(time, slot, type, r, e.version(), e.id(), critical, filesetName, revisionName, deps,
+        queueAction(time, slot, type, r, e.version(), e.id(), critical, filesetName, revisionName, deps,
                             e.association_id(), e.distance_to_target(), true, deadline);
     };
     queue(e.download_time(), ActionType::checkRequirements, lists.all, e.reboot_deadline_time());
@@ -909,7 +965,7 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
     const QByteArray slot = QByteArray::fromStdString(e.allowed_timeslot());
     const bool critical = e.critical_level() != 0;
     auto queue = [&](std::int64_t time, ActionType type, const QList<ActionDependency>& deps) {
-        addActionToWorklist(time, slot, type, r, e.version(), e.id(), critical, filesetName, revisionName, deps,
+        queueAction(time, slot, type, r, e.version(), e.id(), critical, filesetName, revisionName, deps,
                             e.association_id(), e.distance_to_target(), true, 0);
     };
     const std::int64_t download = e.download_time();
@@ -926,7 +982,7 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
         const auto pendingDownloads = getAllActions(r, ActionType::downloadFiles).size();
         for (const ActionType t : {ActionType::checkRequirements, ActionType::updateFilesetDependencies,
                                    ActionType::downloadFiles, ActionType::activateFiles})
-            removeActionForFilesetRevision(r, t);
+            removeStaleAction(r, t);
         const QString description =
             FilesetContainer::getLogDescription(filesetName, e.id(), revisionName, e.revision_id(), true);
         if (isFailedRequirementStatus(held->status)) {
@@ -937,11 +993,11 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
                      op, description, e.version());
             retrySet();
         } else if (pendingDownloads == 0) {
-            addActionToWorklist(0, slot, ActionType::updateFileset, r, e.version(), e.id(), held->isCritical(),
+            queueAction(0, slot, ActionType::updateFileset, r, e.version(), e.id(), held->isCritical(),
                                 filesetName, revisionName, lists.update, held->associationId, held->distanceToTarget,
                                 versionsDiffer, 0);
             if (!lists.update.isEmpty())
-                addActionToWorklist(0, slot, ActionType::updateFilesetDependencies, r, e.version(), e.id(), critical,
+                queueAction(0, slot, ActionType::updateFilesetDependencies, r, e.version(), e.id(), critical,
                                     filesetName, revisionName, lists.update, e.association_id(),
                                     e.distance_to_target(), true, 0);
         } else {
@@ -1007,7 +1063,7 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
         if (held->status != kFSPassive)
             queue(passive, ActionType::makeFilesPassive, lists.all);
     } else {
-        removeActionForFilesetRevision(r, ActionType::makeFilesPassive);
+        removeStaleAction(r, ActionType::makeFilesPassive);
     }
     if (del != 0) {
         if (passive != 0 && passive > del) {
@@ -1016,7 +1072,7 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
         }
         queue(del, ActionType::deleteFiles, lists.all);
     } else {
-        removeActionForFilesetRevision(r, ActionType::deleteFiles);
+        removeStaleAction(r, ActionType::deleteFiles);
     }
 }
 
