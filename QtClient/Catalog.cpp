@@ -389,6 +389,8 @@ void Catalog::resetForTests()
     _vppInfo.clear();
     _previousVppFilesets.clear();
     _mdmInformationUpdated = false;
+    _imagingFilesetsByDevice.clear();
+    _imagingClients.clear();
     newPolicyHook = nullptr;
     blockerScriptHook = nullptr;
     rebootHook = nullptr;
@@ -475,8 +477,19 @@ void Catalog::checkForNewModel(bool force)
         return;
     }
     if (_serverConnection->imagingMode()) {
-        // Imaging manifests are not processed by this client yet.
-        LOG_DEBUG("Did not get imaging manifest from server, doing nothing");
+        if (downloadImagingManifestFile()) {
+            const QList<QString> list{PathTool::imagingManifestPath()};
+            if (_connected) {
+                if (processImagingManifestFiles(list)) {
+                    setTotalDownloadsAndActivationsInManifest();
+                } else {
+                    setConnected(false);
+                    LOG_FATAL("[%1] Could not process manifest file, disconnecting", "checkForNewModel");
+                }
+            }
+        } else {
+            LOG_DEBUG("Did not get imaging manifest from server, doing nothing");
+        }
         return;
     }
     const bool matchesChanged = _serverConnection->restrictionsNeeded_;

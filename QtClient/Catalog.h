@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -219,6 +220,21 @@ public:
     void addKioskFilesetToNotAvailable(const gpb_client::UserManifestFileset& entry,
                                        const QHash<uint, uint>& portalInstalled);
     bool executeRemoteWipe();
+
+    // Imaging manifests (CatalogImaging.cpp).
+    struct ImagingClientInfo {
+        ucgid_t clientID;
+        QString clientName;
+        QString serialNumber;
+        QStringList macAddresses;
+        bool locked = false;
+    };
+    bool downloadImagingManifestFile();
+    bool processImagingManifestFiles(const QList<QString>& paths);
+    bool processImagingManifestPath(std::unordered_set<uint>& processedRevisions, const QString& path,
+                                    int* modelNumber);
+    // The folder the activated imaging fileset's files lie in, kept for the appliance.
+    void recordImagingPath(const QSharedPointer<FilesetContainer>& revision);
     // Whether a server exchange is due now (tickleInterval, and every 10 s in the first 30 s
     // after start-up); sets the descriptive status text.
     bool shouldAttemptServerConnection();
@@ -300,6 +316,8 @@ public:
     QMap<uint, VppInfo> _vppInfo;
     std::unordered_set<uint> _previousVppFilesets;
     bool _mdmInformationUpdated = false;
+    QMultiMap<ucgid_t, uint> _imagingFilesetsByDevice;
+    QMap<ucgid_t, ImagingClientInfo> _imagingClients;
 
 Q_SIGNALS:
     void catalogChanged();

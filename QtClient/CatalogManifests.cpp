@@ -234,7 +234,9 @@ bool Catalog::processManifests(ManifestMap& map, const LoadedManifests& loaded, 
             newManifestSeen = true;
         if (path == PathTool::newUserManifestPath())
             newManifestPathSeen = true;
-        if (!processManifest(map, item, queue, isNew, modelNumber))
+        // The model number is the user manifest's: a smart-filter manifest read after it
+        // must not replace it, or the stored manifest would be filed under a wrong number.
+        if (!processManifest(map, item, queue, isNew, isNew ? modelNumber : nullptr))
             return false;
         for (const auto& e : item.second.filesets()) {
             if (!e.has_deployment_id() || !_excludedDeployments.count(e.deployment_id()))

@@ -717,3 +717,183 @@ TEST_F(ModelCheckManifests, AReplyWhoseSizeDisagreesIsNotTakenForTheManifest)
 }
 
 } // namespace
+
+// ---- imaging manifests ----
+
+namespace imaging {
+
+void u32(QByteArray& out, quint32 v)
+{
+    char b[4];
+    qToBigEndian<quint32>(v, b);
+    out.append(b, 4);
+}
+
+QByteArray utf16be(const QString& s)
+{
+    QByteArray out;
+    for (const QChar c : s) {
+        out.append(char(c.unicode() >> 8));
+        out.append(char(c.unicode() & 0xff));
+    }
+    return out;
+}
+
+void text(QByteArray& out, const QString& s)
+{
+    const QByteArray bytes = utf16be(s);
+    u32(out, static_cast<quint32>(bytes.size()));
+    out += bytes;
+}
+
+struct Record {
+    quint32 revision, version, download, activate, fileset;
+    bool critical = false;
+    QString name = QStringLiteral("Image");
+};
+
+// One device entry as the appliance's format lays it out: the block (header and records),
+// then name, serial, MAC list and the locked flag.
+QByteArray device(quint64 id, const std::vector<Record>& records, const QString& name, bool locked,
+                  const char* magic = "HXIm")
+{
+    QByteArray block;
+    const quint32 m = qFromBigEndian<quint32>(magic);
+    u32(block, m);
+    u32(block, 1);
+    u32(block, 0);
+    u32(block, 0);
+    u32(block, static_cast<quint32>(id));
+    u32(block, 0);
+    u32(block, static_cast<quint32>(records.size()));
+    u32(block, 56);
+    u32(block, 0);
+    u32(block, static_cast<quint32>(id >> 32));
+    u32(block, 0);
+    u32(block, 0);
+    u32(block, 0);
+    u32(block, m);
+    for (const Record& r : records) {
+        const QByteArray n = utf16be(r.name);
+        QByteArray rec;
+        u32(rec, qFromBigEndian<quint32>("HIfs"));
+        u32(rec, static_cast<quint32>(68 + n.size()));
+        u32(rec, r.revision);
+        u32(rec, r.version);
+        u32(rec, r.download);
+        u32(rec, r.activate);
+        rec += QByteArray(24, '\0');
+        rec += char(0);
+        rec += char(0);
+        rec += char(r.critical ? 1 : 0);
+        rec += char(0);
+        u32(rec, 0);
+        u32(rec, r.fileset);
+        u32(rec, qFromBigEndian<quint32>("HIfs"));
+        u32(rec, static_cast<quint32>(n.size()));
+        block += rec + n;
+    }
+    QByteArray out;
+    u32(out, static_cast<quint32>(block.size()));
+    out += block;
+    text(out, name);
+    text(out, QStringLiteral("SN-") + name);
+    u32(out, 1);
+    text(out, QStringLiteral("00:11:22:33:44:55"));
+    out += char(locked ? 1 : 0);
+    return out;
+}
+
+QByteArray file(qint32 model, const QByteArray& entries)
+{
+    QByteArray out;
+    u32(out, static_cast<quint32>(model));
+    return out + entries;
+}
+
+} // namespace imaging
+
+TEST_F(ManifestPass, AnImagingManifestPlansItsFilesetsOnceAndRemovesWhatItNoLongerNames)
+{
+    using namespace imaging;
+    hold(600, 60, 1);
+    hold(601, 61, 1);
+    hold(602, 62, 1);
+    catalog->addActionToWorklist(kNow + 10, {}, A::downloadFiles, 700, 3, 70, false, QStringLiteral("Old"),
+                                 QStringLiteral("r"), {}, 0, 0, true, 0);
+    for (quint32 n = 1; n <= 4; ++n)
+        writeFile(HX::PathTool::existingImagingManifestPathForModelNumber(n), "old");
+    const QString path = HX::PathTool::imagingManifestPath();
+    writeFile(path, file(5, device(0x100000001ULL,
+                                   {{500, 2, 1700000100, 1700000200, 50}, {198, 1, 0, 0, 19}, {600, 1, 0, 0, 60}},
+                                   QStringLiteral("mac-a"), false)
+                                + device(2, {{500, 2, 0, 0, 50}, {601, 2, 0, 0, 61}}, QStringLiteral("mac-b"), true)));
+    ASSERT_TRUE(catalog->processImagingManifestFiles({path}));
+
+    const std::vector<std::tuple<uint, A, std::int64_t>> expected = {
+        {601, A::updateFileset, 0},   {602, A::deleteFiles, 0},         {700, A::deleteFiles, 0},
+        {500, A::checkRequirements, 0}, {500, A::downloadFiles, kNow + 100}, {500, A::activateFiles, kNow + 200},
+    };
+    auto got = worklist();
+    std::sort(got.begin(), got.end());
+    auto want = expected;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(catalog->_imagingFilesetsByDevice.values(ucgid_t(0x100000001ULL)).size(), 3);
+    EXPECT_TRUE(catalog->_imagingFilesetsByDevice.contains(ucgid_t(2), 500));
+    ASSERT_TRUE(catalog->_imagingClients.contains(ucgid_t(2)));
+    EXPECT_EQ(catalog->_imagingClients.value(ucgid_t(2)).clientName, QStringLiteral("mac-b"));
+    EXPECT_EQ(catalog->_imagingClients.value(ucgid_t(2)).serialNumber, QStringLiteral("SN-mac-b"));
+    EXPECT_EQ(catalog->_imagingClients.value(ucgid_t(2)).macAddresses, QStringList{QStringLiteral("00:11:22:33:44:55")});
+    EXPECT_TRUE(catalog->_imagingClients.value(ucgid_t(2)).locked);
+    EXPECT_EQ(catalog->_modelNumber, 5);
+    EXPECT_FALSE(QFile::exists(path));
+    for (quint32 n = 1; n <= 5; ++n)
+        EXPECT_EQ(QFile::exists(HX::PathTool::existingImagingManifestPathForModelNumber(n)), n >= 4) << n;
+}
+
+TEST_F(ManifestPass, AnImagingDeviceWithAWrongMagicFailsTheWholeManifest)
+{
+    using namespace imaging;
+    hold(602, 62, 1);
+    const QString path = HX::PathTool::imagingManifestPath();
+    writeFile(path, file(5, device(1, {{500, 1, 0, 0, 50}}, QStringLiteral("a"), false)
+                                + device(2, {{501, 1, 0, 0, 51}}, QStringLiteral("b"), false, "HXum")));
+    EXPECT_FALSE(catalog->processImagingManifestFiles({path}));
+    EXPECT_TRUE(catalog->_imagingClients.contains(ucgid_t(1)));
+    EXPECT_FALSE(catalog->_imagingClients.contains(ucgid_t(2)));
+    EXPECT_EQ(catalog->_modelNumber, 0);
+    EXPECT_TRUE(QFile::exists(path));
+    for (const auto& [revision, type, time] : worklist())
+        EXPECT_NE(type, A::deleteFiles) << "nothing is removed after a failed read";
+
+    // A file cut inside a device entry is no manifest read to its end either.
+    writeFile(path, file(5, device(1, {{500, 1, 0, 0, 50}}, QStringLiteral("a"), false).chopped(5)));
+    EXPECT_FALSE(catalog->processImagingManifestFiles({path}));
+}
+
+TEST_F(ModelCheckManifests, InImagingModeOnlyTheImagingManifestIsFetched)
+{
+    catalog->serverConnection()->initServer(true, 0, &bus);
+    server.answers[code("HXIL")] = server.answers[code("F2BL")];
+    bus.files[{'I', 42}] = imaging::file(3, imaging::device(9, {{500, 1, 0, 0, 50}}, QStringLiteral("m"), false));
+    catalog->checkForNewModel(false);
+    ASSERT_EQ(bus.requests.size(), 1u);
+    EXPECT_EQ(char(bus.requests[0].subType), 'I');
+    EXPECT_EQ(bus.requests[0].param3, 0u);
+    EXPECT_FALSE(server.codes.contains(code("HXgr")));
+    EXPECT_TRUE(blockerRuns.isEmpty());
+    EXPECT_EQ(catalog->_modelNumber, 3);
+    EXPECT_TRUE(QFile::exists(HX::PathTool::existingImagingManifestPathForModelNumber(3)));
+    EXPECT_TRUE(catalog->_imagingClients.contains(ucgid_t(9)));
+}
+
+TEST_F(ManifestPass, TheModelNumberIsTheUserManifestsNotASmartFiltersReadAfterIt)
+{
+    Server server;
+    const QString user = userManifest("model_number: 4 user_id: 42");
+    const QString filter = smartFilterManifest(77, "model_number: 9 user_id: 42");
+    ASSERT_TRUE(catalog->processManifestFiles({user, filter}));
+    EXPECT_EQ(catalog->_modelNumber, 4);
+    EXPECT_TRUE(QFile::exists(HX::PathTool::existingManifestPathForModelNumber(4)));
+}
