@@ -163,6 +163,10 @@ public:
     QList<gpb_client::FilesetScriptStatus> scriptStatus(uint revisionID) const;
     void getFullStatus(gpb_client::FilesetStatusList& list) const;
     void removeFilesetWithRequirementsFailure(uint revisionID);
+    // The file (folder) paths that revisions other than `revisionID` use: active ones and those
+    // whose activation is due.
+    void getAllWaitingAndActivepaths(std::unordered_set<QString>& paths, uint revisionID) const;
+    void getAllWaitingAndActiveFolders(std::unordered_set<QString>& paths, uint revisionID) const;
     FilesetStatusValue getLicenseStatus(uint revisionID) const;
     QSharedPointer<FilesetContainer> inventoryFileset(uint revisionID) const;
     int filesetInstallType(uint revisionID) const;

@@ -167,6 +167,30 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
     }
 }
 
+void Catalog::getAllWaitingAndActivepaths(std::unordered_set<QString>& paths, uint revisionID) const
+{
+    LOG_TRACE("Catalog::getAllWaitingAndActivepaths( %1 ), started.", revisionID);
+    for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
+        if (it.key() == revisionID)
+            continue;
+        if (it.value()->isActive() || filesetActivationImminent(it.key()))
+            it.value()->getActiveFilePathSet(paths);
+    }
+    LOG_DEBUG("Catalog::getAllWaitingAndActivepaths( %1 ), finished, found %2 paths.", revisionID,
+              static_cast<quint64>(paths.size()));
+}
+
+void Catalog::getAllWaitingAndActiveFolders(std::unordered_set<QString>& paths, uint revisionID) const
+{
+    LOG_TRACE("Catalog::getAllWaitingAndActiveFolders(%1), started.", revisionID);
+    for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
+        if (it.key() == revisionID)
+            continue;
+        if (it.value()->isActive() || filesetActivationImminent(it.key()))
+            it.value()->getActiveFolderPathSet(paths);
+    }
+}
+
 void Catalog::sendFullStatus()
 {
     gpb_client::FilesetStatusList list;

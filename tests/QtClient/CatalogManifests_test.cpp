@@ -353,7 +353,8 @@ TEST_F(ManifestPass, TheNewUserManifestIsFiledUnderItsModelAndManifestsBeforeThe
     const QString fresh = userManifest("model_number: 5 user_id: 42");
     catalog->_manifestPaths = {fresh};
     quint32 announced = 0;
-    QObject::connect(catalog, &HX::Catalog::newModelNumber, [&](uint n) { announced = n; });
+    QObject receiver; // the connection ends with the test
+    QObject::connect(catalog, &HX::Catalog::newModelNumber, &receiver, [&](uint n) { announced = n; });
     ASSERT_TRUE(catalog->processManifestFiles({fresh}));
     EXPECT_EQ(catalog->_modelNumber, 5);
     EXPECT_EQ(announced, 5u);
@@ -671,7 +672,8 @@ TEST_F(ModelCheckManifests, WithTheBusDownTheDownloadFailsAndTheWorkListStays)
     catalog->addActionToWorklist(kNow + 60, {}, A::downloadFiles, 7, 1, 70, false, QStringLiteral("x"),
                                  QStringLiteral("y"), {}, 0, 0, true, 0);
     bool found = true;
-    QObject::connect(catalog, &HX::Catalog::updatesFound, [&](bool f) { found = f; });
+    QObject receiver; // the connection ends with the test
+    QObject::connect(catalog, &HX::Catalog::updatesFound, &receiver, [&](bool f) { found = f; });
     catalog->checkForNewModel(false);
     EXPECT_FALSE(found);
     EXPECT_FALSE(catalog->isConnected());
@@ -896,4 +898,27 @@ TEST_F(ManifestPass, TheModelNumberIsTheUserManifestsNotASmartFiltersReadAfterIt
     ASSERT_TRUE(catalog->processManifestFiles({user, filter}));
     EXPECT_EQ(catalog->_modelNumber, 4);
     EXPECT_TRUE(QFile::exists(HX::PathTool::existingManifestPathForModelNumber(4)));
+}
+
+TEST_F(ManifestPass, PathsInUseAreThoseOfOtherActiveRevisionsAndOfThoseAboutToActivate)
+{
+    auto revision = [&](uint id, FilesetStatusValue status, const QString& file, const QString& folder) {
+        hold(id, id, 1, status);
+        auto r = catalog->_inventory.value(id);
+        r->containerProcessed = true;
+        r->filePaths = {file};
+        r->folderPaths = {folder};
+    };
+    revision(1, kFSActive, QStringLiteral("/own"), QStringLiteral("/ownDir"));
+    revision(2, kFSActive, QStringLiteral("/active"), QStringLiteral("/activeDir"));
+    revision(3, kFSDownloaded, QStringLiteral("/due"), QStringLiteral("/dueDir"));
+    revision(4, kFSDownloaded, QStringLiteral("/later"), QStringLiteral("/laterDir"));
+    catalog->addActionToWorklist(kNow - 5, {}, A::activateFiles, 3, 1, 3, false, {}, {}, {}, 0, 0, true, 0);
+    catalog->addActionToWorklist(kNow + 500, {}, A::activateFiles, 4, 1, 4, false, {}, {}, {}, 0, 0, true, 0);
+    std::unordered_set<QString> files;
+    catalog->getAllWaitingAndActivepaths(files, 1);
+    EXPECT_EQ(files, (std::unordered_set<QString>{QStringLiteral("/active"), QStringLiteral("/due")}));
+    std::unordered_set<QString> folders;
+    catalog->getAllWaitingAndActiveFolders(folders, 1);
+    EXPECT_EQ(folders, (std::unordered_set<QString>{QStringLiteral("/activeDir"), QStringLiteral("/dueDir")}));
 }
