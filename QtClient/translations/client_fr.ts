@@ -100,11 +100,11 @@ Liste de travail :
     </message>
     <message>
         <source>Downloading Imaging Manifest</source>
-        <translation>Téléchargement du manifeste d'imagerie</translation>
+        <translation>Téléchargement du manifeste d&apos;imagerie</translation>
     </message>
     <message>
         <source>Running</source>
-        <translation>En cours d'exécution</translation>
+        <translation>En cours d&apos;exécution</translation>
     </message>
     <message>
         <source>This computer will be shut down once its data is erased</source>
@@ -112,7 +112,7 @@ Liste de travail :
     </message>
     <message>
         <source>Executing Remote Wipe</source>
-        <translation>Exécution de l'effacement à distance</translation>
+        <translation>Exécution de l&apos;effacement à distance</translation>
     </message>
 </context>
 <context>
