@@ -1,6 +1,7 @@
 #include "QtClient/Catalog.h"
 
 #include "QtClient/KioskServer.h"
+#include "QtClient/PathTool.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
@@ -14,6 +15,8 @@
 #include "core/inventory/LoggedOnUsers.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -332,27 +335,7 @@ void Catalog::removeActionForFileset(uint filesetID)
 
 void Catalog::sortWorklist() { std::sort(_worklist.begin(), _worklist.end(), actionContainerLessThan); }
 
-// ---- status side (least forms) ----
-
-void Catalog::setFilesetRevisionStatus(uint revisionID, uint version, FilesetStatusValue status, bool save,
-                                       uint associationID)
-{
-    Q_UNUSED(version);
-    Q_UNUSED(associationID);
-    if (const auto revision = _inventory.value(revisionID))
-        revision->setStatus(status);
-    if (save)
-        saveCatalog();
-}
-
 QSharedPointer<FilesetContainer> Catalog::inventoryFileset(uint revisionID) const { return _inventory.value(revisionID); }
-
-int Catalog::filesetInstallType(uint revisionID) const
-{
-    if (_kioskFilesets.count(revisionID) && _filesetsInstalledViaKiosk.count(revisionID))
-        return 1;
-    return 0;
-}
 
 // ---- main-controller hooks ----
 
@@ -399,6 +382,18 @@ void Catalog::resetForTests()
     _filesetsInstalledViaKiosk.clear();
     _manifestFilesetRevisionRecords.clear();
     _manifestRecordsPopulated = _kioskPropertiesPending = false;
+    _droppedInConflictRevisions.clear();
+    _excludedDeployments.clear();
+    _supersededDDMRevisions.clear();
+    _installTypeInfo.clear();
+    _vppInfo.clear();
+    _previousVppFilesets.clear();
+    _mdmInformationUpdated = false;
+    _imagingFilesetsByDevice.clear();
+    _imagingClients.clear();
+    newPolicyHook = nullptr;
+    blockerScriptHook = nullptr;
+    rebootHook = nullptr;
     _serverConnection->resetStateForTests();
     _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.
@@ -476,11 +471,167 @@ void Catalog::checkForNewModel(bool force)
         Q_EMIT updatesFound(false);
         return;
     }
-    if (!_serverConnection->fetchAndSendIdentities()) {
+    if (!sendLoggedInUsersToServer()) {
         setConnected(false);
         LOG_DEBUG("WARN: identity call failed, aborting from check for new model");
         return;
     }
+    if (_serverConnection->imagingMode()) {
+        if (downloadImagingManifestFile()) {
+            const QList<QString> list{PathTool::imagingManifestPath()};
+            if (_connected) {
+                if (processImagingManifestFiles(list)) {
+                    setTotalDownloadsAndActivationsInManifest();
+                } else {
+                    setConnected(false);
+                    LOG_FATAL("[%1] Could not process manifest file, disconnecting", "checkForNewModel");
+                }
+            }
+        } else {
+            LOG_DEBUG("Did not get imaging manifest from server, doing nothing");
+        }
+        return;
+    }
+    const bool matchesChanged = _serverConnection->restrictionsNeeded_;
+    if (matchesChanged) {
+        const bool restrictionsOk = checkRestrictions();
+        _serverConnection->restrictionsNeeded_ = false;
+        if (restrictionsOk)
+            force = false; // the blocker script has just run
+    }
+    const bool blocked = blockerScriptHook ? blockerScriptHook(force) : false;
+    _serverConnection->setBlocked(blocked);
+    if (blocked)
+        return;
+    const qint32 announced = _serverConnection->lastModelVersion();
+    QList<QString> paths;
+    if (announced == _modelNumber) {
+        paths << PathTool::existingManifestPathForModelNumber(static_cast<quint32>(announced));
+    } else {
+        if (!downloadUserManifestFile()) {
+            LOG_DEBUG("Did not get user manifest from server, doing nothing");
+            Q_EMIT updatesFound(false);
+            return;
+        }
+        paths << PathTool::newUserManifestPath();
+    }
+    purgeUnusedSmartFilterManifests();
+    bool dynamicOk = false;
+    if (matchesChanged || announced != _modelNumber)
+        dynamicOk = downloadDynamicUserManifestFiles();
+    if (announced != _modelNumber || dynamicOk) {
+        paths << manifestPathsForSmartFilters();
+        if (_connected) {
+            Q_EMIT updatesFound(true);
+            _manifestPaths = paths;
+            updateWorklistFromManifests();
+        }
+    } else {
+        LOG_DEBUG("No static or dynamic manifest to process, doing nothing");
+        Q_EMIT updatesFound(false);
+    }
+}
+
+bool Catalog::sendLoggedInUsersToServer()
+{
+    if (_userID == ucgid_t(0)) {
+        LOG_DEBUG("[%1] No user-id yet, so identities for this client will not be sent to the server",
+                  "sendLoggedInUsersToServer");
+        return false;
+    }
+    return _serverConnection->fetchAndSendIdentities();
+}
+
+bool Catalog::downloadUserManifestFile()
+{
+    if (_userID == ucgid_t(0)) {
+        setConnected(false);
+        return false;
+    }
+    const QString path = PathTool::newUserManifestPath();
+    StatusServer::instance()->setStatusText(QCoreApplication::translate("HX::Catalog", "Downloading User Manifest"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const qint32 rc = _serverConnection->downloadManifestFileDirectlyFromServer(path, _userID, 'M', 1);
+    if (rc != 0)
+        setConnected(false);
+    return rc == 0;
+}
+
+bool Catalog::downloadDynamicUserManifestFiles()
+{
+    if (_userID == ucgid_t(0))
+        return false;
+    const std::vector<FilterMatch> matches = _serverConnection->filterMatchVector();
+    if (!matches.empty())
+        StatusServer::instance()->setStatusText(
+            QCoreApplication::translate("HX::Catalog", "Downloading Smart Filter Manifests"));
+    for (const FilterMatch& match : matches) {
+        if (match.first == 0 || match.id == ucgid_t(0))
+            continue;
+        const QString path = PathTool::getSmartFilterManifestPathFor(match.id);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (_serverConnection->downloadManifestFileDirectlyFromServer(path, match.id, 'S', 1) != 0) {
+            setConnected(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+QList<QString> Catalog::manifestPathsForSmartFilters() const
+{
+    QList<QString> paths;
+    for (const FilterMatch& match : _serverConnection->filterMatchVector()) {
+        if (match.first != 0 && match.id != ucgid_t(0))
+            paths << QDir::toNativeSeparators(PathTool::getSmartFilterManifestPathFor(match.id));
+        else
+            LOG_DEBUG("Server sent null identity, skipping");
+    }
+    return paths;
+}
+
+void Catalog::purgeUnusedSmartFilterManifests()
+{
+    const QDir folder = PathTool::getSmartFilterExistingManifestFolder();
+    if (!folder.exists())
+        return;
+    LOG_TRACE("going to scan dir for old smart-filters: %1", folder.absolutePath());
+    const QString prefix = PathTool::existingSmartFilterNewManifestFilePrefix;
+    const QStringList entries =
+        folder.entryList({prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDir::Unsorted);
+    const QMap<ucgid_t, FilterMatch> matches = _serverConnection->filterMatchKeyedByUCGID();
+    for (const QString& name : entries) {
+        const qsizetype at = name.indexOf(prefix);
+        if (at < 0)
+            continue;
+        QString number = name.mid(at + prefix.size());
+        number.chop(1);
+        bool ok = false;
+        const quint64 id = number.toULongLong(&ok, 10);
+        if (!ok)
+            continue;
+        if (!matches.contains(ucgid_t(id))) {
+            LOG_INFO("client no longer matches to smart-filter %1, deleting it", id);
+            FileSystem::deleteFileAtPath(folder.absoluteFilePath(name));
+        } else {
+            LOG_TRACE("client is still matched up with smart-filter for ucgID: %1", id);
+        }
+    }
+}
+
+bool Catalog::updateWorklistFromManifests()
+{
+    LOG_DEBUG("[%1] Manifest Files: %2", "updateWorklistFromManifests", QStringList(_manifestPaths).join(QStringLiteral(", ")));
+    const bool ok = processManifestFiles(_manifestPaths);
+    if (ok) {
+        setTotalsOfAction(ActionType::downloadFiles);
+        setTotalsOfAction(ActionType::activateFiles);
+    } else {
+        setConnected(false);
+        LOG_FATAL("[%1] Could not process manifest file, disconnecting", "updateWorklistFromManifests");
+    }
+    return ok;
 }
 
 bool Catalog::shouldAttemptServerConnection()
@@ -524,7 +675,6 @@ void Catalog::processWorklist()
 }
 
 void Catalog::checkAllFilesets(bool, bool, bool) {}
-void Catalog::sendFullStatus() {}
 void Catalog::updateProfilesInstallType() {}
 
 // ---- test entry points ----

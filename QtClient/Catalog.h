@@ -26,7 +26,9 @@
 #include <QSettings>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -56,6 +58,46 @@ class Catalog : public QObject {
     Q_OBJECT
 public:
     using Inventory = QMap<uint, QSharedPointer<FilesetContainer>>;
+    using ManifestMap = QMap<uint, gpb_client::UserManifestFileset>;
+    using LoadedManifests = std::vector<std::pair<QString, gpb_client::UserManifest>>;
+
+    // One revision that conflict resolution dropped: the association that brought it and, per
+    // conflicting revision of its footprint, whether it depends on exactly what an accepted
+    // entry installs.
+    struct droppedRevisionData {
+        uint associationID = 0;
+        QHash<uint, bool> conflictRevisions;
+    };
+    struct ConflictInfo {
+        uint otherRevisionID = 0;
+        uint ownRevisionID = 0;
+        uint theirRevisionID = 0;
+    };
+    struct ActivationPeriod {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+    };
+    struct InstallTypeInfo {
+        bool isDependency = false;
+        bool isManifestEntry = false;
+        std::unordered_set<uint> dependingRevisions;
+        QList<uint> dependencyRevisions;
+    };
+    // Least form of an app-licence record: the association requests themselves are not made.
+    struct VppInfo {
+        uint appLinkID = 0;
+        FilesetStatusValue licenseStatus = kFSPassive;
+        uint licenseAssignment = 0;
+        bool kiosk = false;
+    };
+
+    // The policy manager is reached through these, installed by whoever owns it: a new policy
+    // from the restrictions payloads, and the blocker script (true: the client is blocked).
+    std::function<void(const QVariantList& payloads)> newPolicyHook;
+    std::function<bool(bool force)> blockerScriptHook;
+    // The computer's restart (argument: whether to ask the user first); its result is returned
+    // by the remote wipe. Without one the wipe logs that no restart is possible and gives false.
+    std::function<bool(bool)> rebootHook;
 
     struct UpgradeReboot {
         bool required = false;
@@ -111,10 +153,21 @@ public:
     void removeActionForFileset(uint filesetID);
     void sortWorklist();
 
-    // Least forms of the status side: the revision's status is stored (and the catalog saved
-    // when asked); the report to the server arrives with the server link.
+    // Status reports. setFilesetRevisionStatus reports and stores the status (saving the
+    // catalog when asked); sendFilesetStatus only reports.
     void setFilesetRevisionStatus(uint revisionID, uint version, FilesetStatusValue status, bool save,
-                                  uint associationID);
+                                  uint associationID, const char* file = "", int line = 0);
+    void sendFilesetStatus(FilesetStatusValue status, uint revisionID, uint version, int percentage,
+                           uint associationID, const char* file = "", int line = 0);
+    void setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& status);
+    QList<gpb_client::FilesetScriptStatus> scriptStatus(uint revisionID) const;
+    void getFullStatus(gpb_client::FilesetStatusList& list) const;
+    void removeFilesetWithRequirementsFailure(uint revisionID);
+    // The file (folder) paths that revisions other than `revisionID` use: active ones and those
+    // whose activation is due.
+    void getAllWaitingAndActivepaths(std::unordered_set<QString>& paths, uint revisionID) const;
+    void getAllWaitingAndActiveFolders(std::unordered_set<QString>& paths, uint revisionID) const;
+    FilesetStatusValue getLicenseStatus(uint revisionID) const;
     QSharedPointer<FilesetContainer> inventoryFileset(uint revisionID) const;
     int filesetInstallType(uint revisionID) const;
 
@@ -139,9 +192,53 @@ public:
     // Writes the status picture of the saved catalog to standard output and returns it.
     static QString printCatalogStatus();
 
-    // Asks the server for the restrictions ("HXgr" with the user id); true when answered.
-    // Least form: applying the policy they carry arrives with the policy manager.
+    // Asks the server for the restrictions ("HXgr" with the user id) and hands their payloads
+    // to the policy hooks; true when answered.
     bool checkRestrictions();
+    bool sendLoggedInUsersToServer();
+    bool downloadUserManifestFile();
+    bool downloadDynamicUserManifestFiles();
+    QList<QString> manifestPathsForSmartFilters() const;
+    void purgeUnusedSmartFilterManifests();
+    void deleteObsoleteUserManifests(uint count);
+    bool updateWorklistFromManifests();
+
+    // Manifest processing (CatalogManifests.cpp).
+    bool processManifestFiles(const QList<QString>& paths);
+    bool loadManifestFiles(const QList<QString>& paths, LoadedManifests& loaded);
+    static bool loadManifestFile(const QString& path, gpb_client::UserManifest& manifest);
+    void loadDeploymentExclusions(const LoadedManifests& loaded);
+    bool processManifests(ManifestMap& map, const LoadedManifests& loaded, bool& newManifestSeen,
+                          bool& newManifestPathSeen, int* modelNumber);
+    bool processManifest(ManifestMap& map, const std::pair<QString, gpb_client::UserManifest>& manifest,
+                         std::deque<gpb_client::UserManifestSingleApplyDDMConfig>& queue, bool isNewManifest,
+                         int* modelNumber);
+    void addExcludedFileset(uint revisionID, const QSharedPointer<FilesetContainer>& fileset);
+    void resolveConflictingActivationPeriods(ManifestMap& map);
+    void createWorklistEntries(const ManifestMap& merged, std::unordered_set<uint>& assigned,
+                               const QHash<uint, uint>& portalInstalled, QHash<uint, FilesetStatusValue>& statuses);
+    void processFilesetNotInInventory(gpb_client::UserManifestFileset& entry, const QString& filesetName,
+                                      const QString& revisionName);
+    void processFilesetInInventory(gpb_client::UserManifestFileset& entry, const QString& filesetName,
+                                   const QString& revisionName);
+    void addKioskFilesetToNotAvailable(const gpb_client::UserManifestFileset& entry,
+                                       const QHash<uint, uint>& portalInstalled);
+    bool executeRemoteWipe();
+
+    // Imaging manifests (CatalogImaging.cpp).
+    struct ImagingClientInfo {
+        ucgid_t clientID;
+        QString clientName;
+        QString serialNumber;
+        QStringList macAddresses;
+        bool locked = false;
+    };
+    bool downloadImagingManifestFile();
+    bool processImagingManifestFiles(const QList<QString>& paths);
+    bool processImagingManifestPath(std::unordered_set<uint>& processedRevisions, const QString& path,
+                                    int* modelNumber);
+    // The folder the activated imaging fileset's files lie in, kept for the appliance.
+    void recordImagingPath(const QSharedPointer<FilesetContainer>& revision);
     // Whether a server exchange is due now (tickleInterval, and every 10 s in the first 30 s
     // after start-up); sets the descriptive status text.
     bool shouldAttemptServerConnection();
@@ -212,10 +309,19 @@ public:
     DependenciesDB _dependenciesDB;
     QMap<uint, QList<gpb_client::FilesetScriptStatus>> _scriptStatus;
     std::unordered_set<uint> _filesetsInstalledViaKiosk;
-    std::map<uint, gpb_client::UserManifestFileset> _manifestFilesetRevisionRecords;
+    ManifestMap _manifestFilesetRevisionRecords;
     bool _manifestRecordsPopulated = false;
     bool _kioskPropertiesPending = false;
     std::unique_ptr<QSettings> _settings;
+    QHash<uint, droppedRevisionData> _droppedInConflictRevisions;
+    std::unordered_set<quint64> _excludedDeployments;
+    QHash<uint, QPair<uint, uint>> _supersededDDMRevisions;
+    QHash<uint, InstallTypeInfo> _installTypeInfo;
+    QMap<uint, VppInfo> _vppInfo;
+    std::unordered_set<uint> _previousVppFilesets;
+    bool _mdmInformationUpdated = false;
+    QMultiMap<ucgid_t, uint> _imagingFilesetsByDevice;
+    QMap<ucgid_t, ImagingClientInfo> _imagingClients;
 
 Q_SIGNALS:
     void catalogChanged();
@@ -234,6 +340,16 @@ public Q_SLOTS:
 
 private:
     void setupCatalog();
+    // During one manifest walk: revisions that had no action on the work list when it began.
+    // Their stale-action removals are no-ops and their new actions need no replacement scan,
+    // which keeps a pass over thousands of entries linear.
+    bool freshInThisPass(uint revisionID) const { return m_freshRevisions && m_freshRevisions->count(revisionID); }
+    void removeStaleAction(uint revisionID, ActionType type);
+    void queueAction(std::int64_t time, const QByteArray& allowedTimeslot, ActionType type, uint revisionID,
+                     uint version, uint filesetID, bool critical, const QString& name, const QString& revisionName,
+                     const QList<ActionDependency>& dependencies, uint associationID, uint distanceToTarget,
+                     bool force, std::int64_t rebootDeadline);
+    const std::unordered_set<uint>* m_freshRevisions = nullptr;
 
     std::function<void(bool)> m_modelCheckForTests;
 };

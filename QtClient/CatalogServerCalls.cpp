@@ -5,6 +5,7 @@
 #include "QtClient/ServerConnection.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/PListDocument.h"
 #include "core/transport/DravikRequestCodes.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
@@ -21,7 +22,11 @@ bool Catalog::checkRestrictions()
         LOG_FATAL("Can't get payload with restrictions from server to process");
         return false;
     }
-    // The policy the payloads carry is applied once the policy manager exists.
+    const PListDocument contents = PListDocument(QByteArray::fromStdString(response.contents()));
+    const QVariantList payloads = contents.value(QStringLiteral("payloads")).toList();
+    if (newPolicyHook)
+        newPolicyHook(payloads);
+    _serverConnection->setBlocked(blockerScriptHook ? blockerScriptHook(true) : false);
     return true;
 }
 

@@ -44,6 +44,8 @@ PListDocument& FilesetContainer::properties()
     return filesetProperties;
 }
 
+bool FilesetContainer::isCritical() { return properties().value(QStringLiteral("isCritical")).toBool(); }
+
 bool FilesetContainer::isActive() const
 {
     switch (status) {

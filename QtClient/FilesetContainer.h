@@ -55,6 +55,8 @@ public:
     bool isActive() const;
     // Skipped (210) counts too.
     bool isActiveOrSkipped() const;
+    // Parses; the property "isCritical" (false when absent): acted on even on an inventory-only client.
+    bool isCritical();
     // App-licence errors: 101, 103, 104, 105, 106, 108 and 111.
     static bool isVppError(FilesetStatusValue status);
     bool isStatusVPPError() const;

@@ -90,6 +90,30 @@ Arbeitsliste:
         <source>Check for new model in %1 seconds</source>
         <translation>Suche nach neuem Modell in %1 Sekunden</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>Benutzermanifest wird geladen</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>Smart-Filter-Manifeste werden geladen</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>Imaging-Manifest wird geladen</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Läuft</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>Dieser Computer wird heruntergefahren, sobald seine Daten gelöscht sind</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>Fernlöschung wird ausgeführt</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

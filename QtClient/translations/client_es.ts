@@ -90,6 +90,30 @@ Lista de trabajo:
         <source>Check for new model in %1 seconds</source>
         <translation>Búsqueda de un nuevo modelo en %1 segundos</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>Descargando el manifiesto de usuario</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>Descargando los manifiestos de filtros inteligentes</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>Descargando el manifiesto de creación de imágenes</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En ejecución</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>Este ordenador se apagará cuando se hayan borrado sus datos</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>Ejecutando el borrado remoto</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

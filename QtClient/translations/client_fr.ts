@@ -90,6 +90,30 @@ Liste de travail :
         <source>Check for new model in %1 seconds</source>
         <translation>Recherche d&apos;un nouveau modèle dans %1 secondes</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>Téléchargement du manifeste utilisateur</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>Téléchargement des manifestes de filtres intelligents</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>Téléchargement du manifeste d&apos;imagerie</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En cours d&apos;exécution</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>Cet ordinateur sera éteint une fois ses données effacées</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>Exécution de l&apos;effacement à distance</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

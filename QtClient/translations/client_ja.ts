@@ -90,6 +90,30 @@ Worklist:
         <source>Check for new model in %1 seconds</source>
         <translation>%1 秒後に新しいモデルを確認します</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>ユーザーマニフェストをダウンロード中</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>スマートフィルタのマニフェストをダウンロード中</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>イメージングマニフェストをダウンロード中</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>実行中</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>データの消去後、このコンピュータはシャットダウンされます</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>リモートワイプを実行中</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

@@ -90,6 +90,30 @@ Worklist:
         <source>Check for new model in %1 seconds</source>
         <translation>%1초 후 새 모델 확인</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>사용자 매니페스트 다운로드 중</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>스마트 필터 매니페스트 다운로드 중</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>이미징 매니페스트 다운로드 중</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>실행 중</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>데이터가 지워지면 이 컴퓨터가 종료됩니다</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>원격 초기화 실행 중</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

@@ -90,6 +90,30 @@ Werklijst:
         <source>Check for new model in %1 seconds</source>
         <translation>Controle op nieuw model over %1 seconden</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>Gebruikersmanifest downloaden</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>Smartfiltermanifesten downloaden</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>Imagingmanifest downloaden</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Actief</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>Deze computer wordt uitgeschakeld zodra de gegevens zijn gewist</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>Wissen op afstand wordt uitgevoerd</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

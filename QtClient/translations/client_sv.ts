@@ -90,6 +90,30 @@ Arbetslista:
         <source>Check for new model in %1 seconds</source>
         <translation>Söker efter ny modell om %1 sekunder</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>Hämtar användarmanifest</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>Hämtar manifest för smarta filter</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>Hämtar avbildningsmanifest</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Körs</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>Datorn stängs av när dess data har raderats</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>Fjärradering utförs</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

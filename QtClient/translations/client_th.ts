@@ -90,6 +90,30 @@ Worklist:
         <source>Check for new model in %1 seconds</source>
         <translation>ตรวจสอบโมเดลใหม่ในอีก %1 วินาที</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>กำลังดาวน์โหลดแมนิเฟสต์ผู้ใช้</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>กำลังดาวน์โหลดแมนิเฟสต์ตัวกรองอัจฉริยะ</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>กำลังดาวน์โหลดแมนิเฟสต์อิมเมจ</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>กำลังทำงาน</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>คอมพิวเตอร์เครื่องนี้จะปิดลงเมื่อลบข้อมูลเสร็จ</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>กำลังล้างข้อมูลจากระยะไกล</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

@@ -90,6 +90,30 @@ Listahan ng Gawain:
         <source>Check for new model in %1 seconds</source>
         <translation>Titingnan ang bagong modelo sa loob ng %1 segundo</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>Dina-download ang user manifest</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>Dina-download ang mga smart filter manifest</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>Dina-download ang imaging manifest</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Tumatakbo</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>Papatayin ang computer na ito kapag nabura na ang data nito</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>Isinasagawa ang Remote Wipe</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

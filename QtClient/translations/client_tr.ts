@@ -90,6 +90,30 @@ Worklist:
         <source>Check for new model in %1 seconds</source>
         <translation>%1 saniye içinde yeni model denetlenecek</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>Kullanıcı manifestosu indiriliyor</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>Akıllı filtre manifestoları indiriliyor</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>Görüntüleme manifestosu indiriliyor</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Çalışıyor</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>Verileri silindikten sonra bu bilgisayar kapatılacak</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>Uzaktan silme yürütülüyor</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

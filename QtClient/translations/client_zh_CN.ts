@@ -90,6 +90,30 @@ Worklist:
         <source>Check for new model in %1 seconds</source>
         <translation>%1 秒后检查新模型</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>正在下载用户清单</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>正在下载智能筛选器清单</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>正在下载映像清单</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>正在运行</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>数据清除后，此计算机将关机</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>正在执行远程擦除</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

@@ -90,6 +90,30 @@ Worklist:
         <source>Check for new model in %1 seconds</source>
         <translation>%1 秒後檢查新模型</translation>
     </message>
+    <message>
+        <source>Downloading User Manifest</source>
+        <translation>正在下載使用者清單</translation>
+    </message>
+    <message>
+        <source>Downloading Smart Filter Manifests</source>
+        <translation>正在下載智慧篩選器清單</translation>
+    </message>
+    <message>
+        <source>Downloading Imaging Manifest</source>
+        <translation>正在下載映像清單</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>執行中</translation>
+    </message>
+    <message>
+        <source>This computer will be shut down once its data is erased</source>
+        <translation>資料清除後，這台電腦將會關機</translation>
+    </message>
+    <message>
+        <source>Executing Remote Wipe</source>
+        <translation>正在執行遠端抹除</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

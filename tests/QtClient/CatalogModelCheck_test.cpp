@@ -119,6 +119,8 @@ TEST_F(ModelCheck, LogsOnTicklesAndSendsTheIdentitiesInThatOrder)
     qToBigEndian<quint32>(code("FSsi"), identities.data() + 4);
     server.answers[code("FSsi")] = identities;
 
+    // The model stays at 0 and no smart filter changes: the check ends after the identities.
+    catalog->serverConnection()->restrictionsNeeded_ = false;
     catalog->_startTime = 5000;
     setUnitTestCurrentTime(5000);
     catalog->checkForNewModel(false);
