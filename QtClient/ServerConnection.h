@@ -101,6 +101,11 @@ public:
     // the message and reads a framed protobuf reply.
     bool sendRequestWithGpb(unsigned int code, const google::protobuf::Message& message,
                             google::protobuf::Message& reply, const char* requester);
+    // A manifest ('M' user, 'S' smart filter, 'I' imaging) into `path`: over the bus first,
+    // else the single-file download. 0 on success, else the download's error code.
+    qint32 downloadManifestFileDirectlyFromServer(const QString& path, ucgid_t objectID, char kind, uint parameter);
+    // The full status ("fsV2"); true when the server's reply record was read.
+    bool sendFullStatus(const gpb_client::FilesetStatusList& list);
     // The bus attempt alone: empty without a controller, for a code the bus does not carry,
     // or when the bus failed.
     ReplyDevice sendRequestViaNats(const DravikRequest& header, const QByteArray& payload);
@@ -155,6 +160,8 @@ public:
     int sendTickle();
     bool fetchAndSendIdentities();
     std::vector<FilterMatch> filterMatchVector() const;
+    // Object ID -> match; of two with the same object ID the later one stays.
+    QMap<ucgid_t, FilterMatch> filterMatchKeyedByUCGID() const;
 
     // The reply setters: each changes one piece of state, and only when the value differs.
     void setNewInventoryConfiguration(const gpb_server::DjangoServerData& settings);
