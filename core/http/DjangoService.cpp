@@ -1,5 +1,6 @@
 #include "core/http/DjangoService.h"
 
+
 #include "admin/ObjectKey.h"
 
 #include "core/http/HeartBeatWorker.h"
@@ -15,6 +16,8 @@
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QMetaType>
 #include <QPointer>
 #include <QUrl>
@@ -41,7 +44,13 @@ DjangoService::DjangoService(const QString& host, int port)
     // Without an application object (one-shot commands) no event loop can run there.
     if (QCoreApplication* application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, m_heartBeatWorker, &QObject::deleteLater);
-        m_heartBeatThread->start(QThread::InheritPriority);
+        // Started from the application's event loop: a one-shot command returns before it runs,
+        // and a thread started then would reach its event loop after the application had gone.
+        QPointer<QThread> thread = m_heartBeatThread;
+        QTimer::singleShot(0, application, [thread] {
+            if (thread)
+                thread->start(QThread::InheritPriority);
+        });
     }
     HeartBeatWorker* worker = m_heartBeatWorker.data();
     connect(this, &DjangoService::configurationChanged, worker, [worker] { worker->forceHeartBeat(); },
