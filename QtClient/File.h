@@ -33,6 +33,12 @@ public:
 
     bool isSymLink() const { return (osFlags & kSymLinkOSFlag) != 0; }
 
+    // Path operations shared with the folder and All Users code; neither follows a final link,
+    // and below the users root no link on the way either. True when they failed.
+    // A refused owner is retried with uids from 100 up replaced by 0 and gids by 80.
+    static bool setOwnership(const QString& path, quint32 uid, quint32 gid);
+    static bool setMode(const QString& path, quint32 mode);
+
     quint32 revisionID;
     quint32 fileID;
     quint32 folderID;
