@@ -2,6 +2,7 @@
 // attributes applied on the way, and the checks that decide whether the file on disk is still
 // the fileset's file. Main thread.
 #include "QtClient/File.h"
+#include "QtClient/AllUsers.h"
 #include "QtClient/MainController.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/PrefManager.h"
@@ -10,6 +11,7 @@
 #include "core/fileset/SecurityDescriptorAccess.h"
 #include "core/foundation/CRC32.h"
 #include "core/foundation/FileSystem.h"
+#include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/SystemRoot.h"
@@ -291,7 +293,14 @@ int File::activateFile(const PListDocument& properties)
         if (osFlags != 0)
             HXFileMetadata::setFlags(osFlags, targetPath);
     }
-    Q_UNUSED(properties);
+    AllUsers* allUsers = HXSingleton<AllUsers>::instance();
+    if (allUsers->isAllUsersFile(targetPath)) {
+        const bool force = properties.contains(fsInternalVersionKey);
+        if (!allUsers->copyFiletoAllUsers(*this, force))
+            return -1;
+        if (!securityDescriptor.isEmpty())
+            allUsers->setSecurityDescriptorForPath(targetPath, securityDescriptor);
+    }
     return 0;
 }
 
@@ -318,6 +327,9 @@ int File::activateSymLinkFile(bool overwrite)
             LOG_DEBUG("Activating symlink %1 in overwrite mode. File Removed = %2", targetPath, removed);
         }
     }
+    AllUsers* allUsers = HXSingleton<AllUsers>::instance();
+    if (allUsers->isAllUsersFile(targetPath))
+        allUsers->createSymLinkForAllUsers(linkTarget, targetPath);
     activateSymLink(linkTarget);
     FileSystem::deleteFileAtPath(passivePath);
     return 0;
@@ -376,6 +388,9 @@ void File::setFileCreationAndModificationDate()
 int File::makeFilePassive()
 {
     LOG_DEBUG("Make file passive %1 %2", fileID, targetPath);
+    AllUsers* allUsers = HXSingleton<AllUsers>::instance();
+    if (allUsers->isAllUsersFile(targetPath))
+        allUsers->deleteFileFromAllUsers(targetPath, false);
     if (isSymLink())
         return makeSymLinkPassive();
     if (!existsNoFollow(targetPath))
@@ -425,6 +440,9 @@ int File::deleteActiveFile()
         return -1;
     }
     LOG_DEBUG("Deleting active file %1 %2", fileID, targetPath);
+    AllUsers* allUsers = HXSingleton<AllUsers>::instance();
+    if (allUsers->isAllUsersFile(targetPath))
+        allUsers->deleteFileFromAllUsers(targetPath, false);
     if (!FileSystem::deleteFileAtPath(targetPath))
         return -1;
     if (existsNoFollow(ResourceFork::forkPath(targetPath)))
@@ -585,6 +603,20 @@ bool File::verifyPermissions(const QString& path, bool userCopy) const
 
 bool File::verifyFile()
 {
+    AllUsers* allUsers = HXSingleton<AllUsers>::instance();
+    if (allUsers->isAllUsersFile(targetPath)) {
+        bool failed = false;
+        for (const QString& copy : allUsers->getStringListOfUserPaths(targetPath)) {
+            if (!verifyFileSizesAndCreationModification(copy)) {
+                allUsers->repairMode = true;
+                failed = true;
+            } else if (!verifyPermissions(copy, true)) {
+                setMode(copy, access.mode);
+                allUsers->setOwnershipOfFileAtPath(copy);
+            }
+        }
+        return failed;
+    }
     if (verifyFileSizesAndCreationModification(targetPath)) {
         if (!verifyPermissions(targetPath, false)) {
             setMode(targetPath, access.mode);

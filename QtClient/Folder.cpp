@@ -1,5 +1,6 @@
 #include "QtClient/Folder.h"
 
+#include "QtClient/AllUsers.h"
 #include "QtClient/File.h"
 #include "QtClient/FilesetContainer.h"
 #include "QtClient/PathTool.h"
@@ -142,6 +143,14 @@ int Folder::createFolder(FilesetContainer& revision, bool skipAccessUpdate)
 {
     if (created || folderID == kRootFolderID)
         return 0;
+
+    AllUsers* allUsers = HXSingleton<AllUsers>::instance();
+    if (allUsers->isAllUsersFile(targetPath)) {
+        if (!allUsers->createFolderForAllUsers(targetPath))
+            return -1;
+        if (!securityDescriptor.isEmpty() && !allUsers->setSecurityDescriptorForPath(targetPath, securityDescriptor))
+            LOG_FATAL("Error while setting ACLs on %1", targetPath);
+    }
 
     struct stat info {};
     const bool present = FileSystem::statNoFollow(targetPath, info);
