@@ -6,12 +6,15 @@
 
 #include "QtClient/FileSystemObject.h"
 
+#include "core/foundation/PListDocument.h"
 #include "core/foundation/records/AccessRecord.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+
+class HXFileMetadata;
 
 namespace HX {
 
@@ -32,6 +35,49 @@ public:
     static QString getLogFilePath(quint32 filesetId, const QString& scriptName);
 
     bool isSymLink() const { return (osFlags & kSymLinkOSFlag) != 0; }
+
+    // Path operations shared with the folder and All Users code; neither follows a final link,
+    // and below the users root no link on the way either. True when they failed.
+    // A refused owner is retried with uids from 100 up replaced by 0 and gids by 80.
+    static bool setOwnership(const QString& path, quint32 uid, quint32 gid);
+    static bool setMode(const QString& path, quint32 mode);
+    // Creation date, and the later of the two as modification date; true when both were set.
+    static bool setCreationAndModificationDates(const QString& path, std::int64_t creation,
+                                                std::int64_t modification);
+    // Copies the item with its attributes (and resource fork); never onto an existing item, but
+    // with replace a file (not a folder) at the destination is removed first.
+    static bool copyPathToPath(const QString& source, const QString& destination, bool replace);
+
+    // Moving between the passive copy "HX<fileID>" in the data root and the target path.
+    // 0 success, -1 failure.
+    int activateFile(const PListDocument& properties);
+    int activateSymLinkFile(bool overwrite);
+    void activateSymLink(const QString& linkTarget);
+    // Owner and mode from the record, the home folder's owner or the defaults.
+    void setFileAccess();
+    void setFileCreationAndModificationDate();
+    int makeFilePassive();
+    int makeSymLinkPassive();
+    // True when a passive copy existed and was removed.
+    bool deletePassiveFile();
+    int deleteActiveFile();
+    // The passive copy made from the active file, linked or else copied; true when it exists.
+    bool makeHardLink();
+    // The target's mode word, following links; 0 when it cannot be read.
+    quint32 getMode() const;
+
+    // Verification. The active copy at path may stay in place of the fileset's file.
+    bool activeFileDataMatchesExactly();
+    bool activeFileDataMatchesExactly(const QString& path);
+    bool verifyFileSizesAndCreationModification(const QString& path) const;
+    bool verifyPermissions(const QString& path, bool userCopy) const;
+    // True when the file failed and must be activated again; wrong owner or mode is fixed here.
+    bool verifyFile();
+    // Less than 24 whole hours apart.
+    static bool sameEnoughDateTime(std::int64_t a, std::int64_t b);
+    bool fileShouldBeIgnoredForDeployment() const;
+    bool fileShouldBeIgnoredForDeployment(HXFileMetadata& metadata) const;
+    bool fileCreationDateisNewerOrEqualAndOnlyOverwriteIfOlderIsSet(std::int64_t date) const;
 
     quint32 revisionID;
     quint32 fileID;

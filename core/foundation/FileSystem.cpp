@@ -315,6 +315,40 @@ bool copyAcrossVolumes(const QString& source, const QString& destination)
 
 } // namespace
 
+int FileSystem::openParentNoFollow(const QString& path, QByteArray& leaf)
+{
+    const QString clean = QDir::cleanPath(path);
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || clean.size() == 1)
+        return -1;
+    leaf = local(clean.mid(slash + 1));
+    const QString parent = slash == 0 ? QStringLiteral("/") : clean.left(slash);
+    const QString users = QDir::cleanPath(systemPath(QLatin1Char('/') + usersRootPathName()));
+    if (parent != users && !parent.startsWith(users + QLatin1Char('/')))
+        return ::open(local(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(local(users).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QStringList parts = parent.mid(users.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (fd < 0)
+            return -1;
+        const int next = ::openat(fd, local(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+bool FileSystem::statNoFollow(const QString& path, struct ::stat& info)
+{
+    QByteArray leaf;
+    const int fd = openParentNoFollow(path, leaf);
+    if (fd < 0)
+        return ::lstat(local(path).constData(), &info) == 0 && QDir::cleanPath(path) == QStringLiteral("/");
+    const bool ok = ::fstatat(fd, leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool FileSystem::moveFileAndOverwrite(const QString& source, const QString& destination)
 {
     const QByteArray from = local(source);

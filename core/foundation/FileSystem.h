@@ -12,6 +12,8 @@
 
 #include <utility>
 
+struct stat;
+
 namespace HX {
 
 class FileSystem {
@@ -64,6 +66,13 @@ public:
     // a folder in the way is set aside and removed only once the move has succeeded, and put
     // back when it fails. Across volumes a file is copied next to the destination first.
     static bool moveFileAndOverwrite(const QString& source, const QString& destination);
+    // An open descriptor of the folder that holds path's last component, and that component in
+    // leaf. Below the users root every folder on the way is opened without following a link, so
+    // a link a user planted in a home folder cannot send root elsewhere; above it links are
+    // followed as usual. -1 when a folder on the way is missing or is a link. The caller closes.
+    static int openParentNoFollow(const QString& path, QByteArray& leaf);
+    // lstat through openParentNoFollow; false when the item is missing or its parents are refused.
+    static bool statNoFollow(const QString& path, struct ::stat& info);
     // The computer's user-visible name; empty when there is none.
     static QString getThisComputerName();
 };

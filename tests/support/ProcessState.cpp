@@ -1,5 +1,6 @@
 #include "support/ProcessState.h"
 
+#include "QtClient/AllUsers.h"
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/ClientSubscriptionController.h"
@@ -225,6 +226,7 @@ void resetProcessState()
     // The portal listener binds one port shared by the machine: a test that wants it says so.
     KioskServer::setListenerEnabledForTests(false);
     HX::HXSingleton<HX::PrefManager>::instance()->resetForTests();
+    HX::HXSingleton<HX::AllUsers>::instance()->resetForTests();
     HX::Catalog::resetInstanceForTests();
     HX::FilesetContainer::setQAGlobalRootPath(QString());
     HX::StatusServer::instance()->resetForTests();
