@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QMetaType>
-#include <QPointer>
 #include <QUrl>
 
 #include <chrono>

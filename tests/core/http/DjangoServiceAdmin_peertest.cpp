@@ -14,6 +14,7 @@
 #include "support/TestRoot.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -402,6 +403,11 @@ protected:
     {
         QThread* thread = service->findChild<QThread*>(QStringLiteral("HeartBeat"));
         ASSERT_NE(thread, nullptr);
+        // The thread starts from the event loop.
+        QDeadlineTimer deadline(5000);
+        while (!thread->isRunning() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(thread->isRunning());
         QObject probe;
         probe.moveToThread(thread);
         QMetaObject::invokeMethod(&probe, [] {}, Qt::BlockingQueuedConnection);
