@@ -30,10 +30,4 @@ File::File(quint32 revisionID_, quint32 fileID_, quint32 folderID_, const QStrin
 {
 }
 
-QString File::getLogFilePath(quint32 filesetId, const QString& scriptName)
-{
-    return logRootPath().path() + QStringLiteral("/hxcld/") + QString::number(filesetId) + QLatin1Char('/') + scriptName
-        + QStringLiteral(".log");
-}
-
 } // namespace HX
