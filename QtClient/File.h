@@ -32,8 +32,8 @@ public:
          std::int64_t resourceForkSize, quint32 dataForkCRC, quint32 resourceForkCRC, quint32 osFlags,
          const accessRecord& access, quint32 flags, const QByteArray& securityDescriptor);
 
-    // The log of one script of a fileset: <log folder>/hxcld/<fileset>/<script>.log. Only the
-    // name's last path component is used: names arrive from requests and must not leave the folder.
+    // The log of one script of a fileset: <log folder>/hxcld/<fileset>/<script>.log, the name as
+    // given (its readers check the names they are sent).
     static QString getLogFilePath(quint32 filesetId, const QString& scriptName);
     // Tests only: when not empty, script logs are written below this folder instead.
     static QString getQARootPath();

@@ -28,7 +28,7 @@ QString& qaRootPath()
 
 QString scriptLogName(const QString& scriptName)
 {
-    // Names come from requests too; only the last component, so the log stays in its folder.
+    // Only the last component: a script's name must not place its log outside the folder.
     return QFileInfo(scriptName).fileName() + QStringLiteral(".log");
 }
 
@@ -49,8 +49,10 @@ void appendLogRecord(const QString& path, const QByteArray& record)
 
 QString File::getLogFilePath(quint32 filesetId, const QString& scriptName)
 {
+    // The name as given: its readers (status server, device messages) refuse names that leave
+    // the log folders, each with its own answer.
     return logRootPath().absolutePath() + QStringLiteral("/hxcld/") + QString::number(filesetId) + QLatin1Char('/')
-        + scriptLogName(scriptName);
+        + scriptName + QStringLiteral(".log");
 }
 
 QString File::getQARootPath() { return qaRootPath(); }

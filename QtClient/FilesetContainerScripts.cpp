@@ -16,6 +16,7 @@
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -113,7 +114,7 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
     StatusServer* statusServer = StatusServer::instance();
     statusServer->setProgressMaximum(entries.filestoexecute_size());
     statusServer->setCurrentProgressValue(0);
-    showPhaseStatus(perPhase ? tr("Executing %1...").arg(phaseName(state)) : tr("Executing Files..."));
+    showPhaseStatus(perPhase ? QCoreApplication::translate("HX::FilesetContainer", "Executing %1...").arg(phaseName(state)) : QCoreApplication::translate("HX::FilesetContainer", "Executing Files..."));
 
     bool failed = false;
     for (int index = 0; index < entries.filestoexecute_size(); ++index) {
@@ -156,7 +157,7 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
 int FilesetContainer::executeEmbeddedScripts(ActivationState state)
 {
     StatusServer::instance()->setCurrentProgressValue(0);
-    showPhaseStatus(tr("Executing %1...").arg(phaseName(state)));
+    showPhaseStatus(QCoreApplication::translate("HX::FilesetContainer", "Executing %1...").arg(phaseName(state)));
     if (!containerProcessed)
         processFilesetContainer();
     const int result = executeEmbeddedScripts(revisionId, filesetProperties, state);

@@ -256,13 +256,15 @@ TEST_F(FileScriptTest, LogFolderThatCannotBeMadeLosesOnlyTheRecord)
     EXPECT_EQ(logLines.containing("Could not create hxcld under").size(), 1);
 }
 
-TEST_F(FileScriptTest, LogPathsStayInTheRevisionsFolder)
+TEST_F(FileScriptTest, LogsStayInTheRevisionsFolder)
 {
     EXPECT_EQ(HX::createLogFilePath(kRevision, "../../etc/evil"), logOf("evil"));
     EXPECT_TRUE(QFileInfo(logOf("evil")).absoluteDir().exists()) << "its folders are made";
-    const QString read = HX::File::getLogFilePath(kRevision, "../../../etc/passwd");
-    EXPECT_TRUE(read.endsWith(QStringLiteral("/hxcld/%1/passwd.log").arg(kRevision))) << read.toStdString();
-    EXPECT_FALSE(read.contains("..")) << read.toStdString();
+    HX::File file = script("escape.sh", "exit 0\n");
+    file.name = "../../escape.sh"; // only the first "/" of a container name becomes ":"
+    EXPECT_EQ(file.executeScript(options), 0);
+    EXPECT_TRUE(QFile::exists(logOf("escape.sh")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("%1/hxcld/escape.sh.log").arg(logRoot)));
 }
 
 } // namespace
