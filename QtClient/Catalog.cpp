@@ -722,16 +722,4 @@ bool Catalog::QAdeleteFilesetWithDependencyFailure(uint revisionID)
 
 bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID) { return _SUFilesets.insert(revisionID).second; }
 
-void Catalog::setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& record)
-{
-    QList<gpb_client::FilesetScriptStatus>& records = _scriptStatus[revisionID];
-    for (gpb_client::FilesetScriptStatus& kept : records) {
-        if (kept.file_id() == record.file_id()) {
-            kept = record;
-            return;
-        }
-    }
-    records.append(record);
-}
-
 } // namespace HX

@@ -181,9 +181,6 @@ public:
     Inventory readInventoryFromCatalog(QIODevice& file, qint64& bytesRead, quint32 count);
     void saveInfoAboutFilesetsInstalledViaKiosk() const;
     void saveScriptStatus() const;
-    // Keeps a script run's record for the revision's next status report; it replaces the
-    // record of the same file.
-    void setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& record);
     void loadInfoAboutFilesetsInstalledViaKiosk();
     void loadScriptStatus();
     void saveReinstallCounters() const;
