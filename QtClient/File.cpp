@@ -95,10 +95,4 @@ bool File::setMode(const QString& path, quint32 mode)
     return true;
 }
 
-QString File::getLogFilePath(quint32 filesetId, const QString& scriptName)
-{
-    return logRootPath().path() + QStringLiteral("/hxcld/") + QString::number(filesetId) + QLatin1Char('/') + scriptName
-        + QStringLiteral(".log");
-}
-
 } // namespace HX

@@ -15,6 +15,9 @@
 #include <cstdint>
 
 class HXFileMetadata;
+namespace gpb_client {
+class FileToExecute;
+}
 
 namespace HX {
 
@@ -31,8 +34,28 @@ public:
          std::int64_t resourceForkSize, quint32 dataForkCRC, quint32 resourceForkCRC, quint32 osFlags,
          const accessRecord& access, quint32 flags, const QByteArray& securityDescriptor);
 
-    // The log of one script of a fileset: <log folder>/hxcld/<fileset>/<script>.log.
+    // The log of one script of a fileset: <log folder>/hxcld/<fileset>/<script>.log, the name as
+    // given (its readers check the names they are sent).
     static QString getLogFilePath(quint32 filesetId, const QString& scriptName);
+    // Tests only: when not empty, script logs are written below this folder instead.
+    static QString getQARootPath();
+    static void setQARootPath(const QString& path);
+
+    // Results of executeScript besides a script's own exit code.
+    static constexpr int kScriptNotThere = 2;
+    static constexpr int kScriptCrashed = -1000;
+    static constexpr int kScriptTimedOut = -1001;
+    static constexpr int kScriptFailedToStart = -1003;
+    // Runs this file from its target path with the options' arguments and environment, in its
+    // own folder. 2 without options (id 0) or without a file there; 0 when it is not executable
+    // (nothing runs) or a detached run ("wait" false) started; otherwise the exit code or one of
+    // the codes above. A waited-for run appends a record (header, output, footer) to the
+    // script's log; without buffers both output channels go into it, with buffers the given
+    // ones receive their channel and the record holds no output.
+    int executeScript(const gpb_client::FileToExecute& options, QByteArray* standardOutput = nullptr,
+                      QByteArray* standardError = nullptr) const;
+    // The time-out of a waited-for run in milliseconds, within a signed 32-bit number.
+    static int scriptTimeoutMs(const gpb_client::FileToExecute& options);
 
     bool isSymLink() const { return (osFlags & kSymLinkOSFlag) != 0; }
 
@@ -99,5 +122,9 @@ public:
     bool recentSuccess = false;
     bool win64Ready = true;
 };
+
+// The log file of a script, its folders created (below the QA root path when one is set);
+// throws std::runtime_error when a folder cannot be made.
+QString createLogFilePath(quint32 filesetId, const QString& scriptName);
 
 } // namespace HX

@@ -12,6 +12,7 @@
 #include "QtClient/File.h"
 #include "QtClient/Folder.h"
 
+#include "core/foundation/ActivationState.h"
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/PListDocument.h"
 
@@ -104,18 +105,32 @@ public:
     static void setQAGlobalRootPath(const QString& root);
 
     // Results of executeScriptFromTemp besides the script's own exit code.
-    static constexpr int kScriptCrashed = -1000;
-    static constexpr int kScriptTimedOut = -1001;
-    static constexpr int kScriptFailedToStart = -1003;
+    static constexpr int kScriptCrashed = File::kScriptCrashed;
+    static constexpr int kScriptTimedOut = File::kScriptTimedOut;
+    static constexpr int kScriptFailedToStart = File::kScriptFailedToStart;
     // Writes size bytes of data as an executable (0755) file named like path's file, in a fresh
     // 0700 folder inside path's folder (made when missing), so no one else can swap the file
-    // between writing and running; runs it with the options' arguments and environment and,
-    // with "wait", waits (up to "wait_seconds" when set), then deletes it. Returns the exit code
-    // or one of the codes above. Output is appended to the buffers that are given. Throws
-    // ScriptException (22) when the folder or the file cannot be written.
+    // between writing and running, and nothing already at path is overwritten; runs it as a
+    // File of the revision (File::executeScript: its log, its time-out), then deletes it.
+    // Returns what executeScript returns. Output is appended to the buffers that are given.
+    // Throws ScriptException (22) when the folder or the file cannot be written.
     static int executeScriptFromTemp(const QString& path, uint filesetId, const gpb_client::FileToExecute& options,
                                      const char* data, qint64 size, const PListDocument& properties,
                                      QByteArray* output = nullptr, QByteArray* errorOutput = nullptr);
+    // Script phases. Parses. Runs the revision's file scripts of one phase from their target
+    // paths, in list order, every one of them even after a failure, and hands each run's
+    // record to the catalog; -1 when any returned non-zero (or, for activation, when the
+    // container cannot be read), else 0. Without per-phase lists only activation (3) runs.
+    int executeAllFilesetExecutables(ActivationState state);
+    // The embedded scripts of the requirements (1) or preflight (2) phase, with the status
+    // texts around them. Parses.
+    int executeEmbeddedScripts(ActivationState state);
+    // 0; 210 when one was skipped; 220 or 22 when one failed (the rest do not run); 11 for
+    // another phase or when the properties carry no script contents.
+    static int executeEmbeddedScripts(uint revisionId, const PListDocument& properties, ActivationState state);
+    // Parses. Whether the per-file execution options list the file.
+    bool shouldExecuteFileID(uint fileId);
+
     // For 99 a new root folder whose target path is getRootPath(); otherwise the revision's
     // folder of that ID, or null.
     QSharedPointer<Folder> findFolderByID(uint id) const;

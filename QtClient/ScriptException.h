@@ -1,24 +1,24 @@
 #pragma once
-// A fileset script that could not be set up to run: its folder, its file or its content failed
-// to be written. Carries a status code and a message, which what() returns.
+// A fileset script that failed: it could not be set up to run, or the phase's result says it
+// failed. Carries the fileset status that describes the failure; what() returns the message.
 
-#include <QByteArray>
+#include "core/foundation/FilesetStatusValue.h"
+
 #include <QString>
 
-#include <exception>
+#include <stdexcept>
 
 namespace HX {
 
-class ScriptException : public std::exception {
+class ScriptException : public std::runtime_error {
 public:
-    ScriptException(int code, const QString& message) : m_code(code), m_message(message.toUtf8()) {}
-    int code() const { return m_code; }
-    QString message() const { return QString::fromUtf8(m_message); }
-    const char* what() const noexcept override { return m_message.constData(); }
+    ScriptException(FilesetStatusValue status_, const QString& message)
+        : std::runtime_error(message.toUtf8().toStdString()), status(status_)
+    {
+    }
+    QString message() const { return QString::fromUtf8(what()); }
 
-private:
-    int m_code;
-    QByteArray m_message;
+    FilesetStatusValue status;
 };
 
 } // namespace HX

@@ -129,6 +129,14 @@ Arbeitsliste:
         <source>Processing %1</source>
         <translation>%1 wird verarbeitet</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>%1 wird ausgeführt...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>Dateien werden ausgeführt...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

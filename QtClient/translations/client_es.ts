@@ -129,6 +129,14 @@ Lista de trabajo:
         <source>Processing %1</source>
         <translation>Procesando %1</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>Ejecutando %1...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>Ejecutando archivos...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -129,6 +129,14 @@ Liste de travail :
         <source>Processing %1</source>
         <translation>Traitement de %1</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>Exécution de %1...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>Exécution des fichiers...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

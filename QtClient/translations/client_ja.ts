@@ -129,6 +129,14 @@ Worklist:
         <source>Processing %1</source>
         <translation>%1 を処理中</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>%1 を実行中...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>ファイルを実行中...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -129,6 +129,14 @@ Worklist:
         <source>Processing %1</source>
         <translation>%1 처리 중</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>%1 실행 중...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>파일 실행 중...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -129,6 +129,14 @@ Werklijst:
         <source>Processing %1</source>
         <translation>%1 wordt verwerkt</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>%1 wordt uitgevoerd...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>Bestanden worden uitgevoerd...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -129,6 +129,14 @@ Arbetslista:
         <source>Processing %1</source>
         <translation>Bearbetar %1</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>Kör %1...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>Kör filer...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -129,6 +129,14 @@ Worklist:
         <source>Processing %1</source>
         <translation>กำลังประมวลผล %1</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>กำลังเรียกใช้ %1...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>กำลังเรียกใช้ไฟล์...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

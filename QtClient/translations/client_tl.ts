@@ -129,6 +129,14 @@ Listahan ng Gawain:
         <source>Processing %1</source>
         <translation>Pinoproseso ang %1</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>Pinapatakbo ang %1...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>Pinapatakbo ang mga file...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -129,6 +129,14 @@ Worklist:
         <source>Processing %1</source>
         <translation>%1 işleniyor</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>%1 çalıştırılıyor...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>Dosyalar çalıştırılıyor...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

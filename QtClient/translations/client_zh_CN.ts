@@ -129,6 +129,14 @@ Worklist:
         <source>Processing %1</source>
         <translation>正在处理 %1</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>正在执行%1...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>正在执行文件...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -129,6 +129,14 @@ Worklist:
         <source>Processing %1</source>
         <translation>正在處理 %1</translation>
     </message>
+    <message>
+        <source>Executing %1...</source>
+        <translation>正在執行%1...</translation>
+    </message>
+    <message>
+        <source>Executing Files...</source>
+        <translation>正在執行檔案...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -229,6 +229,7 @@ void resetProcessState()
     HX::HXSingleton<HX::AllUsers>::instance()->resetForTests();
     HX::Catalog::resetInstanceForTests();
     HX::FilesetContainer::setQAGlobalRootPath(QString());
+    HX::File::setQARootPath(QString());
     HX::StatusServer::instance()->resetForTests();
     HX::HXSingleton<HX::ClientFingerprint>::instance()->forgetCachedFingerprintForTests();
     HX::FingerprintHandler::setProgramFolderForTests(QString());
