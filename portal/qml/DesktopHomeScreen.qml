@@ -94,6 +94,43 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 40
             spacing: 8
+            // The branding logo, 42 high and at most 231 wide, in a 231-wide slot.
+            Item {
+                objectName: "logoSlot"
+                Layout.preferredWidth: 231
+                Layout.preferredHeight: 42
+                Image {
+                    objectName: "logoImage"
+                    visible: kiosk.logoKind === "image"
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 42
+                    width: Math.min(231, implicitWidth)
+                    sourceSize.height: 42
+                    fillMode: Image.PreserveAspectFit
+                    horizontalAlignment: Image.AlignLeft
+                    smooth: true
+                    cache: false
+                    source: visible ? "image://logo/" + kiosk.logoRevision : ""
+                }
+                Text {
+                    objectName: "logoAsset"
+                    visible: kiosk.logoKind === "asset"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: "Halvex"
+                    color: home.primary
+                    font.pixelSize: 28
+                    font.bold: true
+                }
+                ShimmerWrapper {
+                    objectName: "logoPlaceholder"
+                    visible: kiosk.logoKind === "placeholder"
+                    width: 137
+                    height: 42
+                    Rectangle { anchors.fill: parent; radius: 8; color: "white" }
+                }
+            }
             Text {
                 text: screens.text("Items:", "Éléments :", "Elemente:")
                 color: "#1F1F1F"
