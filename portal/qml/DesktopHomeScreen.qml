@@ -23,6 +23,23 @@ Item {
         lastWidth = width
     }
 
+    // Sidebar sideways scrolling: every category row is as wide as the view plus the list's
+    // scroll extent, so that the row highlights span the whole scrolled content.
+    property real sidebarExtraWidth: 0
+    function updateHorizontalScrollOffset() {
+        var widest = 0
+        var rows = categoriesList.contentItem.children
+        for (var i = 0; i < rows.length; ++i)
+            if (rows[i].naturalWidth !== undefined)
+                widest = Math.max(widest, rows[i].naturalWidth)
+        sidebarExtraWidth = Math.max(0, widest - categoriesList.width)
+    }
+    // Measured on the narrow layout: the extra width goes first, the rows are measured afterwards.
+    function syncHorizontalScrollWidth() {
+        sidebarExtraWidth = 0
+        Qt.callLater(updateHorizontalScrollOffset)
+    }
+
     Component.onCompleted: homeState = screens.homeScreen(home)
     Component.onDestruction: if (homeState) homeState.dispose()
 
@@ -218,17 +235,29 @@ Item {
                     }
                 }
                 ListView {
+                    id: categoriesList
                     objectName: "categoriesList"
                     visible: !(home.homeState && home.homeState.loading)
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
                     model: home.homeState ? home.homeState.categoryRows : []
+                    contentWidth: width + home.sidebarExtraWidth
+                    flickableDirection: Flickable.AutoFlickIfNeeded
+                    boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.horizontal: ScrollBar { objectName: "categoriesHorizontalScrollbar" }
+                    // Dragging the divider or opening a category changes what must be scrolled.
+                    onWidthChanged: home.syncHorizontalScrollWidth()
+                    onCountChanged: home.syncHorizontalScrollWidth()
+                    onModelChanged: home.syncHorizontalScrollWidth()
                     delegate: Rectangle {
                         objectName: "categoryRow"
                         required property var modelData
-                        width: ListView.view.width
+                        // The width the row's content needs without cutting the name.
+                        readonly property real naturalWidth: modelData.depth * 24 + 8 + 16 + 8 + rowLabel.implicitWidth + 24
+                        onNaturalWidthChanged: home.syncHorizontalScrollWidth()
+                        width: ListView.view.width + home.sidebarExtraWidth
                         height: 40
                         color: modelData.selected ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.25)
                              : rowMouse.containsMouse ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.1)
@@ -255,6 +284,7 @@ Item {
                             }
                             Item { visible: !modelData.hasChildren; Layout.preferredWidth: 16 }
                             CategoryLabel {
+                                id: rowLabel
                                 category: modelData
                                 Layout.fillWidth: true
                             }
