@@ -23,6 +23,23 @@ Item {
         lastWidth = width
     }
 
+    // Sidebar sideways scrolling: every category row is as wide as the view plus the list's
+    // scroll extent, so that the row highlights span the whole scrolled content.
+    property real sidebarExtraWidth: 0
+    function updateHorizontalScrollOffset() {
+        var widest = 0
+        var rows = categoriesList.contentItem.children
+        for (var i = 0; i < rows.length; ++i)
+            if (rows[i].naturalWidth !== undefined)
+                widest = Math.max(widest, rows[i].naturalWidth)
+        sidebarExtraWidth = Math.max(0, widest - categoriesList.width)
+    }
+    // Measured on the narrow layout: the extra width goes first, the rows are measured afterwards.
+    function syncHorizontalScrollWidth() {
+        sidebarExtraWidth = 0
+        Qt.callLater(updateHorizontalScrollOffset)
+    }
+
     Component.onCompleted: homeState = screens.homeScreen(home)
     Component.onDestruction: if (homeState) homeState.dispose()
 
@@ -94,6 +111,43 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 40
             spacing: 8
+            // The branding logo, 42 high and at most 231 wide, in a 231-wide slot.
+            Item {
+                objectName: "logoSlot"
+                Layout.preferredWidth: 231
+                Layout.preferredHeight: 42
+                Image {
+                    objectName: "logoImage"
+                    visible: kiosk.logoKind === "image"
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 42
+                    width: Math.min(231, implicitWidth)
+                    sourceSize.height: 42
+                    fillMode: Image.PreserveAspectFit
+                    horizontalAlignment: Image.AlignLeft
+                    smooth: true
+                    cache: false
+                    source: visible ? "image://logo/" + kiosk.logoRevision : ""
+                }
+                Text {
+                    objectName: "logoAsset"
+                    visible: kiosk.logoKind === "asset"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: "Halvex"
+                    color: home.primary
+                    font.pixelSize: 28
+                    font.bold: true
+                }
+                ShimmerWrapper {
+                    objectName: "logoPlaceholder"
+                    visible: kiosk.logoKind === "placeholder"
+                    width: 137
+                    height: 42
+                    Rectangle { anchors.fill: parent; radius: 8; color: "white" }
+                }
+            }
             Text {
                 text: screens.text("Items:", "Éléments :", "Elemente:")
                 color: "#1F1F1F"
@@ -181,17 +235,29 @@ Item {
                     }
                 }
                 ListView {
+                    id: categoriesList
                     objectName: "categoriesList"
                     visible: !(home.homeState && home.homeState.loading)
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
                     model: home.homeState ? home.homeState.categoryRows : []
+                    contentWidth: width + home.sidebarExtraWidth
+                    flickableDirection: Flickable.AutoFlickIfNeeded
+                    boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.horizontal: ScrollBar { objectName: "categoriesHorizontalScrollbar" }
+                    // Dragging the divider or opening a category changes what must be scrolled.
+                    onWidthChanged: home.syncHorizontalScrollWidth()
+                    onCountChanged: home.syncHorizontalScrollWidth()
+                    onModelChanged: home.syncHorizontalScrollWidth()
                     delegate: Rectangle {
                         objectName: "categoryRow"
                         required property var modelData
-                        width: ListView.view.width
+                        // The width the row's content needs without cutting the name.
+                        readonly property real naturalWidth: modelData.depth * 24 + 8 + 16 + 8 + rowLabel.implicitWidth + 24
+                        onNaturalWidthChanged: home.syncHorizontalScrollWidth()
+                        width: ListView.view.width + home.sidebarExtraWidth
                         height: 40
                         color: modelData.selected ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.25)
                              : rowMouse.containsMouse ? Qt.rgba(home.primary.r, home.primary.g, home.primary.b, 0.1)
@@ -218,6 +284,7 @@ Item {
                             }
                             Item { visible: !modelData.hasChildren; Layout.preferredWidth: 16 }
                             CategoryLabel {
+                                id: rowLabel
                                 category: modelData
                                 Layout.fillWidth: true
                             }

@@ -4,6 +4,7 @@
 #include <QQmlContext>
 #include <QtQml>
 
+#include "portal/src/controls/LogoImageProvider.h"
 #include "portal/src/controls/ScrollbarActivity.h"
 #include "portal/src/controls/ScrollbarState.h"
 #include "portal/src/screens/RunningApplicationsListState.h"
@@ -59,6 +60,7 @@ bool KioskApp::start()
     m_engine.rootContext()->setContextProperty(QStringLiteral("kiosk"), m_state.get());
     m_engine.rootContext()->setContextProperty(QStringLiteral("screens"), m_screens.get());
     registerScreenTypes();
+    m_engine.addImageProvider(QStringLiteral("logo"), new LogoImageProvider([this] { return m_state->logo(); }));
     m_engine.load(QUrl(QStringLiteral("qrc:/qml/KioskApp.qml")));
     return window() != nullptr;
 }

@@ -1,5 +1,6 @@
 // Branding from "settings.json" and "logo_image", colour texts, and the theme made from them.
 #include "portal/src/controls/Logo.h"
+#include "portal/src/controls/LogoImageProvider.h"
 #include "portal/src/services/UiSettingsReader.h"
 #include "portal/src/themes/HexColor.h"
 #include "portal/src/themes/LightTheme.h"
@@ -180,6 +181,24 @@ TEST_F(Branding, LogoDefaultsInlineAndFailures)
     missing.logoFileName = "gone.png";
     EXPECT_EQ(Logo(missing, 42).resolve().kind, Logo::Kind::Nothing);
     EXPECT_EQ(log.count("SEVERE Kiosk - [Logo] Cannot get logo: "), 2);
+}
+
+TEST_F(Branding, LogoIsDrawnAtTheHeightInProportion)
+{
+    QImage wide(200, 50, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    const QImage drawn = LogoImageProvider::render(Logo::Source{Logo::Kind::Raster, bytes, {}}, 42);
+    EXPECT_EQ(drawn.size(), QSize(168, 42));
+
+    // The built-in logo has no bytes to draw; bytes that are no image are logged and show nothing.
+    EXPECT_TRUE(LogoImageProvider::render(Logo(std::nullopt, 42).resolve(), 42).isNull());
+    portaltest::LogCapture log(10);
+    EXPECT_TRUE(LogoImageProvider::render(Logo::Source{Logo::Kind::Raster, "not a png", {}}, 42).isNull());
+    EXPECT_EQ(log.count("SEVERE Kiosk - [Logo] Cannot get logo: "), 1);
 }
 
 TEST(LightTheme, FromTheMainColour)

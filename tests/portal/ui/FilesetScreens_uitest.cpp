@@ -18,6 +18,8 @@
 
 #include <QJsonDocument>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QTest>
 
@@ -235,6 +237,34 @@ TEST_F(DetailsScreen, HomeScreenCountsTheCatalogueAndNarrowsItBySearch)
     find("searchField")->setProperty("text", "nothing like this");
     ASSERT_TRUE(waitUntil([&] { return textOf(find("itemCount")) == "0"; }));
     EXPECT_TRUE(shown(find("noSearchResults")));
+}
+
+TEST_F(DetailsScreen, ALongCategoryNameScrollsTheSidebarSideways)
+{
+    QByteArray state = portaltest::readFile(portaltest::testdata("controller_state.json"));
+    state.replace("\"Browsers\"", "\"Browsers and office tools for all\"");
+    daemon.send(QJsonDocument::fromJson(state).object());
+
+    QQuickItem* list = find("categoriesList");
+    ASSERT_TRUE(list);
+    const auto extent = [&] { return list->property("contentWidth").toReal() - list->width(); };
+    ASSERT_TRUE(waitUntil([&] { return extent() > 20; }));
+    // Every row's highlight spans the whole scrolled width.
+    const QList<QQuickItem*> rows = itemsNamed(list, "categoryRow");
+    ASSERT_GE(rows.size(), 2);
+    for (QQuickItem* row : rows)
+        EXPECT_EQ(row->width(), list->property("contentWidth").toReal());
+
+    // The divider moved so that the name fits: the sidebar is re-measured and scrolls no more.
+    QQuickItem* pane = find("desktopHomeSidebar");
+    QQmlProperty(pane, "SplitView.preferredWidth", qmlContext(pane)).write(480);
+    ASSERT_TRUE(waitUntil([&] { return pane->width() == 480 && extent() == 0; }));
+    for (QQuickItem* row : itemsNamed(list, "categoryRow"))
+        EXPECT_EQ(row->width(), list->width());
+
+    // And back: narrow again, sideways scrolling again.
+    QQmlProperty(pane, "SplitView.preferredWidth", qmlContext(pane)).write(256);
+    EXPECT_TRUE(waitUntil([&] { return extent() > 20; }));
 }
 
 TEST_F(DetailsScreen, InvitationButtonOpensThePanelWithItsEmptyView)

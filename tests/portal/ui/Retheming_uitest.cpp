@@ -7,6 +7,7 @@
 #include "portal/src/services/UiSettingsReader.h"
 
 #include "support/FakeDaemon.h"
+#include "support/LogCapture.h"
 #include "support/FakePortalServices.h"
 #include "support/FakeRunner.h"
 #include "support/PortalTestEnvironment.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QQuickItem>
 
 namespace {
@@ -66,7 +70,17 @@ protected:
         ASSERT_TRUE(shell->start());
     }
     QQuickItem& appName() const { return *shell->window()->findChild<QQuickItem*>("appName"); }
+    QQuickItem& item(const char* name) const { return *shell->window()->findChild<QQuickItem*>(name); }
     int shown(QColor colour) { return pixelsOf(portaltest::grabWindow(*shell->window()), appName(), colour); }
+    int shownIn(const char* name, QColor colour)
+    {
+        return pixelsOf(portaltest::grabWindow(*shell->window()), item(name), colour);
+    }
+    void writeLogo(const QString& fileName, const QByteArray& bytes)
+    {
+        portaltest::writeFile(QFileInfo(settingsFile).dir().filePath("logo_image"), bytes);
+        portaltest::writeFile(settingsFile, QByteArray(R"({"kiosk_app_logo_filename": ")") + fileName.toUtf8() + "\"}");
+    }
 
     portaltest::FakeDaemon daemon;
     MethodChannelMessenger messenger;
@@ -108,7 +122,7 @@ TEST_F(Retheming, AChangedSettingsFileColoursTheNextRun)
     EXPECT_GT(shown(kDefault), 20);
 }
 
-TEST_F(Retheming, NewSettingsReThemeTheRunningShellAtOnce)
+TEST_F(Retheming, NewSettingsReThemeTheRunningShellThroughAnAnimation)
 {
     startRun();   // no settings file: the defaults
     EXPECT_GT(shown(kDefault), 20);
@@ -118,11 +132,69 @@ TEST_F(Retheming, NewSettingsReThemeTheRunningShellAtOnce)
     light.primaryColor = QColor("#F5D76E");   // light: black reads on it
     light.applicationName = "Sunny";
     shell->_onChangeUiSettings(light);
-    ASSERT_TRUE(portaltest::waitUntil([&] { return appName().property("text").toString() == "Sunny"; }));
+    // The theme is new at once; the colours on screen start from the old one and end on it exactly.
+    EXPECT_EQ(shell->state().theme().buttonBackground, light.primaryColor);
+    EXPECT_EQ(shell->state().primaryColor(), kDefault);
+    ASSERT_TRUE(portaltest::waitUntil([&] { return shell->state().primaryColor() == light.primaryColor; }));
+    EXPECT_EQ(shell->state().onPrimaryColor(), QColor(Qt::black));
+    EXPECT_EQ(appName().property("text").toString(), "Sunny");
     EXPECT_GT(shown(light.primaryColor), 20);
     EXPECT_EQ(shown(kDefault), 0);
-    EXPECT_EQ(shell->state().onPrimaryColor(), QColor(Qt::black));
-    EXPECT_EQ(shell->state().theme().buttonBackground, light.primaryColor);
+
+    // Settings again while the colours move: they go on from where they are to the newest.
+    shell->_onChangeUiSettings(defaultUiSettingsData());
+    ASSERT_TRUE(portaltest::waitUntil([&] { return shell->state().primaryColor() != light.primaryColor; }));
+    shell->_onChangeUiSettings(light);
+    ASSERT_TRUE(portaltest::waitUntil([&] { return shell->state().primaryColor() == light.primaryColor; }));
+    EXPECT_GT(shown(light.primaryColor), 20);
+}
+
+QByteArray pngOf(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(Retheming, TheTopBarDrawsTheBrandingLogo)
+{
+    startRun();   // no settings: the built-in logo
+    EXPECT_TRUE(item("logoAsset").isVisible());
+    EXPECT_FALSE(item("logoImage").isVisible());
+
+    // A wide logo file: 42 high, its width in proportion but never past its 231-wide slot.
+    writeLogo("Brand.png", pngOf(QSize(1000, 100), kGreen));
+    startRun();
+    QQuickItem& image = item("logoImage");
+    ASSERT_TRUE(portaltest::waitUntil([&] { return image.property("status").toInt() == 1; }));
+    EXPECT_FALSE(item("logoAsset").isVisible());
+    EXPECT_EQ(image.height(), 42);
+    EXPECT_LE(image.width(), 231);
+    EXPECT_GT(shownIn("logoSlot", kGreen), 231 * 10);
+
+    // New settings on the running shell load the new logo, not the cached one.
+    UiSettingsModel red = shell->state().uiSettings();
+    red.logoImage = QString::fromLatin1(pngOf(QSize(84, 42), kRed).toBase64());
+    shell->_onChangeUiSettings(red);
+    ASSERT_TRUE(portaltest::waitUntil([&] { return shownIn("logoSlot", kRed) > 84 * 30; }));
+    EXPECT_EQ(shownIn("logoSlot", kGreen), 0);
+}
+
+TEST_F(Retheming, ALogoThatCannotBeReadLeavesTheSlotEmpty)
+{
+    portaltest::LogCapture log(10);
+    writeLogo("brand.png", "neither an image nor an SVG document");
+    startRun();
+    EXPECT_FALSE(item("logoImage").isVisible());
+    EXPECT_FALSE(item("logoAsset").isVisible());
+    EXPECT_FALSE(item("logoPlaceholder").isVisible());
+    // Logged once for the run, not at every redraw.
+    EXPECT_EQ(log.count("[Logo] Cannot get logo: "), 1);
+    EXPECT_EQ(shell->state().appName(), "Halvex Kiosk");
 }
 
 } // namespace
