@@ -2,6 +2,8 @@
 
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/ClientUpgraderManager.h"
+#include "QtClient/FilesetContainer.h"
+#include "QtClient/FilesetSyncProcessor.h"
 #include "QtClient/InventorySources.h"
 #include "QtClient/PolicyManager.h"
 #include "QtClient/PrefManager.h"
@@ -93,7 +95,13 @@ ServerConnection::ServerConnection(QObject* parent)
     , routing_(std::make_unique<client::RequestRouting>())
     , connector_(this)
     , upgraderManager_(std::make_unique<ClientUpgraderManager>())
+    , filesetSyncProcessor_(std::make_unique<FilesetSyncProcessor>())
 {
+    FilesetSyncProcessor::initTempStorage();
+    // The revisions fetch their containers through this connection while it exists.
+    FilesetContainer::setContainerFetcher([this](uint revisionId, uint version, char fork, const QString& path) {
+        return int(downloadMacFileFork(revisionId, version, fork, path));
+    });
     register_gpb_server_meta_types();
     policyManager_ = new PolicyManager(this);
     provideInventoryAnswers();
@@ -103,7 +111,17 @@ ServerConnection::ServerConnection(QObject* parent)
     onPrefsChanged(prefs);
 }
 
-ServerConnection::~ServerConnection() = default;
+ServerConnection::~ServerConnection()
+{
+    FilesetContainer::setHttpsSyncProcessor(nullptr);
+    FilesetContainer::setContainerFetcher(nullptr);
+}
+
+void ServerConnection::setFeatureFlags(const gpb_server::FeatureFlags& flags)
+{
+    featureFlags_ = flags;
+    FilesetContainer::setHttpsSyncProcessor(flags.is_http_filesets_enabled() ? filesetSyncProcessor_.get() : nullptr);
+}
 
 void ServerConnection::onPrefsChanged(PrefManager* prefs)
 {
@@ -126,6 +144,7 @@ void ServerConnection::initServer(bool imagingMode, int lastModelVersion, msg::M
     restrictionsNeeded_ = true;
     archived_ = false;
     messagingController_ = controller;
+    filesetSyncProcessor_->init(controller);
     // Cached: nothing has run yet at start.
     blocked_ = policyManager_->executeBlockerScript(false);
 }

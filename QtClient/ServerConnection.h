@@ -47,10 +47,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class ClientUpgraderManager;
+class FilesetSyncProcessor;
 class PolicyManager;
 class DravikReply;
 class serverReply;
@@ -181,6 +183,12 @@ public:
     const gpb_server::DjangoServerData& inventorySettings() const { return inventorySettings_; }
     const gpb_server::DjangoServerData& mdmSettings() const { return mdmSettings_; }
     const gpb_server::FeatureFlags& featureFlags() const { return featureFlags_; }
+    // Takes the server's feature flags; the revisions use the HTTPS fileset storage while
+    // is_http_filesets_enabled is set.
+    void setFeatureFlags(const gpb_server::FeatureFlags& flags);
+    FilesetSyncProcessor& filesetSyncProcessor() { return *filesetSyncProcessor_; }
+    // Per revision: how often the HTTPS storage had no metadata yet; gone after an HTTP success.
+    const std::map<quint32, quint32>& httpMetadataMisses() const { return httpMetadataMisses_; }
     bool allowUserDataCollection() const { return allowUserDataCollection_; }
     qint32 lastModelVersion() const { return lastModelVersion_; }
     bool imagingMode() const { return imagingMode_; }
@@ -274,6 +282,11 @@ private:
     // The HTTP-fileset path: properties from the containers on disk; throws when one is missing
     // or unreadable.
     bool getPropertiesFromContainers(gpb_server::FilesetPropertiesList& list);
+    // The HTTPS storage's attempt at a prepared list: a final result, or nothing to go on over
+    // the relay protocol.
+    std::optional<int> downloadFilesetFilesViaHttp(quint32 revisionId, quint32 version,
+                                                   const std::vector<ServerWorkItemNetwork>& items,
+                                                   const FileMap& files);
 
     bool lastAllowed_ = false;
     bool imagingMode_ = false;
@@ -283,6 +296,8 @@ private:
     client::Connector connector_;
     msg::MessagingControllerBase* messagingController_ = nullptr;
     std::unique_ptr<ClientUpgraderManager> upgraderManager_;
+    std::unique_ptr<FilesetSyncProcessor> filesetSyncProcessor_;
+    std::map<quint32, quint32> httpMetadataMisses_;
 
     // State of the check-in operations.
     std::vector<FilterMatch> filterMatches_;

@@ -181,7 +181,7 @@ int ServerConnection::sendTickle()
     const gpb_server::FeatureFlags& flags = reply.has_feature_flags() ? reply.feature_flags()
                                                                       : gpb_server::FeatureFlags::default_instance();
     if (!MessageDifferencer::Equals(flags, featureFlags_))
-        featureFlags_ = flags;
+        setFeatureFlags(flags);
     ensureUpgraderInstalled(reply);
     handleUpgradeScheduling(reply);
     return 0;
@@ -253,7 +253,8 @@ void ServerConnection::resetStateForTests()
     filterMatches_.clear();
     inventorySettings_ = gpb_server::DjangoServerData();
     mdmSettings_ = gpb_server::DjangoServerData();
-    featureFlags_ = gpb_server::FeatureFlags();
+    setFeatureFlags(gpb_server::FeatureFlags());
+    httpMetadataMisses_.clear();
     allowUserDataCollection_ = true;
     imagingServerPort_ = 0;
     failedStatuses_.clear();

@@ -21,12 +21,16 @@
 #include "core/transport/DravikRequestCodes.h"
 #include "core/transport/SslSocket.h"
 
+#include "QtClient/FilesetSyncProcessor.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <unistd.h>
 
 namespace HX {
@@ -147,6 +151,17 @@ short ServerConnection::fileOnDravik(quint32 id, char extension, quint32 version
 
 bool ServerConnection::filesetOnDravik(quint32 revisionId, quint32 version, short& result)
 {
+    if (featureFlags_.is_http_filesets_enabled()) {
+        try {
+            const bool found = filesetSyncProcessor_->filesetFoundOnStorageService(revisionId, version);
+            result = found ? 0 : -1;
+            return found;
+        } catch (const std::exception& e) {
+            LOG_INFO("[%1] Failed check HTTP fileset files content presence for filesetId %2, falling back to the old "
+                     "way. (%3)",
+                     "filesetOnDravik", revisionId, QString::fromUtf8(e.what()));
+        }
+    }
     result = fileOnDravik(revisionId, 'F', version);
     return result == 0;
 }
@@ -316,16 +331,60 @@ int ServerConnection::downloadSubsetofFilesetFiles(quint32 revisionId, quint32 v
 
 // ---- a prepared list, with retries ----
 
+std::optional<int> ServerConnection::downloadFilesetFilesViaHttp(quint32 revisionId, quint32 version,
+                                                                 const std::vector<ServerWorkItemNetwork>& items,
+                                                                 const FileMap& files)
+{
+    std::set<uint64_t> ids;
+    FilesetSyncProcessor::ExpectedSizes expected;
+    for (const ServerWorkItemNetwork& item : items) {
+        ids.insert(item.fileNum);
+        const auto file = files.find(item.fileNum);
+        if (file != files.end() && file->second) {
+            expected[item.fileNum] = {static_cast<uint64_t>(std::max<std::int64_t>(file->second->dataForkSize, 0)),
+                                      static_cast<uint64_t>(std::max<std::int64_t>(file->second->resourceForkSize, 0))};
+        }
+    }
+    try {
+        const int result = filesetSyncProcessor_->processFilesetFiles(revisionId, version, ids, expected);
+        if (result == 0) {
+            httpMetadataMisses_.erase(revisionId);
+            LOG_INFO("[%1] Successfully downloaded all the files using HTTP filesets for filesetID %2",
+                     "downloadFilesetFiles", revisionId);
+            return 0;
+        }
+        if (result == 3) {
+            const quint32 before = httpMetadataMisses_[revisionId]++;
+            if (before > 2) {
+                LOG_INFO("[%1] Failed to fetch fileset metadata for HTTP download for filesetID %2, falling back to "
+                         "the old way",
+                         "downloadFilesetFiles", revisionId);
+                return std::nullopt;
+            }
+            LOG_INFO("[%1] The fileset metadata is not available yet via HTTP for filesetID %2, trying later",
+                     "downloadFilesetFiles", revisionId);
+            return kFSManifestNetworkError;
+        }
+    } catch (const std::exception& e) {
+        LOG_INFO("[%1] Failed download HTTP fileset files for filesetId %2, falling back to the old way. (%3)",
+                 "downloadFilesetFiles", revisionId, QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
 int ServerConnection::downloadFilesetFiles(quint32 revisionId, const std::vector<ServerWorkItemNetwork>& items,
                                            const FileMap& files, quint64 totalBytes, quint64 bytesToDownload,
                                            quint32 version)
 {
-    Q_UNUSED(version);
     if (files.empty())
         return 0;
+    const bool http = featureFlags_.is_http_filesets_enabled();
     qint64 needed = 0;
     for (const ServerWorkItemNetwork& item : items)
         needed += item.fileSize;
+    // The HTTPS path keeps a downloaded range and its unpacked files at once.
+    if (http)
+        needed *= 2;
     qint64 margin;
     {
         QMutexLocker lock(&PrefManager::configLock());
@@ -337,6 +396,12 @@ int ServerConnection::downloadFilesetFiles(quint32 revisionId, const std::vector
                  "Space Margin %4",
                  revisionId, needed, freeSpace, margin);
         return kFSDiskFull;
+    }
+
+    if (http) {
+        const std::optional<int> viaHttp = downloadFilesetFilesViaHttp(revisionId, version, items, files);
+        if (viaHttp)
+            return *viaHttp;
     }
 
     std::vector<ServerWorkItemNetwork> work = items;

@@ -7,13 +7,18 @@
 #include "QtClient/Catalog.h"
 #include "QtClient/File.h"
 #include "QtClient/FilesetContainer.h"
+#include "QtClient/FilesetSyncProcessor.h"
 #include "QtClient/PathTool.h"
 
 #include "core/foundation/DataFilePaths.h"
 #include "core/foundation/SafeFile.h"
+#include "core/messaging/MessagingNames.h"
+#include "core/transport/GPBUtilities.h"
 #include "core/platform/ResourceFork.h"
 #include "core/relay/ServerWorkItemNetwork.h"
 #include "core/transport/DravikRequestCodes.h"
+
+#include "support/RecordingMessagingController.h"
 
 #include <QProcess>
 
@@ -26,6 +31,32 @@
 namespace {
 
 using namespace downloadtest;
+
+// The HTTPS storage's metadata over the bus: every revision answered with `status`; any other
+// request fails as a lost bus does. With `broken` the metadata request fails too.
+class StorageMetadataBus : public hxtest::RecordingMessagingController {
+public:
+    gpb_https_filesets::Status status = gpb_https_filesets::Queued;
+    bool broken = false;
+    int metadataRequests = 0;
+
+    msg::Message request(const msg::Message& message, const std::chrono::milliseconds&, const msg::Headers&) override
+    {
+        if (broken || message.subject() != QByteArray(msg::kTopicHttpsFilesetMetadataRequest))
+            throw std::runtime_error("bus down");
+        ++metadataRequests;
+        gpb_https_filesets::RevisionMetadataRequest request;
+        request.ParseFromArray(message.payload().constData(), int(message.payload().size()));
+        gpb_https_filesets::RevisionMetadataList list;
+        for (const auto& item : request.items()) {
+            auto* answer = list.add_items();
+            answer->set_revision_id(item.revision_id());
+            answer->set_fileset_version(item.version());
+            answer->set_status(status);
+        }
+        return msg::Message("reply", HX::GPBUtilities::convertToByteArray(list));
+    }
+};
 
 struct Item {
     quint32 fileNum;
@@ -315,6 +346,95 @@ TEST_F(FilesetFileDownloadPeer, TheRelayProgramServesTheRevision)
     expectPassiveCopies();
     EXPECT_TRUE(m_sleeps.empty());
     EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
+}
+
+// ---- HTTPS fileset storage on, the relay protocol as the fallback ----
+
+class HttpFilesetsDownloadPeer : public FilesetFileDownloadPeer {
+protected:
+    void start()
+    {
+        m_revision = addRevision();
+        m_server = startPeer(QStringLiteral("server"), behaviour());
+        ASSERT_TRUE(m_server->started());
+        configure(m_server->port(), {});
+        m_connection->setUserId(ucgid_t(0x0000000300000004ULL));
+        m_connection->initServer(false, 0, &m_bus);
+        gpb_server::FeatureFlags flags;
+        flags.set_is_http_filesets_enabled(true);
+        m_connection->setFeatureFlags(flags);
+    }
+
+    StorageMetadataBus m_bus;
+    QSharedPointer<HX::FilesetContainer> m_revision;
+    std::unique_ptr<hxtest::Peer> m_server;
+};
+
+TEST_F(HttpFilesetsDownloadPeer, MetadataNotReadyIsRetriedLaterThreeTimesThenTheRelayServes)
+{
+    start();
+    for (int call = 1; call <= 3; ++call) {
+        EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), -32) << "call " << call;
+        EXPECT_EQ(m_connection->httpMetadataMisses().at(kRevision), quint32(call));
+    }
+    EXPECT_TRUE(ofCode(requests(*m_server), "dLAF").isEmpty()) << "nothing asked of the relay while waiting";
+    EXPECT_TRUE(ofCode(requests(*m_server), "gFIN").isEmpty()) << "the storage answered the presence check";
+
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    EXPECT_EQ(ofCode(requests(*m_server), "dLAF").size(), 1);
+    EXPECT_GE(m_bus.metadataRequests, 4);
+}
+
+TEST_F(HttpFilesetsDownloadPeer, ABusFailureFallsBackToTheRelayForPresenceAndFiles)
+{
+    start();
+    m_bus.broken = true;
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    EXPECT_EQ(ofCode(requests(*m_server), "gFIN").size(), 1);
+    EXPECT_EQ(ofCode(requests(*m_server), "dLAF").size(), 1);
+    EXPECT_TRUE(m_connection->httpMetadataMisses().empty());
+}
+
+TEST_F(HttpFilesetsDownloadPeer, ARevisionTheStorageLacksIsNotFetched)
+{
+    start();
+    m_bus.status = gpb_https_filesets::NotFound;
+    short result = 0;
+    EXPECT_FALSE(m_connection->filesetOnDravik(kRevision, kVersion, result));
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_TRUE(ofCode(requests(*m_server), "gFIN").isEmpty());
+    EXPECT_TRUE(ofCode(requests(*m_server), "dLAF").isEmpty());
+}
+
+TEST_F(HttpFilesetsDownloadPeer, SwitchingTheFlagOffLeavesTheStorageAlone)
+{
+    start();
+    m_connection->setFeatureFlags(gpb_server::FeatureFlags());
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(m_bus.metadataRequests, 0);
+    EXPECT_EQ(ofCode(requests(*m_server), "gFIN").size(), 1);
+}
+
+// ---- the revision's container through the connection ----
+
+TEST_F(FilesetFileDownloadPeer, ARevisionFetchesItsContainerThroughTheConnectionWhileItExists)
+{
+    const auto revision = addRevision();
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+
+    QFile::remove(revision->containerPath());
+    EXPECT_EQ(revision->downloadFilesetContainer(), 0);
+    EXPECT_TRUE(readAll(revision->containerPath()) == QByteArray("container"));
+
+    QFile::remove(revision->containerPath());
+    m_connection.reset();
+    EXPECT_EQ(revision->downloadFilesetContainer(), 13) << "no connection, nothing to fetch with";
+    EXPECT_FALSE(QFileInfo::exists(revision->containerPath()));
 }
 
 } // namespace
