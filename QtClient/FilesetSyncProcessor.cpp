@@ -82,7 +82,9 @@ void FilesetSyncProcessor::initTempStorage()
     QDir folder = tempDataFolder();
     if (folder.exists() && !folder.removeRecursively())
         LOG_WARN("[FilesetSyncProcessor::%1] Unable to empty %2", "initTempStorage", folder.path());
-    if (!QDir().mkpath(folder.path()))
+    // The daemon runs with a creation mask of 0: the folder is the daemon's alone.
+    if (!QDir().mkpath(folder.path())
+        || !QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         LOG_FATAL("[FilesetSyncProcessor::%1] Unable to create %2", "initTempStorage", folder.path());
 }
 
