@@ -8,6 +8,7 @@
 #include "QtClient/MessagingThread.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/PersonalRecoveryKeyManager.h"
+#include "QtClient/PolicyManager.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
@@ -22,6 +23,7 @@
 #include "core/http/HXDidadRestClient.h"
 #include "core/http/VPPRestClient.h"
 #include "core/services/FileVault.h"
+#include "core/services/Policy.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/inventory/LoggedOnUsers.h"
@@ -64,12 +66,33 @@ MainController::MainController()
     connect(&m_processingTimer, &QTimer::timeout, this, &MainController::handleProcessing);
     connect(Catalog::instance()->serverConnection(), &ServerConnection::mdmSettingsChanged, this,
             &MainController::mdmSettingsChanged);
+    installCatalogHooks();
     LoggedOnUsers::guiLoginsChanged();
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainController::beforeAppExits);
 }
 
-MainController::~MainController() = default;
+MainController::~MainController()
+{
+    if (Catalog* catalog = Catalog::instanceIfCreated())
+        catalog->rebootHook = nullptr;
+}
+
+void MainController::installCatalogHooks()
+{
+    // The catalog reaches the policy manager, which the server connection owns, and the restart
+    // through these.
+    Catalog* catalog = Catalog::instance();
+    catalog->newPolicyHook = [](const QVariantList& payloads) {
+        if (PolicyManager* policies = Catalog::instance()->serverConnection()->policyManager())
+            policies->newPolicy(Policy::fromVariant(payloads));
+    };
+    catalog->blockerScriptHook = [](bool force) {
+        PolicyManager* policies = Catalog::instance()->serverConnection()->policyManager();
+        return policies ? policies->executeBlockerScript(force) : false;
+    };
+    catalog->rebootHook = [this](bool authenticationRequired) { return rebootNow(authenticationRequired); };
+}
 
 int MainController::userNotificationCleanupPeriod()
 {

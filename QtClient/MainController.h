@@ -100,6 +100,7 @@ public Q_SLOTS:
     void mdmSettingsChanged(const gpb_server::DjangoServerData& settings);
 
 private:
+    void installCatalogHooks();
     bool m_rebootFailureForTests = false;
     bool m_fullRebootPathForTests = false;
     std::chrono::milliseconds m_rebootPause{3000};

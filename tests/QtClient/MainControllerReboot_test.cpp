@@ -7,6 +7,7 @@
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/MainController.h"
+#include "QtClient/PolicyManager.h"
 #include "QtClient/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -15,6 +16,7 @@
 #include "core/http/HXDidadRestClient.h"
 #include "core/http/VPPRestClient.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,27 @@ TEST_F(MainControllerReboot, UnderTheTestSwitchOnlyTheSignalComes)
     EXPECT_FALSE(m_controller.rebootNow(false));
     EXPECT_EQ(reboot.count(), 2);
     EXPECT_TRUE(m_launcher.calls().isEmpty());
+}
+
+TEST_F(MainControllerReboot, TheCatalogReachesThePolicyManagerAndTheRestartThroughTheController)
+{
+    HX::Catalog* catalog = HX::Catalog::instance();
+    ASSERT_TRUE(catalog->newPolicyHook && catalog->blockerScriptHook && catalog->rebootHook);
+    QDir().mkpath(PolicyManager::policyFolder());
+    m_launcher.setDefaultResult(FakeProcessLauncher::exited({}, 3));
+    const QVariantMap blocker{{"bundle_id", "com.halvex.policy.blocker_script"},
+                              {"fsId", 4},
+                              {"script", "#!/bin/sh\nexit 3\n"},
+                              {"scriptExtension", "sh"}};
+    catalog->newPolicyHook({blocker});
+    EXPECT_TRUE(catalog->blockerScriptHook(true));
+    catalog->newPolicyHook({});
+    EXPECT_FALSE(catalog->blockerScriptHook(true));
+
+    m_controller.setFullRebootPathForTests(false);
+    QSignalSpy reboot(&m_controller, &HX::MainController::qa_rebootNow);
+    EXPECT_TRUE(catalog->rebootHook(false));
+    EXPECT_EQ(reboot.count(), 1);
 }
 
 TEST(MainControllerSettings, ALocalhostWebServiceMeansTheConfiguredServer)
