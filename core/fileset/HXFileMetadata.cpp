@@ -1,5 +1,7 @@
 #include "core/fileset/HXFileMetadata.h"
 
+#include "core/fileset/SecurityDescriptorAccess.h"
+
 #include "core/foundation/Logger.h"
 #include "core/platform/FileAttributes.h"
 
@@ -157,4 +159,29 @@ bool HXFileMetadata::setCreatorAndTypeCode(uint32_t creator, uint32_t type, cons
     qToBigEndian<quint32>(type, info.data());
     qToBigEndian<quint32>(creator, info.data() + 4);
     return attributes.setFinderInfo(path, info);
+}
+
+const HX::SecurityDescriptor& HXFileMetadata::getSecurityDescriptor()
+{
+    if (!securityDescriptorRead) {
+        readBasicData();
+        securityDescriptor = HX::readSecurityDescriptor(path, isDirectory, ownerUid, ownerGid);
+        securityDescriptorRead = true;
+    }
+    return securityDescriptor;
+}
+
+bool HXFileMetadata::setSecurityDescriptor(const HX::SecurityDescriptor& descriptor)
+{
+    readBasicData();
+    if (!HX::applySecurityDescriptor(path, isDirectory, descriptor))
+        return false;
+    securityDescriptor = descriptor;
+    securityDescriptorRead = true;
+    return true;
+}
+
+bool HXFileMetadata::setSecurityDescriptor(const QByteArray& descriptor)
+{
+    return setSecurityDescriptor(HX::SecurityDescriptor(descriptor));
 }

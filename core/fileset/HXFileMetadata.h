@@ -4,6 +4,9 @@
 // Two static operations write flags and HFS codes to a path. Everything goes through the
 // installed file-attributes layer. Not thread-safe; one object belongs to one thread.
 
+#include "core/foundation/records/SecurityDescriptor.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -40,6 +43,14 @@ public:
     // True when the codes were stored.
     static bool setCreatorAndTypeCode(uint32_t creator, uint32_t type, const QString& path);
 
+    // The path's extended access list as a descriptor (owner and group from the basic data),
+    // read on the first call and kept.
+    const HX::SecurityDescriptor& getSecurityDescriptor();
+    // Replaces the path's extended access list; true when it was written, and then the kept
+    // descriptor is the one given. The bytes form parses them first.
+    bool setSecurityDescriptor(const HX::SecurityDescriptor& descriptor);
+    bool setSecurityDescriptor(const QByteArray& descriptor);
+
     QString path;
     bool exists = false;
     bool isDirectory = false;
@@ -59,4 +70,6 @@ public:
     bool basicRead = false;
     bool extendedRead = false;
     bool symLinkRead = false;
+    HX::SecurityDescriptor securityDescriptor;
+    bool securityDescriptorRead = false;
 };

@@ -1,7 +1,12 @@
 #include "core/fileset/SecurityDescriptorAccess.h"
+#include "core/fileset/HXFileMetadata.h"
 #include "support/FakeAccountDatabase.h"
 #include "support/FakeExtendedAccessList.h"
 #include "support/FakeMembership.h"
+#include "support/TestRoot.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <cerrno>
 
@@ -222,6 +227,38 @@ TEST_F(SecurityDescriptorAccessTest, Failures)
     descriptor.entries[0].words[HXACE::UserId] = 501;
     descriptor.entries[0].words[HXACE::Tag] = 9;
     EXPECT_FALSE(HX::applySecurityDescriptor(file, false, descriptor));
+}
+
+TEST_F(SecurityDescriptorAccessTest, MetadataReadsOnceAndKeepsWhatItWrote)
+{
+    const QString real = hxtest::tempPath(QStringLiteral("item.txt"));
+    const QString realFolder = hxtest::tempPath(QStringLiteral("item"));
+    QFile created(real);
+    ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+    created.close();
+    ASSERT_TRUE(QDir().mkpath(realFolder));
+    acl.lists.insert(real, {{AccessListEntry::Allow, uuid('j'), 2, 0}});
+
+    HXFileMetadata metadata(real);
+    const HX::SecurityDescriptor first = metadata.getSecurityDescriptor();
+    ASSERT_EQ(first.entries.size(), 1);
+    // Kept: a change on disk is not seen by the same object.
+    acl.lists.remove(real);
+    EXPECT_EQ(metadata.getSecurityDescriptor().entries.size(), 1);
+    EXPECT_TRUE(HXFileMetadata(real).getSecurityDescriptor().isEmpty());
+
+    // The bytes form applies what the descriptor says, to a folder as a folder.
+    HXFileMetadata onFolder(realFolder);
+    ASSERT_TRUE(onFolder.setSecurityDescriptor(first.toByteArray()));
+    ASSERT_EQ(acl.lists.value(realFolder).size(), 1);
+    EXPECT_EQ(acl.lists.value(realFolder).at(0).qualifier, uuid('j'));
+    EXPECT_EQ(onFolder.getSecurityDescriptor().entries.size(), 1);
+
+    // A descriptor that cannot be written leaves the kept one as it was.
+    HX::SecurityDescriptor bad = first;
+    bad.entries[0].words[HXACE::CapturedOnLinux] = 1;
+    EXPECT_FALSE(onFolder.setSecurityDescriptor(bad));
+    EXPECT_EQ(onFolder.getSecurityDescriptor().entries.at(0).words[HXACE::CapturedOnLinux], 0u);
 }
 
 } // namespace
