@@ -91,8 +91,8 @@ QString fromUtf16BigEndian(const QByteArray& bytes)
 // The resource fork is a file beside its item on this platform: it moves with the item.
 void moveForkAlong(const QString& source, const QString& target)
 {
-    const QString targetFork = ResourceFork::forkPath(target);
-    const QString sourceFork = ResourceFork::forkPath(source);
+    const QString targetFork = ResourceFork::resourceForkPathForFile(target);
+    const QString sourceFork = ResourceFork::resourceForkPathForFile(source);
     if (existsNoFollow(sourceFork))
         FileSystem::moveFileAndOverwrite(sourceFork, targetFork);
     else if (existsNoFollow(targetFork))
@@ -193,8 +193,8 @@ bool copyItem(const QString& source, const QString& destination)
     }
     if (!copyRegularFile(source, destination))
         return false;
-    const QString fork = ResourceFork::forkPath(source);
-    if (existsNoFollow(fork) && !copyRegularFile(fork, ResourceFork::forkPath(destination))) {
+    const QString fork = ResourceFork::resourceForkPathForFile(source);
+    if (existsNoFollow(fork) && !copyRegularFile(fork, ResourceFork::resourceForkPathForFile(destination))) {
         ::unlink(local(destination).constData());
         return false;
     }
@@ -398,8 +398,8 @@ int File::makeFilePassive()
     const QString passivePath = PathTool::getPassivePathForFile(fileID);
     if (existsNoFollow(passivePath)) {
         const bool removed = FileSystem::deleteFileAtPath(targetPath);
-        if (removed && existsNoFollow(ResourceFork::forkPath(targetPath)))
-            FileSystem::deleteFileAtPath(ResourceFork::forkPath(targetPath));
+        if (removed && existsNoFollow(ResourceFork::resourceForkPathForFile(targetPath)))
+            FileSystem::deleteFileAtPath(ResourceFork::resourceForkPathForFile(targetPath));
         return removed ? 0 : -1;
     }
     if (!PathTool::unlockSourcePathThenMoveToTargetPath(targetPath, passivePath))
@@ -428,8 +428,8 @@ bool File::deletePassiveFile()
         return false;
     LOG_DEBUG("Deleting Passive File at %1", passivePath);
     const bool removed = FileSystem::deleteFileAtPath(passivePath);
-    if (removed && existsNoFollow(ResourceFork::forkPath(passivePath)))
-        FileSystem::deleteFileAtPath(ResourceFork::forkPath(passivePath));
+    if (removed && existsNoFollow(ResourceFork::resourceForkPathForFile(passivePath)))
+        FileSystem::deleteFileAtPath(ResourceFork::resourceForkPathForFile(passivePath));
     return removed;
 }
 
@@ -445,8 +445,8 @@ int File::deleteActiveFile()
         allUsers->deleteFileFromAllUsers(targetPath, false);
     if (!FileSystem::deleteFileAtPath(targetPath))
         return -1;
-    if (existsNoFollow(ResourceFork::forkPath(targetPath)))
-        FileSystem::deleteFileAtPath(ResourceFork::forkPath(targetPath));
+    if (existsNoFollow(ResourceFork::resourceForkPathForFile(targetPath)))
+        FileSystem::deleteFileAtPath(ResourceFork::resourceForkPathForFile(targetPath));
     return 0;
 }
 
@@ -457,10 +457,10 @@ bool File::makeHardLink()
         LOG_WARN("make link: file already exists but can't be removed!");
         return false;
     }
-    const QString passiveFork = ResourceFork::forkPath(passivePath);
+    const QString passiveFork = ResourceFork::resourceForkPathForFile(passivePath);
     if (existsNoFollow(passiveFork))
         FileSystem::deleteFileAtPath(passiveFork);
-    const QString targetFork = ResourceFork::forkPath(targetPath);
+    const QString targetFork = ResourceFork::resourceForkPathForFile(targetPath);
     const bool hasFork = existsNoFollow(targetFork);
     if (::link(local(targetPath).constData(), local(passivePath).constData()) == 0
         && (!hasFork || ::link(local(targetFork).constData(), local(passiveFork).constData()) == 0))

@@ -198,7 +198,7 @@ void FileDownload::Attempt::readData()
 
 bool FileDownload::Attempt::placeData(const QString& temporary)
 {
-    const QString destination = request_.extension == 'R' ? HX::ResourceFork::forkPath(request_.targetFilePath)
+    const QString destination = request_.extension == 'R' ? HX::ResourceFork::resourceForkPathForFile(request_.targetFilePath)
                                                           : request_.targetFilePath;
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) != 0) {
         LOG_WARN("Could not write to file %1, error: %2", destination, qt_error_string(errno));

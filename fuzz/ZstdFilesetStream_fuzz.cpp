@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 1; i <= files; ++i) {
         const QString out = folder + QStringLiteral("/out%1").arg(i);
         QFile::remove(out);
-        QFile::remove(HX::ResourceFork::forkPath(out));
-        outputs << out << HX::ResourceFork::forkPath(out);
+        QFile::remove(HX::ResourceFork::resourceForkPathForFile(out));
+        outputs << out << HX::ResourceFork::resourceForkPathForFile(out);
     }
     ZstdFilesetExtractor extractor(QFile::encodeName(stream).toStdString(), index);
     bool failed = false;

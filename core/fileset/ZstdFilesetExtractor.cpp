@@ -33,7 +33,7 @@ void ZstdFilesetExtractor::extractAll(const PathForEntry& pathFor, const LimitFo
         if (entry.compressed_data_size() > 0)
             extract(path, entry.compressed_data_size(), limitFor ? limitFor(entry, 'D') : kNoLimit);
         if (entry.compressed_resource_size() > 0) {
-            const QString forkPath = HX::ResourceFork::forkPath(QFile::decodeName(QByteArray::fromStdString(path)));
+            const QString forkPath = HX::ResourceFork::resourceForkPathForFile(QFile::decodeName(QByteArray::fromStdString(path)));
             extract(QFile::encodeName(forkPath).toStdString(), entry.compressed_resource_size(),
                     limitFor ? limitFor(entry, 'R') : kNoLimit);
         }

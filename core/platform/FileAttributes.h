@@ -58,7 +58,7 @@ public:
     // Sets extension hidden and immutable (the kImmutableFlag of the BSD flags) together.
     virtual bool setFileManagerAttributes(const QString& path, bool extensionHidden, bool immutable) = 0;
     // 0 when the item has no resource fork (a folder never has one). Where a fork lives is
-    // ResourceFork::forkPath's to say, for every reader and writer of forks.
+    // ResourceFork::resourceForkPathForFile's to say, for every reader and writer of forks.
     virtual uint64_t resourceForkSize(const QString& path) = 0;
     // The extended access list in its stored form; empty when the item has none.
     virtual QByteArray accessList(const QString& path) = 0;

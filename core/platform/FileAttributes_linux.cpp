@@ -146,7 +146,7 @@ public:
         if (!statNoFollow(path, item) || S_ISDIR(item.stx_mode))
             return 0;
         struct statx fork {};
-        if (!statNoFollow(ResourceFork::forkPath(path), fork) || !S_ISREG(fork.stx_mode))
+        if (!statNoFollow(ResourceFork::resourceForkPathForFile(path), fork) || !S_ISREG(fork.stx_mode))
             return 0;
         return fork.stx_size;
     }

@@ -1,18 +1,19 @@
 #include "core/platform/ResourceFork.h"
 
 #include "core/foundation/CRC32.h"
+#include "core/foundation/Logger.h"
 
 #include <QFileInfo>
 
 namespace HX {
 
 ResourceFork::ResourceFork(const QString& path, QObject* parent)
-    : QFile(forkPath(path), parent)
+    : QFile(resourceForkPathForFile(path), parent)
     , ownerPath_(path)
 {
 }
 
-QString ResourceFork::forkPath(const QString& path)
+QString ResourceFork::resourceForkPathForFile(const QString& path)
 {
     if (path.isEmpty())
         return QString();
@@ -22,18 +23,23 @@ QString ResourceFork::forkPath(const QString& path)
 
 quint32 ResourceFork::crc(const QString& path)
 {
-    return getCRC32FromFileAtPath(forkPath(path));
+    QFile fork(resourceForkPathForFile(path));
+    if (!fork.open(QIODevice::ReadOnly)) {
+        LOG_INFO("ResourceFork::crc: could not open the file %1", path);
+        return 0;
+    }
+    return getCRCFromDevice(&fork);
 }
 
 qint64 ResourceFork::size(const QString& path)
 {
-    const QFileInfo info(forkPath(path));
+    const QFileInfo info(resourceForkPathForFile(path));
     return info.exists() ? info.size() : 0;
 }
 
 bool ResourceFork::removeFork(const QString& path)
 {
-    const QString fork = forkPath(path);
+    const QString fork = resourceForkPathForFile(path);
     return !QFileInfo::exists(fork) || QFile::remove(fork);
 }
 

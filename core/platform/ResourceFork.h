@@ -15,7 +15,7 @@ public:
     ResourceFork(const QString& path, QObject* parent = nullptr);
 
     // The file that holds the fork of `path`.
-    static QString forkPath(const QString& path);
+    static QString resourceForkPathForFile(const QString& path);
     // CRC-32 of the fork of `path`; 0 when it has none.
     static quint32 crc(const QString& path);
     // Size of the fork in bytes; 0 when it has none.

@@ -251,7 +251,7 @@ TEST_F(FileDownloadPeer, TheRelayProgramServesIdenticalCopies)
     EXPECT_TRUE(readAll(target) == forkD);
     // The resource fork lands in the fork and leaves the data alone.
     EXPECT_EQ(m_connection->downloadFile(request(3000, 1, 'R', target)), 0);
-    EXPECT_TRUE(readAll(HX::ResourceFork::forkPath(target)) == forkR);
+    EXPECT_TRUE(readAll(HX::ResourceFork::resourceForkPathForFile(target)) == forkR);
     EXPECT_TRUE(readAll(target) == forkD);
     EXPECT_EQ(HX::ResourceFork::crc(target), crcOf(forkR));
     EXPECT_TRUE(requests(*server).isEmpty());

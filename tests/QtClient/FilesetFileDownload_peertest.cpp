@@ -160,7 +160,7 @@ protected:
     {
         EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(1)) == m_data1);
         EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(2)) == m_data2);
-        EXPECT_TRUE(readAll(HX::ResourceFork::forkPath(HX::PathTool::getPassivePathForFile(2))) == m_resource2);
+        EXPECT_TRUE(readAll(HX::ResourceFork::resourceForkPathForFile(HX::PathTool::getPassivePathForFile(2))) == m_resource2);
         EXPECT_FALSE(QFileInfo::exists(HX::PathTool::getPassivePathForFile(2) + "R"));
     }
 
@@ -245,7 +245,7 @@ TEST_F(FilesetFileDownloadPeer, ForksFailingTheirCrcAreFetchedAgainWhole)
     configure(server->port(), {});
     EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
     EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(2)) == m_data2);
-    EXPECT_TRUE(readAll(HX::ResourceFork::forkPath(HX::PathTool::getPassivePathForFile(2))) == m_resource2);
+    EXPECT_TRUE(readAll(HX::ResourceFork::resourceForkPathForFile(HX::PathTool::getPassivePathForFile(2))) == m_resource2);
     const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
     ASSERT_EQ(dlaf.size(), 2);
     // The resource fork of the failed file goes along unchecked.

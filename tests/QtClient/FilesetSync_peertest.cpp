@@ -204,7 +204,7 @@ TEST_F(FilesetSyncPeer, WantedFilesComeInOneRangeRequestPerRun)
             continue;
         }
         EXPECT_TRUE(contents(passive) == f.data) << f.id;
-        const QString fork = HX::ResourceFork::forkPath(passive);
+        const QString fork = HX::ResourceFork::resourceForkPathForFile(passive);
         if (!f.resource.isEmpty()) {
             EXPECT_TRUE(contents(fork) == f.resource) << f.id;
         }

@@ -142,11 +142,11 @@ TEST_F(ZstdFilesetStreams, ExtractAllRestoresEveryFork)
     extractor.extractAll([&](const gpb_https_filesets::FileIndexEntry& e) { return local(outPath(e.file_id())); });
 
     EXPECT_EQ(readFile(outPath(101)), forks[0].data);
-    EXPECT_EQ(readFile(HX::ResourceFork::forkPath(outPath(101))), forks[0].resource);
+    EXPECT_EQ(readFile(HX::ResourceFork::resourceForkPathForFile(outPath(101))), forks[0].resource);
     EXPECT_EQ(readFile(outPath(102)), forks[1].data);
-    EXPECT_FALSE(QFile::exists(HX::ResourceFork::forkPath(outPath(102))));
+    EXPECT_FALSE(QFile::exists(HX::ResourceFork::resourceForkPathForFile(outPath(102))));
     EXPECT_FALSE(QFile::exists(outPath(103))) << "only the resource fork is written";
-    EXPECT_EQ(readFile(HX::ResourceFork::forkPath(outPath(103))), forks[2].resource);
+    EXPECT_EQ(readFile(HX::ResourceFork::resourceForkPathForFile(outPath(103))), forks[2].resource);
     EXPECT_EQ(HX::ResourceFork::crc(outPath(103)), quint32(::crc32(0, reinterpret_cast<const Bytef*>(forks[2].resource.constData()), 777)));
     EXPECT_FALSE(QFile::exists(outPath(104))) << "an entry without bytes makes no file here";
 

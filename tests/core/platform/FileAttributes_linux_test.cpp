@@ -124,12 +124,12 @@ TEST(FileAttributesLinux, ResourceForkIsASidecarOfItsFileOnly)
 {
     HX::FileAttributes& native = HX::nativeFileAttributes();
     const QString file = makeFile(QStringLiteral("with fork.txt"));
-    const QString forkPath = HX::ResourceFork::forkPath(file);
+    const QString forkPath = HX::ResourceFork::resourceForkPathForFile(file);
     EXPECT_NE(forkPath, file);
     EXPECT_EQ(QFileInfo(forkPath).path(), QFileInfo(file).path()) << "beside the file";
     EXPECT_TRUE(QFileInfo(forkPath).fileName().startsWith(QLatin1Char('.'))) << "hidden";
-    EXPECT_NE(HX::ResourceFork::forkPath(makeFile(QStringLiteral("other.txt"))), forkPath);
-    EXPECT_TRUE(HX::ResourceFork::forkPath(QString()).isEmpty());
+    EXPECT_NE(HX::ResourceFork::resourceForkPathForFile(makeFile(QStringLiteral("other.txt"))), forkPath);
+    EXPECT_TRUE(HX::ResourceFork::resourceForkPathForFile(QString()).isEmpty());
 
     EXPECT_EQ(native.resourceForkSize(file), 0u) << "no fork yet";
     {
@@ -142,7 +142,7 @@ TEST(FileAttributesLinux, ResourceForkIsASidecarOfItsFileOnly)
 
     const QString folder = hxtest::tempPath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    makeFile(QFileInfo(HX::ResourceFork::forkPath(folder)).fileName(), QByteArray(10, 'x'));
+    makeFile(QFileInfo(HX::ResourceFork::resourceForkPathForFile(folder)).fileName(), QByteArray(10, 'x'));
     EXPECT_EQ(native.resourceForkSize(folder), 0u) << "a folder has no fork";
 }
 
