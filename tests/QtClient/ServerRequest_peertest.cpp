@@ -585,6 +585,38 @@ QList<QJsonObject> reports(const QList<QJsonObject>& requests)
 
 } // namespace
 
+TEST_F(ServerRequestPeer, FullStatusCarriesItsSizeInTheFirstParameter)
+{
+    const QJsonObject behaviour{
+        {"replies", QJsonObject{{"fsV2", QJsonObject{{"hex", statusReply(77, 0, "66735632" /* "fsV2" */)}, {"format", "raw"}}}}},
+        {"request_types", QJsonObject{{"fsV2", "gpb_client.FilesetStatusList"}}}};
+    const auto server = startPeer(QStringLiteral("server"), behaviour);
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    m_connection->setUserId(ucgid_t(0x0000000200000011ULL));
+
+    gpb_client::FilesetStatusList list;
+    for (int revision : {5, 6}) {
+        gpb_client::FilesetStatus* status = list.add_filesetstatus();
+        status->set_fs_revision_id(revision);
+        status->set_status(3);
+    }
+    EXPECT_TRUE(m_connection->sendFullStatus(list));
+
+    QList<QJsonObject> sent;
+    for (const QJsonObject& r : recorded(*server))
+        if (r.value("code").toString() == QStringLiteral("fsV2"))
+            sent.append(r);
+    ASSERT_EQ(sent.size(), 1);
+    const int size = int(QByteArray::fromHex(sent[0].value("payload_hex").toString().toLatin1()).size());
+    EXPECT_EQ(size, int(list.ByteSizeLong()));
+    EXPECT_EQ(sent[0].value("params").toArray().at(0).toInt(), size);
+    EXPECT_EQ(sent[0].value("version_or_user_id").toInt(), 0x11);
+    const QJsonArray statuses = sent[0].value("payload_json").toObject().value("filesetStatus").toArray();
+    ASSERT_EQ(statuses.size(), 2);
+    EXPECT_EQ(statuses[1].toObject().value("fs_revision_id").toInt(), 6);
+}
+
 TEST_F(ServerRequestPeer, StatusReportGoesOutOnceAndItsReplySetsTheStanding)
 {
     const auto server = startPeer(QStringLiteral("server"), statusBehaviour(77, 0));

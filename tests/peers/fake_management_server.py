@@ -137,7 +137,7 @@ def reply_header(code, content_length, result=0, version=None, extra=(0, 0, 0, 0
 
 
 def payload_length(code, params):
-    if code == b"FSpt":
+    if code in (b"FSpt", b"ssV2", b"fsV2"):  # status reports carry their size in the first parameter
         return params[0]
     if code == b"dLAF":
         return 48 * params[0]
