@@ -217,6 +217,9 @@ public:
     using FileMap = std::map<quint32, QSharedPointer<HX::File>>;
     virtual int downloadAllFilesetFiles(quint32 revisionId);
     virtual int downloadSubsetofFilesetFiles(quint32 revisionId, quint32 version, const FileMap& files);
+    // The payload of a configuration profile from the inventory service into the passive copy of
+    // fileId: 0, -1 when it cannot be written, else the reply's HTTP status.
+    int downloadProfileFile(const QString& profileId, quint32 fileId, const QString& directoryUser);
     int downloadFilesetFiles(quint32 revisionId, const std::vector<ServerWorkItemNetwork>& items, const FileMap& files,
                              quint64 totalBytes, quint64 bytesToDownload, quint32 version);
     int _downloadFilesetFiles(quint32 revisionId, std::vector<ServerWorkItemNetwork>& items, const FileMap& files,

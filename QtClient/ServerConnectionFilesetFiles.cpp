@@ -3,6 +3,7 @@
 #include "QtClient/ServerConnection.h"
 
 #include "QtClient/Catalog.h"
+#include "QtClient/ClientFingerprint.h"
 #include "QtClient/File.h"
 #include "QtClient/FilesetContainer.h"
 #include "QtClient/PathTool.h"
@@ -10,11 +11,13 @@
 #include "QtClient/StatusServer.h"
 
 #include "core/fileset/HXFileMetadata.h"
+#include "core/foundation/SafeFile.h"
 #include "core/foundation/CRC32.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/http/InventoryClient.h"
 #include "core/platform/ProcessHelpers.h"
 #include "core/platform/ResourceFork.h"
 #include "core/transport/DravikReply.h"
@@ -289,7 +292,26 @@ int ServerConnection::downloadAllFilesetFiles(quint32 revisionId)
         return result;
     sendFilesetStatusImpl(kFSDownloading, revisionId, revision->version, 0, revision->associationId, false);
 
-    const FileMap files = revision->files;
+    FileMap files = revision->files;
+    // Files whose active copy already matches become passive copies by a link, not a download.
+    quint64 sum = 0;
+    quint64 skipped = 0;
+    std::vector<quint32> linked;
+    for (const auto& [id, file] : files) {
+        const quint64 sizes = quint64(file->dataForkSize) + quint64(file->resourceForkSize);
+        sum += sizes;
+        if (file->activeFileDataMatchesExactly() && file->makeHardLink()) {
+            linked.push_back(id);
+            skipped += sizes;
+        }
+    }
+    if (!linked.empty()) {
+        LOG_INFO("Skipped download of %1 files (%2 percent of data) for %3 because they match existing copies on "
+                 "this machine.",
+                 quint64(linked.size()), sum == 0 ? quint64(100) : skipped * 100 / sum, describe(*revision, false));
+        for (const quint32 id : linked)
+            files.erase(id);
+    }
     std::vector<ServerWorkItemNetwork> items;
     items.reserve(files.size() * 2);
     quint64 total = 0;
@@ -724,6 +746,28 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
     revision->setStatus(final, 0);
     LOG_INFO("finished downloadFileset files for %1", description);
     status = requestDone;
+    return 0;
+}
+
+// ---- the payload of a configuration profile ----
+
+int ServerConnection::downloadProfileFile(const QString& profileId, quint32 fileId, const QString& directoryUser)
+{
+    const QString fingerprint = HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint();
+    const NetworkReply reply =
+        HXSingleton<InventoryClient>::instance()->blockingDownloadMacProfile(profileId, fingerprint, directoryUser);
+    if (!reply.errorString.isEmpty()) {
+        LOG_WARN("error receiving profile id %1, status code is %2", profileId, reply.status);
+        return reply.status;
+    }
+    // Written whole or not at all, so a failed write never leaves half a profile as the passive copy.
+    const QString path = PathTool::getPassivePathForFile(fileId);
+    QString why;
+    if (!SafeFile::write(path, reply.body, 0644, &why)) {
+        LOG_WARN("failed to write %1 bytes to file %2 for profile id %3", qint64(reply.body.size()), path, profileId);
+        LOG_DEBUG("[%1] %2", "downloadProfileFile", why);
+        return -1;
+    }
     return 0;
 }
 

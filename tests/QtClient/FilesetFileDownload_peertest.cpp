@@ -23,6 +23,7 @@
 #include <QProcess>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <limits>
@@ -235,6 +236,61 @@ TEST_F(FilesetFileDownloadPeer, APartialCopyOnDiskIsResumedAndChecked)
     const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
     ASSERT_EQ(dlaf.size(), 1);
     EXPECT_EQ(itemsOf(dlaf[0])[0], (Item{1, 'D', m_data1.size() - 1, m_data1.size()}));
+}
+
+// The active copy of file 1 at its target path, and (when asked) of the empty file 3.
+void placeActiveCopies(HX::FilesetContainer& revision, const QString& folder, const QByteArray& data1, bool withEmpty)
+{
+    QDir().mkpath(QFileInfo(HX::PathTool::getPassivePathForFile(1)).path());
+    revision.files[1]->targetPath = folder + "/active1";
+    ASSERT_TRUE(HX::SafeFile::write(revision.files[1]->targetPath, data1));
+    if (withEmpty) {
+        revision.files[3]->targetPath = folder + "/active3";
+        ASSERT_TRUE(HX::SafeFile::write(revision.files[3]->targetPath, QByteArray()));
+    }
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(FilesetFileDownloadPeer, FilesMatchingTheirActiveCopyAreLinkedNotFetched)
+{
+    auto revision = addRevision();
+    placeActiveCopies(*revision, m_out, m_data1, false);
+    // File 2's active copy differs by one byte: it is fetched as usual.
+    revision->files[2]->targetPath = m_out + "/active2";
+    QByteArray almost = m_data2;
+    almost[0] = char(almost[0] ^ 1);
+    ASSERT_TRUE(HX::SafeFile::write(revision->files[2]->targetPath, almost));
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    configure(server->port(), {});
+
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    EXPECT_EQ(inodeOf(HX::PathTool::getPassivePathForFile(1)), inodeOf(revision->files[1]->targetPath));
+    EXPECT_NE(inodeOf(HX::PathTool::getPassivePathForFile(2)), inodeOf(revision->files[2]->targetPath));
+    const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
+    ASSERT_EQ(dlaf.size(), 1);
+    EXPECT_EQ(itemsOf(dlaf[0]), (std::vector<Item>{{2, 'D', 0, m_data2.size()},
+                                                   {2, 'R', 0, m_resource2.size()},
+                                                   {3, 'D', 0, 0}}));
+}
+
+TEST_F(FilesetFileDownloadPeer, ARevisionWhoseEveryFileMatchesSendsNoFileRequest)
+{
+    auto revision = addRevision();
+    revision->files.erase(2);
+    placeActiveCopies(*revision, m_out, m_data1, true);
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    configure(server->port(), {});
+
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(1)) == m_data1);
+    EXPECT_TRUE(QFileInfo::exists(HX::PathTool::getPassivePathForFile(3)));
+    EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
 }
 
 TEST_F(FilesetFileDownloadPeer, ForksFailingTheirCrcAreFetchedAgainWhole)
