@@ -24,6 +24,7 @@
 #include "core/http/VPPRestClient.h"
 #include "core/services/FileVault.h"
 #include "core/services/Policy.h"
+#include "core/services/ProfileHelper.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/inventory/LoggedOnUsers.h"
@@ -31,6 +32,7 @@
 #include "core/messaging/notifications/UserNotificationManager.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QMutexLocker>
 
 namespace HX {
@@ -47,6 +49,9 @@ QDateTime now()
 {
     return QDateTime::fromSecsSinceEpoch(unitTestCurrentTime(), Qt::UTC);
 }
+
+// FileVault is asked again at most this often while the recovery-key profile is watched.
+constexpr qint64 kFileVaultRecheckSeconds = 301;
 } // namespace
 
 MainController::MainController()
@@ -235,13 +240,32 @@ void MainController::continueVerification()
         QMutexLocker lock(&PrefManager::configLock());
         interval = prefs->fileCheckInterval;
     }
+    Catalog* catalog = Catalog::instance();
     if (m_lastFullVerification.secsTo(now()) > interval || verify) {
-        Catalog::instance()->checkAllFilesets(false, true, verify);
+        // The installed profiles are read afresh for the verification.
+        ProfileHelper::clearCache();
+        catalog->checkAllFilesets(false, true, verify);
         prefs->verifyRequested = false;
-        Catalog::instance()->sendFullStatus();
+        catalog->sendFullStatus();
         m_lastFullVerification = now();
         m_lastFileVaultCheck = now();
         Q_EMIT verifyDone();
+    } else if (LoggedOnUsers::guiLoginsChanged() && !LoggedOnUsers::loggedOnGUIUsers().isEmpty()) {
+        catalog->updateProfilesInstallType();
+        catalog->checkAllFilesets(true, false, false);
+        Q_EMIT guiLoginsChanged();
+    } else if (m_recoveryKeyProfileWatch && m_lastFileVaultCheck.secsTo(now()) >= kFileVaultRecheckSeconds) {
+        // Only whether the tool answers in time matters: FileVault then settled and the
+        // recovery-key profile can be checked again.
+        const ProcessResult result = runProcess(ProcessRequest::command(
+            QStringLiteral("/usr/bin/fdesetup"), {QStringLiteral("status"), QStringLiteral("-extended")}, 30000));
+        if (result.ended()) {
+            m_recoveryKeyProfileWatch = false;
+            catalog->updateProfilesInstallType();
+            catalog->checkAllFilesets(true, true, false);
+        } else {
+            m_lastFileVaultCheck = now();
+        }
     }
     server->sendFailedStatusUpdates();
     StatusServer::instance()->setStatusText(runningStatusString());
@@ -277,8 +301,18 @@ void MainController::onTvRolloutKeyRequested()
 {
     LOG_INFO("[TV Rollout] Getting rollout information");
     const TvRolloutInfo info = TvRolloutInfo::getRolloutInfo();
-    // The upload to "devices/internal/devices/%1/tv-rollout-info" arrives with the web-service client.
-    LOG_DEBUG("[TV Rollout] rollout status: %1", info.status);
+    const QString path = QStringLiteral("devices/internal/devices/%1/tv-rollout-info")
+                             .arg(quint64(Catalog::instance()->_userID));
+    HXDidadRestClient::instance()->post(
+        path, this,
+        [](const NetworkReply& reply) {
+            if (!reply.errorString.isEmpty())
+                LOG_FATAL("[TV Rollout] Error sending rollout response: %1\n%2", reply.errorMessage(),
+                          QString::fromUtf8(QJsonDocument::fromVariant(reply.json).toJson(QJsonDocument::Compact)));
+            else
+                LOG_INFO("[TV Rollout] Rollout response has been sent successfully");
+        },
+        info.toVariantMap());
 }
 
 void MainController::onPrkChanged()

@@ -75,6 +75,8 @@ public:
     void setRebootFailureForTests(bool fail) { m_rebootFailureForTests = fail; }
     void setFullRebootPathForTests(bool on) { m_fullRebootPathForTests = on; }
     void setRebootPauseForTests(std::chrono::milliseconds pause) { m_rebootPause = pause; }
+    void setRecoveryKeyProfileWatchForTests(bool on) { m_recoveryKeyProfileWatch = on; }
+    bool recoveryKeyProfileWatchForTests() const { return m_recoveryKeyProfileWatch; }
 
     static QString runningStatusString();
     static QString archivedStatusString();
