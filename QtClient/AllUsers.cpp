@@ -7,11 +7,14 @@
 #include "core/fileset/SecurityDescriptorAccess.h"
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessLauncher.h"
 #include "core/inventory/HardwareInfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,6 +76,38 @@ bool linkAt(const QString& target, const QString& path)
         return false;
     const bool ok = ::symlinkat(QFile::encodeName(target).constData(), fd, leaf.constData()) == 0;
     ::close(fd);
+    return ok;
+}
+
+// A move in which neither side goes through a link: renameat on parents opened without
+// following one. A locked file is unlocked for the move and locked again where it ends up.
+bool moveNoFollow(const QString& source, const QString& target)
+{
+    QByteArray fromLeaf;
+    QByteArray toLeaf;
+    const int from = FileSystem::openParentNoFollow(source, fromLeaf);
+    if (from < 0)
+        return false;
+    const int to = FileSystem::openParentNoFollow(target, toLeaf);
+    if (to < 0) {
+        ::close(from);
+        return false;
+    }
+    struct stat info {};
+    struct stat existing {};
+    bool ok = ::fstatat(from, fromLeaf.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode);
+    // A folder in the way is never replaced by a file.
+    if (ok && ::fstatat(to, toLeaf.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
+        ok = false;
+    const bool locked = ok && !S_ISLNK(info.st_mode) && FileSystem::isFilePathOnDiskLocked(source);
+    if (locked)
+        FileSystem::unlockFileAtPath(source);
+    if (ok)
+        ok = ::renameat(from, fromLeaf.constData(), to, toLeaf.constData()) == 0;
+    ::close(from);
+    ::close(to);
+    if (locked)
+        FileSystem::lockFileAtPath(ok ? target : source);
     return ok;
 }
 
@@ -218,13 +253,7 @@ bool AllUsers::copyFiletoAllUsers(File& file, bool force)
             }
         }
         LOG_DEBUG("Copying All Users file %1 to %2", source, copy);
-        // The copy replaces what is there only through folders that are not links.
-        bool copied = parentIsSafe(copy);
-        if (copied && copyExists) {
-            copied = !S_ISDIR(info.st_mode) && removeAt(copy);
-        }
-        copied = copied && File::copyPathToPath(source, copy, false);
-        if (copied && parentIsSafe(copy)) {
+        if (copyIntoHome(source, copy)) {
             HXFileMetadata::setFlags(file.osFlags, copy);
             File::setOwnership(copy, m_userIds.value(user, 0), m_groupIds.value(user, 0));
             File::setMode(copy, file.access.mode);
@@ -234,6 +263,17 @@ bool AllUsers::copyFiletoAllUsers(File& file, bool force)
         }
     }
     return true;
+}
+
+bool AllUsers::copyIntoHome(const QString& source, const QString& copy) const
+{
+    // What is there is replaced only through folders that are not links, and never a folder.
+    if (!parentIsSafe(copy))
+        return false;
+    struct stat info {};
+    if (existsAt(copy, info) && (S_ISDIR(info.st_mode) || !removeAt(copy)))
+        return false;
+    return File::copyPathToPath(source, copy, false) && parentIsSafe(copy);
 }
 
 bool AllUsers::createSymLinkForAllUsers(const QString& target, const QString& linkPath)
@@ -336,6 +376,69 @@ bool AllUsers::deleteFileFromAllUsers(const QString& path, bool unlock)
     return true;
 }
 
+bool AllUsers::deleteFolderFromAllUsersInSet(const QString& path, const QSet<QString>& folders)
+{
+    QMutexLocker lock(&m_lock);
+    if (!isAllUsersFile(path))
+        return false;
+    static const QStringList kept = {QStringLiteral("Library"), QStringLiteral("Desktop"),
+                                     QStringLiteral("Documents"), QStringLiteral("Downloads")};
+    for (const QString& user : std::as_const(m_userList)) {
+        const QString copy = userPath(path, user, false);
+        struct stat info {};
+        if (!existsAt(copy, info) || !S_ISDIR(info.st_mode) || copy.endsWith(user))
+            continue;
+        if (std::any_of(kept.begin(), kept.end(), [&](const QString& name) { return copy.endsWith(name); }))
+            continue;
+        LOG_DEBUG("About to delete Empty All Users Folder(s) at: %1", copy);
+        QSet<QString> copies;
+        for (const QString& folder : folders) {
+            if (folder.startsWith(path))
+                copies.insert(userPath(folder, user, false));
+        }
+        PathTool::removeEmptyFoldersAtPathInSet(copy, copies);
+    }
+    return true;
+}
+
+bool AllUsers::unlockSourcePathThenMoveToTargetPath(const QString& source, const QString& target)
+{
+    QMutexLocker lock(&m_lock);
+    const bool fromAllUsers = isAllUsersFile(source);
+    const bool toAllUsers = isAllUsersFile(target);
+    if (!fromAllUsers && !toAllUsers)
+        return false;
+    const auto move = [](const QString& from, const QString& to) {
+        if (moveNoFollow(from, to))
+            LOG_DEBUG("Moved file %1 to new location %2", from, to);
+        else
+            LOG_INFO("Error moving file %1 to new location %2", from, to);
+    };
+    if (fromAllUsers && toAllUsers) {
+        for (const QString& user : std::as_const(m_userList))
+            move(userPath(source, user, false), userPath(target, user, false));
+    } else if (fromAllUsers) {
+        if (!m_userList.isEmpty())
+            move(userPath(source, m_userList.first(), false), target);
+        deleteFileFromAllUsers(source, true);
+    } else {
+        bool allCopied = true;
+        for (const QString& user : std::as_const(m_userList)) {
+            const QString copy = userPath(target, user, false);
+            if (copyIntoHome(source, copy)) {
+                LOG_DEBUG("Copied file %1 to new location %2", source, copy);
+            } else {
+                LOG_INFO("Error copying file %1 to new location %2", source, copy);
+                allCopied = false;
+            }
+        }
+        // The only copy a failed user could still get stays where it was.
+        if (allCopied)
+            FileSystem::deleteFileAtPath(source);
+    }
+    return true;
+}
+
 void AllUsers::updateModeForFile(const File& file)
 {
     QMutexLocker lock(&m_lock);
@@ -387,6 +490,19 @@ bool AllUsers::deleteAllUsersDir()
     QMutexLocker lock(&m_lock);
     LOG_TRACE("About to delete %1", allUsersDir());
     return FileSystem::deletePathRecursively(allUsersDir(), false, false, false);
+}
+
+void AllUsers::setDefaultOwnershipForUserFolders()
+{
+    QMutexLocker lock(&m_lock);
+    LOG_INFO("AllUsers::setDefaultOwnershipForUserFolders(), resetting user folders to their proper owners...");
+    for (const QString& user : std::as_const(m_userList)) {
+        ProcessRequest request = ProcessRequest::command(
+            QStringLiteral("/usr/sbin/chown"),
+            {QStringLiteral("-R"), user, usersRoot() + QLatin1Char('/') + user});
+        request.detached = true;
+        runProcess(request);
+    }
 }
 
 } // namespace HX

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +37,17 @@ public:
     // False at the first user copy that did not take the descriptor.
     bool setSecurityDescriptorForPath(const QString& path, const QByteArray& descriptor);
     bool deleteFileFromAllUsers(const QString& path, bool unlock);
+    // Removes the users' copies of the revision's folders at or below path that are empty.
+    bool deleteFolderFromAllUsersInSet(const QString& path, const QSet<QString>& folders);
+    // Moves a file into, out of or within All Users; false when neither path is one.
+    bool unlockSourcePathThenMoveToTargetPath(const QString& source, const QString& target);
     void updateModeForFile(const File& file);
     void updateOSFlagsForFile(const File& file);
     void setOwnershipOfFileAtPath(const QString& path);
     QString getUserNameFromPath(const QString& path) const;
     bool deleteAllUsersDir();
+    // Gives every user's home folder back to the user (chown -R, not waited for).
+    void setDefaultOwnershipForUserFolders();
 
     // Tests only: forget the users and the repair mark.
     void resetForTests();
@@ -53,6 +60,8 @@ private:
     QString usersRoot() const;
     // The copy path of one user; with renameByHost, by-host property lists carry the host id.
     QString userPath(const QString& path, const QString& user, bool renameByHost) const;
+    // Copies source over one user's copy path; false when it could not be made safely.
+    bool copyIntoHome(const QString& source, const QString& copy) const;
 
     QStringList m_userList;
     QMap<QString, quint32> m_userIds;

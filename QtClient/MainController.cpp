@@ -1,5 +1,7 @@
 #include "QtClient/MainController.h"
 
+#include "QtClient/AllUsers.h"
+
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
 #include "QtClient/ImagingLocalServer.h"
@@ -72,6 +74,7 @@ MainController::MainController()
     connect(Catalog::instance()->serverConnection(), &ServerConnection::mdmSettingsChanged, this,
             &MainController::mdmSettingsChanged);
     installCatalogHooks();
+    HXSingleton<AllUsers>::instance()->prepareUserAttributes();
     LoggedOnUsers::guiLoginsChanged();
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainController::beforeAppExits);

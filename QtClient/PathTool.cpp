@@ -243,7 +243,7 @@ void PathTool::removeEmptyFoldersAtPathInSet(const QString& path, const QSet<QSt
         if (!sub.isSymLink())
             removeEmptyFoldersAtPathInSet(sub.absoluteFilePath(), folders);
     }
-    if (QFileInfo::exists(path) && !QDir().rmpath(path)) {
+    if (QFileInfo::exists(path) && !QDir().rmdir(path)) {
         if (wasLocked)
             FileSystem::lockFileAtPath(path);
         if (subfolders.isEmpty())

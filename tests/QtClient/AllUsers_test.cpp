@@ -2,6 +2,7 @@
 // own system root with three home folders, one of which holds a link planted by its user that
 // must never be followed.
 #include "support/DataRoot.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
 
@@ -11,6 +12,7 @@
 #include "QtClient/Folder.h"
 #include "QtClient/PathTool.h"
 
+#include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/platform/FileAttributes.h"
@@ -226,6 +228,128 @@ TEST_F(AllUsersReplication, NoUsers)
     EXPECT_TRUE(allUsers->createFolderForAllUsers(rooted(QStringLiteral("/Users/All Users/f"))));
     EXPECT_EQ(log.containing(QStringLiteral("No valid users found for All Users file")).size(), 1);
     EXPECT_EQ(log.containing(QStringLiteral("No valid users found for All Users folder")).size(), 1);
+}
+
+TEST_F(AllUsersReplication, MovingWithinAllUsersMovesEveryCopyButNeverThroughALink)
+{
+    const QString pref = QStringLiteral("/Library/Preferences/");
+    for (const char* user : {"alice", "bob"})
+        write(userCopy(QLatin1String(user), pref + QStringLiteral("old")), user);
+    write(rooted(QStringLiteral("/secret/old")), "root's");
+    hxtest::LogFile log;
+
+    EXPECT_TRUE(allUsers->unlockSourcePathThenMoveToTargetPath(
+        rooted(QStringLiteral("/Users/All Users/Library/Preferences/old")),
+        rooted(QStringLiteral("/Users/All Users/Library/Preferences/new"))));
+
+    for (const char* user : {"alice", "bob"}) {
+        EXPECT_FALSE(exists(userCopy(QLatin1String(user), pref + QStringLiteral("old"))));
+        EXPECT_EQ(readAll(userCopy(QLatin1String(user), pref + QStringLiteral("new"))), QByteArray(user));
+    }
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/secret/old"))), QByteArray("root's"));
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/secret/new"))));
+    EXPECT_EQ(log.containing(QStringLiteral("Error moving file")).size(), 1); // mallory's
+}
+
+TEST_F(AllUsersReplication, MovingOutOfAllUsersKeepsTheFirstCopyLockedAndDeletesTheOthers)
+{
+    const QString alice = userCopy(QStringLiteral("alice"), QStringLiteral("/tool.cfg"));
+    const QString bob = userCopy(QStringLiteral("bob"), QStringLiteral("/tool.cfg"));
+    write(alice, "alice's");
+    write(bob, "bob's");
+    ASSERT_TRUE(HX::FileSystem::lockFileAtPath(alice));
+    ASSERT_TRUE(HX::FileSystem::lockFileAtPath(bob));
+    const QString target = rooted(QStringLiteral("/Applications/tool.cfg"));
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Applications"))));
+
+    EXPECT_TRUE(allUsers->unlockSourcePathThenMoveToTargetPath(rooted(QStringLiteral("/Users/All Users/tool.cfg")),
+                                                               target));
+
+    EXPECT_EQ(readAll(target), QByteArray("alice's"));
+    EXPECT_TRUE(HX::FileSystem::isFilePathOnDiskLocked(target));
+    EXPECT_FALSE(exists(alice));
+    EXPECT_FALSE(exists(bob)); // locked, still deleted
+}
+
+TEST_F(AllUsersReplication, MovingIntoAllUsersCopiesToEveryUserAndKeepsTheSourceWhenACopyFailed)
+{
+    const struct {
+        const char* rest;
+        bool sourceDeleted;
+    } rows[] = {
+        {"/moved.txt", true},
+        // mallory's Preferences is a link: her copy is refused, so the source stays.
+        {"/Library/Preferences/moved.txt", false},
+    };
+    for (const char* user : {"alice", "bob"})
+        ASSERT_TRUE(QDir().mkpath(userCopy(QLatin1String(user), QStringLiteral("/Library/Preferences"))));
+    for (const auto& row : rows) {
+        const QString source = rooted(QStringLiteral("/Applications/moved.txt"));
+        write(source, "payload");
+        const QString rest = QLatin1String(row.rest);
+
+        EXPECT_TRUE(allUsers->unlockSourcePathThenMoveToTargetPath(source, rooted(QStringLiteral("/Users/All Users") + rest)));
+
+        for (const char* user : {"alice", "bob"})
+            EXPECT_EQ(readAll(userCopy(QLatin1String(user), rest)), QByteArray("payload")) << row.rest;
+        EXPECT_EQ(exists(source), !row.sourceDeleted) << row.rest;
+    }
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/secret/moved.txt"))));
+    EXPECT_EQ(readAll(userCopy(QStringLiteral("mallory"), QStringLiteral("/moved.txt"))), QByteArray("payload"));
+}
+
+TEST_F(AllUsersReplication, MovingBetweenOrdinaryPathsIsNotOurs)
+{
+    const QString source = rooted(QStringLiteral("/Applications/a"));
+    write(source, "a");
+    EXPECT_FALSE(allUsers->unlockSourcePathThenMoveToTargetPath(source, rooted(QStringLiteral("/Applications/b"))));
+    EXPECT_TRUE(exists(source));
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Applications/b"))));
+}
+
+TEST_F(AllUsersReplication, EmptyFolderCopiesOfTheRevisionAreRemovedAndNothingElse)
+{
+    const QString tools = QStringLiteral("/Library/Application Support/Tools");
+    const QString shared = rooted(QStringLiteral("/Users/All Users") + tools);
+    const QSet<QString> folders = {shared, shared + QStringLiteral("/Sub")};
+    // alice: empty but for a .DS_Store; bob: holds a file; mallory: her Library/Application
+    // Support leads to root's folder holding an empty Tools.
+    ASSERT_TRUE(QDir().mkpath(userCopy(QStringLiteral("alice"), tools + QStringLiteral("/Sub"))));
+    write(userCopy(QStringLiteral("alice"), tools + QStringLiteral("/Sub/.DS_Store")), "x");
+    write(userCopy(QStringLiteral("bob"), tools + QStringLiteral("/Sub/keep.txt")), "x");
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/secret/Tools/Sub"))));
+    ASSERT_EQ(::symlink(enc(rooted(QStringLiteral("/secret"))).constData(),
+                        enc(userCopy(QStringLiteral("mallory"), QStringLiteral("/Library/Application Support"))).constData()),
+              0);
+
+    // The users' own top folders are never removed, even when empty and named in the set.
+    ASSERT_TRUE(QDir().mkpath(userCopy(QStringLiteral("alice"), QStringLiteral("/Desktop"))));
+    EXPECT_TRUE(allUsers->deleteFolderFromAllUsersInSet(rooted(QStringLiteral("/Users/All Users/Desktop")),
+                                                        {rooted(QStringLiteral("/Users/All Users/Desktop"))}));
+    EXPECT_TRUE(exists(userCopy(QStringLiteral("alice"), QStringLiteral("/Desktop"))));
+    EXPECT_TRUE(allUsers->deleteFolderFromAllUsersInSet(shared, folders));
+
+    EXPECT_FALSE(exists(userCopy(QStringLiteral("alice"), tools)));
+    // The folder above, now empty, is not one of the revision's.
+    EXPECT_TRUE(exists(userCopy(QStringLiteral("alice"), QStringLiteral("/Library/Application Support"))));
+    EXPECT_TRUE(exists(userCopy(QStringLiteral("bob"), tools + QStringLiteral("/Sub/keep.txt"))));
+    EXPECT_TRUE(exists(rooted(QStringLiteral("/secret/Tools/Sub"))));
+    EXPECT_FALSE(allUsers->deleteFolderFromAllUsersInSet(rooted(QStringLiteral("/Library/Tools")), folders));
+}
+
+TEST_F(AllUsersReplication, DefaultOwnershipIsGivenBackToEveryUserWithoutWaiting)
+{
+    hxtest::FakeProcessLauncher launcher;
+    launcher.setDefaultResult(hxtest::FakeProcessLauncher::exited());
+    allUsers->setDefaultOwnershipForUserFolders();
+    const QList<hxtest::FakeProcessLauncher::Call> calls = launcher.calls();
+    ASSERT_EQ(calls.size(), 3);
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.program, QStringLiteral("/usr/sbin/chown"));
+        EXPECT_TRUE(call.detached);
+    }
+    EXPECT_EQ(calls.at(1).arguments,
+              (QStringList{QStringLiteral("-R"), QStringLiteral("bob"), rooted(QStringLiteral("/Users/bob"))}));
 }
 
 } // namespace

@@ -132,6 +132,13 @@ TEST(PathTool, EmptyFoldersOfTheSetAreRemoved)
     EXPECT_FALSE(QFileInfo::exists(base + "/a"));
     PathTool::removeEmptyFoldersAtPathInSet(base + "/keep", {base + "/keep", base + "/keep/sub"});
     EXPECT_TRUE(QFileInfo::exists(base + "/keep/sub")) << "a folder holding a file stays, and below it too";
+
+    // The folder above, empty once its only child went, is not in the set.
+    const QString lone = hxtest::tempPath("lone");
+    QDir().mkpath(lone + "/only");
+    PathTool::removeEmptyFoldersAtPathInSet(lone + "/only", {lone + "/only"});
+    EXPECT_FALSE(QFileInfo::exists(lone + "/only"));
+    EXPECT_TRUE(QFileInfo::exists(lone));
 }
 
 TEST(PathTool, NestedArchivesAreExtractedOnceEach)
