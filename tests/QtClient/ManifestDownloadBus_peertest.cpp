@@ -16,6 +16,7 @@
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
 #include "support/BusActor.h"
+#include "support/BusRequestFixture.h"
 #include "support/BusPeers.h"
 #include "support/LogFile.h"
 #include "support/Peer.h"
@@ -38,67 +39,7 @@ using HX::ServerConnection;
 using msg::nats::MessagingController;
 
 
-class ManifestDownloadBus : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        qputenv("PYTHONPATH", QByteArrayLiteral(HX_GPB_PYTHONPATH));
-        ASSERT_TRUE(peers.ok()) << peers.error().toStdString();
-        bus = peers.startServer(QStringLiteral("server"));
-        ASSERT_TRUE(bus) << peers.error().toStdString();
-        actor = std::make_unique<hxtest::BusActor>(hxtest::BusActor::Files{
-            hxtest::BusPeers::url(bus->port()), peers.ca().certificatePath, peers.actor().certificatePath,
-            peers.actor().keyPath, peers.device().certificatePath});
-        ASSERT_TRUE(actor->started()) << actor->error().toStdString();
-        actor->call({{"cmd", "publish-key"}});
-        MessagingController::Timings timings;
-        timings.connectTimeout = std::chrono::milliseconds(2000);
-        controller.setTimings(timings);
-        controller.addEncryptedSubject(msg::kTopicServerClientRequest);
-        auto handler = std::make_unique<msg::nats::DeviceMessageSecurityHandler>(&controller, identity);
-        msg::nats::DeviceMessageSecurityHandler* raw = handler.get();
-        controller.setClientMessageSecurityHandler(std::move(handler));
-        controller.configureClientConnection(peers.configuration({bus->port()}));
-        ASSERT_TRUE(controller.isUp());
-        ASSERT_TRUE(hxtest::processUntil([&] { return raw->hasKey(); }));
-
-        // The request path only checks that the identity has a certificate on disk; the TLS
-        // fallback trusts the test CA for the server.
-        ClientSecurity* client = HX::HXSingleton<ClientSecurity>::instance();
-        QDir().mkpath(QFileInfo(client->certificatePath()).absolutePath());
-        QFile::remove(client->certificatePath());
-        ASSERT_TRUE(QFile::copy(peers.device().certificatePath, client->certificatePath()));
-        client->securityContext()->configuration().setCaCertificates({peers.ca().certificate()});
-        HX::SocketMan::QAsetUsesSocketsInTests(true);
-        HX::client::Connector::setProbeConnectorForTests([](const QString&, quint16, bool) { return true; });
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        QFile::remove(HX::HXSingleton<ClientSecurity>::instance()->certificatePath());
-    }
-
-    void configureServer(int requestPort)
-    {
-        HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
-        {
-            QMutexLocker lock(&HX::PrefManager::configLock());
-            prefs->server = QStringLiteral("127.0.0.1");
-            prefs->primaryPort = static_cast<quint16>(requestPort - 2);
-        }
-        ASSERT_TRUE(prefs->writeConfig());
-        prefs->readConfig(true, false);
-        connection = std::make_unique<ServerConnection>(nullptr);
-        connection->initServer(false, 0, &controller);
-    }
-
-    hxtest::BusPeers peers;
-    std::unique_ptr<hxtest::Peer> bus;
-    std::unique_ptr<hxtest::BusActor> actor;
-    hxtest::BusTestSecurity identity;
-    MessagingController controller;
-    std::unique_ptr<ServerConnection> connection;
-};
+class ManifestDownloadBus : public hxtest::BusRequestFixture {};
 
 QByteArray manifestBytes()
 {
