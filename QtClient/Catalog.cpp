@@ -189,6 +189,7 @@ void Catalog::resetCatalog()
     _kioskFilesetsNotAvailable.clear();
     _SUFilesets.clear();
     _revisionsSelectedByDefault.clear();
+    _droppedInConflictRevisions.clear();
     _revisionRanks.clear();
     _reactivationRequests.clear();
     _excludedFilesets.clear();
