@@ -13,6 +13,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
 #include "core/inventory/LoggedOnUsers.h"
+#include "core/services/ProfileHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -518,8 +519,10 @@ void Catalog::checkForNewModel(bool force)
     }
     purgeUnusedSmartFilterManifests();
     bool dynamicOk = false;
-    if (matchesChanged || announced != _modelNumber)
+    if (matchesChanged || announced != _modelNumber) {
         dynamicOk = downloadDynamicUserManifestFiles();
+        ProfileHelper::clearCache();
+    }
     if (announced != _modelNumber || dynamicOk) {
         paths << manifestPathsForSmartFilters();
         if (_connected) {
