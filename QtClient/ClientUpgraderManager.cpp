@@ -159,9 +159,14 @@ void ClientUpgraderManager::ensureUpgraderInstalled(const QString& availableUpgr
     const QString path = QStringLiteral("upgrade/client/") + HX::encodedUrlPart(fingerprint)
                          + QStringLiteral("/upgrader?current_upgrader_version=")
                          + HX::encodedUrlPart(installed.isEmpty() ? QStringLiteral("0.0.0") : installed);
+    sendUpgraderInfoRequest(path, installed);
+}
+
+void ClientUpgraderManager::sendUpgraderInfoRequest(const QString& path, const QString& installedVersion)
+{
     // Delivered on this thread, and dropped when this manager goes first.
     HX::HXSingleton<InventoryClient>::instance()->get(
-        path, this, [this, installed](const NetworkReply& reply) { handleUpgraderInfoResponse(reply, installed); });
+        path, this, [this, installedVersion](const NetworkReply& reply) { handleUpgraderInfoResponse(reply, installedVersion); });
 }
 
 UpgraderInfo ClientUpgraderManager::parseUpgraderInfo(const QByteArray& body)

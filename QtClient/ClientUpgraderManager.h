@@ -80,6 +80,11 @@ public:
     // -1 when the first version orders before the second, 0 when equal, 1 after.
     static int compareVersions(const QString& a, const QString& b);
 
+protected:
+    // GET of path through the inventory client; the reply comes back on this thread to
+    // handleUpgraderInfoResponse(reply, installedVersion), or never when this manager goes first.
+    virtual void sendUpgraderInfoRequest(const QString& path, const QString& installedVersion);
+
 private:
     std::unique_ptr<DownloadManager> m_downloadManager;
     std::unique_ptr<PackageInstaller> m_packageInstaller;
