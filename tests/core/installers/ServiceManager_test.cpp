@@ -1,3 +1,4 @@
+#include "core/foundation/ProcessFlags.h"
 #include "core/installers/ServiceManager.h"
 #include "core/platform/ServiceControl.h"
 #include "support/FakeProcessLauncher.h"
@@ -107,6 +108,18 @@ TEST_F(ServiceManagerTest, FirstFailedStartEndsEachPass)
                   .size(),
               3);
     EXPECT_EQ(log.containing(QStringLiteral("before retry 2")).size(), 1);
+}
+
+TEST_F(ServiceManagerTest, ShutdownEndsThePassesEarly)
+{
+    control.script(QStringLiteral("kickstart"), kHelper, {FakeServiceControl::exited(1)});
+    control.script(QStringLiteral("load"), kHelper, {FakeServiceControl::exited(1)});
+    control.script(QStringLiteral("start"), kHelper, {FakeServiceControl::exited(1)});
+    // Pauses long enough that only the shutdown can end them.
+    ServiceManager::setPausesForTests(std::chrono::milliseconds(0), std::chrono::hours(1));
+    setShutdownRequested();
+    EXPECT_FALSE(ServiceManager({kHelper}).startServices());
+    EXPECT_EQ(control.commands().count("start " + kHelper), 1);
 }
 
 TEST_F(ServiceManagerTest, VerifyAndRestart)
