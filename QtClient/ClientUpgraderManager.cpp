@@ -72,7 +72,12 @@ QString textOf(const QJsonObject& object, const char* objectKey, const char* key
 ClientUpgraderManager::ClientUpgraderManager(QObject* parent, FileHashVerifier::FetchOperation hashFetch)
     : QObject(parent)
     , m_downloadManager(std::make_unique<DownloadManager>())
-    , m_packageInstaller(std::make_unique<PackageInstaller>(QString::fromLatin1(kManagesUpgradeOfApp), std::move(hashFetch)))
+    , m_packageInstaller(std::make_unique<PackageInstaller>(
+          QString::fromLatin1(kManagesUpgradeOfApp),
+          // Without a fetch of its own the verifier asks the server's web service.
+          [fetch = std::move(hashFetch)](const QString& application, const QString& path) {
+              return FileHashVerifier(application, fetch).verifyFileHash(path);
+          }))
     , m_retryTracker(std::make_unique<UpgradeRetryTracker>())
 {
     connect(&m_watcher, &QFutureWatcher<UpgraderInstallOutcome>::finished, this,

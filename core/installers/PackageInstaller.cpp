@@ -9,9 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-PackageInstaller::PackageInstaller(QString application, FileHashVerifier::FetchOperation hashFetch)
+PackageInstaller::PackageInstaller(QString application, HashCheck hashCheck)
     : m_application(std::move(application))
-    , m_hashFetch(std::move(hashFetch))
+    , m_hashCheck(std::move(hashCheck))
 {
 }
 
@@ -31,8 +31,7 @@ std::pair<int, int> PackageInstaller::installPackage(const QString& path, const 
         LOG_FATAL("Package file does not exist: %1", path);
         return {NotRun, -1};
     }
-    FileHashVerifier verifier(m_application, m_hashFetch);
-    if (!verifier.verifyFileHash(path)) {
+    if (!m_hashCheck || !m_hashCheck(m_application, path)) {
         LOG_FATAL("Package hash verification failed: %1", path);
         return {NotRun, -1};
     }

@@ -6,8 +6,6 @@
 // thread (up to the installer's 720 s plus the service passes); the installer's wait ends
 // early when the daemon shuts down. The object does not change after construction.
 
-#include "core/http/FileHashVerifier.h"
-
 #include <QString>
 
 #include <functional>
@@ -19,8 +17,12 @@ public:
 
     static constexpr int kInstallerTimeoutSeconds = 720;
 
-    // An empty hashFetch lets the verifier ask the server's web service.
-    PackageInstaller(QString application, FileHashVerifier::FetchOperation hashFetch = {});
+    // Whether the package file at path is among the hashes the server trusts for application.
+    // Given by the caller (the verifier lives in the network layer); without one nothing is
+    // trusted, so nothing runs.
+    using HashCheck = std::function<bool(const QString& application, const QString& path)>;
+
+    PackageInstaller(QString application, HashCheck hashCheck);
     virtual ~PackageInstaller();
 
     virtual bool isReadyToInstall(const QString& service) const;
@@ -40,5 +42,5 @@ public:
 
 private:
     const QString m_application;
-    const FileHashVerifier::FetchOperation m_hashFetch;
+    const HashCheck m_hashCheck;
 };

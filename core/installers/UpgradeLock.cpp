@@ -112,6 +112,11 @@ bool tryAcquire(const QString& path)
 
 void release(const QString& path)
 {
+    // A holder that outlived the limit may have had its lock taken over: leave the new one.
+    if (const std::optional<pid_t> holder = holderOf(path); holder && *holder != ::getpid()) {
+        LOG_WARN("Upgrade lock %1 now belongs to process %2; leaving it", path, qint64(*holder));
+        return;
+    }
     if (QFile::remove(path))
         LOG_INFO("Released upgrade lock");
     else

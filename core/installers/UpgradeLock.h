@@ -22,6 +22,7 @@ QString daemonLockPath();
 
 bool tryAcquire(const QString& path);
 bool isLockStale(const QString& path);
+// Leaves a lock that names another holder.
 void release(const QString& path);
 
 // In unit tests tryAcquire answers true without touching the file; a test that shows the real

@@ -1,3 +1,4 @@
+#include "core/http/FileHashVerifier.h"
 #include "core/installers/PackageInstaller.h"
 #include "core/installers/ServiceManager.h"
 #include "support/FakeProcessLauncher.h"
@@ -43,11 +44,14 @@ protected:
 
     PackageInstaller installer()
     {
-        return PackageInstaller(QStringLiteral("client_upgrader"), [this](const QString& platform, const QString& app) {
-            asked.append(platform + QLatin1Char('/') + app);
-            NetworkReply reply;
-            reply.json = QVariantMap{{QStringLiteral("hashes"), trusted}};
-            return reply;
+        // The product's verifier over a scripted hash list.
+        return PackageInstaller(QStringLiteral("client_upgrader"), [this](const QString& application, const QString& file) {
+            return FileHashVerifier(application, [this](const QString& platform, const QString& app) {
+                       asked.append(platform + QLatin1Char('/') + app);
+                       NetworkReply reply;
+                       reply.json = QVariantMap{{QStringLiteral("hashes"), trusted}};
+                       return reply;
+                   }).verifyFileHash(file);
         });
     }
 
@@ -151,6 +155,14 @@ TEST_F(PackageInstallerTest, OutcomesOfTheInstallerRun)
         // Once stopped, the service is always started again.
         EXPECT_TRUE(local.commands().contains("kickstart " + kService));
     }
+}
+
+TEST_F(PackageInstallerTest, WithoutAHashCheckNothingRuns)
+{
+    PackageInstaller subject(QStringLiteral("client_upgrader"), {});
+    EXPECT_EQ(subject.installPackage(path, kService, {}, {}), std::make_pair(2, -1));
+    EXPECT_EQ(installerRuns(), 0);
+    EXPECT_TRUE(services.commands().isEmpty());
 }
 
 TEST_F(PackageInstallerTest, PreparationAndBeforeRunHooks)

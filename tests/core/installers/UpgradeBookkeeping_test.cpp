@@ -167,6 +167,15 @@ TEST_F(UpgradeLockTest, LockOfAProcessThatIsGoneIsTakenOver)
     EXPECT_EQ(readBytes(path()), QByteArray::number(qint64(::getpid())));
 }
 
+TEST_F(UpgradeLockTest, ReleaseLeavesALockThatWasTakenOver)
+{
+    ASSERT_TRUE(UpgradeLock::tryAcquire(path()));
+    // Another process took the lock over meanwhile.
+    writeBytes(path(), QByteArray::number(qint64(::getppid())));
+    UpgradeLock::release(path());
+    EXPECT_TRUE(QFileInfo::exists(path()));
+}
+
 TEST_F(UpgradeLockTest, LiveHolderIsNotBrokenWithinTheLimit)
 {
     // A holder that is still running keeps its lock for the whole legal hold.
