@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +138,25 @@ TEST_F(UpgradeLockTest, TakenExclusivelyWithTheHolderRecorded)
     UpgradeLock::release(path());
     EXPECT_FALSE(QFileInfo::exists(path()));
     EXPECT_TRUE(UpgradeLock::tryAcquire(path()));
+}
+
+TEST_F(UpgradeLockTest, TwoTakersThatBothFoundNoFileCannotBothWin)
+{
+    for (int round = 0; round < 200; ++round) {
+        std::atomic<int> ready{0};
+        std::atomic<int> winners{0};
+        auto taker = [&] {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            winners += UpgradeLock::tryAcquire(path()) ? 1 : 0;
+        };
+        std::thread a(taker), b(taker);
+        a.join();
+        b.join();
+        ASSERT_EQ(winners.load(), 1) << "round " << round;
+        UpgradeLock::release(path());
+    }
 }
 
 TEST_F(UpgradeLockTest, GuardGivesBackOnlyALockItTook)
