@@ -5,7 +5,9 @@
 
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
-#include "QtClient/CustomFieldStandIn.h"
+#include "QtClient/CustomFieldScriptScanner.h"
+#include "core/inventory/CustomFieldCmdLineScanner.h"
+#include "core/inventory/CustomFieldList.h"
 #include "QtClient/FilesetContainer.h"
 #include "QtClient/HxcldCryptography.h"
 #include "QtClient/PathTool.h"
