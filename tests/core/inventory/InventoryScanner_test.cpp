@@ -257,3 +257,23 @@ TEST(InventoryScannerRuns, FailingPooledRunAnnouncesNothingNewAndKeepsTheLastRes
 }
 
 } // namespace
+
+namespace {
+
+TEST(InventoryScannerRuns, FailingMainThreadRunAnnouncesNothingNew)
+{
+    hxtest::LogFile log(FATAL);
+    MainThreadTestScanner scanner;
+    QSignalSpy spy(&scanner, &InventoryScanner::dataScanned);
+    scanner.gather = [] { return record({{"serial_number", "C02X"}}); };
+    ASSERT_TRUE(scanner.startScan());
+    scanner.gather = []() -> HXIMacOSClient { throw std::runtime_error("ioreg broke"); };
+    EXPECT_TRUE(scanner.startScan());
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_FALSE(spy.last().at(1).toBool());
+    EXPECT_EQ(scanner.lastResult().m_data.value(QStringLiteral("serial_number")), QVariant("C02X"));
+    ASSERT_EQ(log.messages().size(), 1);
+    EXPECT_TRUE(log.messages().first().contains(QStringLiteral("ioreg broke")));
+}
+
+} // namespace
