@@ -18,6 +18,7 @@
 #include "QtClient/LoginScanner.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/PrefManager.h"
+#include "QtClient/ServerConnection.h"
 #include "QtClient/SoftwareUpdateScanner.h"
 #include "QtClient/UpgraderVersionScanner.h"
 
@@ -283,6 +284,61 @@ TEST_F(InventoryManagerPeer, DataMergedWhileInFlightIsPrunedAndSentAfterTheReply
     server.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 2; }));
     EXPECT_EQ(patchBodies()[1], withDevice({{"cpu_count", 8}}));
+}
+
+TEST_F(InventoryManagerPeer, NewInventorySettingsFromTheServerConnectionLeadToAnUpdate)
+{
+    answerPatch(200, "{}");
+    mocks.cmdLine.clear();
+    mocks.script.clear();
+    mocks.install();
+    HX::HXSingleton<InventoryClient>::instance()->configure(QStringLiteral("127.0.0.1"), 1, QString(), false);
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        HX::HXSingleton<HX::PrefManager>::instance()->server = QStringLiteral("localhost");
+    }
+    auto manager = makeManager();
+    gpb_server::DjangoServerData settings;
+    settings.set_host("127.0.0.1"); // the server's own address for "here": the configured name is used
+    settings.set_server_ssl_port(server.port());
+    settings.set_shared_secret("inv-secret");
+    Q_EMIT HX::Catalog::instance()->serverConnection()->inventorySettingsChanged(settings);
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 1; }));
+    EXPECT_EQ(patchBodies()[0], withDevice(mocks.everyScanner()));
+}
+
+TEST_F(InventoryManagerPeer, TheBlockingSendAtQuitSendsOnlyWhenNothingIsInFlight)
+{
+    hxtest::ScriptedAnswer held = hxtest::ScriptedAnswer::json("PATCH", "", 200, "{}");
+    held.held = true;
+    held.times = 1;
+    server.addAnswer(held);
+    answerPatch(200, "{}");
+    mocks.cmdLine.clear();
+    mocks.script.clear();
+    mocks.install();
+    auto manager = makeManager();
+    manager->resetAndRunScanners();
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 1; }));
+    mocks.system["cpu_count"] = 8;
+    mocks.install();
+    for (InventoryScanner* scanner : manager->scanners()) {
+        if (qobject_cast<SystemInfoScanner*>(scanner))
+            scanner->startScan();
+    }
+    ASSERT_TRUE(waitFor([&] { return manager->pendingClient().contains("cpu_count"); }));
+    manager->updateClientInInventory(true);
+    EXPECT_EQ(requests("PATCH").size(), 1) << "refused while the first update waits";
+
+    // The short resend after the reply runs in real time now, so the quit send comes first.
+    InventoryManager::setTimerDivisorForTests(1);
+    server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return manager->sentClient().isEmpty(); }));
+    manager->updateClientInInventory(true);
+    ASSERT_EQ(requests("PATCH").size(), 2);
+    EXPECT_EQ(patchBodies()[1], withDevice({{"cpu_count", 8}}));
+    EXPECT_TRUE(manager->sentClient().isEmpty());
+    EXPECT_TRUE(manager->pendingClient().isEmpty());
 }
 
 // --- Failures and resends ----------------------------------------------------------------------
