@@ -10,6 +10,7 @@
 #include "QtClient/PrefManager.h"
 #include "QtClient/SoftwareUpdateScanner.h"
 
+#include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/http/InventoryClient.h"
 #include "core/inventory/SystemInfoScanner.h"
@@ -160,6 +161,40 @@ TEST_F(InventoryManagerScans, NewInventorySettingsConfigureTheClientAndStartAFul
         QSignalSpy finished(&manager, &InventoryManager::finishedRunningScanners);
         ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     }
+}
+
+TEST_F(InventoryManagerScans, ScriptVariablesOfTheInstalledFilesetsAreRequested)
+{
+    PListDocument properties;
+    auto phase = [&properties](ActivationState state, const char* argument, const char* value) {
+        gpb_client::FileToExecuteArray array;
+        gpb_client::FileToExecute* file = array.add_filestoexecute();
+        file->set_id(7);
+        file->add_arguments(argument);
+        gpb_client::EnvironmentVariable* variable = file->add_env_variables();
+        variable->set_name("V");
+        variable->set_value(value);
+        FilesetPropertyTools::setExecuteFilesForActivationState(state, properties, array);
+    };
+    phase(kActivationStateRequirements, "--a=%room%", "%Client.serial_number%");
+    phase(kActivationStateActivation, "%not a name%", "%CustomFields.dept%");
+    phase(kActivationStatePostUninstallation, "%building%", "");
+    EXPECT_EQ(InventoryManager::extractVariablesFromFilesetProperties(properties),
+              (QSet<QString>{"room", "Client.serial_number", "CustomFields.dept", "building"}));
+
+    InventoryManager manager(nullptr);
+    manager.updateInventoryValuesCache({{"serial_number", "C02XYZ"}}, false, false);
+    HX::Catalog* catalog = HX::Catalog::instance();
+    auto revision = QSharedPointer<HX::FilesetContainer>::create(catalog, 31, 1, 3, QStringLiteral("F"),
+                                                                 QStringLiteral("R"), kFSActive, 0L);
+    revision->filesetProperties = properties;
+    ASSERT_TRUE(catalog->QAaddFilesetToInventory(31, revision));
+    Q_EMIT catalog->catalogChanged();
+    // What the values cache answers is not asked of the server.
+    EXPECT_EQ(manager.requestedVariables(), (QSet<QString>{"room", "CustomFields.dept", "building"}));
+    catalog->QAdeleteFilesetFromInventory(31);
+    Q_EMIT catalog->catalogChanged();
+    EXPECT_TRUE(manager.requestedVariables().isEmpty()) << "names of filesets no longer there drop out";
 }
 
 } // namespace
