@@ -57,6 +57,11 @@ HXIMacOSClient CustomFieldScriptScanner::runScanner()
     for (const QSharedPointer<CustomField>& field : fields) {
         if (field->provider() != CustomField::Provider::ClientScript)
             continue;
+        // The daemon is stopping: no further script starts only to be killed.
+        if (isShutdownRequested()) {
+            LOG_DEBUG("[%1] shutting down, the remaining custom field scripts do not run", "runScanner");
+            break;
+        }
         const QString name = field->fieldName();
         const ScriptPlatform platform = ScriptPlatform::MacOS;
         const QString source = field->scriptSource(platform);
@@ -119,9 +124,12 @@ HXIMacOSClient CustomFieldScriptScanner::runScanner()
                 continue;
             record.insert(CUSTOM_FIELD_VALUE, value);
             record.insert(CUSTOM_FIELD_STATUS, status);
-            if (status == CustomFieldStatusValueNotAcceptable)
+            if (status == CustomFieldStatusValueNotAcceptable) {
+                QString shown = QString::fromUtf8(output);
+                removeLastLineEnding(shown);
                 LOG_FATAL("Custom Field value is not acceptable, name: %1, type: %2, value: %3", name, typeName(*field),
-                          QString::fromUtf8(output));
+                          shown);
+            }
             else if (status == CustomFieldStatusConversionError)
                 LOG_TRACE("Custom Field value conversion failed, name: %1, type: %2", name, typeName(*field));
         }
