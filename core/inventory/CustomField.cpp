@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace {
 
 const QString kFieldName = QStringLiteral("field_name");
@@ -552,7 +554,16 @@ int CustomField::convertAndValidateValue(QVariant& value) const
     if (isVariantNull(value))
         return restricted ? CustomFieldStatusValueNotAcceptable : CustomFieldStatusSuccess;
     if (const int target = type.targetMetaType(); target != 0) {
-        const bool converted = value.convert(QMetaType(target));
+        bool converted = false;
+        if (target == QMetaType::Int) {
+            // The toolkit truncates a number beyond 32 bits silently: that is no such integer.
+            const qlonglong number = value.toLongLong(&converted);
+            converted = converted && number >= std::numeric_limits<qint32>::min()
+                && number <= std::numeric_limits<qint32>::max();
+            value = converted ? QVariant(qint32(number)) : QVariant();
+        } else {
+            converted = value.convert(QMetaType(target));
+        }
         // A text that is no date-time converts to an invalid one without reporting it.
         if (!converted || (target == QMetaType::QDateTime && !value.toDateTime().isValid())) {
             value = QVariant();
