@@ -60,9 +60,14 @@ HXIMacOSClient CustomFieldCmdLineScanner::runScanner()
     }
     {
         QSettings settings(m_customDataFilePath, QSettings::IniFormat);
-        if (settings.status() != QSettings::NoError) {
+        // The settings read a file they may not open as an empty one: every value would look
+        // removed. Count that as the access error it is.
+        QFile probe(m_customDataFilePath);
+        const bool readable = !existed || probe.open(QIODevice::ReadOnly);
+        probe.close();
+        if (!readable || settings.status() != QSettings::NoError) {
             LOG_FATAL("%1 %2", "Error reading custom data file.",
-                      settings.status() == QSettings::AccessError ? "Access error." : "File format error.");
+                      !readable || settings.status() == QSettings::AccessError ? "Access error." : "File format error.");
         } else if (existed) {
             result = readNewCustomFieldValues(settings);
             for (const QString& key : defaultOldCF())
