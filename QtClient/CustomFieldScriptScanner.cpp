@@ -119,9 +119,12 @@ HXIMacOSClient CustomFieldScriptScanner::runScanner()
                 continue;
             record.insert(CUSTOM_FIELD_VALUE, value);
             record.insert(CUSTOM_FIELD_STATUS, status);
-            if (status == CustomFieldStatusValueNotAcceptable)
+            if (status == CustomFieldStatusValueNotAcceptable) {
+                QString shown = QString::fromUtf8(output);
+                removeLastLineEnding(shown);
                 LOG_FATAL("Custom Field value is not acceptable, name: %1, type: %2, value: %3", name, typeName(*field),
-                          QString::fromUtf8(output));
+                          shown);
+            }
             else if (status == CustomFieldStatusConversionError)
                 LOG_TRACE("Custom Field value conversion failed, name: %1, type: %2", name, typeName(*field));
         }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -260,4 +261,15 @@ TEST_F(CustomFieldScriptScannerTest, OnlyScriptFieldsWithASourceAreReported)
 
     // Nothing to run: the component is there, empty.
     EXPECT_TRUE(run({}).isEmpty());
+}
+
+TEST_F(CustomFieldScriptScannerTest, APooledScanAnnouncesTheScriptsValue)
+{
+    scanner.setFieldList({scripted("pooled", "int", macos("echo 9\n"))});
+    QSignalSpy scanned(&scanner, &InventoryScanner::dataScanned);
+    ASSERT_TRUE(scanner.runInThread());
+    ASSERT_TRUE(scanner.startScan());
+    ASSERT_TRUE(scanned.wait(30000));
+    EXPECT_TRUE(scanned.at(0).at(1).toBool());
+    EXPECT_EQ(scanner.lastResult().value("CustomFields").toMap().value("pooled").toMap().value("value"), QVariant(9));
 }

@@ -194,3 +194,20 @@ TEST_F(CustomFieldCmdLineScannerTest, AWriteToTheFileStartsANewScan)
     ASSERT_TRUE(scanned.wait(10000));
     EXPECT_EQ(customFields(scanner.lastResult()).value("count").toMap().value("value"), QVariant(4));
 }
+
+TEST_F(CustomFieldCmdLineScannerTest, AFileOfAnotherFormatGivesAnEmptyRecordAndStays)
+{
+    const QByteArray damaged = "[General\ncount=1\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    CustomFieldCmdLineScanner scanner(nullptr, path);
+    scanner.setFieldList({definition("count", "int")});
+    hxtest::LogFile log;
+    const HXIMacOSClient record = scanner.runScanner();
+    EXPECT_TRUE(record.isEmpty());
+    EXPECT_EQ(log.containing("Error reading custom data file. File format error.").size(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+}
