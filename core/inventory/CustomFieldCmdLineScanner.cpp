@@ -19,7 +19,17 @@ const QLatin1String CUSTOM_FIELD_STATUS("status");
 CustomFieldCmdLineScanner::CustomFieldCmdLineScanner(QObject* parent, const QString& customDataFilePath)
     : InventoryScanner(parent), m_customDataFilePath(customDataFilePath), m_watcher(new QFileSystemWatcher(this))
 {
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &InventoryScanner::startScan);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CustomFieldCmdLineScanner::fileChanged);
+    // Queued: the base is done with the run that announced itself.
+    connect(
+        this, &InventoryScanner::dataScanned, this,
+        [this] {
+            if (!m_rescanPending)
+                return;
+            m_rescanPending = false;
+            fileChanged();
+        },
+        Qt::QueuedConnection);
     if (QFileInfo::exists(m_customDataFilePath)) {
         const bool added = m_watcher->addPath(m_customDataFilePath);
         if (added)
@@ -48,6 +58,16 @@ void CustomFieldCmdLineScanner::watchFile()
     // A file that was replaced or newly made is watched from now on; a watched one stays.
     if (QFileInfo::exists(m_customDataFilePath) && !m_watcher->files().contains(m_customDataFilePath))
         m_watcher->addPath(m_customDataFilePath);
+}
+
+void CustomFieldCmdLineScanner::fileChanged()
+{
+    // A file replaced by its writer drops out of the watch list (also on a late event about the
+    // file it replaced): watch the one now at the path at once.
+    watchFile();
+    // A change during a run may come after the run read the file: it is not lost.
+    if (!startScan())
+        m_rescanPending = true;
 }
 
 HXIMacOSClient CustomFieldCmdLineScanner::runScanner()

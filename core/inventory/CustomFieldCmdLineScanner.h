@@ -2,7 +2,7 @@
 // Reports the custom fields of provider "Client Command Line" from the file custom.ini (the
 // values the daemon's "-writecustomfield" option stores), checked against their definitions,
 // and the four legacy keys of that file. Creates the file when it is missing and scans again
-// whenever it changes.
+// whenever it changes, also when the change came while a scan was running.
 
 #include "core/inventory/CustomFieldList.h"
 #include "core/inventory/InventoryScanner.h"
@@ -33,9 +33,12 @@ public:
 
 private:
     void watchFile();
+    void fileChanged();
 
     QString m_customDataFilePath;
     QFileSystemWatcher* m_watcher = nullptr;
     CustomFieldList m_fieldList;
     QMutex m_mutex;
+    // A change came while a scan was running: one more scan follows it.
+    bool m_rescanPending = false;
 };

@@ -14,12 +14,34 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+// Holds a run after it has read the file until the test lets it end.
+class HeldCmdLineScanner : public CustomFieldCmdLineScanner {
+public:
+    using CustomFieldCmdLineScanner::CustomFieldCmdLineScanner;
+    ~HeldCmdLineScanner() override
+    {
+        gate.release(100);
+        waitForScan();
+    }
+    HXIMacOSClient runScanner() override
+    {
+        const HXIMacOSClient result = CustomFieldCmdLineScanner::runScanner();
+        read.release();
+        gate.acquire();
+        return result;
+    }
+    QSemaphore read;
+    QSemaphore gate;
+};
 
 namespace {
 
@@ -179,20 +201,26 @@ TEST_F(CustomFieldCmdLineScannerTest, AWriteToTheFileStartsANewScan)
     CustomFieldCmdLineScanner scanner(nullptr, path);
     scanner.setFieldList({definition("count", "int")});
     QSignalSpy scanned(&scanner, &InventoryScanner::dataScanned);
+    // One write may bring several change events: wait (bounded) for the scan that saw it.
+    const auto scannedValue = [&](int expected) {
+        for (int i = 0; i < 20; ++i) {
+            if (customFields(scanner.lastResult()).value("count").toMap().value("value") == QVariant(expected))
+                return true;
+            scanned.wait(1000);
+        }
+        return false;
+    };
     writeIni({{"count", "2"}});
-    ASSERT_TRUE(scanned.wait(10000));
-    EXPECT_EQ(customFields(scanner.lastResult()).value("count").toMap().value("value"), QVariant(2));
+    EXPECT_TRUE(scannedValue(2));
+    EXPECT_FALSE(scanned.isEmpty());
 
     // Replaced by a new file, as the settings writer does: still watched after the next run.
     QFile::remove(path);
     writeIni({{"count", "3"}});
-    scanned.clear();
-    ASSERT_TRUE(scanner.startScan());
-    ASSERT_TRUE(scanned.wait(10000));
-    scanned.clear();
+    scanner.startScan();
+    EXPECT_TRUE(scannedValue(3));
     writeIni({{"count", "4"}});
-    ASSERT_TRUE(scanned.wait(10000));
-    EXPECT_EQ(customFields(scanner.lastResult()).value("count").toMap().value("value"), QVariant(4));
+    EXPECT_TRUE(scannedValue(4));
 }
 
 TEST_F(CustomFieldCmdLineScannerTest, AFileOfAnotherFormatGivesAnEmptyRecordAndStays)
@@ -210,4 +238,27 @@ TEST_F(CustomFieldCmdLineScannerTest, AFileOfAnotherFormatGivesAnEmptyRecordAndS
     EXPECT_EQ(log.containing("Error reading custom data file. File format error.").size(), 1);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
+}
+
+TEST_F(CustomFieldCmdLineScannerTest, AWriteDuringARunIsScannedAfterIt)
+{
+    writeIni({{"count", "1"}});
+    HeldCmdLineScanner scanner(nullptr, path);
+    scanner.setFieldList({definition("count", "int")});
+    QFileSystemWatcher* watcher = scanner.findChild<QFileSystemWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    QSignalSpy changed(watcher, &QFileSystemWatcher::fileChanged);
+    QSignalSpy scanned(&scanner, &InventoryScanner::dataScanned);
+    ASSERT_TRUE(scanner.startScan());
+    ASSERT_TRUE(scanner.read.tryAcquire(1, 10000));
+    // The run has read 1; the write of 2 arrives while it is still under way.
+    writeIni({{"count", "2"}});
+    ASSERT_TRUE(changed.wait(10000));
+    scanner.gate.release(100);
+    for (int i = 0; i < 20; ++i) {
+        if (customFields(scanner.lastResult()).value("count").toMap().value("value") == QVariant(2))
+            break;
+        scanned.wait(1000);
+    }
+    EXPECT_EQ(customFields(scanner.lastResult()).value("count").toMap().value("value"), QVariant(2));
 }
