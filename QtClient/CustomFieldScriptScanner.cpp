@@ -57,6 +57,11 @@ HXIMacOSClient CustomFieldScriptScanner::runScanner()
     for (const QSharedPointer<CustomField>& field : fields) {
         if (field->provider() != CustomField::Provider::ClientScript)
             continue;
+        // The daemon is stopping: no further script starts only to be killed.
+        if (isShutdownRequested()) {
+            LOG_DEBUG("[%1] shutting down, the remaining custom field scripts do not run", "runScanner");
+            break;
+        }
         const QString name = field->fieldName();
         const ScriptPlatform platform = ScriptPlatform::MacOS;
         const QString source = field->scriptSource(platform);

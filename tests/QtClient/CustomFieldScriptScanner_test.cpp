@@ -273,3 +273,12 @@ TEST_F(CustomFieldScriptScannerTest, APooledScanAnnouncesTheScriptsValue)
     EXPECT_TRUE(scanned.at(0).at(1).toBool());
     EXPECT_EQ(scanner.lastResult().value("CustomFields").toMap().value("pooled").toMap().value("value"), QVariant(9));
 }
+
+TEST_F(CustomFieldScriptScannerTest, NoScriptStartsOnceTheDaemonIsStopping)
+{
+    setShutdownRequested();
+    const QVariantMap result = run({scripted("late", "string", macos("echo x\n"))});
+    clearShutdownRequestedForTest();
+    EXPECT_TRUE(result.isEmpty());
+    EXPECT_TRUE(seen.isEmpty());
+}
