@@ -196,3 +196,16 @@ TEST(CustomFieldModelTest, OrderingIsByFieldNameCaseSensitive)
     EXPECT_TRUE(CustomField::customFieldLessThan(named("Zeta"), named("alpha")));
     EXPECT_FALSE(CustomField::customFieldLessThan(named("alpha"), named("Zeta")));
 }
+
+TEST(CustomFieldModelTest, SampleValueIsTheFirstChoiceOfARestrictedField)
+{
+    const QSharedPointer<CustomField> restricted =
+        CustomField::fromVariant({{"field_name", "x"}, {"data_type", "int"}, {"choices", QVariantList{"5", "6"}}});
+    ASSERT_FALSE(restricted.isNull());
+    EXPECT_EQ(restricted->sampleValue(), QVariant(5));
+    const QSharedPointer<CustomField> free = CustomField::fromVariant({{"field_name", "x"}, {"data_type", "int"}});
+    EXPECT_EQ(free->sampleValue(), QVariant(123));
+    // Restricted without choices (a validation error): the type's sample stands in.
+    free->setPossibleValuesRestricted(true);
+    EXPECT_EQ(free->sampleValue(), QVariant(123));
+}
