@@ -349,6 +349,7 @@ void Catalog::resetForTests()
 {
     if (!isUnitTesting())
         return;
+    _revisionSteps = RevisionSteps::defaults();
     m_modelCheckForTests = nullptr;
     _modelNumber = 0;
     _userID = 0;
@@ -674,7 +675,6 @@ void Catalog::processWorklist()
     prefs()->readConfig(true, true);
 }
 
-void Catalog::checkAllFilesets(bool, bool, bool) {}
 void Catalog::updateProfilesInstallType() {}
 
 // ---- test entry points ----

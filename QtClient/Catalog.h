@@ -10,6 +10,7 @@
 // the main controller, the status print and the tests read them directly.
 
 #include "QtClient/ActionContainer.h"
+#include "QtClient/CatalogRevisionSteps.h"
 #include "QtClient/DependenciesDB.h"
 #include "QtClient/FilesetContainer.h"
 
@@ -160,6 +161,8 @@ public:
     std::unordered_set<uint> consistencyRemoveFromInventoryIfBlocked(
         ActionType type, const std::function<bool(const QSharedPointer<FilesetContainer>&)>& predicate);
     bool higherPriorityFilesetFound(uint revisionID);
+    // The steps asked of a revision; a test replaces single ones.
+    RevisionSteps& revisionSteps() { return _revisionSteps; }
 
     void setTotalsOfAction(ActionType type);
     void setTotalDownloadsAndActivationsInManifest();
@@ -374,6 +377,12 @@ public Q_SLOTS:
     void sendFullStatus();
 
 private:
+    // Fileset operations
+    RevisionSteps _revisionSteps = RevisionSteps::defaults();
+    static QString describe(const FilesetContainer& revision);
+    // The restart gate of an activation: asks the users to log out when the revision needs a restart.
+    void scheduleLogoutForRevision();
+
     void setupCatalog();
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
