@@ -272,6 +272,8 @@ private:
     void reportStatus(FilesetStatusValue value);
     int installProfileStandIn();
     bool profileHandledByMdmStandIn() const;
+    // True when the revision's package is gone (or there is none).
+    bool uninstallPackageStandIn();
 };
 
 } // namespace HX
