@@ -26,6 +26,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <unordered_set>
 
 namespace gpb_client {
@@ -41,6 +43,61 @@ class Catalog;
 class FilesetContainer : public QObject {
     Q_OBJECT
 public:
+    // Activation, passive, delete, update, verification
+    // Puts the revision into effect on disk: 0; -1 container unreadable; 11 policy fileset; 22
+    // an activation script failed; a download error; a file that could not be placed is never
+    // reported as active.
+    int activateAllFiles();
+    // The result of the last folder's creation, 0 without folders.
+    int createAllFolders();
+    // Chooses and sets the final status, sets filesActive and reports it.
+    void activationComplete();
+    QSharedPointer<File> findFileByName(const QString& name) const;
+    QSharedPointer<File> findFileByID(uint fileId) const;
+    // Registry-difference files have nothing to apply on this platform.
+    void activateRegistry(const QSharedPointer<File>& file);
+    void makeRegistryPassive(const QSharedPointer<File>& file);
+
+    // 0; -1 container unreadable or an uninstallation script failed; 19 package not removed.
+    int makeAllFilesPassive(bool sendStatus);
+    // The code and the IDs of the files kept in place for the post-uninstallation scripts.
+    std::pair<int, std::set<uint>> makeFilesPassiveTopHalf();
+    int makeFilesPassiveBottomHalf(const std::set<uint>& keptFiles, bool sendStatus);
+    // 0 or 19 after a full deletion; any other code from the passive step aborts it.
+    int deleteAllFiles(bool sendStatus);
+    void deleteAllTargetFolders();
+    void deleteEmptyFilesetFoldersInFolder(uint folderId);
+    // Deletes the paths of "deleteList" when "deleteListActive"; never the root, a protected
+    // system path or a folder holding one, and never outside the root.
+    void executeDeleteList();
+    void deleteFilesetContainer();
+    void deleteAllFilesetContainers();
+    bool isActiveOrFailedScript() const;
+    bool shouldUninstallPackageForFile(bool uninstall, bool fileExists, const QSharedPointer<File>& file) const;
+    // The delete-list guard: the cleaned path below the root, or empty when it must not be deleted.
+    QString deleteListTargetPath(const QString& entry) const;
+
+    // Brings the disk from the old version (same revision ID) to this one: 0; -1 old container
+    // unreadable; 11 policy fileset; a download error.
+    int updateFromOldFileset(FilesetContainer& old);
+    int updatePassiveFileset(FilesetContainer& old);
+    static void moveOneFile(const QSharedPointer<File>& file, const QSharedPointer<Folder>& from,
+                            const QSharedPointer<Folder>& to);
+    static void renameOneFile(const QSharedPointer<File>& oldFile, const QSharedPointer<File>& newFile,
+                              const QSharedPointer<Folder>& folder);
+    static bool moveFolder(const QSharedPointer<Folder>& newFolder, const QSharedPointer<Folder>& oldFolder,
+                           FilesetContainer& old);
+
+    // Self-healing: 0 when done (also for a revision that is not active); -1 container
+    // unreadable; the download's code when fetching damaged files failed.
+    int verifyAllFilesAndFolders();
+
+    // Fetches the data of the given files into their passive copies; 0 on success. Set by the
+    // server connection's owner; unset, the catalog's server connection is asked.
+    using FilesFetcher = std::function<int(uint revisionId, uint version, const std::map<uint, QSharedPointer<File>>& files)>;
+    static void setFilesFetcher(FilesFetcher fetcher);
+    int downloadFiles(const std::map<uint, QSharedPointer<File>>& files);
+
     using FileMap = std::map<uint, QSharedPointer<File>>;
     using FolderMap = std::map<uint, QSharedPointer<Folder>>;
 
@@ -211,6 +268,12 @@ private:
     // go on with the server or a relay.
     std::optional<int> downloadFilesetContainerViaHttps(FilesetSyncProcessor& https);
     static QString _qaRootPath;
+    // Reports a status to the server through the catalog (none without a catalog).
+    void reportStatus(FilesetStatusValue value);
+    int installProfileStandIn();
+    bool profileHandledByMdmStandIn() const;
+    // True when the revision's package is gone (or there is none).
+    bool uninstallPackageStandIn();
 };
 
 } // namespace HX
