@@ -10,6 +10,7 @@
 #include "QtClient/KioskServerController.h"
 #include "QtClient/MainController.h"
 #include "QtClient/StatusServer.h"
+#include "QtClient/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/Logger.h"
@@ -140,12 +141,12 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
             LOG_DEBUG("Installer of %1 failed with error %2", description, r);
             return result(r);
         }
-        if (_revisionSteps.hasPackageManager(*container)) {
-            const int r = _revisionSteps.packageManagerInstall(*container);
+        if (std::unique_ptr<ThirdPartyPackageManager> manager = _revisionSteps.packageManager(*container)) {
+            const int r = manager->installPackage();
             int code = 0;
             if (r == 0) {
                 container->setStatus(FilesetStatusValue(7), 0);
-            } else if (r == -2) {
+            } else if (r == ThirdPartyPackageManager::kBusy) {
                 LOG_INFO("Package manager busy while installing %1, will retry", description);
                 code = 3500;
             } else {
@@ -157,7 +158,8 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
             }
             if (code != 0)
                 container->setStatus(FilesetStatusValue(code), 0);
-            _revisionSteps.packageManagerVerify(*container);
+            manager->verifyFileset();
+            manager.reset();
             if (code != 0)
                 return result(code);
         }

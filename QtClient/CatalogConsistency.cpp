@@ -9,6 +9,7 @@
 #include "QtClient/PathTool.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/StatusServer.h"
+#include "QtClient/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/FilesetPropertyTools.h"
@@ -293,12 +294,12 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
             revision->executeAllFilesetExecutables(ActivationState(5));
             ++n;
         }
-        if (_revisionSteps.hasPackageManager(*revision)) {
+        if (std::unique_ptr<ThirdPartyPackageManager> manager = _revisionSteps.packageManager(*revision)) {
             if (!onlyProfiles && int(revision->status) == 8) {
                 LOG_INFO("Retrying the failed package install of %1", describe(*revision));
                 revision->setStatus(FilesetStatusValue(3500));
             }
-            _revisionSteps.packageManagerVerify(*revision);
+            manager->verifyFileset();
         }
     }
 

@@ -6,6 +6,7 @@
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
+#include "QtClient/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/HXSingleton.h"
@@ -47,7 +48,7 @@ void Catalog::removeFromInventories(uint revisionID)
 bool Catalog::isInstalledByPackageManager(uint revisionID) const
 {
     const FilesetContainerPtr revision = _inventory.value(revisionID);
-    return revision && _revisionSteps.hasPackageManager(*revision);
+    return revision && _revisionSteps.packageManager(*revision) != nullptr;
 }
 
 ErrorAndFilesetStatus Catalog::actionDownloadFilesetContainer(uint revisionID, uint version, uint filesetID,

@@ -132,9 +132,9 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
 
     LOG_INFO("Deleting %1", describe(*container));
     const bool superseded = _supersededDDMRevisions.contains(revisionID);
-    int r = _revisionSteps.deleteAllFiles(*container, !superseded);
+    const int r = _revisionSteps.deleteAllFiles(*container, !superseded);
     if (r == 0)
-        r = _revisionSteps.deleteAllFilesetContainers(*container);
+        _revisionSteps.deleteAllFilesetContainers(*container); // kept for the retry otherwise
     if (r != 0) {
         LOG_INFO("%1, version %2 could not be deleted: %3", describe(*container), container->version,
                  convertStatusToString(r, 0, false));

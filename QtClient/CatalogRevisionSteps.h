@@ -2,42 +2,39 @@
 // The steps the catalog's fileset operations ask of one revision: requirements, restarts, file
 // activation, making passive, deletion, update, verification, installer packages and package
 // managers. Each is a replaceable function so a test can make one step answer what it needs;
-// the defaults do the work on the revision. Main thread.
+// the defaults hand the work to the revision and the installer support. Main thread.
 
 #include "halvex/hx_gpb/InstallersInfo.pb.h"
 
 #include <QList>
 #include <QPair>
-#include <QSharedPointer>
 #include <QString>
 
 #include <functional>
-#include <map>
+#include <memory>
+
+class ThirdPartyPackageManager;
 
 namespace HX {
 
-class File;
 class FilesetContainer;
 
 struct RevisionSteps {
     using Revision = FilesetContainer&;
 
-    // The revision's requirement scripts and checks: 0 met, 14 retry later, 210 skipped.
+    // 0 met, 14 retry later, 210 skipped, anything else failed.
     std::function<int(Revision)> checkRequirements;
     std::function<bool(Revision)> needsReboot;
     std::function<bool(Revision)> needsAuthRestart;
     // Publishes the restart message of a revision that waits for the users to log out.
     std::function<void(Revision)> setGuiText;
-    // Fetches the data of the given files of the revision into their passive copies.
-    using FileMap = std::map<uint, QSharedPointer<File>>;
-    std::function<int(Revision, const FileMap& files)> downloadFiles;
     std::function<int(Revision)> downloadEveryFile;
     std::function<int(Revision)> activateAllFiles;
     std::function<int(Revision, bool reportStatus)> makeAllFilesPassive;
     std::function<int(Revision, bool reportStatus)> deleteAllFiles;
-    std::function<int(Revision)> deleteAllFilesetContainers;
+    std::function<void(Revision)> deleteAllFilesetContainers;
     std::function<void(Revision)> deleteFilesetContainer;
-    // The newer revision takes over the files of the older one.
+    // The newer revision takes over the disk from the older one.
     std::function<int(Revision newer, Revision older)> updateFromOldFileset;
     std::function<int(Revision)> verifyAllFilesAndFolders;
     // Installer packages.
@@ -51,10 +48,8 @@ struct RevisionSteps {
         installSoftwareUpdatePackages;
     // The identifiers a package file carries, read from the package itself.
     std::function<gpb_installer::InstallerInfoList(const QString& path)> installerInfoFromPackage;
-    // Package managers: whether the revision has one, its install (0 done, -2 busy) and verify.
-    std::function<bool(Revision)> hasPackageManager;
-    std::function<int(Revision)> packageManagerInstall;
-    std::function<void(Revision)> packageManagerVerify;
+    // A new package manager for the revision, null when it has none.
+    std::function<std::unique_ptr<ThirdPartyPackageManager>(Revision)> packageManager;
 
     // Every step set to its default.
     static RevisionSteps defaults();
