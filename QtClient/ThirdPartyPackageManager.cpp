@@ -1,0 +1,14 @@
+#include "QtClient/ThirdPartyPackageManager.h"
+
+#include "QtClient/FilesetContainer.h"
+
+ThirdPartyPackageManager::ThirdPartyPackageManager(HX::FilesetContainer* revision)
+    : revision(revision)
+{
+}
+
+ThirdPartyPackageManager::~ThirdPartyPackageManager() = default;
+
+void ThirdPartyPackageManager::verifyFileset()
+{
+}

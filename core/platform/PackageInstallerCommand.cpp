@@ -1,0 +1,10 @@
+#include "core/platform/PackageInstallerCommand.h"
+
+namespace HX {
+
+ProcessRequest macPackageInstallerRequest(const PackageInstallerRun& run)
+{
+    return {};
+}
+
+} // namespace HX
