@@ -54,16 +54,30 @@ QString logicalPath(const QString& rootNoSlash, const QString& path)
     return path.startsWith(rootNoSlash + QLatin1Char('/')) ? path.mid(rootNoSlash.size()) : QString();
 }
 
-// A protected system path itself or a folder above one. macOS volumes ignore case.
+bool isAtOrBelow(const QString& path, const QString& folder)
+{
+    return path.compare(folder, Qt::CaseInsensitive) == 0
+        || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
+// A never-deleted system path, a folder above one, or anything in the system's own locations
+// (outside their exceptions). macOS volumes ignore case.
 bool isProtectedOrHoldsProtected(const QString& logical)
 {
     if (logical == QLatin1String("/"))
         return true;
     QStringList protectedPaths = PathTool::getNonDeletablePathList().values();
     protectedPaths += PathTool::getProtectedPaths();
-    const QString prefix = logical + QLatin1Char('/');
-    for (const QString& path : protectedPaths) {
-        if (path.compare(logical, Qt::CaseInsensitive) == 0 || path.startsWith(prefix, Qt::CaseInsensitive))
+    for (const QString& path : protectedPaths)
+        if (isAtOrBelow(path, logical))
+            return true;
+    for (const QString& system : PathTool::getProtectedPaths()) {
+        if (!isAtOrBelow(logical, system))
+            continue;
+        bool excepted = false;
+        for (const QString& exception : PathTool::getProtectedPathsExceptions())
+            excepted = excepted || isAtOrBelow(logical, exception);
+        if (!excepted)
             return true;
     }
     return false;

@@ -137,6 +137,30 @@ Arbeitsliste:
         <source>Executing Files...</source>
         <translation>Dateien werden ausgeführt...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1 wird passiv gemacht</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 wird gelöscht</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Leere Ordner von %1 werden gelöscht</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Dateien werden geprüft...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Dateien werden aktiviert...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Läuft...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

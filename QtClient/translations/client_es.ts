@@ -137,6 +137,30 @@ Lista de trabajo:
         <source>Executing Files...</source>
         <translation>Ejecutando archivos...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>Desactivando %1</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>Eliminando %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Eliminando las carpetas vacías de %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Comprobando archivos...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Activando archivos...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>En ejecución...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -137,6 +137,30 @@ Liste de travail :
         <source>Executing Files...</source>
         <translation>Exécution des fichiers...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>Désactivation de %1</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>Suppression de %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Suppression des dossiers vides de %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Vérification des fichiers...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Activation des fichiers...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>En cours...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -137,6 +137,30 @@ Worklist:
         <source>Executing Files...</source>
         <translation>ファイルを実行中...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1 をパッシブにしています</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 を削除しています</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>%1 の空のフォルダを削除しています</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>ファイルを確認しています...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>ファイルを有効にしています...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>実行中...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

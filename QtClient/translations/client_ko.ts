@@ -137,6 +137,30 @@ Worklist:
         <source>Executing Files...</source>
         <translation>파일 실행 중...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1을(를) 비활성화하는 중</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 삭제 중</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>%1의 빈 폴더 삭제 중</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>파일 확인 중...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>파일 활성화 중...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>실행 중...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

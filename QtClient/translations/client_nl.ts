@@ -137,6 +137,30 @@ Werklijst:
         <source>Executing Files...</source>
         <translation>Bestanden worden uitgevoerd...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1 wordt passief gemaakt</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 wordt verwijderd</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Lege mappen van %1 worden verwijderd</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Bestanden controleren...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Bestanden activeren...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Bezig...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

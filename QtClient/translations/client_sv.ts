@@ -137,6 +137,30 @@ Arbetslista:
         <source>Executing Files...</source>
         <translation>Kör filer...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>Gör %1 passiv</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>Tar bort %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Tar bort tomma mappar i %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Kontrollerar filer...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Aktiverar filer...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Körs...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

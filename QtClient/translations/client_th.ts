@@ -137,6 +137,30 @@ Worklist:
         <source>Executing Files...</source>
         <translation>กำลังเรียกใช้ไฟล์...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>กำลังทำให้ %1 เป็นแบบพาสซีฟ</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>กำลังลบ %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>กำลังลบโฟลเดอร์ว่างของ %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>กำลังตรวจสอบไฟล์...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>กำลังเปิดใช้งานไฟล์...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>กำลังทำงาน...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -137,6 +137,30 @@ Listahan ng Gawain:
         <source>Executing Files...</source>
         <translation>Pinapatakbo ang mga file...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>Ginagawang passive ang %1</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>Binubura ang %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Binubura ang mga walang lamang folder ng %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Sinusuri ang mga file...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Ina-activate ang mga file...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Tumatakbo...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

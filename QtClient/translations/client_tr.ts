@@ -137,6 +137,30 @@ Worklist:
         <source>Executing Files...</source>
         <translation>Dosyalar çalıştırılıyor...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1 pasif hale getiriliyor</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 siliniyor</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>%1 öğesinin boş klasörleri siliniyor</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Dosyalar denetleniyor...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Dosyalar etkinleştiriliyor...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Çalışıyor...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -137,6 +137,30 @@ Worklist:
         <source>Executing Files...</source>
         <translation>正在执行文件...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>正在将 %1 设为被动</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>正在删除 %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>正在删除 %1 的空文件夹</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>正在检查文件...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>正在激活文件...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>正在运行...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>

@@ -137,6 +137,30 @@ Worklist:
         <source>Executing Files...</source>
         <translation>正在執行檔案...</translation>
     </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>正在將 %1 設為被動</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>正在刪除 %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>正在刪除 %1 的空資料夾</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>正在檢查檔案...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>正在啟用檔案...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>執行中...</translation>
+    </message>
 </context>
 <context>
     <name>HX::MainController</name>
