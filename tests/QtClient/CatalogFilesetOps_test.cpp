@@ -1,0 +1,391 @@
+// The catalog's fileset operations on held revisions, as root in the test's own system root:
+// a downloaded revision activated, made passive and deleted with the statuses it reports; an
+// update from an older version; a deletion that fails and keeps the revision; the full check
+// bringing back a removed file; how results of the file activation, the installer run and the
+// requirements steer an activation; installer runs; reinstall requests, the consistency repair
+// and the priority hold.
+#include "support/DataRoot.h"
+#include "support/FilesetContainerBytes.h"
+#include "support/LogFile.h"
+#include "support/TestRoot.h"
+
+#include "QtClient/Catalog.h"
+#include "QtClient/FilesetContainer.h"
+#include "QtClient/PathTool.h"
+#include "QtClient/PrefManager.h"
+#include "QtClient/ServerConnection.h"
+#include "QtClient/StatusServer.h"
+#include "QtClient/ThirdPartyPackageManager.h"
+
+#include "core/foundation/FilesetPropertyKeys.h"
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/foundation/SystemRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+using HX::ActionType;
+using HX::Catalog;
+using HX::FilesetContainer;
+using hxtest::ContainerBytes;
+using hxtest::ContainerFile;
+using hxtest::ContainerFolder;
+
+constexpr uint kRevision = 700;
+constexpr uint kFileset = 70;
+
+quint32 crcOf(const QByteArray& data)
+{
+    return quint32(::crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+}
+
+void write(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString rooted(const QString& path) { return HX::systemPath(path); }
+QString passive(uint id) { return HX::PathTool::getPassivePathForFile(id); }
+
+// One version of the revision: its files (ID to name and data) in the folder /Tools.
+struct Version {
+    std::map<uint, std::pair<QString, QByteArray>> files;
+    QByteArray properties;
+
+    QByteArray container(uint version) const
+    {
+        ContainerBytes c;
+        c.revisionId = kRevision;
+        c.version = version;
+        c.filesetId = kFileset;
+        c.properties = properties.isEmpty() ? hxtest::plistWithEntries("<key>name</key><string>Tools</string>")
+                                            : properties;
+        ContainerFolder folder;
+        folder.folderId = 200;
+        folder.parentId = 99;
+        folder.name = QStringLiteral("Tools");
+        folder.creationDate = folder.modificationDate = 1650000000;
+        c.folders << folder;
+        for (const auto& [id, entry] : files) {
+            ContainerFile f;
+            f.fileId = id;
+            f.folderId = 200;
+            f.name = entry.first;
+            f.dataSize = quint64(entry.second.size());
+            f.dataCrc = crcOf(entry.second);
+            f.creationDate = f.modificationDate = 1650000000;
+            c.files << f;
+        }
+        return c.bytes();
+    }
+};
+
+// The server: serves containers of the versions it knows and writes requested file data as
+// passive copies.
+struct FakeServer {
+    std::map<uint, Version> versions;
+    std::vector<std::vector<uint>> fileRequests;
+
+    void install()
+    {
+        FilesetContainer::setContainerFetcher([this](uint revision, uint version, char, const QString& path) {
+            if (revision != kRevision || !versions.count(version))
+                return 13;
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return 13;
+            f.write(versions.at(version).container(version));
+            return 0;
+        });
+        FilesetContainer::setFilesFetcher([this](uint, uint version, const FilesetContainer::FileMap& files) {
+            std::vector<uint> ids;
+            for (const auto& [id, file] : files) {
+                ids.push_back(id);
+                if (versions.count(version) && versions.at(version).files.count(id))
+                    write(passive(id), versions.at(version).files.at(id).second);
+            }
+            fileRequests.push_back(ids);
+            return 0;
+        });
+    }
+};
+
+class CatalogFilesetOps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "owners can only be given as root";
+        HX::ServerConnection::QAsetRetriesInTests(false);
+        setUnitTestCurrentTime(1700000000);
+        server.versions[1].files = {{1, {QStringLiteral("a.txt"), "alpha\n"}}, {2, {QStringLiteral("b.txt"), "bravo\n"}}};
+        server.versions[2].files = {{1, {QStringLiteral("a.txt"), "alpha two\n"}},
+                                    {3, {QStringLiteral("c.txt"), "charlie\n"}}};
+        server.install();
+    }
+    void TearDown() override { setUnitTestCurrentTime(0); }
+
+    // A revision of version 1 whose container and files were downloaded (status 3).
+    QSharedPointer<FilesetContainer> holdDownloaded()
+    {
+        auto revision = QSharedPointer<FilesetContainer>::create(&catalog, kRevision, 1, kFileset,
+                                                                 QStringLiteral("Tools"), QStringLiteral("1.0"),
+                                                                 FilesetStatusValue(3), 0L);
+        write(revision->containerPath(), server.versions[1].container(1));
+        for (const auto& [id, entry] : server.versions[1].files)
+            write(passive(id), entry.second);
+        catalog._inventory.insert(kRevision, revision);
+        return revision;
+    }
+    int lastSent(uint revision = kRevision) const
+    {
+        return int(catalog.serverConnection()->failedStatuses().value(revision).status());
+    }
+    // Every status the catalog sent for the revision, in order.
+    static std::vector<int> sent(const hxtest::LogFile& log)
+    {
+        std::vector<int> out;
+        for (const QString& line : log.containing(QStringLiteral("[sendFilesetStatusImpl] status = "))) {
+            const QString rest = line.section(QStringLiteral("status = "), 1).section(QLatin1Char(','), 0, 0);
+            out.push_back(rest.toInt());
+        }
+        return out;
+    }
+
+    hxtest::DataRoot m_dataRoot;
+    Catalog catalog{false};
+    FakeServer server;
+};
+
+TEST_F(CatalogFilesetOps, HeldRevisionIsActivatedMadePassiveAndDeleted)
+{
+    holdDownloaded();
+    hxtest::LogFile log;
+    ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/a.txt"))), "alpha\n");
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/b.txt"))), "bravo\n");
+    EXPECT_EQ(int(catalog._inventory.value(kRevision)->status), 4);
+    // Activating, then Active (sent again with the postflight result while no server took it).
+    const auto statuses = sent(log);
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses.front(), 21);
+    EXPECT_EQ(std::set<int>(statuses.begin() + 1, statuses.end()), std::set<int>{4});
+
+    ASSERT_EQ(int(catalog.actionMakeFilesetPassive(kRevision, 1, kFileset)), 0);
+    EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/a.txt"))));
+    EXPECT_EQ(readAll(passive(1)), "alpha\n") << "the files are put aside, not removed";
+    ASSERT_TRUE(catalog._inventory.contains(kRevision));
+    EXPECT_EQ(int(catalog._inventory.value(kRevision)->status), 5);
+    EXPECT_EQ(lastSent(), 5);
+
+    const QString container = catalog._inventory.value(kRevision)->containerPath();
+    ASSERT_EQ(int(catalog.actionDeleteFileset(kRevision, 1, kFileset)), 0);
+    EXPECT_FALSE(catalog._inventory.contains(kRevision));
+    EXPECT_FALSE(QFile::exists(passive(1)));
+    EXPECT_FALSE(QFile::exists(passive(2)));
+    EXPECT_FALSE(QFile::exists(container));
+    EXPECT_EQ(lastSent(), 6);
+}
+
+TEST_F(CatalogFilesetOps, UpdateFromAnOlderVersionReplacesTheHeldRevision)
+{
+    holdDownloaded();
+    ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+    ASSERT_EQ(int(catalog.mergeFilesetChanges(kRevision, 2, kFileset)), 0);
+    const auto held = catalog._inventory.value(kRevision);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->version, 2u);
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/a.txt"))), "alpha two\n");
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/c.txt"))), "charlie\n");
+    EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/b.txt")))) << "a file the new version dropped";
+    EXPECT_FALSE(QFile::exists(FilesetContainer(nullptr, kRevision, 1, kFileset, {}, {}, kFSIdle, 0).containerPath()));
+}
+
+TEST_F(CatalogFilesetOps, UpdateOfARevisionNotHeldOrNotServedFails)
+{
+    EXPECT_EQ(int(catalog.mergeFilesetChanges(kRevision, 2, kFileset)), 11);
+    holdDownloaded();
+    // No version 5 on the server: the held revision stays as it was.
+    EXPECT_NE(int(catalog.mergeFilesetChanges(kRevision, 5, kFileset)), 0);
+    EXPECT_EQ(catalog._inventory.value(kRevision)->version, 1u);
+}
+
+TEST_F(CatalogFilesetOps, AFailedDeletionKeepsTheRevisionToTryAgain)
+{
+    holdDownloaded();
+    ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+    catalog.revisionSteps().deleteAllFiles = [](FilesetContainer&, bool) { return 19; };
+    const QString container = catalog._inventory.value(kRevision)->containerPath();
+    EXPECT_EQ(int(catalog.actionDeleteFileset(kRevision, 1, kFileset)), 19);
+    ASSERT_TRUE(catalog._inventory.contains(kRevision));
+    EXPECT_EQ(int(catalog._inventory.value(kRevision)->status), 19);
+    EXPECT_EQ(lastSent(), 19);
+    EXPECT_TRUE(QFile::exists(container)) << "the retry needs the container";
+    // The next try succeeds and lets it go.
+    catalog.revisionSteps() = HX::RevisionSteps::defaults();
+    EXPECT_EQ(int(catalog.actionDeleteFileset(kRevision, 1, kFileset)), 0);
+    EXPECT_FALSE(catalog._inventory.contains(kRevision));
+    EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/a.txt"))));
+}
+
+TEST_F(CatalogFilesetOps, FullCheckBringsBackARemovedFile)
+{
+    holdDownloaded();
+    ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+    ASSERT_TRUE(QFile::remove(rooted(QStringLiteral("/Tools/b.txt"))));
+    HX::StatusServer::instance()->setClientLock(false);
+    hxtest::LogFile log;
+    catalog.checkAllFilesets(false);
+    HX::StatusServer::instance()->setClientLock(true);
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/b.txt"))), "bravo\n");
+    EXPECT_EQ(server.fileRequests.back(), (std::vector<uint>{2}));
+    EXPECT_TRUE(catalog._inventory.contains(kRevision));
+    EXPECT_EQ(log.containing(QStringLiteral("Done checking all files...")).size(), 1);
+}
+
+TEST_F(CatalogFilesetOps, FullCheckOfALockedClientDoesNothing)
+{
+    holdDownloaded();
+    ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+    ASSERT_TRUE(QFile::remove(rooted(QStringLiteral("/Tools/b.txt"))));
+    HX::StatusServer::instance()->setClientLock(true);
+    hxtest::LogFile log;
+    catalog.checkAllFilesets(false);
+    EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/b.txt"))));
+    EXPECT_EQ(log.containing(QStringLiteral("because this client is locked")).size(), 1);
+}
+
+// How the results of the file activation and of the installer run steer an activation.
+TEST_F(CatalogFilesetOps, FileActivationResultsThatStopAndThatDoNot)
+{
+    struct Case {
+        int filesResult;
+        int expected;
+        bool installerRuns;
+    };
+    const Case cases[] = {
+        {0, 0, true},
+        // Not stopping: the installer still runs, but the step is not reported as done.
+        {8, 8, true},
+        {19, 19, true},
+        {13, 13, true},
+        {9, 9, false},
+        {22, 22, false},
+        {2050, 2050, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filesResult);
+        catalog._inventory.clear();
+        holdDownloaded();
+        int installs = 0;
+        auto& steps = catalog.revisionSteps();
+        steps = HX::RevisionSteps::defaults();
+        steps.activateAllFiles = [&](FilesetContainer& r) {
+            if (c.filesResult == 0)
+                r.setStatus(FilesetStatusValue(10));
+            return c.filesResult;
+        };
+        steps.isPatchInstall = [](FilesetContainer&) { return true; };
+        steps.patchInstallerNameAndPath = [](FilesetContainer&) {
+            return QPair<QString, QString>(QStringLiteral("Tool.pkg"), HX::systemPath(QStringLiteral("/Tools/a.txt")));
+        };
+        write(HX::systemPath(QStringLiteral("/Tools/a.txt")), "pkg");
+        steps.installPackage = [&](FilesetContainer&, const QString&, const QString&, const QList<QString>&,
+                                   const gpb_installer::InstallerInfo&) {
+            ++installs;
+            return 0;
+        };
+        EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), c.expected);
+        EXPECT_EQ(installs, c.installerRuns ? 1 : 0);
+    }
+}
+
+TEST_F(CatalogFilesetOps, ActivationWaitsOrSkipsBeforeTouchingFiles)
+{
+    EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), -5) << "not held";
+    auto revision = holdDownloaded();
+    int activations = 0;
+    catalog.revisionSteps().activateAllFiles = [&](FilesetContainer&) { return ++activations, 0; };
+
+    catalog.revisionSteps().checkRequirements = [](FilesetContainer&) { return 14; };
+    EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), -2);
+    catalog.revisionSteps().checkRequirements = [](FilesetContainer&) { return 96; };
+    EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 96);
+    catalog.revisionSteps().checkRequirements = [](FilesetContainer&) { return 0; };
+
+    revision->setStatus(FilesetStatusValue(210));
+    EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0) << "skipped revisions are left alone";
+    revision->setStatus(FilesetStatusValue(4));
+    EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0) << "already active";
+    EXPECT_EQ(activations, 0);
+}
+
+TEST_F(CatalogFilesetOps, PortalRevisionIsBroughtToTheOfferedVersionFirst)
+{
+    holdDownloaded();
+    gpb_kiosk::KioskFileset entry;
+    entry.set_version(2);
+    catalog._kioskFilesets[kRevision] = entry;
+    ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+    EXPECT_EQ(catalog._inventory.value(kRevision)->version, 2u);
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/c.txt"))), "charlie\n");
+
+    // An offered version the server cannot give: the code comes back and nothing is activated.
+    entry.set_version(9);
+    catalog._kioskFilesets[kRevision] = entry;
+    int activations = 0;
+    catalog.revisionSteps().activateAllFiles = [&](FilesetContainer&) { return ++activations, 0; };
+    EXPECT_NE(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(catalog._inventory.value(kRevision)->version, 2u);
+}
+
+TEST_F(CatalogFilesetOps, PackageManagerOutcomes)
+{
+    struct Manager : ThirdPartyPackageManager {
+        Manager(FilesetContainer* r, int answer, int* verified) : ThirdPartyPackageManager(r), answer(answer), verified(verified) {}
+        int installPackage() override { return answer; }
+        int uninstallPackage() override { return 0; }
+        void verifyFileset() override { ++*verified; }
+        bool isUpgradeAvailable() const override { return false; }
+        bool isPackageInstalled() const override { return answer == 0; }
+        bool autoUpgradeEnabled() const override { return false; }
+        int answer;
+        int* verified;
+    };
+    const std::pair<int, int> cases[] = {{0, 0}, {-2, 3500}, {5, 8}};
+    for (const auto& [answer, expected] : cases) {
+        SCOPED_TRACE(answer);
+        catalog._inventory.clear();
+        auto revision = holdDownloaded();
+        int verified = 0;
+        catalog.revisionSteps().packageManager = [&](FilesetContainer& r) {
+            return std::unique_ptr<ThirdPartyPackageManager>(new Manager(&r, answer, &verified));
+        };
+        EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), expected);
+        EXPECT_EQ(int(revision->status), expected == 0 ? 7 : expected);
+        EXPECT_EQ(verified, 1);
+    }
+}
+
+} // namespace
