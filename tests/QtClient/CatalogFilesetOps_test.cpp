@@ -5,6 +5,7 @@
 // requirements steer an activation; installer runs; reinstall requests, the consistency repair
 // and the priority hold.
 #include "support/DataRoot.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/FilesetContainerBytes.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
@@ -21,6 +22,7 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
+#include "core/transport/GPBUtilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -386,6 +388,132 @@ TEST_F(CatalogFilesetOps, PackageManagerOutcomes)
         EXPECT_EQ(int(revision->status), expected == 0 ? 7 : expected);
         EXPECT_EQ(verified, 1);
     }
+}
+
+// Installer runs: a package revision whose installer lies in /Installers.
+class CatalogInstallerRuns : public CatalogFilesetOps {
+protected:
+    void SetUp() override
+    {
+        CatalogFilesetOps::SetUp();
+        if (IsSkipped())
+            return;
+        revision = holdDownloaded();
+        installer = HX::systemPath(QStringLiteral("/Installers/Tool.deb"));
+        write(installer, "package bytes");
+        auto& steps = catalog.revisionSteps();
+        steps.isPatchInstall = [](FilesetContainer&) { return true; };
+        steps.patchInstallerNameAndPath = [this](FilesetContainer&) {
+            return QPair<QString, QString>(QStringLiteral("Tool.deb"), installer);
+        };
+    }
+    void setProperties(const QByteArray& entries)
+    {
+        revision->properties(); // read the container first, then replace what it gave
+        revision->filesetProperties = PListDocument(hxtest::plistWithEntries(entries));
+    }
+    static QByteArray infoList(std::initializer_list<const char*> identifiers)
+    {
+        gpb_installer::InstallerInfoList list;
+        for (const char* id : identifiers)
+            list.add_installer_info_list()->set_unique_identifier(id);
+        const std::string bytes = list.SerializeAsString();
+        return "<key>patchInstallerInfoList</key><data>" + QByteArray::fromStdString(bytes).toBase64() + "</data>";
+    }
+
+    QSharedPointer<FilesetContainer> revision;
+    QString installer;
+};
+
+TEST_F(CatalogInstallerRuns, PackageRunsThroughThePlatformInstallerWithItsExitCode)
+{
+    for (const int exitCode : {0, 1}) {
+        SCOPED_TRACE(exitCode);
+        write(installer, "package bytes"); // the installer support removes it after a run
+        hxtest::FakeProcessLauncher launcher;
+        launcher.setResult(QStringLiteral("/usr/bin/dpkg"), hxtest::FakeProcessLauncher::exited({}, exitCode));
+        hxtest::LogFile log(101, QStringLiteral("run%1.log").arg(exitCode));
+        const int r = catalog.runInstallerWithID(revision);
+        ASSERT_EQ(launcher.calls().size(), 1);
+        EXPECT_EQ(launcher.calls()[0].arguments, (QStringList{QStringLiteral("-i"), installer}));
+        EXPECT_GT(launcher.calls()[0].timeoutMs, 0);
+        EXPECT_EQ(r, exitCode == 0 ? 0 : 8);
+        EXPECT_EQ(sent(log).front(), 10) << "Installer running now, first";
+        EXPECT_EQ(int(revision->status), exitCode == 0 ? 7 : 8);
+        EXPECT_EQ(lastSent(), exitCode == 0 ? 7 : 8);
+    }
+}
+
+TEST_F(CatalogInstallerRuns, OnlyTheFirstIdentifierAndTheSplitOptionsReachTheInstaller)
+{
+    setProperties(infoList({"com.example.one", "com.example.two"})
+                  + "<key>customMsiInstallOptions</key><string>-v \"a b\" C:\\x</string>");
+    QList<QString> arguments;
+    std::string identifier;
+    catalog.revisionSteps().installPackage = [&](FilesetContainer&, const QString&, const QString&,
+                                                 const QList<QString>& args, const gpb_installer::InstallerInfo& entry) {
+        arguments = args;
+        identifier = entry.unique_identifier();
+        return 0;
+    };
+    EXPECT_EQ(int(catalog.runInstallerWithID(revision)), 0);
+    EXPECT_EQ(identifier, "com.example.one");
+    EXPECT_EQ(arguments, (QList<QString>{QStringLiteral("-v"), QStringLiteral("\"a b\""), QStringLiteral("C:\\x")}));
+}
+
+TEST_F(CatalogInstallerRuns, OutcomesWithoutRunningThePackageInstaller)
+{
+    struct Case {
+        const char* what;
+        QByteArray properties;
+        bool removeInstaller;
+        int expected;
+        int firstStatus;
+    };
+    const Case cases[] = {
+        {"missing installer", "", true, 8, 10},
+        {"Windows software update", "<key>subType</key><integer>48</integer>", false, 8, 10},
+        {"Linux software update", "<key>subType</key><integer>49</integer>", false, 8, 10},
+        {"MDM OS update", "<key>subType</key><integer>40</integer><key>softwareUpdateID</key><string>macOS 15</string>" + infoList({"macOS"}),
+         false, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setProperties(c.properties);
+        if (c.removeInstaller)
+            QFile::remove(installer);
+        else
+            write(installer, "package bytes");
+        int installs = 0;
+        catalog.revisionSteps().installPackage = [&](FilesetContainer&, const QString&, const QString&,
+                                                     const QList<QString>&, const gpb_installer::InstallerInfo&) {
+            return ++installs, 0;
+        };
+        hxtest::LogFile log(101, QString::fromLatin1(c.what) + QStringLiteral(".log"));
+        EXPECT_EQ(int(catalog.runInstallerWithID(revision)), c.expected);
+        EXPECT_EQ(installs, 0);
+        ASSERT_FALSE(sent(log).empty());
+        EXPECT_EQ(sent(log).front(), c.firstStatus);
+    }
+    // Not a package fileset: nothing runs and nothing is sent.
+    catalog.revisionSteps().isPatchInstall = [](FilesetContainer&) { return false; };
+    hxtest::LogFile log(101, QStringLiteral("plain.log"));
+    EXPECT_EQ(int(catalog.runInstallerWithID(revision)), 0);
+    EXPECT_TRUE(sent(log).empty());
+}
+
+TEST_F(CatalogInstallerRuns, AnInstalledSoftwareUpdateLeavesThePendingList)
+{
+    setProperties("<key>softwareUpdateID</key><string>Safari 19</string>");
+    catalog._SUFilesets.insert(kRevision);
+    catalog.revisionSteps().installSoftwareUpdatePackages = [](FilesetContainer&, const QString&, const QString&,
+                                                               const gpb_installer::InstallerInfoList&) { return 1; };
+    EXPECT_EQ(int(catalog.runInstallerWithID(revision)), 8);
+    EXPECT_TRUE(catalog._SUFilesets.count(kRevision));
+    catalog.revisionSteps().installSoftwareUpdatePackages = [](FilesetContainer&, const QString&, const QString&,
+                                                               const gpb_installer::InstallerInfoList&) { return 0; };
+    EXPECT_EQ(int(catalog.runInstallerWithID(revision)), 0);
+    EXPECT_FALSE(catalog._SUFilesets.count(kRevision));
 }
 
 } // namespace
