@@ -468,14 +468,14 @@ TEST_F(CatalogInstallerRuns, OutcomesWithoutRunningThePackageInstaller)
         QByteArray properties;
         bool removeInstaller;
         int expected;
-        int firstStatus;
+        int firstStatus; // -1: MDM reports its own OS updates, nothing goes from here
     };
     const Case cases[] = {
         {"missing installer", "", true, 8, 10},
         {"Windows software update", "<key>subType</key><integer>48</integer>", false, 8, 10},
         {"Linux software update", "<key>subType</key><integer>49</integer>", false, 8, 10},
         {"MDM OS update", "<key>subType</key><integer>40</integer><key>softwareUpdateID</key><string>macOS 15</string>" + infoList({"macOS"}),
-         false, 0, 10},
+         false, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -492,8 +492,13 @@ TEST_F(CatalogInstallerRuns, OutcomesWithoutRunningThePackageInstaller)
         hxtest::LogFile log(101, QString::fromLatin1(c.what) + QStringLiteral(".log"));
         EXPECT_EQ(int(catalog.runInstallerWithID(revision)), c.expected);
         EXPECT_EQ(installs, 0);
-        ASSERT_FALSE(sent(log).empty());
-        EXPECT_EQ(sent(log).front(), c.firstStatus);
+        if (c.firstStatus < 0) {
+            EXPECT_TRUE(sent(log).empty());
+        } else {
+            ASSERT_FALSE(sent(log).empty());
+            EXPECT_EQ(sent(log).front(), c.firstStatus);
+        }
+        EXPECT_EQ(int(revision->status), c.expected == 0 ? 7 : 8);
     }
     // Not a package fileset: nothing runs and nothing is sent.
     catalog.revisionSteps().isPatchInstall = [](FilesetContainer&) { return false; };
