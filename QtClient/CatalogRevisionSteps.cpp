@@ -16,7 +16,13 @@ RevisionSteps RevisionSteps::defaults()
     steps.needsReboot = [](Revision r) { return r.needsReboot(); };
     steps.needsAuthRestart = [](Revision r) { return r.needsAuthRestart(); };
     steps.setGuiText = [](Revision r) { r.setGuiText(); };
-    steps.downloadEveryFile = [](Revision r) { return r.downloadEveryFile(); };
+    // A profile's payload comes through the profile code; the files of any other revision are
+    // fetched as a whole set.
+    steps.downloadEveryFile = [](Revision r) {
+        if (r.processFilesetContainer() != 0)
+            return -1;
+        return r.isProfileFileset() ? r.downloadEveryFile() : r.downloadFiles(r.files);
+    };
     steps.activateAllFiles = [](Revision r) { return r.activateAllFiles(); };
     steps.makeAllFilesPassive = [](Revision r, bool report) { return r.makeAllFilesPassive(report); };
     steps.deleteAllFiles = [](Revision r, bool report) { return r.deleteAllFiles(report); };

@@ -521,4 +521,174 @@ TEST_F(CatalogInstallerRuns, AnInstalledSoftwareUpdateLeavesThePendingList)
     EXPECT_FALSE(catalog._SUFilesets.count(kRevision));
 }
 
+// Fetching a revision's container and its files.
+TEST_F(CatalogFilesetOps, RequirementsCheckEntersANewRevisionAndLeavesHeldOnesAlone)
+{
+    hxtest::LogFile log;
+    ASSERT_EQ(int(catalog.actionDownloadFilesetContainer(kRevision, 1, kFileset, QStringLiteral("Tools"),
+                                                         QStringLiteral("1.0"), 99, 7, 2)),
+              0);
+    const auto entered = catalog._inventory.value(kRevision);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(entered->rebootDeadline, 99);
+    EXPECT_EQ(entered->associationId, 7u);
+    EXPECT_EQ(entered->distanceToTarget, 2u);
+    EXPECT_TRUE(entered->containerProcessed);
+
+    // Skipped by its requirements: returned without the failure line; other codes are logged.
+    entered->setStatus(FilesetStatusValue(2));
+    catalog.revisionSteps().checkRequirements = [](FilesetContainer&) { return 210; };
+    EXPECT_EQ(int(catalog.actionDownloadFilesetContainer(kRevision, 1, kFileset, {}, {}, 0, 0, 0)), 210);
+    catalog.revisionSteps().checkRequirements = [](FilesetContainer&) { return 96; };
+    EXPECT_EQ(int(catalog.actionDownloadFilesetContainer(kRevision, 1, kFileset, {}, {}, 0, 0, 0)), 96);
+    EXPECT_EQ(log.containing(QStringLiteral("failed with error")).size(), 1);
+    EXPECT_EQ(catalog._inventory.value(kRevision), entered) << "a failed revision stays held";
+
+    int checks = 0;
+    catalog.revisionSteps().checkRequirements = [&](FilesetContainer&) { return ++checks, 0; };
+    catalog._scriptStatus[kRevision] = {};
+    for (const int held : {3, 4, 5}) {
+        entered->setStatus(FilesetStatusValue(held));
+        EXPECT_EQ(int(catalog.actionDownloadFilesetContainer(kRevision, 1, kFileset, {}, {}, 0, 0, 0)), 0);
+    }
+    EXPECT_EQ(checks, 0);
+    EXPECT_FALSE(catalog._scriptStatus.contains(kRevision)) << "script results go with every fetch";
+}
+
+TEST_F(CatalogFilesetOps, FileDownloadOutcomes)
+{
+    EXPECT_EQ(int(catalog.actionDownloadFilesetFiles(kRevision, 1)), 11) << "not held";
+    auto revision = holdDownloaded();
+    revision->setStatus(FilesetStatusValue(2));
+    for (uint id : {1u, 2u})
+        QFile::remove(passive(id));
+
+    auto* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    const qint64 margin = prefs->freeSpaceMargin;
+    prefs->freeSpaceMargin = std::numeric_limits<qint64>::max() / 4;
+    EXPECT_EQ(int(catalog.actionDownloadFilesetFiles(kRevision, 1)), 9);
+    prefs->freeSpaceMargin = 0;
+
+    // Waiting for a relay: held in both inventories; the next try finds it held.
+    catalog.revisionSteps().downloadEveryFile = [](FilesetContainer&) { return -5; };
+    EXPECT_EQ(int(catalog.actionDownloadFilesetFiles(kRevision, 1)), -5);
+    EXPECT_TRUE(catalog._inventory.contains(kRevision));
+    EXPECT_TRUE(catalog._deferredInventory.contains(kRevision));
+    catalog._inventory.remove(kRevision);
+    catalog.revisionSteps() = HX::RevisionSteps::defaults();
+    EXPECT_EQ(int(catalog.actionDownloadFilesetFiles(kRevision, 1)), 0);
+    prefs->freeSpaceMargin = margin;
+    EXPECT_TRUE(catalog._inventory.contains(kRevision)) << "moved back from the deferred inventory";
+    EXPECT_FALSE(catalog._deferredInventory.contains(kRevision));
+    EXPECT_EQ(readAll(passive(1)), "alpha\n");
+    EXPECT_EQ(readAll(passive(2)), "bravo\n");
+}
+
+// Reinstall requests, the consistency repair and the priority hold: inventory and work list only.
+class CatalogReinstalls : public CatalogFilesetOps {
+protected:
+    QSharedPointer<FilesetContainer> hold(uint revision, int status, uint version = 10, uint fileset = 0,
+                                          const QByteArray& properties = {})
+    {
+        auto c = QSharedPointer<FilesetContainer>::create(&catalog, revision, version, fileset ? fileset : revision + 1000,
+                                                          QStringLiteral("F%1").arg(revision), QStringLiteral("R"),
+                                                          FilesetStatusValue(status), 0L);
+        c->containerProcessed = true;
+        c->filesetProperties = PListDocument(hxtest::plistWithEntries(properties));
+        catalog._inventory.insert(revision, c);
+        return c;
+    }
+    void add(ActionType type, uint revision, uint version, std::int64_t time = 0, uint fileset = 0,
+             QList<HX::ActionDependency> deps = {})
+    {
+        catalog.addActionToWorklist(time, QByteArray(), type, revision, version, fileset ? fileset : revision + 1000,
+                                    true, QStringLiteral("N"), QStringLiteral("R"), deps, 7, 2, false, 0);
+    }
+};
+
+TEST_F(CatalogReinstalls, AcceptedRequestBecomesAFreshChainAndLeavesTheInventory)
+{
+    hold(1, 4);
+    hold(7, 4);
+    hold(9, 4);
+    add(ActionType::updateFileset, 1, 12, 0, 0, {{7, 15, 1007}});
+    catalog._reactivationRequests.append({1, {7, 9}});
+    catalog.handleReactivations();
+    const auto actions = catalog.getAllActions(1u);
+    ASSERT_EQ(actions.size(), 3);
+    std::set<ActionType> types;
+    for (const auto& a : actions) {
+        types.insert(a->type);
+        EXPECT_EQ(a->version, 12u) << "the pending update's version";
+        ASSERT_EQ(a->dependencies.size(), 2);
+        EXPECT_EQ(a->dependencies[0].version, 15u);
+        EXPECT_EQ(a->dependencies[1].version, 10u);
+    }
+    EXPECT_EQ(types, (std::set<ActionType>{ActionType::checkRequirements, ActionType::downloadFiles,
+                                           ActionType::activateFiles}));
+    EXPECT_TRUE(catalog._inventory.isEmpty());
+    EXPECT_TRUE(catalog._reactivationRequests.isEmpty());
+}
+
+TEST_F(CatalogReinstalls, RefusedRequests)
+{
+    hold(1, 4);
+    hold(2, 3);
+    hold(3, 4);
+    hxtest::LogFile log;
+    catalog._reactivationRequests = {{1, {8}}, {2, {}}, {3, {}}, {3, {1}}};
+    catalog.handleReactivations();
+    EXPECT_EQ(log.containing(QStringLiteral("(not in inventory)")).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("Will not reactivate fileset because its status")).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("there is a previous request for fileset 3, with dependencies []")).size(), 1);
+    EXPECT_TRUE(catalog._inventory.contains(1));
+    EXPECT_TRUE(catalog._inventory.contains(2));
+    EXPECT_FALSE(catalog._inventory.contains(3));
+    EXPECT_TRUE(catalog.getAllActions(1u).isEmpty());
+    EXPECT_TRUE(catalog._reactivationRequests.isEmpty());
+}
+
+TEST_F(CatalogReinstalls, DiskFullRevisionsAreQueued)
+{
+    hold(4, 9);
+    hold(5, 4);
+    catalog.reactivateDiskFullStatusFilesets();
+    ASSERT_EQ(catalog._reactivationRequests.size(), 1);
+    EXPECT_EQ(catalog._reactivationRequests[0].first, 4u);
+}
+
+TEST_F(CatalogReinstalls, ConsistencyRepair)
+{
+    hold(1, 2);            // downloading, no action: dropped
+    hold(3, 22);           // script failure with no action: kept, still listed
+    hold(4, 3);            // downloaded with its activation: kept
+    hold(5, 4);            // active: kept
+    hold(6, 2, 10, 500);   // downloading with an update action of its own: kept
+    add(ActionType::updateFileset, 6, 11, 0, 500);
+    add(ActionType::activateFiles, 4, 10);
+    add(ActionType::downloadFiles, 77, 1); // a download of a revision not held, without requirements
+    hxtest::LogFile log;
+    EXPECT_TRUE(catalog.consistencyCheckForDownloadingAndActivatingFilesets());
+    EXPECT_EQ(QList<uint>(catalog._inventory.keys()), (QList<uint>{3, 4, 5, 6}));
+    EXPECT_TRUE(catalog.getAllActions(77u).isEmpty());
+    // The script failure is listed although it stays.
+    const QString all = QString::fromUtf8(readAll(log.path()));
+    EXPECT_TRUE(all.contains(QStringLiteral("with no download action found. Fileset IDs removed from the inventory:\n1, 3")))
+        << all.toStdString();
+}
+
+TEST_F(CatalogReinstalls, HigherPriorityActivationHoldsALowerOne)
+{
+    hold(1, 2, 10, 0, "<key>priority</key><string>3</string>");
+    auto other = hold(2, 2, 10, 0, "<key>priority</key><string>5</string>");
+    add(ActionType::activateFiles, 2, 10);
+    EXPECT_TRUE(catalog.higherPriorityFilesetFound(1));
+    other->setStatus(FilesetStatusValue(4));
+    EXPECT_FALSE(catalog.higherPriorityFilesetFound(1));
+    other->setStatus(FilesetStatusValue(2));
+    other->filesetProperties = PListDocument(hxtest::plistWithEntries("<key>priority</key><string>3</string>"));
+    EXPECT_FALSE(catalog.higherPriorityFilesetFound(1)) << "equal priorities";
+    EXPECT_FALSE(catalog.higherPriorityFilesetFound(2));
+}
+
 } // namespace
