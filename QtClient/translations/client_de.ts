@@ -114,6 +114,66 @@ Arbeitsliste:
         <source>Executing Remote Wipe</source>
         <translation>Fernlöschung wird ausgeführt</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>%1 wird aktiviert</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>Fileset %1 von %2 wird aktiviert</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>%1 konnte vom Paketmanager nicht installiert werden</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Dateien werden geprüft...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>Dateien werden überprüft...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>Fileset %1 von %2 wird überprüft</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Läuft...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>Überprüfung der Dateien abgeschlossen...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>Fileset-Container wird geladen (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>Voraussetzungen von %1 werden verarbeitet</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>Kein Speicherplatz auf dem Gerät...Neue Filesets können nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>Fileset %1 von %2 wird geladen</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> Installation erfolgreich</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> Installation fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>%1 wird auf die neue Version aktualisiert</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
