@@ -666,14 +666,6 @@ bool Catalog::shouldAttemptServerConnection()
     return false;
 }
 
-void Catalog::processWorklist()
-{
-    // The portal's login records are kept when the daemon stops.
-    if (isShutdownRequested())
-        _kioskServer->saveData();
-    prefs()->readConfig(true, true);
-}
-
 void Catalog::checkAllFilesets(bool, bool, bool) {}
 void Catalog::updateProfilesInstallType() {}
 
