@@ -18,6 +18,7 @@
 #include "core/foundation/ucgid_t.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
+#include "halvex/hx_gpb/InstallersInfo.pb.h"
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <QList>
@@ -126,6 +127,40 @@ public:
     bool isConnected() const { return _connected; }
     void setConnected(bool connected);
     void resetConnection() { setConnected(false); }
+
+    // Fileset operations: each carries out one work-list step on one revision and answers 0
+    // when done, otherwise a status number or a negative waiting code.
+    using FilesetContainerPtr = QSharedPointer<FilesetContainer>;
+    // Fetches the revision's container (entering a new one into the inventory) and checks its
+    // requirements; a revision already Downloaded, Active or Passive answers 0 at once.
+    ErrorAndFilesetStatus actionDownloadFilesetContainer(uint revisionID, uint version, uint filesetID,
+                                                         const QString& filesetName, const QString& revisionName,
+                                                         std::int64_t rebootDeadline, uint associationID,
+                                                         uint distanceToTarget);
+    // The container of a new version of a held revision (not entered into the inventory).
+    ErrorAndFilesetStatus actionDownloadNewFilesetContainer(uint revisionID, uint newVersion, uint filesetID,
+                                                            FilesetContainerPtr& newContainer);
+    ErrorAndFilesetStatus actionDownloadFilesetFiles(uint revisionID, uint version);
+    ErrorAndFilesetStatus actionActivateFileset(uint revisionID, bool isDependency, uint associationID);
+    ErrorAndFilesetStatus actionMakeFilesetPassive(uint revisionID, uint version, uint filesetID);
+    ErrorAndFilesetStatus actionDeleteFileset(uint revisionID, uint version, uint filesetID);
+    // A held revision becomes a newer version of itself in place.
+    ErrorAndFilesetStatus mergeFilesetChanges(uint revisionID, uint newVersion, uint filesetID);
+    void removeFromInventories(uint revisionID);
+    bool isInstalledByPackageManager(uint revisionID) const;
+    void removeScriptStatus(uint revisionID);
+    // Runs the revision's installer package after its files are in place: 0 or 8.
+    ErrorAndFilesetStatus runInstallerWithID(const FilesetContainerPtr& revision);
+    static gpb_installer::InstallerInfoList getInstallerIdentifiersFromProperties(const PListDocument& properties);
+    // Reinstall requests queued by setTopFilesetAndDepsForReactivation become fresh action chains.
+    void handleReactivations();
+    void reactivateDiskFullStatusFilesets();
+    // Drops revisions that claim to be downloading or activating without an action; true when
+    // anything changed.
+    bool consistencyCheckForDownloadingAndActivatingFilesets();
+    std::unordered_set<uint> consistencyRemoveFromInventoryIfBlocked(
+        ActionType type, const std::function<bool(const QSharedPointer<FilesetContainer>&)>& predicate);
+    bool higherPriorityFilesetFound(uint revisionID);
 
     void setTotalsOfAction(ActionType type);
     void setTotalDownloadsAndActivationsInManifest();
