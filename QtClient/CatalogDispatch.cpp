@@ -154,8 +154,6 @@ bool Catalog::scheduleAllowed(const QByteArray& timeslot) const
                                                 : IcalUtilities::isScheduleAllowed(timeslot, false);
 }
 
-// The fileset operations themselves arrive with their own change; until then every call leaves
-// the action for a later pass.
 ErrorAndFilesetStatus Catalog::opDownloadFilesetContainer(uint revision, uint version, uint filesetID,
                                                           const QString& name, const QString& revisionName,
                                                           std::int64_t rebootDeadline, uint associationID,
@@ -164,56 +162,58 @@ ErrorAndFilesetStatus Catalog::opDownloadFilesetContainer(uint revision, uint ve
     if (operationsForTests.actionDownloadFilesetContainer)
         return operationsForTests.actionDownloadFilesetContainer(revision, version, filesetID, name, revisionName,
                                                                  rebootDeadline, associationID, distanceToTarget);
-    return kWorkNotDue;
+    return actionDownloadFilesetContainer(revision, version, filesetID, name, revisionName, rebootDeadline, associationID,
+                                          distanceToTarget);
 }
 
 ErrorAndFilesetStatus Catalog::opDownloadNewFilesetContainer(uint revision, uint version, uint filesetID)
 {
     if (operationsForTests.actionDownloadNewFilesetContainer)
         return operationsForTests.actionDownloadNewFilesetContainer(revision, version, filesetID);
-    return kWorkNotDue;
+    FilesetContainerPtr unused;
+    return actionDownloadNewFilesetContainer(revision, version, filesetID, unused);
 }
 
 ErrorAndFilesetStatus Catalog::opDownloadFilesetFiles(uint revision, uint version)
 {
     if (operationsForTests.actionDownloadFilesetFiles)
         return operationsForTests.actionDownloadFilesetFiles(revision, version);
-    return kWorkNotDue;
+    return actionDownloadFilesetFiles(revision, version);
 }
 
 ErrorAndFilesetStatus Catalog::opActivateFileset(uint revision, bool asDependency, uint associationID)
 {
     if (operationsForTests.actionActivateFileset)
         return operationsForTests.actionActivateFileset(revision, asDependency, associationID);
-    return kWorkNotDue;
+    return actionActivateFileset(revision, asDependency, associationID);
 }
 
 ErrorAndFilesetStatus Catalog::opMakeFilesetPassive(uint revision, uint version, uint filesetID)
 {
     if (operationsForTests.actionMakeFilesetPassive)
         return operationsForTests.actionMakeFilesetPassive(revision, version, filesetID);
-    return kWorkNotDue;
+    return actionMakeFilesetPassive(revision, version, filesetID);
 }
 
 ErrorAndFilesetStatus Catalog::opDeleteFileset(uint revision, uint version, uint filesetID)
 {
     if (operationsForTests.actionDeleteFileset)
         return operationsForTests.actionDeleteFileset(revision, version, filesetID);
-    return kWorkNotDue;
+    return actionDeleteFileset(revision, version, filesetID);
 }
 
 ErrorAndFilesetStatus Catalog::opMergeFilesetChanges(uint revision, uint version, uint filesetID)
 {
     if (operationsForTests.mergeFilesetChanges)
         return operationsForTests.mergeFilesetChanges(revision, version, filesetID);
-    return kWorkNotDue;
+    return mergeFilesetChanges(revision, version, filesetID);
 }
 
 bool Catalog::opIsInstalledByPackageManager(uint revision)
 {
     if (operationsForTests.isInstalledByPackageManager)
         return operationsForTests.isInstalledByPackageManager(revision);
-    return false;
+    return isInstalledByPackageManager(revision);
 }
 
 // ---- dispatch ----
@@ -624,7 +624,7 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
             if (c != 0) {
                 setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(c), false, association, __FILE__,
                                          __LINE__);
-                _inventory.remove(d.filesetRevisionID);
+                removeFromInventories(d.filesetRevisionID);
             } else {
                 c = opActivateFileset(d.filesetRevisionID, true, association);
             }

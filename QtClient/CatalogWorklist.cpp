@@ -58,6 +58,7 @@ void Catalog::processWorklist()
         return;
     }
 
+    handleReactivations();
     if (HXSingleton<AllUsers>::instance()->prepareUserAttributes() && _connected)
         checkAllFilesets(false, false, false);
 
