@@ -114,6 +114,22 @@ Liste de travail :
         <source>Executing Remote Wipe</source>
         <translation>Exécution de l&apos;effacement à distance</translation>
     </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>En attente de Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (ou l'une de ses dépendances) est introuvable sur le serveur</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Votre ordinateur doit redémarrer pour terminer la mise à jour du client Halvex.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>La mise à jour a été installée mais ne prendra effet qu'après un redémarrage.</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>

@@ -114,6 +114,22 @@ Listahan ng Gawain:
         <source>Executing Remote Wipe</source>
         <translation>Isinasagawa ang Remote Wipe</translation>
     </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Naghihintay sa Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>Hindi nahanap sa server ang %1 (o isa sa mga dependency nito)</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Kailangang mag-restart ang iyong computer upang matapos ang pag-update ng Halvex client.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>Na-install na ang update ngunit hindi ito magkakabisa hangga't hindi ka nagre-restart.</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
