@@ -79,13 +79,23 @@ void Catalog::processWorklist()
     bool changed = false;
     bool failedRestartInstall = false;
     const QList<std::shared_ptr<ActionContainer>> snapshot = _worklist;
+    qsizetype hint = 0;
     for (const auto& entry : snapshot) {
-        // An earlier action's result handling may have taken this one out.
-        const auto found = std::find_if(_worklist.cbegin(), _worklist.cend(),
-                                        [&](const auto& live) { return live.get() == entry.get(); });
-        if (found == _worklist.cend())
+        // An earlier action's result handling may have taken this one out. The live list keeps
+        // the snapshot's order, so the search starts where the last one was found.
+        const qsizetype size = _worklist.size();
+        qsizetype at = -1;
+        for (qsizetype n = 0; n < size; ++n) {
+            const qsizetype i = (hint + n) % size;
+            if (_worklist[i].get() == entry.get()) {
+                at = i;
+                break;
+            }
+        }
+        if (at < 0)
             continue;
-        const std::shared_ptr<ActionContainer> action = *found;
+        hint = at;
+        const std::shared_ptr<ActionContainer> action = _worklist[at];
         if (!action) {
             LOG_DEBUG("... action is 0");
             resetProgress();
