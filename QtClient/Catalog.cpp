@@ -394,6 +394,8 @@ void Catalog::resetForTests()
     newPolicyHook = nullptr;
     blockerScriptHook = nullptr;
     rebootHook = nullptr;
+    operationsForTests = OperationOverrides();
+    _waitStartedAt.clear();
     _serverConnection->resetStateForTests();
     _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.
