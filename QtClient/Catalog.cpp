@@ -395,6 +395,8 @@ void Catalog::resetForTests()
     newPolicyHook = nullptr;
     blockerScriptHook = nullptr;
     rebootHook = nullptr;
+    operationsForTests = OperationOverrides();
+    _waitStartedAt.clear();
     _serverConnection->resetStateForTests();
     _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.
@@ -665,14 +667,6 @@ bool Catalog::shouldAttemptServerConnection()
     StatusServer::instance()->setMoreDescriptiveStatusText(
         QCoreApplication::translate("HX::Catalog", "Check for new model in %1 seconds").arg(remaining));
     return false;
-}
-
-void Catalog::processWorklist()
-{
-    // The portal's login records are kept when the daemon stops.
-    if (isShutdownRequested())
-        _kioskServer->saveData();
-    prefs()->readConfig(true, true);
 }
 
 void Catalog::updateProfilesInstallType() {}

@@ -15,6 +15,7 @@
 #include "QtClient/FilesetContainer.h"
 
 #include "core/foundation/FilesetStatusValue.h"
+#include "core/foundation/RebootOption.h"
 #include "core/foundation/ucgid_t.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
@@ -376,12 +377,81 @@ public Q_SLOTS:
     void checkAllFilesets(bool onlyProfiles, bool reportAsVerification = false, bool priority = false);
     void sendFullStatus();
 
+public:
+    // Work-list pass, dispatch, failure handling, restarts
+    // One action: held back when not due or outside its timeslot, refused on an inventory-only
+    // client for a non-critical revision, otherwise run by the handler of its type.
+    ErrorAndFilesetStatus processAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processCheckRequirementsAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processDownloadFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processActivateFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processMakeFilesPassiveAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processDeleteFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processUpdateFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processUpdateDependenciesAction(const std::shared_ptr<ActionContainer>& action);
+    bool canIgnoreCheckRequirements(uint revisionID, uint version) const;
+
+    // The fate of an action after its result: removed, postponed, replaced or put on the
+    // logout list (revisions waiting for the user to log out).
+    void processActionErrorCode(QList<uint>& logoutList, const std::shared_ptr<ActionContainer>& action,
+                                ErrorAndFilesetStatus code);
+    static qint32 delayTimeForError(int code);
+    void postponeFilesetRevisionAction(ActionType type, uint revisionID, qint32 seconds);
+    void postponeDownloadAndActivationTime(uint revisionID, qint32 seconds);
+    void postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime);
+    void forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action);
+    bool isDependencyOfInstalledFilesets(uint revisionID) const;
+    // Waits that would otherwise repeat for ever are given up after these (seconds since the
+    // first wait of the action; counted in memory, so a restart of the daemon starts again):
+    // a download waiting for a relay (-5), an activation waiting for the user to log out
+    // (-51, 135). The action then leaves the work list with the wait code as its status.
+    static constexpr std::int64_t kMaxRelayWaitSeconds = 3600;
+    static constexpr std::int64_t kMaxLogoutWaitSeconds = 7 * 24 * 3600;
+
+    // Restart installation.
+    void scheduleLogoutAndReboot(uint revisionID);
+    void scheduleForceReboot(uint revisionID);
+    std::int64_t getSmallestRebootDeadlineTime(RebootOption option) const;
+    void refreshUpgradeRebootState(const QString& markerPath);
+    bool isRebootInstallAction(const std::shared_ptr<ActionContainer>& action) const;
+    bool isFailedRebootInstall(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code) const;
+    bool postponeRebootFilesetsActivationTime(const QList<uint>& logoutList);
+    void releaseUserIfRebootInstallStopped(bool failedBeforeReboot);
+    bool hasPendingRebootInstallWork() const;
+    bool isRebootInstallRunning() const;
+    void bringRebootInstallActionsForward();
+    bool mayRequestReboot() const;
+    bool isRebootDue() const;
+    bool isRebootWaitingForUserConfirmation() const { return false; }
+    static int rebootMode(const PListDocument& properties);
+
+    // Tests only: each set member replaces the fileset operation of the same name.
+    struct OperationOverrides {
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID, const QString& name,
+                                            const QString& revisionName, std::int64_t rebootDeadline,
+                                            uint associationID, uint distanceToTarget)>
+            actionDownloadFilesetContainer;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)>
+            actionDownloadNewFilesetContainer;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version)> actionDownloadFilesetFiles;
+        std::function<ErrorAndFilesetStatus(uint revision, bool asDependency, uint associationID)>
+            actionActivateFileset;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionMakeFilesetPassive;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionDeleteFileset;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> mergeFilesetChanges;
+        std::function<bool(uint revision)> isInstalledByPackageManager;
+        std::function<bool()> isMDMEnrolled;
+        std::function<bool(const QByteArray& timeslot)> isScheduleAllowed;
+        std::function<std::int64_t()> systemBootTime;
+    };
+    OperationOverrides operationsForTests;
+    // ProfileHelper::isMDMEnrolled, or its override.
+    bool mdmEnrolled() const;
+
 private:
     // Fileset operations
     RevisionSteps _revisionSteps = RevisionSteps::defaults();
     static QString describe(const FilesetContainer& revision);
-    // The restart gate of an activation: asks the users to log out when the revision needs a restart.
-    void scheduleLogoutForRevision();
 
     void setupCatalog();
     // During one manifest walk: revisions that had no action on the work list when it began.
@@ -396,6 +466,36 @@ private:
     const std::unordered_set<uint>* m_freshRevisions = nullptr;
 
     std::function<void(bool)> m_modelCheckForTests;
+
+    // Work-list pass, dispatch, failure handling, restarts
+    // Portal synchronisation and MDM information arrive later; until then these do nothing.
+    void syncWithKioskController(bool publish);
+    void updateMacMDMInformation(bool force, bool priority);
+    // The operations below go through operationsForTests when it holds one.
+    ErrorAndFilesetStatus opDownloadFilesetContainer(uint revision, uint version, uint filesetID, const QString& name,
+                                                     const QString& revisionName, std::int64_t rebootDeadline,
+                                                     uint associationID, uint distanceToTarget);
+    ErrorAndFilesetStatus opDownloadNewFilesetContainer(uint revision, uint version, uint filesetID);
+    ErrorAndFilesetStatus opDownloadFilesetFiles(uint revision, uint version);
+    ErrorAndFilesetStatus opActivateFileset(uint revision, bool asDependency, uint associationID);
+    ErrorAndFilesetStatus opMakeFilesetPassive(uint revision, uint version, uint filesetID);
+    ErrorAndFilesetStatus opDeleteFileset(uint revision, uint version, uint filesetID);
+    ErrorAndFilesetStatus opMergeFilesetChanges(uint revision, uint version, uint filesetID);
+    bool opIsInstalledByPackageManager(uint revision);
+    bool scheduleAllowed(const QByteArray& timeslot) const;
+    // Gives up a wait that has lasted longer than its bound; true when the action was removed.
+    bool waitBoundReached(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code);
+    // First time each action (revision, type) began a relay or logout wait.
+    std::map<std::pair<uint, ActionType>, std::int64_t> _waitStartedAt;
 };
+
+// Work-list pass, dispatch, failure handling, restarts: what a held revision's status allows.
+// "quiet" leaves out their log lines.
+bool canDownload(const QSharedPointer<FilesetContainer>& container);
+bool canActivate(const QSharedPointer<FilesetContainer>& container, bool quiet);
+bool canIgnoreDownloadAction(const QSharedPointer<FilesetContainer>& container, uint version);
+bool canIgnoreActivationAction(const QSharedPointer<FilesetContainer>& container, uint version, bool quiet);
+bool canSkipDownloadingFiles(const QSharedPointer<FilesetContainer>& container, uint version);
+bool isMDMProfileFileset(const Catalog::Inventory& inventory, uint revisionID);
 
 } // namespace HX

@@ -5,7 +5,6 @@
 // its installer package and package manager run, and its postflight scripts run.
 #include "QtClient/Catalog.h"
 
-#include "QtClient/CatalogOpsPredicates.h"
 #include "QtClient/KioskServer.h"
 #include "QtClient/KioskServerController.h"
 #include "QtClient/MainController.h"
@@ -38,12 +37,6 @@ bool installStoreApp(FilesetContainer& revision, int linkType)
 
 } // namespace
 
-void Catalog::scheduleLogoutForRevision()
-{
-    if (!isGuiUserLoggedIn())
-        _hasLoggedOut = true;
-}
-
 ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDependency, uint associationID)
 {
     FilesetContainerPtr container = _inventory.value(revisionID);
@@ -75,7 +68,7 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     if (!container)
         return result(-5);
     const QString description = describe(*container);
-    if (int(container->status) == kWorkSkipped || fileset_ops::activationNotNeeded(*container, 0)) {
+    if (int(container->status) == kWorkSkipped || canIgnoreActivationAction(container, 0, true)) {
         LOG_INFO("%1 can ignore the activation", description);
         return kWorkSuccess;
     }
@@ -102,7 +95,7 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
 
     const bool needsReboot = _revisionSteps.needsReboot(*container);
     if (!_hasLoggedOut && needsReboot) {
-        scheduleLogoutForRevision();
+        scheduleLogoutAndReboot(revisionID);
         if (!_hasLoggedOut) {
             LOG_DEBUG("[%1] %2 needs reboot, but there are logged users", "actionActivateFileset", description);
             if (int(container->status) == kFailedToLogoutResult) {

@@ -3,7 +3,6 @@
 #include "QtClient/Catalog.h"
 
 #include "QtClient/AllUsers.h"
-#include "QtClient/CatalogOpsPredicates.h"
 #include "QtClient/KioskServer.h"
 #include "QtClient/KioskServerController.h"
 #include "QtClient/PathTool.h"
@@ -25,6 +24,14 @@
 namespace HX {
 
 namespace {
+
+bool statusIn(FilesetStatusValue status, std::initializer_list<int> values)
+{
+    for (const int v : values)
+        if (int(status) == v)
+            return true;
+    return false;
+}
 
 QString idList(const QList<uint>& ids)
 {
@@ -93,7 +100,7 @@ void Catalog::handleReactivations()
             continue;
         PListDocument& properties = top->properties();
         const int linkType = FilesetPropertyTools::getIOSAppLinkType(properties);
-        const bool enrolled = ProfileHelper::isMDMEnrolled();
+        const bool enrolled = mdmEnrolled();
         const bool profile = enrolled && FilesetPropertyTools::filesetIsProfile(properties);
         if (!profile && forbiddenForReinstall.count(int(top->status)) && !(enrolled && vppTypes.count(linkType))) {
             LOG_INFO("Will not reactivate fileset because its status is currently Passive, Downloaded or Downloading: "
@@ -162,7 +169,7 @@ bool Catalog::higherPriorityFilesetFound(uint revisionID)
         if (!other || priorityOf(*other) <= ownPriority)
             continue;
         const QString asked = describe(*own);
-        if (fileset_ops::statusIn(other->status, {-5, 2, 3, 10, 21, 99, 1024})) {
+        if (statusIn(other->status, {-5, 2, 3, 10, 21, 99, 1024})) {
             LOG_INFO("Found higher priority %1 (State=%2 - current %3)", action->filesetDescription(),
                      int(other->status), asked);
             return true;
@@ -220,20 +227,20 @@ bool Catalog::consistencyCheckForDownloadingAndActivatingFilesets()
 {
     LOG_DEBUG("%1 called", "bool HX::Catalog::consistencyCheckForDownloadingAndActivatingFilesets()");
     const auto downloading = consistencyRemoveFromInventoryIfBlocked(
-        ActionType::downloadFiles, [](const FilesetContainerPtr& c) { return fileset_ops::mayDownload(*c); });
+        ActionType::downloadFiles, [](const FilesetContainerPtr& c) { return canDownload(c); });
     const auto activating = consistencyRemoveFromInventoryIfBlocked(ActionType::activateFiles, [](const FilesetContainerPtr& c) {
         if (int(c->status) == 5)
             return false;
-        if (fileset_ops::statusIn(c->status, {4, 7}) && c->updateAvailable)
+        if (statusIn(c->status, {4, 7}) && c->updateAvailable)
             return false;
-        return fileset_ops::mayActivate(*c);
+        return canActivate(c, false);
     });
     std::unordered_set<uint> blocked;
     for (const auto& action : getAllActions(ActionType::downloadFiles)) {
         if (!getAllActions(action->filesetRevisionID, ActionType::checkRequirements).isEmpty())
             continue;
         const FilesetContainerPtr revision = inventoryFileset(action->filesetRevisionID);
-        if (!revision || !fileset_ops::mayDownload(*revision))
+        if (!revision || !canDownload(revision))
             blocked.insert(action->filesetRevisionID);
     }
     for (const uint id : blocked)
@@ -258,8 +265,6 @@ bool Catalog::consistencyCheckForDownloadingAndActivatingFilesets()
 
 void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, bool priority)
 {
-    Q_UNUSED(reportAsVerification);
-    Q_UNUSED(priority);
     StatusServer* status = StatusServer::instance();
     if (status->clientLock()) {
         LOG_INFO("Can't start checking all files, because this client is locked");
@@ -269,7 +274,8 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
     status->setStatusText(tr("Checking Files..."));
     KioskServerController* portal = _kioskServer->controller();
     portal->setCurrentStatusText(tr("Verifying Files..."));
-    if (!ProfileHelper::isMDMEnrolled())
+    const bool enrolled = mdmEnrolled();
+    if (!enrolled)
         ProfileHelper::reloadAllConfigurationProfiles();
 
     const bool inventoryOnly =
@@ -303,6 +309,8 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
         }
     }
 
+    if (enrolled)
+        updateMacMDMInformation(reportAsVerification, priority);
     consistencyCheckForDownloadingAndActivatingFilesets();
     QList<QString> manifests{PathTool::existingManifestPathForModelNumber(static_cast<quint32>(_modelNumber))};
     manifests << manifestPathsForSmartFilters();

@@ -2,7 +2,6 @@
 // requirements, downloading its files, and the small inventory operations they share.
 #include "QtClient/Catalog.h"
 
-#include "QtClient/CatalogOpsPredicates.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
 #include "QtClient/StatusServer.h"
@@ -20,6 +19,14 @@
 namespace HX {
 
 namespace {
+
+bool statusIn(FilesetStatusValue status, std::initializer_list<int> values)
+{
+    for (const int v : values)
+        if (int(status) == v)
+            return true;
+    return false;
+}
 
 ErrorAndFilesetStatus result(int code) { return static_cast<ErrorAndFilesetStatus>(code); }
 
@@ -66,7 +73,7 @@ ErrorAndFilesetStatus Catalog::actionDownloadFilesetContainer(uint revisionID, u
 
     FilesetContainerPtr container = _inventory.value(revisionID);
     if (container) {
-        if (fileset_ops::statusIn(container->status, {3, 4, 5}))
+        if (statusIn(container->status, {3, 4, 5}))
             return kWorkSuccess;
     } else {
         container = FilesetContainerPtr::create(this, revisionID, version, filesetID, filesetName, revisionName,
@@ -145,7 +152,7 @@ ErrorAndFilesetStatus Catalog::actionDownloadFilesetFiles(uint revisionID, uint 
         LOG_DEBUG("Fileset Container for Fileset Revision ID: %1 has been moved from deferred inventory to inventory",
                   revisionID);
     }
-    if (fileset_ops::downloadCanBeSkipped(*container, version)) {
+    if (canSkipDownloadingFiles(container, version)) {
         LOG_INFO("%1 can ignore the download", describe(*container));
         return kWorkSuccess;
     }

@@ -171,6 +171,22 @@ Arbeitsliste:
         <translation> Installation fehlgeschlagen</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Warten auf Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (oder eine seiner Abhängigkeiten) wurde auf dem Server nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Ihr Computer muss neu gestartet werden, um die Aktualisierung des Halvex-Clients abzuschließen.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>Die Aktualisierung wurde installiert, wird aber erst nach einem Neustart wirksam.</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>%1 wird auf die neue Version aktualisiert</translation>
     </message>

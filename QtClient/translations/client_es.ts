@@ -171,6 +171,22 @@ Lista de trabajo:
         <translation> Error de instalación</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Esperando a Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (o una de sus dependencias) no se encontró en el servidor</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Su equipo debe reiniciarse para terminar de actualizar el cliente de Halvex.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>La actualización se ha instalado, pero no tendrá efecto hasta que reinicie.</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>Actualizando %1 a la nueva versión</translation>
     </message>

@@ -171,6 +171,22 @@ Liste de travail :
         <translation> Échec de l’installation</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>En attente de Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (ou l&apos;une de ses dépendances) est introuvable sur le serveur</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Votre ordinateur doit redémarrer pour terminer la mise à jour du client Halvex.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>La mise à jour a été installée mais ne prendra effet qu&apos;après un redémarrage.</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>Mise à jour de %1 vers la nouvelle version</translation>
     </message>

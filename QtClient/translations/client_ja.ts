@@ -171,6 +171,22 @@ Worklist:
         <translation> インストール失敗</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Dravik を待機中 - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (またはその依存関係のいずれか) がサーバー上に見つかりません</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Halvex クライアントの更新を完了するには、コンピュータを再起動する必要があります。</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>更新はインストールされましたが、再起動するまで有効になりません。</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>%1 を新しいバージョンに更新しています</translation>
     </message>

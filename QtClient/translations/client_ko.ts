@@ -171,6 +171,22 @@ Worklist:
         <translation> 설치 실패</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Dravik 대기 중 - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>서버에서 %1(또는 해당 종속 항목 중 하나)을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Halvex 클라이언트 업데이트를 완료하려면 컴퓨터를 다시 시작해야 합니다.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>업데이트가 설치되었지만 다시 시작할 때까지 적용되지 않습니다.</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>%1을(를) 새 버전으로 업데이트 중</translation>
     </message>

@@ -171,6 +171,22 @@ Werklijst:
         <translation> Installatie mislukt</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Wachten op Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (of een van de afhankelijkheden) is niet gevonden op de server</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Uw computer moet opnieuw worden opgestart om het bijwerken van de Halvex-client te voltooien.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>De update is geïnstalleerd, maar wordt pas actief nadat u opnieuw opstart.</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>%1 wordt bijgewerkt naar de nieuwe versie</translation>
     </message>

@@ -171,6 +171,22 @@ Arbetslista:
         <translation> Installationen misslyckades</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Väntar på Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (eller något av dess beroenden) hittades inte på servern</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Datorn måste startas om för att uppdateringen av Halvex-klienten ska slutföras.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>Uppdateringen har installerats men börjar inte gälla förrän du startar om.</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>Uppdaterar %1 till ny version</translation>
     </message>

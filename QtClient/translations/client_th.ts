@@ -171,6 +171,22 @@ Worklist:
         <translation> ติดตั้งไม่สำเร็จ</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>กำลังรอ Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>ไม่พบ %1 (หรือหนึ่งในส่วนที่ต้องพึ่งพา) บนเซิร์ฟเวอร์</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>คอมพิวเตอร์ของคุณต้องรีสตาร์ทเพื่อให้การอัปเดตไคลเอนต์ Halvex เสร็จสมบูรณ์</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>ติดตั้งการอัปเดตแล้ว แต่จะมีผลหลังจากคุณรีสตาร์ทเท่านั้น</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>กำลังอัปเดต %1 เป็นเวอร์ชันใหม่</translation>
     </message>

@@ -171,6 +171,22 @@ Listahan ng Gawain:
         <translation> Nabigo ang pag-install</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Naghihintay sa Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>Hindi nahanap sa server ang %1 (o isa sa mga dependency nito)</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Kailangang mag-restart ang iyong computer upang matapos ang pag-update ng Halvex client.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>Na-install na ang update ngunit hindi ito magkakabisa hangga&apos;t hindi ka nagre-restart.</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>Ina-update ang %1 sa bagong bersyon</translation>
     </message>

@@ -171,6 +171,22 @@ Worklist:
         <translation> Yükleme başarısız</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Dravik bekleniyor - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (veya bağımlılıklarından biri) sunucuda bulunamadı</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Halvex istemcisinin güncellenmesini tamamlamak için bilgisayarınızın yeniden başlatılması gerekiyor.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>Güncelleme yüklendi ancak yeniden başlatana kadar etkili olmayacak.</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>%1 yeni sürüme güncelleniyor</translation>
     </message>

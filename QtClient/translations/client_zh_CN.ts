@@ -171,6 +171,22 @@ Worklist:
         <translation> 安装失败</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>正在等待 Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>在服务器上找不到 %1（或其某个依赖项）</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>您的计算机需要重新启动才能完成 Halvex 客户端的更新。</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>更新已安装，但在您重新启动之前不会生效。</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>正在将 %1 更新到新版本</translation>
     </message>

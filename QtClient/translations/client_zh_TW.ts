@@ -171,6 +171,22 @@ Worklist:
         <translation> 安裝失敗</translation>
     </message>
     <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>正在等待 Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>在伺服器上找不到 %1（或其某個相依項目）</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>您的電腦需要重新啟動才能完成 Halvex 用戶端的更新。</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>更新已安裝，但在您重新啟動之前不會生效。</translation>
+    </message>
+    <message>
         <source>Updating %1 to new version</source>
         <translation>正在將 %1 更新至新版本</translation>
     </message>
