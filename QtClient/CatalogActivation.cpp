@@ -83,12 +83,12 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     }
 
     StatusServer* status = StatusServer::instance();
-    const QString activating = tr("Activating %1").arg(description);
+    const QString activating = QCoreApplication::translate("HX::Catalog", "Activating %1").arg(description);
     status->setStatusText(activating);
     _kioskServer->controller()->setCurrentStatusText(activating);
     _activationsDone = std::max(_activationsDone, 1u);
     _totalActivations = std::max(_totalActivations, _activationsDone);
-    status->setMoreDescriptiveStatusText(tr("Activating fileset %1 of %2").arg(_activationsDone).arg(_totalActivations));
+    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Activating fileset %1 of %2").arg(_activationsDone).arg(_totalActivations));
 
     if (!isDependency && higherPriorityFilesetFound(revisionID))
         return result(99);
@@ -146,7 +146,7 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
                 LOG_WARN("Package manager failed to install %1 (error %2), skipping postflight scripts, retrying at "
                          "the next verify",
                          description, r);
-                status->setMoreDescriptiveStatusText(tr("%1 could not be installed by the package manager").arg(description));
+                status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "%1 could not be installed by the package manager").arg(description));
                 code = 8;
             }
             if (code != 0)

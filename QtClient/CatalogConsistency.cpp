@@ -271,9 +271,9 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
         return;
     }
     LOG_INFO(onlyProfiles ? "Start checking all profile filesets..." : "Start checking all files...");
-    status->setStatusText(tr("Checking Files..."));
+    status->setStatusText(QCoreApplication::translate("HX::Catalog", "Checking Files..."));
     KioskServerController* portal = _kioskServer->controller();
-    portal->setCurrentStatusText(tr("Verifying Files..."));
+    portal->setCurrentStatusText(QCoreApplication::translate("HX::Catalog", "Verifying Files..."));
     const bool enrolled = mdmEnrolled();
     if (!enrolled)
         ProfileHelper::reloadAllConfigurationProfiles();
@@ -288,7 +288,7 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
         const FilesetContainerPtr& revision = it.value();
         if (!revision)
             continue;
-        status->setMoreDescriptiveStatusText(tr("Verifying %1 of %2 filesets").arg(n).arg(total));
+        status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Verifying %1 of %2 filesets").arg(n).arg(total));
         revision->ensurePresentFilesetContainer();
         if (!revision->isCritical() && inventoryOnly) {
             LOG_DEBUG("[%1] Inventory Only Client: skipping non critical %2", "checkAllFilesets", describe(*revision));
@@ -317,9 +317,9 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
     processManifestFiles(manifests);
     reactivateDiskFullStatusFilesets();
 
-    status->setStatusText(tr("Running..."));
+    status->setStatusText(QCoreApplication::translate("HX::Catalog", "Running..."));
     LOG_INFO("Done checking all files...");
-    portal->setCurrentStatusText(tr("Finished Verifying Files..."));
+    portal->setCurrentStatusText(QCoreApplication::translate("HX::Catalog", "Finished Verifying Files..."));
     HXSingleton<AllUsers>::instance()->deleteAllUsersDir();
 }
 

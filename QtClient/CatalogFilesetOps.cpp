@@ -67,8 +67,8 @@ ErrorAndFilesetStatus Catalog::actionDownloadFilesetContainer(uint revisionID, u
         FilesetContainer::getLogDescription(filesetName, filesetID, revisionName, revisionID, true);
     LOG_DEBUG("Catalog::actionDownloadFilesetContainer() -- %1, version %2", description, version);
     StatusServer* status = StatusServer::instance();
-    status->setStatusText(tr("Downloading Fileset Container (%1)").arg(description));
-    status->setMoreDescriptiveStatusText(tr("Processing requirements of %1").arg(description));
+    status->setStatusText(QCoreApplication::translate("HX::Catalog", "Downloading Fileset Container (%1)").arg(description));
+    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Processing requirements of %1").arg(description));
     removeScriptStatus(revisionID);
 
     FilesetContainerPtr container = _inventory.value(revisionID);
@@ -172,7 +172,7 @@ ErrorAndFilesetStatus Catalog::actionDownloadFilesetFiles(uint revisionID, uint 
         LOG_FATAL("Error! Downloading %1 failed, disk full! Fileset Size: %2, Free Space on root disk: %3, Free "
                   "Space Margin %4",
                   describe(*container), needed, freeSpace, margin);
-        status->setStatusText(tr("No space left on device...Cannot download new Filesets."));
+        status->setStatusText(QCoreApplication::translate("HX::Catalog", "No space left on device...Cannot download new Filesets."));
         return result(9);
     }
 
@@ -180,7 +180,7 @@ ErrorAndFilesetStatus Catalog::actionDownloadFilesetFiles(uint revisionID, uint 
         LOG_DEBUG("A preflight script of %1 failed with error %2", describe(*container), r);
         return result(r);
     }
-    status->setMoreDescriptiveStatusText(tr("Downloading fileset %1 of %2").arg(_downloadsDone).arg(_totalDownloads));
+    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Downloading fileset %1 of %2").arg(_downloadsDone).arg(_totalDownloads));
     const int r = _revisionSteps.downloadEveryFile(*container);
     if (r == -5) {
         _deferredInventory.insert(revisionID, container);
