@@ -199,6 +199,8 @@ public:
     void sendFilesetStatus(FilesetStatusValue status, uint revisionID, uint version, int percentage,
                            uint associationID, const char* file = "", int line = 0);
     void setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& status);
+    // A package installer script's result, kept for the revision's next status.
+    void sendInstallerScriptStatus(uint revisionID, int exitCode, const QString& scriptPath);
     QList<gpb_client::FilesetScriptStatus> scriptStatus(uint revisionID) const;
     void getFullStatus(gpb_client::FilesetStatusList& list) const;
     void removeFilesetWithRequirementsFailure(uint revisionID);
@@ -287,6 +289,16 @@ public:
 
     // Main-controller hooks that arrive with their own work.
     void updateProfilesInstallType();
+
+    // How each profile was installed, per scope (1 the system, any other value the active
+    // user): 1 by the daemon with the profiles command, 2 by the MDM server.
+    // Not enrolled: always 1; enrolled and nothing recorded: 2.
+    int profileInstallType(const QString& profileID, int scope) const;
+    void setProfileInstallType(const QString& profileID, int scope, int type);
+    // The scope names (1 "system" only, 2 the user scopes only) that hold a record of the profile.
+    QStringList usersForProfileByType(const QString& profileID, int scope) const;
+    // Forgets the profile in the system scope (1) or in every user scope (other values).
+    void removeInstalledByInfo(const QString& profileID, int scope);
     // Tests only: back to a new catalog's state (and its server connection's flags); nothing
     // is read from or written to disk.
     void resetForTests();

@@ -18,6 +18,7 @@ public:
     std::optional<quint64> frequency;
     std::optional<QByteArray> brand;
     std::optional<QByteArray> uuidBytes;
+    std::optional<qint64> boot;
     std::optional<QByteArray> architecture;
 
     std::optional<std::vector<HX::ProcessEntry>> processTable() override { return processes; }
@@ -26,6 +27,7 @@ public:
     std::optional<quint64> processorFrequency() override { return frequency; }
     std::optional<QByteArray> processorBrand() override { return brand; }
     std::optional<QByteArray> hostUuidBytes() override { return uuidBytes; }
+    std::optional<qint64> bootTime() override { return boot; }
     std::optional<QByteArray> machineArchitecture() override { return architecture; }
 
 private:
