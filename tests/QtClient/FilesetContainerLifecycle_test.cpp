@@ -3,6 +3,7 @@
 // version with moved, renamed, added and dropped files, made passive and deleted; the statuses
 // it reports; the failures that must not end as "Active"; and the guard of its delete list.
 #include "support/DataRoot.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
 
@@ -10,6 +11,10 @@
 #include "QtClient/FilesetContainer.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/ServerConnection.h"
+#include "QtClient/ThirdPartyPackageManager.h"
+
+#include "core/foundation/FilesetPropertyTools.h"
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
 
 #include "core/foundation/SystemRoot.h"
 
@@ -328,6 +333,131 @@ TEST_F(FilesetContainerLifecycle, PassiveUpdateOnlyRefreshesPassiveCopies)
     EXPECT_TRUE(exists(passive(1)));
     for (uint id : {2u, 3u, 4u})
         EXPECT_FALSE(exists(passive(id))) << id << ": dropped from the new version";
+}
+
+// Scripts of the revision answer through the fake launcher; /Tools/setup.sh is file 6.
+class FilesetContainerScriptsAndPackages : public FilesetContainerLifecycle {
+protected:
+    std::unique_ptr<FilesetContainer> withScript(std::unique_ptr<FilesetContainer> revision)
+    {
+        revision->files[6] = QSharedPointer<File>::create(kRevision, 6, 200, QStringLiteral("setup.sh"), 0, 0, kCreated,
+                                                          kModified, 10, 0, crcOf("#!/bin/sh\n"), 0, 0,
+                                                          rootAccess(0755), File::kExecutableFlag, QByteArray());
+        server.data[6] = "#!/bin/sh\n";
+        revision->buildPathsForAllFilesAndFolders();
+        return revision;
+    }
+    static void setPhase(FilesetContainer& revision, ActivationState state)
+    {
+        // The per-phase layout exists with the activation phase's list.
+        if (!revision.filesetProperties.contains(FilesetPropertyTools::key(kActivationStateActivation)))
+            FilesetPropertyTools::setExecuteFilesForActivationState(kActivationStateActivation,
+                                                                    revision.filesetProperties, {});
+        gpb_client::FileToExecuteArray array;
+        array.add_filestoexecute()->set_id(6);
+        FilesetPropertyTools::setExecuteFilesForActivationState(state, revision.filesetProperties, array);
+    }
+    void scriptExits(int code, std::function<void()> whileRunning = {})
+    {
+        launcher.setHandler([code, whileRunning](const hxtest::FakeProcessLauncher::Call& call) {
+            EXPECT_TRUE(call.program.endsWith(QLatin1String("/Tools/setup.sh"))) << call.program.toStdString();
+            if (whileRunning)
+                whileRunning();
+            return hxtest::FakeProcessLauncher::exited({}, code);
+        });
+    }
+    hxtest::FakeProcessLauncher launcher;
+};
+
+TEST_F(FilesetContainerScriptsAndPackages, AFailedActivationScriptLeavesTheRevisionActivating)
+{
+    auto revision = withScript(versionOne());
+    setPhase(*revision, kActivationStateActivation);
+    revision->filesetProperties.insert(QStringLiteral("deleteListActive"), true);
+    revision->filesetProperties.insert(QStringLiteral("deleteList"), QVariantList{QStringLiteral("/Tools/Gone")});
+    writePassiveCopies(*revision, server);
+    scriptExits(3);
+    EXPECT_EQ(revision->activateAllFiles(), 22);
+    EXPECT_EQ(revision->status, kFSActivating);
+    EXPECT_FALSE(revision->filesActive);
+    EXPECT_TRUE(exists(rooted(QStringLiteral("/Tools/Gone")))) << "the delete list waits for the scripts";
+    EXPECT_EQ(launcher.calls().size(), 1);
+
+    scriptExits(0);
+    EXPECT_EQ(revision->activateAllFiles(), 0);
+    EXPECT_EQ(revision->status, kFSActive);
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/Gone"))));
+}
+
+TEST_F(FilesetContainerScriptsAndPackages, UninstallationScriptsAroundThePassiveStep)
+{
+    auto revision = withScript(versionOne());
+    writePassiveCopies(*revision, server);
+    scriptExits(0);
+    ASSERT_EQ(revision->activateAllFiles(), 0);
+
+    // A failing pre-uninstallation script stops everything.
+    setPhase(*revision, kActivationStatePreUninstallation);
+    scriptExits(1);
+    EXPECT_NE(revision->makeAllFilesPassive(true), 0);
+    EXPECT_EQ(revision->status, kFSActive);
+    EXPECT_TRUE(exists(rooted(QStringLiteral("/Tools/a.txt"))));
+
+    // The post-uninstallation script runs while it is still in place and the rest is passive.
+    revision->filesetProperties.remove(FilesetPropertyTools::key(kActivationStatePreUninstallation));
+    setPhase(*revision, kActivationStatePostUninstallation);
+    bool sawItself = false;
+    bool othersPassive = false;
+    scriptExits(0, [&] {
+        sawItself = exists(rooted(QStringLiteral("/Tools/setup.sh")));
+        othersPassive = exists(passive(1)) && !exists(rooted(QStringLiteral("/Tools/a.txt")));
+    });
+    EXPECT_EQ(revision->makeAllFilesPassive(true), 0);
+    EXPECT_TRUE(sawItself);
+    EXPECT_TRUE(othersPassive);
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/setup.sh"))));
+    EXPECT_TRUE(exists(passive(6)));
+    EXPECT_EQ(revision->status, kFSPassive);
+}
+
+class FailingPackageManager : public ThirdPartyPackageManager {
+public:
+    using ThirdPartyPackageManager::ThirdPartyPackageManager;
+    int installPackage() override { return 0; }
+    int uninstallPackage() override { return 7; }
+    bool isUpgradeAvailable() const override { return false; }
+    bool isPackageInstalled() const override { return true; }
+    bool autoUpgradeEnabled() const override { return false; }
+};
+
+class PackageRevision : public FilesetContainer {
+public:
+    using FilesetContainer::FilesetContainer;
+    std::unique_ptr<ThirdPartyPackageManager> thirdPartyPackageManager() override
+    {
+        return std::make_unique<FailingPackageManager>(this);
+    }
+};
+
+TEST_F(FilesetContainerScriptsAndPackages, APackageThatCannotBeRemovedIsNeverReportedDeleted)
+{
+    PackageRevision revision(&catalog, kRevision, 1, 12, QStringLiteral("Tools"), QStringLiteral("1.0"), kFSActive, 0);
+    revision.containerProcessed = true;
+    addFolder(revision, 200, 99, QStringLiteral("Tools"));
+    addFile(revision, 1, 200, QStringLiteral("a.txt"), "alpha\n");
+    revision.buildPathsForAllFilesAndFolders();
+    write(rooted(QStringLiteral("/Tools/a.txt")), "alpha\n");
+    const QString container = HX::PathTool::getFilesetContainerPathFor(kRevision, 1);
+    write(container, "container");
+    QSignalSpy spy(&revision, &FilesetContainer::statusUpdated);
+
+    EXPECT_EQ(revision.deleteAllFiles(true), 19);
+    EXPECT_EQ(spy.count(), 0) << "neither passive nor deleted";
+    EXPECT_EQ(revision.status, kFSActive);
+    EXPECT_FALSE(revision.filesActive);
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/a.txt"))));
+    EXPECT_FALSE(exists(passive(1)));
+    EXPECT_FALSE(exists(container));
 }
 
 class DeleteListGuard : public ::testing::Test {
