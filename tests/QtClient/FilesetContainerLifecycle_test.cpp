@@ -335,6 +335,72 @@ TEST_F(FilesetContainerLifecycle, PassiveUpdateOnlyRefreshesPassiveCopies)
         EXPECT_FALSE(exists(passive(id))) << id << ": dropped from the new version";
 }
 
+TEST_F(FilesetContainerLifecycle, UpdateKeepsFilesOthersUseAndMovesRenamedFilesOnce)
+{
+    auto v1 = versionOne();
+    writePassiveCopies(*v1, server);
+    ASSERT_EQ(v1->activateAllFiles(), 0);
+    // Another active revision delivers /Tools/old.txt too.
+    auto other = QSharedPointer<FilesetContainer>::create(&catalog, 6000, 1, 13, QStringLiteral("Other"), QString(),
+                                                          kFSActive, 0);
+    other->containerProcessed = true;
+    addFolder(*other, 200, 99, QStringLiteral("Tools"));
+    addFile(*other, 40, 200, QStringLiteral("old.txt"), "old\n");
+    other->buildPathsForAllFilesAndFolders();
+    catalog._inventory.insert(6000, other);
+
+    // a.txt moves into Sub and is renamed in the same step; old.txt is dropped.
+    auto v2 = makeRevision(2);
+    addFolder(*v2, 200, 99, QStringLiteral("Tools"));
+    addFolder(*v2, 201, 200, QStringLiteral("Sub"));
+    addFile(*v2, 1, 201, QStringLiteral("a2.txt"), "alpha\n");
+    addFile(*v2, 2, 201, QStringLiteral("b.txt"), "bravo\n");
+    hxtest::LogFile log;
+    ASSERT_EQ(v2->updateFromOldFileset(*v1), 0);
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/Sub/a2.txt"))), "alpha\n");
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/a.txt"))));
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/Sub/a.txt"))));
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/old.txt"))), "old\n");
+    EXPECT_EQ(log.containing(QStringLiteral("didn't delete file %1 because it is used by another fileset")
+                                 .arg(rooted(QStringLiteral("/Tools/old.txt"))))
+                  .size(),
+              1);
+    EXPECT_TRUE(server.requests.back().empty()) << "the (empty) set of new files is still asked for";
+    ASSERT_EQ(v2->verifyAllFilesAndFolders(), 0);
+    EXPECT_TRUE(server.requests.back().empty()) << "nothing to repair";
+}
+
+TEST_F(FilesetContainerLifecycle, UpdateRunsTheDeleteListWhenItChangedOrAtEveryVerify)
+{
+    const struct {
+        const char* what;
+        QVariantList oldList;
+        bool deleteAtVerify;
+        bool deleted;
+    } cases[] = {
+        {"unchanged", {QStringLiteral("/Tools/Gone")}, false, false},
+        {"changed", {QStringLiteral("/Tools/Other")}, false, true},
+        {"unchanged, at every verify", {QStringLiteral("/Tools/Gone")}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto v1 = versionOne();
+        writePassiveCopies(*v1, server);
+        v1->filesetProperties.insert(QStringLiteral("deleteList"), c.oldList);
+        ASSERT_EQ(v1->activateAllFiles(), 0);
+        auto v2 = versionOne();
+        v2->version = 2;
+        v2->filesetProperties.insert(QStringLiteral("deleteListActive"), true);
+        v2->filesetProperties.insert(QStringLiteral("deleteAtVerify"), c.deleteAtVerify);
+        v2->filesetProperties.insert(QStringLiteral("deleteList"), QVariantList{QStringLiteral("/Tools/Gone")});
+        v2->folders.erase(202);
+        ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Tools/Gone/inside"))));
+        ASSERT_EQ(v2->updateFromOldFileset(*v1), 0);
+        EXPECT_EQ(!exists(rooted(QStringLiteral("/Tools/Gone"))), c.deleted);
+        ASSERT_EQ(v2->makeAllFilesPassive(true), 0);
+    }
+}
+
 // Scripts of the revision answer through the fake launcher; /Tools/setup.sh is file 6.
 class FilesetContainerScriptsAndPackages : public FilesetContainerLifecycle {
 protected:
