@@ -1,6 +1,6 @@
 #pragma once
-// What the daemon asks of the kernel: the process table, memory size, processor count, speed
-// and name, and the host's hardware UUID. Production code uses the native implementation;
+// What the daemon asks of the kernel: the process table, memory size, processor count, speed,
+// name and family, and the host's hardware UUID. Production code uses the native implementation;
 // tests install a fake.
 
 #include <QByteArray>
@@ -34,6 +34,8 @@ public:
     virtual std::optional<QByteArray> processorBrand() = 0;
     // The 16 bytes of the host's hardware UUID in RFC 4122 order.
     virtual std::optional<QByteArray> hostUuidBytes() = 0;
+    // The machine's processor family as the kernel names it ("x86_64", "arm64", "aarch64").
+    virtual std::optional<QByteArray> machineArchitecture() = 0;
 };
 
 // The installed queries: a test's fake, or else the native implementation.

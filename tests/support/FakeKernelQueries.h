@@ -18,6 +18,7 @@ public:
     std::optional<quint64> frequency;
     std::optional<QByteArray> brand;
     std::optional<QByteArray> uuidBytes;
+    std::optional<QByteArray> architecture;
 
     std::optional<std::vector<HX::ProcessEntry>> processTable() override { return processes; }
     std::optional<quint64> physicalMemory() override { return memory; }
@@ -25,6 +26,7 @@ public:
     std::optional<quint64> processorFrequency() override { return frequency; }
     std::optional<QByteArray> processorBrand() override { return brand; }
     std::optional<QByteArray> hostUuidBytes() override { return uuidBytes; }
+    std::optional<QByteArray> machineArchitecture() override { return architecture; }
 
 private:
     bool m_installed;
