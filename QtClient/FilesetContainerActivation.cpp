@@ -136,13 +136,14 @@ int FilesetContainer::activateAllFiles()
         }
     }
     LOG_INFO("Done activating all %1 files of %2, version %3", files.size(), description, version);
+    // The scripts would run on an incomplete revision, and again when it is activated anew.
+    if (!allPlaced)
+        return kCouldNotObtainNow;
 
     if (const int result = executeAllFilesetExecutables(kActivationStateActivation); result != 0) {
         LOG_DEBUG("An activation script of %1 failed with error %2", description, result);
         return kScriptFailure;
     }
-    if (!allPlaced)
-        return kCouldNotObtainNow;
     executeDeleteList();
     activationComplete();
     return 0;

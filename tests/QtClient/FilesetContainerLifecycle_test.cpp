@@ -526,6 +526,43 @@ TEST_F(FilesetContainerScriptsAndPackages, APackageThatCannotBeRemovedIsNeverRep
     EXPECT_FALSE(exists(container));
 }
 
+TEST_F(FilesetContainerScriptsAndPackages, AnInstallerPackageIsCheckedAgainstTheReceipts)
+{
+    const QByteArray receipt = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                               "<key>pkgid</key><string>com.example.b</string>"
+                               "<key>pkg-version</key><string>1.0</string></dict></plist>";
+    const struct {
+        const char* what;
+        QVariantList identifiers;
+        FilesetStatusValue before;
+        FilesetStatusValue after;
+        int pkgutilCalls;
+    } cases[] = {
+        {"the second receipt is there", {QStringLiteral("com.example.a"), QStringLiteral("com.example.b")}, kFSActive,
+         kFSInstalledSuccessfully, 2},
+        {"no receipt is there", {QStringLiteral("com.example.a")}, kFSActive, kFSInstallFailed, 1},
+        {"no identifiers at all", {}, kFSActive, kFSActive, 0},
+        {"already failed", {QStringLiteral("com.example.b")}, kFSInstallFailed, kFSInstallFailed, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launcher.clearCalls();
+        launcher.setHandler([&](const hxtest::FakeProcessLauncher::Call& call) {
+            EXPECT_EQ(call.program, QStringLiteral("/usr/sbin/pkgutil"));
+            return call.arguments.contains(QStringLiteral("com.example.b")) ? hxtest::FakeProcessLauncher::exited(receipt)
+                                                                            : hxtest::FakeProcessLauncher::exited({}, 1);
+        });
+        auto revision = makeRevision(1);
+        revision->patchInstaller = true;
+        revision->filesActive = true;
+        revision->status = c.before;
+        revision->filesetProperties.insert(QStringLiteral("patchInstallerIndentifier"), c.identifiers);
+        EXPECT_EQ(revision->verifyAllFilesAndFolders(), 0);
+        EXPECT_EQ(revision->status, c.after);
+        EXPECT_EQ(launcher.calls().size(), c.pkgutilCalls);
+    }
+}
+
 class DeleteListGuard : public ::testing::Test {
 protected:
     hxtest::DataRoot m_dataRoot;
