@@ -370,6 +370,27 @@ TEST_F(FilesetContainerLifecycle, UpdateKeepsFilesOthersUseAndMovesRenamedFilesO
     EXPECT_TRUE(server.requests.back().empty()) << "nothing to repair";
 }
 
+TEST_F(FilesetContainerLifecycle, UpdateRenamesAFolderWithWhatItHolds)
+{
+    auto v1 = versionOne();
+    writePassiveCopies(*v1, server);
+    ASSERT_EQ(v1->activateAllFiles(), 0);
+    auto v2 = versionOne();
+    v2->version = 2;
+    v2->folders[201] = QSharedPointer<Folder>::create(201, 200, QStringLiteral("Renamed"), 0, 0, 0, rootAccess(0755), 0,
+                                                      QByteArray(), false);
+    v2->buildPathsForAllFilesAndFolders();
+    hxtest::LogFile log;
+    ASSERT_EQ(v2->updateFromOldFileset(*v1), 0);
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/Renamed/b.txt"))), "bravo\n");
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/Sub"))));
+    EXPECT_EQ(log.containing(QStringLiteral("Folder modifications: 2 (moved: 1, renamed: 1, added 0")).size(), 1);
+    EXPECT_EQ(v2->status, kFSActive);
+    const size_t requests = server.requests.size();
+    ASSERT_EQ(v2->verifyAllFilesAndFolders(), 0);
+    EXPECT_EQ(server.requests.size(), requests) << "the file came along with its folder";
+}
+
 TEST_F(FilesetContainerLifecycle, UpdateRunsTheDeleteListWhenItChangedOrAtEveryVerify)
 {
     const struct {
