@@ -13,6 +13,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
 #include "core/inventory/LoggedOnUsers.h"
+#include "core/services/ProfileHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -189,6 +190,7 @@ void Catalog::resetCatalog()
     _kioskFilesetsNotAvailable.clear();
     _SUFilesets.clear();
     _revisionsSelectedByDefault.clear();
+    _droppedInConflictRevisions.clear();
     _revisionRanks.clear();
     _reactivationRequests.clear();
     _excludedFilesets.clear();
@@ -517,8 +519,10 @@ void Catalog::checkForNewModel(bool force)
     }
     purgeUnusedSmartFilterManifests();
     bool dynamicOk = false;
-    if (matchesChanged || announced != _modelNumber)
+    if (matchesChanged || announced != _modelNumber) {
         dynamicOk = downloadDynamicUserManifestFiles();
+        ProfileHelper::clearCache();
+    }
     if (announced != _modelNumber || dynamicOk) {
         paths << manifestPathsForSmartFilters();
         if (_connected) {

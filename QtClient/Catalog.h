@@ -160,6 +160,8 @@ public:
     void sendFilesetStatus(FilesetStatusValue status, uint revisionID, uint version, int percentage,
                            uint associationID, const char* file = "", int line = 0);
     void setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& status);
+    // A package installer script's result, kept for the revision's next status.
+    void sendInstallerScriptStatus(uint revisionID, int exitCode, const QString& scriptPath);
     QList<gpb_client::FilesetScriptStatus> scriptStatus(uint revisionID) const;
     void getFullStatus(gpb_client::FilesetStatusList& list) const;
     void removeFilesetWithRequirementsFailure(uint revisionID);

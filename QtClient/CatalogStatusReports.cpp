@@ -7,6 +7,8 @@
 
 #include "core/foundation/Logger.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace HX {
@@ -63,6 +65,19 @@ void Catalog::setScriptStatus(uint revisionID, const gpb_client::FilesetScriptSt
     }
     if (!replaced)
         list.append(status);
+}
+
+void Catalog::sendInstallerScriptStatus(uint revisionID, int exitCode, const QString& scriptPath)
+{
+    // Travels to the server inside the revision's next status.
+    gpb_client::FilesetScriptStatus status;
+    status.set_file_id(0);
+    status.set_script_path(scriptPath.toStdString());
+    status.set_activation_state(8);
+    status.set_execution_date(QDateTime::currentSecsSinceEpoch());
+    status.set_exit_code(exitCode);
+    status.set_script_type(gpb_client::FilesetScriptStatus::Installer);
+    setScriptStatus(revisionID, status);
 }
 
 QList<gpb_client::FilesetScriptStatus> Catalog::scriptStatus(uint revisionID) const

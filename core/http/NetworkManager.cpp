@@ -6,8 +6,10 @@
 #include "core/http/WaitForResult.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QOperatingSystemVersion>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -16,6 +18,7 @@ namespace {
 
 std::atomic<NetworkManager*> g_qaInstance{nullptr};
 std::atomic<bool> g_singletonMade{false};
+constexpr int kExitWaitMs = 2000;
 
 } // namespace
 
@@ -25,14 +28,34 @@ NetworkManager::NetworkManager()
     if (QCoreApplication* app = QCoreApplication::instance()) {
         moveToThread(app->thread());
         connect(app, &QCoreApplication::aboutToQuit, this, &NetworkManager::clean);
-        QTimer::singleShot(0, app, [] { qAddPostRoutine(&NetworkManager::appTerminated); });
+        // Stopped with the application object, while Qt's own services still answer: a request
+        // in flight can then finish its system proxy look-up.
+        if (QThread::currentThread() == app->thread())
+            qAddPostRoutine(&NetworkManager::appTerminated);
+        else
+            QTimer::singleShot(0, app, [] { qAddPostRoutine(&NetworkManager::appTerminated); });
     }
     thread->start(QThread::InheritPriority);
 }
 
 NetworkManager::~NetworkManager()
 {
-    clean();
+    // Reached at process exit only when the application object never stopped the thread. Qt's
+    // globals may be gone by then (the system proxy look-up among them), so a request in flight
+    // may never finish: wait a little, then leave the thread to the ending process.
+    NetworkPrivate::NetworkManagerThread* stopping = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        stopping = thread;
+        thread = nullptr;
+    }
+    if (!stopping)
+        return;
+    stopping->exit(0);
+    if (stopping->wait(QDeadlineTimer(kExitWaitMs)))
+        delete stopping;
+    else
+        stopping->setParent(nullptr);
 }
 
 NetworkManager* NetworkManager::instance()

@@ -142,6 +142,22 @@ public:
             return std::nullopt;
         return uuid.toRfc4122();
     }
+
+    std::optional<qint64> bootTime() override
+    {
+        const std::optional<QByteArray> stat = readFile(QStringLiteral("/proc/stat"));
+        if (!stat)
+            return std::nullopt;
+        for (const QByteArray& line : stat->split('\n')) {
+            if (!line.startsWith("btime "))
+                continue;
+            bool ok = false;
+            const qint64 seconds = line.mid(6).trimmed().toLongLong(&ok);
+            if (ok && seconds > 0)
+                return seconds;
+        }
+        return std::nullopt;
+    }
 };
 
 } // namespace

@@ -17,6 +17,7 @@ namespace HX {
 
 std::map<bool, QPair<QDateTime, QVariantList>> ProfileHelper::ms_cache;
 QVariantList ProfileHelper::s_allConfigurationProfiles;
+bool ProfileHelper::s_toolMissingLogged = false;
 
 namespace {
 
@@ -70,8 +71,17 @@ QVariantList ProfileHelper::getProfilesList(bool computerLevel)
         return entry.second;
     }
     const QString path = folder.filePath(QStringLiteral("profiles"));
-    runProcess(ProcessRequest::command(
+    const ProcessResult result = runProcess(ProcessRequest::command(
         kTool, {computerLevel ? QStringLiteral("-C") : QStringLiteral("-L"), QStringLiteral("-o"), path}, kWaitMs));
+    if (result.outcome == ProcessResult::Outcome::FailedToStart) {
+        // A computer without the tool holds no profiles: asked again after the minute, said once.
+        if (!s_toolMissingLogged)
+            LOG_FATAL("[%1]: Failed to get the list of installed profiles: %2 could not be started.", "getProfilesList",
+                      kTool);
+        s_toolMissingLogged = true;
+        entry.first = now();
+        return entry.second;
+    }
     QFile file(outputFile(path));
     if (!file.open(QIODevice::ReadOnly)) {
         LOG_FATAL("[%1]: Failed to get the list of installed profiles - could not open plist file.", "getProfilesList");
@@ -277,6 +287,7 @@ void ProfileHelper::resetForTests()
 {
     ms_cache.clear();
     s_allConfigurationProfiles.clear();
+    s_toolMissingLogged = false;
 }
 
 } // namespace HX

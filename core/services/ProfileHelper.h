@@ -52,6 +52,7 @@ public:
 private:
     static std::map<bool, QPair<QDateTime, QVariantList>> ms_cache;
     static QVariantList s_allConfigurationProfiles;
+    static bool s_toolMissingLogged;
 };
 
 } // namespace HX

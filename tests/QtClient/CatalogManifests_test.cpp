@@ -12,10 +12,12 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
+#include "core/services/ProfileHelper.h"
 #include "core/transport/DravikRequest.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 
+#include "support/FakeProcessLauncher.h"
 #include "support/ProtocEncode.h"
 #include "support/RecordingMessagingController.h"
 #include "support/TestRoot.h"
@@ -654,6 +656,40 @@ TEST_F(ModelCheckManifests, ANewModelIsDownloadedOverTheBusAndBecomesTheWorkList
     bus.requests.clear();
     catalog->checkForNewModel(true);
     EXPECT_TRUE(bus.requests.empty());
+}
+
+TEST_F(ModelCheckManifests, ANewModelDropsTheCachedProfileListings)
+{
+    // The profiles tool writes an empty computer-level listing; every run is counted.
+    hxtest::FakeProcessLauncher tool;
+    tool.setHandler([](const hxtest::FakeProcessLauncher::Call& call) {
+        const qsizetype o = call.arguments.indexOf(QStringLiteral("-o"));
+        if (call.program != QStringLiteral("/usr/bin/profiles") || o < 0)
+            return hxtest::FakeProcessLauncher::failedToStart();
+        QFile file(call.arguments[o + 1]);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+                   R"(<key>_computerlevel</key><array/></dict></plist>)");
+        return hxtest::FakeProcessLauncher::exited();
+    });
+    const auto listings = [&] {
+        int count = 0;
+        for (const auto& call : tool.calls())
+            count += call.arguments.contains(QStringLiteral("-C")) ? 1 : 0;
+        return count;
+    };
+    HX::ProfileHelper::getProfilesList(true);
+    HX::ProfileHelper::getProfilesList(true);
+    ASSERT_EQ(listings(), 1) << "cached within the minute";
+    catalog->checkForNewModel(false);
+    ASSERT_EQ(catalog->_modelNumber, 3);
+    HX::ProfileHelper::getProfilesList(true);
+    EXPECT_EQ(listings(), 2);
+
+    // Nothing new: the listing stays cached.
+    catalog->checkForNewModel(true);
+    HX::ProfileHelper::getProfilesList(true);
+    EXPECT_EQ(listings(), 2);
 }
 
 TEST_F(ModelCheckManifests, ABlockedClientDownloadsNothing)

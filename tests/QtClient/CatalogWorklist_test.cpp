@@ -176,15 +176,38 @@ TEST_F(CatalogWorklist, ResetEmptiesTheStateSavesAndAnnouncesOnlyWhenSomethingWa
     catalog._imagingPaths[198] = QStringLiteral("/x");
     add(ActionType::downloadFiles, 1);
     catalog._SUFilesets.insert(4);
+    catalog._droppedInConflictRevisions[9].associationID = 2;
+    catalog._revisionRanks[9] = 3;
     catalog.resetCatalog();
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(catalog._modelNumber, 0);
     EXPECT_TRUE(catalog._worklist.isEmpty());
     EXPECT_TRUE(catalog._SUFilesets.empty());
+    EXPECT_TRUE(catalog._droppedInConflictRevisions.isEmpty());
+    EXPECT_TRUE(catalog._revisionRanks.isEmpty());
     // Members outside the list keep their values.
     EXPECT_EQ(static_cast<quint64>(catalog._userID), 77u);
     EXPECT_EQ(catalog._filesetReinstallCounters.value(3), 1u);
     EXPECT_EQ(catalog._imagingPaths.size(), 1);
+}
+
+TEST_F(CatalogWorklist, AnInstallerResultIsKeptForTheNextStatusAndReplacesTheEarlierOne)
+{
+    gpb_client::FilesetScriptStatus postflight;
+    postflight.set_file_id(5);
+    postflight.set_exit_code(0);
+    catalog.setScriptStatus(34, postflight);
+    catalog.sendInstallerScriptStatus(34, 1, QStringLiteral("/tmp/first.pkg"));
+    catalog.sendInstallerScriptStatus(34, 0, QStringLiteral("/tmp/second.pkg"));
+    const auto kept = catalog.scriptStatus(34);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].file_id(), 5u);
+    EXPECT_EQ(kept[1].file_id(), 0u);
+    EXPECT_EQ(kept[1].script_path(), "/tmp/second.pkg");
+    EXPECT_EQ(kept[1].exit_code(), 0);
+    EXPECT_EQ(kept[1].activation_state(), 8u);
+    EXPECT_EQ(kept[1].script_type(), gpb_client::FilesetScriptStatus::Installer);
+    EXPECT_GT(kept[1].execution_date(), 0);
 }
 
 TEST_F(CatalogWorklist, RevisionStatusChangesReachTheCatalogSignal)

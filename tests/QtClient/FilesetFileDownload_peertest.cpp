@@ -390,15 +390,8 @@ TEST_F(FilesetFileDownloadPeer, TheRelayProgramServesTheRevision)
     ASSERT_TRUE(relay.started()) << relay.error().toStdString();
     const auto server = startPeer(QStringLiteral("server"), behaviour());
     configure(server->port(), {relay.port()}, true);
-    // The relay program answers no presence checks ("gFIN"): the prepared list goes to it directly.
-    const auto revision = HX::Catalog::instance()->inventoryFileset(kRevision);
-    std::vector<HX::ServerWorkItemNetwork> items;
-    quint64 total = 0;
-    quint64 toDownload = 0;
-    m_connection->_buildListOfFilesToDownload(items, revision->files, &total, &toDownload);
-    EXPECT_EQ(total, quint64(m_data1.size() + m_data2.size() + m_resource2.size()));
-    EXPECT_EQ(toDownload, total);
-    EXPECT_EQ(m_connection->downloadFilesetFiles(kRevision, items, revision->files, total, toDownload, kVersion), 0);
+    // The relay answers the presence check of the revision ("gFIN"), then serves every fork.
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
     expectPassiveCopies();
     EXPECT_TRUE(m_sleeps.empty());
     EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());

@@ -322,6 +322,23 @@ def file_info_handler(ctx):
     return reply_header(ctx.code, 0, 0 if data is not None else -1)
 
 
+SERVER_REPLY = struct.Struct(">4s4s12I")  # the older 56-byte reply record
+
+
+def server_reply_handler(ctx):
+    """ssV2 and fsV2: the 56-byte reply record; for ssV2 word 5 is the server's model version
+    (behaviour "model_version", default 0) and word 6 the client's standing ("standing":
+    0 allowed, 2 archived)."""
+    reply = ctx.configured_reply()
+    if reply is not None:
+        return default_handler(ctx)
+    words = [0] * 12
+    if ctx.code == b"ssV2":
+        words[3] = ctx.settings.get("model_version", 0)
+        words[4] = ctx.settings.get("standing", 0)
+    return SERVER_REPLY.pack(MAGIC, ctx.code, *words)
+
+
 # Request code (four characters) -> handler. Further operations add theirs here.
 HANDLERS = {
     "FSpt": fs_properties_handler,
@@ -332,6 +349,8 @@ HANDLERS = {
     "dlFI": file_download_handler,
     "dLAF": download_all_handler,
     "gFIN": file_info_handler,
+    "ssV2": server_reply_handler,
+    "fsV2": server_reply_handler,
 }
 
 

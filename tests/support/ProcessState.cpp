@@ -27,6 +27,9 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ProcessLauncher.h"
 #include "core/http/DownloadReply.h"
+#include "core/installers/ServiceManager.h"
+#include "core/installers/UpgradeLock.h"
+#include "core/platform/ServiceControl.h"
 #include "core/http/NetworkManager.h"
 #include "core/http/NetworkReplyWrapper.h"
 #include "core/inventory/HardwareInfo.h"
@@ -188,6 +191,10 @@ void resetProcessState()
     // Clock, layout and logger.
     setUnitTestCurrentTime(0);
     HX::setSourceTreeLayoutForTests(std::nullopt);
+    UpgradeLock::setUnitTestShortcutForTests(std::nullopt);
+    ServiceManager::setUnitTestShortcutForTests(std::nullopt);
+    ServiceManager::setPausesForTests(std::nullopt, std::nullopt);
+    HX::installServiceControl(nullptr);
     dlog_reset_for_tests();
 
     releasePidFileForTests();

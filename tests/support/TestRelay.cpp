@@ -1,5 +1,6 @@
 #include "support/TestRelay.h"
 
+#include "core/foundation/DataFilePaths.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/MiniXml.h"
@@ -10,12 +11,14 @@
 #include "core/relay/StatusModule.h"
 #include "core/relay/WorkerThreadPool.h"
 #include "core/transport/DravikRequest.h"
+#include "core/transport/DravikRequestCodes.h"
 #include "core/transport/HxFunctorBase.h"
 #include "core/transport/Security.h"
 #include "core/transport/SocketMan.h"
 #include "core/transport/SslSocket.h"
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -59,6 +62,24 @@ void dispatch(const DravikRequest& request, HX::SslSocket* socket)
         QTimer::singleShot(20, socket, [request, socket] { dispatch(request, socket); });
 }
 
+// "gFIN": whether the data folder holds the fork or the revision's container; the client asks
+// before it downloads from a relay.
+void answerPresence(const DravikRequest& request, HX::SslSocket* socket)
+{
+    QString path;
+    if (request.subType == 'D' || request.subType == 'R')
+        path = HX::getDataFilePath(request.param1, char(request.subType), gDataFolderPath);
+    else if (request.subType == 'F')
+        path = g_relayMode ? HX::getFilesetRevisionContainerDravikFilePath(request.param1, request.param2, gDataFolderPath)
+                           : HX::getFilesetRevisionContainerFilePath(request.param1, gDataFolderPath);
+    DravikReply reply(request);
+    reply.setReplyVersion(DravikReply::REPLY_VERSION_2);
+    reply.result = !path.isEmpty() && QFileInfo(path).isFile() ? 0 : -1;
+    socket->write(reply);
+    socket->flush();
+    HX::SocketMan::closeAndDeleteSocket(socket);
+}
+
 // The request functor: reads the header once it has arrived and hands the request to a
 // worker; anything else ends the connection.
 class RequestFunctor : public HX::HxFunctorBase {
@@ -73,7 +94,15 @@ public:
         DravikRequest request;
         QDataStream stream(socket);
         stream.setVersion(7);
-        if (request.fromStream(stream) != DravikRequest::kSize || !request.isValid() || !request.needsWorkerThread()) {
+        if (request.fromStream(stream) != DravikRequest::kSize || !request.isValid()) {
+            HX::SocketMan::closeAndDeleteSocket(socket);
+            return 0;
+        }
+        if (request.requestCode == HX::dravik::DR_REQUEST_FILE_INFO_2) {
+            answerPresence(request, socket);
+            return 1;
+        }
+        if (!request.needsWorkerThread()) {
             HX::SocketMan::closeAndDeleteSocket(socket);
             return 0;
         }

@@ -140,6 +140,20 @@ TEST_F(ProfileHelperTest, FailedListingKeepsThePreviousList)
               1);
 }
 
+TEST_F(ProfileHelperTest, WithoutTheToolNoProfilesAreListedAndItIsAskedOncePerMinute)
+{
+    hxtest::LogFile log;
+    tool.setHandler([](const Fake::Call&) { return Fake::failedToStart(); });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ProfileHelper::getProfilesList(true).isEmpty());
+    EXPECT_EQ(tool.calls().size(), 1);
+    setUnitTestCurrentTime(1'800'000'000 + 60);
+    EXPECT_TRUE(ProfileHelper::getProfilesList(true).isEmpty());
+    EXPECT_EQ(tool.calls().size(), 2);
+    EXPECT_FALSE(ProfileHelper::isMDMEnrolled());
+    EXPECT_EQ(log.containing("could not be started").size(), 1);
+}
+
 TEST_F(ProfileHelperTest, MdmEnrolmentNeedsAComputerLevelConfigurationProfile)
 {
     const struct {
