@@ -337,10 +337,6 @@ private:
     static QString _qaRootPath;
     // Reports a status to the server through the catalog (none without a catalog).
     void reportStatus(FilesetStatusValue value);
-    int installProfileStandIn();
-    bool profileHandledByMdmStandIn() const;
-    // True when the revision's package is gone (or there is none).
-    bool uninstallPackageStandIn();
 };
 
 } // namespace HX

@@ -72,7 +72,7 @@ int FilesetContainer::activateAllFiles()
     if (!containerProcessed && processFilesetContainer() != 0)
         return -1;
     if (isProfileFileset())
-        return installProfileStandIn();
+        return installProfile();
     if (isDDMAsset() || isDDMConfiguration()) {
         activationComplete();
         return 0;
@@ -84,6 +84,7 @@ int FilesetContainer::activateAllFiles()
     StatusServer* statusServer = StatusServer::instance();
     statusServer->setProgressMaximum(int(files.size() + folders.size()));
     statusServer->setCurrentProgressValue(0);
+    setGuiText();
 
     const QString description = getNameOrIdOrBoth(true);
     LOG_INFO("Create all folders of fileset ID %1, version %2", description, version);
@@ -135,13 +136,14 @@ int FilesetContainer::activateAllFiles()
         }
     }
     LOG_INFO("Done activating all %1 files of %2, version %3", files.size(), description, version);
+    // The scripts would run on an incomplete revision, and again when it is activated anew.
+    if (!allPlaced)
+        return kCouldNotObtainNow;
 
     if (const int result = executeAllFilesetExecutables(kActivationStateActivation); result != 0) {
         LOG_DEBUG("An activation script of %1 failed with error %2", description, result);
         return kScriptFailure;
     }
-    if (!allPlaced)
-        return kCouldNotObtainNow;
     executeDeleteList();
     activationComplete();
     return 0;
@@ -164,12 +166,12 @@ int FilesetContainer::createAllFolders()
 void FilesetContainer::activationComplete()
 {
     FilesetStatusValue finalStatus = kFSActive;
-    if (patchInstaller || isWingetFileset() || isAutoPkgFileset() || isLinuxAptFileset()) {
+    if (isPatchInstall() || isWingetFileset() || isAutoPkgFileset() || isLinuxAptFileset()) {
         finalStatus = kFSInstallerRunning;
     } else if (isProfileFileset()) {
         if (!containerProcessed)
             processFilesetContainer();
-        finalStatus = profileHandledByMdmStandIn() ? kFSHandledViaMdm : kFSProfileInstalled;
+        finalStatus = isMDMProfileFileset(isSystemProfileFileset() ? 1 : 2) ? kFSHandledViaMdm : kFSProfileInstalled;
     } else if (isWinProfileFileset() || isDDMAsset() || isDDMConfiguration()) {
         finalStatus = kFSHandledViaMdm;
     }
@@ -197,14 +199,5 @@ QSharedPointer<File> FilesetContainer::findFileByID(uint fileId) const
 }
 
 void FilesetContainer::activateRegistry(const QSharedPointer<File>&) {}
-
-// Profiles are installed by the profile service, which this build does not have yet.
-int FilesetContainer::installProfileStandIn()
-{
-    LOG_INFO("%1 is a profile fileset; profiles cannot be installed here", getNameOrIdOrBoth(true));
-    return kPolicyFileset;
-}
-
-bool FilesetContainer::profileHandledByMdmStandIn() const { return false; }
 
 } // namespace HX

@@ -8,6 +8,7 @@
 #include "QtClient/KioskServerController.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/StatusServer.h"
+#include "QtClient/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/FilesetPropertyTools.h"
@@ -209,7 +210,14 @@ int FilesetContainer::makeFilesPassiveBottomHalf(const std::set<uint>& keptFiles
     filesActive = false;
     LOG_INFO("Done making all files passive of %1", getNameOrIdOrBoth(true));
     deleteAllTargetFolders();
-    const bool failed = !uninstallPackageStandIn();
+    removeProfile(false);
+    bool failed = false;
+    if (std::unique_ptr<ThirdPartyPackageManager> manager = thirdPartyPackageManager()) {
+        if (const int result = manager->uninstallPackage(); result != 0) {
+            LOG_INFO("The package of %1 could not be removed: %2", getNameOrIdOrBoth(true), result);
+            failed = true;
+        }
+    }
     if (sendStatus && !failed) {
         reportStatus(kFSPassive);
         setStatus(kFSPassive);
@@ -360,9 +368,5 @@ void FilesetContainer::deleteAllFilesetContainers()
         QFile::remove(path);
     }
 }
-
-// Profile removal and the package managers' uninstallation come with the package support;
-// until then nothing is installed that needs removing.
-bool FilesetContainer::uninstallPackageStandIn() { return true; }
 
 } // namespace HX

@@ -167,7 +167,7 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
     LOG_INFO("Update Container %1 from version %2 to version %3", description, old.version, version);
     filesActive = true;
     if (isProfileFileset())
-        return installProfileStandIn();
+        return updateProfile();
     if (isDDMAsset() || isDDMConfiguration()) {
         activationComplete();
         return 0;
@@ -348,7 +348,7 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
         if (code != 0)
             result = kFSScriptExecutionFailure;
     }
-    if (patchInstaller) {
+    if (isPatchInstall()) {
         reportStatus(status);
     } else {
         reportStatus(result);

@@ -53,6 +53,7 @@ int FilesetContainer::verifyAllFilesAndFolders()
     }
     if (isProfileFileset()) {
         LOG_INFO("Verifying profile %1", description);
+        verifyProfile();
         return 0;
     }
     if (isDDMAsset() || isDDMConfiguration() || isWinProfileFileset())
@@ -95,7 +96,7 @@ int FilesetContainer::verifyAllFilesAndFolders()
     if (filesetProperties.value(QStringLiteral("deleteAtVerify")).toBool())
         executeDeleteList();
 
-    if (patchInstaller && status != kFSInstallFailed) {
+    if (isPatchInstall() && status != kFSInstallFailed) {
         const auto identifiers = installerIdentifiers(filesetProperties);
         bool installed = false;
         bool anyNamed = false;
@@ -108,7 +109,10 @@ int FilesetContainer::verifyAllFilesAndFolders()
             }
         }
         if (!installed && anyNamed) {
-            LOG_INFO("pkg installer: %1, failed verification, could not find installerIDs: %2", name,
+            QString packageName;
+            QString packagePath;
+            getPatchInstallerNameAndPath(packageName, packagePath);
+            LOG_INFO("pkg installer: %1, failed verification, could not find installerIDs: %2", packageName,
                      filesetProperties.value(softwareUpdateID).toString());
             setStatus(kFSInstallFailed);
         }

@@ -3,6 +3,7 @@
 // version with moved, renamed, added and dropped files, made passive and deleted; the statuses
 // it reports; the failures that must not end as "Active"; and the guard of its delete list.
 #include "support/DataRoot.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
 
@@ -10,6 +11,10 @@
 #include "QtClient/FilesetContainer.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/ServerConnection.h"
+#include "QtClient/ThirdPartyPackageManager.h"
+
+#include "core/foundation/FilesetPropertyTools.h"
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
 
 #include "core/foundation/SystemRoot.h"
 
@@ -328,6 +333,255 @@ TEST_F(FilesetContainerLifecycle, PassiveUpdateOnlyRefreshesPassiveCopies)
     EXPECT_TRUE(exists(passive(1)));
     for (uint id : {2u, 3u, 4u})
         EXPECT_FALSE(exists(passive(id))) << id << ": dropped from the new version";
+}
+
+TEST_F(FilesetContainerLifecycle, UpdateKeepsFilesOthersUseAndMovesRenamedFilesOnce)
+{
+    auto v1 = versionOne();
+    writePassiveCopies(*v1, server);
+    ASSERT_EQ(v1->activateAllFiles(), 0);
+    // Another active revision delivers /Tools/old.txt too.
+    auto other = QSharedPointer<FilesetContainer>::create(&catalog, 6000, 1, 13, QStringLiteral("Other"), QString(),
+                                                          kFSActive, 0);
+    other->containerProcessed = true;
+    addFolder(*other, 200, 99, QStringLiteral("Tools"));
+    addFile(*other, 40, 200, QStringLiteral("old.txt"), "old\n");
+    other->buildPathsForAllFilesAndFolders();
+    catalog._inventory.insert(6000, other);
+
+    // a.txt moves into Sub and is renamed in the same step; old.txt is dropped.
+    auto v2 = makeRevision(2);
+    addFolder(*v2, 200, 99, QStringLiteral("Tools"));
+    addFolder(*v2, 201, 200, QStringLiteral("Sub"));
+    addFile(*v2, 1, 201, QStringLiteral("a2.txt"), "alpha\n");
+    addFile(*v2, 2, 201, QStringLiteral("b.txt"), "bravo\n");
+    hxtest::LogFile log;
+    ASSERT_EQ(v2->updateFromOldFileset(*v1), 0);
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/Sub/a2.txt"))), "alpha\n");
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/a.txt"))));
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/Sub/a.txt"))));
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/old.txt"))), "old\n");
+    EXPECT_EQ(log.containing(QStringLiteral("didn't delete file %1 because it is used by another fileset")
+                                 .arg(rooted(QStringLiteral("/Tools/old.txt"))))
+                  .size(),
+              1);
+    EXPECT_TRUE(server.requests.back().empty()) << "the (empty) set of new files is still asked for";
+    ASSERT_EQ(v2->verifyAllFilesAndFolders(), 0);
+    EXPECT_TRUE(server.requests.back().empty()) << "nothing to repair";
+}
+
+TEST_F(FilesetContainerLifecycle, UpdateRenamesAFolderWithWhatItHolds)
+{
+    auto v1 = versionOne();
+    writePassiveCopies(*v1, server);
+    ASSERT_EQ(v1->activateAllFiles(), 0);
+    auto v2 = versionOne();
+    v2->version = 2;
+    v2->folders[201] = QSharedPointer<Folder>::create(201, 200, QStringLiteral("Renamed"), 0, 0, 0, rootAccess(0755), 0,
+                                                      QByteArray(), false);
+    v2->buildPathsForAllFilesAndFolders();
+    hxtest::LogFile log;
+    ASSERT_EQ(v2->updateFromOldFileset(*v1), 0);
+    EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/Renamed/b.txt"))), "bravo\n");
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/Sub"))));
+    EXPECT_EQ(log.containing(QStringLiteral("Folder modifications: 2 (moved: 1, renamed: 1, added 0")).size(), 1);
+    EXPECT_EQ(v2->status, kFSActive);
+    const size_t requests = server.requests.size();
+    ASSERT_EQ(v2->verifyAllFilesAndFolders(), 0);
+    EXPECT_EQ(server.requests.size(), requests) << "the file came along with its folder";
+}
+
+TEST_F(FilesetContainerLifecycle, UpdateRunsTheDeleteListWhenItChangedOrAtEveryVerify)
+{
+    const struct {
+        const char* what;
+        QVariantList oldList;
+        bool deleteAtVerify;
+        bool deleted;
+    } cases[] = {
+        {"unchanged", {QStringLiteral("/Tools/Gone")}, false, false},
+        {"changed", {QStringLiteral("/Tools/Other")}, false, true},
+        {"unchanged, at every verify", {QStringLiteral("/Tools/Gone")}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto v1 = versionOne();
+        writePassiveCopies(*v1, server);
+        v1->filesetProperties.insert(QStringLiteral("deleteList"), c.oldList);
+        ASSERT_EQ(v1->activateAllFiles(), 0);
+        auto v2 = versionOne();
+        v2->version = 2;
+        v2->filesetProperties.insert(QStringLiteral("deleteListActive"), true);
+        v2->filesetProperties.insert(QStringLiteral("deleteAtVerify"), c.deleteAtVerify);
+        v2->filesetProperties.insert(QStringLiteral("deleteList"), QVariantList{QStringLiteral("/Tools/Gone")});
+        v2->folders.erase(202);
+        ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Tools/Gone/inside"))));
+        ASSERT_EQ(v2->updateFromOldFileset(*v1), 0);
+        EXPECT_EQ(!exists(rooted(QStringLiteral("/Tools/Gone"))), c.deleted);
+        ASSERT_EQ(v2->makeAllFilesPassive(true), 0);
+    }
+}
+
+// Scripts of the revision answer through the fake launcher; /Tools/setup.sh is file 6.
+class FilesetContainerScriptsAndPackages : public FilesetContainerLifecycle {
+protected:
+    std::unique_ptr<FilesetContainer> withScript(std::unique_ptr<FilesetContainer> revision)
+    {
+        revision->files[6] = QSharedPointer<File>::create(kRevision, 6, 200, QStringLiteral("setup.sh"), 0, 0, kCreated,
+                                                          kModified, 10, 0, crcOf("#!/bin/sh\n"), 0, 0,
+                                                          rootAccess(0755), File::kExecutableFlag, QByteArray());
+        server.data[6] = "#!/bin/sh\n";
+        revision->buildPathsForAllFilesAndFolders();
+        return revision;
+    }
+    static void setPhase(FilesetContainer& revision, ActivationState state)
+    {
+        // The per-phase layout exists with the activation phase's list.
+        if (!revision.filesetProperties.contains(FilesetPropertyTools::key(kActivationStateActivation)))
+            FilesetPropertyTools::setExecuteFilesForActivationState(kActivationStateActivation,
+                                                                    revision.filesetProperties, {});
+        gpb_client::FileToExecuteArray array;
+        array.add_filestoexecute()->set_id(6);
+        FilesetPropertyTools::setExecuteFilesForActivationState(state, revision.filesetProperties, array);
+    }
+    void scriptExits(int code, std::function<void()> whileRunning = {})
+    {
+        launcher.setHandler([code, whileRunning](const hxtest::FakeProcessLauncher::Call& call) {
+            EXPECT_TRUE(call.program.endsWith(QLatin1String("/Tools/setup.sh"))) << call.program.toStdString();
+            if (whileRunning)
+                whileRunning();
+            return hxtest::FakeProcessLauncher::exited({}, code);
+        });
+    }
+    hxtest::FakeProcessLauncher launcher;
+};
+
+TEST_F(FilesetContainerScriptsAndPackages, AFailedActivationScriptLeavesTheRevisionActivating)
+{
+    auto revision = withScript(versionOne());
+    setPhase(*revision, kActivationStateActivation);
+    revision->filesetProperties.insert(QStringLiteral("deleteListActive"), true);
+    revision->filesetProperties.insert(QStringLiteral("deleteList"), QVariantList{QStringLiteral("/Tools/Gone")});
+    writePassiveCopies(*revision, server);
+    scriptExits(3);
+    EXPECT_EQ(revision->activateAllFiles(), 22);
+    EXPECT_EQ(revision->status, kFSActivating);
+    EXPECT_FALSE(revision->filesActive);
+    EXPECT_TRUE(exists(rooted(QStringLiteral("/Tools/Gone")))) << "the delete list waits for the scripts";
+    EXPECT_EQ(launcher.calls().size(), 1);
+
+    scriptExits(0);
+    EXPECT_EQ(revision->activateAllFiles(), 0);
+    EXPECT_EQ(revision->status, kFSActive);
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/Gone"))));
+}
+
+TEST_F(FilesetContainerScriptsAndPackages, UninstallationScriptsAroundThePassiveStep)
+{
+    auto revision = withScript(versionOne());
+    writePassiveCopies(*revision, server);
+    scriptExits(0);
+    ASSERT_EQ(revision->activateAllFiles(), 0);
+
+    // A failing pre-uninstallation script stops everything.
+    setPhase(*revision, kActivationStatePreUninstallation);
+    scriptExits(1);
+    EXPECT_NE(revision->makeAllFilesPassive(true), 0);
+    EXPECT_EQ(revision->status, kFSActive);
+    EXPECT_TRUE(exists(rooted(QStringLiteral("/Tools/a.txt"))));
+
+    // The post-uninstallation script runs while it is still in place and the rest is passive.
+    revision->filesetProperties.remove(FilesetPropertyTools::key(kActivationStatePreUninstallation));
+    setPhase(*revision, kActivationStatePostUninstallation);
+    bool sawItself = false;
+    bool othersPassive = false;
+    scriptExits(0, [&] {
+        sawItself = exists(rooted(QStringLiteral("/Tools/setup.sh")));
+        othersPassive = exists(passive(1)) && !exists(rooted(QStringLiteral("/Tools/a.txt")));
+    });
+    EXPECT_EQ(revision->makeAllFilesPassive(true), 0);
+    EXPECT_TRUE(sawItself);
+    EXPECT_TRUE(othersPassive);
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/setup.sh"))));
+    EXPECT_TRUE(exists(passive(6)));
+    EXPECT_EQ(revision->status, kFSPassive);
+}
+
+class FailingPackageManager : public ThirdPartyPackageManager {
+public:
+    using ThirdPartyPackageManager::ThirdPartyPackageManager;
+    int installPackage() override { return 0; }
+    int uninstallPackage() override { return 7; }
+    bool isUpgradeAvailable() const override { return false; }
+    bool isPackageInstalled() const override { return true; }
+    bool autoUpgradeEnabled() const override { return false; }
+};
+
+class PackageRevision : public FilesetContainer {
+public:
+    using FilesetContainer::FilesetContainer;
+    std::unique_ptr<ThirdPartyPackageManager> thirdPartyPackageManager() override
+    {
+        return std::make_unique<FailingPackageManager>(this);
+    }
+};
+
+TEST_F(FilesetContainerScriptsAndPackages, APackageThatCannotBeRemovedIsNeverReportedDeleted)
+{
+    PackageRevision revision(&catalog, kRevision, 1, 12, QStringLiteral("Tools"), QStringLiteral("1.0"), kFSActive, 0);
+    revision.containerProcessed = true;
+    addFolder(revision, 200, 99, QStringLiteral("Tools"));
+    addFile(revision, 1, 200, QStringLiteral("a.txt"), "alpha\n");
+    revision.buildPathsForAllFilesAndFolders();
+    write(rooted(QStringLiteral("/Tools/a.txt")), "alpha\n");
+    const QString container = HX::PathTool::getFilesetContainerPathFor(kRevision, 1);
+    write(container, "container");
+    QSignalSpy spy(&revision, &FilesetContainer::statusUpdated);
+
+    EXPECT_EQ(revision.deleteAllFiles(true), 19);
+    EXPECT_EQ(spy.count(), 0) << "neither passive nor deleted";
+    EXPECT_EQ(revision.status, kFSActive);
+    EXPECT_FALSE(revision.filesActive);
+    EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/a.txt"))));
+    EXPECT_FALSE(exists(passive(1)));
+    EXPECT_FALSE(exists(container));
+}
+
+TEST_F(FilesetContainerScriptsAndPackages, AnInstallerPackageIsCheckedAgainstTheReceipts)
+{
+    const QByteArray receipt = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                               "<key>pkgid</key><string>com.example.b</string>"
+                               "<key>pkg-version</key><string>1.0</string></dict></plist>";
+    const struct {
+        const char* what;
+        QVariantList identifiers;
+        FilesetStatusValue before;
+        FilesetStatusValue after;
+        int pkgutilCalls;
+    } cases[] = {
+        {"the second receipt is there", {QStringLiteral("com.example.a"), QStringLiteral("com.example.b")}, kFSActive,
+         kFSInstalledSuccessfully, 2},
+        {"no receipt is there", {QStringLiteral("com.example.a")}, kFSActive, kFSInstallFailed, 1},
+        {"no identifiers at all", {}, kFSActive, kFSActive, 0},
+        {"already failed", {QStringLiteral("com.example.b")}, kFSInstallFailed, kFSInstallFailed, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launcher.clearCalls();
+        launcher.setHandler([&](const hxtest::FakeProcessLauncher::Call& call) {
+            EXPECT_EQ(call.program, QStringLiteral("/usr/sbin/pkgutil"));
+            return call.arguments.contains(QStringLiteral("com.example.b")) ? hxtest::FakeProcessLauncher::exited(receipt)
+                                                                            : hxtest::FakeProcessLauncher::exited({}, 1);
+        });
+        auto revision = makeRevision(1);
+        revision->patchInstaller = true;
+        revision->filesActive = true;
+        revision->status = c.before;
+        revision->filesetProperties.insert(QStringLiteral("patchInstallerIndentifier"), c.identifiers);
+        EXPECT_EQ(revision->verifyAllFilesAndFolders(), 0);
+        EXPECT_EQ(revision->status, c.after);
+        EXPECT_EQ(launcher.calls().size(), c.pkgutilCalls);
+    }
 }
 
 class DeleteListGuard : public ::testing::Test {
