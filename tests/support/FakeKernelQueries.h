@@ -20,8 +20,6 @@ public:
     std::optional<QByteArray> uuidBytes;
     std::optional<qint64> boot;
     std::optional<QByteArray> architecture;
-    std::optional<QByteArray> architecture;
-    std::optional<qint64> boot;
 
     std::optional<std::vector<HX::ProcessEntry>> processTable() override { return processes; }
     std::optional<quint64> physicalMemory() override { return memory; }
@@ -31,8 +29,6 @@ public:
     std::optional<QByteArray> hostUuidBytes() override { return uuidBytes; }
     std::optional<qint64> bootTime() override { return boot; }
     std::optional<QByteArray> machineArchitecture() override { return architecture; }
-    std::optional<QByteArray> machineArchitecture() override { return architecture; }
-    std::optional<qint64> bootTime() override { return boot; }
 
 private:
     bool m_installed;
