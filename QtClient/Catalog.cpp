@@ -351,6 +351,7 @@ void Catalog::resetForTests()
 {
     if (!isUnitTesting())
         return;
+    _revisionSteps = RevisionSteps::defaults();
     m_modelCheckForTests = nullptr;
     _modelNumber = 0;
     _userID = 0;
@@ -396,6 +397,8 @@ void Catalog::resetForTests()
     newPolicyHook = nullptr;
     blockerScriptHook = nullptr;
     rebootHook = nullptr;
+    operationsForTests = OperationOverrides();
+    _waitStartedAt.clear();
     _serverConnection->resetStateForTests();
     _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.
@@ -670,15 +673,6 @@ bool Catalog::shouldAttemptServerConnection()
     return false;
 }
 
-void Catalog::processWorklist()
-{
-    // The portal's login records are kept when the daemon stops.
-    if (isShutdownRequested())
-        _kioskServer->saveData();
-    prefs()->readConfig(true, true);
-}
-
-void Catalog::checkAllFilesets(bool, bool, bool) {}
 void Catalog::updateProfilesInstallType() {}
 
 // ---- test entry points ----

@@ -10,16 +10,19 @@
 // the main controller, the status print and the tests read them directly.
 
 #include "QtClient/ActionContainer.h"
+#include "QtClient/CatalogRevisionSteps.h"
 #include "QtClient/DependenciesDB.h"
 #include "QtClient/FilesetContainer.h"
 
 #include "core/foundation/FilesetStatusValue.h"
+#include "core/foundation/RebootOption.h"
 #include "core/foundation/ucgid_t.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
+#include "halvex/hx_gpb/InstallersInfo.pb.h"
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
 #include "model/HXIFileset.h"
 #include "model/JsonObjectList.h"
-#include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <QList>
 #include <QMap>
@@ -127,6 +130,42 @@ public:
     bool isConnected() const { return _connected; }
     void setConnected(bool connected);
     void resetConnection() { setConnected(false); }
+
+    // Fileset operations: each carries out one work-list step on one revision and answers 0
+    // when done, otherwise a status number or a negative waiting code.
+    using FilesetContainerPtr = QSharedPointer<FilesetContainer>;
+    // Fetches the revision's container (entering a new one into the inventory) and checks its
+    // requirements; a revision already Downloaded, Active or Passive answers 0 at once.
+    ErrorAndFilesetStatus actionDownloadFilesetContainer(uint revisionID, uint version, uint filesetID,
+                                                         const QString& filesetName, const QString& revisionName,
+                                                         std::int64_t rebootDeadline, uint associationID,
+                                                         uint distanceToTarget);
+    // The container of a new version of a held revision (not entered into the inventory).
+    ErrorAndFilesetStatus actionDownloadNewFilesetContainer(uint revisionID, uint newVersion, uint filesetID,
+                                                            FilesetContainerPtr& newContainer);
+    ErrorAndFilesetStatus actionDownloadFilesetFiles(uint revisionID, uint version);
+    ErrorAndFilesetStatus actionActivateFileset(uint revisionID, bool isDependency, uint associationID);
+    ErrorAndFilesetStatus actionMakeFilesetPassive(uint revisionID, uint version, uint filesetID);
+    ErrorAndFilesetStatus actionDeleteFileset(uint revisionID, uint version, uint filesetID);
+    // A held revision becomes a newer version of itself in place.
+    ErrorAndFilesetStatus mergeFilesetChanges(uint revisionID, uint newVersion, uint filesetID);
+    void removeFromInventories(uint revisionID);
+    bool isInstalledByPackageManager(uint revisionID) const;
+    void removeScriptStatus(uint revisionID);
+    // Runs the revision's installer package after its files are in place: 0 or 8.
+    ErrorAndFilesetStatus runInstallerWithID(const FilesetContainerPtr& revision);
+    static gpb_installer::InstallerInfoList getInstallerIdentifiersFromProperties(const PListDocument& properties);
+    // Reinstall requests queued by setTopFilesetAndDepsForReactivation become fresh action chains.
+    void handleReactivations();
+    void reactivateDiskFullStatusFilesets();
+    // Drops revisions that claim to be downloading or activating without an action; true when
+    // anything changed.
+    bool consistencyCheckForDownloadingAndActivatingFilesets();
+    std::unordered_set<uint> consistencyRemoveFromInventoryIfBlocked(
+        ActionType type, const std::function<bool(const QSharedPointer<FilesetContainer>&)>& predicate);
+    bool higherPriorityFilesetFound(uint revisionID);
+    // The steps asked of a revision; a test replaces single ones.
+    RevisionSteps& revisionSteps() { return _revisionSteps; }
 
     void setTotalsOfAction(ActionType type);
     void setTotalDownloadsAndActivationsInManifest();
@@ -254,6 +293,16 @@ public:
 
     // Main-controller hooks that arrive with their own work.
     void updateProfilesInstallType();
+
+    // How each profile was installed, per scope (1 the system, any other value the active
+    // user): 1 by the daemon with the profiles command, 2 by the MDM server.
+    // Not enrolled: always 1; enrolled and nothing recorded: 2.
+    int profileInstallType(const QString& profileID, int scope) const;
+    void setProfileInstallType(const QString& profileID, int scope, int type);
+    // The scope names (1 "system" only, 2 the user scopes only) that hold a record of the profile.
+    QStringList usersForProfileByType(const QString& profileID, int scope) const;
+    // Forgets the profile in the system scope (1) or in every user scope (other values).
+    void removeInstalledByInfo(const QString& profileID, int scope);
     // Tests only: back to a new catalog's state (and its server connection's flags); nothing
     // is read from or written to disk.
     void resetForTests();
@@ -344,7 +393,82 @@ public Q_SLOTS:
     void checkAllFilesets(bool onlyProfiles, bool reportAsVerification = false, bool priority = false);
     void sendFullStatus();
 
+public:
+    // Work-list pass, dispatch, failure handling, restarts
+    // One action: held back when not due or outside its timeslot, refused on an inventory-only
+    // client for a non-critical revision, otherwise run by the handler of its type.
+    ErrorAndFilesetStatus processAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processCheckRequirementsAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processDownloadFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processActivateFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processMakeFilesPassiveAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processDeleteFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processUpdateFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processUpdateDependenciesAction(const std::shared_ptr<ActionContainer>& action);
+    bool canIgnoreCheckRequirements(uint revisionID, uint version) const;
+
+    // The fate of an action after its result: removed, postponed, replaced or put on the
+    // logout list (revisions waiting for the user to log out).
+    void processActionErrorCode(QList<uint>& logoutList, const std::shared_ptr<ActionContainer>& action,
+                                ErrorAndFilesetStatus code);
+    static qint32 delayTimeForError(int code);
+    void postponeFilesetRevisionAction(ActionType type, uint revisionID, qint32 seconds);
+    void postponeDownloadAndActivationTime(uint revisionID, qint32 seconds);
+    void postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime);
+    void forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action);
+    bool isDependencyOfInstalledFilesets(uint revisionID) const;
+    // Waits that would otherwise repeat for ever are given up after these (seconds since the
+    // first wait of the action; counted in memory, so a restart of the daemon starts again):
+    // a download waiting for a relay (-5), an activation waiting for the user to log out
+    // (-51, 135). The action then leaves the work list with the wait code as its status.
+    static constexpr std::int64_t kMaxRelayWaitSeconds = 3600;
+    static constexpr std::int64_t kMaxLogoutWaitSeconds = 7 * 24 * 3600;
+
+    // Restart installation.
+    void scheduleLogoutAndReboot(uint revisionID);
+    void scheduleForceReboot(uint revisionID);
+    std::int64_t getSmallestRebootDeadlineTime(RebootOption option) const;
+    void refreshUpgradeRebootState(const QString& markerPath);
+    bool isRebootInstallAction(const std::shared_ptr<ActionContainer>& action) const;
+    bool isFailedRebootInstall(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code) const;
+    bool postponeRebootFilesetsActivationTime(const QList<uint>& logoutList);
+    void releaseUserIfRebootInstallStopped(bool failedBeforeReboot);
+    bool hasPendingRebootInstallWork() const;
+    bool isRebootInstallRunning() const;
+    void bringRebootInstallActionsForward();
+    bool mayRequestReboot() const;
+    bool isRebootDue() const;
+    bool isRebootWaitingForUserConfirmation() const { return false; }
+    static int rebootMode(const PListDocument& properties);
+
+    // Tests only: each set member replaces the fileset operation of the same name.
+    struct OperationOverrides {
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID, const QString& name,
+                                            const QString& revisionName, std::int64_t rebootDeadline,
+                                            uint associationID, uint distanceToTarget)>
+            actionDownloadFilesetContainer;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)>
+            actionDownloadNewFilesetContainer;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version)> actionDownloadFilesetFiles;
+        std::function<ErrorAndFilesetStatus(uint revision, bool asDependency, uint associationID)>
+            actionActivateFileset;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionMakeFilesetPassive;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionDeleteFileset;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> mergeFilesetChanges;
+        std::function<bool(uint revision)> isInstalledByPackageManager;
+        std::function<bool()> isMDMEnrolled;
+        std::function<bool(const QByteArray& timeslot)> isScheduleAllowed;
+        std::function<std::int64_t()> systemBootTime;
+    };
+    OperationOverrides operationsForTests;
+    // ProfileHelper::isMDMEnrolled, or its override.
+    bool mdmEnrolled() const;
+
 private:
+    // Fileset operations
+    RevisionSteps _revisionSteps = RevisionSteps::defaults();
+    static QString describe(const FilesetContainer& revision);
+
     void setupCatalog();
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
@@ -358,6 +482,36 @@ private:
     const std::unordered_set<uint>* m_freshRevisions = nullptr;
 
     std::function<void(bool)> m_modelCheckForTests;
+
+    // Work-list pass, dispatch, failure handling, restarts
+    // Portal synchronisation and MDM information arrive later; until then these do nothing.
+    void syncWithKioskController(bool publish);
+    void updateMacMDMInformation(bool force, bool priority);
+    // The operations below go through operationsForTests when it holds one.
+    ErrorAndFilesetStatus opDownloadFilesetContainer(uint revision, uint version, uint filesetID, const QString& name,
+                                                     const QString& revisionName, std::int64_t rebootDeadline,
+                                                     uint associationID, uint distanceToTarget);
+    ErrorAndFilesetStatus opDownloadNewFilesetContainer(uint revision, uint version, uint filesetID);
+    ErrorAndFilesetStatus opDownloadFilesetFiles(uint revision, uint version);
+    ErrorAndFilesetStatus opActivateFileset(uint revision, bool asDependency, uint associationID);
+    ErrorAndFilesetStatus opMakeFilesetPassive(uint revision, uint version, uint filesetID);
+    ErrorAndFilesetStatus opDeleteFileset(uint revision, uint version, uint filesetID);
+    ErrorAndFilesetStatus opMergeFilesetChanges(uint revision, uint version, uint filesetID);
+    bool opIsInstalledByPackageManager(uint revision);
+    bool scheduleAllowed(const QByteArray& timeslot) const;
+    // Gives up a wait that has lasted longer than its bound; true when the action was removed.
+    bool waitBoundReached(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code);
+    // First time each action (revision, type) began a relay or logout wait.
+    std::map<std::pair<uint, ActionType>, std::int64_t> _waitStartedAt;
 };
+
+// Work-list pass, dispatch, failure handling, restarts: what a held revision's status allows.
+// "quiet" leaves out their log lines.
+bool canDownload(const QSharedPointer<FilesetContainer>& container);
+bool canActivate(const QSharedPointer<FilesetContainer>& container, bool quiet);
+bool canIgnoreDownloadAction(const QSharedPointer<FilesetContainer>& container, uint version);
+bool canIgnoreActivationAction(const QSharedPointer<FilesetContainer>& container, uint version, bool quiet);
+bool canSkipDownloadingFiles(const QSharedPointer<FilesetContainer>& container, uint version);
+bool isMDMProfileFileset(const Catalog::Inventory& inventory, uint revisionID);
 
 } // namespace HX

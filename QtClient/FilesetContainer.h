@@ -15,17 +15,25 @@
 #include "core/foundation/ActivationState.h"
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/PListDocument.h"
+#include "core/foundation/RebootOption.h"
+#include "core/http/NetworkReply.h"
+
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <QFile>
 #include <QObject>
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <unordered_set>
 
 namespace gpb_client {
@@ -33,6 +41,7 @@ class FileToExecute;
 class UserManifestFileset;
 }
 class FilesetSyncProcessor;
+class ThirdPartyPackageManager;
 
 namespace HX {
 
@@ -41,6 +50,61 @@ class Catalog;
 class FilesetContainer : public QObject {
     Q_OBJECT
 public:
+    // Activation, passive, delete, update, verification
+    // Puts the revision into effect on disk: 0; -1 container unreadable; 11 policy fileset; 22
+    // an activation script failed; a download error; a file that could not be placed is never
+    // reported as active.
+    int activateAllFiles();
+    // The result of the last folder's creation, 0 without folders.
+    int createAllFolders();
+    // Chooses and sets the final status, sets filesActive and reports it.
+    void activationComplete();
+    QSharedPointer<File> findFileByName(const QString& name) const;
+    QSharedPointer<File> findFileByID(uint fileId) const;
+    // Registry-difference files have nothing to apply on this platform.
+    void activateRegistry(const QSharedPointer<File>& file);
+    void makeRegistryPassive(const QSharedPointer<File>& file);
+
+    // 0; -1 container unreadable or an uninstallation script failed; 19 package not removed.
+    int makeAllFilesPassive(bool sendStatus);
+    // The code and the IDs of the files kept in place for the post-uninstallation scripts.
+    std::pair<int, std::set<uint>> makeFilesPassiveTopHalf();
+    int makeFilesPassiveBottomHalf(const std::set<uint>& keptFiles, bool sendStatus);
+    // 0 or 19 after a full deletion; any other code from the passive step aborts it.
+    int deleteAllFiles(bool sendStatus);
+    void deleteAllTargetFolders();
+    void deleteEmptyFilesetFoldersInFolder(uint folderId);
+    // Deletes the paths of "deleteList" when "deleteListActive"; never the root, a protected
+    // system path or a folder holding one, and never outside the root.
+    void executeDeleteList();
+    void deleteFilesetContainer();
+    void deleteAllFilesetContainers();
+    bool isActiveOrFailedScript() const;
+    bool shouldUninstallPackageForFile(bool uninstall, bool fileExists, const QSharedPointer<File>& file) const;
+    // The delete-list guard: the cleaned path below the root, or empty when it must not be deleted.
+    QString deleteListTargetPath(const QString& entry) const;
+
+    // Brings the disk from the old version (same revision ID) to this one: 0; -1 old container
+    // unreadable; 11 policy fileset; a download error.
+    int updateFromOldFileset(FilesetContainer& old);
+    int updatePassiveFileset(FilesetContainer& old);
+    static void moveOneFile(const QSharedPointer<File>& file, const QSharedPointer<Folder>& from,
+                            const QSharedPointer<Folder>& to);
+    static void renameOneFile(const QSharedPointer<File>& oldFile, const QSharedPointer<File>& newFile,
+                              const QSharedPointer<Folder>& folder);
+    static bool moveFolder(const QSharedPointer<Folder>& newFolder, const QSharedPointer<Folder>& oldFolder,
+                           FilesetContainer& old);
+
+    // Self-healing: 0 when done (also for a revision that is not active); -1 container
+    // unreadable; the download's code when fetching damaged files failed.
+    int verifyAllFilesAndFolders();
+
+    // Fetches the data of the given files into their passive copies; 0 on success. Set by the
+    // server connection's owner; unset, the catalog's server connection is asked.
+    using FilesFetcher = std::function<int(uint revisionId, uint version, const std::map<uint, QSharedPointer<File>>& files)>;
+    static void setFilesFetcher(FilesFetcher fetcher);
+    int downloadFiles(const std::map<uint, QSharedPointer<File>>& files);
+
     using FileMap = std::map<uint, QSharedPointer<File>>;
     using FolderMap = std::map<uint, QSharedPointer<Folder>>;
 
@@ -206,11 +270,73 @@ Q_SIGNALS:
     void statusUpdated(uint fsid, FilesetStatusValue status, uint time, float progress = 0);
     void rebootMessageChanged(const QString& message, const QString& detail);
 
+public:
+    // Requirements, reboot options, package managers, profiles
+    // Parses; then the static form with this revision's properties.
+    int checkRequirements();
+    // 0 when the computer meets the properties' "requirements", else 94 to 98, or what the
+    // requirement scripts gave (0, 210, 220; any other result 95).
+    static int checkRequirements(uint revisionId, const PListDocument& properties);
+    // Whether the running macOS is among the versions the list names.
+    static bool checkOSRequirements(const QList<QVariant>& requirements);
+    // Parses; soft (0) when absent.
+    RebootOption rebootOption();
+    // Parses; "reboot", or a file installed at /usr/local/etc/halvexReboot.txt.
+    bool needsReboot();
+    // Parses; "authenticatedRestart".
+    bool needsAuthRestart();
+    // Parses; emits rebootMessageChanged for a reboot-bound revision.
+    void setGuiText();
+    // Parses; the patch-installer flag, or an installer package among the folders (which sets it).
+    bool isPatchInstall();
+    // Parses; unchanged unless isPatchInstall().
+    void getPatchInstallerNameAndPath(QString& name, QString& path);
+    // Forwarders to the property readers.
+    QString getSoftwareUpdateID();
+    // Store apps: invalid while the licence is being checked, else the status to report.
+    QVariant activateVPPFileset(int appLinkType);
+
+    // Configuration profiles. The kind tests read the properties as loaded.
+    bool isSystemProfileFileset() const;
+    bool isUsersProfileFileset() const;
+    // Scope 1 the system, 2 the signed-in user: whether the MDM server installed it there.
+    bool isMDMProfileFileset(int scope) const;
+    // Parses; the settings' profile_id, else the passive profile copy's "PayloadIdentifier".
+    QString getProfileID();
+    gpb_kiosk::ModelProfile getModelProfile();
+    // Highest file ID whose name ends with the suffix; 0 for none.
+    uint findSpecialFile(const QString& suffix) const;
+    uint findMobileprofileFile() const;
+    // Fetches the revision's data (the profile payload of a profile fileset); 0 on success.
+    int downloadEveryFile();
+    int downloadPassiveProfileIfMissing(const QString& path);
+    int installProfile();
+    int removeProfile(bool force);
+    int updateProfile();
+    void verifyProfile();
+    bool isProfileScopeChanged();
+
+    // A new manager for a package-manager fileset (the caller owns it), else null.
+    virtual std::unique_ptr<ThirdPartyPackageManager> thirdPartyPackageManager();
+
+public Q_SLOTS:
+    void slotVerifyVPPLicense();
+    void slotVPPLicenseVerified(const NetworkReply& reply);
+    // 109 when the app or book is there, 21 while it is not (and polls again).
+    FilesetStatusValue slotVerifyAppBundleInstalled(bool report);
+
+private:
+    // At most one of each store-app timer is pending, however many licence answers arrive.
+    bool _appBundlePollPending = false;
+    bool _licenseCheckPending = false;
+
 private:
     // The HTTPS storage's step of downloadFilesetContainer(): the result to return, or none to
     // go on with the server or a relay.
     std::optional<int> downloadFilesetContainerViaHttps(FilesetSyncProcessor& https);
     static QString _qaRootPath;
+    // Reports a status to the server through the catalog (none without a catalog).
+    void reportStatus(FilesetStatusValue value);
 };
 
 } // namespace HX

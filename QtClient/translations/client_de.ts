@@ -121,6 +121,82 @@ Arbeitsliste:
         <source>Executing Remote Wipe</source>
         <translation>Fernlöschung wird ausgeführt</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>%1 wird aktiviert</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>Fileset %1 von %2 wird aktiviert</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>%1 konnte vom Paketmanager nicht installiert werden</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Dateien werden geprüft...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>Dateien werden überprüft...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>Fileset %1 von %2 wird überprüft</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Läuft...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>Überprüfung der Dateien abgeschlossen...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>Fileset-Container wird geladen (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>Voraussetzungen von %1 werden verarbeitet</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>Kein Speicherplatz auf dem Gerät...Neue Filesets können nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>Fileset %1 von %2 wird geladen</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> Installation erfolgreich</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> Installation fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Warten auf Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (oder eine seiner Abhängigkeiten) wurde auf dem Server nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Ihr Computer muss neu gestartet werden, um die Aktualisierung des Halvex-Clients abzuschließen.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>Die Aktualisierung wurde installiert, wird aber erst nach einem Neustart wirksam.</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>%1 wird auf die neue Version aktualisiert</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Arbeitsliste:
     <message>
         <source>Executing Files...</source>
         <translation>Dateien werden ausgeführt...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1 wird passiv gemacht</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 wird gelöscht</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Leere Ordner von %1 werden gelöscht</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Dateien werden geprüft...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Dateien werden aktiviert...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Läuft...</translation>
     </message>
 </context>
 <context>

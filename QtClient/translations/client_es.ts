@@ -121,6 +121,82 @@ Lista de trabajo:
         <source>Executing Remote Wipe</source>
         <translation>Ejecutando el borrado remoto</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>Activando %1</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>Activando fileset %1 de %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>El gestor de paquetes no pudo instalar %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Comprobando archivos...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>Verificando archivos...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>Verificando fileset %1 de %2</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>En ejecución...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>Verificación de archivos finalizada...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>Descargando contenedor de fileset (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>Procesando requisitos de %1</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>No queda espacio en el dispositivo...No se pueden descargar filesets nuevos.</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>Descargando fileset %1 de %2</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> Instalación correcta</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> Error de instalación</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Esperando a Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (o una de sus dependencias) no se encontró en el servidor</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Su equipo debe reiniciarse para terminar de actualizar el cliente de Halvex.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>La actualización se ha instalado, pero no tendrá efecto hasta que reinicie.</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>Actualizando %1 a la nueva versión</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Lista de trabajo:
     <message>
         <source>Executing Files...</source>
         <translation>Ejecutando archivos...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>Desactivando %1</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>Eliminando %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Eliminando las carpetas vacías de %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Comprobando archivos...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Activando archivos...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>En ejecución...</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,82 @@ Liste de travail :
         <source>Executing Remote Wipe</source>
         <translation>Exécution de l&apos;effacement à distance</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>Activation de %1</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>Activation du fileset %1 sur %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>%1 n’a pas pu être installé par le gestionnaire de paquets</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Vérification des fichiers...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>Vérification de l’intégrité des fichiers...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>Vérification du fileset %1 sur %2</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>En cours...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>Vérification des fichiers terminée...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>Téléchargement du conteneur de fileset (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>Traitement des prérequis de %1</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>Plus d’espace sur l’appareil...Impossible de télécharger de nouveaux filesets.</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>Téléchargement du fileset %1 sur %2</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> Installation réussie</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> Échec de l’installation</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>En attente de Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (ou l&apos;une de ses dépendances) est introuvable sur le serveur</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Votre ordinateur doit redémarrer pour terminer la mise à jour du client Halvex.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>La mise à jour a été installée mais ne prendra effet qu&apos;après un redémarrage.</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>Mise à jour de %1 vers la nouvelle version</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Liste de travail :
     <message>
         <source>Executing Files...</source>
         <translation>Exécution des fichiers...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>Désactivation de %1</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>Suppression de %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Suppression des dossiers vides de %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Vérification des fichiers...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Activation des fichiers...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>En cours...</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,82 @@ Worklist:
         <source>Executing Remote Wipe</source>
         <translation>リモートワイプを実行中</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>%1 をアクティブ化しています</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>ファイルセット %1/%2 をアクティブ化しています</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>パッケージマネージャで %1 をインストールできませんでした</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>ファイルを確認しています...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>ファイルを検証しています...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>ファイルセット %1/%2 を検証しています</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>実行中...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>ファイルの検証が完了しました...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>ファイルセットコンテナをダウンロードしています (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>%1 の要件を処理しています</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>デバイスに空き容量がありません...新しいファイルセットをダウンロードできません。</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>ファイルセット %1/%2 をダウンロードしています</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> インストール成功</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> インストール失敗</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Dravik を待機中 - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (またはその依存関係のいずれか) がサーバー上に見つかりません</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Halvex クライアントの更新を完了するには、コンピュータを再起動する必要があります。</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>更新はインストールされましたが、再起動するまで有効になりません。</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>%1 を新しいバージョンに更新しています</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Worklist:
     <message>
         <source>Executing Files...</source>
         <translation>ファイルを実行中...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1 をパッシブにしています</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 を削除しています</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>%1 の空のフォルダを削除しています</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>ファイルを確認しています...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>ファイルを有効にしています...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>実行中...</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,82 @@ Worklist:
         <source>Executing Remote Wipe</source>
         <translation>원격 초기화 실행 중</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>%1 활성화 중</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>파일세트 %1/%2 활성화 중</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>패키지 관리자가 %1을(를) 설치하지 못했습니다</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>파일 확인 중...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>파일 검증 중...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>파일세트 %1/%2 검증 중</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>실행 중...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>파일 검증 완료...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>파일세트 컨테이너 다운로드 중 (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>%1의 요구 사항 처리 중</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>장치에 남은 공간이 없습니다...새 파일세트를 다운로드할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>파일세트 %1/%2 다운로드 중</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> 설치 성공</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> 설치 실패</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Dravik 대기 중 - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>서버에서 %1(또는 해당 종속 항목 중 하나)을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Halvex 클라이언트 업데이트를 완료하려면 컴퓨터를 다시 시작해야 합니다.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>업데이트가 설치되었지만 다시 시작할 때까지 적용되지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>%1을(를) 새 버전으로 업데이트 중</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Worklist:
     <message>
         <source>Executing Files...</source>
         <translation>파일 실행 중...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1을(를) 비활성화하는 중</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 삭제 중</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>%1의 빈 폴더 삭제 중</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>파일 확인 중...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>파일 활성화 중...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>실행 중...</translation>
     </message>
 </context>
 <context>

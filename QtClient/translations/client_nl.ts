@@ -121,6 +121,82 @@ Werklijst:
         <source>Executing Remote Wipe</source>
         <translation>Wissen op afstand wordt uitgevoerd</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>%1 wordt geactiveerd</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>Fileset %1 van %2 wordt geactiveerd</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>%1 kon niet door de pakketbeheerder worden geïnstalleerd</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Bestanden controleren...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>Bestanden worden geverifieerd...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>Fileset %1 van %2 wordt geverifieerd</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Actief...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>Verificatie van bestanden voltooid...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>Fileset-container wordt gedownload (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>Vereisten van %1 worden verwerkt</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>Geen ruimte meer op het apparaat...Nieuwe filesets kunnen niet worden gedownload.</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>Fileset %1 van %2 wordt gedownload</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> Installatie geslaagd</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> Installatie mislukt</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Wachten op Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (of een van de afhankelijkheden) is niet gevonden op de server</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Uw computer moet opnieuw worden opgestart om het bijwerken van de Halvex-client te voltooien.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>De update is geïnstalleerd, maar wordt pas actief nadat u opnieuw opstart.</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>%1 wordt bijgewerkt naar de nieuwe versie</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Werklijst:
     <message>
         <source>Executing Files...</source>
         <translation>Bestanden worden uitgevoerd...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1 wordt passief gemaakt</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 wordt verwijderd</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Lege mappen van %1 worden verwijderd</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Bestanden controleren...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Bestanden activeren...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Bezig...</translation>
     </message>
 </context>
 <context>

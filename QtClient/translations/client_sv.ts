@@ -121,6 +121,82 @@ Arbetslista:
         <source>Executing Remote Wipe</source>
         <translation>Fjärradering utförs</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>Aktiverar %1</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>Aktiverar filuppsättning %1 av %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>%1 kunde inte installeras av pakethanteraren</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Kontrollerar filer...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>Verifierar filer...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>Verifierar filuppsättning %1 av %2</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Körs...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>Verifieringen av filer är klar...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>Hämtar filuppsättningsbehållare (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>Bearbetar krav för %1</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>Inget utrymme kvar på enheten...Kan inte hämta nya filuppsättningar.</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>Hämtar filuppsättning %1 av %2</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> Installationen lyckades</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> Installationen misslyckades</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Väntar på Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (eller något av dess beroenden) hittades inte på servern</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Datorn måste startas om för att uppdateringen av Halvex-klienten ska slutföras.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>Uppdateringen har installerats men börjar inte gälla förrän du startar om.</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>Uppdaterar %1 till ny version</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Arbetslista:
     <message>
         <source>Executing Files...</source>
         <translation>Kör filer...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>Gör %1 passiv</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>Tar bort %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Tar bort tomma mappar i %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Kontrollerar filer...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Aktiverar filer...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Körs...</translation>
     </message>
 </context>
 <context>

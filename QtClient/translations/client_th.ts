@@ -121,6 +121,82 @@ Worklist:
         <source>Executing Remote Wipe</source>
         <translation>กำลังล้างข้อมูลจากระยะไกล</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>กำลังเปิดใช้งาน %1</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>กำลังเปิดใช้งานชุดไฟล์ %1 จาก %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>ตัวจัดการแพ็กเกจไม่สามารถติดตั้ง %1 ได้</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>กำลังตรวจสอบไฟล์...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>กำลังยืนยันไฟล์...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>กำลังยืนยันชุดไฟล์ %1 จาก %2</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>กำลังทำงาน...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>ยืนยันไฟล์เสร็จแล้ว...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>กำลังดาวน์โหลดคอนเทนเนอร์ชุดไฟล์ (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>กำลังประมวลผลข้อกำหนดของ %1</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>ไม่มีพื้นที่เหลือบนอุปกรณ์...ไม่สามารถดาวน์โหลดชุดไฟล์ใหม่ได้</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>กำลังดาวน์โหลดชุดไฟล์ %1 จาก %2</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> ติดตั้งสำเร็จ</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> ติดตั้งไม่สำเร็จ</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>กำลังรอ Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>ไม่พบ %1 (หรือหนึ่งในส่วนที่ต้องพึ่งพา) บนเซิร์ฟเวอร์</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>คอมพิวเตอร์ของคุณต้องรีสตาร์ทเพื่อให้การอัปเดตไคลเอนต์ Halvex เสร็จสมบูรณ์</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>ติดตั้งการอัปเดตแล้ว แต่จะมีผลหลังจากคุณรีสตาร์ทเท่านั้น</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>กำลังอัปเดต %1 เป็นเวอร์ชันใหม่</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Worklist:
     <message>
         <source>Executing Files...</source>
         <translation>กำลังเรียกใช้ไฟล์...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>กำลังทำให้ %1 เป็นแบบพาสซีฟ</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>กำลังลบ %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>กำลังลบโฟลเดอร์ว่างของ %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>กำลังตรวจสอบไฟล์...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>กำลังเปิดใช้งานไฟล์...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>กำลังทำงาน...</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,82 @@ Listahan ng Gawain:
         <source>Executing Remote Wipe</source>
         <translation>Isinasagawa ang Remote Wipe</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>Ina-activate ang %1</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>Ina-activate ang fileset %1 ng %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>Hindi ma-install ng package manager ang %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Sinusuri ang mga file...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>Bine-verify ang mga file...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>Bine-verify ang fileset %1 ng %2</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Tumatakbo...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>Tapos na ang pag-verify ng mga file...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>Dina-download ang fileset container (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>Pinoproseso ang mga kinakailangan ng %1</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>Wala nang espasyo sa device...Hindi ma-download ang mga bagong fileset.</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>Dina-download ang fileset %1 ng %2</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> Matagumpay ang pag-install</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> Nabigo ang pag-install</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Naghihintay sa Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>Hindi nahanap sa server ang %1 (o isa sa mga dependency nito)</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Kailangang mag-restart ang iyong computer upang matapos ang pag-update ng Halvex client.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>Na-install na ang update ngunit hindi ito magkakabisa hangga&apos;t hindi ka nagre-restart.</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>Ina-update ang %1 sa bagong bersyon</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Listahan ng Gawain:
     <message>
         <source>Executing Files...</source>
         <translation>Pinapatakbo ang mga file...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>Ginagawang passive ang %1</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>Binubura ang %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>Binubura ang mga walang lamang folder ng %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Sinusuri ang mga file...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Ina-activate ang mga file...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Tumatakbo...</translation>
     </message>
 </context>
 <context>

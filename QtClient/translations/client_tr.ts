@@ -121,6 +121,82 @@ Worklist:
         <source>Executing Remote Wipe</source>
         <translation>Uzaktan silme yürütülüyor</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>%1 etkinleştiriliyor</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>Dosya kümesi %1/%2 etkinleştiriliyor</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>%1 paket yöneticisi tarafından yüklenemedi</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Dosyalar denetleniyor...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>Dosyalar doğrulanıyor...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>Dosya kümesi %1/%2 doğrulanıyor</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Çalışıyor...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>Dosyaların doğrulanması tamamlandı...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>Dosya kümesi kapsayıcısı indiriliyor (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>%1 gereksinimleri işleniyor</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>Aygıtta yer kalmadı...Yeni dosya kümeleri indirilemiyor.</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>Dosya kümesi %1/%2 indiriliyor</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> Yükleme başarılı</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> Yükleme başarısız</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>Dravik bekleniyor - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>%1 (veya bağımlılıklarından biri) sunucuda bulunamadı</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>Halvex istemcisinin güncellenmesini tamamlamak için bilgisayarınızın yeniden başlatılması gerekiyor.</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>Güncelleme yüklendi ancak yeniden başlatana kadar etkili olmayacak.</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>%1 yeni sürüme güncelleniyor</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Worklist:
     <message>
         <source>Executing Files...</source>
         <translation>Dosyalar çalıştırılıyor...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>%1 pasif hale getiriliyor</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>%1 siliniyor</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>%1 öğesinin boş klasörleri siliniyor</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>Dosyalar denetleniyor...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>Dosyalar etkinleştiriliyor...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Çalışıyor...</translation>
     </message>
 </context>
 <context>

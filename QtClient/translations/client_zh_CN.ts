@@ -121,6 +121,82 @@ Worklist:
         <source>Executing Remote Wipe</source>
         <translation>正在执行远程擦除</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>正在激活 %1</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>正在激活文件集 %1/%2</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>软件包管理器无法安装 %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>正在检查文件...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>正在验证文件...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>正在验证文件集 %1/%2</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>正在运行...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>文件验证完成...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>正在下载文件集容器 (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>正在处理 %1 的要求</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>设备空间不足...无法下载新的文件集。</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>正在下载文件集 %1/%2</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> 安装成功</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> 安装失败</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>正在等待 Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>在服务器上找不到 %1（或其某个依赖项）</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>您的计算机需要重新启动才能完成 Halvex 客户端的更新。</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>更新已安装，但在您重新启动之前不会生效。</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>正在将 %1 更新到新版本</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Worklist:
     <message>
         <source>Executing Files...</source>
         <translation>正在执行文件...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>正在将 %1 设为被动</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>正在删除 %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>正在删除 %1 的空文件夹</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>正在检查文件...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>正在激活文件...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>正在运行...</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,82 @@ Worklist:
         <source>Executing Remote Wipe</source>
         <translation>正在執行遠端抹除</translation>
     </message>
+    <message>
+        <source>Activating %1</source>
+        <translation>正在啟用 %1</translation>
+    </message>
+    <message>
+        <source>Activating fileset %1 of %2</source>
+        <translation>正在啟用檔案集 %1/%2</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed by the package manager</source>
+        <translation>套件管理程式無法安裝 %1</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>正在檢查檔案...</translation>
+    </message>
+    <message>
+        <source>Verifying Files...</source>
+        <translation>正在驗證檔案...</translation>
+    </message>
+    <message>
+        <source>Verifying %1 of %2 filesets</source>
+        <translation>正在驗證檔案集 %1/%2</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>執行中...</translation>
+    </message>
+    <message>
+        <source>Finished Verifying Files...</source>
+        <translation>檔案驗證完成...</translation>
+    </message>
+    <message>
+        <source>Downloading Fileset Container (%1)</source>
+        <translation>正在下載檔案集容器 (%1)</translation>
+    </message>
+    <message>
+        <source>Processing requirements of %1</source>
+        <translation>正在處理 %1 的需求</translation>
+    </message>
+    <message>
+        <source>No space left on device...Cannot download new Filesets.</source>
+        <translation>裝置空間不足...無法下載新的檔案集。</translation>
+    </message>
+    <message>
+        <source>Downloading fileset %1 of %2</source>
+        <translation>正在下載檔案集 %1/%2</translation>
+    </message>
+    <message>
+        <source> Installation Successful</source>
+        <translation> 安裝成功</translation>
+    </message>
+    <message>
+        <source> Installation Failed</source>
+        <translation> 安裝失敗</translation>
+    </message>
+    <message>
+        <source>Waiting for Dravik - %1</source>
+        <translation>正在等待 Dravik - %1</translation>
+    </message>
+    <message>
+        <source>%1 (or one of its dependencies) not found on server</source>
+        <translation>在伺服器上找不到 %1（或其某個相依項目）</translation>
+    </message>
+    <message>
+        <source>Your computer needs to restart to finish updating the Halvex client.</source>
+        <translation>您的電腦需要重新啟動才能完成 Halvex 用戶端的更新。</translation>
+    </message>
+    <message>
+        <source>The update has been installed but cannot take effect until you restart.</source>
+        <translation>更新已安裝，但在您重新啟動之前不會生效。</translation>
+    </message>
+    <message>
+        <source>Updating %1 to new version</source>
+        <translation>正在將 %1 更新至新版本</translation>
+    </message>
 </context>
 <context>
     <name>HX::FilesetContainer</name>
@@ -143,6 +219,30 @@ Worklist:
     <message>
         <source>Executing Files...</source>
         <translation>正在執行檔案...</translation>
+    </message>
+    <message>
+        <source>Making %1 passive</source>
+        <translation>正在將 %1 設為被動</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>正在刪除 %1</translation>
+    </message>
+    <message>
+        <source>Deleting empty folders of %1</source>
+        <translation>正在刪除 %1 的空資料夾</translation>
+    </message>
+    <message>
+        <source>Checking Files...</source>
+        <translation>正在檢查檔案...</translation>
+    </message>
+    <message>
+        <source>Activating Files...</source>
+        <translation>正在啟用檔案...</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>執行中...</translation>
     </message>
 </context>
 <context>

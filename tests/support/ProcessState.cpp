@@ -170,6 +170,7 @@ void resetProcessState()
     HX::installAccountDatabase(nullptr);
     HX::installFileAttributes(nullptr);
     HX::FilesetContainer::setContainerFetcher({});
+    HX::FilesetContainer::setFilesFetcher({});
     HX::FilesetContainer::setHttpsSyncProcessor(nullptr);
     FilesetSyncProcessor::resetForTests();
     HX::installNetworkStatus(nullptr);
