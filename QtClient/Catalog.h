@@ -459,7 +459,6 @@ public:
         std::function<bool(uint revision)> isInstalledByPackageManager;
         std::function<bool()> isMDMEnrolled;
         std::function<bool(const QByteArray& timeslot)> isScheduleAllowed;
-        std::function<std::int64_t()> systemBootTime;
         // The POST of the imaging mappings to the local appliance: its error text, empty on success.
         std::function<QString(const QByteArray& body)> postImagingMappings;
     };
