@@ -58,6 +58,7 @@ std::pair<QByteArray, QByteArray> AutopkgReader::getAutopkgUrlByName(const msg::
                                                                      const QByteArray& name, const QByteArray& version,
                                                                      bool autoUpgrade) const
 {
+    lastSha256_.clear();
     if (!controller)
         return {};
     AutopkgCatalogPtr catalog;
@@ -68,8 +69,10 @@ std::pair<QByteArray, QByteArray> AutopkgReader::getAutopkgUrlByName(const msg::
     for (const AutopkgInfo& info : *catalog) {
         if (info.name != name)
             continue;
-        if (autoUpgrade ? info.latest : info.version == version)
+        if (autoUpgrade ? info.latest : info.version == version) {
+            lastSha256_ = info.sha256;
             return {info.url, info.version};
+        }
     }
     return {};
 }
@@ -198,6 +201,7 @@ AutopkgCatalog AutopkgReader::parseJsonData(const QByteArray& bytes)
             info.description = description;
             info.revision = text("revision");
             info.recipe_url = text("recipe_url");
+            info.sha256 = text("sha256");
             catalog.append(info);
         }
     }

@@ -27,6 +27,8 @@ struct AutopkgInfo {
     QByteArray description;
     QByteArray revision;
     QByteArray recipe_url;
+    // The package's SHA-256 digest (hex) when the catalog gives one.
+    QByteArray sha256;
 };
 
 using AutopkgCatalog = QList<AutopkgInfo>;
@@ -47,6 +49,8 @@ public:
                                                                   const QByteArray& name, const QByteArray& version,
                                                                   bool autoUpgrade) const;
     virtual TimePoint now() const;
+    // The digest of the entry the last lookup answered with; empty when it had none.
+    QByteArray lastMatchSha256() const { return lastSha256_; }
 
     // Never null. kv may be null (nothing can be read then).
     AutopkgCatalogPtr fetchCatalog(const msg::KeyValueReaderBase* kv) const;
@@ -65,4 +69,5 @@ private:
     AutopkgCatalogPtr fallbackLocked(const msg::KeyValueReaderBase* kv) const;
 
     CatalogDownloader downloader_;
+    mutable QByteArray lastSha256_;
 };
