@@ -256,6 +256,16 @@ public:
 
     // Main-controller hooks that arrive with their own work.
     void updateProfilesInstallType();
+
+    // How each profile was installed, per scope (1 the system, any other value the active
+    // user): 1 by the daemon with the profiles command, 2 by the MDM server.
+    // Not enrolled: always 1; enrolled and nothing recorded: 2.
+    int profileInstallType(const QString& profileID, int scope) const;
+    void setProfileInstallType(const QString& profileID, int scope, int type);
+    // The scope names (1 "system" only, 2 the user scopes only) that hold a record of the profile.
+    QStringList usersForProfileByType(const QString& profileID, int scope) const;
+    // Forgets the profile in the system scope (1) or in every user scope (other values).
+    void removeInstalledByInfo(const QString& profileID, int scope);
     // Tests only: back to a new catalog's state (and its server connection's flags); nothing
     // is read from or written to disk.
     void resetForTests();

@@ -15,16 +15,22 @@
 #include "core/foundation/ActivationState.h"
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/PListDocument.h"
+#include "core/foundation/RebootOption.h"
+#include "core/http/NetworkReply.h"
+
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <QFile>
 #include <QObject>
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -33,6 +39,7 @@ class FileToExecute;
 class UserManifestFileset;
 }
 class FilesetSyncProcessor;
+class ThirdPartyPackageManager;
 
 namespace HX {
 
@@ -205,6 +212,66 @@ public:
 Q_SIGNALS:
     void statusUpdated(uint fsid, FilesetStatusValue status, uint time, float progress = 0);
     void rebootMessageChanged(const QString& message, const QString& detail);
+
+public:
+    // Requirements, reboot options, package managers, profiles
+    // Parses; then the static form with this revision's properties.
+    int checkRequirements();
+    // 0 when the computer meets the properties' "requirements", else 94 to 98, or what the
+    // requirement scripts gave (0, 210, 220; any other result 95).
+    static int checkRequirements(uint revisionId, const PListDocument& properties);
+    // Whether the running macOS is among the versions the list names.
+    static bool checkOSRequirements(const QList<QVariant>& requirements);
+    // Parses; soft (0) when absent.
+    RebootOption rebootOption();
+    // Parses; "reboot", or a file installed at /usr/local/etc/halvexReboot.txt.
+    bool needsReboot();
+    // Parses; "authenticatedRestart".
+    bool needsAuthRestart();
+    // Parses; emits rebootMessageChanged for a reboot-bound revision.
+    void setGuiText();
+    // Parses; the patch-installer flag, or an installer package among the folders (which sets it).
+    bool isPatchInstall();
+    // Parses; unchanged unless isPatchInstall().
+    void getPatchInstallerNameAndPath(QString& name, QString& path);
+    // Forwarders to the property readers.
+    QString getSoftwareUpdateID();
+    // Store apps: invalid while the licence is being checked, else the status to report.
+    QVariant activateVPPFileset(int appLinkType);
+
+    // Configuration profiles. The kind tests read the properties as loaded.
+    bool isSystemProfileFileset() const;
+    bool isUsersProfileFileset() const;
+    // Scope 1 the system, 2 the signed-in user: whether the MDM server installed it there.
+    bool isMDMProfileFileset(int scope) const;
+    // Parses; the settings' profile_id, else the passive profile copy's "PayloadIdentifier".
+    QString getProfileID();
+    gpb_kiosk::ModelProfile getModelProfile();
+    // Highest file ID whose name ends with the suffix; 0 for none.
+    uint findSpecialFile(const QString& suffix) const;
+    uint findMobileprofileFile() const;
+    // Fetches the revision's data (the profile payload of a profile fileset); 0 on success.
+    int downloadEveryFile();
+    int downloadPassiveProfileIfMissing(const QString& path);
+    int installProfile();
+    int removeProfile(bool force);
+    int updateProfile();
+    void verifyProfile();
+    bool isProfileScopeChanged();
+
+    // A new manager for a package-manager fileset (the caller owns it), else null.
+    virtual std::unique_ptr<ThirdPartyPackageManager> thirdPartyPackageManager();
+
+public Q_SLOTS:
+    void slotVerifyVPPLicense();
+    void slotVPPLicenseVerified(const NetworkReply& reply);
+    // 109 when the app or book is there, 21 while it is not (and polls again).
+    FilesetStatusValue slotVerifyAppBundleInstalled(bool report);
+
+private:
+    // At most one of each store-app timer is pending, however many licence answers arrive.
+    bool _appBundlePollPending = false;
+    bool _licenseCheckPending = false;
 
 private:
     // The HTTPS storage's step of downloadFilesetContainer(): the result to return, or none to

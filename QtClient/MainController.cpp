@@ -4,6 +4,7 @@
 
 #include "QtClient/Catalog.h"
 #include "QtClient/ClientFingerprint.h"
+#include "QtClient/InstallerSupport.h"
 #include "QtClient/ImagingLocalServer.h"
 #include "QtClient/InventoryManager.h"
 #include "QtClient/KioskServer.h"
@@ -63,6 +64,7 @@ MainController::MainController()
     , m_lastFileVaultCheck(epochStart())
 {
     HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
+    InstallerSupport::setupLoginItem();
     m_recoveryKeyManager = new PersonalRecoveryKeyManager(this);
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     connect(prefs, &PrefManager::preferencesChanged, this, &MainController::prefManagerConfigChanged);

@@ -1,7 +1,7 @@
 #pragma once
-// What the daemon asks of the kernel: the process table, memory size, processor count, speed
-// and name, the host's hardware UUID and the boot time. Production code uses the native implementation;
-// tests install a fake.
+// What the daemon asks of the kernel: the process table, memory size, processor count, speed,
+// name and family, the host's hardware UUID and the boot time. Production code uses the native
+// implementation; tests install a fake.
 
 #include <QByteArray>
 
@@ -36,6 +36,8 @@ public:
     virtual std::optional<QByteArray> hostUuidBytes() = 0;
     // When the system last started, in seconds since 1970 (UTC).
     virtual std::optional<qint64> bootTime() = 0;
+    // The machine's processor family as the kernel names it ("x86_64", "arm64", "aarch64").
+    virtual std::optional<QByteArray> machineArchitecture() = 0;
 };
 
 // The installed queries: a test's fake, or else the native implementation.

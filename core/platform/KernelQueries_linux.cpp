@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace HX {
@@ -121,6 +122,14 @@ public:
             if (std::optional<QByteArray> value = fieldOf(*cpuinfo, key); value && !value->isEmpty())
                 return value;
         return std::nullopt;
+    }
+
+    std::optional<QByteArray> machineArchitecture() override
+    {
+        struct utsname name {};
+        if (uname(&name) != 0)
+            return std::nullopt;
+        return QByteArray(name.machine);
     }
 
     std::optional<QByteArray> hostUuidBytes() override

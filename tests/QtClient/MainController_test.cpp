@@ -3,6 +3,7 @@
 #include "support/TestRoot.h"
 
 #include "QtClient/Catalog.h"
+#include "QtClient/InstallerSupport.h"
 #include "QtClient/MainController.h"
 #include "QtClient/PrefManager.h"
 #include "QtClient/ServerConnection.h"
@@ -10,6 +11,7 @@
 
 #include "core/foundation/HXSingleton.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -225,6 +227,18 @@ TEST(MainControllerNotifications, CleanupPeriodComesFromTheEnvironment)
         EXPECT_EQ(HX::MainController::userNotificationCleanupPeriod(), c.period) << (c.value ? c.value : "(unset)");
     }
     qunsetenv("HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainControllerTest, StartingRecreatesAMissingDaemonJobDefinition)
+{
+    const QString path = InstallerSupport::launchDaemonPath();
+    ASSERT_FALSE(QFile::exists(path));
+    HX::MainController controller;
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 } // namespace

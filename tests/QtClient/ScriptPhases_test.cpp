@@ -318,4 +318,30 @@ TEST_F(ScriptPhasesTest, EmbeddedScriptThatCannotBeWrittenFailsWith22)
     EXPECT_EQ(records().size(), 1);
 }
 
+TEST_F(ScriptPhasesTest, RequirementScriptsDecideTheRequirementCheckLast)
+{
+    struct Case {
+        const char* name;
+        int code;
+        int result;
+    };
+    const Case cases[] = {
+        {"passes", 0, 0},
+        {"skipped", 210, 210},
+        {"will not retry", 220, 220},
+        {"any other failure", 8, 95},
+    };
+    for (const Case& c : cases) {
+        fileset->filesetProperties = PListDocument();
+        addEmbedded(1, "/opt/req/check.sh", body("check", c.code));
+        setPhase(kActivationStateRequirements, {entry(1)});
+        EXPECT_EQ(fileset->checkRequirements(), c.result) << c.name;
+    }
+    // A failing list check comes first: the script does not run.
+    QFile::remove(trace);
+    fileset->filesetProperties.insert(requirementsKey, QVariantList{"platformCheck", "windows"});
+    EXPECT_EQ(fileset->checkRequirements(), 97);
+    EXPECT_TRUE(traced().isEmpty());
+}
+
 } // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// Runs the installer packages that filesets deliver: the system installer with its output in
+// a per-revision log, a receipt for packages that leave none, one success or failure marker
+// for the last run of any revision, and the package and its empty staging folder removed
+// afterwards. Also re-creates the daemon's launchd job definition when it is missing.
+//
+// Static operations only; synchronous on the caller's thread. Results: 0 success, -1 nothing
+// to install, -1000 the receipt could not be written, else the installer's exit code.
+
+#include "halvex/hx_gpb/InstallersInfo.pb.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace HX {
+class FilesetContainer;
+}
+
+class InstallerSupport {
+public:
+    static constexpr int kReceiptFailed = -1000;
+
+    static QString installerLogFolder();   // "/usr/local/etc/HalvexInstallerLogfiles" below the system root
+    static QString successMarkerPath();
+    static QString failureMarkerPath();
+    static QString receiptsFolder();       // "/var/db/receipts"
+    static QString launchDaemonPath();     // "/Library/LaunchDaemons/com.halvex.hxcld.plist"
+
+    // Runs the platform install, then deletes the package path and its empty staging folder.
+    // The parameters are accepted and not used: the installer's command line is fixed.
+    static int installPackage(const HX::FilesetContainer& revision, const QString& path, const QString& name,
+                              const QStringList& parameters, const gpb_installer::InstallerInfo& description);
+    static int platformSpecific_installPackage(const HX::FilesetContainer& revision, const QString& path,
+                                               const QString& name, const QStringList& parameters,
+                                               const gpb_installer::InstallerInfo& description);
+    // Every named package of the list from the software-update staging folder, which is deleted
+    // afterwards; 0 when any package installed.
+    static int installSoftwareUpdatePackages(const HX::FilesetContainer& revision, const QString& name,
+                                             const QString& softwareUpdateId,
+                                             gpb_installer::InstallerInfoList list);
+    static int platformSpecific_installSoftwareUpdatePackages(const HX::FilesetContainer& revision,
+                                                              const QString& softwareUpdateId,
+                                                              const QString& stagingFolder,
+                                                              const gpb_installer::InstallerInfoList& list);
+    // True when the package's folder was a "FlatPackage-" folder directly in the installers
+    // folder, held nothing but ".DS_Store" files and was removed.
+    static bool removeEmptyFlatPackageStagingFolder(const QString& path, const QString& installersFolder);
+    // Writes the receipt of a payload-free package unless one is known; 0 or kReceiptFailed.
+    static int createReceiptForPKG(const QString& packagePath, const gpb_installer::InstallerInfo& description);
+    // Re-creates the daemon's job definition when missing; re-enables a disabled one.
+    static void setupLoginItem();
+};
