@@ -2,6 +2,7 @@
 
 #include "QtClient/DownloadManager.h"
 #include "QtClient/FilesetContainer.h"
+#include "QtClient/InstallerSupport.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/FilesetPropertyTools.h"
@@ -52,12 +53,10 @@ bool AutopkgPackageManager::isPkgInstalledOnSystem(const gpb_installer::Installe
     return InstallerInfo::isInstallerIDInstalled(info, checkVersion);
 }
 
-int AutopkgPackageManager::installDownloadedPackage(const QString& path, const gpb_installer::InstallerInfo&)
+int AutopkgPackageManager::installDownloadedPackage(const QString& path, const gpb_installer::InstallerInfo& info)
 {
-    // The package installation is not linked into this build yet: nothing runs the file.
-    LOG_FATAL("No package installation available for %1", path);
-    QFile::remove(path);
-    return -1;
+    // The installation deletes the package afterwards.
+    return InstallerSupport::installPackage(*revision, path, QString::fromUtf8(packageName_), {}, info);
 }
 
 int AutopkgPackageManager::installPackage()

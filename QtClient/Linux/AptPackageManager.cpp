@@ -260,7 +260,7 @@ int AptPackageManager::installPackage()
     else
         LOG_FATAL(kLogTag + QStringLiteral("failed to install %1 (exit %2)"), package, install.exitCode);
     reportStatus(install.exitCode);
-    return lockFailure ? -2 : install.exitCode;
+    return lockFailure ? kBusy : install.exitCode;
 }
 
 int AptPackageManager::uninstallPackage()
