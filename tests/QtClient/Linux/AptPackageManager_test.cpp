@@ -361,4 +361,37 @@ TEST_F(AptManagerTest, NothingIsPrunedWhileAnActiveContainerDoesNotLoad)
     EXPECT_TRUE(QFileInfo::exists(r + "/etc/apt/sources.list.d/halvex-alpha.sources"));
 }
 
+TEST_F(AptManagerTest, AnotherSourceDeclaringTheRepositoryIsLeftToDoTheJob)
+{
+    const QString r = root();
+    auto rev = revision(50, "p", "m-vendor", "https://repo.example.test/debian");
+    AptPackageManager apt(rev.data());
+    const QString unsignedLine = "deb https://repo.example.test/debian/ stable main\n";
+    struct Case {
+        const char* what;
+        const char* file;
+        QString text;
+        bool declares;
+    } cases[] = {
+        // unsigned lines count only in files that order after our own ("halvex-m-vendor.sources")
+        {"unsigned, ordered before", "a-vendor.list", unsignedLine, false},
+        {"unsigned, ordered after", "z-vendor.list", unsignedLine, true},
+        {"signed, ordered before", "a-vendor.list", "deb [signed-by=/k.gpg] https://repo.example.test/debian stable main\n", true},
+        {"signed in the main list", nullptr, "deb [signed-by=/k.gpg] https://repo.example.test/debian stable main\n", true},
+        {"unsigned in the main list", nullptr, unsignedLine, false},
+        {"not a source file", "z-vendor.txt", unsignedLine, false},
+        {"deb822 file", "b.sources", "Types: deb\nURIs: https://repo.example.test/debian\nSuites: stable\nSigned-By: /k\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(r + "/etc/apt").removeRecursively();
+        writeFile(c.file ? r + "/etc/apt/sources.list.d/" + c.file : r + "/etc/apt/sources.list", c.text.toUtf8());
+        EXPECT_EQ(apt.hasForeignVendorRepo(), c.declares);
+    }
+    // Our own file never counts for itself.
+    QDir(r + "/etc/apt").removeRecursively();
+    ASSERT_TRUE(apt.writeSourcesFile());
+    EXPECT_FALSE(apt.hasForeignVendorRepo());
+}
+
 } // namespace
