@@ -227,4 +227,15 @@ TEST_F(AutopkgManagerTest, PackagesThatCannotBeVouchedForAreNotInstalled)
     EXPECT_FALSE(QFile::exists(UnixClientInstallersPath() + "/autopkg_77/bad.pkg"));
 }
 
+TEST_F(AutopkgManagerTest, OnlyAutopkgRevisionsHandOutThisManager)
+{
+    auto rev = revision("us.zoom.xos", "latest");
+    rev->filesetProperties.insert(filesetSubTypeKey, 45);
+    const std::unique_ptr<ThirdPartyPackageManager> manager = rev->thirdPartyPackageManager();
+    ASSERT_NE(dynamic_cast<AutopkgPackageManager*>(manager.get()), nullptr);
+    EXPECT_TRUE(manager->autoUpgradeEnabled());
+    rev->filesetProperties.insert(filesetSubTypeKey, 50);
+    EXPECT_EQ(rev->thirdPartyPackageManager(), nullptr);
+}
+
 } // namespace
