@@ -16,7 +16,9 @@
 #include "support/RunProgram.h"
 #include "support/TestRoot.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSslConfiguration>
@@ -194,6 +196,15 @@ protected:
         writeFile(dist + "/Release", release);
         if (signer)
             signer->sign(dist + "/Release");
+        // nginx's Last-Modified has whole seconds: each publication gets a later one, so that
+        // apt's If-Modified-Since never takes a new index for the one it has.
+        const QDateTime stamp = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(60 * ++publications);
+        QDirIterator files(dist, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
     }
 
     QByteArray runIn(const QString& dir, const QString& program, const QStringList& args)
@@ -235,6 +246,7 @@ protected:
     }
 
     QString root, www, arch;
+    int publications = 0;
     std::unique_ptr<hxtest::CertFactory> certs;
     hxtest::IssuedCertificate ca;
     std::unique_ptr<hxtest::Peer> nginx;
