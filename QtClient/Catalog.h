@@ -165,8 +165,6 @@ public:
     // A package installer script's result, kept for the revision's next status.
     void sendInstallerScriptStatus(uint revisionID, int exitCode, const QString& scriptPath);
     QList<gpb_client::FilesetScriptStatus> scriptStatus(uint revisionID) const;
-    // The revisions of the inventory in ascending revision ID.
-    QList<QSharedPointer<FilesetContainer>> inventoryRevisions() const;
     void getFullStatus(gpb_client::FilesetStatusList& list) const;
     JsonObjectList<HXIFileset> getListForInventory() const;
     QList<QSharedPointer<FilesetContainer>> inventoryContainers() const; // ascending revision IDs

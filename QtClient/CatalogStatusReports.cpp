@@ -80,11 +80,6 @@ void Catalog::sendInstallerScriptStatus(uint revisionID, int exitCode, const QSt
     setScriptStatus(revisionID, status);
 }
 
-QList<QSharedPointer<FilesetContainer>> Catalog::inventoryRevisions() const
-{
-    return _inventory.values();
-}
-
 QList<gpb_client::FilesetScriptStatus> Catalog::scriptStatus(uint revisionID) const
 {
     return _scriptStatus.value(revisionID);

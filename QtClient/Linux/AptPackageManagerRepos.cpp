@@ -371,7 +371,7 @@ bool AptPackageManager::hasForeignVendorRepo() const
 std::optional<AptPackageManager::Repositories> AptPackageManager::reposInUse(uint leaveOut)
 {
     Repositories inUse;
-    for (const QSharedPointer<HX::FilesetContainer>& revision : HX::Catalog::instance()->inventoryRevisions()) {
+    for (const QSharedPointer<HX::FilesetContainer>& revision : HX::Catalog::instance()->inventoryContainers()) {
         if (!revision || revision->revisionId == leaveOut || !revision->isActive())
             continue;
         if (revision->processFilesetContainer() != 0) {
