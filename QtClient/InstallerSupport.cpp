@@ -105,7 +105,7 @@ int InstallerSupport::platformSpecific_installPackage(const HX::FilesetContainer
         LOG_DEBUG("After extracting, we will install Package at: %1", package);
     }
 
-    QDir().mkpath(installerLogFolder());
+    HX::FileSystem::makeFolderPath(installerLogFolder(), 0755);
     const QString logPath = installerLogFolder() + QLatin1Char('/') + QString::number(revision.revisionId)
         + QStringLiteral(".log");
 
@@ -200,7 +200,7 @@ int InstallerSupport::createReceiptForPKG(const QString& packagePath, const gpb_
     const QString bomPath = base + QStringLiteral(".bom");
     if (QFileInfo::exists(plistPath))
         LOG_INFO("While creating the receipt %1 the file already exists. Overwriting", fileName);
-    QDir().mkpath(receiptsFolder());
+    HX::FileSystem::makeFolderPath(receiptsFolder(), 0755);
     if (identifier.contains(QLatin1Char('/')) || !HX::SafeFile::write(plistPath, text.toUtf8(), 0644)) {
         LOG_FATAL("Could not create receipt file for payload-free PKG under %1", plistPath);
         return kReceiptFailed;
@@ -296,7 +296,7 @@ void InstallerSupport::setupLoginItem()
     job.insert(QStringLiteral("Label"), QStringLiteral("com.halvex.hxcld"));
     job.insert(QStringLiteral("ProgramArguments"),
                QVariantList{QStringLiteral("/usr/local/sbin/Halvex.app/Contents/MacOS/hxcld")});
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    HX::FileSystem::makeFolderPath(QFileInfo(path).absolutePath(), 0755);
     job.save(path, true);
     LOG_INFO("Finished creating LaunchDaemon");
 }

@@ -34,10 +34,10 @@ public:
     virtual std::optional<QByteArray> processorBrand() = 0;
     // The 16 bytes of the host's hardware UUID in RFC 4122 order.
     virtual std::optional<QByteArray> hostUuidBytes() = 0;
-    // The machine's processor family as the kernel names it ("x86_64", "arm64", "aarch64").
-    virtual std::optional<QByteArray> machineArchitecture() = 0;
     // When the system last started, in seconds since 1970 (UTC).
     virtual std::optional<qint64> bootTime() = 0;
+    // The machine's processor family as the kernel names it ("x86_64", "arm64", "aarch64").
+    virtual std::optional<QByteArray> machineArchitecture() = 0;
 };
 
 // The installed queries: a test's fake, or else the native implementation.

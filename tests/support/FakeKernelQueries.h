@@ -18,8 +18,8 @@ public:
     std::optional<quint64> frequency;
     std::optional<QByteArray> brand;
     std::optional<QByteArray> uuidBytes;
-    std::optional<QByteArray> architecture;
     std::optional<qint64> boot;
+    std::optional<QByteArray> architecture;
 
     std::optional<std::vector<HX::ProcessEntry>> processTable() override { return processes; }
     std::optional<quint64> physicalMemory() override { return memory; }
@@ -27,8 +27,8 @@ public:
     std::optional<quint64> processorFrequency() override { return frequency; }
     std::optional<QByteArray> processorBrand() override { return brand; }
     std::optional<QByteArray> hostUuidBytes() override { return uuidBytes; }
-    std::optional<QByteArray> machineArchitecture() override { return architecture; }
     std::optional<qint64> bootTime() override { return boot; }
+    std::optional<QByteArray> machineArchitecture() override { return architecture; }
 
 private:
     bool m_installed;
