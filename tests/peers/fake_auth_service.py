@@ -13,7 +13,9 @@ The state folder steers it, read afresh on every request:
                    "renewal_days": n          validity of renewed certificates (365),
                    "max_renewals": n          renewals answered before 503 (unlimited),
                    "max_issued": n            certificates issued for requests before 503
-                                              (unlimited)}
+                                              (unlimited),
+                   "dns_name": text           the DNS alternative name of issued certificates
+                                              (default: the common name)}
   overrides.json  "METHOD /path" -> {"status": n, "body": text or object, "content_type": t}
 Every request is appended to "requests.log" as one JSON line: method, path, body, content
 type, the common name of the client certificate presented (or null) and the status answered.
@@ -90,7 +92,7 @@ def issue(cn, days, csr_pem=None, public_pem=None):
     with tempfile.TemporaryDirectory(dir=state) as work:
         ext = os.path.join(work, "ext.cnf")
         with open(ext, "w") as f:
-            f.write("subjectAltName=DNS:%s\nextendedKeyUsage=clientAuth\n" % cn)
+            f.write("subjectAltName=DNS:%s\nextendedKeyUsage=clientAuth\n" % (settings().get("dns_name") or cn))
         common = ["-CA", ca_cert, "-CAkey", ca_key, "-CAcreateserial", "-CAserial",
                   os.path.join(state, "ca.srl"), "-days", str(days), "-extfile", ext]
         if csr_pem is not None:

@@ -16,6 +16,7 @@ STATE_DIR/behaviour.json asks for, read afresh for every connection:
    "replies": {"CODE": REPLY},    what the default handlers answer,
    "request_types": {"CODE": "gpb_server.Type"},  how to decode a request payload for the log,
    "busy_result": n,              the result of a busy answer (default -5)
+   "max_kbps": n,                 every answer sent at most n KiB/s
    "close_after_reply": bool}     close as soon as the answer is out (default: wait for the
                                   client to close first)
 
@@ -382,6 +383,22 @@ def request_mode(settings, code):
     return settings.get("mode", "answer")
 
 
+def send_answer(conn, answer, max_kbps):
+    """The answer at most max_kbps kilobytes a second when given, so a transfer takes long
+    enough to be interrupted."""
+    if not max_kbps:
+        conn.sendall(answer)
+        return
+    chunk = 16 * 1024
+    started = time.monotonic()
+    for offset in range(0, len(answer), chunk):
+        conn.sendall(answer[offset:offset + chunk])
+        due = started + (offset + chunk) / (max_kbps * 1024.0)
+        pause = due - time.monotonic()
+        if pause > 0:
+            time.sleep(pause)
+
+
 def serve(raw, context):
     settings = behaviour()
     # The modes before the handshake hold for every connection (probes included); the
@@ -442,7 +459,7 @@ def serve(raw, context):
             conn.sendall(answer[:max(1, len(answer) // 2)])
             conn.close()
             return
-        conn.sendall(answer)
+        send_answer(conn, answer, settings.get("max_kbps"))
         if settings.get("close_after_reply"):
             conn.close()
             return

@@ -1,0 +1,155 @@
+"""Writes a sample assignment for the fake management server: one user manifest naming one
+fileset revision, the revision's container file and the data of its files, and the
+behaviour.json that serves them (logon, tickle, restrictions, the files by key).
+
+    demo_fileset.py STATE_DIR [--user-id N] [--big-mib N] [--client-name NAME]
+                    [--relay-data DIR] [--max-kbps N]
+
+The container is written field by field at the documented offsets (big-endian words, names
+in UTF-16BE); the manifest is a big-endian length and the encoded gpb_client.UserManifest.
+--relay-data also lays the revision out as a relay serves it (forks in "<id/100*100>.HXD/HX<id>D",
+the container in "FILESETS/HX<revision>F"); --max-kbps slows the server's answers.
+PYTHONPATH must reach the generated python protobuf classes (HX_GPB_PYTHONPATH).
+
+Layout delivered (below the device's system root):
+    /Library/Halvex Demo/            folder
+    /Library/Halvex Demo/readme.txt  a small text file
+    /Library/Halvex Demo/payload.bin a larger file (--big-mib MiB), to show progress
+"""
+import argparse
+import binascii
+import json
+import os
+import struct
+
+from halvex.hx_gpb import HXClientMessages_pb2 as client
+
+REVISION_ID = 100
+VERSION = 1
+FILESET_ID = 10
+ASSOCIATION_ID = 1
+ROOT_FOLDER = 99
+FOLDERS = [(1, ROOT_FOLDER, "Library"), (2, 1, "Halvex Demo")]
+
+
+def utf16be(text):
+    return text.encode("utf-16-be")
+
+
+def file_record(file_id, folder_id, name, size, crc, mode=0o100644):
+    name_bytes = utf16be(name)
+    fixed = struct.pack(">4sIII II QQ II II IIII II II",
+                        b"HXfs", 116 + len(name_bytes), file_id, folder_id,
+                        0, 0,                      # creation, modification date
+                        size, 0,                   # data, resource fork sizes
+                        0, 0,                      # type, creator codes
+                        crc, 0,                    # data, resource CRC-32
+                        0, 0, mode, 0,             # uid, gid, mode, fourth access word
+                        0, 0,                      # OS flags, item flags
+                        0, 0)                      # reserved, security descriptor length
+    return fixed + struct.pack(">6I", *([0xEEEEEEEE] * 6)) + struct.pack(">I", len(name_bytes)) + name_bytes
+
+
+def folder_record(folder_id, parent_id, name, mode=0o40755):
+    name_bytes = utf16be(name)
+    fixed = struct.pack(">4sIII II IIII II II",
+                        b"HXfs", 84 + len(name_bytes), folder_id, parent_id,
+                        0, 0, 0, 0, mode, 0, 0, 0, 0, 0)
+    return fixed + struct.pack(">6I", *([0xEEEEEEEE] * 6)) + struct.pack(">I", len(name_bytes)) + name_bytes
+
+
+def container(files, properties):
+    head = struct.pack(">IIIIIIIIII", 1, 2, 3, REVISION_ID, VERSION, 0, len(files), len(FOLDERS),
+                       60 + len(properties), 0)
+    head += b"HXfc" + struct.pack(">IIII", len(properties), FILESET_ID, 1, 0)
+    body = properties
+    for file_id, folder_id, name, data in files:
+        body += file_record(file_id, folder_id, name, len(data), binascii.crc32(data) & 0xFFFFFFFF)
+    for folder_id, parent_id, name in FOLDERS:
+        body += folder_record(folder_id, parent_id, name)
+    return head + body
+
+
+def properties_plist():
+    return (b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+            b"<key>name</key><string>Halvex Demo</string></dict></plist>\n")
+
+
+def manifest(user_id, client_name):
+    m = client.UserManifest()
+    m.model_number = 1
+    m.user_id = user_id
+    m.client_name = client_name
+    f = m.filesets.add()
+    f.revision_id = REVISION_ID
+    f.version = VERSION
+    f.id = FILESET_ID
+    f.association_id = ASSOCIATION_ID
+    f.fileset_name = "Halvex Demo"
+    f.fileset_revision_name = "1.0"
+    body = m.SerializeToString()
+    return struct.pack(">I", len(body)) + body
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("state_dir")
+    parser.add_argument("--user-id", type=int, default=42)
+    parser.add_argument("--big-mib", type=int, default=64)
+    parser.add_argument("--client-name", default="demo-mac")
+    parser.add_argument("--relay-data")
+    parser.add_argument("--max-kbps", type=int, default=0)
+    args = parser.parse_args()
+
+    served = os.path.join(args.state_dir, "served")
+    os.makedirs(served, exist_ok=True)
+    readme = b"Delivered by the Halvex client demo.\n"
+    # Varied bytes, so a fork that lands shifted or cut shows in its CRC.
+    block = bytes((i * 7 + 3) & 0xFF for i in range(1 << 16))
+    payload = block * (args.big_mib * 16)
+    files = [(1001, 2, "readme.txt", readme), (1002, 2, "payload.bin", payload)]
+
+    paths = {}
+
+    def put(key, name, data):
+        path = os.path.join(served, name)
+        with open(path, "wb") as out:
+            out.write(data)
+        paths[key] = path
+
+    put("M:%d" % args.user_id, "manifest", manifest(args.user_id, args.client_name))
+    put("F:%d:%d" % (REVISION_ID, VERSION), "container", container(files, properties_plist()))
+    for file_id, _, name, data in files:
+        put("D:%d" % file_id, name, data)
+    if args.relay_data:
+        for file_id, _, _, data in files:
+            bucket = os.path.join(args.relay_data, "%d.HXD" % (file_id // 100 * 100))
+            os.makedirs(bucket, exist_ok=True)
+            with open(os.path.join(bucket, "HX%dD" % file_id), "wb") as out:
+                out.write(data)
+        os.makedirs(os.path.join(args.relay_data, "FILESETS"), exist_ok=True)
+        with open(os.path.join(args.relay_data, "FILESETS", "HX%dF" % REVISION_ID), "wb") as out:
+            out.write(container(files, properties_plist()))
+
+    logon = {"type": "gpb_client.LoginResponse",
+             "json": {"last_model_version": 1, "user_allowed": True, "last_user_id": str(args.user_id),
+                      "current_client_name": args.client_name}}
+    tickle = {"type": "gpb_client.TickleResponse", "json": {"last_model_version": 1, "user_locked": False}}
+    empty_policy = ('<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>'
+                    '<key>payloads</key><array/></dict></plist>')
+    restrictions = {"type": "gpb_client.RestrictionsResponse",
+                    "json": {"contents": __import__("base64").b64encode(empty_policy.encode()).decode()}}
+    behaviour = {
+        "replies": {"F2BL": logon, "HXIL": logon, "HXtk": tickle, "HXgr": restrictions},
+        "request_types": {"F2BL": "gpb_client.Login", "HXtk": "gpb_client.Tickle",
+                          "ssV2": "gpb_client.FilesetStatus", "fsV2": "gpb_client.FilesetStatusList"},
+        "model_version": 1,
+        "max_kbps": args.max_kbps,
+        "files": paths,
+    }
+    with open(os.path.join(args.state_dir, "behaviour.json"), "w") as out:
+        json.dump(behaviour, out, indent=1)
+
+
+if __name__ == "__main__":
+    main()
