@@ -209,7 +209,11 @@ class Deployment:
         self.say(f"== hxcld started (pid {self.daemon.pid}) in {self.root}")
 
     def payload_bytes(self):
-        total = 0
+        """The large file's bytes so far: its passive copy while it downloads, then in place."""
+        try:
+            total = os.path.getsize(os.path.join(self.root, TARGET, "payload.bin"))
+        except OSError:
+            total = 0
         data_root = os.path.join(self.root, "private/var/Halvex")
         for folder, _, names in os.walk(data_root):
             for name in names:
