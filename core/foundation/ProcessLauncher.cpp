@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace HX {
@@ -175,6 +176,9 @@ void planEnvironment(const ProcessRequest& request, ChildPlan& plan)
     for (int sig = 1; sig < NSIG; ++sig)
         ::signal(sig, SIG_DFL);
 
+    // The daemon creates with a mask of 0 and asks for exact modes; the programs and scripts it
+    // starts get the usual one, so what they create is not writable by everyone.
+    ::umask(022);
     if (::dup2(plan.stdinFd, 0) < 0 || ::dup2(plan.stdoutFd, 1) < 0 || ::dup2(plan.stderrFd, 2) < 0)
         childFail(plan.failureFd, StageRedirect);
     // Descriptors this process opened without close-on-exec must not leak into the program.

@@ -102,6 +102,8 @@ void expectTheFilesInPlace(const Deployment& run, qint64 payloadSize)
     EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("/readme.txt")), QByteArray("Delivered by the Halvex client demo.\n"));
     EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("/postflight-ran.txt")), QByteArray("postflight ran\n"));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/postflight.sh")).isExecutable());
+    // The script ran with the usual creation mask, not the daemon's own 0.
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/postflight-ran.txt")).permissions() & QFileDevice::WriteOther);
     const QByteArray payload = hxtest::fileContents(folder + QStringLiteral("/payload.bin"));
     ASSERT_EQ(payload.size(), payloadSize);
     // The sample's bytes: a 64 KiB block repeated; a shifted or cut fork shows here.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -160,6 +162,14 @@ TEST_F(ProcessLauncherTest, Environment)
     request.environment = {{QStringLiteral("ONLY"), QStringLiteral("one value")}};
     EXPECT_EQ(HX::runProcess(request).standardOutput, QByteArray("ONLY=one value\0", 15));
     qunsetenv("HX_LAUNCH_TEST");
+}
+
+TEST_F(ProcessLauncherTest, ProgramsCreateWithTheUsualMaskWhateverOurs)
+{
+    const mode_t previous = ::umask(0);
+    const HX::ProcessResult result = HX::runProcess(shell(QStringLiteral("umask")));
+    ::umask(previous);
+    EXPECT_EQ(result.standardOutput, "0022\n");
 }
 
 TEST_F(ProcessLauncherTest, WorkingFolder)
