@@ -232,6 +232,25 @@ TEST_F(CatalogFilesetOps, UpdateOfARevisionNotHeldOrNotServedFails)
     EXPECT_EQ(catalog._inventory.value(kRevision)->version, 1u);
 }
 
+TEST_F(CatalogFilesetOps, NewVersionThatFailsItsRequirementsRemovesTheHeldRevision)
+{
+    server.versions[2].properties = hxtest::plistWithEntries("<key>applyToActive</key><true/>");
+    holdDownloaded();
+    ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+
+    // Requirements met: the new container comes back, the caller decides; the old file goes.
+    QSharedPointer<FilesetContainer> fresh;
+    ASSERT_EQ(int(catalog.actionDownloadNewFilesetContainer(kRevision, 2, kFileset, fresh)), 0);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->version, 2u);
+    EXPECT_EQ(catalog._inventory.value(kRevision)->version, 1u) << "not entered here";
+
+    catalog.revisionSteps().checkRequirements = [](FilesetContainer& r) { return r.version == 2 ? 96 : 0; };
+    EXPECT_EQ(int(catalog.mergeFilesetChanges(kRevision, 2, kFileset)), 96);
+    EXPECT_FALSE(catalog._inventory.contains(kRevision));
+    EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/a.txt")))) << "removed instead of updated";
+}
+
 TEST_F(CatalogFilesetOps, AFailedDeletionKeepsTheRevisionToTryAgain)
 {
     holdDownloaded();
