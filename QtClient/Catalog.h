@@ -20,6 +20,8 @@
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "halvex/hx_gpb/InstallersInfo.pb.h"
+#include "model/HXIFileset.h"
+#include "model/JsonObjectList.h"
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <QList>
@@ -203,6 +205,8 @@ public:
     void sendInstallerScriptStatus(uint revisionID, int exitCode, const QString& scriptPath);
     QList<gpb_client::FilesetScriptStatus> scriptStatus(uint revisionID) const;
     void getFullStatus(gpb_client::FilesetStatusList& list) const;
+    JsonObjectList<HXIFileset> getListForInventory() const;
+    QList<QSharedPointer<FilesetContainer>> inventoryContainers() const; // ascending revision IDs
     void removeFilesetWithRequirementsFailure(uint revisionID);
     // The file (folder) paths that revisions other than `revisionID` use: active ones and those
     // whose activation is due.

@@ -1,5 +1,7 @@
 #include "QtClient/File.h"
 
+#include "QtClient/InventoryManager.h"
+
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessLauncher.h"
@@ -94,14 +96,26 @@ int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* st
     if (!isExecutable())
         return 0;
 
-    // Inventory placeholders in arguments and values are left as they are until the inventory
-    // offers its substitution.
+    // Inventory placeholders (%name%) in arguments and values get the inventory's values; the
+    // names no cache answers are asked of the server first.
     ProcessRequest request;
     request.program = targetPath;
+    QStringList texts;
     for (const std::string& argument : options.arguments())
-        request.arguments.append(QString::fromStdString(argument));
+        texts.append(QString::fromStdString(argument));
     for (const gpb_client::EnvironmentVariable& variable : options.env_variables())
-        request.environment.insert(QString::fromStdString(variable.name()), QString::fromStdString(variable.value()));
+        texts.append(QString::fromStdString(variable.value()));
+    const std::shared_ptr<InventoryManager> inventory = InventoryManager::current();
+    if (inventory)
+        inventory->noteVariablesFromScript(texts);
+    auto substituted = [&inventory](const QString& text) {
+        return inventory ? inventory->replaceCacheValues(text) : text;
+    };
+    for (const std::string& argument : options.arguments())
+        request.arguments.append(substituted(QString::fromStdString(argument)));
+    for (const gpb_client::EnvironmentVariable& variable : options.env_variables())
+        request.environment.insert(QString::fromStdString(variable.name()),
+                                   substituted(QString::fromStdString(variable.value())));
     request.workingDirectory = target.absolutePath() + QLatin1Char('/');
     const QString interactivity = QStringLiteral("(non-interactive)");
 

@@ -141,6 +141,7 @@ void MainController::setup(msg::MessagingControllerBase* controller, bool verify
     }
     if (!m_IsImagingMode) {
         m_inventoryManager = std::make_shared<InventoryManager>(this);
+        InventoryManager::setCurrent(m_inventoryManager);
         connect(m_inventoryManager.get(), &InventoryManager::customFieldDefinitionReceived, catalog->serverConnection(),
                 &ServerConnection::runBlockerScriptWithoutCache);
         if (controller) {

@@ -1,5 +1,6 @@
 #include "QtClient/ServerConnection.h"
 
+#include "QtClient/Catalog.h"
 #include "QtClient/ClientSecurity.h"
 #include "QtClient/ClientUpgraderManager.h"
 #include "QtClient/FilesetContainer.h"
@@ -156,6 +157,25 @@ void ServerConnection::provideInventoryAnswers()
     const QPointer<PolicyManager> policies(policyManager_);
     sources->policyInfo = [policies] { return policies ? policies->policyInfo() : JsonObjectList<HXIPolicy>(); };
     connect(policyManager_, &PolicyManager::policyChanged, sources, &InventorySources::policyChanged);
+    const QPointer<ServerConnection> self(this);
+    sources->allowedUserDataCollection = [self] { return self && self->allowUserDataCollection(); };
+    sources->lastAllowed = [self] { return !self || self->lastAllowed(); };
+    // Read from the pool: these three are safe on any thread.
+    sources->upstream = [self] {
+        UpstreamState state;
+        if (self) {
+            state.host = self->currentUpstreamHost();
+            state.port = self->currentUpstreamPort();
+            state.messagingUpstream = self->currentMessagingUpstream();
+        }
+        return state;
+    };
+    connect(this, &ServerConnection::lockStatusChanged, sources, &InventorySources::lockStatusChanged,
+            Qt::UniqueConnection);
+    sources->filesetsForInventory = [] {
+        Catalog* catalog = Catalog::instanceIfCreated();
+        return catalog ? catalog->getListForInventory() : JsonObjectList<HXIFileset>();
+    };
     // The identities carry the configured client name.
     LoggedOnUsers::clientNameSource() = [] {
         QMutexLocker lock(&PrefManager::configLock());

@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>Feld</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Arbeitsliste:
     <message>
         <source>Unnamed</source>
         <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolgreich</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>Konvertierungsfehler</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>Wert nicht zulässig</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>Attribut existiert nicht im LDAP-Schema</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>Kein passender LDAP-Benutzer gefunden</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>Der erwartete LDAP-Computer '%1' wurde für diesen Client nicht gefunden</translation>
     </message>
 </context>
 <context>

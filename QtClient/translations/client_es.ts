@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>Campo</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Lista de trabajo:
     <message>
         <source>Unnamed</source>
         <translation>Sin nombre</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Correcto</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>Error de conversión</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>Valor no aceptable</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>El atributo no existe en el esquema LDAP</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>No se encontró un usuario LDAP coincidente</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>No se encontró el equipo LDAP esperado '%1' para este cliente</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>Champ</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Liste de travail :
     <message>
         <source>Unnamed</source>
         <translation>Sans nom</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Réussite</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>Échec</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>Erreur de conversion</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>Valeur non acceptable</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>L'attribut n'existe pas dans le schéma LDAP</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>Aucun utilisateur LDAP correspondant trouvé</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>L'ordinateur LDAP attendu '%1' est introuvable pour ce client</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>フィールド</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Worklist:
     <message>
         <source>Unnamed</source>
         <translation>名称未設定</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>変換エラー</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>使用できない値</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>属性が LDAP スキーマに存在しません</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>一致する LDAP ユーザが見つかりません</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>このクライアントに対して想定される LDAP コンピュータ '%1' が見つかりません</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>필드</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Worklist:
     <message>
         <source>Unnamed</source>
         <translation>이름 없음</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>성공</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>실패</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>변환 오류</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>허용되지 않는 값</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>LDAP 스키마에 특성이 없습니다</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>일치하는 LDAP 사용자를 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>이 클라이언트에 대해 예상되는 LDAP 컴퓨터 '%1'을(를) 찾을 수 없습니다</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>Veld</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Werklijst:
     <message>
         <source>Unnamed</source>
         <translation>Naamloos</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Geslaagd</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>Mislukt</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>Conversiefout</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>Waarde niet toegestaan</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>Attribuut bestaat niet in LDAP-schema</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>Geen overeenkomende LDAP-gebruiker gevonden</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>De verwachte LDAP-computer '%1' is niet gevonden voor deze client</translation>
     </message>
 </context>
 <context>

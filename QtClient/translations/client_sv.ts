@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>Fält</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Arbetslista:
     <message>
         <source>Unnamed</source>
         <translation>Namnlös</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Lyckades</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>Misslyckades</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>Konverteringsfel</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>Värdet godtas inte</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>Attributet finns inte i LDAP-schemat</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>Ingen matchande LDAP-användare hittades</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>Den förväntade LDAP-datorn '%1' hittades inte för den här klienten</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>ฟิลด์</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Worklist:
     <message>
         <source>Unnamed</source>
         <translation>ไม่มีชื่อ</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>สำเร็จ</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>ล้มเหลว</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>ข้อผิดพลาดในการแปลง</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>ค่าที่ไม่ยอมรับ</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>ไม่มีแอตทริบิวต์ในสคีมา LDAP</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>ไม่พบผู้ใช้ LDAP ที่ตรงกัน</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>ไม่พบคอมพิวเตอร์ LDAP '%1' ที่คาดไว้สำหรับไคลเอนต์นี้</translation>
     </message>
 </context>
 <context>

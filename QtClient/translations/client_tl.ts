@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>Patlang</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Listahan ng Gawain:
     <message>
         <source>Unnamed</source>
         <translation>Walang pangalan</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Tagumpay</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>Nabigo</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>Error sa Pag-convert</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>Hindi Katanggap-tanggap na Halaga</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>Walang Ganitong Attribute sa LDAP Schema</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>Walang Nahanap na Katugmang LDAP User</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>Hindi Nahanap ang Inaasahang LDAP Computer na '%1' para sa Client na Ito</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>Alan</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Worklist:
     <message>
         <source>Unnamed</source>
         <translation>Adsız</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Başarılı</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>Başarısız</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>Dönüştürme Hatası</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>Değer Kabul Edilemez</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>Öznitelik LDAP Şemasında Yok</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>Eşleşen LDAP Kullanıcısı Bulunamadı</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>Bu istemci için beklenen LDAP bilgisayarı '%1' bulunamadı</translation>
     </message>
 </context>
 <context>

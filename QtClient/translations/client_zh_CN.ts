@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>字段</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Worklist:
     <message>
         <source>Unnamed</source>
         <translation>未命名</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>转换错误</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>值不可接受</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>LDAP 架构中不存在该属性</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>未找到匹配的 LDAP 用户</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>未找到此客户端应有的 LDAP 计算机“%1”</translation>
     </message>
 </context>
 <context>

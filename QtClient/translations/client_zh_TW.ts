@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>CustomField</name>
+    <message>
+        <source>Field</source>
+        <translation>欄位</translation>
+    </message>
+</context>
+<context>
     <name>HX</name>
     <message>
         <source>assert: (0 == fileSize || fileNum.fileOffset &lt;= fileSize). filesize:%1. fileOffset:%2</source>
@@ -1157,6 +1164,34 @@ Worklist:
     <message>
         <source>Unnamed</source>
         <translation>未命名</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>Conversion Error</source>
+        <translation>轉換錯誤</translation>
+    </message>
+    <message>
+        <source>Value Not Acceptable</source>
+        <translation>值不可接受</translation>
+    </message>
+    <message>
+        <source>Attribute Does Not Exist In LDAP Schema</source>
+        <translation>LDAP 結構描述中沒有此屬性</translation>
+    </message>
+    <message>
+        <source>Matching LDAP User Not Found</source>
+        <translation>找不到相符的 LDAP 使用者</translation>
+    </message>
+    <message>
+        <source>An Expected LDAP Computer &apos;%1&apos; Was Not Found For This Client</source>
+        <translation>找不到此用戶端應有的 LDAP 電腦「%1」</translation>
     </message>
 </context>
 <context>

@@ -53,8 +53,23 @@ bool InventoryScanner::startScan()
         return true;
     }
     LOG_DEBUG("non threaded scan for %1 started", getClassName(this));
-    handleData(runScannerOrMock());
+    HXIMacOSClient result;
+    try {
+        result = runScannerOrMock();
+    } catch (const std::exception& e) {
+        LOG_FATAL("[%1] scan of %2 failed: %3", "startScan", getClassName(this), e.what());
+        announceFailure();
+        return true;
+    }
+    handleData(result);
     return true;
+}
+
+void InventoryScanner::announceFailure()
+{
+    // The previous result stays; the manager still learns that this run is over, so one broken
+    // scanner cannot hold a whole inventory scan open.
+    Q_EMIT dataScanned(this, false, expressDelivery());
 }
 
 HXIMacOSClient InventoryScanner::runScannerOrMock()
@@ -69,7 +84,7 @@ void InventoryScanner::scanFinished()
 {
     LOG_INFO("finished scan for %1", getClassName(this));
     // A failed gathering step is rethrown here; it must not leave this slot. The run then
-    // announces nothing and the previous result stays.
+    // announces "nothing new" and the previous result stays.
     try {
         QFuture<HXIMacOSClient> future = m_futureWatcher.future();
         future.waitForFinished(); // rethrows what the run threw
@@ -86,10 +101,13 @@ void InventoryScanner::scanFinished()
         } catch (...) {
         }
         LOG_FATAL("[%1] scan of %2 failed: %3", "scanFinished", getClassName(this), reason);
+        announceFailure();
     } catch (const std::exception& e) {
         LOG_FATAL("[%1] scan of %2 failed: %3", "scanFinished", getClassName(this), e.what());
+        announceFailure();
     } catch (...) {
         LOG_FATAL("[%1] scan of %2 failed", "scanFinished", getClassName(this));
+        announceFailure();
     }
 }
 

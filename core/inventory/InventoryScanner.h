@@ -35,6 +35,8 @@ public:
     bool startScan();
     // The stored mock for this object's class, else runScanner().
     HXIMacOSClient runScannerOrMock();
+    // A pooled run of this scanner is under way.
+    bool isScanRunning() const { return m_futureWatcher.isRunning(); }
     // Forgets the previous result, so the next non-empty one counts as new.
     void clearCache();
     // The result of the previous run; empty before the first and after clearCache.
@@ -53,6 +55,8 @@ protected:
     void waitForScan();
     void scanFinished();
     void handleData(const HXIMacOSClient& result);
+    // A run whose gathering step failed: announced as bringing nothing new.
+    void announceFailure();
     // The pooled run's watcher, for a gathering step that stops early once it is cancelled.
     QFutureWatcherBase* futureWatcher() { return &m_futureWatcher; }
 

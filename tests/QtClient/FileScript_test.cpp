@@ -1,11 +1,13 @@
 // Running one file of a revision as a script: real /bin/sh scripts through the process
 // launcher, their results, output, log records, time-out and detached runs.
 #include "QtClient/File.h"
+#include "QtClient/InventoryManager.h"
 
 #include "core/foundation/ProcessLauncher.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 
+#include "support/DataRoot.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
 
@@ -265,6 +267,35 @@ TEST_F(FileScriptTest, LogsStayInTheRevisionsFolder)
     EXPECT_EQ(file.executeScript(options), 0);
     EXPECT_TRUE(QFile::exists(logOf("escape.sh")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("%1/hxcld/escape.sh.log").arg(logRoot)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileScriptTest, InventoryPlaceholdersInArgumentsAndValuesAreFilledIn)
+{
+    hxtest::DataRoot dataRoot;
+    HX::File echo = script("echo.sh", "printf '%s|%s|%s' \"$1\" \"$2\" \"$MODE\"\n");
+    options.add_arguments("--sn=%serial_number%");
+    options.add_arguments("%unknown_name with space%");
+    gpb_client::EnvironmentVariable* mode = options.add_env_variables();
+    mode->set_name("MODE");
+    mode->set_value("%CustomFields.dept%");
+
+    QByteArray out;
+    ASSERT_EQ(echo.executeScript(options, &out), 0);
+    EXPECT_EQ(out, "--sn=%serial_number%|%unknown_name with space%|%CustomFields.dept%") << "no inventory: left as they are";
+
+    auto inventory = std::make_shared<InventoryManager>(nullptr);
+    inventory->updateInventoryValuesCache({{"serial_number", "C02XYZ"},
+                                           {"CustomFields", QVariantMap{{"dept", "Sales"}}}},
+                                          false, false);
+    InventoryManager::setCurrent(inventory);
+    out.clear();
+    ASSERT_EQ(echo.executeScript(options, &out), 0);
+    EXPECT_EQ(out, "--sn=C02XYZ|%unknown_name with space%|Sales");
+    InventoryManager::setCurrent(nullptr);
 }
 
 } // namespace

@@ -143,7 +143,9 @@ TEST_F(MainControllerTest, VerifyRequestGoesThroughTheInventoryThenVerifies)
     controller.handleProcessing();
     EXPECT_EQ(verified.count(), 0) << "the inventory's verification scan comes first";
     EXPECT_TRUE(m_prefs->verifyRequested);
-    ASSERT_TRUE(verified.wait(1500));
+    // The inventory's express scan sends to the unconfigured service first; its failed reply
+    // ends the scan.
+    ASSERT_TRUE(verified.wait(20000));
     EXPECT_FALSE(m_prefs->verifyRequested);
     EXPECT_EQ(status(), QStringLiteral("Running..."));
 }

@@ -9,6 +9,7 @@
 #include "QtClient/FilesetSyncProcessor.h"
 #include "QtClient/GeoLocationScanner.h"
 #include "QtClient/HXClientApplication.h"
+#include "QtClient/InventoryManager.h"
 #include "QtClient/InventorySources.h"
 #include "QtClient/KioskServer.h"
 #include "QtClient/MainController.h"
@@ -252,6 +253,8 @@ void resetProcessState()
     // The inventory scanners: fixed results, the daemon's answers they read, the position
     // source and its waits.
     InventoryScanner::clearMocks();
+    InventoryManager::setCurrent(nullptr);
+    InventoryManager::setTimerDivisorForTests(1);
     HX::InventorySources::instance()->resetToDefaults();
     GeoLocationScanner::setPositionSourceFactory({});
     GeoLocationScanner::setPositionTimeoutsForTests(30000, 5000);

@@ -229,7 +229,7 @@ TEST(InventoryScannerRuns, DestroyingWaitsForTheRunAndAnnouncesNothing)
     EXPECT_EQ(announced, 0);
 }
 
-TEST(InventoryScannerRuns, FailingPooledRunAnnouncesNothingAndKeepsTheLastResult)
+TEST(InventoryScannerRuns, FailingPooledRunAnnouncesNothingNewAndKeepsTheLastResult)
 {
     hxtest::LogFile log(FATAL);
     PooledTestScanner scanner;
@@ -240,9 +240,11 @@ TEST(InventoryScannerRuns, FailingPooledRunAnnouncesNothingAndKeepsTheLastResult
     QSignalSpy finished(&scanner, &QObject::objectNameChanged); // never fires; used for waiting
     scanner.gather = []() -> HXIMacOSClient { throw std::runtime_error("gathering broke"); };
     ASSERT_TRUE(scanner.startScan());
-    for (int i = 0; i < 200 && log.messages().isEmpty(); ++i)
+    for (int i = 0; i < 200 && spy.count() < 2; ++i)
         finished.wait(25);
-    EXPECT_EQ(spy.count(), 1);
+    // Announced, so a scan awaiting it can end, but as nothing new.
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_FALSE(spy.last().at(1).toBool());
     EXPECT_EQ(scanner.lastResult().m_data.value(QStringLiteral("cpu_count")), QVariant(2));
     const QStringList lines = log.messages();
     ASSERT_EQ(lines.size(), 1);
@@ -252,6 +254,26 @@ TEST(InventoryScannerRuns, FailingPooledRunAnnouncesNothingAndKeepsTheLastResult
     scanner.gather = [] { return record({{"cpu_count", 3}}); };
     ASSERT_TRUE(scanAndWait(scanner, spy));
     EXPECT_TRUE(spy.last().at(1).toBool());
+}
+
+} // namespace
+
+namespace {
+
+TEST(InventoryScannerRuns, FailingMainThreadRunAnnouncesNothingNew)
+{
+    hxtest::LogFile log(FATAL);
+    MainThreadTestScanner scanner;
+    QSignalSpy spy(&scanner, &InventoryScanner::dataScanned);
+    scanner.gather = [] { return record({{"serial_number", "C02X"}}); };
+    ASSERT_TRUE(scanner.startScan());
+    scanner.gather = []() -> HXIMacOSClient { throw std::runtime_error("ioreg broke"); };
+    EXPECT_TRUE(scanner.startScan());
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_FALSE(spy.last().at(1).toBool());
+    EXPECT_EQ(scanner.lastResult().m_data.value(QStringLiteral("serial_number")), QVariant("C02X"));
+    ASSERT_EQ(log.messages().size(), 1);
+    EXPECT_TRUE(log.messages().first().contains(QStringLiteral("ioreg broke")));
 }
 
 } // namespace
