@@ -453,9 +453,14 @@ TEST_F(CatalogInstallerRuns, PackageRunsThroughThePlatformInstallerWithItsExitCo
         launcher.setResult(QStringLiteral("/usr/bin/dpkg"), hxtest::FakeProcessLauncher::exited({}, exitCode));
         hxtest::LogFile log(101, QStringLiteral("run%1.log").arg(exitCode));
         const int r = catalog.runInstallerWithID(revision);
-        ASSERT_EQ(launcher.calls().size(), 1);
-        EXPECT_EQ(launcher.calls()[0].arguments, (QStringList{QStringLiteral("-i"), installer}));
-        EXPECT_GT(launcher.calls()[0].timeoutMs, 0);
+        // Only the installer's calls: a scan of another test may still be running meanwhile.
+        QList<hxtest::FakeProcessLauncher::Call> installs;
+        for (const auto& call : launcher.calls())
+            if (call.program == QStringLiteral("/usr/bin/dpkg"))
+                installs << call;
+        ASSERT_EQ(installs.size(), 1);
+        EXPECT_EQ(installs[0].arguments, (QStringList{QStringLiteral("-i"), installer}));
+        EXPECT_GT(installs[0].timeoutMs, 0);
         EXPECT_EQ(r, exitCode == 0 ? 0 : 8);
         EXPECT_EQ(sent(log).front(), 10) << "Installer running now, first";
         EXPECT_EQ(int(revision->status), exitCode == 0 ? 7 : 8);
