@@ -399,6 +399,8 @@ void Catalog::resetForTests()
     rebootHook = nullptr;
     operationsForTests = OperationOverrides();
     _waitStartedAt.clear();
+    _lastImagingMappings.clear();
+    _lastDjangoServerData.Clear();
     _serverConnection->resetStateForTests();
     _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.

@@ -19,10 +19,11 @@
 #include "core/foundation/ucgid_t.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
+#include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/InstallersInfo.pb.h"
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
 #include "model/HXIFileset.h"
 #include "model/JsonObjectList.h"
-#include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <QList>
 #include <QMap>
@@ -458,7 +459,8 @@ public:
         std::function<bool(uint revision)> isInstalledByPackageManager;
         std::function<bool()> isMDMEnrolled;
         std::function<bool(const QByteArray& timeslot)> isScheduleAllowed;
-        std::function<std::int64_t()> systemBootTime;
+        // The POST of the imaging mappings to the local appliance: its error text, empty on success.
+        std::function<QString(const QByteArray& body)> postImagingMappings;
     };
     OperationOverrides operationsForTests;
     // ProfileHelper::isMDMEnrolled, or its override.
@@ -503,6 +505,10 @@ private:
     bool waitBoundReached(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code);
     // First time each action (revision, type) began a relay or logout wait.
     std::map<std::pair<uint, ActionType>, std::int64_t> _waitStartedAt;
+    // Imaging mode: what the local appliance serves to each device, posted when it changed.
+    void updateImagingMappings();
+    QByteArray _lastImagingMappings;
+    gpb_server::DjangoServerData _lastDjangoServerData;
 };
 
 // Work-list pass, dispatch, failure handling, restarts: what a held revision's status allows.

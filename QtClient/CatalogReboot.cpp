@@ -12,11 +12,9 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/installers/RebootRequiredMarker.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <optional>
 
@@ -25,46 +23,6 @@ namespace HX {
 namespace {
 
 constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
-
-struct UpgradeMarker {
-    QString installedVersion;
-    QString reason;
-    std::int64_t writtenAt = 0;
-};
-
-// The upgrade helper's "reboot_required.json": absent when missing, unreadable, not a JSON
-// object, not asking for a restart or without a usable time.
-std::optional<UpgradeMarker> readUpgradeMarker(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(64 * 1024));
-    if (!doc.isObject())
-        return std::nullopt;
-    const QJsonObject o = doc.object();
-    if (o.value(QStringLiteral("reboot_required")).toBool() != true)
-        return std::nullopt;
-    const double written = o.value(QStringLiteral("written_at")).toDouble(0);
-    if (!(written > 0))
-        return std::nullopt;
-    return UpgradeMarker{o.value(QStringLiteral("installed_version")).toString(),
-                         o.value(QStringLiteral("reason")).toString(), static_cast<std::int64_t>(written)};
-}
-
-// Seconds since 1970 of the last boot; 0 when unknown.
-std::int64_t systemBootTime()
-{
-    QFile stat(QStringLiteral("/proc/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> lines = stat.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("btime "))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return 0;
-}
 
 std::int64_t deadlineAfter(std::int64_t writtenAt, qint32 hours)
 {
@@ -106,19 +64,18 @@ std::int64_t Catalog::getSmallestRebootDeadlineTime(RebootOption option) const
 
 void Catalog::refreshUpgradeRebootState(const QString& markerPath)
 {
-    const QString path = markerPath.isEmpty() ? PathTool::getBasePath().filePath(QStringLiteral("reboot_required.json"))
-                                              : markerPath;
+    const QString path = markerPath.isEmpty()
+        ? PathTool::getBasePath().filePath(RebootRequiredMarker::fileName())
+        : markerPath;
     const bool wasRequired = _upgradeReboot.required;
-    const std::optional<UpgradeMarker> marker = readUpgradeMarker(path);
+    const std::optional<RebootRequiredMarker> marker = RebootRequiredMarker::read(path);
     if (!marker) {
         if (wasRequired)
             LOG_INFO("[%1] Client upgrade reboot requirement withdrawn", "refreshUpgradeRebootState");
         _upgradeReboot = UpgradeReboot();
         return;
     }
-    const std::int64_t bootTime = operationsForTests.systemBootTime ? operationsForTests.systemBootTime()
-                                                                    : systemBootTime();
-    if (bootTime != 0 && marker->writtenAt < bootTime) {
+    if (RebootRequiredMarker::rebootHasHappenedSince(marker->writtenAt)) {
         if (wasRequired)
             LOG_INFO("[%1] Machine has rebooted since the upgrade to %2; clearing the reboot request",
                      "refreshUpgradeRebootState", marker->installedVersion);

@@ -181,6 +181,8 @@ void Catalog::processWorklist()
         syncWithKioskController(true);
         if (changed && !_manifestPaths.isEmpty())
             updateWorklistFromManifests();
+    } else {
+        updateImagingMappings();
     }
     _actionsTriedThisPass.clear();
 }

@@ -2,6 +2,7 @@
 // per scope, removing, updating and verifying it; and the package manager a revision hands out.
 #include "QtClient/FilesetContainer.h"
 
+#include "QtClient/AutopkgPackageManager.h"
 #include "QtClient/Catalog.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/ServerConnection.h"
@@ -266,8 +267,11 @@ void FilesetContainer::verifyProfile()
 
 std::unique_ptr<ThirdPartyPackageManager> FilesetContainer::thirdPartyPackageManager()
 {
-    // The AutoPkg manager is the only kind a revision builds; until it is linked in, none.
-    return nullptr;
+    // The AutoPkg manager is the only kind a revision builds.
+    if (!isAutoPkgFileset())
+        return nullptr;
+    const ServerConnection* connection = Catalog::instance()->serverConnection();
+    return std::make_unique<AutopkgPackageManager>(this, connection ? connection->messagingController() : nullptr);
 }
 
 } // namespace HX

@@ -135,6 +135,10 @@ public:
     // port 20015 instead: later reads keep 20015 while the file still says 20016 (the file is
     // the administrator's and is not rewritten with the replacement).
     bool adminPortReplaced = false;
+    // Verification runs the activation scripts again first; off, and no configuration key
+    // turns it on.
+    bool executeDuringVerify = false;
+    bool shouldExecuteDuringVerify() const { return executeDuringVerify; }
 
 Q_SIGNALS:
     void preferencesChanged(HX::PrefManager* preferences);

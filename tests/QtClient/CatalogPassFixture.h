@@ -36,7 +36,6 @@ protected:
         auto& ops = catalog.operationsForTests;
         ops.isMDMEnrolled = [this] { return enrolled; };
         ops.isScheduleAllowed = [](const QByteArray& slot) { return slot != "closed"; };
-        ops.systemBootTime = [this] { return bootTime; };
         ops.isInstalledByPackageManager = [](uint) { return false; };
         ops.actionDownloadFilesetContainer = [this](uint r, uint, uint, const QString&, const QString&, std::int64_t,
                                                     uint, uint) { return answer("container", r); };
@@ -97,7 +96,6 @@ protected:
     FakeAccountDatabase accounts;
     HX::Catalog catalog{false};
     bool enrolled = false;
-    std::int64_t bootTime = 0;
     std::map<std::pair<std::string, uint>, Code> answers;
     std::vector<QString> calls;
 };

@@ -4,6 +4,7 @@
 // installation, the deadlines and the client upgrade's restart marker.
 #include "CatalogPassFixture.h"
 
+#include "support/FakeKernelQueries.h"
 #include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
@@ -207,7 +208,8 @@ TEST_F(CatalogReboot, UpgradeMarkerSetsTheRequirementOnceAndIsClearedByARebootOr
 {
     prefs()->upgradeRebootSoftDeadlineHours = 0;
     prefs()->upgradeRebootForcedDeadlineHours = 96;
-    bootTime = kNow - 1000;
+    hxtest::FakeKernelQueries kernel;
+    kernel.boot = kNow - 1000;
     writeMarker(kNow - 100);
     hxtest::LogFile log;
     catalog.refreshUpgradeRebootState(markerPath());
@@ -219,7 +221,7 @@ TEST_F(CatalogReboot, UpgradeMarkerSetsTheRequirementOnceAndIsClearedByARebootOr
     EXPECT_EQ(log.containing(QStringLiteral("Client upgrade to 9.1.0 needs a reboot (new daemon)")).size(), 1);
     EXPECT_EQ(catalog.getSmallestRebootDeadlineTime(kHardReboot), kNow - 100 + 96 * 3600);
 
-    bootTime = kNow - 50; // booted after the marker was written
+    kernel.boot = kNow - 50; // booted after the marker was written
     catalog.refreshUpgradeRebootState(markerPath());
     EXPECT_FALSE(catalog._upgradeReboot.required);
     EXPECT_EQ(log.containing(QStringLiteral("Machine has rebooted since the upgrade to 9.1.0")).size(), 1);

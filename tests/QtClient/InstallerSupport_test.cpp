@@ -127,6 +127,39 @@ TEST_F(InstallerSupportTest, AMissingPackageFailsBeforeAnythingRuns)
     EXPECT_FALSE(QFileInfo::exists(InstallerSupport::failureMarkerPath()));
 }
 
+TEST_F(InstallerSupportTest, AnArchiveIsUnpackedAndItsPackageInstalled)
+{
+    // The fake tar leaves what the archive held beside it.
+    QStringList unpacked;
+    launcher.setHandler([&](const FakeProcessLauncher::Call& call) {
+        if (call.program == "/usr/bin/tar") {
+            for (const QString& name : unpacked)
+                touch(call.workingDirectory + "/" + name);
+            return FakeProcessLauncher::exited();
+        }
+        if (call.program == kLaunchctl)
+            return FakeProcessLauncher::exited("ok\n");
+        return FakeProcessLauncher::exited({}, 1);
+    });
+    const QString folder = installers + "/Bundle";
+    const QString archive = folder + "/Bundle.TAR";
+    touch(archive);
+    unpacked = {"Tool.pkg", "Readme.PKG"};
+    EXPECT_EQ(InstallerSupport::installPackage(revision, archive, "Bundle", {}, describing("", "")), 0);
+    const auto calls = installerCalls();
+    ASSERT_EQ(calls.size(), 1) << "capital letters in the archive's ending still make it an archive";
+    EXPECT_EQ(calls[0].arguments.value(4), folder + "/Tool.pkg") << "the package ending is matched exactly";
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << "the archive and everything it held are gone";
+
+    hxtest::LogFile log;
+    touch(archive);
+    unpacked.clear();
+    EXPECT_EQ(InstallerSupport::installPackage(revision, archive, "Bundle", {}, describing("", "")), -1);
+    EXPECT_EQ(installerCalls().size(), 1);
+    EXPECT_EQ(log.containing("Error in decompression of " + archive).size(), 1);
+}
+
 TEST_F(InstallerSupportTest, TheMarkersTellTheLastRunOfAnyRevision)
 {
     const QString package = installers + "/Tool.pkg";

@@ -15,8 +15,11 @@ Layout delivered (below the device's system root):
     /Library/Halvex Demo/            folder
     /Library/Halvex Demo/readme.txt  a small text file
     /Library/Halvex Demo/payload.bin a larger file (--big-mib MiB), to show progress
+    /Library/Halvex Demo/postflight.sh a postflight script: it writes "postflight-ran.txt" beside
+                                     itself
 """
 import argparse
+import base64
 import binascii
 import json
 import os
@@ -29,14 +32,19 @@ VERSION = 1
 FILESET_ID = 10
 ASSOCIATION_ID = 1
 ROOT_FOLDER = 99
-FOLDERS = [(1, ROOT_FOLDER, "Library"), (2, 1, "Halvex Demo")]
+# Folder IDs below 100 mean the root and some above it are fixed places: the revision's own
+# folders take higher ones.
+FOLDERS = [(2001, ROOT_FOLDER, "Library"), (2002, 2001, "Halvex Demo")]
 
 
 def utf16be(text):
     return text.encode("utf-16-be")
 
 
-def file_record(file_id, folder_id, name, size, crc, mode=0o100644):
+EXECUTABLE = 0x08  # item flag: the file is a script the revision runs
+
+
+def file_record(file_id, folder_id, name, size, crc, mode=0o100644, item_flags=0):
     name_bytes = utf16be(name)
     fixed = struct.pack(">4sIII II QQ II II IIII II II",
                         b"HXfs", 116 + len(name_bytes), file_id, folder_id,
@@ -45,7 +53,7 @@ def file_record(file_id, folder_id, name, size, crc, mode=0o100644):
                         0, 0,                      # type, creator codes
                         crc, 0,                    # data, resource CRC-32
                         0, 0, mode, 0,             # uid, gid, mode, fourth access word
-                        0, 0,                      # OS flags, item flags
+                        0, item_flags,             # OS flags, item flags
                         0, 0)                      # reserved, security descriptor length
     return fixed + struct.pack(">6I", *([0xEEEEEEEE] * 6)) + struct.pack(">I", len(name_bytes)) + name_bytes
 
@@ -64,15 +72,35 @@ def container(files, properties):
     head += b"HXfc" + struct.pack(">IIII", len(properties), FILESET_ID, 1, 0)
     body = properties
     for file_id, folder_id, name, data in files:
-        body += file_record(file_id, folder_id, name, len(data), binascii.crc32(data) & 0xFFFFFFFF)
+        script = file_id == POSTFLIGHT_ID
+        body += file_record(file_id, folder_id, name, len(data), binascii.crc32(data) & 0xFFFFFFFF,
+                            0o100755 if script else 0o100644, EXECUTABLE if script else 0)
     for folder_id, parent_id, name in FOLDERS:
         body += folder_record(folder_id, parent_id, name)
     return head + body
 
 
+POSTFLIGHT_ID = 1003
+POSTFLIGHT = b"""#!/bin/sh
+# Runs after the files are in place.
+here=$(dirname "$0")
+echo "postflight ran" > "$here/postflight-ran.txt"
+"""
+
+
 def properties_plist():
+    """The name, and the per-phase script lists: none at activation, the script at postflight."""
+    none = client.FileToExecuteArray()
+    postflight = client.FileToExecuteArray()
+    entry = postflight.filesToExecute.add()
+    entry.id = POSTFLIGHT_ID
+    entry.wait = True
+    data = lambda message: base64.b64encode(message.SerializeToString())
     return (b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
-            b"<key>name</key><string>Halvex Demo</string></dict></plist>\n")
+            b"<key>name</key><string>Halvex Demo</string>"
+            b"<key>activationScripts</key><data>" + data(none) + b"</data>"
+            b"<key>postflightScripts</key><data>" + data(postflight) + b"</data>"
+            b"</dict></plist>\n")
 
 
 def manifest(user_id, client_name):
@@ -107,7 +135,8 @@ def main():
     # Varied bytes, so a fork that lands shifted or cut shows in its CRC.
     block = bytes((i * 7 + 3) & 0xFF for i in range(1 << 16))
     payload = block * (args.big_mib * 16)
-    files = [(1001, 2, "readme.txt", readme), (1002, 2, "payload.bin", payload)]
+    files = [(1001, 2002, "readme.txt", readme), (1002, 2002, "payload.bin", payload),
+             (POSTFLIGHT_ID, 2002, "postflight.sh", POSTFLIGHT)]
 
     paths = {}
 
@@ -138,7 +167,7 @@ def main():
     empty_policy = ('<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>'
                     '<key>payloads</key><array/></dict></plist>')
     restrictions = {"type": "gpb_client.RestrictionsResponse",
-                    "json": {"contents": __import__("base64").b64encode(empty_policy.encode()).decode()}}
+                    "json": {"contents": base64.b64encode(empty_policy.encode()).decode()}}
     behaviour = {
         "replies": {"F2BL": logon, "HXIL": logon, "HXtk": tickle, "HXgr": restrictions},
         "request_types": {"F2BL": "gpb_client.Login", "HXtk": "gpb_client.Tickle",

@@ -247,11 +247,16 @@ class Deployment:
     def files_in_place(self):
         target = os.path.join(self.root, TARGET)
         return (os.path.isfile(os.path.join(target, "readme.txt"))
+                and os.path.isfile(os.path.join(target, "postflight-ran.txt"))
                 and os.path.isfile(os.path.join(target, "payload.bin"))
                 and os.path.getsize(os.path.join(target, "payload.bin")) == self.payload_size)
 
     def active_reported(self):
         return any(s.get("fs_revision_id") == REVISION_ID and s.get("status") == ACTIVE for s in statuses(self.state))
+
+    def script_reported(self):
+        return any(script.get("file_id") == 1003 and script.get("exit_code") == 0
+                   for status in statuses(self.state) for script in status.get("scripts", []))
 
     def run_steps(self):
         self.wait("logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
@@ -273,9 +278,10 @@ class Deployment:
             self.daemon.kill()
             self.daemon.wait()
             self.start_daemon()
-        self.wait("files downloaded and activated", self.files_in_place,
+        self.wait("files downloaded and activated, postflight script run", self.files_in_place,
                   lambda: f"{self.payload_bytes()} of {self.payload_size} payload bytes on disk")
         self.wait("active status reported to the server", self.active_reported)
+        self.wait("postflight script's result reported", self.script_reported)
 
     def report(self):
         self.say("== statuses the server received: " +

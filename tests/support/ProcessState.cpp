@@ -33,6 +33,7 @@
 #include "core/platform/ServiceControl.h"
 #include "core/http/NetworkManager.h"
 #include "core/http/NetworkReplyWrapper.h"
+#include "core/installers/AutopkgReader.h"
 #include "core/inventory/HardwareInfo.h"
 #include "core/inventory/InventoryScanner.h"
 #include "core/inventory/LoggedOnUsers.h"
@@ -219,6 +220,7 @@ void resetProcessState()
     NetworkManager::restartStoppedSingletonForTests();
     NetworkPrivate::NetworkReplyWrapper::setRetryDelayMs(1000);
     DownloadManager::resetForTests();
+    AutopkgReader::clearCatalogCache();
     NetworkPrivate::DownloadReply::setEnabled(true);
     HX::SslSocket::QAsetStaleTimerPeriods(5000, 60000);
     HX::SocketMan::QAsetUsesSocketsInTests(false);

@@ -1,0 +1,161 @@
+// One fileset deployed from start to end by the built daemon as a process: the fake identity
+// service, the fake management server with the sample assignment and the project's test relay
+// on loopback (tests/peers/deployment.py starts them, waits for each step and stops them).
+// Checked here: the files on disk, the statuses the server received, and where the bytes came
+// from when the relay or the daemon is stopped mid-download.
+#include "support/TestFiles.h"
+#include "support/TestRoot.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRevision = 100;
+constexpr int kPayloadFile = 1002;
+constexpr qint64 kMiB = 1 << 20;
+
+struct Deployment {
+    int exitCode = -1;
+    QByteArray output;
+    QString work;
+};
+
+Deployment deploy(const QStringList& extra, int stepTimeoutSeconds = 90)
+{
+    Deployment run;
+    run.work = hxtest::tempPath(QStringLiteral("deployment"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QStringLiteral(HX_PEERS_DIR "/deployment.py"), QStringLiteral("--daemon"),
+                              QStringLiteral(HX_HXCLD_ROOTED), QStringLiteral("--work"), run.work,
+                              QStringLiteral("--step-timeout"), QString::number(stepTimeoutSeconds)}
+                      + extra);
+    if (!process.waitForFinished(290000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = process.readAll();
+    return run;
+}
+
+QList<QJsonObject> requests(const Deployment& run, const QString& code)
+{
+    QList<QJsonObject> found;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/server/requests.jsonl")).split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.value(QStringLiteral("event")).toString() == QLatin1String("request") &&
+            entry.value(QStringLiteral("code")).toString() == code)
+            found.append(entry);
+    }
+    return found;
+}
+
+QList<int> statusesOf(const Deployment& run, int revision)
+{
+    QList<int> found;
+    for (const QJsonObject& entry : requests(run, QStringLiteral("ssV2"))) {
+        const QJsonObject status = entry.value(QStringLiteral("payload_json")).toObject();
+        if (status.value(QStringLiteral("fs_revision_id")).toInt() == revision)
+            found.append(status.value(QStringLiteral("status")).toInt());
+    }
+    return found;
+}
+
+// The payload fork's (offset) in each "dLAF" request the server answered.
+QList<qint64> payloadOffsetsAskedOfTheServer(const Deployment& run)
+{
+    QList<qint64> offsets;
+    for (const QJsonObject& entry : requests(run, QStringLiteral("dLAF"))) {
+        const QByteArray items = QByteArray::fromHex(entry.value(QStringLiteral("payload_hex")).toString().toLatin1());
+        for (qsizetype at = 0; at + 48 <= items.size(); at += 48) {
+            const auto word = [&](qsizetype offset) {
+                quint32 v = 0;
+                for (int i = 0; i < 4; ++i)
+                    v = (v << 8) | quint8(items[at + offset + i]);
+                return v;
+            };
+            if (word(4) == quint32(kPayloadFile) && items[at + 12] == 'D')
+                offsets.append((qint64(word(24)) << 32) | word(28));
+        }
+    }
+    return offsets;
+}
+
+void expectTheFilesInPlace(const Deployment& run, qint64 payloadSize)
+{
+    const QString folder = run.work + QStringLiteral("/root/Library/Halvex Demo");
+    EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("/readme.txt")), QByteArray("Delivered by the Halvex client demo.\n"));
+    EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("/postflight-ran.txt")), QByteArray("postflight ran\n"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/postflight.sh")).isExecutable());
+    const QByteArray payload = hxtest::fileContents(folder + QStringLiteral("/payload.bin"));
+    ASSERT_EQ(payload.size(), payloadSize);
+    // The sample's bytes: a 64 KiB block repeated; a shifted or cut fork shows here.
+    for (qint64 at = 0; at < payloadSize; at += 65536 + 4093)
+        ASSERT_EQ(quint8(payload[at]), quint8(((at % 65536) * 7 + 3) & 0xFF)) << "at " << at;
+}
+
+TEST(DeploymentPeer, TheFilesetComesThroughTheRelayIsActivatedAndReportedActive)
+{
+    const Deployment run = deploy({QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
+                            QStringLiteral("8"), QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    expectTheFilesInPlace(run, 8 * kMiB);
+    const QList<int> statuses = statusesOf(run, kRevision);
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), 4) << "active last";
+    EXPECT_TRUE(statuses.contains(2)) << "downloading reported on the way";
+    // The postflight script's result travelled with a status of the revision.
+    bool scriptReported = false;
+    for (const QJsonObject& entry : requests(run, QStringLiteral("ssV2")))
+        for (const QJsonValue script : entry["payload_json"].toObject()["scripts"].toArray())
+            scriptReported = scriptReported || (script["file_id"].toInt() == 1003 && script["exit_code"].toInt() == 0 &&
+                                                script["activation_state"].toInt() == 4);
+    EXPECT_TRUE(scriptReported);
+    // The relay served the files: the server was asked for none.
+    EXPECT_TRUE(requests(run, QStringLiteral("dLAF")).isEmpty());
+}
+
+TEST(DeploymentPeer, ARelayStoppedMidDownloadLeavesTheRestToTheServer)
+{
+    // Both send 256 KiB a second: the relay is stopped with a quarter of the payload on disk. The
+    // daemon tries the relay again for about two and a half minutes before it turns to the server.
+    const Deployment run = deploy({QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
+                                   QStringLiteral("4"), QStringLiteral("--max-kbps"), QStringLiteral("256"),
+                                   QStringLiteral("--kill-relay-at-bytes"), QString::number(kMiB), QStringLiteral("--quiet")},
+                                  230);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    expectTheFilesInPlace(run, 4 * kMiB);
+    EXPECT_FALSE(requests(run, QStringLiteral("dLAF")).isEmpty()) << "the server sent what the relay did not";
+    EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
+}
+
+TEST(DeploymentPeer, ADaemonKilledMidDownloadResumesWhereItStoppedAfterRestart)
+{
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("4"), QStringLiteral("--max-kbps"),
+                            QStringLiteral("512"), QStringLiteral("--kill-daemon-at-bytes"), QString::number(kMiB),
+                            QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    expectTheFilesInPlace(run, 4 * kMiB);
+    const QList<qint64> offsets = payloadOffsetsAskedOfTheServer(run);
+    ASSERT_GE(offsets.size(), 2) << "one download before the kill, one after";
+    EXPECT_EQ(offsets.first(), 0);
+    EXPECT_GE(offsets.last(), kMiB) << "the second asks from the bytes already on disk";
+    EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
+}
+
+} // namespace
