@@ -232,6 +232,25 @@ TEST_F(CatalogFilesetOps, UpdateOfARevisionNotHeldOrNotServedFails)
     EXPECT_EQ(catalog._inventory.value(kRevision)->version, 1u);
 }
 
+TEST_F(CatalogFilesetOps, NewVersionThatFailsItsRequirementsRemovesTheHeldRevision)
+{
+    server.versions[2].properties = hxtest::plistWithEntries("<key>applyToActive</key><true/>");
+    holdDownloaded();
+    ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+
+    // Requirements met: the new container comes back, the caller decides; the old file goes.
+    QSharedPointer<FilesetContainer> fresh;
+    ASSERT_EQ(int(catalog.actionDownloadNewFilesetContainer(kRevision, 2, kFileset, fresh)), 0);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->version, 2u);
+    EXPECT_EQ(catalog._inventory.value(kRevision)->version, 1u) << "not entered here";
+
+    catalog.revisionSteps().checkRequirements = [](FilesetContainer& r) { return r.version == 2 ? 96 : 0; };
+    EXPECT_EQ(int(catalog.mergeFilesetChanges(kRevision, 2, kFileset)), 96);
+    EXPECT_FALSE(catalog._inventory.contains(kRevision));
+    EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/a.txt")))) << "removed instead of updated";
+}
+
 TEST_F(CatalogFilesetOps, AFailedDeletionKeepsTheRevisionToTryAgain)
 {
     holdDownloaded();
@@ -434,9 +453,14 @@ TEST_F(CatalogInstallerRuns, PackageRunsThroughThePlatformInstallerWithItsExitCo
         launcher.setResult(QStringLiteral("/usr/bin/dpkg"), hxtest::FakeProcessLauncher::exited({}, exitCode));
         hxtest::LogFile log(101, QStringLiteral("run%1.log").arg(exitCode));
         const int r = catalog.runInstallerWithID(revision);
-        ASSERT_EQ(launcher.calls().size(), 1);
-        EXPECT_EQ(launcher.calls()[0].arguments, (QStringList{QStringLiteral("-i"), installer}));
-        EXPECT_GT(launcher.calls()[0].timeoutMs, 0);
+        // Only the installer's calls: a scan of another test may still be running meanwhile.
+        QList<hxtest::FakeProcessLauncher::Call> installs;
+        for (const auto& call : launcher.calls())
+            if (call.program == QStringLiteral("/usr/bin/dpkg"))
+                installs << call;
+        ASSERT_EQ(installs.size(), 1);
+        EXPECT_EQ(installs[0].arguments, (QStringList{QStringLiteral("-i"), installer}));
+        EXPECT_GT(installs[0].timeoutMs, 0);
         EXPECT_EQ(r, exitCode == 0 ? 0 : 8);
         EXPECT_EQ(sent(log).front(), 10) << "Installer running now, first";
         EXPECT_EQ(int(revision->status), exitCode == 0 ? 7 : 8);
