@@ -131,6 +131,7 @@ class Deployment:
         self.log = os.path.join(self.root, "private/var/log/hxcld.log")
         self.processes = []
         self.daemon = None
+        self.started = time.time()
         self.payload_size = args.big_mib << 20
         self.relay_state = os.path.join(self.work, "relay")
         self.relay_data = os.path.join(self.work, "relay-data")
@@ -138,7 +139,7 @@ class Deployment:
 
     def say(self, text):
         if not self.args.quiet:
-            print(text, flush=True)
+            print(f"[{time.time() - self.started:6.1f} s] {text}", flush=True)
 
     def start(self, cmd, log_name):
         log = open(os.path.join(self.work, log_name), "ab")
@@ -359,6 +360,7 @@ def main():
         code = 1
     finally:
         deployment.stop()
+        deployment.say("== everything started is stopped")
     return code
 
 
