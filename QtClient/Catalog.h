@@ -251,6 +251,9 @@ public:
 
     // Manifest processing (CatalogManifests.cpp).
     bool processManifestFiles(const QList<QString>& paths);
+    // Held revisions that stopped meeting their requirements while "applyToActive" asks for it
+    // are removed (a skip request keeps them, marked skipped).
+    void deleteObsoleteFilesets();
     bool loadManifestFiles(const QList<QString>& paths, LoadedManifests& loaded);
     static bool loadManifestFile(const QString& path, gpb_client::UserManifest& manifest);
     void loadDeploymentExclusions(const LoadedManifests& loaded);

@@ -270,6 +270,7 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
         LOG_INFO("Can't start checking all files, because this client is locked");
         return;
     }
+    deleteObsoleteFilesets();
     LOG_INFO(onlyProfiles ? "Start checking all profile filesets..." : "Start checking all files...");
     status->setStatusText(QCoreApplication::translate("HX::Catalog", "Checking Files..."));
     KioskServerController* portal = _kioskServer->controller();

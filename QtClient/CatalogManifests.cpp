@@ -10,6 +10,7 @@
 #include "QtClient/StatusServer.h"
 #include "QtClient/MainController.h"
 
+#include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
@@ -1117,6 +1118,35 @@ bool Catalog::executeRemoteWipe()
         return false;
     }
     return rebootHook(false);
+}
+
+void Catalog::deleteObsoleteFilesets()
+{
+    LOG_DEBUG("Checking for Obsolete Filesets...");
+    std::vector<uint> failed;
+    // A copy: status reports and deletions may reach back into the inventory.
+    const Inventory revisions = _inventory;
+    for (auto it = revisions.cbegin(); it != revisions.cend(); ++it) {
+        const FilesetContainerPtr& revision = it.value();
+        if (!revision || revision->isImagingFileset())
+            continue;
+        revision->ensurePresentFilesetContainer();
+        const int code = _revisionSteps.checkRequirements(*revision);
+        const bool applyToActive = revision->properties().value(applyToActiveKey).toBool();
+        if (code == 0 || code == 14 || !applyToActive)
+            continue;
+        if (code == kFSSkipped) {
+            LOG_INFO("%1 removed because it requested installation to be skipped.", describe(*revision));
+            setFilesetRevisionStatus(revision->revisionId, revision->version, kFSSkipped, false,
+                                     revision->associationId);
+            continue;
+        }
+        failed.push_back(revision->revisionId);
+        LOG_INFO("%1 removed because it failed requirements and ApplyToActive is engaged", describe(*revision));
+        _revisionSteps.deleteAllFiles(*revision, true);
+    }
+    for (const uint id : failed)
+        removeFilesetWithRequirementsFailure(id);
 }
 
 } // namespace HX

@@ -284,6 +284,42 @@ TEST_F(CatalogFilesetOps, FullCheckBringsBackARemovedFile)
     EXPECT_EQ(log.containing(QStringLiteral("Done checking all files...")).size(), 1);
 }
 
+TEST_F(CatalogFilesetOps, FullCheckRemovesRevisionsThatStoppedMeetingTheirRequirements)
+{
+    const struct {
+        const char* name;
+        bool applyToActive;
+        int requirements;
+        bool removed;
+        int status;
+    } rows[] = {
+        {"failed, apply to active", true, 96, true, -1},
+        {"skip requested", true, 210, false, 210},
+        {"failed, not applied to active", false, 96, false, 4},
+        {"retry later", true, 14, false, 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        catalog.resetForTests();
+        server.versions[1].properties =
+            hxtest::plistWithEntries(row.applyToActive ? "<key>applyToActive</key><true/>" : "");
+        holdDownloaded();
+        ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
+        const int requirements = row.requirements;
+        catalog.revisionSteps().checkRequirements = [requirements](FilesetContainer&) { return requirements; };
+        HX::StatusServer::instance()->setClientLock(false);
+        catalog.checkAllFilesets(false);
+        HX::StatusServer::instance()->setClientLock(true);
+        EXPECT_EQ(catalog._inventory.contains(kRevision), !row.removed);
+        EXPECT_EQ(catalog._filesetsWithRequirementFailure.contains(kRevision), row.removed);
+        EXPECT_EQ(QFile::exists(rooted(QStringLiteral("/Tools/a.txt"))), !row.removed);
+        if (!row.removed) {
+            EXPECT_EQ(int(catalog._inventory.value(kRevision)->status), row.status);
+        }
+        catalog.revisionSteps() = HX::RevisionSteps::defaults();
+    }
+}
+
 TEST_F(CatalogFilesetOps, FullCheckOfALockedClientDoesNothing)
 {
     holdDownloaded();
