@@ -100,6 +100,7 @@ void expectTheFilesInPlace(const Deployment& run, qint64 payloadSize)
 {
     const QString folder = run.work + QStringLiteral("/root/Library/Halvex Demo");
     EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("/readme.txt")), QByteArray("Delivered by the Halvex client demo.\n"));
+    // The script appends a line each time it runs: it ran once.
     EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("/postflight-ran.txt")), QByteArray("postflight ran\n"));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/postflight.sh")).isExecutable());
     // The script ran with the usual creation mask, not the daemon's own 0.
@@ -158,6 +159,27 @@ TEST(DeploymentPeer, ADaemonKilledMidDownloadResumesWhereItStoppedAfterRestart)
     EXPECT_EQ(offsets.first(), 0);
     EXPECT_GE(offsets.last(), kMiB) << "the second asks from the bytes already on disk";
     EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
+}
+
+TEST(DeploymentPeer, KilledAfterEachStepTheRestartedDaemonEndsInTheSameState)
+{
+    // Killed between actions: after the manifest, after the container, after the pass that
+    // activated the revision (the saved catalog then holds it as active).
+    for (const char* step : {"manifest", "container", "pass"}) {
+        SCOPED_TRACE(step);
+        // Sent slowly, so the kills after the manifest and the container come before the
+        // download ends.
+        const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--max-kbps"),
+                                       QStringLiteral("256"), QStringLiteral("--kill-daemon-after"), QString::fromLatin1(step),
+                                       QStringLiteral("--quiet")});
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        expectTheFilesInPlace(run, kMiB);
+        const QList<int> statuses = statusesOf(run, kRevision);
+        ASSERT_FALSE(statuses.isEmpty());
+        EXPECT_EQ(statuses.last(), 4);
+        EXPECT_EQ(statuses.count(21), 1) << "activated once, not again after the restart";
+        EXPECT_EQ(requests(run, QStringLiteral("F2BL")).size(), 2) << "the restarted daemon logged on again";
+    }
 }
 
 } // namespace

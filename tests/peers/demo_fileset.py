@@ -84,7 +84,7 @@ POSTFLIGHT_ID = 1003
 POSTFLIGHT = b"""#!/bin/sh
 # Runs after the files are in place.
 here=$(dirname "$0")
-echo "postflight ran" > "$here/postflight-ran.txt"
+echo "postflight ran" >> "$here/postflight-ran.txt"
 """
 
 

@@ -5,12 +5,15 @@ progress, and stops everything it started.
 
     deployment.py --daemon HXCLD_ROOTED --work DIR [--relay HX_TEST_RELAY] [--big-mib N]
                   [--max-kbps N] [--step-timeout S] [--kill-daemon-at-bytes N]
-                  [--kill-relay-at-bytes N] [--quiet]
+                  [--kill-relay-at-bytes N] [--kill-daemon-after STEP] [--quiet]
 
 The daemon is started as `HXCLD_ROOTED ROOT` (the daemon with its system root moved).
 Exit 0 when the fileset's files are in place and the server has received the active status;
 otherwise 1, with the daemon's last log lines. --kill-daemon-at-bytes kills the daemon with
-SIGKILL once that many payload bytes are on disk, then starts it again (the download must resume).
+SIGKILL once that many payload bytes are on disk, then starts it again (the download must resume);
+--kill-daemon-after STEP does the same once a step is done (logon, tickle, manifest, container,
+activated, reported, pass); a kill inside an action lets the restarted daemon do that action
+again, so only the kills between actions (manifest, container, pass) promise it runs once.
 With --relay the project's test relay serves the revision too and the daemon is pointed at it;
 --kill-relay-at-bytes stops the relay mid-download (the daemon must fall back to the server).
 --max-kbps slows the server's and the relay's answers, so that progress shows.
@@ -132,6 +135,7 @@ class Deployment:
         self.processes = []
         self.daemon = None
         self.started = time.time()
+        self.starts = 0
         self.payload_size = args.big_mib << 20
         self.relay_state = os.path.join(self.work, "relay")
         self.relay_data = os.path.join(self.work, "relay-data")
@@ -206,6 +210,7 @@ class Deployment:
                       "</dict></plist>\n")
 
     def start_daemon(self):
+        self.starts += 1
         self.daemon = self.start([self.args.daemon, self.root], "daemon.out")
         self.say(f"== hxcld started (pid {self.daemon.pid}) in {self.root}")
 
@@ -259,16 +264,41 @@ class Deployment:
     def active_reported(self):
         return any(s.get("fs_revision_id") == REVISION_ID and s.get("status") == ACTIVE for s in statuses(self.state))
 
+    def settled_after_restart(self):
+        codes = self.codes()
+        if codes.count("F2BL") < self.starts:
+            return False
+        last_logon = len(codes) - 1 - codes[::-1].index("F2BL")
+        return "fsV2" in codes[last_logon:]
+
+    def full_status_after_script(self):
+        codes = [(r.get("code"), r.get("payload_json", {})) for r in requests(self.state)]
+        for index, (code, status) in enumerate(codes):
+            if code == "ssV2" and any(script.get("file_id") == 1003 for script in status.get("scripts", [])):
+                return any(later == "fsV2" for later, _ in codes[index + 1:])
+        return False
+
     def script_reported(self):
         return any(script.get("file_id") == 1003 and script.get("exit_code") == 0
                    for status in statuses(self.state) for script in status.get("scripts", []))
 
+    def restart_daemon(self, when):
+        self.say(f"== killing the daemon (SIGKILL) {when}, then starting it again")
+        self.daemon.kill()
+        self.daemon.wait()
+        self.start_daemon()
+
+    def step(self, key, what, done, progress=None):
+        self.wait(what, done, progress)
+        if self.args.kill_daemon_after == key:
+            self.restart_daemon(f"after: {what}")
+
     def run_steps(self):
-        self.wait("logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
-        self.wait("tickle", lambda: "HXtk" in self.codes())
-        self.wait("user manifest", lambda: bool(self.downloads_of("M")))
+        self.step("logon", "logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
+        self.step("tickle", "tickle", lambda: "HXtk" in self.codes())
+        self.step("manifest", "user manifest", lambda: bool(self.downloads_of("M")))
         container = os.path.join(self.root, "private/var/Halvex/Fileset%dv1" % REVISION_ID)
-        self.wait("fileset container", lambda: os.path.isfile(container))
+        self.step("container", "fileset container", lambda: os.path.isfile(container))
         relay_kill_at = self.args.kill_relay_at_bytes
         if relay_kill_at:
             self.wait(f"{relay_kill_at} bytes on disk", lambda: self.payload_bytes() >= relay_kill_at,
@@ -279,14 +309,16 @@ class Deployment:
         if kill_at:
             self.wait(f"{kill_at} bytes on disk", lambda: self.payload_bytes() >= kill_at,
                       lambda: f"{self.payload_bytes()} bytes")
-            self.say("== killing the daemon (SIGKILL) mid-download, then starting it again")
-            self.daemon.kill()
-            self.daemon.wait()
-            self.start_daemon()
-        self.wait("files downloaded and activated, postflight script run", self.files_in_place,
+            self.restart_daemon("mid-download")
+        self.step("activated", "files downloaded and activated, postflight script run", self.files_in_place,
                   lambda: f"{self.payload_bytes()} of {self.payload_size} payload bytes on disk")
-        self.wait("active status reported to the server", self.active_reported)
+        self.step("reported", "active status reported to the server", self.active_reported)
         self.wait("postflight script's result reported", self.script_reported)
+        self.step("pass", "the pass ended with the full status", self.full_status_after_script)
+        if self.starts > 1:
+            # The restarted daemon has picked up its saved state once it has logged on again and
+            # sent its full status.
+            self.wait("the restarted daemon logged on and reported its full status", self.settled_after_restart)
 
     def report(self):
         self.say("== statuses the server received: " +
@@ -340,6 +372,8 @@ def main():
     parser.add_argument("--big-mib", type=int, default=64)
     parser.add_argument("--step-timeout", type=float, default=120)
     parser.add_argument("--kill-daemon-at-bytes", type=int, default=0)
+    parser.add_argument("--kill-daemon-after", choices=["logon", "tickle", "manifest", "container", "activated",
+                                                         "reported", "pass"])
     parser.add_argument("--relay")
     parser.add_argument("--kill-relay-at-bytes", type=int, default=0)
     parser.add_argument("--max-kbps", type=int, default=0)
