@@ -447,11 +447,20 @@ protected:
     void scriptExits(int code, std::function<void()> whileRunning = {})
     {
         launcher.setHandler([code, whileRunning](const hxtest::FakeProcessLauncher::Call& call) {
-            EXPECT_TRUE(call.program.endsWith(QLatin1String("/Tools/setup.sh"))) << call.program.toStdString();
+            // Other programs (a scan some other part of the process started) are not ours.
+            if (!call.program.endsWith(QLatin1String("/Tools/setup.sh")))
+                return hxtest::FakeProcessLauncher::failedToStart();
             if (whileRunning)
                 whileRunning();
             return hxtest::FakeProcessLauncher::exited({}, code);
         });
+    }
+    int callsOf(const QString& programEnd) const
+    {
+        int count = 0;
+        for (const auto& call : launcher.calls())
+            count += call.program.endsWith(programEnd) ? 1 : 0;
+        return count;
     }
     hxtest::FakeProcessLauncher launcher;
 };
@@ -468,7 +477,7 @@ TEST_F(FilesetContainerScriptsAndPackages, AFailedActivationScriptLeavesTheRevis
     EXPECT_EQ(revision->status, kFSActivating);
     EXPECT_FALSE(revision->filesActive);
     EXPECT_TRUE(exists(rooted(QStringLiteral("/Tools/Gone")))) << "the delete list waits for the scripts";
-    EXPECT_EQ(launcher.calls().size(), 1);
+    EXPECT_EQ(callsOf(QStringLiteral("/Tools/setup.sh")), 1);
 
     scriptExits(0);
     EXPECT_EQ(revision->activateAllFiles(), 0);
@@ -569,7 +578,8 @@ TEST_F(FilesetContainerScriptsAndPackages, AnInstallerPackageIsCheckedAgainstThe
         SCOPED_TRACE(c.what);
         launcher.clearCalls();
         launcher.setHandler([&](const hxtest::FakeProcessLauncher::Call& call) {
-            EXPECT_EQ(call.program, QStringLiteral("/usr/sbin/pkgutil"));
+            if (call.program != QStringLiteral("/usr/sbin/pkgutil"))
+                return hxtest::FakeProcessLauncher::failedToStart();
             return call.arguments.contains(QStringLiteral("com.example.b")) ? hxtest::FakeProcessLauncher::exited(receipt)
                                                                             : hxtest::FakeProcessLauncher::exited({}, 1);
         });
@@ -580,7 +590,7 @@ TEST_F(FilesetContainerScriptsAndPackages, AnInstallerPackageIsCheckedAgainstThe
         revision->filesetProperties.insert(QStringLiteral("patchInstallerIndentifier"), c.identifiers);
         EXPECT_EQ(revision->verifyAllFilesAndFolders(), 0);
         EXPECT_EQ(revision->status, c.after);
-        EXPECT_EQ(launcher.calls().size(), c.pkgutilCalls);
+        EXPECT_EQ(callsOf(QStringLiteral("/usr/sbin/pkgutil")), c.pkgutilCalls);
     }
 }
 
