@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kRevision = 100;
@@ -39,12 +41,23 @@ Deployment deploy(const QStringList& extra, int stepTimeoutSeconds = 90)
     environment.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  QStringList{QStringLiteral(HX_PEERS_DIR "/deployment.py"), QStringLiteral("--daemon"),
-                              QStringLiteral(HX_HXCLD_ROOTED), QStringLiteral("--work"), run.work,
-                              QStringLiteral("--step-timeout"), QString::number(stepTimeoutSeconds)}
-                      + extra);
-    if (!process.waitForFinished(290000)) {
+    QStringList arguments{QStringLiteral(HX_PEERS_DIR "/deployment.py"), QStringLiteral("--daemon"),
+                          QStringLiteral(HX_HXCLD_ROOTED), QStringLiteral("--work"), run.work,
+                          QStringLiteral("--step-timeout"), QString::number(stepTimeoutSeconds)};
+    arguments += extra;
+    if (::geteuid() == 0 && QFileInfo::exists(QStringLiteral("/usr/bin/unshare"))) {
+        // Each run in a network namespace of its own, with its own loopback: the runs need the
+        // same fixed port and can then go side by side.
+        arguments.prepend(QStringLiteral("/usr/bin/python3"));
+        arguments.append(QStringLiteral("--own-network"));
+        arguments = QStringList{QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
+                                QStringLiteral("-c"), QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
+                    + arguments;
+        process.start(QStringLiteral("/usr/bin/unshare"), arguments);
+    } else {
+        process.start(QStringLiteral("/usr/bin/python3"), arguments);
+    }
+    if (!process.waitForFinished(400000)) {
         process.kill();
         process.waitForFinished();
     }

@@ -5,7 +5,7 @@ progress, and stops everything it started.
 
     deployment.py --daemon HXCLD_ROOTED --work DIR [--relay HX_TEST_RELAY] [--big-mib N]
                   [--max-kbps N] [--step-timeout S] [--kill-daemon-at-bytes N]
-                  [--kill-relay-at-bytes N] [--kill-daemon-after STEP] [--quiet]
+                  [--kill-relay-at-bytes N] [--kill-daemon-after STEP] [--own-network] [--quiet]
 
 The daemon is started as `HXCLD_ROOTED ROOT` (the daemon with its system root moved).
 Exit 0 when the fileset's files are in place and the server has received the active status;
@@ -168,7 +168,8 @@ class Deployment:
         os.makedirs(os.path.join(self.root, "usr/local/etc"))
 
     def start_peers(self):
-        self.lock = lock_auth_port(self.work, 240)
+        # In a network namespace of its own the port is this run's alone.
+        self.lock = None if self.args.own_network else lock_auth_port(self.work, 240)
         if not port_free(AUTH_PORT):
             raise Failure(f"port {AUTH_PORT} (the device identity service) is in use")
         auth_state = os.path.join(self.work, "auth")
@@ -341,9 +342,10 @@ class Deployment:
     def stop(self):
         self.stop_relay()
         if self.daemon is not None and self.daemon.poll() is None:
+            # The daemon's own exit is not what this run shows: a slow one is cut short.
             self.daemon.terminate()
             try:
-                self.daemon.wait(30)
+                self.daemon.wait(10)
             except subprocess.TimeoutExpired:
                 self.daemon.kill()
         subprocess.run([os.path.join(HERE, "fake-management-server"), "stop", self.state],
@@ -378,6 +380,8 @@ def main():
     parser.add_argument("--kill-relay-at-bytes", type=int, default=0)
     parser.add_argument("--max-kbps", type=int, default=0)
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--own-network", action="store_true",
+                        help="running in a network namespace of its own: take no machine-wide lock")
     args = parser.parse_args()
     deployment = Deployment(args)
     code = 0
