@@ -45,7 +45,10 @@ ErrorAndFilesetStatus Catalog::runInstallerWithID(const FilesetContainerPtr& rev
     sendFilesetStatus(FilesetStatusValue(10), revision->revisionId, revision->version, 0, revision->associationId,
                       __FILE__, __LINE__);
 
-    const auto [name, path] = _revisionSteps.patchInstallerNameAndPath(*revision);
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    const QPair<QString, QString> installer = _revisionSteps.patchInstallerNameAndPath(*revision);
+    const QString name = installer.first;
+    const QString path = installer.second;
     LOG_TRACE("runInstallerWithID : name = %1, path = %2", name, path);
     PListDocument& properties = revision->properties();
     gpb_installer::InstallerInfoList list = getInstallerIdentifiersFromProperties(properties);
