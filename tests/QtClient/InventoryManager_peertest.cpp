@@ -258,29 +258,33 @@ TEST_F(InventoryManagerPeer, EachScanSendsOnlyWhatChanged)
         << "the express scan ends with the data it sent";
 }
 
+// The first update is held by the service; meanwhile the system scanner reports a new
+// processor count, which waits as pending data.
+#define START_WITH_AN_UPDATE_IN_FLIGHT_AND_A_CHANGE_PENDING(manager) \
+    hxtest::ScriptedAnswer held = hxtest::ScriptedAnswer::json("PATCH", "", 200, "{}"); \
+    held.held = true; \
+    held.times = 1; \
+    server.addAnswer(held); \
+    answerPatch(200, "{}"); \
+    mocks.cmdLine.clear(); \
+    mocks.script.clear(); \
+    mocks.install(); \
+    auto manager = makeManager(); \
+    manager->resetAndRunScanners(); \
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 1; })); \
+    mocks.system["cpu_count"] = 8; \
+    mocks.install(); \
+    for (InventoryScanner* scanner : manager->scanners()) { \
+        if (qobject_cast<SystemInfoScanner*>(scanner)) \
+            scanner->startScan(); \
+    } \
+    ASSERT_TRUE(waitFor([&] { return manager->pendingClient().contains("cpu_count"); }))
+
 TEST_F(InventoryManagerPeer, DataMergedWhileInFlightIsPrunedAndSentAfterTheReply)
 {
-    hxtest::ScriptedAnswer held = hxtest::ScriptedAnswer::json("PATCH", "", 200, "{}");
-    held.held = true;
-    held.times = 1;
-    server.addAnswer(held);
-    answerPatch(200, "{}");
-    mocks.cmdLine.clear();
-    mocks.script.clear();
-    mocks.install();
-    auto manager = makeManager();
-    manager->resetAndRunScanners();
-    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 1; }));
-
-    // The system scanner reports while the update waits: its unchanged serial number is dropped
-    // once the service has it, the new processor count goes out next.
-    mocks.system["cpu_count"] = 8;
-    mocks.install();
-    for (InventoryScanner* scanner : manager->scanners()) {
-        if (qobject_cast<SystemInfoScanner*>(scanner))
-            scanner->startScan();
-    }
-    ASSERT_TRUE(waitFor([&] { return manager->pendingClient().contains("cpu_count"); }));
+    // The unchanged serial number is dropped once the service has it, the new processor count
+    // goes out next.
+    START_WITH_AN_UPDATE_IN_FLIGHT_AND_A_CHANGE_PENDING(manager);
     server.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 2; }));
     EXPECT_EQ(patchBodies()[1], withDevice({{"cpu_count", 8}}));
@@ -309,24 +313,7 @@ TEST_F(InventoryManagerPeer, NewInventorySettingsFromTheServerConnectionLeadToAn
 
 TEST_F(InventoryManagerPeer, TheBlockingSendAtQuitSendsOnlyWhenNothingIsInFlight)
 {
-    hxtest::ScriptedAnswer held = hxtest::ScriptedAnswer::json("PATCH", "", 200, "{}");
-    held.held = true;
-    held.times = 1;
-    server.addAnswer(held);
-    answerPatch(200, "{}");
-    mocks.cmdLine.clear();
-    mocks.script.clear();
-    mocks.install();
-    auto manager = makeManager();
-    manager->resetAndRunScanners();
-    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 1; }));
-    mocks.system["cpu_count"] = 8;
-    mocks.install();
-    for (InventoryScanner* scanner : manager->scanners()) {
-        if (qobject_cast<SystemInfoScanner*>(scanner))
-            scanner->startScan();
-    }
-    ASSERT_TRUE(waitFor([&] { return manager->pendingClient().contains("cpu_count"); }));
+    START_WITH_AN_UPDATE_IN_FLIGHT_AND_A_CHANGE_PENDING(manager);
     manager->updateClientInInventory(true);
     EXPECT_EQ(requests("PATCH").size(), 1) << "refused while the first update waits";
 
