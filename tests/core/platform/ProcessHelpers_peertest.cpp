@@ -127,7 +127,7 @@ quint64 dfAvailable(const QString& path)
 }
 
 // Other programs write to the disk while the test runs: our reading, taken between two of
-// df's, must equal df's when the disk held still and lie between them when it did not.
+// df's, must lie between them (equal when the disk held still) in one of the attempts.
 void expectSameAsDf(const QString& path, quint64 (*ours)(const QString&))
 {
     quint64 before = 0, value = 0, after = 0;
@@ -136,10 +136,7 @@ void expectSameAsDf(const QString& path, quint64 (*ours)(const QString&))
         value = ours(path);
         after = dfAvailable(path);
         ASSERT_NE(before, ~quint64(0)) << "df failed for " << path.toStdString();
-        if (before == after) {
-            EXPECT_EQ(value, before) << path.toStdString();
-            return;
-        }
+        // The disk can also change and change back between the two readings: try again.
         if (std::min(before, after) <= value && value <= std::max(before, after))
             return;
     }
