@@ -392,6 +392,11 @@ void Catalog::resetForTests()
     _vppInfo.clear();
     _previousVppFilesets.clear();
     _mdmInformationUpdated = false;
+    _kioskFilesetHash.clear();
+    _kioskSyncTimer.invalidate();
+    _mdmProfileList.clear();
+    _mdmProfileListPending = false;
+    _mdmPostRetries = 0;
     _imagingFilesetsByDevice.clear();
     _imagingClients.clear();
     newPolicyHook = nullptr;
@@ -537,6 +542,8 @@ void Catalog::checkForNewModel(bool force)
         }
     } else {
         LOG_DEBUG("No static or dynamic manifest to process, doing nothing");
+        if (_kioskPropertiesPending)
+            updateKioskFilesetsWithProperties();
         Q_EMIT updatesFound(false);
     }
 }
@@ -674,8 +681,6 @@ bool Catalog::shouldAttemptServerConnection()
         QCoreApplication::translate("HX::Catalog", "Check for new model in %1 seconds").arg(remaining));
     return false;
 }
-
-void Catalog::updateProfilesInstallType() {}
 
 // ---- test entry points ----
 

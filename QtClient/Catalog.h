@@ -17,14 +17,17 @@
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/RebootOption.h"
 #include "core/foundation/ucgid_t.h"
+#include "core/http/NetworkReply.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "halvex/hx_gpb/HXInventoryMessages.pb.h"
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
 #include "halvex/hx_gpb/InstallersInfo.pb.h"
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 #include "model/HXIFileset.h"
 #include "model/JsonObjectList.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -89,7 +92,7 @@ public:
         std::unordered_set<uint> dependingRevisions;
         QList<uint> dependencyRevisions;
     };
-    // Least form of an app-licence record: the association requests themselves are not made.
+    // The app-licence record of a revision with an app link (not kept in the catalog file).
     struct VppInfo {
         uint appLinkID = 0;
         FilesetStatusValue licenseStatus = kFSPassive;
@@ -307,6 +310,52 @@ public:
     QStringList usersForProfileByType(const QString& profileID, int scope) const;
     // Forgets the profile in the system scope (1) or in every user scope (other values).
     void removeInstalledByInfo(const QString& profileID, int scope);
+    // How a profile was installed, by name: these three have no caller in the daemon.
+    bool isInstalledByMDMServer(const QString& profileID, int scope) const;
+    void setInstalledByProfilesCommand(const QString& profileID, int scope);
+    void setInstalledByMDMServer(const QString& profileID, int scope);
+    // The scope names whose recorded install type for the revision's profile equals `type`.
+    QStringList usersForProfileInstalledBy(const QSharedPointer<FilesetContainer>& revision, int type) const;
+
+    // Portal offer (CatalogPortalOffer.cpp).
+    void updateKioskFilesetsWithProperties();
+    void updateKioskFilesetsWithInventory();
+    void checkInstallabilityFlags();
+    gpb_kiosk::KioskFileset::KiokInstallability filesetInstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset::KiokInstallability filesetUninstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset::KiokInstallability filesetReinstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    bool shouldKioskFilesetBeMadeAvailable(const gpb_server::FilesetProperty& property,
+                                           const gpb_kiosk::KioskFileset& fileset,
+                                           const QList<gpb_server::FilesetProperty>& dependencies,
+                                           const gpb_installer::InstallerInfoList& installerIds,
+                                           ErrorAndFilesetStatus& status);
+    QList<gpb_server::FilesetProperty> kioskFilesetDependencyProperties(
+        const gpb_kiosk::KioskFileset& fileset, const QMap<uint, gpb_server::FilesetProperty>& properties);
+    static bool isKioskPatchInstallerFilesetInstalled(const gpb_installer::InstallerInfoList& list, bool checkVersion);
+    // The manifest portal fileset's availability window is open now.
+    bool isKioskFilesetAvailable(const gpb_client::UserManifestFileset& entry) const;
+    bool isDependencyOfAssociatedKioskFilesets(uint revisionID) const;
+    void updateKioskCategories();
+
+    // Portal synchronisation (CatalogPortalSync.cpp) and uninstall scheduling
+    // (CatalogPortalUninstall.cpp).
+    void syncWithKioskController(bool publish);
+    // True when a deleteFiles action was queued.
+    bool scheduleUninstallFileset(const gpb_kiosk::KioskFileset& fileset);
+
+    // App licences (CatalogAppLicences.cpp).
+    int createLicenseAssociation(uint revisionID, uint appLinkID, const QString& fingerprint, bool kiosk,
+                                 uint licenseAssignment);
+    void deleteLicenseAssociation(uint revisionID, const QString& fingerprint);
+    void uninstallLicenseAssociation(uint appLinkID, const QString& fingerprint);
+    // False when the installation is postponed.
+    bool installVPPFileset(const QSharedPointer<FilesetContainer>& revision, int appLinkType);
+
+    // MDM information (CatalogMdmInformation.cpp).
+    void updateMacMDMInformation(bool inventoryRequest, bool verifyRequested);
+    void slotSetMDMProfileListReceived(const QMap<QString, QVariant>& payload, const NetworkReply& reply,
+                                       bool inventoryRequest, bool verifyRequested);
+
     // Tests only: back to a new catalog's state (and its server connection's flags); nothing
     // is read from or written to disk.
     void resetForTests();
@@ -379,6 +428,13 @@ public:
     QMap<uint, VppInfo> _vppInfo;
     std::unordered_set<uint> _previousVppFilesets;
     bool _mdmInformationUpdated = false;
+    // Portal download counts by revision, and their age.
+    std::map<uint, uint> _kioskFilesetHash;
+    QElapsedTimer _kioskSyncTimer;
+    // The last MDM information the server accepted, and the retry state of failed posts.
+    QMap<QString, QVariant> _mdmProfileList;
+    bool _mdmProfileListPending = false;
+    qint32 _mdmPostRetries = 0;
     QMultiMap<ucgid_t, uint> _imagingFilesetsByDevice;
     QMap<ucgid_t, ImagingClientInfo> _imagingClients;
 
@@ -396,6 +452,7 @@ public Q_SLOTS:
     void processWorklist();
     void checkAllFilesets(bool onlyProfiles, bool reportAsVerification = false, bool priority = false);
     void sendFullStatus();
+    void slotLicenseReportComplete(const NetworkReply& reply);
 
 public:
     // Work-list pass, dispatch, failure handling, restarts
@@ -489,9 +546,6 @@ private:
     std::function<void(bool)> m_modelCheckForTests;
 
     // Work-list pass, dispatch, failure handling, restarts
-    // Portal synchronisation and MDM information arrive later; until then these do nothing.
-    void syncWithKioskController(bool publish);
-    void updateMacMDMInformation(bool force, bool priority);
     // The operations below go through operationsForTests when it holds one.
     ErrorAndFilesetStatus opDownloadFilesetContainer(uint revision, uint version, uint filesetID, const QString& name,
                                                      const QString& revisionName, std::int64_t rebootDeadline,

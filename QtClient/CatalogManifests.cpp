@@ -103,14 +103,6 @@ bool isFailedRequirementStatus(int status)
     }
 }
 
-// Open now: activation reached (or unset), deletion not reached (or unset), not both unset.
-bool windowOpen(const gpb_client::UserManifestFileset& e, std::int64_t now)
-{
-    const std::int64_t a = e.activate_time();
-    const std::int64_t x = e.delete_time();
-    return (a == 0 || a <= now) && (x == 0 || x > now) && !(a == 0 && x == 0);
-}
-
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
@@ -400,11 +392,7 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     for (const uint r : offeredNotHeld) {
         if (_kioskFilesets.count(r) || _kioskFilesetsNotAvailable.count(r))
             continue;
-        bool dependencyOfOffered = false;
-        for (const auto& [key, offered] : _kioskFilesets)
-            for (const auto& d : offered.dependencies())
-                dependencyOfOffered = dependencyOfOffered || d.fileset_revision_id() == r;
-        if (!dependencyOfOffered)
+        if (!isDependencyOfAssociatedKioskFilesets(r))
             sendFilesetStatus(kFSDeleted, r, 0, 0, 0, __FILE__, __LINE__);
     }
     for (const uint r : std::set<uint>(notAvailableBefore.begin(), notAvailableBefore.end()))
@@ -461,6 +449,8 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     saveCatalog();
     _manifestFilesetRevisionRecords.swap(merged);
     _manifestRecordsPopulated = true;
+    updateKioskCategories();
+    updateKioskFilesetsWithProperties();
     StatusServer::instance()->setStatusText(MainController::runningStatusString());
     if (_modelNumber >= 3)
         deleteObsoleteUserManifests(static_cast<uint>(_modelNumber - 2));
@@ -666,24 +656,11 @@ void Catalog::resolveConflictingActivationPeriods(ManifestMap& map)
 
 // ---- work-list entries ----
 
-void Catalog::addKioskFilesetToNotAvailable(const gpb_client::UserManifestFileset& entry,
-                                            const QHash<uint, uint>& portalInstalled)
-{
-    Q_UNUSED(portalInstalled);
-    gpb_kiosk::KioskFileset& k = _kioskFilesetsNotAvailable[entry.revision_id()];
-    k.set_fileset_revision_id(entry.revision_id());
-    k.set_fileset_id(entry.id());
-    k.set_version(entry.version());
-    k.set_trigger_association_id(entry.association_id());
-    _filesetsInstalledViaKiosk.erase(entry.revision_id());
-}
-
 void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_set<uint>& assigned,
                                     const QHash<uint, uint>& portalInstalled,
                                     QHash<uint, FilesetStatusValue>& statuses)
 {
     const char* op = "createWorklistEntries";
-    const std::int64_t now = unitTestCurrentTime();
     const bool invOnly = inventoryOnly();
     std::unordered_set<uint> withActions;
     for (const auto& action : _worklist)
@@ -747,7 +724,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                     continue;
                 }
                 const gpb_client::UserManifestFileset m = merged.value(k->second.fileset_revision_id());
-                if (windowOpen(m, now)) {
+                if (isKioskFilesetAvailable(m)) {
                     ++k;
                     continue;
                 }
@@ -761,7 +738,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                 k = _kioskFilesets.erase(k);
             }
         } else {
-            if (nonPortalFilesets.count(f) && !windowOpen(e, now)) {
+            if (nonPortalFilesets.count(f) && !isKioskFilesetAvailable(e)) {
                 addKioskFilesetToNotAvailable(e, portalInstalled);
                 continue;
             }

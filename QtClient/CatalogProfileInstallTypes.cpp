@@ -78,4 +78,26 @@ void Catalog::removeInstalledByInfo(const QString& profileID, int scope)
     _settings->endGroup();
 }
 
+bool Catalog::isInstalledByMDMServer(const QString& profileID, int scope) const
+{
+    return profileInstallType(profileID, scope) == 2;
+}
+
+void Catalog::setInstalledByProfilesCommand(const QString& profileID, int scope)
+{
+    setProfileInstallType(profileID, scope, 1);
+}
+
+void Catalog::setInstalledByMDMServer(const QString& profileID, int scope)
+{
+    setProfileInstallType(profileID, scope, 2);
+}
+
+QStringList Catalog::usersForProfileInstalledBy(const QSharedPointer<FilesetContainer>&, int) const
+{
+    return {};
+}
+
+void Catalog::updateProfilesInstallType() {}
+
 } // namespace HX

@@ -35,13 +35,6 @@ bool changesFilesets(ActionType type)
 
 } // namespace
 
-// The portal side arrives later; the pass already calls it where the portal must be brought up
-// to date.
-void Catalog::syncWithKioskController(bool) {}
-
-// The MDM information report arrives later.
-void Catalog::updateMacMDMInformation(bool, bool) {}
-
 void Catalog::processWorklist()
 {
     LOG_TRACE("processWorkList()");
