@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace HX {
 
@@ -79,6 +80,33 @@ QVariantMap storeAppAssociation(uint appLinkID, const gpb_client::UserManifestFi
     a.set_distance_to_target(r.distance_to_target());
     a.set_association_id(r.association_id());
     return associationObject(a);
+}
+
+// After a failed post: the delay (the server's Retry-After, scaled by the failures in a row
+// unless the service was only unavailable) and the timer that ends the wait. Only after a 503
+// does the timer post again; otherwise the next regular call does.
+int startRetryWait(Catalog* catalog, const NetworkReply& reply, std::function<void()> repost)
+{
+    ++catalog->_mdmPostRetries;
+    int delay = reply.retryAfter();
+    if (reply.status != 503) {
+        delay *= std::min(catalog->_mdmPostRetries, 10);
+        repost = nullptr;
+    }
+    catalog->_mdmProfileListPending = true;
+    startOwnedTimer(catalog, QStringLiteral("mdmInformationRetry"), delay, [catalog, repost = std::move(repost)] {
+        catalog->_mdmProfileListPending = false;
+        if (repost)
+            repost();
+    });
+    return delay;
+}
+
+QString unenrolmentHint(const NetworkReply& reply)
+{
+    return reply.status == 404 ? QStringLiteral("(It could be that MDM profile is still on device while it has been "
+                                                "unenrolled on the server side)")
+                               : QString();
 }
 
 int tickleIntervalSeconds()
@@ -168,30 +196,17 @@ void Catalog::slotSetMDMProfileListReceived(const QMap<QString, QVariant>& paylo
 {
     const QString suffix = inventoryRequest ? QStringLiteral(" and request for inventory information") : QString();
     if (!reply.errorString.isEmpty()) {
-        ++_mdmPostRetries;
-        int delay = reply.retryAfter();
-        _mdmProfileListPending = true;
-        const bool unavailable = reply.status == 503;
-        if (unavailable) {
+        const int delay = startRetryWait(this, reply, [this, inventoryRequest, verifyRequested] {
+            updateMacMDMInformation(inventoryRequest, verifyRequested);
+        });
+        if (reply.status == 503)
             LOG_INFO("Error %1 while sending MDM Information; will retry sending list of profiles/OS updates/iTunes "
                      "apps to be installed%2 via MDM in %3 seconds.",
                      reply.status, suffix, delay);
-        } else {
-            delay *= std::min(_mdmPostRetries, 10);
+        else
             LOG_WARN("Error %1 while sending MDM Information %2; waiting %3 seconds before allowing sending mdm info "
                      "via MDM.",
-                     reply.status,
-                     reply.status == 404 ? QStringLiteral("(It could be that MDM profile is still on device while it "
-                                                          "has been unenrolled on the server side)")
-                                         : QString(),
-                     delay);
-        }
-        startOwnedTimer(this, QStringLiteral("mdmInformationRetry"), delay,
-                        [this, unavailable, inventoryRequest, verifyRequested] {
-                            _mdmProfileListPending = false;
-                            if (unavailable)
-                                updateMacMDMInformation(inventoryRequest, verifyRequested);
-                        });
+                     reply.status, unenrolmentHint(reply), delay);
         return;
     }
 
@@ -233,6 +248,63 @@ void Catalog::slotSetMDMProfileListReceived(const QMap<QString, QVariant>& paylo
             updateMacMDMInformation(false, false);
         });
     }
+}
+
+void Catalog::updateWinMDMInformation(bool force)
+{
+    if (_mdmProfileListPending) {
+        LOG_DEBUG("Waiting retry time to send profiles to MDM");
+        return;
+    }
+    struct Entry {
+        uint revisionID;
+        uint fileID;
+        uint distanceToTarget;
+        uint associationID;
+    };
+    std::vector<Entry> entries;
+    for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
+        const QSharedPointer<FilesetContainer>& revision = it.value();
+        if (revision && FilesetPropertyTools::filesetTypeIsWindowsMDM(FilesetPropertyTools::filesetSubType(revision->properties())))
+            entries.push_back({it.key(), revision->findWinMDMFile(), revision->distanceToTarget, revision->associationId});
+    }
+    // The nearest to the target comes last; at equal distance the older association first.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.distanceToTarget != b.distanceToTarget)
+            return a.distanceToTarget > b.distanceToTarget;
+        return a.associationID < b.associationID;
+    });
+    QVariantList pairs;
+    QStringList shown;
+    for (const Entry& e : entries) {
+        pairs << QVariant(QVariantList{e.revisionID, e.fileID});
+        shown << QStringLiteral("[%1, %2]").arg(e.revisionID).arg(e.fileID);
+    }
+    const QVariantMap payload{{QStringLiteral("profile_revision_ids"), pairs}};
+    if (payload != _mdmProfileList || force || _mdmInfoDirty)
+        LOG_DEBUG("Send %1 profile(s) revision ids to MDM", shown.join(QStringLiteral(", ")));
+}
+
+void Catalog::slotSetWinMDMProfileListReceived(const QMap<QString, QVariant>& payload, const NetworkReply& reply,
+                                               bool force)
+{
+    if (!reply.errorString.isEmpty()) {
+        const int delay = startRetryWait(this, reply, [this, force] { updateWinMDMInformation(force); });
+        if (reply.status == 503)
+            LOG_INFO("Error %1 while sending MDM Information; will retry sending list of profiles to be installed via "
+                     "MDM in %2 seconds.",
+                     reply.status, delay);
+        else
+            LOG_WARN("Error %1 while sending MDM Information; waiting %2 seconds before allowing sending mdm info via "
+                     "MDM.",
+                     reply.status, delay);
+        return;
+    }
+    LOG_DEBUG("List of profiles successfully sent to MDM");
+    _mdmPostRetries = 0;
+    _mdmInfoDirty = false;
+    _mdmProfileList = payload;
+    _mdmInformationUpdated = true;
 }
 
 } // namespace HX
