@@ -350,6 +350,12 @@ public:
     void uninstallLicenseAssociation(uint appLinkID, const QString& fingerprint);
     // False when the installation is postponed.
     bool installVPPFileset(const QSharedPointer<FilesetContainer>& revision, int appLinkType);
+    // True when this client itself asks for (and releases) the licences of that app-link type:
+    // books always, apps only while the MDM service does not manage the device.
+    bool clientAssociates(int appLinkType) const;
+    // Asks for the licence report (answered in slotLicenseReportComplete) unless imaging, on a
+    // platform without app licences or while the licence service has no host.
+    void requestLicenseReport();
 
     // MDM information (CatalogMdmInformation.cpp).
     void updateMacMDMInformation(bool inventoryRequest, bool verifyRequested);

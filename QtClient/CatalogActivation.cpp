@@ -24,17 +24,6 @@ ErrorAndFilesetStatus result(int code) { return static_cast<ErrorAndFilesetStatu
 
 constexpr int kFailedToLogoutResult = -51;
 
-// Store apps are installed through the app-licence service, which this client does not reach
-// yet: the activation is tried again later rather than reported as done.
-bool installStoreApp(FilesetContainer& revision, int linkType)
-{
-    LOG_INFO("No app-licence service to install %1 (link type %2); will retry",
-             FilesetContainer::getLogDescription(revision.name, revision.filesetId, revision.revisionName,
-                                                 revision.revisionId, true),
-             linkType);
-    return false;
-}
-
 } // namespace
 
 ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDependency, uint associationID)
@@ -117,7 +106,7 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     int filesResult = 0;
     if (linkType == 2 || linkType == 3 || linkType == 4) {
         LOG_INFO("Activating Mac App Store %1, version %2", description, container->version);
-        return installStoreApp(*container, linkType) ? kWorkSuccess : result(-2);
+        return installVPPFileset(container, linkType) ? kWorkSuccess : result(-2);
     }
     if (FilesetPropertyTools::isImagingFileset(properties)) {
         if (_revisionSteps.activateAllFiles(*container) != 0)

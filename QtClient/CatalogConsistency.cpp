@@ -312,6 +312,7 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
 
     if (enrolled)
         updateMacMDMInformation(reportAsVerification, priority);
+    requestLicenseReport();
     consistencyCheckForDownloadingAndActivatingFilesets();
     QList<QString> manifests{PathTool::existingManifestPathForModelNumber(static_cast<quint32>(_modelNumber))};
     manifests << manifestPathsForSmartFilters();

@@ -3,6 +3,7 @@
 // entries, and whatever the manifests no longer name is brought back in line.
 #include "QtClient/Catalog.h"
 
+#include "QtClient/ClientFingerprint.h"
 #include "QtClient/KioskServerController.h"
 #include "QtClient/PathTool.h"
 #include "QtClient/PrefManager.h"
@@ -11,6 +12,7 @@
 #include "QtClient/MainController.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
+#include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
@@ -327,10 +329,13 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     QHash<uint, FilesetStatusValue> statuses;
     createWorklistEntries(merged, assigned, portalInstalled, statuses);
 
-    // Licences no longer assigned. The association requests are not made here yet; the
-    // records go.
-    for (const uint r : std::set<uint>(_previousVppFilesets.begin(), _previousVppFilesets.end()))
+    // Licences no longer assigned: the ones this client took are given back, and the records go.
+    for (const uint r : std::set<uint>(_previousVppFilesets.begin(), _previousVppFilesets.end())) {
+        if (const FilesetContainerPtr held = _inventory.value(r);
+            held && clientAssociates(FilesetPropertyTools::getIOSAppLinkType(held->properties())))
+            deleteLicenseAssociation(r, HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint());
         _vppInfo.remove(r);
+    }
 
     // Held revisions no longer assigned.
     const bool invOnly = inventoryOnly();
@@ -677,6 +682,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
     std::unordered_set<uint> nonPortalFilesets;
     std::unordered_set<uint> portalFilesetsTaken;
     std::unordered_set<uint> dependencyRevisions;
+    const QString fingerprint = HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint();
     for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
         gpb_client::UserManifestFileset e = *it;
         const uint r = e.revision_id();
@@ -692,9 +698,9 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                 const int type = e.applink_type();
                 if (type != 1 && type != 3 && type != 4)
                     v.licenseStatus = static_cast<FilesetStatusValue>(112);
-                else if (!isMDMEnrolled())
-                    // No licence service client yet: the association cannot be made.
-                    v.licenseStatus = static_cast<FilesetStatusValue>(101);
+                else if (!mdmEnrolled())
+                    v.licenseStatus = static_cast<FilesetStatusValue>(createLicenseAssociation(
+                        r, e.applink_id(), fingerprint, e.kiosk(), static_cast<uint>(e.license_assignment())));
                 else if (e.kiosk())
                     v.licenseStatus = static_cast<FilesetStatusValue>(25);
                 v.appLinkID = e.applink_id();

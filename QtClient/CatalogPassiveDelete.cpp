@@ -3,11 +3,14 @@
 // to a newer version of itself.
 #include "QtClient/Catalog.h"
 
+#include "QtClient/ClientFingerprint.h"
 #include "QtClient/KioskServer.h"
 #include "QtClient/KioskServerController.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
+#include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FilesetStatusTexts.h"
+#include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 
@@ -33,6 +36,14 @@ struct OnExit {
 };
 template <typename F>
 OnExit(F) -> OnExit<F>;
+
+// A store revision that goes out of force gives back the licence this client took for it.
+void releaseLicence(Catalog& catalog, int linkType, uint linkID)
+{
+    if (catalog.clientAssociates(linkType))
+        catalog.uninstallLicenseAssociation(linkID,
+                                            HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint());
+}
 
 } // namespace
 
@@ -78,6 +89,8 @@ ErrorAndFilesetStatus Catalog::actionMakeFilesetPassive(uint revisionID, uint ve
         sendFilesetStatus(FilesetStatusValue(kUninstallFailed), revisionID, container->version, 0,
                           container->associationId, __FILE__, __LINE__);
     }
+    releaseLicence(*this, FilesetPropertyTools::getIOSAppLinkType(container->properties()),
+                   FilesetPropertyTools::getIOSAppLinkId(container->properties()));
     if (_kioskFilesets.find(revisionID) != _kioskFilesets.end()) {
         const auto vpp = _vppInfo.constFind(revisionID);
         sendFilesetStatus(vpp != _vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk),
@@ -131,6 +144,9 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
     }
 
     LOG_INFO("Deleting %1", describe(*container));
+    // Read before the container file goes.
+    const int linkType = FilesetPropertyTools::getIOSAppLinkType(container->properties());
+    const uint linkID = FilesetPropertyTools::getIOSAppLinkId(container->properties());
     const bool superseded = _supersededDDMRevisions.contains(revisionID);
     const int r = _revisionSteps.deleteAllFiles(*container, !superseded);
     if (r == 0)
@@ -141,6 +157,7 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
         sendFilesetStatus(FilesetStatusValue(kUninstallFailed), revisionID, container->version, 0,
                           container->associationId, __FILE__, __LINE__);
     }
+    releaseLicence(*this, linkType, linkID);
     if (inPortal)
         sendFilesetStatus(FilesetStatusValue(kAvailableInKiosk), revisionID, version, 0, container->associationId,
                           __FILE__, __LINE__);

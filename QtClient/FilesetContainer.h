@@ -329,6 +329,8 @@ private:
     // At most one of each store-app timer is pending, however many licence answers arrive.
     bool _appBundlePollPending = false;
     bool _licenseCheckPending = false;
+    // A licence question is out: asking again before its answer would start a second loop.
+    bool _licenseRequestPending = false;
 
 private:
     // The HTTPS storage's step of downloadFilesetContainer(): the result to return, or none to

@@ -251,6 +251,13 @@ QVariant FilesetContainer::activateVPPFileset(int appLinkType)
 
 void FilesetContainer::slotVerifyVPPLicense()
 {
+    // One verification loop per revision: activations and licence reports ask for one while
+    // the last question is still out or its next check is already due.
+    if (_licenseRequestPending || _licenseCheckPending) {
+        LOG_TRACE("[%1] The license of %2 is already being verified", "slotVerifyVPPLicense", getNameOrIdOrBoth(true));
+        return;
+    }
+    _licenseRequestPending = true;
     const QString device = HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint();
     const quint32 linkId = FilesetPropertyTools::getIOSAppLinkId(properties());
     HXSingleton<VPPRestClient>::instance()->licenseStatusEx(device, linkId, this,
@@ -259,6 +266,7 @@ void FilesetContainer::slotVerifyVPPLicense()
 
 void FilesetContainer::slotVPPLicenseVerified(const NetworkReply& reply)
 {
+    _licenseRequestPending = false;
     if (!reply.errorString.isEmpty()) {
         filesActive = false;
         LOG_FATAL("%1 returned error %2 on url %3.",
