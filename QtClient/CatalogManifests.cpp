@@ -42,9 +42,6 @@ PrefManager* prefs() { return HXSingleton<PrefManager>::instance(); }
 
 bool inventoryOnly() { return prefs()->managementMode == HXIClient::EManagement_mode::InventoryOnly; }
 
-// The device's MDM enrolment is not known on this platform layer yet: never enrolled.
-bool isMDMEnrolled() { return false; }
-
 QString runningText() { return QCoreApplication::translate("HX::Catalog", "Running"); }
 
 // C beats F: smaller distance, then larger association.
@@ -1007,7 +1004,7 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
     bool reinstall = false;
     if (held->isProfileFileset())
         reinstall = held->status == kFSInstallFailed
-            || (isMDMEnrolled() ? (held->status == 2050 || held->status == 2051 || su) : su);
+            || (mdmEnrolled() ? (held->status == 2050 || held->status == 2051 || su) : su);
     else
         reinstall = su;
     if (reinstall) {

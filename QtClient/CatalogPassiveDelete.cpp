@@ -37,10 +37,14 @@ struct OnExit {
 template <typename F>
 OnExit(F) -> OnExit<F>;
 
-// A store revision that goes out of force gives back the licence this client took for it.
+// A store revision that goes out of force tells the licence service so, on an enrolled device
+// only: a book always, an app only when a second look finds the device no longer enrolled.
 void releaseLicence(Catalog& catalog, int linkType, uint linkID)
 {
-    if (catalog.clientAssociates(linkType))
+    if (!catalog.mdmEnrolled())
+        return;
+    const bool app = linkType == 1 || linkType == 3 || linkType == 4;
+    if (linkType == 2 || (app && !catalog.mdmEnrolled()))
         catalog.uninstallLicenseAssociation(linkID,
                                             HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint());
 }

@@ -271,9 +271,9 @@ TEST_F(CatalogAppLicences, PassiveAndDeletedStoreRevisionsUninstallTheirLicence)
         bool releases;
     };
     const Case cases[] = {
-        {"a book", 2, false, true},
+        {"a book, not enrolled", 2, false, false},
         {"a book on an enrolled device", 2, true, true},
-        {"an app, not enrolled", 3, false, true},
+        {"an app, not enrolled", 3, false, false},
         {"an app on an enrolled device", 3, true, false},
         {"an iOS app on an enrolled device", 1, true, false},
         {"no store link", 0, false, false},
@@ -296,7 +296,7 @@ TEST_F(CatalogAppLicences, PassiveAndDeletedStoreRevisionsUninstallTheirLicence)
     // A refused release is logged with the service's detail and changes nothing else.
     server.clearAnswers();
     answer("PATCH", kAssociation + "56/", 403, R"({"detail": "not yours"})");
-    enrolled = false;
+    enrolled = true;
     hold(950, 4, 95, storeLink(2, 56));
     hxtest::LogFile log;
     EXPECT_EQ(int(catalog.actionMakeFilesetPassive(950, 1, 95)), 0);
