@@ -11,20 +11,96 @@ void Catalog::updateKioskFilesetsWithProperties() {}
 
 void Catalog::updateKioskFilesetsWithInventory() {}
 
-void Catalog::checkInstallabilityFlags() {}
-
-gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetInstallability(const gpb_kiosk::KioskFileset&) const
+void Catalog::checkInstallabilityFlags()
 {
-    return gpb_kiosk::KioskFileset::Installable;
+    for (auto& [revision, fileset] : _kioskFilesets) {
+        fileset.set_installability(filesetInstallability(fileset));
+        fileset.set_uninstallability(filesetUninstallability(fileset));
+        fileset.set_reinstallability(filesetReinstallability(fileset));
+    }
 }
 
-gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetUninstallability(const gpb_kiosk::KioskFileset&) const
+namespace {
+
+using Installability = gpb_kiosk::KioskFileset::KiokInstallability;
+
+bool isInstalledStatus(const gpb_kiosk::KioskFileset& f)
 {
-    return gpb_kiosk::KioskFileset::NotInstalled;
+    return f.status() == gpb_kiosk::KioskFileset::INSTALLED || f.status() == gpb_kiosk::KioskFileset::APP_STORE_INSTALLED;
 }
 
-gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetReinstallability(const gpb_kiosk::KioskFileset&) const
+// App Store items (not iOS apps) and profiles come through the MDM server only.
+bool needsMDMEnrolment(const gpb_kiosk::KioskFileset& f)
 {
+    switch (f.kiosk_info().fileset_type()) {
+    case gpb_kiosk::KioskInfo::TypeAppStoreMacApp:
+    case gpb_kiosk::KioskInfo::TypeAppStoreBook:
+    case gpb_kiosk::KioskInfo::TypeAppStoreUniversalApp:
+    case gpb_kiosk::KioskInfo::TypeProfile:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// `path` holds the revisions being evaluated further up: a dependency that leads back to one of
+// them is not followed again (the cycle adds nothing the entries on it do not already decide),
+// so the evaluation ends.
+Installability installability(const Catalog& catalog, const gpb_kiosk::KioskFileset& f, bool enrolled,
+                              std::unordered_set<uint>& path)
+{
+    if (isInstalledStatus(f) && !f.update_available())
+        return gpb_kiosk::KioskFileset::Installed;
+    if (!enrolled && needsMDMEnrolment(f))
+        return gpb_kiosk::KioskFileset::DeviceRequiresMDMEnrolment;
+    path.insert(f.fileset_revision_id());
+    Installability result = gpb_kiosk::KioskFileset::Installable;
+    for (const auto& d : f.dependencies()) {
+        const auto it = catalog._kioskFilesets.find(d.fileset_revision_id());
+        if (it == catalog._kioskFilesets.end() || path.count(d.fileset_revision_id()))
+            continue;
+        const Installability own = installability(catalog, it->second, enrolled, path);
+        if (own != gpb_kiosk::KioskFileset::Installable && own != gpb_kiosk::KioskFileset::Installed) {
+            result = gpb_kiosk::KioskFileset::DependencyIsNotInstallable;
+            break;
+        }
+    }
+    path.erase(f.fileset_revision_id());
+    return result;
+}
+
+} // namespace
+
+gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetInstallability(const gpb_kiosk::KioskFileset& fileset) const
+{
+    std::unordered_set<uint> path;
+    return installability(*this, fileset, mdmEnrolled(), path);
+}
+
+gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetUninstallability(const gpb_kiosk::KioskFileset& fileset) const
+{
+    if (!isInstalledStatus(fileset))
+        return gpb_kiosk::KioskFileset::NotInstalled;
+    if (needsMDMEnrolment(fileset) && !mdmEnrolled())
+        return gpb_kiosk::KioskFileset::DeviceRequiresMDMEnrolment;
+    if (fileset.dependent_fileset_installed())
+        return gpb_kiosk::KioskFileset::DependentIsInstalled;
+    if (fileset.package() && !fileset.package_uninstallable())
+        return gpb_kiosk::KioskFileset::NotUninstallable;
+    const auto type = fileset.kiosk_info().fileset_type();
+    if ((type == gpb_kiosk::KioskInfo::TypeAutopkg || type == gpb_kiosk::KioskInfo::TypeWinget || type == gpb_kiosk::KioskInfo::TypeAptPackage)
+        && !fileset.package_uninstallable())
+        return gpb_kiosk::KioskFileset::NotUninstallable;
+    return gpb_kiosk::KioskFileset::Uninstallable;
+}
+
+gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetReinstallability(const gpb_kiosk::KioskFileset& fileset) const
+{
+    if (_vppInfo.contains(fileset.fileset_revision_id()))
+        return gpb_kiosk::KioskFileset::VPPNotReinstallable;
+    if (fileset.status() == gpb_kiosk::KioskFileset::INSTALLED
+        || fileset.status() == gpb_kiosk::KioskFileset::INSTALL_FAILED)
+        return gpb_kiosk::KioskFileset::Reinstallable;
     return gpb_kiosk::KioskFileset::NotInstalled;
 }
 
