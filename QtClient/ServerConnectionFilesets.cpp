@@ -1,7 +1,8 @@
 // The fileset operations of the server connection: the status report of one revision ("ssV2")
 // with its resend bookkeeping, and the fileset properties of a list of revisions, from the
 // containers on disk when the server enables HTTP filesets, otherwise (or when that path
-// fails) through the relays and the server with the properties download.
+// fails) through the relays and the server with the properties download; and the portal's
+// category tree and download counts.
 #include "QtClient/ServerConnection.h"
 
 #include "QtClient/Catalog.h"
@@ -10,6 +11,7 @@
 #include "QtClient/PathTool.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/MachineIdentity.h"
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/transport/DravikRequestCodes.h"
@@ -210,6 +212,28 @@ bool ServerConnection::getFilesetPropertiesList(gpb_server::FilesetPropertiesLis
     list = *answer;
     Q_EMIT serverContacted();
     return true;
+}
+
+namespace {
+
+DravikRequest portalRequest(quint32 code)
+{
+    DravikRequest header;
+    header.requestCode = code;
+    header.clientPlatform = clientPlatformTypeFromSystemVersion();
+    return header;
+}
+
+} // namespace
+
+bool ServerConnection::getKioskCategoryResponse(gpb_kiosk::KioskCategoryResponse& response)
+{
+    return performRequest(portalRequest(dravik::DR_GET_KIOSK_CATEGORY_LIST), response, "getKioskCategoryResponse");
+}
+
+bool ServerConnection::getKioskFilesetInfoList(gpb_client::KioskFilesetInfoList& list)
+{
+    return performRequest(portalRequest(dravik::DR_GET_KIOSK_FILESET_INFO_LIST), list, "getKioskFilesetInfoList");
 }
 
 } // namespace HX

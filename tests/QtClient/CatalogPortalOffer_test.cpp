@@ -1,12 +1,18 @@
 // The portal offer: the three answers the portal shows on its buttons, and the offer built from
 // the server's manifests and properties.
 #include "QtClient/Catalog.h"
+#include "QtClient/KioskServerController.h"
 
 #include "core/foundation/ProcessFlags.h"
 
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
+#include "support/FakeProcessLauncher.h"
+#include "support/LogFile.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -32,7 +38,11 @@ protected:
         catalog = HX::Catalog::instance();
         catalog->operationsForTests.isMDMEnrolled = [this] { return enrolled; };
     }
-    void TearDown() override { catalog->operationsForTests.isMDMEnrolled = nullptr; }
+    void TearDown() override
+    {
+        catalog->operationsForTests.isMDMEnrolled = nullptr;
+        setUnitTestCurrentTime(0);
+    }
 
     void offer(const KF& f) { catalog->_kioskFilesets[f.fileset_revision_id()] = f; }
 
@@ -197,6 +207,156 @@ TEST_F(PortalButtons, ReinstallabilityAndTheInstallabilityPassOverTheOffer)
         EXPECT_EQ(f.uninstallability(), row.uninstall);
         EXPECT_EQ(f.reinstallability(), row.reinstall);
     }
+}
+
+TEST_F(PortalButtons, AvailabilityWindowOfAManifestPortalFileset)
+{
+    constexpr std::int64_t now = 1'700'000'000;
+    setUnitTestCurrentTime(now);
+    struct Row {
+        const char* name;
+        std::int64_t activate, remove;
+        bool available;
+    };
+    const Row rows[] = {
+        {"no window at all", 0, 0, false},
+        {"activation in the future", now + 60, 0, false},
+        {"activation in the future, deletion later", now + 60, now + 120, false},
+        {"activation reached, no deletion", now - 60, 0, true},
+        {"activation now", now, 0, true},
+        {"only a deletion in the past", 0, now - 60, false},
+        {"only a deletion now", 0, now, false},
+        {"only a deletion in the future", 0, now + 60, true},
+        {"open window", now - 60, now + 60, true},
+        {"closed window", now - 120, now - 60, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gpb_client::UserManifestFileset m;
+        m.set_revision_id(5);
+        m.set_activate_time(row.activate);
+        m.set_delete_time(row.remove);
+        EXPECT_EQ(catalog->isKioskFilesetAvailable(m), row.available);
+    }
+}
+
+TEST_F(PortalButtons, ARevisionIsADependencyOfTheOfferOnlyThroughAnOfferedDependent)
+{
+    offer(entry(100, KF::NOT_INSTALLED, KI::TypeNormalFileset, {7}));
+    HX::Catalog::InstallTypeInfo dependency;
+    dependency.isDependency = true;
+    dependency.dependingRevisions = {300, 100};
+    catalog->_installTypeInfo.insert(7, dependency);
+    HX::Catalog::InstallTypeInfo elsewhere;
+    elsewhere.isDependency = true;
+    elsewhere.dependingRevisions = {300};
+    catalog->_installTypeInfo.insert(8, elsewhere);
+    HX::Catalog::InstallTypeInfo notMarked;
+    notMarked.dependingRevisions = {100};
+    catalog->_installTypeInfo.insert(9, notMarked);
+
+    EXPECT_TRUE(catalog->isDependencyOfAssociatedKioskFilesets(7));
+    EXPECT_FALSE(catalog->isDependencyOfAssociatedKioskFilesets(8)) << "its dependent is not offered";
+    EXPECT_FALSE(catalog->isDependencyOfAssociatedKioskFilesets(9)) << "not marked as a dependency";
+    EXPECT_FALSE(catalog->isDependencyOfAssociatedKioskFilesets(10)) << "no record";
+}
+
+TEST_F(PortalButtons, TheInventoryGivesTheOfferedStatuses)
+{
+    constexpr std::int64_t now = 1'700'000'000;
+    setUnitTestCurrentTime(now);
+    offer(entry(1, KF::INSTALL_FAILED)); // held, installed, with an update
+    offer(entry(2, KF::INSTALLED));      // held, failed
+    offer(entry(3, KF::INSTALLED));      // not held, activation due
+    offer(entry(4, KF::INSTALLED));      // not held, activation later
+    offer(entry(5, KF::WAITING_FOR_INSTALLATION)); // not held, nothing queued
+    auto hold = [this](uint revision, FilesetStatusValue status, bool update) {
+        auto c = QSharedPointer<HX::FilesetContainer>::create(catalog, revision, 1, revision, QStringLiteral("H"),
+                                                              QString(), status, 0);
+        c->updateAvailable = update;
+        catalog->_inventory.insert(revision, c);
+    };
+    hold(1, kFSInstalledSuccessfully, true);
+    hold(2, FilesetStatusValue(8), false);
+    catalog->addActionToWorklist(now - 5, QByteArray(), HX::ActionType::activateFiles, 3, 1, 3, false,
+                                 QStringLiteral("N"), QStringLiteral("R"), {}, 0, 0, false, 0);
+    catalog->addActionToWorklist(now + 600, QByteArray(), HX::ActionType::activateFiles, 4, 1, 4, false,
+                                 QStringLiteral("N"), QStringLiteral("R"), {}, 0, 0, false, 0);
+
+    catalog->updateKioskFilesetsWithInventory();
+
+    const auto& o = catalog->_kioskFilesets;
+    EXPECT_EQ(o.at(1).status(), KioskServerController::convertFilesetStatusToKioskStatus(kFSInstalledSuccessfully));
+    EXPECT_TRUE(o.at(1).update_available());
+    EXPECT_EQ(o.at(2).status(), KioskServerController::convertFilesetStatusToKioskStatus(FilesetStatusValue(8)));
+    EXPECT_FALSE(o.at(2).update_available());
+    EXPECT_EQ(o.at(3).status(), KF::WAITING_FOR_INSTALLATION);
+    EXPECT_EQ(o.at(4).status(), KF::NOT_INSTALLED);
+    EXPECT_EQ(o.at(5).status(), KF::NOT_INSTALLED);
+}
+
+// The receipts of the computer's packages as pkgutil prints them.
+class InstalledPackages {
+public:
+    explicit InstalledPackages(std::map<QString, QString> receipts)
+    {
+        launcher.setHandler([receipts](const hxtest::FakeProcessLauncher::Call& call) {
+            if (call.program != QLatin1String("/usr/sbin/pkgutil") || call.arguments.size() != 2)
+                return hxtest::FakeProcessLauncher::failedToStart();
+            const auto found = receipts.find(call.arguments.at(1));
+            if (found == receipts.end())
+                return hxtest::FakeProcessLauncher::exited({}, 1, "No receipt");
+            return hxtest::FakeProcessLauncher::exited(
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                               "<key>pkgid</key><string>%1</string><key>pkg-version</key><string>%2</string>"
+                               "</dict></plist>\n")
+                    .arg(found->first, found->second)
+                    .toUtf8());
+        });
+    }
+    hxtest::FakeProcessLauncher launcher;
+};
+
+gpb_installer::InstallerInfoList installers(std::initializer_list<std::pair<const char*, const char*>> ids)
+{
+    gpb_installer::InstallerInfoList list;
+    for (const auto& [id, version] : ids) {
+        auto* i = list.add_installer_info_list();
+        i->set_unique_identifier(id);
+        i->set_version(version);
+    }
+    return list;
+}
+
+TEST_F(PortalButtons, APackageCountsAsInstalledOnlyWhenEveryReceiptIsThere)
+{
+    InstalledPackages packages({{"com.example.editor", "2.1"}, {"com.example.helper", "1.0.3"}});
+    struct Row {
+        const char* name;
+        gpb_installer::InstallerInfoList list;
+        bool withVersion, withoutVersion;
+    };
+    const Row rows[] = {
+        {"no identifiers", installers({}), false, false},
+        {"all at the versions asked", installers({{"com.example.editor", "2.1"}, {"com.example.helper", "1.0"}}), true,
+         true},
+        {"one older than asked", installers({{"com.example.editor", "2.2"}, {"com.example.helper", "1.0"}}), false,
+         true},
+        {"one missing", installers({{"com.example.missing", "1"}, {"com.example.editor", "1"}}), false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        packages.launcher.clearCalls();
+        EXPECT_EQ(HX::Catalog::isKioskPatchInstallerFilesetInstalled(row.list, true), row.withVersion);
+        EXPECT_EQ(HX::Catalog::isKioskPatchInstallerFilesetInstalled(row.list, false), row.withoutVersion);
+        EXPECT_EQ(packages.launcher.calls().size(), 2 * row.list.installer_info_list_size())
+            << "every identifier is asked, also after a missing one";
+    }
+
+    hxtest::LogFile log;
+    HX::Catalog::isKioskPatchInstallerFilesetInstalled(
+        installers({{"com.example.missing", "1"}, {"com.example.editor", "2.0"}}), true);
+    EXPECT_EQ(log.containing("found a kiosk pkg fileset already installed, com.example.editor, version 2.0").size(), 1);
 }
 
 } // namespace
