@@ -14,7 +14,9 @@
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/transport/DravikReply.h"
 #include "core/transport/DravikRequestCodes.h"
+#include "core/transport/GPBUtilities.h"
 #include "core/transport/serverReply.h"
 
 #include <google/protobuf/util/message_differencer.h>
@@ -140,6 +142,20 @@ bool ServerConnection::getFilesetPropertiesList(gpb_server::FilesetPropertiesLis
         } catch (const std::exception& error) {
             LOG_WARN("[%1] failing to download missing fileset containers: %1", error.what());
         }
+    }
+
+    // Under QA mocks the list is theirs to answer, as every other request is.
+    if (qaMode_) {
+        const client::FilesetPropertiesDownload download(list, connector_);
+        const ReplyDevice device = answerFromMocks(download.header(), download.payload());
+        DravikReply reply(download.header());
+        QByteArray body;
+        gpb_server::FilesetPropertiesList answer;
+        if (!device || !readResponse(device.get(), reply) || !readResponse(device.get(), body, int(reply.contentLength))
+            || !GPBUtilities::parseMessage(answer, body))
+            return false;
+        list = answer;
+        return true;
     }
 
     connector_.initLoop();
