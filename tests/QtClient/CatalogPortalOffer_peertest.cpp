@@ -511,7 +511,7 @@ TEST_F(PortalOfferPeer, ManifestsAndPropertiesMakeTheOfferWithEveryFlagAndItsSta
     EXPECT_EQ(offered(120).installability(), KF::Installable);
 }
 
-TEST_F(PortalOfferPeer, RequirementsPoliciesAndMissingPropertiesKeepRevisionsOutOfTheOffer)
+TEST_F(PortalOfferPeer, RequirementsPoliciesAndMissingOrUnaskedPropertiesKeepRevisionsOutOfTheOffer)
 {
     Computer computer({});
     start(answers({
@@ -525,6 +525,7 @@ TEST_F(PortalOfferPeer, RequirementsPoliciesAndMissingPropertiesKeepRevisionsOut
         property(250, 1, {{"name", "Policy"}, {"subType", 36}}),
         property(260, 1, {{"name", "Policy fragment"}, {"subType", 37}}),
         property(270, 1, merged({{"name", "Checked"}}, requirementScript(0))),
+        property(999, 1, {{"name", "Never asked for"}}),
     }));
     offer(200);
     offer(210, {{211, 1}});
@@ -544,7 +545,8 @@ TEST_F(PortalOfferPeer, RequirementsPoliciesAndMissingPropertiesKeepRevisionsOut
     EXPECT_EQ(keys, (std::vector<uint>{220, 270}));
 
     const std::map<uint, int> expected{{200, 97}, {210, 97}, {220, 25}, {230, 210}, {270, 25}};
-    EXPECT_EQ(lastReports(), expected) << "nothing for the policies and the revision without properties";
+    EXPECT_EQ(lastReports(), expected)
+        << "nothing for the policies, the revision without properties and the one nobody asked for";
 
     // The revision's own failure is kept with its status; a dependency's failure is not the top's.
     const auto& failures = m_catalog->_filesetsWithRequirementFailure;

@@ -2,6 +2,7 @@
 // the server's manifests and properties.
 #include "QtClient/Catalog.h"
 #include "QtClient/KioskServerController.h"
+#include "QtClient/ServerRequestAbstractMock.h"
 
 #include "core/foundation/ProcessFlags.h"
 
@@ -9,6 +10,8 @@
 
 #include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
+
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -357,6 +360,46 @@ TEST_F(PortalButtons, APackageCountsAsInstalledOnlyWhenEveryReceiptIsThere)
     HX::Catalog::isKioskPatchInstallerFilesetInstalled(
         installers({{"com.example.missing", "1"}, {"com.example.editor", "2.0"}}), true);
     EXPECT_EQ(log.containing("found a kiosk pkg fileset already installed, com.example.editor, version 2.0").size(), 1);
+}
+
+// The properties list as a QA mock serves it: the 44-byte reply header, then the list.
+class PropertiesMock : public HX::ServerRequestAbstractMock {
+public:
+    gpb_server::FilesetPropertiesList served;
+    gpb_server::FilesetPropertiesList asked;
+    bool matches(const Request& request) const override { return request.first.requestCode == 0x46537074u; }
+    QByteArray answer(const Request& request) override
+    {
+        asked.ParseFromArray(request.second.constData(), int(request.second.size()));
+        const std::string body = served.SerializeAsString();
+        QByteArray reply(44, '\0');
+        qToBigEndian<quint32>(0x4b656d75u, reply.data());
+        qToBigEndian<quint32>(0x46537074u, reply.data() + 4);
+        qToBigEndian<quint32>(1, reply.data() + 8);
+        qToBigEndian<quint32>(quint32(body.size()), reply.data() + 12);
+        return reply + QByteArray::fromStdString(body);
+    }
+};
+
+TEST_F(PortalButtons, UnderQAMocksThePropertiesListIsTheMocksToAnswer)
+{
+    PropertiesMock mock;
+    auto* p = mock.served.add_fs_property();
+    p->set_id(100);
+    p->set_version(3);
+    p->set_found(true);
+    p->set_plist_data("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      "<key>name</key><string>Editor</string></dict></plist>\n");
+    offer(entry(100, KF::NOT_INSTALLED, KI::TypeNormalFileset, {101}));
+
+    catalog->updateKioskFilesetsWithProperties();
+
+    ASSERT_EQ(mock.asked.fs_property_size(), 2);
+    EXPECT_EQ(mock.asked.fs_property(0).id(), 100u);
+    EXPECT_EQ(mock.asked.fs_property(1).id(), 101u);
+    ASSERT_EQ(catalog->_kioskFilesets.count(100), 1u);
+    EXPECT_EQ(catalog->_kioskFilesets.at(100).kiosk_info().title(), "Editor");
+    EXPECT_EQ(catalog->_kioskFilesets.at(100).version(), 3u);
 }
 
 } // namespace
