@@ -10,6 +10,7 @@
 
 #include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
+#include "support/ProtocEncode.h"
 
 #include <QtEndian>
 
@@ -365,31 +366,31 @@ TEST_F(PortalButtons, APackageCountsAsInstalledOnlyWhenEveryReceiptIsThere)
 // The properties list as a QA mock serves it: the 44-byte reply header, then the list.
 class PropertiesMock : public HX::ServerRequestAbstractMock {
 public:
-    gpb_server::FilesetPropertiesList served;
+    QByteArray served;
     gpb_server::FilesetPropertiesList asked;
     bool matches(const Request& request) const override { return request.first.requestCode == 0x46537074u; }
     QByteArray answer(const Request& request) override
     {
         asked.ParseFromArray(request.second.constData(), int(request.second.size()));
-        const std::string body = served.SerializeAsString();
         QByteArray reply(44, '\0');
         qToBigEndian<quint32>(0x4b656d75u, reply.data());
         qToBigEndian<quint32>(0x46537074u, reply.data() + 4);
         qToBigEndian<quint32>(1, reply.data() + 8);
-        qToBigEndian<quint32>(quint32(body.size()), reply.data() + 12);
-        return reply + QByteArray::fromStdString(body);
+        qToBigEndian<quint32>(quint32(served.size()), reply.data() + 12);
+        return reply + served;
     }
 };
 
 TEST_F(PortalButtons, UnderQAMocksThePropertiesListIsTheMocksToAnswer)
 {
     PropertiesMock mock;
-    auto* p = mock.served.add_fs_property();
-    p->set_id(100);
-    p->set_version(3);
-    p->set_found(true);
-    p->set_plist_data("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                      "<key>name</key><string>Editor</string></dict></plist>\n");
+    QString error;
+    ASSERT_TRUE(hxtest::protocEncode(
+        QStringLiteral("halvex/hx_gpb/HXServerMessages.proto"), QStringLiteral("gpb_server.FilesetPropertiesList"),
+        R"(fs_property { id: 100 version: 3 found: true plist_data: "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n)"
+        R"(<plist version=\"1.0\"><dict><key>name</key><string>Editor</string></dict></plist>\n" })",
+        &mock.served, &error))
+        << error.toStdString();
     offer(entry(100, KF::NOT_INSTALLED, KI::TypeNormalFileset, {101}));
 
     catalog->updateKioskFilesetsWithProperties();
@@ -400,6 +401,26 @@ TEST_F(PortalButtons, UnderQAMocksThePropertiesListIsTheMocksToAnswer)
     ASSERT_EQ(catalog->_kioskFilesets.count(100), 1u);
     EXPECT_EQ(catalog->_kioskFilesets.at(100).kiosk_info().title(), "Editor");
     EXPECT_EQ(catalog->_kioskFilesets.at(100).version(), 3u);
+}
+
+TEST_F(PortalButtons, RevisionsInstalledFromThePortalAreForgottenOnceNoPortalEntryNamesThem)
+{
+    auto record = [](uint revision, bool kiosk) {
+        gpb_client::UserManifestFileset m;
+        m.set_revision_id(revision);
+        m.set_kiosk(kiosk);
+        return m;
+    };
+    catalog->_manifestFilesetRevisionRecords.insert(1, record(1, true));
+    catalog->_manifestFilesetRevisionRecords.insert(2, record(2, false));
+    catalog->_filesetsInstalledViaKiosk = {1, 2, 3};
+
+    catalog->updateKioskFilesetsWithProperties();
+    EXPECT_EQ(catalog->_filesetsInstalledViaKiosk.size(), 3u) << "before the manifest records are read";
+
+    catalog->_manifestRecordsPopulated = true;
+    catalog->updateKioskFilesetsWithProperties();
+    EXPECT_EQ(catalog->_filesetsInstalledViaKiosk, (std::unordered_set<uint>{1}));
 }
 
 } // namespace
