@@ -34,6 +34,7 @@
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <csignal>
@@ -117,6 +118,8 @@ void startMonitoringWhenAsked()
 }
 
 // Runs on the main thread when the handler has written to the pipe.
+constexpr int kPoolDrainMs = 10000;
+
 void onSignalPipe()
 {
     int signal = 0;
@@ -258,6 +261,13 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
                 QObject::connect(controller->inventoryManager().get(), &InventoryManager::finishedRunningScanners,
                                  &app, &QCoreApplication::quit);
             code = QCoreApplication::exec();
+            // Work on the thread pool (a location request, a scan) ends on the shutdown flag
+            // through its own event loop, which only runs while the application still delivers
+            // events: its destructor delivers none while it waits for the pool. So the wait
+            // comes here, bounded.
+            setShutdownRequested();
+            if (!QThreadPool::globalInstance()->waitForDone(kPoolDrainMs))
+                LOG_WARN("Work on the thread pool is still running %1 ms after the event loop ended", kPoolDrainMs);
         } catch (int) {
             // a failed step chose the code
         } catch (...) {

@@ -144,6 +144,12 @@ TEST(DeploymentPeer, TheFilesetComesThroughTheRelayIsActivatedAndReportedActive)
     EXPECT_TRUE(scriptReported);
     // The relay served the files: the server was asked for none.
     EXPECT_TRUE(requests(run, QStringLiteral("dLAF")).isEmpty());
+    // Asked to stop while its location request was still waiting for an answer, the daemon
+    // ended by itself and cleanly, not killed after the wait.
+    const QJsonObject ended =
+        QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/daemon-exit.json"))).object();
+    EXPECT_EQ(ended.value(QStringLiteral("ended")).toString(), QStringLiteral("by itself"));
+    EXPECT_EQ(ended.value(QStringLiteral("code")).toInt(-1), 0);
 }
 
 TEST(DeploymentPeer, ARelayStoppedMidDownloadLeavesTheRestToTheServer)

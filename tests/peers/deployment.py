@@ -342,12 +342,18 @@ class Deployment:
     def stop(self):
         self.stop_relay()
         if self.daemon is not None and self.daemon.poll() is None:
-            # The daemon's own exit is not what this run shows: a slow one is cut short.
+            # A daemon that does not end within 10 s of SIGTERM is killed, and that is noted in
+            # daemon-exit.json beside what its own exit gave.
             self.daemon.terminate()
             try:
-                self.daemon.wait(10)
+                ended = {"ended": "by itself", "code": self.daemon.wait(10)}
             except subprocess.TimeoutExpired:
                 self.daemon.kill()
+                self.daemon.wait()
+                ended = {"ended": "killed"}
+                self.say("the daemon did not end within 10 s of SIGTERM: killed")
+            with open(os.path.join(self.work, "daemon-exit.json"), "w") as f:
+                json.dump(ended, f)
         subprocess.run([os.path.join(HERE, "fake-management-server"), "stop", self.state],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for process in self.processes:
