@@ -28,7 +28,8 @@ PListDocument propertiesOf(const gpb_server::FilesetProperty& property)
 bool hasScriptsFor(ActivationState state, const PListDocument& doc)
 {
     gpb_client::FileToExecuteArray files;
-    return FilesetPropertyTools::getExecuteFilesForActivationState(state, doc, files) && files.filestoexecute_size() > 0;
+    return FilesetPropertyTools::getExecuteFilesForActivationState(state, doc, files)
+        && files.filestoexecute_size() > 0;
 }
 
 } // namespace
@@ -67,7 +68,8 @@ void Catalog::updateKioskFilesetsWithProperties()
             dependencyProperties.insert(p.id(), p);
     }
 
-    const gpb_kiosk::KioskCategoryResponse& categories =
+    // A copy: the status reports below may let the portal state change under a reference.
+    const gpb_kiosk::KioskCategoryResponse categories =
         _kioskServer->controller()->currentControllerState().category_response();
     std::map<uint, gpb_kiosk::KioskFileset> offer;
     for (const gpb_server::FilesetProperty& p : list.fs_property()) {
@@ -107,7 +109,8 @@ void Catalog::updateKioskFilesetsWithProperties()
                       f.fileset_id(), f.fileset_revision_id());
         f.set_is_vpp(_vppInfo.contains(p.id()));
 
-        if (f.status() != gpb_kiosk::KioskFileset::INSTALLED && isKioskPatchInstallerFilesetInstalled(installerIds, true)) {
+        if (f.status() != gpb_kiosk::KioskFileset::INSTALLED
+            && isKioskPatchInstallerFilesetInstalled(installerIds, true)) {
             LOG_INFO("Package fileset %1, fileset ID %2, revision ID %3, already installed on the system, mark it as "
                      "installed.",
                      title, f.fileset_id(), f.fileset_revision_id());
@@ -130,7 +133,8 @@ void Catalog::updateKioskFilesetsWithProperties()
             }
         }
 
-        if (f.status() == gpb_kiosk::KioskFileset::NOT_INSTALLED && isKioskPatchInstallerFilesetInstalled(installerIds, false))
+        if (f.status() == gpb_kiosk::KioskFileset::NOT_INSTALLED
+            && isKioskPatchInstallerFilesetInstalled(installerIds, false))
             f.set_update(true);
 
         gpb_kiosk::KioskInfo info = FilesetPropertyTools::getKioskSettings(doc);
@@ -209,7 +213,8 @@ using Installability = gpb_kiosk::KioskFileset::KiokInstallability;
 
 bool isInstalledStatus(const gpb_kiosk::KioskFileset& f)
 {
-    return f.status() == gpb_kiosk::KioskFileset::INSTALLED || f.status() == gpb_kiosk::KioskFileset::APP_STORE_INSTALLED;
+    return f.status() == gpb_kiosk::KioskFileset::INSTALLED
+        || f.status() == gpb_kiosk::KioskFileset::APP_STORE_INSTALLED;
 }
 
 // App Store items (not iOS apps) and profiles come through the MDM server only.
@@ -271,8 +276,9 @@ gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetUninstallability(con
     if (fileset.package() && !fileset.package_uninstallable())
         return gpb_kiosk::KioskFileset::NotUninstallable;
     const auto type = fileset.kiosk_info().fileset_type();
-    if ((type == gpb_kiosk::KioskInfo::TypeAutopkg || type == gpb_kiosk::KioskInfo::TypeWinget || type == gpb_kiosk::KioskInfo::TypeAptPackage)
-        && !fileset.package_uninstallable())
+    const bool packageManaged = type == gpb_kiosk::KioskInfo::TypeAutopkg || type == gpb_kiosk::KioskInfo::TypeWinget
+        || type == gpb_kiosk::KioskInfo::TypeAptPackage;
+    if (packageManaged && !fileset.package_uninstallable())
         return gpb_kiosk::KioskFileset::NotUninstallable;
     return gpb_kiosk::KioskFileset::Uninstallable;
 }
