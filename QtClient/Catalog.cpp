@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -397,6 +398,9 @@ void Catalog::resetForTests()
     _mdmProfileList.clear();
     _mdmProfileListPending = false;
     _mdmPostRetries = 0;
+    for (QTimer* timer : findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        if (timer->objectName().startsWith(QLatin1String("mdmInformation")))
+            delete timer;
     _imagingFilesetsByDevice.clear();
     _imagingClients.clear();
     newPolicyHook = nullptr;

@@ -355,6 +355,9 @@ public:
     void updateMacMDMInformation(bool inventoryRequest, bool verifyRequested);
     void slotSetMDMProfileListReceived(const QMap<QString, QVariant>& payload, const NetworkReply& reply,
                                        bool inventoryRequest, bool verifyRequested);
+    // The Windows-profile form of the report: builds and logs it, posts nothing; no caller.
+    void updateWinMDMInformation(bool force);
+    void slotSetWinMDMProfileListReceived(const QMap<QString, QVariant>& payload, const NetworkReply& reply, bool force);
 
     // Tests only: back to a new catalog's state (and its server connection's flags); nothing
     // is read from or written to disk.

@@ -134,11 +134,9 @@ bool canSkipDownloadingFiles(const QSharedPointer<FilesetContainer>& c, uint ver
 bool isMDMProfileFileset(const Catalog::Inventory& inventory, uint revisionID)
 {
     const auto c = inventory.value(revisionID);
-    if (!c || !c->isProfileFileset())
+    if (!c)
         return false;
-    // A profile counts as installed through MDM when the profile install types say so; until
-    // those are kept, none is.
-    return false;
+    return c->isMDMProfileFileset(1) || c->isMDMProfileFileset(2);
 }
 
 // ---- operations, replaceable in tests ----

@@ -3,6 +3,11 @@
 // operations' answers, and the status predicates they decide by.
 #include "CatalogPassFixture.h"
 
+#include "support/FakePlatformServices.h"
+
+#include "core/foundation/FilesetPropertyTools.h"
+#include "core/foundation/HXObjectType.h"
+
 namespace {
 
 using HX::ActionType;
@@ -238,6 +243,62 @@ TEST_F(CatalogDispatch, StatusPredicates)
     EXPECT_FALSE(HX::canIgnoreActivationAction(app, 0, true));
     enrolled = true;
     EXPECT_TRUE(HX::canIgnoreActivationAction(app, 0, true));
+}
+
+} // namespace
+
+namespace {
+
+// A profile counts as the MDM server's when either scope's install type says so; a passive
+// action on one then makes the MDM information dirty.
+TEST_F(CatalogDispatch, ProfilesInstalledThroughMdmMakeTheMdmInformationDirty)
+{
+    hxtest::FakePlatformServices platform;
+    platform.setConsoleUserName(QStringLiteral("ada"));
+    const auto profile = [this](uint revision) {
+        const auto held = hold(revision, 4, 0, {{QStringLiteral("subType"), int(PROFILE_FILESET)}});
+        hx_rest_server::ProfileAttributes settings;
+        settings.set_system(true);
+        settings.set_profile_id("com.example.wifi");
+        FilesetPropertyTools::setProfileSettings(settings, held->filesetProperties);
+        return held;
+    };
+    profile(750);
+    hold(751, 4);
+    struct Case {
+        const char* what;
+        bool enrolled;
+        int systemType; // 0: no record
+        int userType;
+        bool mdm;
+    };
+    const Case cases[] = {
+        {"not enrolled: the profiles command's", false, 0, 0, false},
+        {"enrolled, no record: the MDM server's", true, 0, 0, true},
+        {"recorded as the profiles command's in both scopes", true, 1, 1, false},
+        {"the system scope's record alone leaves the user's to MDM", true, 1, 0, true},
+        {"the user scope's record is MDM", true, 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        catalog._settings->remove(HX::kProfilesInstallType);
+        enrolled = c.enrolled;
+        if (c.systemType)
+            catalog.setProfileInstallType("com.example.wifi", 1, c.systemType);
+        if (c.userType)
+            catalog.setProfileInstallType("com.example.wifi", 2, c.userType);
+        EXPECT_EQ(HX::isMDMProfileFileset(catalog._inventory, 750), c.mdm) << c.what;
+        catalog._mdmInfoDirty = false;
+        EXPECT_EQ(run(queue(ActionType::makeFilesPassive, 750)), HX::kWorkSuccess);
+        EXPECT_EQ(catalog._mdmInfoDirty, c.mdm) << c.what;
+        // Through a dependency too.
+        catalog._mdmInfoDirty = false;
+        run(queue(ActionType::makeFilesPassive, 751, kNow, {dep(750)}));
+        EXPECT_EQ(catalog._mdmInfoDirty, c.mdm) << c.what << " (dependency)";
+        catalog._worklist.clear();
+    }
+    enrolled = true;
+    EXPECT_FALSE(HX::isMDMProfileFileset(catalog._inventory, 751)) << "not a profile";
+    EXPECT_FALSE(HX::isMDMProfileFileset(catalog._inventory, 999)) << "not held";
 }
 
 } // namespace
