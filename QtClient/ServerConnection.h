@@ -33,6 +33,7 @@
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
 #include "model/HXIClient.h"
 
 #include <QByteArray>
@@ -152,6 +153,10 @@ public:
     // Fills plist_data, found and askAgainLater of the listed revisions; true when `list`
     // holds an answer.
     virtual bool getFilesetPropertiesList(gpb_server::FilesetPropertiesList& list);
+    // The portal's category tree ("FKCL") and the portal's download counts ("FSil"), both
+    // from the server alone; false when no reply arrived or it did not parse.
+    bool getKioskCategoryResponse(gpb_kiosk::KioskCategoryResponse& response);
+    bool getKioskFilesetInfoList(gpb_client::KioskFilesetInfoList& list);
     const QMap<quint32, gpb_client::FilesetStatus>& failedStatuses() const { return failedStatuses_; }
     const QMap<quint32, gpb_client::FilesetStatus>& lastSentStatuses() const { return lastSentStatuses_; }
 

@@ -1,7 +1,8 @@
 // The fileset operations of the server connection: the status report of one revision ("ssV2")
 // with its resend bookkeeping, and the fileset properties of a list of revisions, from the
 // containers on disk when the server enables HTTP filesets, otherwise (or when that path
-// fails) through the relays and the server with the properties download.
+// fails) through the relays and the server with the properties download; and the portal's
+// category tree and download counts.
 #include "QtClient/ServerConnection.h"
 
 #include "QtClient/Catalog.h"
@@ -10,9 +11,12 @@
 #include "QtClient/PathTool.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/MachineIdentity.h"
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/transport/DravikReply.h"
 #include "core/transport/DravikRequestCodes.h"
+#include "core/transport/GPBUtilities.h"
 #include "core/transport/serverReply.h"
 
 #include <google/protobuf/util/message_differencer.h>
@@ -140,6 +144,20 @@ bool ServerConnection::getFilesetPropertiesList(gpb_server::FilesetPropertiesLis
         }
     }
 
+    // Under QA mocks the list is theirs to answer, as every other request is.
+    if (qaMode_) {
+        const client::FilesetPropertiesDownload download(list, connector_);
+        const ReplyDevice device = answerFromMocks(download.header(), download.payload());
+        DravikReply reply(download.header());
+        QByteArray body;
+        gpb_server::FilesetPropertiesList answer;
+        if (!device || !readResponse(device.get(), reply) || !readResponse(device.get(), body, int(reply.contentLength))
+            || !GPBUtilities::parseMessage(answer, body))
+            return false;
+        list = answer;
+        return true;
+    }
+
     connector_.initLoop();
     struct ExitLoop {
         client::Connector& connector;
@@ -210,6 +228,28 @@ bool ServerConnection::getFilesetPropertiesList(gpb_server::FilesetPropertiesLis
     list = *answer;
     Q_EMIT serverContacted();
     return true;
+}
+
+namespace {
+
+DravikRequest portalRequest(quint32 code)
+{
+    DravikRequest header;
+    header.requestCode = code;
+    header.clientPlatform = clientPlatformTypeFromSystemVersion();
+    return header;
+}
+
+} // namespace
+
+bool ServerConnection::getKioskCategoryResponse(gpb_kiosk::KioskCategoryResponse& response)
+{
+    return performRequest(portalRequest(dravik::DR_GET_KIOSK_CATEGORY_LIST), response, "getKioskCategoryResponse");
+}
+
+bool ServerConnection::getKioskFilesetInfoList(gpb_client::KioskFilesetInfoList& list)
+{
+    return performRequest(portalRequest(dravik::DR_GET_KIOSK_FILESET_INFO_LIST), list, "getKioskFilesetInfoList");
 }
 
 } // namespace HX
