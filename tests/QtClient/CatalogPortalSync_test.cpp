@@ -494,6 +494,7 @@ TEST_F(PortalSync, AFailedInstallIsMarkedAndReportedAsEight)
 
 TEST_F(PortalSync, AFilesetWaitingForMdmEnrolmentIsOnlyLogged)
 {
+    hold(70, 2051); // waits for enrolment
     offer(70, 7, KioskFileset::MDM_ENROLLMENT_MISSING);
     hxtest::LogFile log;
     request({asked(70, KioskFileset::INSTALLED)});
@@ -534,9 +535,11 @@ TEST_F(PortalSync, RequestsTheOfferDoesNotAllowAreRefusedWithAWarning)
     offer(10, 1, KioskFileset::INSTALLED); // installed, no update: not installable
     offer(20, 2, KioskFileset::NOT_INSTALLED); // not installed: nothing to uninstall or reinstall
     hold(30, 7);
-    offer(30, 3, KioskFileset::INSTALLED).set_dependent_fileset_installed(true);
-    hold(31, 7);
-    offer(31, 31, KioskFileset::INSTALLED, {30}); // depends on 30, so 30 cannot go
+    offer(30, 3, KioskFileset::INSTALLED);
+    // 31, installed from the portal, depends on 30: 30 cannot go
+    catalog._installTypeInfo[30].isDependency = true;
+    catalog._installTypeInfo[30].dependingRevisions.insert(31);
+    catalog._filesetsInstalledViaKiosk.insert(31);
     offer(40, 4, KioskFileset::NOT_INSTALLED);
     hold(40, 7); // held but the offer's copy is not installed yet: reinstall is not offered either
     catalog._vppInfo[50].licenseStatus = kFSInstalledSuccessfully;
