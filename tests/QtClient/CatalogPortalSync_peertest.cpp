@@ -5,6 +5,7 @@
 // the offer does not allow is refused, whatever the portal claims.
 #include "CatalogPassFixture.h"
 
+#include "QtClient/AnalyticsManager.h"
 #include "QtClient/KioskServer.h"
 #include "QtClient/KioskServerController.h"
 #include "QtClient/KioskServerThread.h"
@@ -39,6 +40,9 @@ protected:
     void SetUp() override
     {
         CatalogPassFixture::SetUp();
+        // Made here, so that it lives in the main thread and not in the listener's, which
+        // counts the portal's requests in it.
+        HX::HXSingleton<HX::AnalyticsManager>::instance();
         KioskServer::setListenerEnabledForTests(true);
         port = freePort();
         prefs()->kioskPort = port;
