@@ -202,4 +202,27 @@ TEST_F(HxcldPortalLink, APortalOfAnotherAccountCannotSpeakForAUser)
     EXPECT_FALSE(portal.waitForMessage("verifyResp").isEmpty());
 }
 
+TEST_F(HxcldPortalLink, TheWorkListPassPublishesThePortalStateAndDropsRequestsForWhatIsNotOffered)
+{
+    FakePortal portal(m_port);
+    ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
+    portal.send(msg("installReq", "installReq",
+                    {{"filesets", QJsonArray{QJsonObject{{"filesetRevisionId", 555},
+                                                         {"version", 9},
+                                                         {"updateAvailable", true},
+                                                         {"kioskInfo", QJsonObject{{"title", "forged"}}}}}}}));
+    // Without a server the daemon shows no fileset, but the pass still publishes who it is.
+    QJsonObject state;
+    EXPECT_TRUE(pumpUntil([&] {
+        const QJsonObject sent = portal.waitForMessage("controllerState", 1000);
+        if (!sent.isEmpty())
+            state = sent.value("message").toObject().value("controllerState").toObject();
+        return !state.value("deviceId").toString().isEmpty();
+    }, 60000)) << hxtest::fileContents(logPath()).toStdString();
+    EXPECT_FALSE(state.value("connected").toBool());
+    EXPECT_TRUE(state.value("fileset").toArray().isEmpty());
+    ASSERT_TRUE(stopDaemon());
+    EXPECT_FALSE(logHas("setting fileset for kiosk installation"));
+}
+
 } // namespace
