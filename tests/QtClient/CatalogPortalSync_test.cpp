@@ -191,6 +191,17 @@ TEST_F(PortalSync, OtherFieldsOfTheControllerStateAreKept)
     EXPECT_EQ(controller().currentControllerState().message(), "Restart soon");
 }
 
+TEST_F(PortalSync, StatusChangesAndRebootMessagesReachThePortalBetweenSynchronisations)
+{
+    offer(10, 1, KioskFileset::NOT_INSTALLED);
+    catalog.syncWithKioskController(true);
+    Q_EMIT catalog.filesetStatusChanged(10, kFSInstalledSuccessfully, 77, 1.0f);
+    Q_EMIT catalog.rebootMessageChanged(QStringLiteral("Restart needed"), QStringLiteral("at 5 pm"));
+    EXPECT_EQ(shown(10), KioskFileset::INSTALLED);
+    EXPECT_EQ(controller().currentControllerState().message(), "Restart needed");
+    EXPECT_EQ(controller().currentControllerState().message_detail(), "at 5 pm");
+}
+
 TEST_F(PortalSync, AnUpgradeRebootIsAskedForAndDeadlinesStayWhileDisconnected)
 {
     gpb_kiosk::ControllerState before = controller().currentControllerState();
