@@ -669,6 +669,27 @@ TEST_F(PortalSync, UserProfilesAreListedWithTheirReinstallCounts)
     EXPECT_EQ(profiles.at(0).force_reinstall_count(), 3u);
 }
 
+TEST_F(PortalSync, AnUpdateClaimedForAProfileTheOfferDoesNotHoldIsRefused)
+{
+    // The controller lets a request for one of the state's profiles through with the status it
+    // asks for; with updateAvailable set that is an install of something never offered.
+    auto c = hold(90, 7, 9);
+    c->filesetProperties.insert(QStringLiteral("subType"), int(PROFILE_FILESET));
+    hx_rest_server::ProfileAttributes settings;
+    settings.set_users(true);
+    settings.set_profile_id("com.example.vpn");
+    FilesetPropertyTools::setProfileSettings(settings, c->filesetProperties);
+    KioskFileset claim = forged(90, KioskFileset::INSTALLED);
+    claim.set_update_available(true);
+    hxtest::LogFile log;
+    request({claim});
+    catalog.syncWithKioskController(true);
+    EXPECT_TRUE(catalog._worklist.isEmpty());
+    const QStringList refused = log.containing("Refusing to install revision 90: it is not offered in the kiosk");
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused.first().startsWith("WARN "));
+}
+
 // ---- uninstall scheduling ----
 
 class PortalUninstall : public PortalSync {
