@@ -148,7 +148,8 @@ TEST_F(PortalSyncLink, ForgedInstallAndUninstallRequestsAreQueuedWithTheCatalogs
     send(*p, "uninstallReq", QJsonArray{forgedEntry(20)});
     catalog.syncWithKioskController(true);
 
-    for (const ActionType type : {ActionType::checkRequirements, ActionType::downloadFiles, ActionType::activateFiles}) {
+    for (const ActionType type :
+         {ActionType::checkRequirements, ActionType::downloadFiles, ActionType::activateFiles}) {
         SCOPED_TRACE(int(type));
         const auto found = catalog.getAllActions(10, type);
         ASSERT_EQ(found.size(), 1);

@@ -151,7 +151,8 @@ TEST_F(PortalSync, StateFieldsFollowTheCatalogTheServerAndTheConfiguration)
     const Row rows[] = {
         {"tracked, enrolled, unlocked", HXIClient::EState::Tracked, true, false, gpb_kiosk::ControllerState::Tracked,
          false},
-        {"missing, enrolled, locked", HXIClient::EState::Missing, true, true, gpb_kiosk::ControllerState::Missing, true},
+        {"missing, enrolled, locked", HXIClient::EState::Missing, true, true, gpb_kiosk::ControllerState::Missing,
+         true},
         {"archived; the lock only counts when enrolled", HXIClient::EState::Archived, false, true,
          gpb_kiosk::ControllerState::Untracked, false},
         {"disabled", HXIClient::EState::Disabled, true, false, gpb_kiosk::ControllerState::Untracked, false},
@@ -499,8 +500,9 @@ TEST_F(PortalSync, AFailedInstallIsMarkedAndReportedAsEight)
         EXPECT_EQ(report.trigger_association_id(), 500 + r);
         EXPECT_EQ(shown(r), KioskFileset::INSTALL_FAILED);
     }
-    EXPECT_EQ(log.containing("Kiosk failed to install fileset Offered 60, fileset ID 6, revision ID 60: disk full").size(),
-              1);
+    EXPECT_EQ(
+        log.containing("Kiosk failed to install fileset Offered 60, fileset ID 6, revision ID 60: disk full").size(),
+        1);
 }
 
 TEST_F(PortalSync, AFilesetWaitingForMdmEnrolmentIsOnlyLogged)
@@ -575,7 +577,9 @@ TEST_F(PortalSync, AnInstallWhoseOfferedDependencyCannotBeInstalledIsRefused)
 {
     enrolled = false;
     offer(10, 1, KioskFileset::NOT_INSTALLED, {11});
-    offer(11, 11, KioskFileset::NOT_INSTALLED).mutable_kiosk_info()->set_fileset_type(gpb_kiosk::KioskInfo::TypeProfile);
+    offer(11, 11, KioskFileset::NOT_INSTALLED)
+        .mutable_kiosk_info()
+        ->set_fileset_type(gpb_kiosk::KioskInfo::TypeProfile); // not installable without enrolment
     hxtest::LogFile log;
     request({asked(10, KioskFileset::INSTALLED)});
     catalog.syncWithKioskController(true);

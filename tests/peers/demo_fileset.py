@@ -168,8 +168,12 @@ def main():
                     '<key>payloads</key><array/></dict></plist>')
     restrictions = {"type": "gpb_client.RestrictionsResponse",
                     "json": {"contents": base64.b64encode(empty_policy.encode()).decode()}}
+    # The portal's categories and download counts: nothing offered.
+    categories = {"type": "gpb_kiosk.KioskCategoryResponse", "json": {}}
+    counts = {"type": "gpb_client.KioskFilesetInfoList", "json": {}}
     behaviour = {
-        "replies": {"F2BL": logon, "HXIL": logon, "HXtk": tickle, "HXgr": restrictions},
+        "replies": {"F2BL": logon, "HXIL": logon, "HXtk": tickle, "HXgr": restrictions, "FKCL": categories,
+                    "FSil": counts},
         "request_types": {"F2BL": "gpb_client.Login", "HXtk": "gpb_client.Tickle",
                           "ssV2": "gpb_client.FilesetStatus", "fsV2": "gpb_client.FilesetStatusList"},
         "model_version": 1,
