@@ -22,6 +22,7 @@
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
+#include "ServerTestIdentity.h"
 #include "support/CertFactory.h"
 #include "support/DataRoot.h"
 #include "support/LogFile.h"
@@ -153,28 +154,7 @@ protected:
     void SetUp() override
     {
         qputenv("PYTHONPATH", QByteArrayLiteral(HX_GPB_PYTHONPATH));
-        m_factory = std::make_unique<hxtest::CertFactory>(hxtest::tempPath(QStringLiteral("pki")));
-        m_ca = m_factory->createCa(QStringLiteral("Halvex Test CA"));
-        ASSERT_FALSE(m_ca.isNull()) << m_factory->error().toStdString();
-        hxtest::CertRequest server;
-        server.commonName = QStringLiteral("mdm.test");
-        server.dnsNames = {QStringLiteral("localhost")};
-        server.ipAddresses = {QStringLiteral("127.0.0.1")};
-        m_serverCert = m_factory->issue(server);
-        ASSERT_FALSE(m_serverCert.isNull()) << m_factory->error().toStdString();
-        m_clientCert = m_factory->issue(QStringLiteral("device-under-test"), {QStringLiteral("device-under-test")},
-                                        hxtest::CertUsage::Client);
-        ASSERT_FALSE(m_clientCert.isNull()) << m_factory->error().toStdString();
-
-        ClientSecurity* identity = HX::HXSingleton<ClientSecurity>::instance();
-        QDir().mkpath(QFileInfo(identity->certificatePath()).absolutePath());
-        QFile::remove(identity->certificatePath());
-        ASSERT_TRUE(QFile::copy(m_clientCert.certificatePath, identity->certificatePath()));
-        QSslConfiguration& tls = identity->securityContext()->configuration();
-        tls.setCaCertificates({m_ca.certificate()});
-        tls.setLocalCertificate(m_clientCert.certificate());
-        tls.setPrivateKey(m_clientCert.key());
-        Security::setCAForClientsCerts({m_ca.certificate()}, nullptr);
+        ASSERT_NO_FATAL_FAILURE(hxtest::makeServerTestIdentity(m_factory, m_ca, m_serverCert, m_clientCert, QStringLiteral("device-under-test")));
         HX::SocketMan::QAsetUsesSocketsInTests(true);
         HX::client::Connector::setProbeConnectorForTests([](const QString&, quint16, bool) { return true; });
 

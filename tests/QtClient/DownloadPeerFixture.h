@@ -14,6 +14,7 @@
 #include "core/transport/SocketMan.h"
 
 #include "core/relay/ContainerFixture.h"
+#include "ServerTestIdentity.h"
 #include "support/CertFactory.h"
 #include "support/Peer.h"
 #include "support/TestFiles.h"
@@ -59,29 +60,8 @@ protected:
     void SetUp() override
     {
         qputenv("PYTHONPATH", QByteArrayLiteral(HX_GPB_PYTHONPATH));
-        m_factory = std::make_unique<hxtest::CertFactory>(hxtest::tempPath(QStringLiteral("pki")));
-        m_ca = m_factory->createCa(QStringLiteral("Halvex Test CA"));
-        ASSERT_FALSE(m_ca.isNull()) << m_factory->error().toStdString();
-        hxtest::CertRequest server;
-        server.commonName = QStringLiteral("mdm.test");
-        server.dnsNames = {QStringLiteral("localhost")};
-        server.ipAddresses = {QStringLiteral("127.0.0.1")};
-        m_serverCert = m_factory->issue(server);
-        ASSERT_FALSE(m_serverCert.isNull()) << m_factory->error().toStdString();
         // The relay admits clients by the name the client certificates carry.
-        m_clientCert = m_factory->issue(QStringLiteral("device-under-test"), {QStringLiteral("client.halvex.internal")},
-                                        hxtest::CertUsage::Client);
-        ASSERT_FALSE(m_clientCert.isNull()) << m_factory->error().toStdString();
-
-        ClientSecurity* identity = HX::HXSingleton<ClientSecurity>::instance();
-        QDir().mkpath(QFileInfo(identity->certificatePath()).absolutePath());
-        QFile::remove(identity->certificatePath());
-        ASSERT_TRUE(QFile::copy(m_clientCert.certificatePath, identity->certificatePath()));
-        QSslConfiguration& tls = identity->securityContext()->configuration();
-        tls.setCaCertificates({m_ca.certificate()});
-        tls.setLocalCertificate(m_clientCert.certificate());
-        tls.setPrivateKey(m_clientCert.key());
-        Security::setCAForClientsCerts({m_ca.certificate()}, nullptr);
+        ASSERT_NO_FATAL_FAILURE(hxtest::makeServerTestIdentity(m_factory, m_ca, m_serverCert, m_clientCert, QStringLiteral("client.halvex.internal")));
 
         HX::SocketMan::QAsetUsesSocketsInTests(true);
         ServerConnection::QAsetRetriesInTests(true);
