@@ -72,6 +72,17 @@ protected:
 
     KioskServerController& controller() { return *catalog.kioskServer()->controller(); }
 
+    // A held profile revision of the user scope.
+    void holdUserProfile(uint revision, uint fileset)
+    {
+        auto c = hold(revision, 7, fileset);
+        c->filesetProperties.insert(QStringLiteral("subType"), int(PROFILE_FILESET));
+        hx_rest_server::ProfileAttributes settings;
+        settings.set_users(true);
+        settings.set_profile_id("com.example.vpn");
+        FilesetPropertyTools::setProfileSettings(settings, c->filesetProperties);
+    }
+
     // An offered fileset as the offer keeps it.
     KioskFileset& offer(uint revision, uint fileset, KioskFileset::Status status, QList<uint> deps = {})
     {
@@ -658,12 +669,7 @@ TEST_F(PortalSync, StartInstallationBringsRebootWorkForwardAndAPublishingCallWit
 
 TEST_F(PortalSync, UserProfilesAreListedWithTheirReinstallCounts)
 {
-    auto c = hold(90, 7, 9);
-    c->filesetProperties.insert(QStringLiteral("subType"), int(PROFILE_FILESET));
-    hx_rest_server::ProfileAttributes settings;
-    settings.set_users(true);
-    settings.set_profile_id("com.example.vpn");
-    FilesetPropertyTools::setProfileSettings(settings, c->filesetProperties);
+    holdUserProfile(90, 9);
     hold(91, 7); // not a profile
     catalog._filesetReinstallCounters[90] = 3;
     catalog.syncWithKioskController(true);
@@ -677,12 +683,7 @@ TEST_F(PortalSync, AnUpdateClaimedForAProfileTheOfferDoesNotHoldIsRefused)
 {
     // The controller lets a request for one of the state's profiles through with the status it
     // asks for; with updateAvailable set that is an install of something never offered.
-    auto c = hold(90, 7, 9);
-    c->filesetProperties.insert(QStringLiteral("subType"), int(PROFILE_FILESET));
-    hx_rest_server::ProfileAttributes settings;
-    settings.set_users(true);
-    settings.set_profile_id("com.example.vpn");
-    FilesetPropertyTools::setProfileSettings(settings, c->filesetProperties);
+    holdUserProfile(90, 9);
     KioskFileset claim = forged(90, KioskFileset::INSTALLED);
     claim.set_update_available(true);
     hxtest::LogFile log;

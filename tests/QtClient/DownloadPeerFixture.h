@@ -61,7 +61,8 @@ protected:
     {
         qputenv("PYTHONPATH", QByteArrayLiteral(HX_GPB_PYTHONPATH));
         // The relay admits clients by the name the client certificates carry.
-        ASSERT_NO_FATAL_FAILURE(hxtest::makeServerTestIdentity(m_factory, m_ca, m_serverCert, m_clientCert, QStringLiteral("client.halvex.internal")));
+        ASSERT_NO_FATAL_FAILURE(
+            hxtest::makeServerTestIdentity(m_factory, m_ca, m_serverCert, m_clientCert, QStringLiteral("client.halvex.internal")));
 
         HX::SocketMan::QAsetUsesSocketsInTests(true);
         ServerConnection::QAsetRetriesInTests(true);

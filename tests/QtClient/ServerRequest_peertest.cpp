@@ -56,7 +56,8 @@ protected:
     void SetUp() override
     {
         qputenv("PYTHONPATH", QByteArrayLiteral(HX_GPB_PYTHONPATH));
-        ASSERT_NO_FATAL_FAILURE(hxtest::makeServerTestIdentity(m_factory, m_ca, m_serverCert, m_clientCert, QStringLiteral("device-under-test")));
+        ASSERT_NO_FATAL_FAILURE(
+            hxtest::makeServerTestIdentity(m_factory, m_ca, m_serverCert, m_clientCert, QStringLiteral("device-under-test")));
 
         HX::SocketMan::QAsetUsesSocketsInTests(true);
         ServerConnection::QAsetRetriesInTests(true);
