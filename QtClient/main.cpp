@@ -1,5 +1,5 @@
 // hxcld: the root daemon's entry. Stays thin: the command line and the run live in hxclient.
-#include "QtClient/DaemonEntry.h"
+#include "QtClient/daemon/DaemonEntry.h"
 
 int main(int argc, char** argv)
 {

@@ -2,8 +2,8 @@
 // every other one with a schedule) and 1,000 held revisions. The save includes the fsync of
 // the crash-safe write; the reference writes the same number of bytes through the same
 // crash-safe writer, so the ratio is what building the file costs on top of the disk.
-#include "QtClient/Catalog.h"
-#include "QtClient/PathTool.h"
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/daemon/PathTool.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"

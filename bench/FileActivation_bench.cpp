@@ -1,9 +1,9 @@
 // Activating 10,000 small files (4 KiB on average, in 100 folders) from their passive copies
 // with HX::File::activateFile, owner, mode, dates and flags included, against `cp -a` of the same
 // tree. Read the two times as a ratio; the goal is at most 1.2 times cp's.
-#include "QtClient/File.h"
-#include "QtClient/PathTool.h"
-#include "QtClient/PrefManager.h"
+#include "QtClient/fileset/File.h"
+#include "QtClient/daemon/PathTool.h"
+#include "QtClient/daemon/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/SystemRoot.h"

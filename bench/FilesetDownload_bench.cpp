@@ -4,13 +4,13 @@
 // revision. The data is made at run time in a temporary folder. Read the ratios.
 #include "DownloadBench.h"
 
-#include "QtClient/Catalog.h"
-#include "QtClient/ClientSecurity.h"
-#include "QtClient/File.h"
-#include "QtClient/FilesetContainer.h"
-#include "QtClient/PathTool.h"
-#include "QtClient/PrefManager.h"
-#include "QtClient/ServerConnection.h"
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/server/ClientSecurity.h"
+#include "QtClient/fileset/File.h"
+#include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/daemon/PathTool.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/CRC32.h"
 #include "core/foundation/DataFilePaths.h"

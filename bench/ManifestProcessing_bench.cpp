@@ -2,8 +2,8 @@
 // dependencies, some with activation windows) into an empty work list, the catalog file save
 // included. The reference reads and parses the same manifest file alone, so the ratio is what
 // merging, conflict resolution and planning cost on top of reading. Goal: under 50 ms a pass.
-#include "QtClient/Catalog.h"
-#include "QtClient/PathTool.h"
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/daemon/PathTool.h"
 
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"

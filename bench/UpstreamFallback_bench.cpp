@@ -10,9 +10,9 @@
 // a port that refuses, and the whole fall-back figure is given as 21 attempts plus the
 // schedule's sleeps (155 s); with --full the whole fall-back is run for real (about 13 minutes
 // per black hole). The main thread is blocked all that time: the figure is what a user waits.
-#include "QtClient/ClientSecurity.h"
-#include "QtClient/PrefManager.h"
-#include "QtClient/ServerConnection.h"
+#include "QtClient/server/ClientSecurity.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"

@@ -1,9 +1,9 @@
 // One work-list pass over 3,000 pending actions of which none is due yet: what every two-second
 // tick costs while a large work list waits. The reference sorts a copy of the same list alone,
 // the one step of the pass that must touch every action. Goal: under 10 ms a pass.
-#include "QtClient/Catalog.h"
-#include "QtClient/PrefManager.h"
-#include "QtClient/ServerConnection.h"
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"

@@ -1,7 +1,7 @@
 // Reads a catalog file the way the daemon does at start-up: header, the three inventories, the
 // work list with its dependencies and timeslots, the imaging paths and the software-update
 // set. Whatever is accepted must sort without throwing (every stored action type is checked).
-#include "QtClient/Catalog.h"
+#include "QtClient/catalog/Catalog.h"
 
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"

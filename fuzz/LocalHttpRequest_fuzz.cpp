@@ -2,7 +2,7 @@
 // more, or an answer code; a request's body never exceeds what was read or the limit.
 #include "FuzzSupport.h"
 
-#include "QtClient/LocalHttpServer.h"
+#include "QtClient/status/LocalHttpServer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "QtClient/Linux/AptPackageManager.h"
 
-#include "QtClient/Catalog.h"
-#include "QtClient/FilesetContainer.h"
-#include "QtClient/PathTool.h"
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/daemon/PathTool.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/InstallPaths.h"

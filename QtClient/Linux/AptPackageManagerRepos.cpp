@@ -1,8 +1,8 @@
 // The vendor repositories and keyrings of the apt package manager.
 #include "QtClient/Linux/AptPackageManager.h"
 
-#include "QtClient/Catalog.h"
-#include "QtClient/FilesetContainer.h"
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/FilesetContainer.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/InstallPaths.h"

@@ -3,10 +3,10 @@
 // real nats-server, with the device identity the TLS fallback presents to the fake management
 // server: the set-up shared by the bus-first request tests.
 
-#include "QtClient/ClientSecurity.h"
-#include "QtClient/Connector.h"
-#include "QtClient/PrefManager.h"
-#include "QtClient/ServerConnection.h"
+#include "QtClient/server/ClientSecurity.h"
+#include "QtClient/server/Connector.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/messaging/MessagingNames.h"

@@ -3,8 +3,8 @@
 // and dpkg keep all their state below the test's folder (an apt configuration of its own
 // through APT_CONFIG, dpkg's database through DPKG_ADMINDIR and --admindir, files unpacked
 // below --instdir), so the machine's own packages and apt state are never touched.
-#include "QtClient/Catalog.h"
-#include "QtClient/FilesetContainer.h"
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/Linux/AptPackageManager.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"

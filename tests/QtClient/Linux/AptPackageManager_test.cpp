@@ -1,8 +1,8 @@
 // The apt package manager with its programs scripted: package names that apt could read as
 // options, lock failures, what an install or removal runs, logs and reports, and how the
 // vendor sources are recognised, written (credentials apart) and pruned.
-#include "QtClient/Catalog.h"
-#include "QtClient/FilesetContainer.h"
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/Linux/AptPackageManager.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"

@@ -1,0 +1,734 @@
+#include "QtClient/catalog/Catalog.h"
+
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/daemon/PathTool.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/Constants.h"
+#include "core/foundation/FileSystem.h"
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/foundation/Utilities.h"
+#include "core/inventory/LoggedOnUsers.h"
+#include "core/services/ProfileHelper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace HX {
+
+const QString kFilesetReinstallCounters = QStringLiteral("FilesetReinstallCounters");
+const QString kScriptStatus = QStringLiteral("ScriptStatus");
+const QString kFilesetsInstalledViaKiosk = QStringLiteral("FilesetsInstalledViaKiosk");
+const QString kProfilesInstallType = QStringLiteral("ProfilesInstallationType");
+const QString kSystemProfileInstallation = QStringLiteral("system");
+const QString kFilesetDependentRevisions = QStringLiteral("FilesetDependentRevisions");
+
+namespace {
+
+// A decimal revision ID, 0 when the text is no number or does not fit in 32 bits.
+uint revisionKey(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+PrefManager* prefs() { return HXSingleton<PrefManager>::instance(); }
+
+} // namespace
+
+Catalog::Catalog(bool startPortalServer)
+    : _startTime(unitTestCurrentTime())
+    , _serverConnection(new ServerConnection(this))
+    , _kioskServer(std::make_unique<KioskServer>(this))
+{
+    _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
+                                         QStringLiteral("Client"));
+    loadInfoAboutFilesetsInstalledViaKiosk();
+    loadScriptStatus();
+    const QVariantMap counters = _settings->value(kFilesetReinstallCounters).toMap();
+    for (auto it = counters.cbegin(); it != counters.cend(); ++it)
+        _filesetReinstallCounters.insert(revisionKey(it.key()), it.value().toUInt());
+    setupCatalog();
+
+    StatusServer* status = StatusServer::instance();
+    connect(this, &Catalog::connected, status, &StatusServer::setConnectedToServer);
+    connect(this, &Catalog::updatesFound, status, &StatusServer::setUpdatesFound);
+    connect(this, &Catalog::newModelNumber, status,
+            [status](uint modelNumber) { status->setLastModelNumber(static_cast<int>(modelNumber)); });
+    connect(_serverConnection, &ServerConnection::serverContacted, status,
+            &StatusServer::refreshLastSuccessfulConnection);
+    connect(_serverConnection, &ServerConnection::serverConnectionAttempted, status,
+            &StatusServer::refreshLastConnectionAttempt);
+    connect(_serverConnection, &ServerConnection::connectionLost, this, &Catalog::resetConnection);
+    // A single verification run has no portal.
+    if (startPortalServer && !prefs()->verifyOnlyRun)
+        _kioskServer->startServer();
+}
+
+Catalog::~Catalog()
+{
+    try {
+        saveReinstallCounters();
+        syncSettings();
+    } catch (...) {
+        LOG_WARN("CATASTROPHIC FAILURE in ~Catalog");
+    }
+}
+
+namespace {
+std::atomic<Catalog*> s_instance{nullptr};
+}
+
+Catalog* Catalog::instanceIfCreated()
+{
+    return s_instance.load();
+}
+
+Catalog* Catalog::instance()
+{
+    Catalog* catalog = HXSingleton<Catalog>::instance();
+    s_instance.store(catalog);
+    return catalog;
+}
+
+void Catalog::resetInstanceForTests()
+{
+    if (Catalog* catalog = s_instance.load())
+        catalog->resetForTests();
+}
+
+void Catalog::setupCatalog()
+{
+    KioskServerController* portal = _kioskServer->controller();
+    connect(this, &Catalog::filesetStatusChanged, portal, &KioskServerController::setProgressStatusForFileset,
+            Qt::UniqueConnection);
+    connect(this, &Catalog::rebootMessageChanged, portal, &KioskServerController::setRebootMessage,
+            Qt::UniqueConnection);
+    readSavedCatalog();
+}
+
+void Catalog::setConnected(bool value)
+{
+    if (value == _connected)
+        return;
+    _connected = value;
+    Q_EMIT connected(value);
+}
+
+void Catalog::setTotalsOfAction(ActionType type)
+{
+    if (type != ActionType::downloadFiles && type != ActionType::activateFiles)
+        return;
+    const std::int64_t horizon = unitTestCurrentTime() + std::max<std::int64_t>(120, prefs()->tickleInterval);
+    uint count = 0;
+    for (const auto& action : _worklist) {
+        if (action->type == type && action->time < horizon)
+            ++count;
+    }
+    if (type == ActionType::downloadFiles) {
+        _totalDownloads = count;
+        _downloadsDone = 0;
+    } else {
+        _totalActivations = count;
+        _activationsDone = 0;
+    }
+}
+
+void Catalog::setTotalDownloadsAndActivationsInManifest()
+{
+    setTotalsOfAction(ActionType::downloadFiles);
+    setTotalsOfAction(ActionType::activateFiles);
+}
+
+bool Catalog::filesetActivationImminent(uint revisionID) const
+{
+    const std::int64_t now = static_cast<std::uint32_t>(unitTestCurrentTime());
+    for (const auto& action : _worklist) {
+        if (action->type == ActionType::activateFiles && action->filesetRevisionID == revisionID
+            && action->initialTime <= now)
+            return true;
+    }
+    return false;
+}
+
+QVariantList Catalog::extractListFromList(const QVariant& value)
+{
+    if (!value.canConvert<QVariantList>())
+        return {};
+    QVariantList list = value.toList();
+    if (list.size() == 1 && list.first().typeId() == QMetaType::QVariantList)
+        return list.first().toList();
+    return list;
+}
+
+void Catalog::resetCatalog()
+{
+    LOG_INFO("Reset Catalog, new user or differentID %1", static_cast<quint64>(_userID));
+    const bool hadSomething = _modelNumber != 0 || _reservedHeaderWord != 0 || _connected || !_inventory.isEmpty()
+        || !_worklist.isEmpty();
+    _modelNumber = 0;
+    StatusServer::instance()->setLastModelNumber(0);
+    _reservedHeaderWord = 0;
+    setConnected(false);
+    _manifestPaths.clear();
+    _inventory.clear();
+    _filesetsWithRequirementFailure.clear();
+    _deferredInventory.clear();
+    _worklist.clear();
+    _kioskFilesets.clear();
+    _kioskFilesetsNotAvailable.clear();
+    _SUFilesets.clear();
+    _revisionsSelectedByDefault.clear();
+    _droppedInConflictRevisions.clear();
+    _revisionRanks.clear();
+    _reactivationRequests.clear();
+    _excludedFilesets.clear();
+    _manifestFilesetRevisionRecords.clear();
+    _manifestRecordsPopulated = false;
+    saveCatalog();
+    if (hadSomething)
+        Q_EMIT wasReset();
+}
+
+bool Catalog::isGuiUserLoggedIn() const { return !LoggedOnUsers::loggedOnGUIUsers().isEmpty(); }
+
+void Catalog::checkForLoggedInUsers()
+{
+    if (_hasLoggedOut || (_rebootingFilesets.empty() && !_upgradeReboot.required) || isGuiUserLoggedIn())
+        return;
+    LOG_INFO("[%1] Setting hasLoggedOut to true", "checkForLoggedInUsers");
+    _hasLoggedOut = true;
+    _loggedOutTime = unitTestCurrentTime();
+    _kioskServer->controller()->setRebootFsInstallationStarted();
+}
+
+void Catalog::clearLoggedOutState()
+{
+    LOG_INFO("[%1] Reboot filesets will wait for the user to start their installation again", "clearLoggedOutState");
+    _hasLoggedOut = false;
+    _rebootInstallStartedByUser = false;
+    _rebootRequestCount = 0;
+    _kioskServer->controller()->clearHasLoggedOut();
+}
+
+// ---- work-list store ----
+
+void Catalog::addActionToWorklist(std::int64_t time, const QByteArray& allowedTimeslot, ActionType type,
+                                  uint filesetRevisionID, uint version, uint filesetID, bool critical,
+                                  const QString& name, const QString& revisionName,
+                                  const QList<ActionDependency>& dependencies, uint associationID,
+                                  uint distanceToTarget, bool force, std::int64_t rebootDeadline)
+{
+    if (critical || prefs()->managementMode != HXIClient::EManagement_mode::InventoryOnly) {
+        _addActionToWorklist(std::make_shared<ActionContainer>(time, type, filesetRevisionID, version, filesetID, name,
+                                                               revisionName, dependencies, force, rebootDeadline,
+                                                               associationID, distanceToTarget, allowedTimeslot));
+        return;
+    }
+    setFilesetRevisionStatus(filesetRevisionID, version, static_cast<FilesetStatusValue>(kWorkInventoryOnly), true,
+                             associationID);
+}
+
+void Catalog::_addActionToWorklist(const std::shared_ptr<ActionContainer>& action)
+{
+    for (qsizetype i = 0; i < _worklist.size(); ++i) {
+        if (_worklist[i]->type == action->type && _worklist[i]->filesetRevisionID == action->filesetRevisionID) {
+            _worklist[i] = action;
+            LOG_DEBUG("replaced action at index %1, %2", static_cast<long long>(i), action->description());
+            return;
+        }
+    }
+    _worklist.append(action);
+    LOG_DEBUG("adding action %1", action->description());
+}
+
+QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID) const
+{
+    QList<std::shared_ptr<ActionContainer>> found;
+    for (const auto& action : _worklist) {
+        if (action->filesetRevisionID == filesetRevisionID)
+            found.append(action);
+    }
+    return found;
+}
+
+QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(ActionType type) const
+{
+    QList<std::shared_ptr<ActionContainer>> found;
+    for (const auto& action : _worklist) {
+        if (action->type == type)
+            found.append(action);
+    }
+    return found;
+}
+
+QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID, ActionType type) const
+{
+    QList<std::shared_ptr<ActionContainer>> found;
+    for (const auto& action : _worklist) {
+        if (action->filesetRevisionID == filesetRevisionID && action->type == type)
+            found.append(action);
+    }
+    return found;
+}
+
+QList<std::shared_ptr<ActionContainer>> Catalog::getAllActionsWithDependencies(uint filesetRevisionID,
+                                                                               uint dependencyRevisionID) const
+{
+    QList<std::shared_ptr<ActionContainer>> found;
+    for (const auto& action : _worklist) {
+        if (action->filesetRevisionID != filesetRevisionID)
+            continue;
+        const bool names = std::any_of(action->dependencies.cbegin(), action->dependencies.cend(),
+                                       [dependencyRevisionID](const ActionDependency& d) {
+                                           return d.filesetRevisionID == dependencyRevisionID;
+                                       });
+        if (names)
+            found.append(action);
+    }
+    return found;
+}
+
+void Catalog::removeActionFromWorklist(const std::shared_ptr<ActionContainer>& action)
+{
+    for (qsizetype i = 0; i < _worklist.size(); ++i) {
+        if (_worklist[i].get() != action.get())
+            continue;
+        _worklist.removeAt(i);
+        if (action->type == ActionType::downloadFiles)
+            ++_downloadsDone;
+        else if (action->type == ActionType::activateFiles)
+            ++_activationsDone;
+        return;
+    }
+}
+
+void Catalog::removeActionForFilesetRevision(uint filesetRevisionID, ActionType type)
+{
+    for (const auto& action : getAllActions(filesetRevisionID, type))
+        removeActionFromWorklist(action);
+}
+
+void Catalog::removeAllActionsForFilesetRevision(uint filesetRevisionID)
+{
+    for (const auto& action : getAllActions(filesetRevisionID))
+        removeActionFromWorklist(action);
+}
+
+void Catalog::removeActionForFileset(uint filesetID)
+{
+    const auto victims = _worklist;
+    for (const auto& action : victims) {
+        if (action->filesetID == filesetID)
+            removeActionFromWorklist(action);
+    }
+}
+
+void Catalog::sortWorklist() { std::sort(_worklist.begin(), _worklist.end(), actionContainerLessThan); }
+
+QSharedPointer<FilesetContainer> Catalog::inventoryFileset(uint revisionID) const { return _inventory.value(revisionID); }
+
+// ---- main-controller hooks ----
+
+void Catalog::setModelCheckForTests(std::function<void(bool)> check)
+{
+    if (isUnitTesting())
+        m_modelCheckForTests = std::move(check);
+}
+
+void Catalog::resetForTests()
+{
+    if (!isUnitTesting())
+        return;
+    _revisionSteps = RevisionSteps::defaults();
+    m_modelCheckForTests = nullptr;
+    _modelNumber = 0;
+    _userID = 0;
+    _connected = false;
+    _reservedHeaderWord = 0;
+    _hasLoggedOut = _rebootInstallStartedByUser = _rebootFilesetActivated = false;
+    _rebootingFilesets.clear();
+    _upgradeReboot = UpgradeReboot();
+    _loggedOutTime = _lastRebootRequestTime = 0;
+    _rebootRequestCount = 0;
+    _actionsTriedThisPass.clear();
+    _rebootNeedsAuthRestart = _mdmInfoDirty = _filesetSetChanged = _fullStatusNeeded = false;
+    _manifestPaths.clear();
+    _inventory.clear();
+    _excludedFilesets.clear();
+    _filesetsWithRequirementFailure.clear();
+    _deferredInventory.clear();
+    _SUFilesets.clear();
+    _worklist.clear();
+    _reactivationRequests.clear();
+    _lastTickleTime = 0;
+    _totalDownloads = _totalActivations = _downloadsDone = _activationsDone = 0;
+    _kioskFilesets.clear();
+    _kioskFilesetsNotAvailable.clear();
+    _revisionsSelectedByDefault.clear();
+    _revisionRanks.clear();
+    _imagingPaths.clear();
+    _filesetReinstallCounters.clear();
+    _dependenciesDB.clear();
+    _scriptStatus.clear();
+    _filesetsInstalledViaKiosk.clear();
+    _manifestFilesetRevisionRecords.clear();
+    _manifestRecordsPopulated = _kioskPropertiesPending = false;
+    _droppedInConflictRevisions.clear();
+    _excludedDeployments.clear();
+    _supersededDDMRevisions.clear();
+    _installTypeInfo.clear();
+    _vppInfo.clear();
+    _previousVppFilesets.clear();
+    _mdmInformationUpdated = false;
+    _kioskFilesetHash.clear();
+    _kioskSyncTimer.invalidate();
+    _mdmProfileList.clear();
+    _mdmProfileListPending = false;
+    _mdmPostRetries = 0;
+    for (QTimer* timer : findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        if (timer->objectName().startsWith(QLatin1String("mdmInformation")))
+            delete timer;
+    _imagingFilesetsByDevice.clear();
+    _imagingClients.clear();
+    newPolicyHook = nullptr;
+    blockerScriptHook = nullptr;
+    rebootHook = nullptr;
+    operationsForTests = OperationOverrides();
+    _waitStartedAt.clear();
+    _lastImagingMappings.clear();
+    _lastDjangoServerData.Clear();
+    _serverConnection->resetStateForTests();
+    _kioskServer->resetForTests();
+    // The store of the current system root, not the one of the test that made the catalog.
+    _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
+                                         QStringLiteral("Client"));
+}
+
+void Catalog::checkForNewModel(bool force)
+{
+    if (m_modelCheckForTests) {
+        m_modelCheckForTests(force);
+        return;
+    }
+    // Least form of the model check: logon, tickle and identities; manifests, restrictions
+    // and the blocker script arrive with their own work.
+    if (!force && !shouldAttemptServerConnection())
+        return;
+    LOG_TRACE("_connected = %1", _connected);
+    if (!_connected) {
+        QString clientName;
+        {
+            PrefManager* p = prefs();
+            QMutexLocker lock(&PrefManager::configLock());
+            if (p->syncComputerName != 0 && FileSystem::getThisComputerName() != p->clientName) {
+                lock.unlock();
+                p->readConfig(false, true);
+                lock.relock();
+            }
+            clientName = p->clientName;
+        }
+        ucgid_t id = 0;
+        const bool ok = _serverConnection->logonToServer(clientName, &id);
+        if (ok && id == ucgid_t(0)) {
+            _connected = false;
+            LOG_DEBUG("Connected to server but got null user ID");
+            _userID = 0;
+            resetCatalog();
+            return;
+        }
+        _connected = ok;
+        if (!ok && (id == ucgid_t(0) || id == _userID))
+            return;
+        if (id != _userID) {
+            _userID = id;
+            resetCatalog();
+            LOG_DEBUG("Forcing connected status");
+            _connected = true;
+        }
+        Q_EMIT connected(true);
+        if (!_connected)
+            return;
+    }
+    switch (_serverConnection->sendTickle()) {
+    case 1:
+        LOG_INFO("Could not send Tickle to Server, already busy sending a request ; will try again later.");
+        return;
+    case 2:
+        LOG_DEBUG("Error sending Tickle to Server, reset connection");
+        setConnected(false);
+        return;
+    case 3:
+        LOG_DEBUG("No User Id yet, tickle could not be sent");
+        return;
+    default:
+        break;
+    }
+    _lastTickleTime = unitTestCurrentTime();
+    if (_serverConnection->archived_) {
+        LOG_DEBUG("Client archived, doing nothing");
+        setConnected(false);
+        return;
+    }
+    if (!_serverConnection->lastAllowed()) {
+        LOG_DEBUG("Client not allowed, doing nothing");
+        Q_EMIT updatesFound(false);
+        return;
+    }
+    if (!sendLoggedInUsersToServer()) {
+        setConnected(false);
+        LOG_DEBUG("WARN: identity call failed, aborting from check for new model");
+        return;
+    }
+    if (_serverConnection->imagingMode()) {
+        if (downloadImagingManifestFile()) {
+            const QList<QString> list{PathTool::imagingManifestPath()};
+            if (_connected) {
+                if (processImagingManifestFiles(list)) {
+                    setTotalDownloadsAndActivationsInManifest();
+                } else {
+                    setConnected(false);
+                    LOG_FATAL("[%1] Could not process manifest file, disconnecting", "checkForNewModel");
+                }
+            }
+        } else {
+            LOG_DEBUG("Did not get imaging manifest from server, doing nothing");
+        }
+        return;
+    }
+    const bool matchesChanged = _serverConnection->restrictionsNeeded_;
+    if (matchesChanged) {
+        const bool restrictionsOk = checkRestrictions();
+        _serverConnection->restrictionsNeeded_ = false;
+        if (restrictionsOk)
+            force = false; // the blocker script has just run
+    }
+    const bool blocked = blockerScriptHook ? blockerScriptHook(force) : false;
+    _serverConnection->setBlocked(blocked);
+    if (blocked)
+        return;
+    const qint32 announced = _serverConnection->lastModelVersion();
+    QList<QString> paths;
+    if (announced == _modelNumber) {
+        paths << PathTool::existingManifestPathForModelNumber(static_cast<quint32>(announced));
+    } else {
+        if (!downloadUserManifestFile()) {
+            LOG_DEBUG("Did not get user manifest from server, doing nothing");
+            Q_EMIT updatesFound(false);
+            return;
+        }
+        paths << PathTool::newUserManifestPath();
+    }
+    purgeUnusedSmartFilterManifests();
+    bool dynamicOk = false;
+    if (matchesChanged || announced != _modelNumber) {
+        dynamicOk = downloadDynamicUserManifestFiles();
+        ProfileHelper::clearCache();
+    }
+    if (announced != _modelNumber || dynamicOk) {
+        paths << manifestPathsForSmartFilters();
+        if (_connected) {
+            Q_EMIT updatesFound(true);
+            _manifestPaths = paths;
+            updateWorklistFromManifests();
+        }
+    } else {
+        LOG_DEBUG("No static or dynamic manifest to process, doing nothing");
+        if (_kioskPropertiesPending)
+            updateKioskFilesetsWithProperties();
+        Q_EMIT updatesFound(false);
+    }
+}
+
+bool Catalog::sendLoggedInUsersToServer()
+{
+    if (_userID == ucgid_t(0)) {
+        LOG_DEBUG("[%1] No user-id yet, so identities for this client will not be sent to the server",
+                  "sendLoggedInUsersToServer");
+        return false;
+    }
+    return _serverConnection->fetchAndSendIdentities();
+}
+
+bool Catalog::downloadUserManifestFile()
+{
+    if (_userID == ucgid_t(0)) {
+        setConnected(false);
+        return false;
+    }
+    const QString path = PathTool::newUserManifestPath();
+    StatusServer::instance()->setStatusText(QCoreApplication::translate("HX::Catalog", "Downloading User Manifest"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const qint32 rc = _serverConnection->downloadManifestFileDirectlyFromServer(path, _userID, 'M', 1);
+    if (rc != 0)
+        setConnected(false);
+    return rc == 0;
+}
+
+bool Catalog::downloadDynamicUserManifestFiles()
+{
+    if (_userID == ucgid_t(0))
+        return false;
+    const std::vector<FilterMatch> matches = _serverConnection->filterMatchVector();
+    if (!matches.empty())
+        StatusServer::instance()->setStatusText(
+            QCoreApplication::translate("HX::Catalog", "Downloading Smart Filter Manifests"));
+    for (const FilterMatch& match : matches) {
+        if (match.first == 0 || match.id == ucgid_t(0))
+            continue;
+        const QString path = PathTool::getSmartFilterManifestPathFor(match.id);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (_serverConnection->downloadManifestFileDirectlyFromServer(path, match.id, 'S', 1) != 0) {
+            setConnected(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+QList<QString> Catalog::manifestPathsForSmartFilters() const
+{
+    QList<QString> paths;
+    for (const FilterMatch& match : _serverConnection->filterMatchVector()) {
+        if (match.first != 0 && match.id != ucgid_t(0))
+            paths << QDir::toNativeSeparators(PathTool::getSmartFilterManifestPathFor(match.id));
+        else
+            LOG_DEBUG("Server sent null identity, skipping");
+    }
+    return paths;
+}
+
+void Catalog::purgeUnusedSmartFilterManifests()
+{
+    const QDir folder = PathTool::getSmartFilterExistingManifestFolder();
+    if (!folder.exists())
+        return;
+    LOG_TRACE("going to scan dir for old smart-filters: %1", folder.absolutePath());
+    const QString prefix = PathTool::existingSmartFilterNewManifestFilePrefix;
+    const QStringList entries =
+        folder.entryList({prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDir::Unsorted);
+    const QMap<ucgid_t, FilterMatch> matches = _serverConnection->filterMatchKeyedByUCGID();
+    for (const QString& name : entries) {
+        const qsizetype at = name.indexOf(prefix);
+        if (at < 0)
+            continue;
+        QString number = name.mid(at + prefix.size());
+        number.chop(1);
+        bool ok = false;
+        const quint64 id = number.toULongLong(&ok, 10);
+        if (!ok)
+            continue;
+        if (!matches.contains(ucgid_t(id))) {
+            LOG_INFO("client no longer matches to smart-filter %1, deleting it", id);
+            FileSystem::deleteFileAtPath(folder.absoluteFilePath(name));
+        } else {
+            LOG_TRACE("client is still matched up with smart-filter for ucgID: %1", id);
+        }
+    }
+}
+
+bool Catalog::updateWorklistFromManifests()
+{
+    LOG_DEBUG("[%1] Manifest Files: %2", "updateWorklistFromManifests", QStringList(_manifestPaths).join(QStringLiteral(", ")));
+    const bool ok = processManifestFiles(_manifestPaths);
+    if (ok) {
+        setTotalsOfAction(ActionType::downloadFiles);
+        setTotalsOfAction(ActionType::activateFiles);
+    } else {
+        setConnected(false);
+        LOG_FATAL("[%1] Could not process manifest file, disconnecting", "updateWorklistFromManifests");
+    }
+    return ok;
+}
+
+bool Catalog::shouldAttemptServerConnection()
+{
+    const std::int64_t now = unitTestCurrentTime();
+    std::int64_t interval;
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        interval = std::max<std::int64_t>(1, prefs()->tickleInterval);
+    }
+    bool due;
+    std::int64_t remaining;
+    if (_lastTickleTime != 0) {
+        const std::int64_t elapsed = now - _lastTickleTime;
+        // A disconnected client retries once per interval: the two-second tick meets one of
+        // the two seconds.
+        due = _connected ? elapsed > interval : (elapsed % interval) <= 1;
+        remaining = interval - (elapsed % interval);
+    } else {
+        const std::int64_t sinceStart = now - _startTime;
+        // Every 10 seconds during the first 30 after start-up.
+        due = (sinceStart % interval) <= 1 || (sinceStart < 30 && (sinceStart % 10) <= 1);
+        remaining = sinceStart < 30 ? 10 - (sinceStart % 10) : interval - (sinceStart % interval);
+    }
+    if (due) {
+        StatusServer::instance()->setMoreDescriptiveStatusText(
+            QCoreApplication::translate("HX::Catalog", "Checking for new model version"));
+        return true;
+    }
+    StatusServer::instance()->setMoreDescriptiveStatusText(
+        QCoreApplication::translate("HX::Catalog", "Check for new model in %1 seconds").arg(remaining));
+    return false;
+}
+
+// ---- test entry points ----
+
+bool Catalog::QAaddFilesetToInventory(uint revisionID, FilesetContainer* fileset)
+{
+    return QAaddFilesetToInventory(revisionID, QSharedPointer<FilesetContainer>(fileset));
+}
+
+bool Catalog::QAaddFilesetToInventory(uint revisionID, QSharedPointer<FilesetContainer> fileset)
+{
+    if (_inventory.contains(revisionID))
+        return false;
+    _inventory.insert(revisionID, fileset);
+    return true;
+}
+
+bool Catalog::QAaddFilesetToExcludedFilesetsList(uint revisionID, QSharedPointer<FilesetContainer> fileset)
+{
+    if (_excludedFilesets.contains(revisionID))
+        return false;
+    _excludedFilesets.insert(revisionID, fileset);
+    return true;
+}
+
+bool Catalog::QAddFilesetToKiosk(uint revisionID, const gpb_kiosk::KioskFileset& fileset)
+{
+    return _kioskFilesets.emplace(revisionID, fileset).second;
+}
+
+bool Catalog::QAdeleteFilesetFromInventory(uint revisionID) { return _inventory.remove(revisionID) > 0; }
+
+bool Catalog::QAaddFilesetWithRequirementFailure(uint revisionID, QSharedPointer<FilesetContainer> fileset)
+{
+    if (_filesetsWithRequirementFailure.contains(revisionID))
+        return false;
+    _filesetsWithRequirementFailure.insert(revisionID, fileset);
+    return true;
+}
+
+bool Catalog::QAdeleteFilesetWithDependencyFailure(uint revisionID)
+{
+    return _filesetsWithRequirementFailure.remove(revisionID) > 0;
+}
+
+bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID) { return _SUFilesets.insert(revisionID).second; }
+
+} // namespace HX

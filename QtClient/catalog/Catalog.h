@@ -1,0 +1,589 @@
+#pragma once
+// The fileset catalog of the client: every fileset revision assigned to the computer with its
+// status, the side inventories, the work list of timed actions, the dependency map of the
+// manifests last processed, and the bookkeeping of restarts and the portal. It persists itself
+// in the catalog file "theCatalog" (CatalogFile.cpp) and in its settings store. One object for
+// the process, reached through instance(); main thread only: other threads reach it through
+// queued signals.
+//
+// Members keep the underscore names every part of the catalog uses; they are public because
+// the main controller, the status print and the tests read them directly.
+
+#include "QtClient/catalog/ActionContainer.h"
+#include "QtClient/catalog/CatalogRevisionSteps.h"
+#include "QtClient/catalog/DependenciesDB.h"
+#include "QtClient/fileset/FilesetContainer.h"
+
+#include "core/foundation/FilesetStatusValue.h"
+#include "core/foundation/RebootOption.h"
+#include "core/foundation/ucgid_t.h"
+#include "core/http/NetworkReply.h"
+
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
+#include "halvex/hx_gpb/HXInventoryMessages.pb.h"
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
+#include "halvex/hx_gpb/InstallersInfo.pb.h"
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
+#include "model/HXIFileset.h"
+#include "model/JsonObjectList.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSettings>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+class KioskServer;
+class QFile;
+
+namespace HX {
+
+class ServerConnection;
+
+// Settings keys of the catalog's store.
+extern const QString kFilesetReinstallCounters; // "FilesetReinstallCounters"
+extern const QString kScriptStatus;             // "ScriptStatus"
+extern const QString kFilesetsInstalledViaKiosk; // "FilesetsInstalledViaKiosk"
+extern const QString kProfilesInstallType;      // "ProfilesInstallationType"
+extern const QString kSystemProfileInstallation; // "system"
+// The dependents of each held revision (which revisions activated it as a dependency): kept
+// beside the catalog file so a shared dependency is not made passive after a restart while
+// another revision still needs it.
+extern const QString kFilesetDependentRevisions; // "FilesetDependentRevisions"
+
+class Catalog : public QObject {
+    Q_OBJECT
+public:
+    using Inventory = QMap<uint, QSharedPointer<FilesetContainer>>;
+    using ManifestMap = QMap<uint, gpb_client::UserManifestFileset>;
+    using LoadedManifests = std::vector<std::pair<QString, gpb_client::UserManifest>>;
+
+    // One revision that conflict resolution dropped: the association that brought it and, per
+    // conflicting revision of its footprint, whether it depends on exactly what an accepted
+    // entry installs.
+    struct droppedRevisionData {
+        uint associationID = 0;
+        QHash<uint, bool> conflictRevisions;
+    };
+    struct ConflictInfo {
+        uint otherRevisionID = 0;
+        uint ownRevisionID = 0;
+        uint theirRevisionID = 0;
+    };
+    struct ActivationPeriod {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+    };
+    struct InstallTypeInfo {
+        bool isDependency = false;
+        bool isManifestEntry = false;
+        std::unordered_set<uint> dependingRevisions;
+        QList<uint> dependencyRevisions;
+    };
+    // The app-licence record of a revision with an app link (not kept in the catalog file).
+    struct VppInfo {
+        uint appLinkID = 0;
+        FilesetStatusValue licenseStatus = kFSPassive;
+        uint licenseAssignment = 0;
+        bool kiosk = false;
+    };
+
+    // The policy manager is reached through these, installed by whoever owns it: a new policy
+    // from the restrictions payloads, and the blocker script (true: the client is blocked).
+    std::function<void(const QVariantList& payloads)> newPolicyHook;
+    std::function<bool(bool force)> blockerScriptHook;
+    // The computer's restart (argument: whether to ask the user first); its result is returned
+    // by the remote wipe. Without one the wipe logs that no restart is possible and gives false.
+    std::function<bool(bool)> rebootHook;
+
+    struct UpgradeReboot {
+        bool required = false;
+        QString version;
+        std::int64_t softDeadline = std::numeric_limits<std::int64_t>::max();
+        std::int64_t forcedDeadline = std::numeric_limits<std::int64_t>::max();
+    };
+
+    static constexpr int kRebootRetrySeconds = 600;
+    static constexpr int kRebootInstallStallSeconds = 600;
+
+    // Opens the settings store, loads the values kept there, reads the catalog file and, when
+    // startPortalServer is set and the daemon is not in verify mode, starts the portal link.
+    // The status print builds one with false.
+    explicit Catalog(bool startPortalServer = true);
+    // Writes the reinstall counters back to the settings store.
+    ~Catalog() override;
+    static Catalog* instance();
+    // The process's catalog when instance() has made it; null otherwise (makes none). Any thread.
+    static Catalog* instanceIfCreated();
+
+    ServerConnection* serverConnection() const { return _serverConnection; }
+    // The daemon end of the portal link, made with the catalog; its controller holds the portal state.
+    KioskServer* kioskServer() const { return _kioskServer.get(); }
+    bool isConnected() const { return _connected; }
+    void setConnected(bool connected);
+    void resetConnection() { setConnected(false); }
+
+    // Fileset operations: each carries out one work-list step on one revision and answers 0
+    // when done, otherwise a status number or a negative waiting code.
+    using FilesetContainerPtr = QSharedPointer<FilesetContainer>;
+    // Fetches the revision's container (entering a new one into the inventory) and checks its
+    // requirements; a revision already Downloaded, Active or Passive answers 0 at once.
+    ErrorAndFilesetStatus actionDownloadFilesetContainer(uint revisionID, uint version, uint filesetID,
+                                                         const QString& filesetName, const QString& revisionName,
+                                                         std::int64_t rebootDeadline, uint associationID,
+                                                         uint distanceToTarget);
+    // The container of a new version of a held revision (not entered into the inventory).
+    ErrorAndFilesetStatus actionDownloadNewFilesetContainer(uint revisionID, uint newVersion, uint filesetID,
+                                                            FilesetContainerPtr& newContainer);
+    ErrorAndFilesetStatus actionDownloadFilesetFiles(uint revisionID, uint version);
+    ErrorAndFilesetStatus actionActivateFileset(uint revisionID, bool isDependency, uint associationID);
+    ErrorAndFilesetStatus actionMakeFilesetPassive(uint revisionID, uint version, uint filesetID);
+    ErrorAndFilesetStatus actionDeleteFileset(uint revisionID, uint version, uint filesetID);
+    // A held revision becomes a newer version of itself in place.
+    ErrorAndFilesetStatus mergeFilesetChanges(uint revisionID, uint newVersion, uint filesetID);
+    void removeFromInventories(uint revisionID);
+    bool isInstalledByPackageManager(uint revisionID) const;
+    void removeScriptStatus(uint revisionID);
+    // Runs the revision's installer package after its files are in place: 0 or 8.
+    ErrorAndFilesetStatus runInstallerWithID(const FilesetContainerPtr& revision);
+    static gpb_installer::InstallerInfoList getInstallerIdentifiersFromProperties(const PListDocument& properties);
+    // Reinstall requests queued by setTopFilesetAndDepsForReactivation become fresh action chains.
+    void handleReactivations();
+    void reactivateDiskFullStatusFilesets();
+    // Drops revisions that claim to be downloading or activating without an action; true when
+    // anything changed.
+    bool consistencyCheckForDownloadingAndActivatingFilesets();
+    std::unordered_set<uint> consistencyRemoveFromInventoryIfBlocked(
+        ActionType type, const std::function<bool(const QSharedPointer<FilesetContainer>&)>& predicate);
+    bool higherPriorityFilesetFound(uint revisionID);
+    // The steps asked of a revision; a test replaces single ones.
+    RevisionSteps& revisionSteps() { return _revisionSteps; }
+
+    void setTotalsOfAction(ActionType type);
+    void setTotalDownloadsAndActivationsInManifest();
+    bool filesetActivationImminent(uint revisionID) const;
+    static QVariantList extractListFromList(const QVariant& value);
+    void resetCatalog();
+    bool isGuiUserLoggedIn() const;
+    // Marks that nobody is logged in while reboot filesets or an upgrade restart wait (once).
+    void checkForLoggedInUsers();
+    void clearLoggedOutState();
+
+    // Work-list store.
+    void addActionToWorklist(std::int64_t time, const QByteArray& allowedTimeslot, ActionType type,
+                             uint filesetRevisionID, uint version, uint filesetID, bool critical, const QString& name,
+                             const QString& revisionName, const QList<ActionDependency>& dependencies,
+                             uint associationID, uint distanceToTarget, bool force, std::int64_t rebootDeadline);
+    void _addActionToWorklist(const std::shared_ptr<ActionContainer>& action);
+    QList<std::shared_ptr<ActionContainer>> getAllActions(uint filesetRevisionID) const;
+    QList<std::shared_ptr<ActionContainer>> getAllActions(ActionType type) const;
+    QList<std::shared_ptr<ActionContainer>> getAllActions(uint filesetRevisionID, ActionType type) const;
+    QList<std::shared_ptr<ActionContainer>> getAllActionsWithDependencies(uint filesetRevisionID,
+                                                                          uint dependencyRevisionID) const;
+    void removeActionFromWorklist(const std::shared_ptr<ActionContainer>& action);
+    void removeActionForFilesetRevision(uint filesetRevisionID, ActionType type);
+    void removeAllActionsForFilesetRevision(uint filesetRevisionID);
+    void removeActionForFileset(uint filesetID);
+    void sortWorklist();
+
+    // Status reports. setFilesetRevisionStatus reports and stores the status (saving the
+    // catalog when asked); sendFilesetStatus only reports.
+    void setFilesetRevisionStatus(uint revisionID, uint version, FilesetStatusValue status, bool save,
+                                  uint associationID, const char* file = "", int line = 0);
+    void sendFilesetStatus(FilesetStatusValue status, uint revisionID, uint version, int percentage,
+                           uint associationID, const char* file = "", int line = 0);
+    void setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& status);
+    // A package installer script's result, kept for the revision's next status.
+    void sendInstallerScriptStatus(uint revisionID, int exitCode, const QString& scriptPath);
+    QList<gpb_client::FilesetScriptStatus> scriptStatus(uint revisionID) const;
+    void getFullStatus(gpb_client::FilesetStatusList& list) const;
+    JsonObjectList<HXIFileset> getListForInventory() const;
+    QList<QSharedPointer<FilesetContainer>> inventoryContainers() const; // ascending revision IDs
+    void removeFilesetWithRequirementsFailure(uint revisionID);
+    // The file (folder) paths that revisions other than `revisionID` use: active ones and those
+    // whose activation is due.
+    void getAllWaitingAndActivepaths(std::unordered_set<QString>& paths, uint revisionID) const;
+    void getAllWaitingAndActiveFolders(std::unordered_set<QString>& paths, uint revisionID) const;
+    FilesetStatusValue getLicenseStatus(uint revisionID) const;
+    QSharedPointer<FilesetContainer> inventoryFileset(uint revisionID) const;
+    int filesetInstallType(uint revisionID) const;
+
+    // Catalog file (CatalogFile.cpp).
+    bool saveCatalog() const;
+    static void saveInventoryToCatalog(QIODevice& file, const Inventory& inventory);
+    bool readSavedCatalog();
+    // The reader over bytes already in memory; path names the file in log lines. False (and
+    // nothing but the imaging paths and the software-update set changed) when they are invalid.
+    bool readCatalogFrom(const QByteArray& bytes, const QString& path);
+    Inventory readInventoryFromCatalog(QIODevice& file, qint64& bytesRead, quint32 count);
+    void saveInfoAboutFilesetsInstalledViaKiosk() const;
+    void saveScriptStatus() const;
+    void loadInfoAboutFilesetsInstalledViaKiosk();
+    void loadScriptStatus();
+    void saveReinstallCounters() const;
+    void saveDependentRevisions() const;
+    // Writes the settings store out, readable by all and writable by root only.
+    void syncSettings() const;
+    void loadDependentRevisions();
+
+    // Writes the status picture of the saved catalog to standard output and returns it.
+    static QString printCatalogStatus();
+
+    // Asks the server for the restrictions ("HXgr" with the user id) and hands their payloads
+    // to the policy hooks; true when answered.
+    bool checkRestrictions();
+    bool sendLoggedInUsersToServer();
+    bool downloadUserManifestFile();
+    bool downloadDynamicUserManifestFiles();
+    QList<QString> manifestPathsForSmartFilters() const;
+    void purgeUnusedSmartFilterManifests();
+    void deleteObsoleteUserManifests(uint count);
+    bool updateWorklistFromManifests();
+
+    // Manifest processing (CatalogManifests.cpp).
+    bool processManifestFiles(const QList<QString>& paths);
+    // Held revisions that stopped meeting their requirements while "applyToActive" asks for it
+    // are removed (a skip request keeps them, marked skipped).
+    void deleteObsoleteFilesets();
+    bool loadManifestFiles(const QList<QString>& paths, LoadedManifests& loaded);
+    static bool loadManifestFile(const QString& path, gpb_client::UserManifest& manifest);
+    void loadDeploymentExclusions(const LoadedManifests& loaded);
+    bool processManifests(ManifestMap& map, const LoadedManifests& loaded, bool& newManifestSeen,
+                          bool& newManifestPathSeen, int* modelNumber);
+    bool processManifest(ManifestMap& map, const std::pair<QString, gpb_client::UserManifest>& manifest,
+                         std::deque<gpb_client::UserManifestSingleApplyDDMConfig>& queue, bool isNewManifest,
+                         int* modelNumber);
+    void addExcludedFileset(uint revisionID, const QSharedPointer<FilesetContainer>& fileset);
+    void resolveConflictingActivationPeriods(ManifestMap& map);
+    void createWorklistEntries(const ManifestMap& merged, std::unordered_set<uint>& assigned,
+                               const QHash<uint, uint>& portalInstalled, QHash<uint, FilesetStatusValue>& statuses);
+    void processFilesetNotInInventory(gpb_client::UserManifestFileset& entry, const QString& filesetName,
+                                      const QString& revisionName);
+    void processFilesetInInventory(gpb_client::UserManifestFileset& entry, const QString& filesetName,
+                                   const QString& revisionName);
+    void addKioskFilesetToNotAvailable(const gpb_client::UserManifestFileset& entry,
+                                       const QHash<uint, uint>& portalInstalled);
+    bool executeRemoteWipe();
+
+    // Imaging manifests (CatalogImaging.cpp).
+    struct ImagingClientInfo {
+        ucgid_t clientID;
+        QString clientName;
+        QString serialNumber;
+        QStringList macAddresses;
+        bool locked = false;
+    };
+    bool downloadImagingManifestFile();
+    bool processImagingManifestFiles(const QList<QString>& paths);
+    bool processImagingManifestPath(std::unordered_set<uint>& processedRevisions, const QString& path,
+                                    int* modelNumber);
+    // The folder the activated imaging fileset's files lie in, kept for the appliance.
+    void recordImagingPath(const QSharedPointer<FilesetContainer>& revision);
+    // Whether a server exchange is due now (tickleInterval, and every 10 s in the first 30 s
+    // after start-up); sets the descriptive status text.
+    bool shouldAttemptServerConnection();
+    // Queues one reinstall request (top revision id, its dependencies) for the next work-list
+    // pass; ignored while the server does not allow this client.
+    void setTopFilesetAndDepsForReactivation(const std::pair<uint, QList<uint>>& request);
+
+    // Main-controller hooks that arrive with their own work.
+    void updateProfilesInstallType();
+
+    // How each profile was installed, per scope (1 the system, any other value the active
+    // user): 1 by the daemon with the profiles command, 2 by the MDM server.
+    // Not enrolled: always 1; enrolled and nothing recorded: 2.
+    int profileInstallType(const QString& profileID, int scope) const;
+    void setProfileInstallType(const QString& profileID, int scope, int type);
+    // The scope names (1 "system" only, 2 the user scopes only) that hold a record of the profile.
+    QStringList usersForProfileByType(const QString& profileID, int scope) const;
+    // Forgets the profile in the system scope (1) or in every user scope (other values).
+    void removeInstalledByInfo(const QString& profileID, int scope);
+    // How a profile was installed, by name: these three have no caller in the daemon.
+    bool isInstalledByMDMServer(const QString& profileID, int scope) const;
+    void setInstalledByProfilesCommand(const QString& profileID, int scope);
+    void setInstalledByMDMServer(const QString& profileID, int scope);
+    // The scope names whose recorded install type for the revision's profile equals `type`.
+    QStringList usersForProfileInstalledBy(const QSharedPointer<FilesetContainer>& revision, int type) const;
+
+    // Portal offer (CatalogPortalOffer.cpp).
+    void updateKioskFilesetsWithProperties();
+    void updateKioskFilesetsWithInventory();
+    void checkInstallabilityFlags();
+    gpb_kiosk::KioskFileset::KiokInstallability filesetInstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset::KiokInstallability filesetUninstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset::KiokInstallability filesetReinstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    bool shouldKioskFilesetBeMadeAvailable(const gpb_server::FilesetProperty& property,
+                                           const gpb_kiosk::KioskFileset& fileset,
+                                           const QList<gpb_server::FilesetProperty>& dependencies,
+                                           const gpb_installer::InstallerInfoList& installerIds,
+                                           ErrorAndFilesetStatus& status);
+    QList<gpb_server::FilesetProperty> kioskFilesetDependencyProperties(
+        const gpb_kiosk::KioskFileset& fileset, const QMap<uint, gpb_server::FilesetProperty>& properties);
+    static bool isKioskPatchInstallerFilesetInstalled(const gpb_installer::InstallerInfoList& list, bool checkVersion);
+    // The manifest portal fileset's availability window is open now.
+    bool isKioskFilesetAvailable(const gpb_client::UserManifestFileset& entry) const;
+    bool isDependencyOfAssociatedKioskFilesets(uint revisionID) const;
+    void updateKioskCategories();
+
+    // Portal synchronisation (CatalogPortalSync.cpp) and uninstall scheduling
+    // (CatalogPortalUninstall.cpp).
+    void syncWithKioskController(bool publish);
+    // True when a deleteFiles action was queued.
+    bool scheduleUninstallFileset(const gpb_kiosk::KioskFileset& fileset);
+
+    // App licences (CatalogAppLicences.cpp).
+    int createLicenseAssociation(uint revisionID, uint appLinkID, const QString& fingerprint, bool kiosk,
+                                 uint licenseAssignment);
+    void deleteLicenseAssociation(uint revisionID, const QString& fingerprint);
+    void uninstallLicenseAssociation(uint appLinkID, const QString& fingerprint);
+    // False when the installation is postponed.
+    bool installVPPFileset(const QSharedPointer<FilesetContainer>& revision, int appLinkType);
+    // True when this client itself asks for (and releases) the licences of that app-link type:
+    // books always, apps only while the MDM service does not manage the device.
+    bool clientAssociates(int appLinkType) const;
+    // Asks for the licence report (answered in slotLicenseReportComplete) unless imaging, on a
+    // platform without app licences or while the licence service has no host.
+    void requestLicenseReport();
+
+    // MDM information (CatalogMdmInformation.cpp).
+    void updateMacMDMInformation(bool inventoryRequest, bool verifyRequested);
+    void slotSetMDMProfileListReceived(const QMap<QString, QVariant>& payload, const NetworkReply& reply,
+                                       bool inventoryRequest, bool verifyRequested);
+    // The Windows-profile form of the report: builds and logs it, posts nothing; no caller.
+    void updateWinMDMInformation(bool force);
+    void slotSetWinMDMProfileListReceived(const QMap<QString, QVariant>& payload, const NetworkReply& reply, bool force);
+
+    // Tests only: back to a new catalog's state (and its server connection's flags); nothing
+    // is read from or written to disk.
+    void resetForTests();
+    // Tests only: resetForTests of the process's catalog when one was made; makes none (the
+    // catalog's construction reads and logs).
+    static void resetInstanceForTests();
+    // Tests only: runs in place of the model check.
+    void setModelCheckForTests(std::function<void(bool force)> check);
+
+    // Tests only: each inserts only when the key is absent and says whether it changed anything.
+    bool QAaddFilesetToInventory(uint revisionID, FilesetContainer* fileset);
+    bool QAaddFilesetToInventory(uint revisionID, QSharedPointer<FilesetContainer> fileset);
+    bool QAaddFilesetToExcludedFilesetsList(uint revisionID, QSharedPointer<FilesetContainer> fileset);
+    bool QAddFilesetToKiosk(uint revisionID, const gpb_kiosk::KioskFileset& fileset);
+    bool QAdeleteFilesetFromInventory(uint revisionID);
+    bool QAaddFilesetWithRequirementFailure(uint revisionID, QSharedPointer<FilesetContainer> fileset);
+    bool QAdeleteFilesetWithDependencyFailure(uint revisionID);
+    bool QAaddFilesetIdToSUFilesets(uint revisionID);
+
+    qint32 _modelNumber = 0;
+    ucgid_t _userID = 0;
+    bool _connected = false;
+    quint32 _reservedHeaderWord = 0;
+    std::int64_t _startTime = 0;
+    bool _hasLoggedOut = false;
+    bool _rebootInstallStartedByUser = false;
+    std::unordered_set<uint> _rebootingFilesets;
+    UpgradeReboot _upgradeReboot;
+    bool _rebootFilesetActivated = false;
+    std::int64_t _loggedOutTime = 0;
+    qint32 _rebootRequestCount = 0;
+    std::int64_t _lastRebootRequestTime = 0;
+    std::unordered_set<ActionContainer*> _actionsTriedThisPass;
+    bool _rebootNeedsAuthRestart = false;
+    bool _mdmInfoDirty = false;
+    bool _filesetSetChanged = false;
+    bool _fullStatusNeeded = false;
+    QList<QString> _manifestPaths;
+    Inventory _inventory;
+    Inventory _excludedFilesets;
+    Inventory _filesetsWithRequirementFailure;
+    Inventory _deferredInventory;
+    std::unordered_set<uint> _SUFilesets;
+    QList<std::shared_ptr<ActionContainer>> _worklist;
+    QList<QPair<uint, QList<uint>>> _reactivationRequests;
+    std::int64_t _lastTickleTime = 0;
+    uint _totalDownloads = 0;
+    uint _totalActivations = 0;
+    uint _downloadsDone = 0;
+    uint _activationsDone = 0;
+    std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesets;
+    std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesetsNotAvailable;
+    std::unordered_set<uint> _revisionsSelectedByDefault;
+    QHash<uint, uint> _revisionRanks;
+    QMap<uint, QString> _imagingPaths;
+    QMap<uint, uint> _filesetReinstallCounters;
+    ServerConnection* _serverConnection;
+    std::unique_ptr<KioskServer> _kioskServer;
+    DependenciesDB _dependenciesDB;
+    QMap<uint, QList<gpb_client::FilesetScriptStatus>> _scriptStatus;
+    std::unordered_set<uint> _filesetsInstalledViaKiosk;
+    ManifestMap _manifestFilesetRevisionRecords;
+    bool _manifestRecordsPopulated = false;
+    bool _kioskPropertiesPending = false;
+    std::unique_ptr<QSettings> _settings;
+    QHash<uint, droppedRevisionData> _droppedInConflictRevisions;
+    std::unordered_set<quint64> _excludedDeployments;
+    QHash<uint, QPair<uint, uint>> _supersededDDMRevisions;
+    QHash<uint, InstallTypeInfo> _installTypeInfo;
+    QMap<uint, VppInfo> _vppInfo;
+    std::unordered_set<uint> _previousVppFilesets;
+    bool _mdmInformationUpdated = false;
+    // Portal download counts by revision, and their age.
+    std::map<uint, uint> _kioskFilesetHash;
+    QElapsedTimer _kioskSyncTimer;
+    // The last MDM information the server accepted, and the retry state of failed posts.
+    QMap<QString, QVariant> _mdmProfileList;
+    bool _mdmProfileListPending = false;
+    qint32 _mdmPostRetries = 0;
+    QMultiMap<ucgid_t, uint> _imagingFilesetsByDevice;
+    QMap<ucgid_t, ImagingClientInfo> _imagingClients;
+
+Q_SIGNALS:
+    void catalogChanged();
+    void wasReset();
+    void filesetStatusChanged(uint revisionID, FilesetStatusValue status, uint time, float progress = 0);
+    void rebootMessageChanged(const QString& message, const QString& detail);
+    void connected(bool connected);
+    void updatesFound(bool found);
+    void newModelNumber(uint modelNumber);
+
+public Q_SLOTS:
+    void checkForNewModel(bool force = false);
+    void processWorklist();
+    void checkAllFilesets(bool onlyProfiles, bool reportAsVerification = false, bool priority = false);
+    void sendFullStatus();
+    void slotLicenseReportComplete(const NetworkReply& reply);
+
+public:
+    // Work-list pass, dispatch, failure handling, restarts
+    // One action: held back when not due or outside its timeslot, refused on an inventory-only
+    // client for a non-critical revision, otherwise run by the handler of its type.
+    ErrorAndFilesetStatus processAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processCheckRequirementsAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processDownloadFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processActivateFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processMakeFilesPassiveAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processDeleteFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processUpdateFilesAction(const std::shared_ptr<ActionContainer>& action);
+    ErrorAndFilesetStatus processUpdateDependenciesAction(const std::shared_ptr<ActionContainer>& action);
+    bool canIgnoreCheckRequirements(uint revisionID, uint version) const;
+
+    // The fate of an action after its result: removed, postponed, replaced or put on the
+    // logout list (revisions waiting for the user to log out).
+    void processActionErrorCode(QList<uint>& logoutList, const std::shared_ptr<ActionContainer>& action,
+                                ErrorAndFilesetStatus code);
+    static qint32 delayTimeForError(int code);
+    void postponeFilesetRevisionAction(ActionType type, uint revisionID, qint32 seconds);
+    void postponeDownloadAndActivationTime(uint revisionID, qint32 seconds);
+    void postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime);
+    void forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action);
+    bool isDependencyOfInstalledFilesets(uint revisionID) const;
+    // Waits that would otherwise repeat for ever are given up after these (seconds since the
+    // first wait of the action; counted in memory, so a restart of the daemon starts again):
+    // a download waiting for a relay (-5), an activation waiting for the user to log out
+    // (-51, 135). The action then leaves the work list with the wait code as its status.
+    static constexpr std::int64_t kMaxRelayWaitSeconds = 3600;
+    static constexpr std::int64_t kMaxLogoutWaitSeconds = 7 * 24 * 3600;
+
+    // Restart installation.
+    void scheduleLogoutAndReboot(uint revisionID);
+    void scheduleForceReboot(uint revisionID);
+    std::int64_t getSmallestRebootDeadlineTime(RebootOption option) const;
+    void refreshUpgradeRebootState(const QString& markerPath);
+    bool isRebootInstallAction(const std::shared_ptr<ActionContainer>& action) const;
+    bool isFailedRebootInstall(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code) const;
+    bool postponeRebootFilesetsActivationTime(const QList<uint>& logoutList);
+    void releaseUserIfRebootInstallStopped(bool failedBeforeReboot);
+    bool hasPendingRebootInstallWork() const;
+    bool isRebootInstallRunning() const;
+    void bringRebootInstallActionsForward();
+    bool mayRequestReboot() const;
+    bool isRebootDue() const;
+    bool isRebootWaitingForUserConfirmation() const { return false; }
+    static int rebootMode(const PListDocument& properties);
+
+    // Tests only: each set member replaces the fileset operation of the same name.
+    struct OperationOverrides {
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID, const QString& name,
+                                            const QString& revisionName, std::int64_t rebootDeadline,
+                                            uint associationID, uint distanceToTarget)>
+            actionDownloadFilesetContainer;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)>
+            actionDownloadNewFilesetContainer;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version)> actionDownloadFilesetFiles;
+        std::function<ErrorAndFilesetStatus(uint revision, bool asDependency, uint associationID)>
+            actionActivateFileset;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionMakeFilesetPassive;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionDeleteFileset;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> mergeFilesetChanges;
+        std::function<bool(uint revision)> isInstalledByPackageManager;
+        std::function<bool()> isMDMEnrolled;
+        std::function<bool(const QByteArray& timeslot)> isScheduleAllowed;
+        // The POST of the imaging mappings to the local appliance: its error text, empty on success.
+        std::function<QString(const QByteArray& body)> postImagingMappings;
+    };
+    OperationOverrides operationsForTests;
+    // ProfileHelper::isMDMEnrolled, or its override.
+    bool mdmEnrolled() const;
+
+private:
+    // Fileset operations
+    RevisionSteps _revisionSteps = RevisionSteps::defaults();
+    static QString describe(const FilesetContainer& revision);
+
+    void setupCatalog();
+    // During one manifest walk: revisions that had no action on the work list when it began.
+    // Their stale-action removals are no-ops and their new actions need no replacement scan,
+    // which keeps a pass over thousands of entries linear.
+    bool freshInThisPass(uint revisionID) const { return m_freshRevisions && m_freshRevisions->count(revisionID); }
+    void removeStaleAction(uint revisionID, ActionType type);
+    void queueAction(std::int64_t time, const QByteArray& allowedTimeslot, ActionType type, uint revisionID,
+                     uint version, uint filesetID, bool critical, const QString& name, const QString& revisionName,
+                     const QList<ActionDependency>& dependencies, uint associationID, uint distanceToTarget,
+                     bool force, std::int64_t rebootDeadline);
+    const std::unordered_set<uint>* m_freshRevisions = nullptr;
+
+    std::function<void(bool)> m_modelCheckForTests;
+
+    // Work-list pass, dispatch, failure handling, restarts
+    // The operations below go through operationsForTests when it holds one.
+    ErrorAndFilesetStatus opDownloadFilesetContainer(uint revision, uint version, uint filesetID, const QString& name,
+                                                     const QString& revisionName, std::int64_t rebootDeadline,
+                                                     uint associationID, uint distanceToTarget);
+    ErrorAndFilesetStatus opDownloadNewFilesetContainer(uint revision, uint version, uint filesetID);
+    ErrorAndFilesetStatus opDownloadFilesetFiles(uint revision, uint version);
+    ErrorAndFilesetStatus opActivateFileset(uint revision, bool asDependency, uint associationID);
+    ErrorAndFilesetStatus opMakeFilesetPassive(uint revision, uint version, uint filesetID);
+    ErrorAndFilesetStatus opDeleteFileset(uint revision, uint version, uint filesetID);
+    ErrorAndFilesetStatus opMergeFilesetChanges(uint revision, uint version, uint filesetID);
+    bool opIsInstalledByPackageManager(uint revision);
+    bool scheduleAllowed(const QByteArray& timeslot) const;
+    // Gives up a wait that has lasted longer than its bound; true when the action was removed.
+    bool waitBoundReached(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code);
+    // First time each action (revision, type) began a relay or logout wait.
+    std::map<std::pair<uint, ActionType>, std::int64_t> _waitStartedAt;
+    // Imaging mode: what the local appliance serves to each device, posted when it changed.
+    void updateImagingMappings();
+    QByteArray _lastImagingMappings;
+    gpb_server::DjangoServerData _lastDjangoServerData;
+};
+
+// Work-list pass, dispatch, failure handling, restarts: what a held revision's status allows.
+// "quiet" leaves out their log lines.
+bool canDownload(const QSharedPointer<FilesetContainer>& container);
+bool canActivate(const QSharedPointer<FilesetContainer>& container, bool quiet);
+bool canIgnoreDownloadAction(const QSharedPointer<FilesetContainer>& container, uint version);
+bool canIgnoreActivationAction(const QSharedPointer<FilesetContainer>& container, uint version, bool quiet);
+bool canSkipDownloadingFiles(const QSharedPointer<FilesetContainer>& container, uint version);
+bool isMDMProfileFileset(const Catalog::Inventory& inventory, uint revisionID);
+
+} // namespace HX

@@ -1,0 +1,171 @@
+// Activation of one held fileset revision: a portal revision is first brought to the version the
+// portal offers, requirements are checked again, higher-priority revisions and logged-in users
+// (for revisions that need a restart) hold it back; then store apps go to the app-licence
+// service, imaging filesets to the imaging code, and everything else has its files put in place,
+// its installer package and package manager run, and its postflight scripts run.
+#include "QtClient/catalog/Catalog.h"
+
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/kiosk/KioskServerController.h"
+#include "QtClient/daemon/MainController.h"
+#include "QtClient/status/StatusServer.h"
+#include "QtClient/installers/ThirdPartyPackageManager.h"
+
+#include "core/foundation/FilesetPropertyTools.h"
+#include "core/foundation/Logger.h"
+
+#include <QCoreApplication>
+
+namespace HX {
+
+namespace {
+
+ErrorAndFilesetStatus result(int code) { return static_cast<ErrorAndFilesetStatus>(code); }
+
+constexpr int kFailedToLogoutResult = -51;
+
+} // namespace
+
+ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDependency, uint associationID)
+{
+    FilesetContainerPtr container = _inventory.value(revisionID);
+    if (!container) {
+        LOG_INFO("Fileset Revision ID %1, to be activated, is not in inventory", revisionID);
+        return result(-5);
+    }
+
+    if (const auto portal = _kioskFilesets.find(revisionID);
+        portal != _kioskFilesets.end() && portal->second.version() > container->version) {
+        const uint offered = portal->second.version();
+        LOG_DEBUG("[%1] Kiosk fileset revision %2 advanced to version %3 but the cached container is version %4; "
+                  "refreshing it before activation.",
+                  "actionActivateFileset", revisionID, offered, container->version);
+        const int r = mergeFilesetChanges(revisionID, offered, container->filesetId);
+        if (r != 0 && r != kWorkSkipped) {
+            LOG_WARN("[%1] Failed to refresh Kiosk fileset revision %2 to version %3 before activation (error %4); "
+                     "will retry.",
+                     "actionActivateFileset", revisionID, offered, r);
+            return result(r);
+        }
+        const FilesetContainerPtr now = _inventory.value(revisionID);
+        LOG_DEBUG("[%1] Refreshed Kiosk fileset revision %2 to version %3 before activation (inventory container is "
+                  "now version %4).",
+                  "actionActivateFileset", revisionID, offered, now ? now->version : 0u);
+    }
+
+    container = _inventory.value(revisionID);
+    if (!container)
+        return result(-5);
+    const QString description = describe(*container);
+    if (int(container->status) == kWorkSkipped || canIgnoreActivationAction(container, 0, true)) {
+        LOG_INFO("%1 can ignore the activation", description);
+        return kWorkSuccess;
+    }
+
+    container->ensurePresentFilesetContainer();
+    if (_kioskFilesets.find(revisionID) == _kioskFilesets.end()) {
+        const int r = _revisionSteps.checkRequirements(*container);
+        if (r == 14)
+            return result(-2);
+        if (r != 0)
+            return result(r);
+    }
+
+    StatusServer* status = StatusServer::instance();
+    const QString activating = QCoreApplication::translate("HX::Catalog", "Activating %1").arg(description);
+    status->setStatusText(activating);
+    _kioskServer->controller()->setCurrentStatusText(activating);
+    _activationsDone = std::max(_activationsDone, 1u);
+    _totalActivations = std::max(_totalActivations, _activationsDone);
+    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Activating fileset %1 of %2").arg(_activationsDone).arg(_totalActivations));
+
+    if (!isDependency && higherPriorityFilesetFound(revisionID))
+        return result(99);
+
+    const bool needsReboot = _revisionSteps.needsReboot(*container);
+    if (!_hasLoggedOut && needsReboot) {
+        scheduleLogoutAndReboot(revisionID);
+        if (!_hasLoggedOut) {
+            LOG_DEBUG("[%1] %2 needs reboot, but there are logged users", "actionActivateFileset", description);
+            if (int(container->status) == kFailedToLogoutResult) {
+                LOG_TRACE("Fileset already in kFailedToLogoutResult, not updating status");
+            } else {
+                container->setStatus(FilesetStatusValue(kFailedToLogoutResult), 0);
+                sendFilesetStatus(FilesetStatusValue(kFailedToLogoutResult), revisionID, container->version, 0,
+                                  associationID, __FILE__, __LINE__);
+                _revisionSteps.setGuiText(*container);
+            }
+            return result(kFailedToLogoutResult);
+        }
+    }
+
+    PListDocument& properties = container->properties();
+    const int linkType = FilesetPropertyTools::getIOSAppLinkType(properties);
+    // A file activation that failed without stopping the activation: the rest still runs, but
+    // the step is not reported as done.
+    int filesResult = 0;
+    if (linkType == 2 || linkType == 3 || linkType == 4) {
+        LOG_INFO("Activating Mac App Store %1, version %2", description, container->version);
+        return installVPPFileset(container, linkType) ? kWorkSuccess : result(-2);
+    }
+    if (FilesetPropertyTools::isImagingFileset(properties)) {
+        if (_revisionSteps.activateAllFiles(*container) != 0)
+            LOG_FATAL("Error while activating Imaging Filesets");
+        recordImagingPath(container);
+    } else {
+        filesResult = _revisionSteps.activateAllFiles(*container);
+        if (filesResult == 9 || filesResult == 22 || filesResult == 2050)
+            return result(filesResult);
+        if (filesResult != 0)
+            LOG_WARN("Activating the files of %1 gave %2; going on with its installer and scripts", description,
+                     filesResult);
+        if (const int r = runInstallerWithID(container); r != 0) {
+            LOG_DEBUG("Installer of %1 failed with error %2", description, r);
+            return result(r);
+        }
+        if (std::unique_ptr<ThirdPartyPackageManager> manager = _revisionSteps.packageManager(*container)) {
+            const int r = manager->installPackage();
+            int code = 0;
+            if (r == 0) {
+                container->setStatus(FilesetStatusValue(7), 0);
+            } else if (r == ThirdPartyPackageManager::kBusy) {
+                LOG_INFO("Package manager busy while installing %1, will retry", description);
+                code = 3500;
+            } else {
+                LOG_WARN("Package manager failed to install %1 (error %2), skipping postflight scripts, retrying at "
+                         "the next verify",
+                         description, r);
+                status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "%1 could not be installed by the package manager").arg(description));
+                code = 8;
+            }
+            if (code != 0)
+                container->setStatus(FilesetStatusValue(code), 0);
+            manager->verifyFileset();
+            manager.reset();
+            if (code != 0)
+                return result(code);
+        }
+        if (const int r = container->executeAllFilesetExecutables(ActivationState(4)); r != 0) {
+            LOG_DEBUG("A postflight script of %1 failed with error %2", description, r);
+            return result(r);
+        }
+        sendFilesetStatus(container->status, revisionID, container->version, 0, associationID, __FILE__, __LINE__);
+        if (filesResult != 0) {
+            LOG_WARN("%1 is not active: its files could not all be put in place (error %2)", description, filesResult);
+            return result(filesResult);
+        }
+    }
+
+    if (needsReboot) {
+        LOG_DEBUG("[%1] %2 needs reboot and no users are logged, will reboot now", "actionActivateFileset",
+                  description);
+        _rebootingFilesets.insert(revisionID);
+        _rebootFilesetActivated = true;
+        _rebootNeedsAuthRestart = _rebootNeedsAuthRestart || _revisionSteps.needsAuthRestart(*container);
+    }
+    status->setStatusText(MainController::runningStatusString());
+    _kioskServer->controller()->setRunningStatus();
+    return kWorkSuccess;
+}
+
+} // namespace HX

@@ -1,0 +1,225 @@
+// What an action's result code does to the action and its fileset: removal, a stored and
+// reported status, a later retry, a fresh install sequence or a wait for the user to log out.
+// Nothing here saves the catalog; the work-list pass does after each action.
+#include "QtClient/catalog/Catalog.h"
+
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
+
+#include <QCoreApplication>
+
+namespace HX {
+
+namespace {
+bool isUpdateType(ActionType type)
+{
+    return type == ActionType::updateFileset || type == ActionType::updateFilesetDependencies;
+}
+} // namespace
+
+qint32 Catalog::delayTimeForError(int code)
+{
+    switch (code) {
+    case 0: case 94: case 96: case 97: case 98: return 0;
+    case 9: return 1800;
+    case 99: return 5;
+    case -149: return 3600;
+    case -51: return 10;
+    case -5: return 30;
+    default: return 120;
+    }
+}
+
+bool Catalog::waitBoundReached(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code)
+{
+    const auto key = std::make_pair(action->filesetRevisionID, action->type);
+    const bool relay = code == -5;
+    const bool logout = code == -51 || code == 135;
+    if (!relay && !logout) {
+        _waitStartedAt.erase(key);
+        return false;
+    }
+    const std::int64_t now = unitTestCurrentTime();
+    const std::int64_t started = _waitStartedAt.try_emplace(key, now).first->second;
+    const std::int64_t bound = relay ? kMaxRelayWaitSeconds : kMaxLogoutWaitSeconds;
+    if (now - started <= bound)
+        return false;
+    LOG_WARN("[%1] %2 has waited %3 s (longer than %4 s) %5; the action is given up with status %6",
+             "processActionErrorCode", action->filesetDescription(), now - started, bound,
+             relay ? QStringLiteral("for a relay") : QStringLiteral("for the user to log out"), static_cast<int>(code));
+    _waitStartedAt.erase(key);
+    removeActionFromWorklist(action);
+    forgetRebootingFilesetsOf(action);
+    return true;
+}
+
+void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_ptr<ActionContainer>& action,
+                                     ErrorAndFilesetStatus code)
+{
+    // A relay wait holds back passive and delete actions only while it lasts.
+    if (code != -5)
+        action->delayed = false;
+    if (code == kWorkSuccess || code == kWorkSkipped) {
+        _waitStartedAt.erase(std::make_pair(action->filesetRevisionID, action->type));
+        if (action->type != ActionType::downloadFiles)
+            _filesetSetChanged = true;
+        removeActionFromWorklist(action);
+        if (code == kWorkSkipped)
+            forgetRebootingFilesetsOf(action);
+        return;
+    }
+    if (action->type == ActionType::makeFilesPassive || action->type == ActionType::deleteFiles)
+        return;
+
+    setFilesetRevisionStatus(action->filesetRevisionID, action->version, static_cast<FilesetStatusValue>(code), false,
+                             action->associationID, __FILE__, __LINE__);
+    const qint32 delay = delayTimeForError(code);
+
+    switch (static_cast<int>(code)) {
+    case 94: case 96: case 97: case 98:
+        LOG_INFO("The requirements for %1 were not met, download/activation cancelled.", action->filesetDescription());
+        removeActionForFileset(action->filesetID);
+        removeFilesetWithRequirementsFailure(action->filesetRevisionID);
+        forgetRebootingFilesetsOf(action);
+        break;
+    case 104: case 106:
+        LOG_INFO("Could not install VPP %1 - no token or no user or user not associated.", action->filesetDescription());
+        removeActionFromWorklist(action);
+        break;
+    case 220: case 113:
+        LOG_INFO("Will not try to install the %1 again, as requested by script.", action->filesetDescription());
+        removeActionForFileset(action->filesetID);
+        forgetRebootingFilesetsOf(action);
+        break;
+    default: break;
+    }
+
+    if (isUpdateType(action->type)) {
+        if (_inventory.contains(action->filesetRevisionID)) {
+            if (action->type == ActionType::updateFileset)
+                postponeFilesetRevisionAction(ActionType::updateFileset, action->filesetRevisionID, delay);
+            else
+                postponeDownloadAndActivationTime(action->filesetRevisionID, delay);
+        } else {
+            // Not held any more: the update becomes a fresh install sequence.
+            removeActionFromWorklist(action);
+            const std::int64_t due = unitTestCurrentTime() + delay;
+            for (ActionType type : {ActionType::checkRequirements, ActionType::updateFilesetDependencies,
+                                    ActionType::downloadFiles, ActionType::activateFiles})
+                addActionToWorklist(due, action->allowedTimeslot, type, action->filesetRevisionID, action->version,
+                                    action->filesetID, true, action->name, action->revisionName, action->dependencies,
+                                    action->associationID, action->distanceToTarget, true, action->rebootDeadline);
+        }
+    } else if (!waitBoundReached(action, code)) {
+        switch (static_cast<int>(code)) {
+        case -51: case 135:
+            LOG_DEBUG("Postponing action:%1 on %2, version:%3 by %4 seconds...", toArg(action->type),
+                      action->filesetDescription(), action->version, delay);
+            logoutList.append(action->filesetRevisionID);
+            break;
+        case -5: {
+            const std::int64_t oldTime = action->time;
+            action->time = unitTestCurrentTime() + delay;
+            postponeAllSimilarFilesetActivations(oldTime, action->time);
+            StatusServer::instance()->setMoreDescriptiveStatusText(
+                QCoreApplication::translate("HX::Catalog", "Waiting for Dravik - %1").arg(action->filesetDescription()));
+            action->delayed = true;
+            break;
+        }
+        case 11:
+            removeActionForFileset(action->filesetID);
+            forgetRebootingFilesetsOf(action);
+            StatusServer::instance()->setMoreDescriptiveStatusText(
+                QCoreApplication::translate("HX::Catalog", "%1 (or one of its dependencies) not found on server")
+                    .arg(action->filesetDescription()));
+            break;
+        case 99: postponeFilesetRevisionAction(ActionType::activateFiles, action->filesetRevisionID, delay); break;
+        case 2050: case 2051:
+            removeActionForFileset(action->filesetID);
+            forgetRebootingFilesetsOf(action);
+            break;
+        default: postponeDownloadAndActivationTime(action->filesetRevisionID, delay); break;
+        }
+    }
+    if (code != -51 && delay != 0)
+        LOG_DEBUG("Postpone action:%1 on %2, version:%3 by %4 seconds...", toArg(action->type),
+                  action->filesetDescription(), action->version, delay);
+}
+
+void Catalog::postponeFilesetRevisionAction(ActionType type, uint revisionID, qint32 seconds)
+{
+    const std::int64_t now = unitTestCurrentTime();
+    for (const auto& action : _worklist) {
+        if (!action || action->filesetRevisionID != revisionID || action->type != type)
+            continue;
+        if (action->time == 0 || action->time < now) {
+            action->time = now + seconds;
+            LOG_DEBUG("postponing action %1 for %2, %3 seconds, currentTime == 0", toArg(type),
+                      action->filesetDescription(), action->time);
+        } else {
+            action->time += seconds;
+            LOG_DEBUG("postponing action %1 for %2, %3 seconds", toArg(type), action->filesetDescription(), action->time);
+        }
+    }
+}
+
+void Catalog::postponeDownloadAndActivationTime(uint revisionID, qint32 seconds)
+{
+    for (ActionType type : {ActionType::checkRequirements, ActionType::updateFilesetDependencies,
+                            ActionType::downloadFiles, ActionType::activateFiles})
+        postponeFilesetRevisionAction(type, revisionID, seconds);
+}
+
+void Catalog::postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime)
+{
+    for (const auto& action : _worklist) {
+        if (!action || action->type != ActionType::activateFiles || action->time != oldTime)
+            continue;
+        action->time = newTime;
+        LOG_DEBUG("Delaying reboot activation on %1 to %2", action->filesetDescription(), newTime);
+    }
+}
+
+void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action)
+{
+    const auto forget = [this](uint revision) {
+        if (_rebootingFilesets.erase(revision))
+            LOG_INFO("[%1] Fileset revision %2 will not be installed, it no longer needs a restart",
+                     "forgetRebootingFilesetsOf", revision);
+    };
+    const auto installed = [this](uint revision) {
+        const auto held = _inventory.value(revision);
+        return held && (static_cast<int>(held->status) == 4 || static_cast<int>(held->status) == 7);
+    };
+    if (!installed(action->filesetRevisionID))
+        forget(action->filesetRevisionID);
+    for (const ActionDependency& d : action->dependencies) {
+        if (installed(d.filesetRevisionID))
+            continue;
+        const bool named = std::any_of(_worklist.begin(), _worklist.end(), [&](const auto& other) {
+            return other
+                && (other->filesetRevisionID == d.filesetRevisionID
+                    || std::any_of(other->dependencies.begin(), other->dependencies.end(),
+                                   [&](const ActionDependency& o) { return o.filesetRevisionID == d.filesetRevisionID; }));
+        });
+        if (!named)
+            forget(d.filesetRevisionID);
+    }
+}
+
+bool Catalog::isDependencyOfInstalledFilesets(uint revisionID) const
+{
+    const InstallTypeInfo info = _installTypeInfo.value(revisionID);
+    if (!info.isDependency)
+        return false;
+    for (uint depending : info.dependingRevisions) {
+        const auto held = _inventory.value(depending);
+        if ((held && held->isActive()) || _filesetsInstalledViaKiosk.count(depending))
+            return true;
+    }
+    return false;
+}
+
+} // namespace HX

@@ -1,0 +1,183 @@
+// One pass over the work list: every due action in work-list order, its result handed to the
+// failure handling, the catalog saved after each; around the loop the reinstall requests, the
+// shared "All Users" folder, the restart installation and the portal.
+#include "QtClient/catalog/Catalog.h"
+
+#include "QtClient/fileset/AllUsers.h"
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/kiosk/KioskServerController.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/services/ProfileHelper.h"
+
+namespace HX {
+
+namespace {
+
+void resetProgress()
+{
+    StatusServer* status = StatusServer::instance();
+    status->setCurrentProgressValue(0);
+    status->setProgressMaximum(0);
+    status->setFileName(QString());
+}
+
+bool changesFilesets(ActionType type)
+{
+    return type == ActionType::activateFiles || type == ActionType::makeFilesPassive
+        || type == ActionType::deleteFiles;
+}
+
+} // namespace
+
+void Catalog::processWorklist()
+{
+    LOG_TRACE("processWorkList()");
+    HXSingleton<PrefManager>::instance()->readConfig(true, true);
+
+    if (_kioskServer->controller()->currentControllerState().locked_status() != StatusServer::instance()->clientLock())
+        syncWithKioskController(true);
+    if (!_serverConnection->lastAllowed())
+        return;
+    if (isShutdownRequested()) {
+        LOG_INFO("[%1] About to Quit: saving the catalog....", "processWorklist");
+        saveCatalog();
+        _kioskServer->saveData();
+        return;
+    }
+
+    handleReactivations();
+    if (HXSingleton<AllUsers>::instance()->prepareUserAttributes() && _connected)
+        checkAllFilesets(false, false, false);
+
+    const bool imaging = _serverConnection->imagingMode();
+    if (!imaging) {
+        refreshUpgradeRebootState(QString());
+        checkForLoggedInUsers();
+        syncWithKioskController(false);
+    }
+
+    const bool wasEmpty = _worklist.isEmpty();
+    if (!wasEmpty)
+        LOG_DEBUG("... entering processWorkList for loop, _worklist.size = %1", _worklist.size());
+    std::sort(_worklist.begin(), _worklist.end(), actionContainerLessThan);
+    _actionsTriedThisPass.clear();
+
+    QList<uint> logoutList;
+    bool changed = false;
+    bool failedRestartInstall = false;
+    const QList<std::shared_ptr<ActionContainer>> snapshot = _worklist;
+    qsizetype hint = 0;
+    for (const auto& entry : snapshot) {
+        // An earlier action's result handling may have taken this one out. The live list keeps
+        // the snapshot's order, so the search starts where the last one was found.
+        const qsizetype size = _worklist.size();
+        qsizetype at = -1;
+        for (qsizetype n = 0; n < size; ++n) {
+            const qsizetype i = (hint + n) % size;
+            if (_worklist[i].get() == entry.get()) {
+                at = i;
+                break;
+            }
+        }
+        if (at < 0)
+            continue;
+        hint = at;
+        const std::shared_ptr<ActionContainer> action = _worklist[at];
+        if (!action) {
+            LOG_DEBUG("... action is 0");
+            resetProgress();
+            break;
+        }
+        LOG_DEBUG("Processing: start action: %1", action->description());
+        const std::int64_t dueTime = action->time;
+        const std::int64_t now = unitTestCurrentTime();
+        const ErrorAndFilesetStatus code = processAction(action);
+        LOG_DEBUG("Processing: end action %1 result: %2", action->description(), static_cast<int>(code));
+        if (code == 130)
+            LOG_DEBUG("Download of dependencies failed");
+
+        if (code == kWorkNotDue) {
+            if (dueTime <= now && isRebootInstallAction(action))
+                _actionsTriedThisPass.insert(action.get());
+            continue;
+        }
+        if (code == kWorkSuccess && changesFilesets(action->type))
+            changed = true;
+        resetProgress();
+        if (isRebootInstallAction(action) && (code == kWorkSuccess || code == kWorkSkipped))
+            _loggedOutTime = unitTestCurrentTime();
+        if (_hasLoggedOut && isFailedRebootInstall(action, code)) {
+            failedRestartInstall = true;
+            LOG_INFO("[%1] Installation of %2 failed before the reboot", "processWorklist",
+                     action->filesetDescription());
+        }
+        processActionErrorCode(logoutList, action, code);
+        // An inventory-only client refuses passive and delete actions of non-critical revisions
+        // on every tick; that refusal changes nothing, so the file is not rewritten for it.
+        const bool unchangedRefusal = code == kWorkInventoryOnly
+            && (action->type == ActionType::makeFilesPassive || action->type == ActionType::deleteFiles);
+        if (!unchangedRefusal)
+            saveCatalog();
+        if (isShutdownRequested()) {
+            LOG_INFO("[%1] About to Quit: stop processing the WorkList", "processWorklist");
+            _actionsTriedThisPass.clear();
+            return;
+        }
+    }
+
+    if (!wasEmpty && _worklist.isEmpty()) {
+        LOG_INFO("Installation(s) Completed.");
+        HXSingleton<AllUsers>::instance()->deleteAllUsersDir();
+        if (_fullStatusNeeded) {
+            LOG_INFO("Sending full status update.");
+            _fullStatusNeeded = false;
+            sendFullStatus();
+        }
+    }
+
+    if (!imaging) {
+        if (mdmEnrolled())
+            updateMacMDMInformation(false, false);
+        if (postponeRebootFilesetsActivationTime(logoutList))
+            saveCatalog();
+        releaseUserIfRebootInstallStopped(failedRestartInstall);
+        if (isRebootDue()) {
+            if (mayRequestReboot()) {
+                LOG_INFO("[%1] Requesting reboot, there are %2 rebooting filesets%3", "processWorklist",
+                         _rebootingFilesets.size(),
+                         _upgradeReboot.required ? QStringLiteral(" and a client upgrade awaiting a reboot") : QString());
+                bool restarted = false;
+                if (rebootHook)
+                    restarted = rebootHook(_rebootNeedsAuthRestart);
+                else
+                    LOG_WARN("[%1] No restart is possible from here", "processWorklist");
+                if (restarted) {
+                    _rebootRequestCount = 0;
+                } else {
+                    _lastRebootRequestTime = unitTestCurrentTime();
+                    if (++_rebootRequestCount == 3)
+                        LOG_WARN("[%1] The restart failed %2 times: the Kiosk gets its restart dialog back, Start "
+                                 "Installation tries again (every %3 s with nobody logged in)",
+                                 "processWorklist", _rebootRequestCount, kRebootRetrySeconds);
+                }
+            } else {
+                LOG_DEBUG("[%1] The restart keeps failing, waiting for Start Installation or for the next retry",
+                          "processWorklist");
+            }
+        }
+        syncWithKioskController(true);
+        if (changed && !_manifestPaths.isEmpty())
+            updateWorklistFromManifests();
+    } else {
+        updateImagingMappings();
+    }
+    _actionsTriedThisPass.clear();
+}
+
+} // namespace HX

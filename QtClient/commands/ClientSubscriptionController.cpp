@@ -1,0 +1,413 @@
+#include "QtClient/commands/ClientSubscriptionController.h"
+
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/File.h"
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/daemon/PathTool.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/InstallPaths.h"
+#include "core/foundation/JsonHelpers.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/SystemRoot.h"
+#include "core/messaging/MessagingControllerBase.h"
+#include "core/messaging/MessagingNames.h"
+#include "core/messaging/Subscription.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <exception>
+#include <stdexcept>
+
+namespace HX::client {
+
+namespace {
+const QByteArray ConnectUpdateControllerMsgType = QByteArrayLiteral("connect_update_controller");
+const QByteArray kPrkChangedMsgType = QByteArrayLiteral("prk_changed");
+const QByteArray kClientVerifyMsgType = QByteArrayLiteral("verify");
+const QByteArray StartTvSessionRequestMessageType = QByteArrayLiteral("start_tv_session");
+const QByteArray kTVRolloutKeyRequestMessageType = QByteArrayLiteral("get_tv_rollout_key");
+const QByteArray commandGetPreferences = QByteArrayLiteral("get_preferences");
+const QByteArray commandSetPreferences = QByteArrayLiteral("set_preferences");
+const QByteArray commandGetStatus = QByteArrayLiteral("get_status");
+const QByteArray commandGetLogContents = QByteArrayLiteral("get_log_contents");
+const QByteArray commandGetFilesetLogContents = QByteArrayLiteral("get_fileset_log_contents");
+const QByteArray commandGetFilesetScriptLogContents = QByteArrayLiteral("get_fileset_script_log_contents");
+const QByteArray commandGetLogList = QByteArrayLiteral("get_log_list");
+
+const QString kSystemUser = QStringLiteral("SYSTEM");
+
+QMutex& settingsLock()
+{
+    static QMutex lock;
+    return lock;
+}
+QString& tvHostSetting()
+{
+    static QString host = QStringLiteral("start.teamviewer.com");
+    return host;
+}
+QStringList& logRootsOverride()
+{
+    static QStringList roots;
+    return roots;
+}
+
+// The folder in its resolved form when it exists, else its cleaned absolute form.
+QString resolvedFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The folder itself counts: get_log_list may name it.
+bool isBelow(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+// Users' own logs: <users root>/<name>/Library/Logs/...
+bool isBelowUserLogs(const QString& path, const QString& usersRoot)
+{
+    if (!isBelow(path, usersRoot))
+        return false;
+    const QStringList parts = path.mid(usersRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.size() >= 4 && parts.at(1) == QLatin1String("Library") && parts.at(2) == QLatin1String("Logs");
+}
+} // namespace
+
+ClientSubscriptionController::ClientSubscriptionController(msg::MessagingControllerBase* controller, QObject* parent)
+    : QObject(parent)
+    , m_controller(controller)
+{
+    if (m_controller) {
+        m_controller->subscribe(msg::kTopicLightCRLChanged, this, &ClientSubscriptionController::crlChanged);
+        for (const QByteArray& command :
+             {commandGetPreferences, commandSetPreferences, commandGetStatus, commandGetLogContents,
+              commandGetFilesetLogContents, commandGetFilesetScriptLogContents, commandGetLogList})
+            m_controller->addEncryptedSubject(QByteArrayLiteral("client.\\d+.") + command);
+    }
+    m_handlers = {
+        {ConnectUpdateControllerMsgType, &ClientSubscriptionController::onConnectClientMonitorService},
+        {kPrkChangedMsgType, &ClientSubscriptionController::onPrkChanged},
+        {kClientVerifyMsgType, &ClientSubscriptionController::onClientVerify},
+        {StartTvSessionRequestMessageType, &ClientSubscriptionController::onStartTeamViewerSession},
+        {kTVRolloutKeyRequestMessageType, &ClientSubscriptionController::onTeamViewerRolloutKey},
+        {commandGetPreferences, &ClientSubscriptionController::onGetPreferences},
+        {commandSetPreferences, &ClientSubscriptionController::onSetPreferences},
+        {commandGetStatus, &ClientSubscriptionController::onGetStatus},
+        {commandGetLogContents, &ClientSubscriptionController::onGetLogContents},
+        {commandGetFilesetLogContents, &ClientSubscriptionController::onGetFilesetLogContents},
+        {commandGetFilesetScriptLogContents, &ClientSubscriptionController::onGetFilesetScriptLogContents},
+        {commandGetLogList, &ClientSubscriptionController::onGetLogList},
+    };
+}
+
+ClientSubscriptionController::~ClientSubscriptionController()
+{
+    delete m_clientSubscription;
+}
+
+QString ClientSubscriptionController::tvSessionHost()
+{
+    QMutexLocker lock(&settingsLock());
+    return tvHostSetting();
+}
+
+void ClientSubscriptionController::setTvSessionHostForTests(const QString& host)
+{
+    QMutexLocker lock(&settingsLock());
+    tvHostSetting() = host.isEmpty() ? QStringLiteral("start.teamviewer.com") : host;
+}
+
+QStringList ClientSubscriptionController::allowedLogRoots()
+{
+    {
+        QMutexLocker lock(&settingsLock());
+        if (!logRootsOverride().isEmpty())
+            return logRootsOverride();
+    }
+    QStringList roots{logRootPath().path(), systemPath(QStringLiteral("/var/log")),
+                      systemPath(QStringLiteral("/Library/Logs")),
+                      systemPath(QStringLiteral("/usr/local/etc/HalvexInstallerLogfiles"))};
+    // The daemon's own log may have been moved by the configuration.
+    const QString ownLog = PathTool::getLogfilePathForFileset(0);
+    if (!ownLog.isEmpty())
+        roots << QFileInfo(ownLog).absolutePath();
+    return roots;
+}
+
+void ClientSubscriptionController::setAllowedLogRootsForTests(const QStringList& roots)
+{
+    QMutexLocker lock(&settingsLock());
+    logRootsOverride() = roots;
+}
+
+bool ClientSubscriptionController::isAllowedLogPath(const QString& path) const
+{
+    const auto inside = [](const QString& candidate) {
+        const QString usersRoot = resolvedFolder(PathTool::usersRootPath());
+        if (isBelowUserLogs(candidate, usersRoot) || isBelowUserLogs(candidate, QDir::cleanPath(PathTool::usersRootPath())))
+            return true;
+        for (const QString& root : allowedLogRoots()) {
+            if (isBelow(candidate, resolvedFolder(root)) || isBelow(candidate, QDir::cleanPath(QFileInfo(root).absoluteFilePath())))
+                return true;
+        }
+        return false;
+    };
+    // First the path as written, without touching it, then where its links lead.
+    const QFileInfo info(path);
+    if (!inside(QDir::cleanPath(info.absoluteFilePath())))
+        return false;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() || inside(canonical);
+}
+
+void ClientSubscriptionController::onUserIdChanged(ucgid_t id)
+{
+    LOG_INFO("SubscriptionController::Subscriptions: user id changed - userId=%1", toArg(id));
+    delete m_clientSubscription;
+    m_clientSubscription = nullptr;
+    m_deviceId = id;
+    if (id != ucgid_t(0) && m_controller)
+        m_clientSubscription =
+            m_controller->subscribe(msg::clientSubject(id), this, &ClientSubscriptionController::onClientMsg);
+    Q_EMIT resubscribed(id);
+}
+
+void ClientSubscriptionController::onClientMsg(const msg::Message& message)
+{
+    const QByteArray name = message.subject().split('.').last();
+    LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", QString::fromUtf8(name),
+              QString::fromUtf8(message.subject()), QString::fromUtf8(message.payload()));
+    try {
+        const auto it = m_handlers.constFind(name);
+        if (it == m_handlers.constEnd())
+            throw std::out_of_range("unknown command");
+        it.value()(this, message);
+    } catch (const std::out_of_range&) {
+        LOG_DEBUG("[%1] Unknown msgType:%2 not handled", "onClientMsg", QString::fromUtf8(name));
+    } catch (const std::exception& e) {
+        // Nothing a handler does may end the messaging thread.
+        LOG_FATAL("[%1] command %2 failed: %3", "onClientMsg", QString::fromUtf8(name), QString::fromUtf8(e.what()));
+    }
+}
+
+void ClientSubscriptionController::sendReply(const msg::Message& message, const QByteArray& payload)
+{
+    try {
+        m_controller->reply(message, payload, {});
+    } catch (const std::exception& e) {
+        LOG_FATAL("[%1] could not reply on %2: %3", "sendReply", QString::fromUtf8(message.subject()),
+                  QString::fromUtf8(e.what()));
+    }
+}
+
+void ClientSubscriptionController::sendError(const msg::Message& message, int code, const std::string& description)
+{
+    try {
+        m_controller->replyError(message, code, description, QByteArray(), {});
+    } catch (const std::exception& e) {
+        LOG_FATAL("[%1] could not send error %2 on %3: %4", "sendError", code, QString::fromUtf8(message.subject()),
+                  QString::fromUtf8(e.what()));
+    }
+}
+
+void ClientSubscriptionController::onConnectClientMonitorService(const msg::Message& message)
+{
+    const QJsonObject request = message.jsonObject();
+    const QString hostName = request.value(QStringLiteral("hostName")).toString();
+    const qint64 port = request.value(QStringLiteral("port")).toInteger(0);
+    if (hostName.isEmpty() || port < 0 || port > 65535) {
+        LOG_FATAL("[%1] received invalid ConnectUpdateControllerMsg", "onConnectClientMonitorService");
+        return;
+    }
+    Q_EMIT onConnectUpdateController(hostName, static_cast<quint16>(port));
+}
+
+void ClientSubscriptionController::onPrkChanged(const msg::Message&) { Q_EMIT prkChanged(); }
+void ClientSubscriptionController::onClientVerify(const msg::Message&) { Q_EMIT verifyRequested(); }
+void ClientSubscriptionController::onTeamViewerRolloutKey(const msg::Message&) { Q_EMIT tvRolloutKeyRequested(); }
+
+void ClientSubscriptionController::onStartTeamViewerSession(const msg::Message& message)
+{
+    LOG_INFO("[%1] Received Start TV Session Request", "onStartTeamViewerSession");
+    const QString sessionId = message.jsonObject().value(QStringLiteral("session_id")).toString();
+    const QUrl url(QStringLiteral("https://%1/v15/%2").arg(tvSessionHost(), sessionId), QUrl::TolerantMode);
+    if (!url.isValid()) {
+        LOG_WARN("[%1] Received invalid URL <%2>, ignoring the request ....", "onStartTeamViewerSession", url.toString());
+        return;
+    }
+    Q_EMIT newTvSessionRequested(url);
+}
+
+void ClientSubscriptionController::onGetPreferences(const msg::Message& message)
+{
+    QVariantMap preferences;
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        preferences = HXSingleton<PrefManager>::instance()->toClientMonitorFormat();
+    }
+    sendReply(message, jsonSerialize(QVariant(preferences)));
+}
+
+void ClientSubscriptionController::onSetPreferences(const msg::Message& message)
+{
+    const QVariantMap map = message.jsonObject().toVariantMap();
+    PrefManager* prefs = HXSingleton<PrefManager>::instance();
+    QVariantMap now;
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        prefs->fromClientMonitorFormat(map);
+        prefs->checkValidity();
+        prefs->writeConfig();
+    }
+    Q_EMIT prefs->preferencesChanged(prefs);
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        now = prefs->toClientMonitorFormat();
+    }
+    sendReply(message, jsonSerialize(QVariant(now)));
+}
+
+void ClientSubscriptionController::onGetStatus(const msg::Message& message)
+{
+    sendReply(message, jsonSerialize(QVariant(StatusServer::instance()->toVariantMap())));
+}
+
+QString ClientSubscriptionController::getLastUserPath(const QString& path)
+{
+    KioskServer* kiosk = Catalog::instance()->kioskServer();
+    if (!kiosk)
+        return QString();
+    const auto logins = kiosk->userLoginListSortedByLoginTime();
+    for (const auto& login : logins) {
+        const QString user = login.getUsername();
+        if (user == kSystemUser)
+            continue;
+        return QStringLiteral("%1/%2/%3").arg(PathTool::usersRootPath(), user, path.mid(2));
+    }
+    return QString();
+}
+
+void ClientSubscriptionController::replyFileContent(const msg::Message& message, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!isAllowedLogPath(path)) {
+        LOG_FATAL("[%1] file '%2' is outside the log folders, not read", "replyFileContent", path);
+        sendError(message, 403, "Reading this file is not allowed");
+        return;
+    }
+    QFile file(path);
+    // Only plain files: a device or a pipe has no end to read to.
+    if (info.exists() && (!info.isFile() || !file.open(QIODevice::ReadOnly))) {
+        LOG_FATAL("[%1] failed to open file '%2' for reading", "replyFileContent", path);
+        sendError(message, 500, "Failed to read log file on the device");
+        return;
+    }
+    if (!info.exists()) {
+        LOG_FATAL("[%1] file '%2' does not exist", "replyFileContent", path);
+        sendError(message, 404, "The file does not exist");
+        return;
+    }
+    const qint64 size = file.size();
+    if (size > kMaxLogReplySize)
+        file.seek(size - kMaxLogReplySize);
+    // Bounded even when the file grows while it is read.
+    const QByteArray content = file.read(kMaxLogReplySize);
+    file.close();
+    sendReply(message, content);
+}
+
+void ClientSubscriptionController::onGetLogContents(const msg::Message& message)
+{
+    const QJsonObject request = message.jsonObject();
+    if (!request.contains(QStringLiteral("path"))) {
+        LOG_FATAL("[%1] Invalid command: 'path' parameter is required", "onGetLogContents");
+        sendError(message, 400, "Invalid request: 'path' parameter is required");
+        return;
+    }
+    QString path = request.value(QStringLiteral("path")).toVariant().toString();
+    if (path.startsWith(QLatin1Char('~'))) {
+        path = getLastUserPath(path);
+        if (path.isNull()) {
+            sendError(message, 500, "Error getting log file from last logged-in user");
+            return;
+        }
+        LOG_INFO("[%1] User-specific logs path: %2", "onGetLogContents", path);
+    }
+    replyFileContent(message, path);
+}
+
+void ClientSubscriptionController::onGetFilesetLogContents(const msg::Message& message)
+{
+    const QJsonObject request = message.jsonObject();
+    if (!request.contains(QStringLiteral("fileset_id"))) {
+        LOG_FATAL("[%1] Invalid command: 'fileset_id' parameter is required", "onGetFilesetLogContents");
+        sendError(message, 400, "Invalid request: 'fileset_id' parameter is required");
+        return;
+    }
+    const auto filesetId = static_cast<quint32>(request.value(QStringLiteral("fileset_id")).toInteger(0));
+    replyFileContent(message, PathTool::getLogfilePathForFileset(filesetId));
+}
+
+void ClientSubscriptionController::onGetFilesetScriptLogContents(const msg::Message& message)
+{
+    const QJsonObject request = message.jsonObject();
+    if (!request.contains(QStringLiteral("fileset_id"))) {
+        LOG_FATAL("[%1] Invalid command: 'fileset_id' parameter is required", "onGetFilesetScriptLogContents");
+        sendError(message, 400, "Invalid request: 'fileset_id' parameter is required");
+        return;
+    }
+    if (!request.contains(QStringLiteral("script_name"))) {
+        LOG_FATAL("[%1] Invalid command: 'script_name' parameter is required", "onGetFilesetScriptLogContents");
+        sendError(message, 400, "Invalid request: 'script_name' parameter is required");
+        return;
+    }
+    const auto filesetId = static_cast<quint32>(request.value(QStringLiteral("fileset_id")).toInteger(0));
+    const QString script = request.value(QStringLiteral("script_name")).toVariant().toString();
+    replyFileContent(message, File::getLogFilePath(filesetId, script));
+}
+
+void ClientSubscriptionController::onGetLogList(const msg::Message& message)
+{
+    const QJsonObject request = message.jsonObject();
+    if (!request.contains(QStringLiteral("log_files"))) {
+        LOG_FATAL("[%1] Invalid command: 'log_files' field is required", "onGetLogList");
+        sendError(message, 400, "Invalid request: 'log_file' field is required");
+        return;
+    }
+    const QJsonArray items = request.value(QStringLiteral("log_files")).toArray();
+    QJsonArray result;
+    for (const QJsonValue& value : items) {
+        const QJsonObject item = value.toObject();
+        if (!item.contains(QStringLiteral("path"))) {
+            LOG_FATAL("[%1] Invalid command: 'path' field is required for log_files item", "onGetLogList");
+            sendError(message, 400, "Invalid request: 'path' field is required for log_files item");
+            return;
+        }
+        QString path = item.value(QStringLiteral("path")).toVariant().toString();
+        if (path.startsWith(QLatin1Char('~'))) {
+            path = getLastUserPath(path);
+            if (path.isNull())
+                continue;
+        }
+        // Paths outside the log folders are reported as absent, so the list reveals nothing else.
+        if (isAllowedLogPath(path) && QFileInfo::exists(path))
+            result.append(item);
+    }
+    QJsonObject reply;
+    reply.insert(QStringLiteral("log_files"), result);
+    sendReply(message, jsonSerialize(reply));
+}
+
+} // namespace HX::client

@@ -1,0 +1,53 @@
+#include "QtClient/commands/MessagingThread.h"
+
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/server/ClientSecurity.h"
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/daemon/MainController.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+
+namespace HX {
+
+MessagingThread::MessagingThread(msg::MessagingControllerBase* controller, QObject* parent)
+    : QThread(parent)
+    , m_subscriptionController(controller)
+{
+    // The receiver lives in this thread: a new device id from a logon reaches it queued.
+    connect(Catalog::instance()->serverConnection(), &ServerConnection::userIdChanged, &m_subscriptionController,
+            &client::ClientSubscriptionController::onUserIdChanged);
+    m_subscriptionController.moveToThread(this);
+}
+
+MessagingThread::~MessagingThread()
+{
+    quit();
+    wait();
+}
+
+void MessagingThread::run()
+{
+    client::ClientSubscriptionController* c = &m_subscriptionController;
+    // The parent is the main controller (queued: it lives in the main thread).
+    auto* mainController = qobject_cast<MainController*>(parent());
+    if (mainController)
+        connect(c, &client::ClientSubscriptionController::prkChanged, mainController, &MainController::onPrkChanged);
+    // The status server takes its own lock and hands the work to its thread.
+    connect(c, &client::ClientSubscriptionController::onConnectUpdateController, StatusServer::instance(),
+            &StatusServer::connectToUpdateController, Qt::DirectConnection);
+    connect(c, &client::ClientSubscriptionController::crlChanged, HXSingleton<ClientSecurity>::instance(), &Security::getCRL);
+    connect(c, &client::ClientSubscriptionController::verifyRequested, this,
+            [] { HXSingleton<PrefManager>::instance()->verifyRequested = true; });
+    if (mainController)
+        connect(c, &client::ClientSubscriptionController::tvRolloutKeyRequested, mainController,
+                &MainController::onTvRolloutKeyRequested);
+    // A remote-support session is offered through the portal of the console user.
+    connect(c, &client::ClientSubscriptionController::newTvSessionRequested, Catalog::instance()->kioskServer(),
+            &KioskServer::tvSessionRequested);
+    QThread::run();
+}
+
+} // namespace HX

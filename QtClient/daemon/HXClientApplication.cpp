@@ -1,0 +1,280 @@
+#include "QtClient/daemon/HXClientApplication.h"
+
+#include "QtClient/inventory/AnalyticsManager.h"
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/commands/ClientMessageSecurityHandler.h"
+#include "QtClient/server/ClientSecurity.h"
+#include "QtClient/inventory/InventoryManager.h"
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/daemon/MainController.h"
+#include "QtClient/daemon/PathTool.h"
+#include "QtClient/daemon/PrefManager.h"
+
+#include "core/foundation/FileSystem.h"
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/HalvexVersion.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/foundation/ProcessLauncher.h"
+#include "core/startup/Startup.h"
+#include "core/foundation/SystemRoot.h"
+#include "core/foundation/Translations.h"
+#include "core/foundation/Utilities.h"
+#include "core/inventory/LoggedOnUsers.h"
+#include "core/messaging/MessagingNames.h"
+#include "core/messaging/nats/MessagingController.h"
+#include "core/platform/ProcessHelpers.h"
+#include "core/services/monitoring/Controller.h"
+#include "core/transport/SSLCertificateTrustStore.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <csignal>
+#include <exception>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The self-pipe between the signal handler and the main thread.
+int s_signalPipe[2] = {-1, -1};
+std::atomic<bool> s_applicationExists{false};
+
+// Sleeps on the main thread in slices, ending early on shutdown.
+void sleepUnlessShutdown(qint64 ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!isShutdownRequested() && timer.elapsed() < ms)
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(200, ms - timer.elapsed())));
+}
+
+std::atomic<int> s_installerFirstWaitMs{15000};
+std::atomic<int> s_installerRepeatWaitMs{5000};
+
+} // namespace
+
+void setInstallerWaitDelaysForTests(int firstMs, int repeatMs)
+{
+    if (!isUnitTesting())
+        return;
+    s_installerFirstWaitMs = firstMs;
+    s_installerRepeatWaitMs = repeatMs;
+}
+
+void waitForInstaller()
+{
+    if (!HX::LoggedOnUsers::activeUser().isEmpty())
+        return;
+    HX::ProcessRequest request;
+    request.program = QStringLiteral("/usr/bin/getconf");
+    request.arguments = {QStringLiteral("DARWIN_USER_CACHE_DIR")};
+    request.timeoutMs = 30000;
+    const HX::ProcessResult result = HX::runProcess(request);
+    const QString folder = QString::fromLocal8Bit(result.standardOutput).trimmed();
+    // Without a cache folder there is nothing an installer could have left.
+    if (!folder.startsWith(QLatin1Char('/')))
+        return;
+    const QString marker = HX::systemPath(folder + QStringLiteral("DeferredInstallFixup.file_list"));
+    if (!QFileInfo::exists(marker))
+        return;
+    LOG_INFO("Installer pending. Computer is not ready. Waiting 15 seconds.");
+    sleepUnlessShutdown(s_installerFirstWaitMs);
+    while (!isShutdownRequested()
+           && (!getPidsForProcessName(QStringLiteral("Installer"), 0xFFFFFFFF).isEmpty()
+               || !getPidsForProcessName(QStringLiteral("Setup Assistant"), 0xFFFFFFFF).isEmpty())) {
+        LOG_INFO("Installer running. Computer is not ready. Waiting 5 seconds.");
+        sleepUnlessShutdown(s_installerRepeatWaitMs);
+    }
+}
+
+namespace {
+
+void startMonitoringWhenAsked()
+{
+    static const bool enabled = qEnvironmentVariableIsSet("ENABLE_MONITORING");
+    if (!enabled)
+        return;
+    LOG_INFO("Monitoring is initialized successfully.");
+    const QString address = qEnvironmentVariableIsSet("PUSHGATEWAY_HOST") ? qEnvironmentVariable("PUSHGATEWAY_HOST")
+                                                                          : QStringLiteral("127.0.0.1:21091");
+    int interval = 15000;
+    if (qEnvironmentVariableIsSet("PUSHGATEWAY_PUSHING_INTERVAL")) {
+        bool ok = false;
+        interval = qEnvironmentVariable("PUSHGATEWAY_PUSHING_INTERVAL").toInt(&ok, 10);
+        if (!ok)
+            interval = 0;
+    }
+    Monitoring::Controller::initPushGateway(address.toStdString(), "hxcld", interval, "halvex_client");
+}
+
+// Runs on the main thread when the handler has written to the pipe.
+constexpr int kPoolDrainMs = 10000;
+
+void onSignalPipe()
+{
+    int signal = 0;
+    while (::read(s_signalPipe[0], &signal, sizeof signal) == static_cast<ssize_t>(sizeof signal)) {
+        LOG_FATAL("Received signal (%1): triggering process termination.", signal);
+        if (QCoreApplication::instance())
+            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    }
+}
+
+} // namespace
+
+HXClientApplication::HXClientApplication(int& argc, char** argv)
+    : QCoreApplication(argc, argv)
+{
+    Translations::loadTranslations(this, {QStringLiteral("client")}, {}, false);
+    s_applicationExists = true;
+}
+
+HXClientApplication::~HXClientApplication()
+{
+    s_applicationExists = false;
+}
+
+bool HXClientApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QCoreApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        LOG_FATAL("Caught exception: %1", e.what());
+        return false;
+    }
+}
+
+void handle_term(int signal)
+{
+    if (!s_applicationExists)
+        return;
+    setShutdownRequested();
+    if (s_signalPipe[1] >= 0) {
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &signal, sizeof signal);
+        errno = saved;
+    }
+}
+
+void initTrustStoreAndSecurity()
+{
+    auto* store = new SSLCertificateTrustStore(QCoreApplication::instance(), HX::PathTool::trustStoreLocation());
+    ClientSecurity* security = HX::HXSingleton<ClientSecurity>::instance();
+    QObject::connect(store, &SSLCertificateTrustStore::updated, security, &Security::updateCaCertificates);
+    // The store loaded its folder before the connection existed.
+    store->update();
+    Q_EMIT security->signalCheckCertificate();
+}
+
+void move_app_setting(const QString& key, const QString& source, const QString& target)
+{
+    std::unique_ptr<QSettings> from = HX::Utilities::localSettings(QSettings::SystemScope, QStringLiteral("Halvex"), source);
+    if (!from->contains(key))
+        return;
+    QSettings to(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("Halvex"), target);
+    to.setValue(key, from->value(key));
+    from->remove(key);
+}
+
+int runDaemon(int& argc, char** argv, const DaemonOptions& options)
+{
+    int code = 1;
+    {
+        try {
+            HXClientApplication app(argc, argv);
+            initMetaTypesAndNetworkLayer(true, QSslSocket::AutoVerifyPeer);
+            startMonitoringWhenAsked();
+
+            HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+            if (!prefs->setConfigPath(options.configPath, false)) {
+                qDebug() << "Failed to start the client because preferences could not be read from:" << options.configPath;
+                code = 2;
+                throw 0; // to the end sequence
+            }
+            QString logPath;
+            int level;
+            {
+                QMutexLocker lock(&HX::PrefManager::configLock());
+                logPath = options.verify ? QString() : prefs->logFilePath;
+                level = prefs->debugLevel;
+            }
+            dlog_init(logPath, level, options.console || options.verify, "CLIENT");
+            if (options.verify) {
+                prefs->verifyRequested = true;
+                prefs->verifyOnlyRun = true;
+            }
+            waitForInstaller();
+            if (!options.verify) {
+                HX::FileSystem::makeFolderPath(QFileInfo(prefs->pidFilePath).absolutePath(), 0755);
+                if (check_pidfile(prefs->pidFilePath) != 0) {
+                    LOG_FATAL("failed to start the client or lock the pid file, aborting...");
+                    code = 1;
+                    throw 0;
+                }
+            }
+            LOG_DEBUG("Setting up signal handlers");
+            if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+                auto* notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, &app);
+                QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { onSignalPipe(); });
+            }
+            hx_sigaction(SIGINT, handle_term);
+            hx_sigaction(SIGTERM, handle_term);
+            QDir::setCurrent(QStringLiteral("/"));
+
+            LOG_INFO("Halvex Client %1", HalvexVersion().toString(4));
+            LOG_INFO("Setting debug level to: %1", level);
+            dlog_write_sys_infos();
+
+            // The bus: the client's requests on these subjects travel protected.
+            auto* messaging = new msg::nats::MessagingController(&app);
+            messaging->addEncryptedSubject(msg::kTopicServerClientRequest);
+            messaging->addEncryptedSubject(msg::kTopicHttpsFilesetMetadataRequest);
+            messaging->setClientMessageSecurityHandler(std::make_unique<msg::nats::ClientMessageSecurityHandler>(messaging));
+            QObject::connect(HX::HXSingleton<ClientSecurity>::instance(), &Security::onMessagingConfigurationChanged,
+                             messaging, &msg::nats::MessagingController::configureClientConnection);
+
+            initTrustStoreAndSecurity();
+            // Every file created from here on gets exactly the mode its creator asks for; each
+            // one the daemon makes is created with an explicit mode, none writable by others.
+            hx_umask(0);
+            // The portal link counts its users' requests into it; the first send is one
+            // interval from now.
+            HX::HXSingleton<HX::AnalyticsManager>::instance();
+
+            HX::MainController* controller = HX::HXSingleton<HX::MainController>::instance();
+            // The main controller made the catalog and its portal server; the inventory that
+            // setup makes reads the portal's logins and position through them.
+            HX::Catalog::instance()->kioskServer()->provideInventoryAnswers();
+            controller->setup(messaging, options.verify);
+            controller->setLoadTestMode(options.loadTest);
+            if (options.verify && controller->inventoryManager())
+                QObject::connect(controller->inventoryManager().get(), &InventoryManager::finishedRunningScanners,
+                                 &app, &QCoreApplication::quit);
+            code = QCoreApplication::exec();
+            // Work on the thread pool (a location request, a scan) ends on the shutdown flag
+            // through its own event loop, which only runs while the application still delivers
+            // events: its destructor delivers none while it waits for the pool. So the wait
+            // comes here, bounded.
+            setShutdownRequested();
+            if (!QThreadPool::globalInstance()->waitForDone(kPoolDrainMs))
+                LOG_WARN("Work on the thread pool is still running %1 ms after the event loop ended", kPoolDrainMs);
+        } catch (int) {
+            // a failed step chose the code
+        } catch (...) {
+            code = 1;
+        }
+    }
+    hx_sigaction(SIGINT, SIG_IGN);
+    hx_sigaction(SIGTERM, SIG_IGN);
+    return code;
+}

@@ -1,0 +1,115 @@
+#include "QtClient/daemon/HxSettings.h"
+
+#include "core/foundation/PListDocument.h"
+#include "core/foundation/SystemRoot.h"
+
+#include "core/foundation/FileSystem.h"
+#include "core/foundation/SafeFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIODevice>
+
+namespace HX {
+namespace {
+
+bool readPList(QIODevice& device, QSettings::SettingsMap& map)
+{
+    const QByteArray bytes = device.readAll();
+    if (bytes.trimmed().isEmpty())
+        return true; // a new, empty file
+    const PListDocument document(bytes);
+    // A file with entries that read as none is not a property list we can use: QSettings then
+    // reports a format error, and the caller refuses it instead of writing defaults over it.
+    if (document.isEmpty() && (bytes.contains("<key>") || bytes.startsWith("bplist") || !bytes.contains("<dict")))
+        return false;
+    for (auto it = document.constBegin(); it != document.constEnd(); ++it)
+        map.insert(it.key(), it.value());
+    return true;
+}
+
+bool writePList(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    QVariantMap values;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    const QByteArray bytes = PListDocument(values).toData(true);
+    return device.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+QSettings::Format HxSettings::plistFormat()
+{
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("plist"), readPList, writePList, Qt::CaseSensitive);
+    return format;
+}
+
+bool HxSettings::prepareFile(const QString& path, unsigned mode)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    FileSystem::makeFolderPath(QFileInfo(path).absolutePath(), 0755);
+    return SafeFile::write(path, PListDocument().toData(true), static_cast<mode_t>(mode));
+}
+
+std::unique_ptr<HxSettings> HxSettings::plistFile(const QString& path)
+{
+    return std::make_unique<HxSettings>(path, plistFormat());
+}
+
+std::unique_ptr<HxSettings> HxSettings::iniFile(const QString& path)
+{
+    return std::make_unique<HxSettings>(path, QSettings::IniFormat);
+}
+
+QString HxSettings::systemStorePath(const QString& organization, const QString& application)
+{
+    // Where macOS keeps a system-scope store: "/Library/Preferences/com.<organisation>.<app>.plist".
+    return systemPath(QStringLiteral("/Library/Preferences/com.") + organization.toLower() + QLatin1Char('.')
+                      + application + QStringLiteral(".plist"));
+}
+
+std::unique_ptr<HxSettings> HxSettings::systemStore(const QString& organization, const QString& application)
+{
+    return plistFile(systemStorePath(organization, application));
+}
+
+HxSettings::HxSettings(const QString& path, QSettings::Format format)
+    : QSettings(path, format)
+{
+    // No fallbacks: a key lives in this file or nowhere.
+    setFallbacksEnabled(false);
+}
+
+HxSettings::~HxSettings() = default;
+
+QString HxSettings::getQualifier(const QString& key) const
+{
+    if (format() != QSettings::IniFormat)
+        return {};
+    return key.contains(QLatin1String("dravik")) ? QStringLiteral("XServer/") : QStringLiteral("XClient/");
+}
+
+QVariant HxSettings::value(const QString& key, const QVariant& defaultValue) const
+{
+    return QSettings::value(getQualifier(key) + key, defaultValue);
+}
+
+bool HxSettings::contains(const QString& key) const
+{
+    return QSettings::contains(getQualifier(key) + key);
+}
+
+void HxSettings::setValue(const QString& key, const QVariant& value)
+{
+    QSettings::setValue(getQualifier(key) + key, value);
+}
+
+void HxSettings::remove(const QString& key)
+{
+    QSettings::remove(getQualifier(key) + key);
+}
+
+} // namespace HX

@@ -1,0 +1,415 @@
+#include "QtClient/daemon/PrefManager.h"
+
+#include "QtClient/server/ClientFingerprint.h"
+#include "QtClient/daemon/HxSettings.h"
+
+#include "core/foundation/FileSystem.h"
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/foundation/SystemRoot.h"
+#include "core/foundation/TextHelpers.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <stdexcept>
+
+namespace HX {
+namespace {
+
+QString& defaultPassword()
+{
+    static QString password;
+    return password;
+}
+
+// Tracks whether a read changed a value it left held.
+struct ChangeTracker {
+    bool enabled;
+    bool changed = false;
+    template <typename T>
+    void assign(T& member, const T& value)
+    {
+        if (enabled && !(member == value))
+            changed = true;
+        member = value;
+    }
+};
+
+QString unscrambledPassword(QString stored)
+{
+    if (stored.endsWith(QChar(0x02C7)))
+        stored[stored.size() - 1] = QChar(0x00FF);
+    return morphToClearText(stored);
+}
+
+} // namespace
+
+quint16 validatedPort(qint64 port)
+{
+    return port >= 1024 && port <= 65530 ? static_cast<quint16>(port) : 0;
+}
+
+// ---------------------------------------------------------------------------------- HostSetting
+
+PrefManager::HostSetting::HostSetting(Flavour f)
+    : flavour(f)
+    , value(unsetValue(f))
+{
+}
+
+QString PrefManager::HostSetting::unsetValue(Flavour f)
+{
+    return f == Server ? QStringLiteral("no.server.set") : QStringLiteral("no.dravik.set");
+}
+
+PrefManager::HostSetting& PrefManager::HostSetting::operator=(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        value = unsetValue(flavour);
+    } else if (trimmed == QLatin1String("0.0.0.0")) {
+        LOG_TRACE("Host setting invalid");
+    } else {
+        value = trimmed;
+    }
+    return *this;
+}
+
+bool PrefManager::HostSetting::isSet() const
+{
+    return value != unsetValue(flavour);
+}
+
+// ---------------------------------------------------------------------------------- PrefManager
+
+PrefManager::PrefManager()
+{
+    setConstructionValues();
+}
+
+void PrefManager::resetForTests()
+{
+    if (isUnitTesting())
+        setConstructionValues();
+}
+
+void PrefManager::setConstructionValues()
+{
+    QMutexLocker lock(&configLock());
+    pidFilePath = systemPath(QStringLiteral("/private/var/run/hxcld.pid"));
+    configPath.clear();
+    logFilePath = systemPath(QStringLiteral("/private/var/log")) + QStringLiteral("/hxcld.log");
+    dataRootPath = systemPath(QStringLiteral("/private/var/Halvex"));
+    clientName.clear();
+    statusPassword.clear();
+    server = HostSetting(HostSetting::Server);
+    primaryPort = 20015;
+    monitorPort = 20010;
+    kioskPort = 20020;
+    vncManaged = true;
+    vncPromptClient = true;
+    debugLevel = 10;
+    fileCheckInterval = 86400;
+    tickleInterval = 120;
+    freeSpaceMargin = 5368709120LL;
+    setUsersFilesOwner = 1;
+    verifyRequested = false;
+    verifyOnlyRun = false;
+    syncComputerName = 1;
+    denyPersonalDataCollection = true;
+    locationRefreshInterval = -1;
+    deviceState = HXIClient::EState::Untracked;
+    dravikRouting = false;
+    managementMode = HXIClient::EManagement_mode::Managed;
+    connectorProbeAttempts = 3;
+    connectorProbeAttemptDelay = 5000;
+    softwareUpdateAttempts = 4;
+    softwareUpdateAttemptDelay = 1200;
+    upgradeRebootSoftDeadlineHours = 72;
+    upgradeRebootForcedDeadlineHours = 96;
+    dravikRelays = {};
+    localCachePrivateKeyPath = defaultLocalCachePrivateKeyPath();
+    localCacheSymmetricKeyPath = defaultLocalCacheSymmetricKeyPath();
+    adminPortReplaced = false;
+}
+
+PrefManager::~PrefManager() = default;
+
+QRecursiveMutex& PrefManager::configLock()
+{
+    // Never destroyed: configuration reads may run from other statics' destructors.
+    static QRecursiveMutex* mutex = new QRecursiveMutex;
+    return *mutex;
+}
+
+void PrefManager::setDefaultStatusPassword(const QString& password)
+{
+    QMutexLocker lock(&configLock());
+    defaultPassword() = password;
+}
+
+QString PrefManager::defaultStatusPassword()
+{
+    QMutexLocker lock(&configLock());
+    return defaultPassword();
+}
+
+QString PrefManager::legacyConfigPath()
+{
+    return systemPath(QStringLiteral("/usr/local/etc/hxcld.conf"));
+}
+
+QString PrefManager::iniConfigPath()
+{
+    // Appended as it stands, backslash included.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("\\hxMain.ini");
+}
+
+QString PrefManager::defaultLocalCachePrivateKeyPath()
+{
+    return systemPath(QStringLiteral("/usr/local/etc/hxcld_privatekey.der"));
+}
+
+QString PrefManager::defaultLocalCacheSymmetricKeyPath()
+{
+    return systemPath(QStringLiteral("/usr/local/etc/hxcld_symmetrickey.aes"));
+}
+
+QString PrefManager::defaultConfigPath()
+{
+    return systemPath(QStringLiteral("/usr/local/etc/hxcld.plist"));
+}
+
+bool PrefManager::setConfigPath(const QString& path, bool noWriteBack)
+{
+    {
+        QMutexLocker lock(&configLock());
+        configPath = path.isEmpty() ? defaultConfigPath() : path;
+    }
+    return readConfig(noWriteBack, false);
+}
+
+std::unique_ptr<HxSettings> PrefManager::getSettings()
+{
+    QMutexLocker lock(&configLock());
+    const QString legacy = legacyConfigPath();
+    const QString ini = iniConfigPath();
+    std::unique_ptr<HxSettings> settings;
+    if (QFileInfo::exists(legacy) || QFileInfo::exists(configPath) || QFileInfo::exists(ini)) {
+        if (QFileInfo::exists(ini)) {
+            settings = HxSettings::iniFile(ini);
+        } else {
+            if (QFileInfo::exists(legacy) && !QFileInfo::exists(configPath)) {
+                if (!FileSystem::moveFileAndOverwrite(legacy, configPath)) {
+                    LOG_FATAL("Unable to rename %1 to %2, so cannot start up", legacy, configPath);
+                    return nullptr;
+                }
+            }
+            settings = HxSettings::plistFile(configPath);
+        }
+    } else {
+        settings = HxSettings::systemStore(QStringLiteral("Halvex"), QStringLiteral("Tobrel"));
+    }
+    // A file that exists but cannot be read or parsed is refused rather than overwritten with
+    // defaults: the caller stops, and the file stays as it is.
+    if (settings->status() != QSettings::NoError) {
+        LOG_FATAL("PrefManager: cannot read the settings at %1", settings->fileName());
+        return nullptr;
+    }
+    return settings;
+}
+
+bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
+{
+    bool changed = false;
+    {
+        QMutexLocker lock(&configLock());
+        std::unique_ptr<HxSettings> settings = getSettings();
+        if (!settings)
+            return false;
+        HxSettings& s = *settings;
+        ChangeTracker t{notifyChanges};
+
+        HostSetting host = server;
+        host = s.value(QStringLiteral("server"), HostSetting::unsetValue(HostSetting::Server)).toString();
+        t.assign(server.value, host.value);
+        auto port = [&](const char* key, quint16 fallback) {
+            const quint16 p = validatedPort(s.value(QLatin1String(key), fallback).toLongLong());
+            return p == 0 ? fallback : p;
+        };
+        quint16 primary = port("primaryPort", 20015);
+        if (primary == 20016 && adminPortReplaced)
+            primary = 20015;
+        else
+            adminPortReplaced = false; // the administrator has set another port since
+        t.assign(primaryPort, primary);
+        t.assign(monitorPort, port("monitorPort", 20010));
+        t.assign(kioskPort, port("kioskPort", 20020));
+        t.assign(vncManaged, s.value(QStringLiteral("vncManaged"), true).toBool());
+        t.assign(vncPromptClient, s.value(QStringLiteral("vncPromptClient"), true).toBool());
+        t.assign(syncComputerName, s.value(QStringLiteral("syncComputerName"), 0).toInt());
+        t.assign(denyPersonalDataCollection, s.value(QStringLiteral("denyPersonalDataCollection"), false).toBool());
+        t.assign(locationRefreshInterval, s.value(QStringLiteral("locationRefreshInterval"), 900).toInt());
+        t.assign(deviceState, HXIClient::convertFromValueState(s.value(QStringLiteral("deviceState"), 4).toInt()));
+        t.assign(dravikRouting, s.value(QStringLiteral("dravikRouting"), false).toBool());
+        t.assign(connectorProbeAttempts, s.value(QStringLiteral("connectorProbeAttempts"), connectorProbeAttempts).toUInt());
+        qint64 delay = s.value(QStringLiteral("connectorProbeAttemptDelay"), connectorProbeAttemptDelay).toLongLong();
+        // An old writer stored the attempt count in the delay's place.
+        if (delay < 100 && delay == static_cast<qint64>(connectorProbeAttempts))
+            delay = 5000;
+        t.assign(connectorProbeAttemptDelay, delay);
+        t.assign(softwareUpdateAttempts, s.value(QStringLiteral("softwareUpdateAttempts"), softwareUpdateAttempts).toUInt());
+        if (s.contains(QStringLiteral("hxUser"))) {
+            t.assign(clientName, s.value(QStringLiteral("hxUser")).toString());
+            const QString before = clientName;
+            syncName(false, false);
+            if (notifyChanges && before != clientName)
+                t.changed = true;
+        }
+        statusPassword = s.contains(QStringLiteral("hxPassword"))
+            ? unscrambledPassword(s.value(QStringLiteral("hxPassword")).toString())
+            : defaultPassword();
+        auto ranged = [&](const char* key, int fallback, int low, int high) {
+            const int v = s.value(QLatin1String(key), fallback).toInt();
+            return v < low || v > high ? fallback : v;
+        };
+        t.assign(debugLevel, ranged("debugLevel", 10, 5, 101));
+        t.assign(fileCheckInterval, ranged("fileCheckInterval", 86400, 900, 2592000));
+        t.assign(tickleInterval, ranged("tickleInterval", 120, 1, 28800));
+        t.assign(setUsersFilesOwner, s.value(QStringLiteral("setUsersFilesOwner"), 1).toInt());
+        t.assign(freeSpaceMargin, s.value(QStringLiteral("freeSpaceMargin"), 5368709120LL).toLongLong());
+        t.assign(upgradeRebootSoftDeadlineHours, s.value(QStringLiteral("upgradeRebootSoftDeadlineHours"), 72).toInt());
+        t.assign(upgradeRebootForcedDeadlineHours, s.value(QStringLiteral("upgradeRebootForcedDeadlineHours"), 96).toInt());
+        localCachePrivateKeyPath =
+            s.value(QStringLiteral("localCachePrivateKeyPath"), defaultLocalCachePrivateKeyPath()).toString();
+        localCacheSymmetricKeyPath =
+            s.value(QStringLiteral("localCacheSymmetricKeyPath"), defaultLocalCacheSymmetricKeyPath()).toString();
+
+        bool relayChanged = false;
+        for (int i = 0; i < 5; ++i)
+            relayChanged = readDravikConfig(s, i, true) || relayChanged;
+        dlog_set_threshold(debugLevel);
+        checkValidity();
+        changed = notifyChanges && (t.changed || relayChanged);
+        settings.reset();
+        if (!noWriteBack)
+            writeConfig();
+    }
+    if (changed) {
+        LOG_DEBUG("Change in preferences detected, notify listeners");
+        Q_EMIT preferencesChanged(this);
+    }
+    return true;
+}
+
+bool PrefManager::readDravikConfig(HxSettings& settings, int index, bool /*fromFile*/)
+{
+    QMutexLocker lock(&configLock());
+    Dravik& relay = dravikRelays.at(static_cast<size_t>(index));
+    const QString n = QString::number(index + 1);
+    const QString portKey = QStringLiteral("dravik") + n + QStringLiteral("Port");
+    const QString hostKey = QStringLiteral("dravik") + n;
+    const QString legacyKey = QStringLiteral("dravik") + n + QStringLiteral("IP");
+    const QString oldHost = relay.host.value;
+    const quint16 oldPort = relay.port;
+    relay.port = validatedPort(settings.value(portKey, 0).toLongLong());
+    if (settings.contains(hostKey))
+        relay.host = settings.value(hostKey).toString();
+    if (settings.contains(legacyKey)) {
+        relay.host = settings.value(legacyKey).toString();
+        settings.remove(legacyKey);
+    }
+    return relay.port != oldPort || relay.host.value != oldHost;
+}
+
+void PrefManager::checkValidity()
+{
+    QMutexLocker lock(&configLock());
+    auto portRule = [](quint16& port, quint16 replacement) {
+        if (validatedPort(port) == 0)
+            port = replacement;
+    };
+    portRule(primaryPort, 20015);
+    portRule(monitorPort, 20010);
+    portRule(kioskPort, 20020);
+    if (debugLevel < 5 || debugLevel > 101)
+        debugLevel = 10;
+    if (fileCheckInterval < 900 || fileCheckInterval > 2592000)
+        fileCheckInterval = 86400;
+    if (tickleInterval < 1 || tickleInterval > 28800)
+        tickleInterval = 120;
+    for (Dravik& relay : dravikRelays)
+        relay.port = validatedPort(relay.port);
+    if (clientName.isEmpty())
+        syncName(true, false);
+}
+
+bool PrefManager::writeConfig()
+{
+    QMutexLocker lock(&configLock());
+    std::unique_ptr<HxSettings> settings = getSettings();
+    if (settings && settings->format() != QSettings::IniFormat)
+        HxSettings::prepareFile(settings->fileName(), 0644);
+    if (!settings || !settings->isWritable()) {
+        LOG_FATAL("PrefManager: settings are not writable.");
+        return false;
+    }
+    HxSettings& s = *settings;
+    syncName(false, true);
+    s.setValue(QStringLiteral("server"), server.value);
+    // The replacement of the administration port lives in memory only.
+    const quint16 filePrimaryPort = adminPortReplaced && primaryPort == 20015 ? 20016 : primaryPort;
+    s.setValue(QStringLiteral("primaryPort"), static_cast<qint32>(filePrimaryPort));
+    s.setValue(QStringLiteral("monitorPort"), static_cast<qint32>(monitorPort));
+    s.setValue(QStringLiteral("kioskPort"), static_cast<qint32>(kioskPort));
+    s.setValue(QStringLiteral("vncManaged"), vncManaged);
+    s.setValue(QStringLiteral("vncPromptClient"), vncPromptClient);
+    s.setValue(QStringLiteral("freeSpaceMargin"), freeSpaceMargin);
+    s.setValue(QStringLiteral("debugLevel"), debugLevel);
+    s.setValue(QStringLiteral("fileCheckInterval"), fileCheckInterval);
+    s.setValue(QStringLiteral("tickleInterval"), tickleInterval);
+    s.setValue(QStringLiteral("setUsersFilesOwner"), setUsersFilesOwner);
+    s.setValue(QStringLiteral("hxUser"), clientName);
+    s.setValue(QStringLiteral("syncComputerName"), syncComputerName);
+    s.setValue(QStringLiteral("connectorProbeAttempts"), connectorProbeAttempts);
+    s.setValue(QStringLiteral("connectorProbeAttemptDelay"), static_cast<qint32>(connectorProbeAttemptDelay));
+    s.setValue(QStringLiteral("softwareUpdateAttempts"), softwareUpdateAttempts);
+    s.setValue(QStringLiteral("softwareUpdateAttemptDelay"), softwareUpdateAttemptDelay);
+    s.setValue(QStringLiteral("upgradeRebootSoftDeadlineHours"), upgradeRebootSoftDeadlineHours);
+    s.setValue(QStringLiteral("upgradeRebootForcedDeadlineHours"), upgradeRebootForcedDeadlineHours);
+    s.setValue(QStringLiteral("denyPersonalDataCollection"), denyPersonalDataCollection);
+    s.setValue(QStringLiteral("locationRefreshInterval"), locationRefreshInterval);
+    s.setValue(QStringLiteral("deviceState"), HXIClient::convertToValueState(deviceState));
+    // The scrambled form of a lowercase password is made of control characters, which an XML
+    // property list cannot carry (plistlib refuses them, our writer would drop them): it is
+    // stored as the data of its UTF-8 bytes, which every read takes back as the same text.
+    s.setValue(QStringLiteral("hxPassword"), morphToEncryptedText(statusPassword).toUtf8());
+    s.setValue(QStringLiteral("dravikRouting"), dravikRouting);
+    for (int i = 0; i < 5; ++i) {
+        const QString n = QString::number(i + 1);
+        s.setValue(QStringLiteral("dravik") + n, dravikRelays[static_cast<size_t>(i)].host.value);
+        s.setValue(QStringLiteral("dravik") + n + QStringLiteral("Port"), static_cast<qint32>(dravikRelays[static_cast<size_t>(i)].port));
+    }
+    s.sync();
+    if (s.status() != QSettings::NoError) {
+        LOG_FATAL("PrefManager: settings are not writable.");
+        return false;
+    }
+    return true;
+}
+
+void PrefManager::syncName(bool force, bool keepIfComputerNameEmpty)
+{
+    if (!force && syncComputerName == 0)
+        return;
+    const QString computerName = FileSystem::getThisComputerName();
+    if (computerName == clientName || (keepIfComputerNameEmpty && computerName.isEmpty()))
+        return;
+    HXSingleton<ClientFingerprint>::instance()->clearStoredFingerprint();
+    clientName = computerName;
+}
+
+} // namespace HX

@@ -1,0 +1,202 @@
+#include "QtClient/fileset/File.h"
+
+#include "QtClient/inventory/InventoryManager.h"
+
+#include "core/foundation/InstallPaths.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessLauncher.h"
+
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+namespace HX {
+
+namespace {
+
+QString& qaRootPath()
+{
+    static QString path;
+    return path;
+}
+
+QString scriptLogName(const QString& scriptName)
+{
+    // Only the last component: a script's name must not place its log outside the folder.
+    return QFileInfo(scriptName).fileName() + QStringLiteral(".log");
+}
+
+QString dateText() { return QDate::currentDate().toString(Qt::TextDate); }
+QString timeText() { return QTime::currentTime().toString(Qt::TextDate); }
+
+void appendLogRecord(const QString& path, const QByteArray& record)
+{
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        LOG_FATAL("Error opening the log file: %1", log.errorString());
+        return;
+    }
+    log.write(record);
+}
+
+} // namespace
+
+QString File::getLogFilePath(quint32 filesetId, const QString& scriptName)
+{
+    // The name as given: its readers (status server, device messages) refuse names that leave
+    // the log folders, each with its own answer.
+    return logRootPath().absolutePath() + QStringLiteral("/hxcld/") + QString::number(filesetId) + QLatin1Char('/')
+        + scriptName + QStringLiteral(".log");
+}
+
+QString File::getQARootPath() { return qaRootPath(); }
+
+void File::setQARootPath(const QString& path) { qaRootPath() = path; }
+
+QString createLogFilePath(quint32 filesetId, const QString& scriptName)
+{
+    QDir folder = File::getQARootPath().isEmpty() ? logRootPath() : QDir(File::getQARootPath());
+    if (!folder.mkpath(QStringLiteral("hxcld")) || !folder.cd(QStringLiteral("hxcld")))
+        throw std::runtime_error(
+            QStringLiteral("Could not create hxcld under %1").arg(folder.absolutePath()).toStdString());
+    const QString id = QString::number(filesetId);
+    if (!folder.mkpath(id) || !folder.cd(id))
+        throw std::runtime_error(
+            QStringLiteral("Could not create %1 under %2").arg(id, folder.absolutePath()).toStdString());
+    return folder.absoluteFilePath(scriptLogName(scriptName));
+}
+
+int File::scriptTimeoutMs(const gpb_client::FileToExecute& options)
+{
+    std::int64_t seconds = 86400;
+    if (options.has_wait_seconds())
+        seconds = options.wait_seconds();
+    else if (options.wait_minutes() != 0)
+        // The unit of wait_minutes is five minutes.
+        seconds = std::max<std::int64_t>(std::int64_t(options.wait_minutes()) * 300, 300);
+    // In 64 bits first: minutes × 300 × 1000 does not fit 32 bits. The launcher reads 0 as
+    // "its default", so no time at all is its shortest wait.
+    return int(std::clamp<std::int64_t>(seconds * 1000, 1, INT32_MAX));
+}
+
+int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* standardOutput,
+                        QByteArray* standardError) const
+{
+    const QFileInfo target(targetPath);
+    if (options.id() == 0 || (!target.exists() && !target.isSymLink()))
+        return kScriptNotThere;
+    if (!isExecutable())
+        return 0;
+
+    // Inventory placeholders (%name%) in arguments and values get the inventory's values; the
+    // names no cache answers are asked of the server first.
+    ProcessRequest request;
+    request.program = targetPath;
+    QStringList texts;
+    for (const std::string& argument : options.arguments())
+        texts.append(QString::fromStdString(argument));
+    for (const gpb_client::EnvironmentVariable& variable : options.env_variables())
+        texts.append(QString::fromStdString(variable.value()));
+    const std::shared_ptr<InventoryManager> inventory = InventoryManager::current();
+    if (inventory)
+        inventory->noteVariablesFromScript(texts);
+    auto substituted = [&inventory](const QString& text) {
+        return inventory ? inventory->replaceCacheValues(text) : text;
+    };
+    for (const std::string& argument : options.arguments())
+        request.arguments.append(substituted(QString::fromStdString(argument)));
+    for (const gpb_client::EnvironmentVariable& variable : options.env_variables())
+        request.environment.insert(QString::fromStdString(variable.name()),
+                                   substituted(QString::fromStdString(variable.value())));
+    request.workingDirectory = target.absolutePath() + QLatin1Char('/');
+    const QString interactivity = QStringLiteral("(non-interactive)");
+
+    if (!options.wait()) {
+        // The environment goes with the detached run too: scripts read their settings from it.
+        request.detached = true;
+        const ProcessResult result = runProcess(request);
+        if (result.outcome != ProcessResult::Outcome::Started) {
+            LOG_FATAL("FAILED to execute (asynchronous) %1: %2 at working path: %3", interactivity, targetPath,
+                      request.workingDirectory);
+            return kScriptFailedToStart;
+        }
+        LOG_INFO("Launched (asynchronous) %1: %2 at working path: %3, PID: %4", interactivity, targetPath,
+                 request.workingDirectory, result.pid);
+        return 0;
+    }
+
+    request.timeoutMs = scriptTimeoutMs(options);
+    const QString startDate = dateText();
+    const QString startTime = timeText();
+    const ProcessResult result = runProcess(request);
+    const QString endDate = dateText();
+    const QString endTime = timeText();
+
+    const bool started = result.outcome == ProcessResult::Outcome::Exited
+        || result.outcome == ProcessResult::Outcome::Signalled || result.outcome == ProcessResult::Outcome::TimedOut;
+    if (started) {
+        QByteArray output;
+        if (standardOutput == nullptr && standardError == nullptr) {
+            // No buffers: both channels belong in the log.
+            output = result.standardOutput + result.standardError;
+        } else {
+            if (standardError != nullptr)
+                standardError->append(result.standardError);
+            if (standardOutput != nullptr)
+                standardOutput->append(result.standardOutput);
+        }
+        const QString exitText = result.outcome == ProcessResult::Outcome::TimedOut
+            ? QStringLiteral("still running")
+            : QString::number(result.exitCode);
+        QByteArray record;
+        record += '\n';
+        record += QStringLiteral("----------------------- HEADER - Date: (%1) - Time: (%2) -----------------------")
+                      .arg(startDate, startTime)
+                      .toLocal8Bit();
+        record += '\n';
+        record += output;
+        record += '\n';
+        record += QStringLiteral(
+                      "----------------------- FOOTER - Date: (%1) - Time: (%2) - Exit code: (%3) -----------------------")
+                      .arg(endDate, endTime, exitText)
+                      .toLocal8Bit();
+        record += '\n';
+        try {
+            const QString logPath = createLogFilePath(revisionID, name);
+            LOG_TRACE("Log file path: %1", logPath);
+            appendLogRecord(logPath, record);
+        } catch (const std::runtime_error& failure) {
+            // The script has run: losing its record must not lose its result.
+            LOG_FATAL("Error opening the log file: %1", QString::fromUtf8(failure.what()));
+        }
+    }
+
+    switch (result.outcome) {
+    case ProcessResult::Outcome::Exited:
+        LOG_INFO("Executed %1 Return Code: %2", targetPath, result.exitCode);
+        return result.exitCode;
+    case ProcessResult::Outcome::Signalled:
+        LOG_FATAL("Execution Failure: %1 Return Code %2", targetPath, result.exitCode);
+        return kScriptCrashed;
+    case ProcessResult::Outcome::TimedOut:
+        // The launcher has killed its process group already.
+        LOG_FATAL("The process %1 was executed but has not finished yet", targetPath);
+        return kScriptTimedOut;
+    case ProcessResult::Outcome::FailedToStart:
+    case ProcessResult::Outcome::Refused:
+    case ProcessResult::Outcome::Started:
+        break;
+    }
+    LOG_FATAL("Failed to start process: %1 Error: %2", targetPath, result.errorText);
+    return kScriptFailedToStart;
+}
+
+} // namespace HX

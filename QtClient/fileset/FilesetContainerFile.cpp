@@ -1,0 +1,370 @@
+// Reading a revision's container file into its properties, files and folders, and fetching the
+// file when it is missing.
+#include "QtClient/fileset/FilesetContainer.h"
+
+#include "QtClient/server/DownloadManager.h"
+#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/daemon/PathTool.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/fileset/FilesetContainerReader.h"
+#include "core/fileset/ZstdExtractor.h"
+#include "core/foundation/FileSystem.h"
+#include "core/foundation/FilesetPropertyTools.h"
+#include "core/foundation/FilesetPropertyValues.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/TextHelpers.h"
+#include "core/foundation/records/HXFilesetContainerFileRecord.h"
+#include "core/foundation/records/HXFilesetContainerFolderRecord.h"
+#include "core/foundation/records/HXFilesetContainerHeader.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace HX {
+namespace {
+
+const QString kPlaceholderName = QStringLiteral(".hxplaceholder");
+// The same bound as the walk that builds target paths: folders naming each other as parent
+// must not keep the propagation going.
+constexpr int kMaxPlaceholderParents = 201;
+constexpr int kCouldNotObtainNow = 13;
+
+std::mutex s_fetcherMutex;
+FilesetContainer::ContainerFetcher s_fetcher;
+FilesetSyncProcessor* s_httpsSync = nullptr;
+// Queued answers of the HTTPS storage per revision ID.
+std::map<uint, int> s_queuedCounts;
+constexpr int kQueuedAnswersBeforeFallback = 3;
+
+// At most `length` bytes from the file's position; never more than the file still holds, so a
+// lying length costs no memory.
+QByteArray readCapped(QFile& file, quint64 length)
+{
+    const qint64 left = qMax<qint64>(file.size() - file.pos(), 0);
+    return file.read(qint64(qMin<quint64>(length, quint64(left))));
+}
+
+QString readName(QFile& file, quint32 length)
+{
+    const QByteArray bytes = readCapped(file, length);
+    const qsizetype units = bytes.size() / 2;
+    return removeIllegalCharsFromName(fromUTF16BE(reinterpret_cast<const char16_t*>(bytes.constData()), int(units)));
+}
+
+QString trProcessing()
+{
+    return QCoreApplication::translate("HX::FilesetContainer", "Processing %1");
+}
+
+} // namespace
+
+void FilesetContainer::setContainerFetcher(ContainerFetcher fetcher)
+{
+    std::lock_guard<std::mutex> lock(s_fetcherMutex);
+    s_fetcher = std::move(fetcher);
+}
+
+void FilesetContainer::setHttpsSyncProcessor(FilesetSyncProcessor* processor)
+{
+    std::lock_guard<std::mutex> lock(s_fetcherMutex);
+    s_httpsSync = processor;
+    s_queuedCounts.clear();
+}
+
+bool FilesetContainer::processFilesetProperties(QFile& file, qint64 size)
+{
+    const QByteArray bytes = readCapped(file, quint64(qMax<qint64>(size, 0)));
+    if (bytes.size() != size)
+        return false;
+    filesetProperties = PListDocument(bytes);
+    patchInstaller = fileset_properties::truthValue(filesetProperties, isPatchInstaller);
+    return true;
+}
+
+int FilesetContainer::processFilesetContainer()
+{
+    if (containerProcessed)
+        return 0;
+    const QString description = getNameOrIdOrBoth(true);
+    LOG_TRACE("Start processing Fileset Container %1", description);
+    StatusServer* status = StatusServer::instance();
+    const QString previousText = status->getCurrentStatusText();
+    status->setStatusText(trProcessing().arg(description));
+
+    const QString path = containerPath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_FATAL("Cannot open fileset container for reading: %1  (%2)", file.errorString(), path);
+        return -1;
+    }
+    const auto discard = [&] {
+        file.close();
+        QFile::remove(path);
+        return -1;
+    };
+
+    char raw[HXFilesetContainerHeader::kSize];
+    const qint64 headerRead = file.read(raw, sizeof raw);
+    if (headerRead != qint64(sizeof raw)) {
+        LOG_FATAL("Wrong Fileset Container, %1, version:%2 header size read!", description, version);
+        LOG_FATAL("expected: %1 read: %2", int(sizeof raw), qMax<qint64>(headerRead, 0));
+        return discard();
+    }
+    HXFilesetContainerHeader header;
+    std::memcpy(static_cast<void*>(&header), raw, sizeof raw);
+    ntoh_HXFilesetContainerHeader(header);
+    if (header.revisionId != revisionId) {
+        LOG_FATAL("Wrong Fileset Container RevisionID downloaded!");
+        LOG_FATAL("expected: %1 downloaded: %2", revisionId, header.revisionId);
+        return discard();
+    }
+    if (header.revisionVersion != version) {
+        LOG_FATAL("Wrong Fileset Container version downloaded: %1", description);
+        LOG_FATAL("expected: %1 downloaded: %2", version, header.revisionVersion);
+        return discard();
+    }
+
+    LOG_INFO("Fileset Container ID %1, revision ID %2 has version %3. It contains %4 files and %5 folders",
+             header.filesetId, header.revisionId, header.revisionVersion, header.fileCount, header.folderCount);
+    status->setCurrentProgressValue(0);
+    status->setProgressMaximum(int(qMin<quint64>(quint64(header.fileCount) + header.folderCount, INT_MAX)));
+
+    if (header.propertiesLength != 0)
+        processFilesetProperties(file, qint64(header.propertiesLength));
+
+    if (!file.seek(header.firstFileRecordOffset)) {
+        if (file.errorString().isEmpty())
+            LOG_INFO("Unknown error seeking fileset ID %1, revision ID %2 (%3)", header.filesetId, header.revisionId,
+                     path);
+        else
+            LOG_INFO("Error seeking in fileset ID %1, revision ID %2 - %3 (%4)", header.filesetId, header.revisionId,
+                     file.errorString(), path);
+    }
+
+    const auto damaged = [&](int step) {
+        file.close();
+        QFile::remove(path);
+        LOG_FATAL("(Step %1) Damaged Fileset Container!  The container will be deleted.  (Fileset ID: %2, path: %3)",
+                  step, filesetId, path);
+        files.clear();
+        folders.clear();
+        if (step == 1) {
+            filePaths.clear();
+            folderPaths.clear();
+        }
+        return -1;
+    };
+
+    QSet<uint> placeholderFolders;
+    for (quint32 i = 0; i < header.fileCount; ++i) {
+        status->stepCurrentProgressValue();
+        const qint64 start = file.pos();
+        char bytes[HXFilesetContainerFileRecord::kFixedSize];
+        if (file.read(bytes, sizeof bytes) != qint64(sizeof bytes) || std::memcmp(bytes, "HXfs", 4) != 0)
+            return damaged(1);
+        HXFilesetContainerFileRecord record;
+        std::memcpy(static_cast<void*>(&record), bytes, sizeof bytes);
+        ntoh_HXFilesetContainerFileRecord(record);
+        // A length below the fixed part would put the next record inside this one, and a
+        // length of 0 would read the same record again for every count of the header.
+        if (record.recordSize < HXFilesetContainerFileRecord::kFixedSize)
+            return damaged(1);
+        const QString name = readName(file, record.nameLength);
+        const QByteArray descriptor = readCapped(file, record.securityDescriptorLength);
+        if (name == kPlaceholderName) {
+            const bool notSelfHealing = (record.itemFlags & 0x7) != 0;
+            LOG_TRACE("There is a .hxplaceholderfile (fileId = %1, folderId = %2) - %3", record.fileId,
+                      record.folderId,
+                      notSelfHealing ? "not selfHealing, set flag for the folder" : "selfHealing, so don't care");
+            if (notSelfHealing)
+                placeholderFolders.insert(record.folderId);
+        } else {
+            accessRecord access = record.accessRecord;
+            files.emplace(record.fileId,
+                          QSharedPointer<File>::create(revisionId, record.fileId, record.folderId, name,
+                                                       record.fileType, record.creator, record.creationTime,
+                                                       record.modificationTime, qint64(record.dataForkSize),
+                                                       qint64(record.resourceForkSize), record.dataForkCrc,
+                                                       record.resourceForkCrc, record.bsdFlags, access,
+                                                       record.itemFlags, descriptor));
+        }
+        file.seek(start + qint64(record.recordSize));
+    }
+
+    for (quint32 i = 0; i < header.folderCount; ++i) {
+        status->stepCurrentProgressValue();
+        const qint64 start = file.pos();
+        char bytes[HXFilesetContainerFolderRecord::kFixedSize];
+        if (file.read(bytes, sizeof bytes) != qint64(sizeof bytes) || std::memcmp(bytes, "HXfs", 4) != 0)
+            return damaged(2);
+        HXFilesetContainerFolderRecord record;
+        std::memcpy(static_cast<void*>(&record), bytes, sizeof bytes);
+        ntoh_HXFilesetContainerFolderRecord(record);
+        if (record.recordSize < HXFilesetContainerFolderRecord::kFixedSize)
+            return damaged(2);
+        const QString name = readName(file, record.nameLength);
+        const QByteArray descriptor = readCapped(file, record.securityDescriptorLength);
+        const bool placeholder = placeholderFolders.contains(record.folderId);
+        auto folder = QSharedPointer<Folder>::create(record.folderId, record.parentFolderId, name,
+                                                     record.creationTime, record.modificationTime, record.bsdFlags,
+                                                     record.accessRecord, record.itemFlags, descriptor, placeholder);
+        if (placeholder) {
+            LOG_TRACE("Current folder contains .hxplaceholder, propagate the flag to each parent directory");
+            uint parentId = record.parentFolderId;
+            for (int flagged = 0; flagged < kMaxPlaceholderParents; ++flagged) {
+                const auto parent = folders.find(parentId);
+                if (parent == folders.end())
+                    break;
+                parent->second->placeholder = true;
+                parentId = parent->second->parentFolderID;
+            }
+        }
+        folders[record.folderId] = folder;
+        file.seek(start + qint64(record.recordSize));
+    }
+
+    file.close();
+    containerProcessed = true;
+    LOG_DEBUG("Prepare data structures for %1 folders", header.folderCount);
+    status->setProgressMaximum(0);
+    status->setCurrentProgressValue(0);
+    status->setStatusText(previousText);
+
+    buildPathsForAllFilesAndFolders();
+    LOG_INFO("Done processing Container %1", description);
+    name = FilesetPropertyTools::getFilesetName(filesetProperties);
+    return 0;
+}
+
+int FilesetContainer::ensurePresentFilesetContainer()
+{
+    if (QFileInfo::exists(containerPath()))
+        return 0;
+    LOG_WARN("fileset container for %1, version %2 is missing, attempting to redownload...", getNameOrIdOrBoth(true),
+             version);
+    return downloadFilesetContainer();
+}
+
+int FilesetContainer::downloadFilesetContainer()
+{
+    static const char* const kOperation = "downloadFilesetContainer";
+    const QString path = containerPath();
+    if (QFileInfo::exists(path)) {
+        LOG_TRACE("[%1] Found local Fileset on disk: %2", kOperation, path);
+        return 0;
+    }
+
+    FilesetSyncProcessor* https = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_fetcherMutex);
+        https = s_httpsSync;
+    }
+    if (https != nullptr) {
+        const std::optional<int> result = downloadFilesetContainerViaHttps(*https);
+        if (result)
+            return *result;
+    }
+
+    const QString temporary = path + QStringLiteral(".tmp");
+    {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            LOG_FATAL("Unable to open file for writing: %1   [Path name attempted: %2]", file.errorString(), temporary);
+            return int(file.error());
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                            | QFileDevice::ReadOther);
+    }
+
+    ContainerFetcher fetch;
+    {
+        std::lock_guard<std::mutex> lock(s_fetcherMutex);
+        fetch = s_fetcher;
+    }
+    const int result = fetch ? fetch(revisionId, version, 'F', temporary) : kCouldNotObtainNow;
+    if (result != 0) {
+        QFile::remove(temporary);
+        LOG_FATAL("[%1] Unable to download fs container for %2 (version %3).  Error code: %4 (%5)", kOperation,
+                  getNameOrIdOrBoth(true), version, result,
+                  fetch ? QStringLiteral("download failed") : QStringLiteral("no server connection"));
+        return kCouldNotObtainNow;
+    }
+    LOG_TRACE("[%1] Successfully downloaded content to temporary file, moving into place.  (%2)", kOperation,
+              temporary);
+    // A container that is not in place has not been obtained: report it as such, so the
+    // caller tries again, rather than parse a file that is not there.
+    if (!FileSystem::moveFileAndOverwrite(temporary, path)) {
+        QFile::remove(temporary);
+        LOG_FATAL("[%1] Unable to move the downloaded container into place: %2", kOperation, path);
+        return kCouldNotObtainNow;
+    }
+    return 0;
+}
+
+std::optional<int> FilesetContainer::downloadFilesetContainerViaHttps(FilesetSyncProcessor& https)
+{
+    static const char* const kOperation = "downloadFilesetContainer";
+    try {
+        gpb_https_filesets::RevisionMetadataRequestItem item;
+        item.set_revision_id(revisionId);
+        item.set_version(version);
+        const gpb_https_filesets::RevisionMetadata metadata = https.fetchMetadata(std::move(item));
+        if (metadata.status() == gpb_https_filesets::Queued) {
+            int taken = 0;
+            {
+                std::lock_guard<std::mutex> lock(s_fetcherMutex);
+                taken = s_queuedCounts[revisionId]++;
+            }
+            if (taken < kQueuedAnswersBeforeFallback) {
+                LOG_INFO("[%1] The fileset metadata is not available yet via HTTP for revision %2, trying later",
+                         kOperation, revisionId);
+                return kCouldNotObtainNow;
+            }
+            LOG_INFO("[%1] Failed to fetch fileset metadata for HTTP download for revision %2, falling back to the old way",
+                     kOperation, revisionId);
+            return std::nullopt;
+        }
+        if (metadata.status() != gpb_https_filesets::Success)
+            return std::nullopt;
+
+        const QDir folder = FilesetSyncProcessor::tempDataFolder();
+        folder.mkpath(QStringLiteral("."));
+        QTemporaryFile compressed(folder.filePath(QStringLiteral("container-XXXXXX")));
+        if (!compressed.open())
+            throw std::runtime_error("Unable to create a temporary file: " + compressed.errorString().toStdString());
+        // Shared with the download manager, which writes into the open file; the file stays ours.
+        std::shared_ptr<QFile> target(&compressed, [](QFile*) {});
+        const QUrl url(QString::fromStdString(metadata.fileset_container_url()));
+        DownloadManager().downloadUrl({url, target, std::chrono::seconds(10), 10, DownloadRange()}, true);
+        {
+            std::lock_guard<std::mutex> lock(s_fetcherMutex);
+            s_queuedCounts.erase(revisionId);
+        }
+        compressed.close();
+        // Unpacked beside the container and moved into place whole: a container cut off by a
+        // crash would otherwise be taken for the revision's.
+        const QString unpacked = containerPath() + QStringLiteral(".tmp");
+        ZstdExtractor extractor(QFile::encodeName(compressed.fileName()).toStdString());
+        extractor.extractEverything(QFile::encodeName(unpacked).toStdString());
+        if (!FileSystem::moveFileAndOverwrite(unpacked, containerPath())) {
+            QFile::remove(unpacked);
+            throw std::runtime_error("Unable to move the container into place: " + containerPath().toStdString());
+        }
+        LOG_INFO("[%1] Successfully downloaded fileset container %2 via HTTP from CDN, moving it to the right location",
+                 kOperation, compressed.fileName());
+        return 0;
+    } catch (const std::exception& e) {
+        LOG_INFO("[%1] Failed to download fileset container via HTTP for filesetId %2, falling back to the old way. (%3)",
+                 kOperation, revisionId, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+} // namespace HX

@@ -1,0 +1,28 @@
+#include "QtClient/installers/ThirdPartyPackageManager.h"
+
+#include "QtClient/fileset/FilesetContainer.h"
+
+ThirdPartyPackageManager::ThirdPartyPackageManager(HX::FilesetContainer* revision)
+    : revision(revision)
+{
+}
+
+ThirdPartyPackageManager::~ThirdPartyPackageManager() = default;
+
+void ThirdPartyPackageManager::verifyFileset()
+{
+    const FilesetStatusValue status = revision->status;
+    const bool installed = isPackageInstalled();
+    // Only a revision that claims the package is there can lose it; one still downloading is left alone.
+    if ((status == kFSActive || status == kFSInstalledSuccessfully) && !installed)
+        revision->setStatus(kFSApplicationMissing, 0);
+    if (installed && revision->status == kFSActive)
+        revision->setStatus(kFSInstalledSuccessfully, 0);
+
+    // Both are asked whether or not the package is there: the portal shows the flag either way.
+    const bool upgrade = isUpgradeAvailable();
+    const bool follow = autoUpgradeEnabled();
+    if (installed && upgrade && follow)
+        revision->setStatus(kFSApplicationOutdated, 0);
+    revision->updateAvailable = upgrade;
+}

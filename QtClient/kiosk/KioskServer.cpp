@@ -1,0 +1,246 @@
+#include "QtClient/kiosk/KioskServer.h"
+
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/inventory/GeoLocationScanner.h"
+#include "QtClient/inventory/InventorySources.h"
+#include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
+#include "QtClient/kiosk/KioskServerThread.h"
+#include "QtClient/server/ServerConnection.h"
+
+#include "core/foundation/Constants.h"
+#include "core/foundation/JsonHelpers.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/foundation/Utilities.h"
+#include "core/inventory/User.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMetaObject>
+#include <QMetaType>
+#include <QPointer>
+#include <QSettings>
+
+#include <algorithm>
+#include <atomic>
+
+const QString KioskServer::kUserLoginsKey = QStringLiteral("KioskServerUserLogins");
+
+namespace {
+
+std::atomic<bool> s_listenerEnabled{true};
+
+std::unique_ptr<QSettings> settings()
+{
+    return HX::Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME), QString());
+}
+
+// User names and login times are for the daemon's eyes only.
+void syncPrivately(QSettings& store)
+{
+    HX::Utilities::syncSettings(store, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Removes the key; the store is not touched when it does not hold it.
+void removeStored(QSettings& store, const QString& key)
+{
+    if (!store.contains(key))
+        return;
+    store.remove(key);
+    syncPrivately(store);
+}
+
+QDateTime nowUtc()
+{
+    return QDateTime::fromMSecsSinceEpoch(currentTimeMs(), Qt::UTC);
+}
+
+} // namespace
+
+void KioskServer::setListenerEnabledForTests(bool enabled)
+{
+    s_listenerEnabled = enabled;
+}
+
+KioskServer::KioskServer(HX::Catalog* catalog)
+    : m_controller(std::make_unique<KioskServerController>())
+    , m_catalog(catalog)
+{
+    loadUserLogins();
+    qRegisterMetaType<QGeoPositionInfoSource::Error>("QGeoPositionInfoSource::Error");
+    qRegisterMetaType<QGeoPositionInfo>("QGeoPositionInfo");
+    qRegisterMetaType<gpb_kiosk::Request>("gpb_kiosk::Request");
+    qRegisterMetaType<gpb_kiosk::ControllerState>("gpb_kiosk::ControllerState");
+    notifications::registerMessageMetaTypes();
+    cleanUserNames();
+}
+
+KioskServer::KioskServer(std::unique_ptr<KioskServerController> controller)
+    : m_controller(std::move(controller))
+{
+    cleanUserNames();
+}
+
+KioskServer::~KioskServer()
+{
+    saveData();
+    m_thread.reset();
+}
+
+void KioskServer::loadUserLogins()
+{
+    const QVariant parsed = jsonParse(settings()->value(kUserLoginsKey).toByteArray());
+    if (parsed.typeId() == QMetaType::QVariantList)
+        m_userLogins = JsonObjectList<HXIUserLogin>::fromVariant(parsed.toList());
+}
+
+void KioskServer::cleanUserNames()
+{
+    for (HXIUserLogin& login : m_userLogins)
+        login.setUsername(deleteControlCodes(login.getUsername()));
+}
+
+bool KioskServer::userDataCollectionAllowed() const
+{
+    return m_catalog && m_catalog->serverConnection() && m_catalog->serverConnection()->allowUserDataCollection_;
+}
+
+void KioskServer::provideInventoryAnswers()
+{
+    HX::InventorySources* sources = HX::InventorySources::instance();
+    // The scans may still ask while the process winds down.
+    const QPointer<KioskServer> self(this);
+    sources->userLoginListSortedByLoginTime = [self] {
+        return self ? self->userLoginListSortedByLoginTime() : JsonObjectList<HXIUserLogin>();
+    };
+    sources->saveUserLogins = [self] {
+        if (self)
+            self->saveData();
+    };
+    connect(this, &KioskServer::loggedInUserDataChanged, sources, &HX::InventorySources::loggedInUserDataChanged,
+            Qt::UniqueConnection);
+    GeoLocationScanner::setPositionSourceFactory(&GeoPositionInfoSourceFactory::createPlatformSource);
+}
+
+void KioskServer::resetForTests()
+{
+    m_thread.reset();
+    m_userLogins.clear();
+    m_controller->clearOutstandingRequests();
+    m_controller->clearHasLoggedOut();
+    m_controller->takeStartInstallationRequest();
+    m_controller->setCurrentControllerState(gpb_kiosk::ControllerState());
+}
+
+void KioskServer::startServer()
+{
+    if (m_thread || !s_listenerEnabled)
+        return;
+    m_thread = std::make_unique<KioskServerThread>();
+    m_thread->start(QThread::InheritPriority);
+    LOG_DEBUG("KioskServerThread started");
+
+    KioskServerThread* thread = m_thread.get();
+    KioskServerController* controller = m_controller.get();
+    connect(thread, &KioskServerThread::requestReceived, controller,
+            qOverload<const gpb_kiosk::Request&, QDeadlineTimer>(&KioskServerController::submitRequest));
+    connect(thread, &KioskServerThread::userLogin, this, &KioskServer::slotUserLogin);
+    connect(thread, &KioskServerThread::userLogout, this, &KioskServer::slotUserLogout);
+    connect(controller, &KioskServerController::stateChanged, thread, &KioskServerThread::slotUpdateState);
+    connect(thread, &KioskServerThread::geoLocationError, this, &KioskServer::geoLocationError);
+    connect(thread, &KioskServerThread::geoLocationUpdated, this, &KioskServer::geoLocationUpdated);
+    connect(this, &KioskServer::tvSessionRequested, thread, &KioskServerThread::startTVSession);
+    connect(thread, &KioskServerThread::userNotificationsRequested, this, &KioskServer::userNotificationsRequested);
+    connect(this, &KioskServer::sendUserNotifications, thread, &KioskServerThread::sendUserNotifications);
+    connect(thread, &KioskServerThread::userNotificationAcknowledged, this,
+            &KioskServer::userNotificationAcknowledged);
+    connect(this, &KioskServer::sendNewUserNotifications, thread, &KioskServerThread::sendNewUserNotifications);
+}
+
+void KioskServer::slotUserLogin(const QString& name)
+{
+    LOG_INFO("[%1] %2", "void KioskServer::slotUserLogin(const QString &)", name);
+    const QString cleaned = deleteControlCodes(name);
+    auto record = std::find_if(m_userLogins.begin(), m_userLogins.end(),
+                               [&cleaned](const HXIUserLogin& login) { return login.getUsername() == cleaned; });
+    if (record == m_userLogins.end()) {
+        HXIUserLogin login;
+        login.setUsername(cleaned);
+        m_userLogins.push_back(login);
+        record = m_userLogins.end() - 1;
+    }
+    record->setCurrently_logged_in(true);
+    record->setLogin_count(record->getLogin_count() + 1);
+    record->setLogin_date(nowUtc());
+    Q_EMIT loggedInUserDataChanged();
+}
+
+void KioskServer::slotUserLogout(const QString& name)
+{
+    LOG_INFO("[%1] %2", "void KioskServer::slotUserLogout(const QString &)", name);
+    const QString cleaned = deleteControlCodes(name);
+    auto record = std::find_if(m_userLogins.begin(), m_userLogins.end(),
+                               [&cleaned](const HXIUserLogin& login) { return login.getUsername() == cleaned; });
+    if (record == m_userLogins.end())
+        return;
+    record->setCurrently_logged_in(false);
+    record->setLogout_date(nowUtc());
+    Q_EMIT loggedInUserDataChanged();
+}
+
+void KioskServer::saveData()
+{
+    std::unique_ptr<QSettings> store = settings();
+    if (m_userLogins.empty() || !userDataCollectionAllowed()) {
+        removeStored(*store, kUserLoginsKey);
+        return;
+    }
+    store->setValue(kUserLoginsKey, jsonSerialize(m_userLogins.toVariant()));
+    syncPrivately(*store);
+}
+
+JsonObjectList<HXIUserLogin> KioskServer::userLoginList() const
+{
+    if (!userDataCollectionAllowed())
+        return {};
+    return m_userLogins;
+}
+
+JsonObjectList<HXIUserLogin> KioskServer::userLoginListSortedByLoginTime() const
+{
+    JsonObjectList<HXIUserLogin> logins = userLoginList();
+    std::sort(logins.begin(), logins.end(), [](const HXIUserLogin& a, const HXIUserLogin& b) {
+        const bool aIn = a.getCurrently_logged_in();
+        const bool bIn = b.getCurrently_logged_in();
+        if (aIn != bIn)
+            return aIn;
+        if (aIn)
+            return a.getLogin_date() < b.getLogin_date();
+        return a.getLogout_date() > b.getLogout_date();
+    });
+    return logins;
+}
+
+void KioskServer::clearUserLogins()
+{
+    removeStored(*settings(), kUserLoginsKey);
+}
+
+void KioskServer::connectGeoPositionInfoSource(KioskGeoPositionInfoSource* source)
+{
+    if (!m_thread || !source)
+        return;
+    KioskServerThread* thread = m_thread.get();
+    connect(thread, &KioskServerThread::geoLocationError, source, &KioskGeoPositionInfoSource::geoLocationError,
+            Qt::QueuedConnection);
+    connect(thread, &KioskServerThread::geoLocationUpdated, source, &KioskGeoPositionInfoSource::updateGeoLocation,
+            Qt::QueuedConnection);
+    connect(thread, &KioskServerThread::userLogin, source, &KioskGeoPositionInfoSource::userLogin);
+    connect(thread, &KioskServerThread::userLogout, source, &KioskGeoPositionInfoSource::userLogout);
+}
+
+void KioskServer::requestGeoLocationUpdate()
+{
+    if (m_thread)
+        QMetaObject::invokeMethod(m_thread.get(), &KioskServerThread::geoLocationReq, Qt::QueuedConnection);
+}

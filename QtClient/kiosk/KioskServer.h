@@ -1,0 +1,99 @@
+#pragma once
+// The daemon end of the portal link as the rest of the daemon sees it. The catalog holds one
+// and starts it; it owns the portal controller and the listener thread and wires them
+// together, keeps one login record per user the portals reported (stored across restarts
+// while the server allows user data collection), and is the object through which the rest of
+// the daemon reaches the portals: user notifications, remote-support session requests and
+// location requests.
+//
+// No QObject parent; main thread. Login and logout reports arrive queued from the listener
+// thread, so the records are touched only here: no lock.
+
+#include "QtClient/kiosk/KioskServerController.h"
+
+#include "core/messaging/notifications/Message.h"
+#include "model/HXIUserLogin.h"
+#include "model/JsonObjectList.h"
+
+#include <QGeoPositionInfo>
+#include <QGeoPositionInfoSource>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+class KioskGeoPositionInfoSource;
+class KioskServerThread;
+
+namespace HX {
+class Catalog;
+}
+
+class KioskServer : public QObject {
+    Q_OBJECT
+public:
+    // The key of the login records in the daemon's system-wide settings store.
+    static const QString kUserLoginsKey; // "KioskServerUserLogins"
+
+    // Reads the stored login records; the listener is not started here.
+    explicit KioskServer(HX::Catalog* catalog);
+    // Without a catalog: the records are never stored and userLoginList is always empty.
+    explicit KioskServer(std::unique_ptr<KioskServerController> controller);
+    // Saves the records, then stops the listener thread.
+    ~KioskServer() override;
+
+    KioskServerController* controller() const { return m_controller.get(); }
+    // Empty until startServer.
+    KioskServerThread* listenerThread() const { return m_thread.get(); }
+
+    // Starts the listener thread once; later calls do nothing.
+    void startServer();
+
+    void saveData();
+    JsonObjectList<HXIUserLogin> userLoginList() const;
+    JsonObjectList<HXIUserLogin> userLoginListSortedByLoginTime() const;
+    // Removes the stored records; those in memory stay.
+    void clearUserLogins();
+
+    // The listener thread must have been started.
+    void connectGeoPositionInfoSource(KioskGeoPositionInfoSource* source);
+    // Asks every connected portal for the device's position.
+    void requestGeoLocationUpdate();
+
+    // Gives the inventory its portal answers (the login list and its saving, with their change
+    // signal) and the portal-backed location source. Start-up calls it for the daemon's own
+    // portal server, before the inventory makes its scanners.
+    void provideInventoryAnswers();
+
+    // Tests only: whether startServer starts a listener. Test programs start with it off (one
+    // shared port on the machine); production always starts.
+    static void setListenerEnabledForTests(bool enabled);
+    // Tests only: the listener stopped, no records, the controller's queue, flags and state empty.
+    void resetForTests();
+
+Q_SIGNALS:
+    void loggedInUserDataChanged();
+    void geoLocationError(QGeoPositionInfoSource::Error error);
+    void geoLocationUpdated(const QGeoPositionInfo& position);
+    void tvSessionRequested(const QUrl& url);
+    void userNotificationsRequested(void* client, int requestId, const QString& username);
+    void userNotificationAcknowledged(int messageId, const QString& username);
+    void sendUserNotifications(void* client, int requestId, const std::vector<notifications::Message>& messages);
+    void sendNewUserNotifications();
+
+public Q_SLOTS:
+    void slotUserLogin(const QString& name);
+    void slotUserLogout(const QString& name);
+
+private:
+    bool userDataCollectionAllowed() const;
+    void loadUserLogins();
+    void cleanUserNames();
+
+    std::unique_ptr<KioskServerController> m_controller;
+    JsonObjectList<HXIUserLogin> m_userLogins;
+    std::unique_ptr<KioskServerThread> m_thread;
+    HX::Catalog* m_catalog = nullptr;
+};

@@ -1,0 +1,198 @@
+#include "QtClient/kiosk/KioskServerThread.h"
+
+#include "QtClient/kiosk/KioskSocket.h"
+#include "QtClient/kiosk/KioskSocketUtil.h"
+#include "QtClient/daemon/PrefManager.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/inventory/LoggedOnUsers.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QTcpServer>
+
+namespace {
+
+HX::PrefManager* prefs()
+{
+    return HX::HXSingleton<HX::PrefManager>::instance();
+}
+
+quint16 configuredPort()
+{
+    QMutexLocker lock(&HX::PrefManager::configLock());
+    return prefs()->kioskPort;
+}
+
+} // namespace
+
+KioskServerThread::KioskServerThread()
+    : m_sendTimer(this)
+{
+    setObjectName(QStringLiteral("KioskServer"));
+    m_sendTimer.setSingleShot(true);
+    m_sendTimer.setInterval(kSendDelayMs);
+    connect(&m_sendTimer, &QTimer::timeout, this, &KioskServerThread::slotTimeoutSend);
+    moveToThread(this);
+}
+
+KioskServerThread::~KioskServerThread()
+{
+    if (isRunning()) {
+        quit();
+        if (!wait(QDeadlineTimer(kShutdownWaitMs, Qt::CoarseTimer))) {
+            LOG_FATAL("[%1] The portal listener did not stop within %2 ms, terminating it", "~KioskServerThread",
+                      kShutdownWaitMs);
+            terminate();
+            wait();
+        }
+    }
+}
+
+bool KioskServerThread::mustSendRightAway(const gpb_kiosk::ControllerState& oldState,
+                                          const gpb_kiosk::ControllerState& newState)
+{
+    return oldState.reboot_install_running() != newState.reboot_install_running();
+}
+
+void KioskServerThread::run()
+{
+    QTcpServer server;
+    m_listener = &server;
+    if (!startListening())
+        exit(-1);
+    connect(&server, &QTcpServer::newConnection, this, &KioskServerThread::slotNewConnection);
+    connect(prefs(), &HX::PrefManager::preferencesChanged, this, &KioskServerThread::changeListeningPort);
+    exec();
+    m_sendTimer.stop();
+    m_listener = nullptr;
+    m_listeningPort = 0;
+    // The connections go with the server (their QObject parent).
+    m_connections.clear();
+}
+
+bool KioskServerThread::startListening()
+{
+    const quint16 port = configuredPort();
+    if (!m_listener->listen(QHostAddress::LocalHost, port)) {
+        LOG_FATAL("KioskServerThread::startServer: failed to listen on port number %1: %2", port,
+                  m_listener->errorString());
+        m_listeningPort = 0;
+        return false;
+    }
+    m_listeningPort = port;
+    return true;
+}
+
+void KioskServerThread::changeListeningPort()
+{
+    if (!m_listener || (m_listener->isListening() && m_listener->serverPort() == configuredPort()))
+        return;
+    // Open connections stay open: they are children of the server, not of its socket.
+    m_listener->close();
+    if (!startListening())
+        exit(-1);
+}
+
+void KioskServerThread::slotNewConnection()
+{
+    if (!m_listener)
+        return;
+    while (m_listener->hasPendingConnections()) {
+        auto* connection = new KioskSocket(m_listener);
+        m_connections.append(connection);
+        connect(connection, &KioskSocket::finished, this, &KioskServerThread::slotKioskSocketFinished);
+        connect(connection, &KioskSocket::requestReceived, this, &KioskServerThread::requestReceived);
+        connect(connection, &KioskSocket::loggedInUserChanged, this, &KioskServerThread::userLogin);
+        connect(connection, &KioskSocket::finishedUserSession, this, &KioskServerThread::userLogout);
+        connect(connection, &KioskSocket::geoLocationError, this, &KioskServerThread::geoLocationError);
+        connect(connection, &KioskSocket::geoLocationUpdated, this, &KioskServerThread::geoLocationUpdated);
+        connect(connection, &KioskSocket::userNotificationsRequested, this,
+                &KioskServerThread::userNotificationsRequested);
+        connect(connection, &KioskSocket::userNotificationAcknowledged, this,
+                &KioskServerThread::userNotificationAcknowledged);
+        // A portal always starts with the current picture.
+        connection->writeState(m_lastState);
+    }
+}
+
+void KioskServerThread::slotKioskSocketFinished(KioskSocket* connection)
+{
+    if (!m_connections.removeOne(connection))
+        return;
+    connection->deleteLater();
+}
+
+void KioskServerThread::slotUpdateState(const gpb_kiosk::ControllerState& state)
+{
+    const bool rightAway = mustSendRightAway(m_lastState, state);
+    m_lastState = state;
+    if (rightAway) {
+        m_sendTimer.stop();
+        slotTimeoutSend();
+        return;
+    }
+    // A pending send carries the newest state; the window is not extended.
+    if (!m_sendTimer.isActive())
+        m_sendTimer.start();
+}
+
+void KioskServerThread::slotTimeoutSend()
+{
+    for (KioskSocket* connection : std::as_const(m_connections))
+        connection->writeState(m_lastState);
+}
+
+void KioskServerThread::geoLocationReq()
+{
+    const gpb_kiosk::GeoLocationReq request;
+    for (KioskSocket* connection : std::as_const(m_connections))
+        connection->send(request);
+}
+
+void KioskServerThread::startTVSession(const QUrl& url)
+{
+    bool managed;
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        managed = prefs()->vncManaged;
+    }
+    if (!managed) {
+        LOG_FATAL("[%1] Remote access to this device is disabled", "startTVSession");
+        return;
+    }
+    const QString user = HX::LoggedOnUsers::activeUser();
+    if (user.isEmpty()) {
+        LOG_INFO("[%1] No active users, ignoring request", "startTVSession");
+        return;
+    }
+    for (KioskSocket* connection : std::as_const(m_connections)) {
+        if (!connection->isForLoggedInUser(user))
+            continue;
+        LOG_INFO("[%1] Sending Start TV Session Request to user %2", "startTVSession", user);
+        gpb_kiosk::StartTvSessionRequest request;
+        request.set_url(url.toString().toStdString());
+        connection->send(request);
+        return;
+    }
+    LOG_INFO("[%1] No Kiosk connected for active user %2, ignoring request", "startTVSession", user);
+}
+
+void KioskServerThread::sendUserNotifications(void* client, int requestId,
+                                              const std::vector<notifications::Message>& messages)
+{
+    for (KioskSocket* connection : std::as_const(m_connections)) {
+        if (static_cast<void*>(connection) == client) {
+            connection->sendUserNotifications(requestId, messages);
+            return;
+        }
+    }
+    LOG_FATAL("[%1] No such client, not sending user notifications response", "sendUserNotifications");
+}
+
+void KioskServerThread::sendNewUserNotifications()
+{
+    for (KioskSocket* connection : std::as_const(m_connections))
+        connection->sendNewUserNotifications();
+}

@@ -1,0 +1,326 @@
+#include "QtClient/kiosk/KioskSocket.h"
+
+#include "QtClient/inventory/AnalyticsManager.h"
+#include "QtClient/server/ClientFingerprint.h"
+#include "QtClient/kiosk/KioskSocketUtil.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/JsonHelpers.h"
+#include "core/foundation/Logger.h"
+#include "core/http/HXDidadRestClient.h"
+#include "core/platform/AccountDatabase.h"
+#include "core/platform/SocketPeers.h"
+
+#include <QDateTime>
+#include <QGeoCoordinate>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QThread>
+
+#include <cmath>
+
+#include <unistd.h>
+
+namespace {
+
+// Made at start-up, before the portal link; its counters are locked.
+HX::AnalyticsManager* analytics()
+{
+    return HX::HXSingleton<HX::AnalyticsManager>::instance();
+}
+
+QString text(const std::string& bytes)
+{
+    return QString::fromStdString(bytes);
+}
+
+} // namespace
+
+KioskSocket::KioskSocket(QTcpServer* server)
+    : QObject(server)
+    , m_connection(server->nextPendingConnection())
+{
+    if (!m_connection)
+        return;
+    m_connection->setParent(this);
+    connect(m_connection, &QAbstractSocket::errorOccurred, this, &KioskSocket::handleSocketError);
+    connect(m_connection, &QIODevice::readyRead, this, &KioskSocket::readMessages);
+    m_peerUid = HX::socketPeers().peerUid(m_connection->localAddress(), m_connection->localPort(),
+                                          m_connection->peerAddress(), m_connection->peerPort());
+    if (m_peerUid) {
+        if (const std::optional<HX::UserAccount> account = HX::accountDatabase().userById(*m_peerUid))
+            m_peerAccount = account->name;
+        LOG_DEBUG("[%1] Portal connected from port %2, user id %3 (%4)", "KioskSocket", m_connection->peerPort(),
+                  *m_peerUid, m_peerAccount);
+    } else {
+        LOG_WARN("[%1] Could not tell which account the portal on port %2 runs as; it may not speak for any user",
+                 "KioskSocket", m_connection->peerPort());
+    }
+}
+
+KioskSocket::~KioskSocket()
+{
+    if (m_connection)
+        m_connection->disconnect();
+    if (!m_loggedInUserName.isEmpty())
+        Q_EMIT finishedUserSession(m_loggedInUserName);
+}
+
+bool KioskSocket::mayActFor(const QString& name, const char* what) const
+{
+    // Root and the daemon's own account can do whatever the daemon does anyway.
+    if (m_peerUid && (*m_peerUid == 0 || *m_peerUid == unsigned(::geteuid())))
+        return true;
+    if (m_peerUid && !m_peerAccount.isEmpty() && m_peerAccount == name)
+        return true;
+    LOG_WARN("[%1] Portal running as %2 may not act for user \"%3\", ignoring the %4", "KioskSocket",
+             m_peerUid ? (m_peerAccount.isEmpty() ? QString::number(*m_peerUid) : m_peerAccount)
+                       : QStringLiteral("an unknown account"),
+             name, what);
+    return false;
+}
+
+void KioskSocket::readMessages()
+{
+    if (!m_connection)
+        return;
+    if (HX::KioskSocketUtil::readMessages(*m_connection, [this](const gpb_kiosk::MsgWrapper& message) {
+            onMessage(message);
+        }))
+        return;
+    // The stream cannot be read past that frame: the connection ends as if it had failed.
+    m_connection->disconnect();
+    m_connection->abort();
+    Q_EMIT finished(this);
+}
+
+void KioskSocket::handleSocketError(QAbstractSocket::SocketError error)
+{
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        LOG_DEBUG("KioskServerThread Socket Closed by Kiosk");
+    else
+        LOG_INFO("KioskServerThread Socket Error: %1", m_connection ? m_connection->errorString() : QString());
+    Q_EMIT finished(this);
+}
+
+bool KioskSocket::isForLoggedInUser(const QString& name) const
+{
+    return !m_loggedInUserName.isEmpty() && m_loggedInUserName == name;
+}
+
+void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
+{
+    switch (message.msgtype()) {
+    case gpb_kiosk::filesetReq:
+        if (mayActFor(text(message.filesetreq().logged_in_user_name()), "fileset request"))
+            onRequest(message.filesetreq());
+        break;
+    case gpb_kiosk::geoLocationResp:
+        onGeoLocationResp(message.geolocationresp());
+        break;
+    case gpb_kiosk::uninstallReq:
+        onAppRequest(message.uninstallreq().filesets(), gpb_kiosk::KioskFileset::NOT_INSTALLED);
+        analytics()->reportKioskAppUninstall();
+        break;
+    case gpb_kiosk::installReq:
+        onAppRequest(message.installreq().filesets(), gpb_kiosk::KioskFileset::INSTALLED);
+        analytics()->reportKioskAppInstall();
+        break;
+    case gpb_kiosk::reinstallReq:
+        onAppRequest(message.reinstallreq().filesets(), gpb_kiosk::KioskFileset::REINSTALL);
+        analytics()->reportKioskAppReinstall();
+        break;
+    case gpb_kiosk::getUserNotificationsReq:
+        onGetUserNotificationsRequest(message.getusernotificationsreq());
+        break;
+    case gpb_kiosk::ackUserNotificationReq:
+        onAckUserNotificationRequest(message.ackusernotificationreq());
+        break;
+    case gpb_kiosk::clientStatusReq:
+        onClientStatusRequest(message.clientstatusreq());
+        break;
+    case gpb_kiosk::verifyReq:
+        onVerifyRequest(message.verifyreq());
+        break;
+    case gpb_kiosk::httpGetReq:
+        onHttpGetRequest(message.httpgetreq());
+        break;
+    case gpb_kiosk::controllerState:
+    case gpb_kiosk::geoLocationReq:
+    case gpb_kiosk::startTvSessionRequest:
+    case gpb_kiosk::getUserNotificationsResp:
+    case gpb_kiosk::newUserNotifications:
+    case gpb_kiosk::clientStatusResp:
+    case gpb_kiosk::verifyResp:
+    case gpb_kiosk::httpGetResp:
+        LOG_WARN("KioskServer received unexpected message type: %1", int(message.msgtype()));
+        break;
+    default:
+        break;
+    }
+}
+
+void KioskSocket::onAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
+                               gpb_kiosk::KioskFileset::Status status)
+{
+    gpb_kiosk::Request request;
+    request.set_logged_in_user_name(m_loggedInUserName.toStdString());
+    for (const gpb_kiosk::KioskFileset& fileset : filesets) {
+        gpb_kiosk::KioskFileset* copy = request.add_filesets_to_modify();
+        *copy = fileset;
+        copy->set_status(status);
+    }
+    onRequest(request);
+}
+
+void KioskSocket::onRequest(const gpb_kiosk::Request& request)
+{
+    const QString name = text(request.logged_in_user_name());
+    if (name != m_loggedInUserName) {
+        m_loggedInUserName = name;
+        Q_EMIT loggedInUserChanged(name);
+    }
+    Q_EMIT requestReceived(request, QDeadlineTimer::current(Qt::CoarseTimer));
+}
+
+void KioskSocket::onGeoLocationResp(const gpb_kiosk::GeoLocationResp& response)
+{
+    const bool noError = response.error() == gpb_kiosk::geoLocationNoError;
+    LOG_DEBUG("[%1] Geo location update message received (error=%2).",
+              "void KioskSocket::onGeoLocationResp(const gpb_kiosk::GeoLocationResp &)",
+              noError ? "no" : "yes");
+    if (!noError || !response.has_latitude() || !response.has_longitude() || !response.has_altitude()) {
+        QGeoPositionInfoSource::Error error = QGeoPositionInfoSource::UnknownSourceError;
+        if (response.error() == gpb_kiosk::geoLocationAccessError)
+            error = QGeoPositionInfoSource::AccessError;
+        else if (response.error() == gpb_kiosk::geoLocationClosedError)
+            error = QGeoPositionInfoSource::ClosedError;
+        Q_EMIT geoLocationError(error);
+        return;
+    }
+    QGeoPositionInfo position(QGeoCoordinate(response.latitude(), response.longitude(), response.altitude()),
+                              response.has_timestamp()
+                                  ? QDateTime::fromMSecsSinceEpoch(response.timestamp(), Qt::UTC)
+                                  : QDateTime());
+    if (response.has_horizontalaccuracy() && !std::isnan(response.horizontalaccuracy()))
+        position.setAttribute(QGeoPositionInfo::HorizontalAccuracy, response.horizontalaccuracy());
+    if (response.has_verticalaccuracy() && !std::isnan(response.verticalaccuracy()))
+        position.setAttribute(QGeoPositionInfo::VerticalAccuracy, response.verticalaccuracy());
+    Q_EMIT geoLocationUpdated(position);
+}
+
+void KioskSocket::onGetUserNotificationsRequest(const gpb_kiosk::GetUserNotificationsReq& request)
+{
+    if (!request.has_username()) {
+        LOG_FATAL("[%1] Missing username, ignoring request", "onGetUserNotificationsRequest");
+        return;
+    }
+    const QString username = text(request.username());
+    if (!mayActFor(username, "notifications request"))
+        return;
+    Q_EMIT userNotificationsRequested(this, request.requestid(), username);
+}
+
+void KioskSocket::onAckUserNotificationRequest(const gpb_kiosk::AckUserNotificationReq& request)
+{
+    const QString username = text(request.username());
+    if (!mayActFor(username, "notification acknowledgement"))
+        return;
+    Q_EMIT userNotificationAcknowledged(request.messageid(), username);
+}
+
+void KioskSocket::onClientStatusRequest(const gpb_kiosk::ClientStatusReq& request)
+{
+    gpb_kiosk::ClientStatusResp response;
+    response.set_requestid(request.requestid());
+    response.set_clientstatusjson(jsonSerialize(HX::StatusServer::instance()->toVariantMap()).toStdString());
+    HX::KioskSocketUtil::sendMessage(*m_connection, response);
+}
+
+void KioskSocket::onVerifyRequest(const gpb_kiosk::VerifyReq& request)
+{
+    HX::HXSingleton<HX::PrefManager>::instance()->verifyRequested = true;
+    gpb_kiosk::VerifyResp response;
+    response.set_requestid(request.requestid());
+    HX::KioskSocketUtil::sendMessage(*m_connection, response);
+}
+
+void KioskSocket::onHttpGetRequest(const gpb_kiosk::HttpGetReq& request)
+{
+    const QString kind = text(request.kind());
+    HXDidadRestClient* client = HXDidadRestClient::instance();
+    auto callback = forwardResponseToKiosk(this, request.requestid());
+    if (kind == QLatin1String("get_general_information")) {
+        client->getKioskInformation(HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint(), this,
+                                    callback);
+    } else if (kind == QLatin1String("get_users_to_invite")) {
+        client->getKioskUsersToInvite(HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint(),
+                                      this, callback);
+    } else if (kind == QLatin1String("get_organization_information")) {
+        client->getOrganizationInformation(this, callback);
+    } else {
+        LOG_FATAL("Unknown request received from Kiosk: %1", kind);
+    }
+}
+
+std::function<void(const NetworkReply&)> KioskSocket::forwardResponseToKiosk(KioskSocket* connection, int requestId)
+{
+    QPointer<KioskSocket> guarded(connection);
+    QThread* thread = QThread::currentThread();
+    return [guarded, thread, requestId](const NetworkReply& reply) {
+        if (guarded.isNull())
+            return;
+        if (QThread::currentThread() != thread) {
+            LOG_FATAL("[KioskServer] This continuation must be called from the same thread as the initial call");
+            return;
+        }
+        gpb_kiosk::HttpGetResp response;
+        response.set_requestid(requestId);
+        if (!reply.errorString.isEmpty()) {
+            LOG_FATAL("[KioskServer] Request failed: %1\n%2", reply.errorMessage(),
+                      QString::fromUtf8(jsonSerialize(reply.json)));
+            response.set_error(reply.errorMessage().toStdString());
+        } else {
+            response.set_body(reply.body.toStdString());
+        }
+        if (guarded->m_connection)
+            HX::KioskSocketUtil::sendMessage(*guarded->m_connection, response);
+    };
+}
+
+bool KioskSocket::writeState(const gpb_kiosk::ControllerState& state)
+{
+    return m_connection && HX::KioskSocketUtil::sendMessage(*m_connection, state);
+}
+
+bool KioskSocket::send(const gpb_kiosk::GeoLocationReq& request)
+{
+    return m_connection && HX::KioskSocketUtil::sendMessage(*m_connection, request);
+}
+
+bool KioskSocket::send(const gpb_kiosk::StartTvSessionRequest& request)
+{
+    return m_connection && HX::KioskSocketUtil::sendMessage(*m_connection, request);
+}
+
+void KioskSocket::sendUserNotifications(int requestId, const std::vector<notifications::Message>& messages)
+{
+    gpb_kiosk::GetUserNotificationsResp response;
+    response.set_requestid(requestId);
+    for (const notifications::Message& message : messages) {
+        gpb_kiosk::UserNotification* notification = response.add_notifications();
+        notification->set_messageid(message.id);
+        notification->set_jsonmessage(QJsonDocument(message.message).toJson(QJsonDocument::Indented).toStdString());
+    }
+    if (m_connection)
+        HX::KioskSocketUtil::sendMessage(*m_connection, response);
+}
+
+void KioskSocket::sendNewUserNotifications()
+{
+    if (m_connection)
+        HX::KioskSocketUtil::sendMessage(*m_connection, gpb_kiosk::NewUserNotifications());
+}

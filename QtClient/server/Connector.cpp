@@ -1,0 +1,347 @@
+#include "QtClient/server/Connector.h"
+
+#include "QtClient/server/ClientSecurity.h"
+#include "QtClient/daemon/PrefManager.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/transport/ClientSecurityContext.h"
+#include "core/transport/Security.h"
+
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <mutex>
+
+namespace HX::client {
+
+namespace {
+
+constexpr qint64 kProbeResultsExpireMs = 3600000;
+
+std::mutex& probeConnectorLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+HX::DravikServerProber::Connector& probeConnectorForTests()
+{
+    static HX::DravikServerProber::Connector connector;
+    return connector;
+}
+
+Security* identity()
+{
+    return HX::HXSingleton<ClientSecurity>::instance();
+}
+
+HX::DravikServerStatus emptyStatus()
+{
+    return HX::DravikServerStatus();
+}
+
+} // namespace
+
+HX::DravikConnectorConfig Connector::Config::excludedServer() const
+{
+    HX::DravikConnectorConfig config = *this;
+    config.entries.removeIf([this](const Entry& entry) { return entry == server; });
+    return config;
+}
+
+Connector::Config Connector::Config::fromPrefs(const HX::PrefManager& prefs)
+{
+    Config config;
+    QMutexLocker lock(&HX::PrefManager::configLock());
+    for (const HX::PrefManager::Dravik& relay : prefs.dravikRelays) {
+        if (!relay.isSet())
+            continue;
+        // Relays take requests one port above the configured one.
+        config.entries.append({relay.host.value, static_cast<quint16>(relay.port + 1)});
+    }
+    config.attempts = prefs.connectorProbeAttempts;
+    config.attemptDelay = std::chrono::milliseconds(prefs.connectorProbeAttemptDelay);
+    config.useAlternatePort = false;
+    if (prefs.server.isSet() && prefs.primaryPort != 0)
+        config.server = {prefs.server.value, static_cast<quint16>(prefs.primaryPort + 2)};
+    return config;
+}
+
+Connector::Connector(QObject* parent)
+    : QObject(parent)
+{
+}
+
+Connector::~Connector() = default;
+
+void Connector::setProbeConnectorForTests(HX::DravikServerProber::Connector connector)
+{
+    std::lock_guard<std::mutex> lock(probeConnectorLock());
+    probeConnectorForTests() = std::move(connector);
+}
+
+void Connector::configure(const HX::PrefManager& prefs)
+{
+    configure(Config::fromPrefs(prefs));
+}
+
+void Connector::configure(const Config& config)
+{
+    serverHost_ = config.server.host;
+    serverPort_ = config.server.port;
+
+    delete prober_;
+    // The prober tells the server from the relays by the server status known so far.
+    prober_ = new HX::DravikServerProber(config.excludedServer(), identity(), serverStatus_, this);
+    {
+        std::lock_guard<std::mutex> lock(probeConnectorLock());
+        if (probeConnectorForTests())
+            prober_->setConnector(probeConnectorForTests());
+    }
+    strategy_ = HX::DravikServerPickStrategy::createDefaultStrategy();
+    const QList<HX::DravikServerStatus> picked = strategy_->pickedServers(prober_->statuses());
+    HX::DravikServerStatus server(config.server.host, config.server.port);
+
+    QMutexLocker lock(&mutex_);
+    dravikStates_ = picked;
+    serverStatus_ = server;
+    current_ = 0;
+    loopStart_ = 0;
+    const bool changed = updateCurrentUpstreamEndpoint(false);
+    lock.unlock();
+    announce(changed);
+
+    connect(prober_, &HX::DravikServerProber::statusUpdated, this, &Connector::onSrvStatesChanged);
+    HX::DravikServerProber* prober = prober_;
+    QTimer::singleShot(0, prober, [prober] { prober->probe(); });
+}
+
+bool Connector::updateCurrentUpstreamEndpoint(bool toServer)
+{
+    const HX::DravikServerStatus previous = currentUpstreamEndpoint_;
+    if (toServer || current_ >= dravikStates_.size())
+        currentUpstreamEndpoint_ = serverStatus_;
+    else
+        currentUpstreamEndpoint_ = dravikStates_.at(current_);
+    LOG_TRACE("[%1] - current upstream is now : %2:%3", "updateCurrentUpstreamEndpoint", currentUpstreamEndpoint_.host,
+              currentUpstreamEndpoint_.port);
+    return currentUpstreamEndpoint_ != previous;
+}
+
+void Connector::announce(bool changed)
+{
+    if (changed)
+        Q_EMIT currentUpstreamChanged();
+}
+
+void Connector::onSrvStatesChanged(const QList<HX::DravikServerStatus>& newStatuses,
+                                   const QList<HX::DravikServerStatus>&)
+{
+    if (loopDepth_ >= 1) {
+        LOG_TRACE("Probe results occurred while in a request - ignoring");
+        return;
+    }
+    const QList<HX::DravikServerStatus> picked = strategy_->pickedServers(newStatuses);
+    const qint64 now = currentTimeMs();
+    const qint64 elapsed = lastProbeUpdateTime_ < 0 ? 0 : now - lastProbeUpdateTime_;
+
+    QMutexLocker lock(&mutex_);
+    const bool differs = picked != dravikStates_;
+    const bool onServer = currentUpstreamEndpoint_ == serverStatus_;
+    bool update = true;
+    if (!differs && lastProbeUpdateTime_ >= 0)
+        update = elapsed > kProbeResultsExpireMs && onServer;
+    LOG_TRACE("Received probe state - check if we have to update: (dravikStates_ != newDravikStates) = %1, "
+              "currentUpstreamEndpoint_ == serverStatus = %2, "
+              "lastProbeUpdateTime_.secsTo(QDateTime::currentDateTime())  = %3",
+              differs, onServer, static_cast<long long>(elapsed / 1000));
+    if (!update)
+        return;
+
+    lastProbeUpdateTime_ = now;
+    const HX::DravikServerStatus kept = current_ < dravikStates_.size() ? dravikStates_.at(current_) : emptyStatus();
+    dravikStates_ = picked;
+    const bool expired = elapsed > kProbeResultsExpireMs;
+
+    if (!expired && picked.isEmpty()) {
+        current_ = dravikStates_.size();
+    } else {
+        const qsizetype keptAt = expired ? -1 : picked.indexOf(kept);
+        if (keptAt >= 0) {
+            LOG_TRACE("Probe results returned different draviks list - but current dravik unchanged : %1", kept.host);
+            current_ = keptAt;
+            return;
+        }
+        current_ = 0;
+    }
+    bool changed;
+    if (!dravikStates_.isEmpty()) {
+        LOG_DEBUG("Probe results returned different draviks list or previous expired - current dravik changed to: %1",
+                  dravikStates_.first().host);
+        changed = updateCurrentUpstreamEndpoint(false);
+    } else {
+        LOG_DEBUG("Probe results returned different draviks list or previous expired, list is now empty ; server will "
+                  "be used");
+        changed = updateCurrentUpstreamEndpoint(true);
+    }
+    lock.unlock();
+    announce(changed);
+    Q_EMIT serverStatusUpdated(picked);
+}
+
+bool Connector::forceNext()
+{
+    QMutexLocker lock(&mutex_);
+    if (currentUpstreamEndpoint_ == serverStatus_) {
+        LOG_DEBUG("[%1] - already on server (%2) or no available draviks (%3) - nothing to fallback.", "forceNext", true,
+                  dravikStates_.isEmpty());
+        return false;
+    }
+    if (dravikStates_.isEmpty()) {
+        LOG_DEBUG("[%1] - Not on server but no dravik available anymore ; go to server", "forceNext");
+        const bool changed = updateCurrentUpstreamEndpoint(true);
+        lock.unlock();
+        announce(changed);
+        return true;
+    }
+    current_ = current_ + 1 >= dravikStates_.size() ? 0 : current_ + 1;
+    const bool complete = current_ == loopStart_;
+    LOG_TRACE("[%1] - Moved to the next upstream ; loop complete (%2)", "forceNext", complete);
+    const bool changed = updateCurrentUpstreamEndpoint(complete);
+    lock.unlock();
+    announce(changed);
+    return true;
+}
+
+bool Connector::forceServer()
+{
+    QMutexLocker lock(&mutex_);
+    if (currentUpstreamEndpoint_ == serverStatus_) {
+        LOG_TRACE("We're already at the server connector, so fallback is not possible.");
+        return false;
+    }
+    LOG_TRACE("Falling back to server connector.");
+    const bool changed = updateCurrentUpstreamEndpoint(true);
+    lock.unlock();
+    announce(changed);
+    return true;
+}
+
+void Connector::resetUpstreamList(const char* requester)
+{
+    LOG_TRACE("[%1] - Could not get upstream (%2); resetting the list", "resetUpstreamList", requester);
+    QMutexLocker lock(&mutex_);
+    current_ = 0;
+    loopStart_ = 0;
+    const bool changed = updateCurrentUpstreamEndpoint(false);
+    lock.unlock();
+    announce(changed);
+}
+
+void Connector::initLoop()
+{
+    if (loopDepth_ == 0) {
+        QMutexLocker lock(&mutex_);
+        loopStart_ = current_;
+    }
+    ++loopDepth_;
+}
+
+void Connector::exitLoop()
+{
+    if (loopDepth_ > 0)
+        --loopDepth_;
+    if (loopDepth_ == 0) {
+        QMutexLocker lock(&mutex_);
+        loopStart_ = dravikStates_.size();
+    }
+}
+
+QString Connector::currentUpstream() const
+{
+    QMutexLocker lock(&mutex_);
+    return currentUpstreamEndpoint_.host + QLatin1Char(':') + QString::number(currentUpstreamEndpoint_.port);
+}
+
+QString Connector::currentUpstreamHost() const
+{
+    QMutexLocker lock(&mutex_);
+    return currentUpstreamEndpoint_.host;
+}
+
+quint16 Connector::currentUpstreamPort() const
+{
+    QMutexLocker lock(&mutex_);
+    return currentUpstreamEndpoint_.port;
+}
+
+HX::DravikServerStatus Connector::currentUpstreamEndpoint() const
+{
+    QMutexLocker lock(&mutex_);
+    return currentUpstreamEndpoint_;
+}
+
+HX::DravikServerStatus Connector::serverStatus() const
+{
+    QMutexLocker lock(&mutex_);
+    return serverStatus_;
+}
+
+QList<HX::DravikServerStatus> Connector::upstreamList() const
+{
+    QMutexLocker lock(&mutex_);
+    return dravikStates_;
+}
+
+HX::SslSocketHandle Connector::socket(RequestDestination destination, bool directTls)
+{
+    switch (destination) {
+    case RequestDestination::Server:
+        return serverSocket(directTls);
+    case RequestDestination::Dravik:
+        return currentUpstreamSocket(directTls);
+    }
+    return HX::SslSocketHandle();
+}
+
+HX::SslSocketHandle Connector::serverSocket(bool directTls)
+{
+    HX::ClientSecurityContext context = *identity()->securityContext();
+    if (directTls)
+        context.setDirectTls(true);
+    context.setJudge(&HX::sslServerErrorCallback);
+    return HX::SocketMan::getSocket(serverHost_, serverPort_, context, HX::SslSocketModeDefault, false, nullptr);
+}
+
+HX::SslSocketHandle Connector::currentUpstreamSocket(bool directTls)
+{
+    HX::DravikServerStatus endpoint;
+    {
+        QMutexLocker lock(&mutex_);
+        endpoint = currentUpstreamEndpoint_;
+    }
+    return socket(endpoint, directTls);
+}
+
+HX::SslSocketHandle Connector::socket(const HX::DravikServerStatus& endpoint, bool directTls)
+{
+    HX::ClientSecurityContext context = *identity()->securityContext();
+    if (directTls)
+        context.setDirectTls(true);
+    bool toServer;
+    {
+        QMutexLocker lock(&mutex_);
+        toServer = endpoint == serverStatus_;
+    }
+    if (toServer) {
+        context.setJudge(&HX::sslServerErrorCallback);
+    } else {
+        context.configuration().setCaCertificates(Security::caForClientsCerts());
+        context.setJudge(&HX::dravikSSLErrorCallback);
+    }
+    return HX::SocketMan::getSocket(endpoint.host, endpoint.port, context, HX::SslSocketModeDefault, false, nullptr);
+}
+
+} // namespace HX::client

@@ -1,0 +1,303 @@
+#include "QtClient/server/DownloadManager.h"
+
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/server/ClientSecurity.h"
+#include "QtClient/server/ServerConnection.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/http/NetworkManager.h"
+#include "core/messaging/MessagingNames.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+std::atomic<long long> g_retryPauseMs{3000};
+std::atomic<int> g_dravikFilesetPort{DownloadManager::kDravikFilesetPort};
+
+// The daemon runs with a file-creation mask of 0: a download must not come out writable by all.
+constexpr QFile::Permissions kDownloadPermissions =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+
+const char* const kExecute = "executeDownloadRequest";
+
+bool retriableStatus(qint32 status)
+{
+    return status < 400 || status >= 500 || status == 408 || status == 429;
+}
+
+// The total after the last "/" of a Content-Range value; 0 when there is none ("*" or absent).
+qint64 contentRangeTotal(const QByteArray& contentRange)
+{
+    const qsizetype slash = contentRange.lastIndexOf('/');
+    if (slash < 0)
+        return 0;
+    bool ok = false;
+    const qint64 total = contentRange.mid(slash + 1).trimmed().toLongLong(&ok);
+    return ok ? total : 0;
+}
+
+[[noreturn]] void fileError(const QString& name, const QString& why)
+{
+    throw std::runtime_error(qstr("Failed to download file %1: %2", name, why).toStdString());
+}
+
+} // namespace
+
+QByteArray DownloadRange::toHttpHeader() const
+{
+    if (start == 0 && !end)
+        return QByteArray();
+    QByteArray header = "bytes=" + QByteArray::number(start) + '-';
+    if (end)
+        header += QByteArray::number(*end);
+    return header;
+}
+
+DownloadError::DownloadError(const QString& what, qint32 status)
+    : std::runtime_error(what.toStdString())
+    , httpStatus(status)
+{
+}
+
+DownloadManager::~DownloadManager() = default;
+
+QString DownloadManager::partialPath(const QString& target)
+{
+    return target + QStringLiteral(".part");
+}
+
+void DownloadManager::setRetryPauseForTests(std::chrono::milliseconds pause)
+{
+    g_retryPauseMs = pause.count();
+}
+
+void DownloadManager::setDravikFilesetPortForTests(int port)
+{
+    g_dravikFilesetPort = port;
+}
+
+void DownloadManager::resetForTests()
+{
+    g_retryPauseMs = 3000;
+    g_dravikFilesetPort = kDravikFilesetPort;
+}
+
+QUrl DownloadManager::getCurrentUpstreamUrl() const
+{
+    HX::Catalog* catalog = HX::Catalog::instanceIfCreated();
+    HX::ServerConnection* connection = catalog ? catalog->serverConnection() : nullptr;
+    if (!connection || !connection->messagingController())
+        return QUrl();
+    return QUrl(connection->currentMessagingUpstream(), QUrl::TolerantMode);
+}
+
+bool DownloadManager::isConnectedToDravik() const
+{
+    return getCurrentUpstreamUrl().port() == msg::kNatsDravikPort;
+}
+
+QNetworkRequest DownloadManager::prepareDravikRequest(const QUrl& url, std::chrono::seconds timeout) const
+{
+    ClientSecurity* identity = HX::HXSingleton<ClientSecurity>::instance();
+    const CertAndPKey certificate = identity->getCertificate();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate.certificate());
+    tls.setPrivateKey(certificate.key());
+    // The relays' certificates come from the clients' CA, and only that CA is trusted here.
+    tls.setCaCertificates(QSslCertificate::fromPath(identity->caForClientsPath(), QSsl::Pem,
+                                                    QSslCertificate::PatternSyntax::FixedString));
+
+    QString host = url.host(QUrl::FullyDecoded);
+    if (url.port() > 0)
+        host += QLatin1Char(':') + QString::number(url.port());
+
+    QUrl target = url;
+    target.setScheme(QStringLiteral("https"));
+    target.setHost(getCurrentUpstreamUrl().host());
+    target.setPort(g_dravikFilesetPort.load());
+
+    QNetworkRequest request(target);
+    request.setSslConfiguration(tls);
+    request.setRawHeader("Host", host.toUtf8());
+    request.setRawHeader("X-Forwarded-Proto", url.scheme().toUtf8());
+    request.setTransferTimeout(int(std::chrono::milliseconds(timeout).count()));
+    return request;
+}
+
+QNetworkRequest DownloadManager::prepareDirectRequest(const QUrl& url, std::chrono::seconds timeout) const
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(std::chrono::milliseconds(timeout).count()));
+    if (url.port() == kDravikFilesetPort) {
+        const CertAndPKey certificate = HX::HXSingleton<ClientSecurity>::instance()->getCertificate();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(certificate.certificate());
+        tls.setPrivateKey(certificate.key());
+        request.setSslConfiguration(tls);
+    }
+    return request;
+}
+
+void DownloadManager::downloadUrl(const RequestMetaData& meta, bool allowDirect) const
+{
+    if (isConnectedToDravik()) {
+        try {
+            QNetworkRequest request = prepareDravikRequest(meta.url, meta.timeout);
+            LOG_INFO("[DownloadManager::%1] Trying dravik to download via HTTP filesets", "downloadUrl");
+            executeDownloadRequest(request, meta);
+            return;
+        } catch (const std::exception& error) {
+            if (!allowDirect)
+                throw;
+            LOG_INFO("[DownloadManager::%1] Dravik download failed: %2. Falling back to download directly from URL...",
+                     "downloadUrl", QString::fromUtf8(error.what()));
+        }
+    } else if (!allowDirect) {
+        throw std::logic_error("Client is not connected to NATS via dravik");
+    }
+    executeDownloadRequest(prepareDirectRequest(meta.url, meta.timeout), meta);
+}
+
+void DownloadManager::executeDownloadRequest(QNetworkRequest request, const RequestMetaData& meta) const
+{
+    if (!meta.file)
+        fileError(QStringLiteral("None"), QStringLiteral("File was not specified"));
+    QFile& target = *meta.file;
+    const bool staged = !target.isOpen();
+    std::shared_ptr<QFile> sink;
+    if (staged) {
+        if (target.fileName().isEmpty())
+            fileError(QStringLiteral("None"), QStringLiteral("File was not specified"));
+        sink = std::make_shared<QFile>(partialPath(target.fileName()));
+        if (!sink->open(QIODevice::WriteOnly | QIODevice::Append, kDownloadPermissions))
+            fileError(target.fileName(), sink->errorString());
+    } else {
+        if (!target.isWritable())
+            fileError(target.fileName(), QStringLiteral("File is not open for writing"));
+        sink = meta.file;
+    }
+
+    // On disk before the name is taken, then the name in one step.
+    const auto commit = [&] {
+        ::fsync(sink->handle());
+        sink->close();
+        const QByteArray from = QFile::encodeName(sink->fileName());
+        const QByteArray to = QFile::encodeName(target.fileName());
+        if (std::rename(from.constData(), to.constData()) != 0)
+            fileError(target.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+    };
+
+    const QString name = meta.url.fileName(QUrl::FullyDecoded);
+    int attempt = 0;
+    qint32 lastFailedStatus = 0;
+    for (;;) {
+        if (!staged && !sink->seek(sink->size()))
+            fileError(target.fileName(), sink->errorString());
+        // A closed range already whole on disk needs no request (one past its end is no range).
+        if (meta.range.end && meta.range.start + quint64(sink->size()) == *meta.range.end + 1) {
+            if (staged)
+                commit();
+            return;
+        }
+        if (meta.range.end && meta.range.start + quint64(sink->size()) > *meta.range.end + 1 && staged)
+            sink->resize(0);
+        const DownloadRange attemptRange{meta.range.start + quint64(sink->size()), meta.range.end};
+        const QByteArray rangeHeader = attemptRange.toHttpHeader();
+        // A null value takes the header off.
+        request.setRawHeader("Range", rangeHeader.isEmpty() ? QByteArray() : rangeHeader);
+
+        const NetworkReply reply = NetworkManager::blockingGet(request, sink);
+        const QString contentRange = QString::fromUtf8(reply.replyHeader("Content-Range"));
+        const QString rangeText = rangeHeader.isEmpty() ? QStringLiteral("none") : QString::fromUtf8(rangeHeader);
+
+        bool retry = true;
+        if (!reply.errorString.isEmpty()) {
+            lastFailedStatus = reply.status;
+            retry = retriableStatus(reply.status);
+            if (reply.error == QNetworkReply::TimeoutError) {
+                LOG_FATAL("[DownloadManager::%1] Timeout while downloading %2 (Range %3, HTTP %4, Content-Range '%5', "
+                          "%6 bytes on disk). Retrying... (Attempt %7, %8)",
+                          kExecute, name, rangeText, reply.status, contentRange, sink->size(), attempt,
+                          meta.maxRetries);
+            } else {
+                LOG_FATAL("[DownloadManager::%1] Failed to download %2 (Range %3, HTTP %4, Content-Range '%5', %6 "
+                          "bytes on disk): %7. %8 (Attempt %9, %10)",
+                          kExecute, name, rangeText, reply.status, contentRange, sink->size(),
+                          QString::fromUtf8(reply.body),
+                          retry ? QStringLiteral("Retrying...") : QStringLiteral("Not retrying"), attempt,
+                          meta.maxRetries);
+            }
+            // A staged file left by an earlier run may hold the whole resource already, or more
+            // than it: the server refuses the range and names the resource's length.
+            if (staged && reply.status == 416 && !meta.range.end) {
+                const qint64 total = contentRangeTotal(contentRange.toUtf8());
+                if (total > 0 && qint64(meta.range.start) + sink->size() == total) {
+                    LOG_INFO("[DownloadManager::%1] %2 was complete on disk already: %3 bytes", kExecute, name, total);
+                    commit();
+                    return;
+                }
+                retry = sink->resize(0);
+            }
+        } else {
+            if (!sink->flush())
+                fileError(target.fileName(), sink->errorString());
+            const qint64 sizeOnDisk = qint64(meta.range.start) + sink->size();
+            qint64 expected = contentRangeTotal(contentRange.toUtf8());
+            if (expected <= 0 && reply.status == 200)
+                expected = reply.contentLength;
+            // A closed range is complete at its last byte, or at the resource's end before it.
+            if (meta.range.end) {
+                const qint64 wanted = qint64(*meta.range.end) + 1;
+                expected = expected > 0 ? std::min(expected, wanted) : wanted;
+            }
+            const bool wrongSize = expected > 0 && sizeOnDisk != expected;
+            const QString expectedText = expected > 0 ? QString::number(expected) : QStringLiteral("unknown");
+            if (wrongSize) {
+                LOG_FATAL("[DownloadManager::%1] Downloaded %2 after %3 retries: %4 bytes, expected %5 (Range %6, HTTP "
+                          "%7, Content-Range '%8')",
+                          kExecute, name, attempt, sizeOnDisk, expectedText, rangeText, reply.status, contentRange);
+            } else {
+                if (attempt > 0) {
+                    LOG_INFO("[DownloadManager::%1] Downloaded %2 after %3 retries: %4 bytes, expected %5 (Range %6, "
+                             "HTTP %7, Content-Range '%8')",
+                             kExecute, name, attempt, sizeOnDisk, expectedText, rangeText, reply.status, contentRange);
+                }
+                if (staged)
+                    commit();
+                return;
+            }
+            // A short file resumes with the next attempt. Bytes beyond the end cannot be told
+            // apart from good ones: a staged file starts over, the caller's own file is left as is.
+            lastFailedStatus = reply.status;
+            if (sizeOnDisk > expected) {
+                retry = staged && sink->resize(0);
+            }
+        }
+
+        if (isShutdownRequested()) {
+            LOG_INFO("[DownloadManager::%1] Not retrying %2: the client is shutting down", kExecute, name);
+            break;
+        }
+        if (!retry || attempt >= meta.maxRetries)
+            break;
+        if (!sleepUnlessShutdown(std::chrono::milliseconds(g_retryPauseMs.load()))) {
+            LOG_INFO("[DownloadManager::%1] Not retrying %2: the client is shutting down", kExecute, name);
+            break;
+        }
+        ++attempt;
+    }
+    throw DownloadError(qstr("[DownloadManager::%1] Failed to download %2 (HTTP %3) after %4 attempts.", kExecute, name,
+                             lastFailedStatus, attempt + 1),
+                        lastFailedStatus);
+}

@@ -1,0 +1,237 @@
+// What a result code does to the action, the other actions of its fileset and the revision's
+// status, seen through whole work-list passes with the fileset operations answering scripted
+// codes and the clock set; the update's fresh install sequence; the bounded waits for a relay
+// and for a logout; the cleared relay mark; the dependency test of installed filesets.
+#include "QtClient/catalog/CatalogPassFixture.h"
+
+#include "support/LogFile.h"
+
+namespace {
+
+using HX::ActionType;
+
+constexpr std::int64_t kGone = -1;
+constexpr int kAny = -999;
+
+struct Row {
+    int code;
+    std::int64_t download; // the failed download's new due time less now, or kGone
+    std::int64_t activation; // the same fileset's later activation (due now + 1000)
+    int status;
+};
+
+class CatalogFailures : public hxtest::CatalogPassFixture {
+protected:
+    std::int64_t dueOf(ActionType type, uint revision) const
+    {
+        const auto found = catalog.getAllActions(revision, type);
+        return found.isEmpty() ? kGone : found.first()->time - kNow;
+    }
+};
+
+TEST_F(CatalogFailures, EachCodeDecidesTheActionsFateDelayAndStatus)
+{
+    const Row rows[] = {
+        {0, kGone, 1000, 3},        {210, kGone, 1000, kAny}, {95, 120, 1120, 95},   {94, kGone, kGone, 94},
+        {96, kGone, kGone, 96},     {9, 1800, 2800, 9},       {-149, 3600, 4600, -149}, {11, kGone, kGone, 11},
+        {99, 0, 1005, 99},          {104, kGone, 1120, 104},  {106, kGone, 1120, 106}, {220, kGone, kGone, 220},
+        {113, kGone, kGone, 113},   {2050, kGone, kGone, 2050}, {2051, kGone, kGone, 2051}, {-51, 0, 10, -51},
+        {135, 0, 10, 135},        {8, 120, 1120, 8},        {-5, 30, 1000, -5},    {22, 120, 1120, 22},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        catalog._worklist.clear();
+        catalog._inventory.clear();
+        answers.clear();
+        const auto held = hold(501, 22);
+        queue(ActionType::downloadFiles, 501);
+        queue(ActionType::activateFiles, 501, kNow + 1000);
+        script("files", 501, row.code);
+        catalog.processWorklist();
+        EXPECT_EQ(dueOf(ActionType::downloadFiles, 501), row.download);
+        EXPECT_EQ(dueOf(ActionType::activateFiles, 501), row.activation);
+        if (row.status != kAny) {
+            EXPECT_EQ(static_cast<int>(held->status), row.status);
+        }
+    }
+}
+
+TEST_F(CatalogFailures, PassiveAndDeleteFailuresLeaveTheActionAndTheStatusAlone)
+{
+    for (ActionType type : {ActionType::makeFilesPassive, ActionType::deleteFiles}) {
+        catalog._worklist.clear();
+        hold(502, 4);
+        const auto action = queue(type, 502);
+        script(type == ActionType::makeFilesPassive ? "passive" : "delete", 502, 8);
+        catalog.processWorklist();
+        ASSERT_EQ(catalog._worklist.size(), 1);
+        EXPECT_EQ(catalog._worklist.first()->time, kNow);
+        EXPECT_EQ(statusOf(502), 4);
+    }
+}
+
+TEST_F(CatalogFailures, SuccessOfADownloadDoesNotMarkTheFilesetSetChangedOtherTypesDo)
+{
+    hold(503, 22);
+    queue(ActionType::downloadFiles, 503);
+    catalog.processWorklist();
+    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_FALSE(catalog._filesetSetChanged);
+    hold(504, 4);
+    queue(ActionType::makeFilesPassive, 504);
+    catalog.processWorklist();
+    EXPECT_TRUE(catalog._filesetSetChanged);
+}
+
+TEST_F(CatalogFailures, RelayWaitMovesActivationsDueAtTheSameMomentAndMarksTheActionDelayed)
+{
+    hold(505, 22);
+    hold(506, 3);
+    const auto download = queue(ActionType::downloadFiles, 505, kNow - 50);
+    const auto sameMoment = queue(ActionType::activateFiles, 506, kNow - 50);
+    script("files", 505, -5);
+    // The activation would otherwise run in the same pass; it is held back by its timeslot.
+    sameMoment->allowedTimeslot = "closed";
+    catalog.processWorklist();
+    EXPECT_EQ(download->time, kNow + 30);
+    EXPECT_EQ(sameMoment->time, kNow + 30);
+    EXPECT_TRUE(download->delayed);
+}
+
+TEST_F(CatalogFailures, RelayMarkIsClearedWhenTheActionFailsOtherwiseSoPassiveActionsRunAgain)
+{
+    hold(507, 22);
+    hold(508, 4);
+    const auto download = queue(ActionType::downloadFiles, 507);
+    queue(ActionType::makeFilesPassive, 508, kNow + 100);
+    script("files", 507, -5);
+    catalog.processWorklist();
+    ASSERT_TRUE(download->delayed);
+    // Later the relay answers with an ordinary failure: the action stays, the mark goes.
+    setUnitTestCurrentTime(kNow + 200);
+    script("files", 507, 8);
+    catalog.processWorklist();
+    EXPECT_FALSE(download->delayed);
+    EXPECT_TRUE(catalog.getAllActions(508, ActionType::makeFilesPassive).isEmpty());
+}
+
+TEST_F(CatalogFailures, FailedUpdateOfARevisionNotHeldBecomesAFreshInstallSequence)
+{
+    const auto update = queue(ActionType::updateFileset, 509, kNow, {dep(510)});
+    update->force = true;
+    update->allowedTimeslot = "slot";
+    update->rebootDeadline = 77;
+    hold(510, 4);
+    script("newContainer", 510, 8);
+    catalog.processWorklist();
+    // 8 from the dependency's container: the update's code is 134, delay 120.
+    ASSERT_EQ(catalog._worklist.size(), 4);
+    const ActionType expected[] = {ActionType::checkRequirements, ActionType::updateFilesetDependencies,
+                                   ActionType::downloadFiles, ActionType::activateFiles};
+    for (int i = 0; i < 4; ++i) {
+        const auto& a = *catalog._worklist[i];
+        EXPECT_EQ(a.type, expected[i]);
+        EXPECT_EQ(a.time, kNow + 120);
+        EXPECT_EQ(a.allowedTimeslot, QByteArray("slot"));
+        EXPECT_EQ(a.rebootDeadline, 77);
+        EXPECT_TRUE(a.force);
+        ASSERT_EQ(a.dependencies.size(), 1);
+    }
+    EXPECT_EQ(statusOf(510), 8);
+}
+
+TEST_F(CatalogFailures, FailedUpdateOfAHeldRevisionIsRetriedAfterTheDelay)
+{
+    hold(511, 4);
+    const auto update = queue(ActionType::updateFileset, 511);
+    update->force = true;
+    script("merge", 511, 9);
+    catalog.processWorklist();
+    ASSERT_EQ(catalog._worklist.size(), 1);
+    EXPECT_EQ(update->time, kNow + 1800);
+    EXPECT_EQ(statusOf(511), 9);
+}
+
+TEST_F(CatalogFailures, OverdueActionMovesFromNowFutureActionFromItsOwnTime)
+{
+    const auto overdue = queue(ActionType::downloadFiles, 512, kNow - 500);
+    const auto future = queue(ActionType::activateFiles, 512, kNow + 500);
+    catalog.postponeDownloadAndActivationTime(512, 1800);
+    EXPECT_EQ(overdue->time, kNow + 1800);
+    EXPECT_EQ(future->time, kNow + 2300);
+}
+
+TEST_F(CatalogFailures, RelayWaitIsGivenUpAfterItsBound)
+{
+    hold(513, 22);
+    const auto download = queue(ActionType::downloadFiles, 513);
+    script("files", 513, -5);
+    catalog.processWorklist();
+    ASSERT_EQ(catalog._worklist.size(), 1);
+    // Every half minute for the bound: the action keeps waiting.
+    for (std::int64_t t = 30; t <= HX::Catalog::kMaxRelayWaitSeconds; t += 30) {
+        setUnitTestCurrentTime(kNow + t);
+        catalog.processWorklist();
+    }
+    ASSERT_EQ(catalog._worklist.size(), 1);
+    hxtest::LogFile log;
+    setUnitTestCurrentTime(kNow + HX::Catalog::kMaxRelayWaitSeconds + 30);
+    catalog.processWorklist();
+    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_EQ(statusOf(513), -5);
+    EXPECT_EQ(log.containing(QStringLiteral("the action is given up with status -5")).size(), 1);
+}
+
+TEST_F(CatalogFailures, LogoutWaitIsGivenUpAfterItsBoundAndTheRevisionNoLongerWaitsForARestart)
+{
+    hold(514, 3);
+    catalog._rebootingFilesets.insert(514);
+    accounts.addLogin("alice", "console");
+    queue(ActionType::activateFiles, 514);
+    script("activate", 514, -51);
+    catalog.processWorklist();
+    ASSERT_EQ(catalog._worklist.size(), 1);
+    EXPECT_EQ(catalog._worklist.first()->time, kNow + 10);
+    setUnitTestCurrentTime(kNow + HX::Catalog::kMaxLogoutWaitSeconds);
+    catalog.processWorklist();
+    ASSERT_EQ(catalog._worklist.size(), 1);
+    setUnitTestCurrentTime(kNow + HX::Catalog::kMaxLogoutWaitSeconds + 20);
+    catalog.processWorklist();
+    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_EQ(statusOf(514), -51);
+    EXPECT_EQ(catalog._rebootingFilesets.count(514), 0u);
+}
+
+TEST_F(CatalogFailures, DependencyAnotherQueuedActionNamesStaysAmongTheRebootingFilesets)
+{
+    catalog._rebootingFilesets = {520, 521, 522};
+    const auto failed = queue(ActionType::activateFiles, 520, kNow, {dep(521), dep(522)});
+    queue(ActionType::downloadFiles, 530, kNow, {dep(521)});
+    catalog._worklist.removeOne(failed);
+    catalog.forgetRebootingFilesetsOf(failed);
+    EXPECT_EQ(catalog._rebootingFilesets, (std::unordered_set<uint>{521}));
+    // An installed revision is never forgotten.
+    hold(540, 4);
+    catalog._rebootingFilesets.insert(540);
+    catalog.forgetRebootingFilesetsOf(queue(ActionType::activateFiles, 540));
+    EXPECT_EQ(catalog._rebootingFilesets.count(540), 1u);
+}
+
+TEST_F(CatalogFailures, DependencyOfInstalledFilesetsNeedsAnActiveOrPortalInstalledDependent)
+{
+    catalog._installTypeInfo[600].isDependency = true;
+    catalog._installTypeInfo[600].dependingRevisions = {601, 602};
+    EXPECT_FALSE(catalog.isDependencyOfInstalledFilesets(600));
+    hold(601, 6);
+    EXPECT_FALSE(catalog.isDependencyOfInstalledFilesets(600));
+    catalog._filesetsInstalledViaKiosk.insert(602);
+    EXPECT_TRUE(catalog.isDependencyOfInstalledFilesets(600));
+    catalog._filesetsInstalledViaKiosk.clear();
+    hold(602, 4);
+    EXPECT_TRUE(catalog.isDependencyOfInstalledFilesets(600));
+    // Not a dependency at all.
+    catalog._installTypeInfo[600].isDependency = false;
+    EXPECT_FALSE(catalog.isDependencyOfInstalledFilesets(600));
+}
+
+} // namespace

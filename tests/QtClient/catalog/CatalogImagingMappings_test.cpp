@@ -1,0 +1,102 @@
+// Imaging mode: the mappings a work-list pass posts to the local imaging appliance (the post is
+// replaced by a recorder), posted only when they changed and again after a failed post.
+#include "QtClient/catalog/CatalogPassFixture.h"
+
+#include "core/foundation/JsonHelpers.h"
+
+namespace {
+
+class CatalogImagingMappings : public hxtest::CatalogPassFixture {
+protected:
+    void SetUp() override
+    {
+        CatalogPassFixture::SetUp();
+        catalog.serverConnection()->initServer(true, 0, nullptr);
+        catalog.serverConnection()->setLastAllowed(true);
+        catalog.operationsForTests.postImagingMappings = [this](const QByteArray& body) {
+            posts.append(body);
+            return failPost ? QStringLiteral("connection refused") : QString();
+        };
+    }
+    void TearDown() override
+    {
+        catalog.serverConnection()->initServer(false, 0, nullptr);
+        CatalogPassFixture::TearDown();
+    }
+    void device(quint64 id, const QString& serial, const QStringList& macs, bool locked = false)
+    {
+        HX::Catalog::ImagingClientInfo info;
+        info.clientID = ucgid_t(id);
+        info.clientName = QStringLiteral("pc%1").arg(id);
+        info.serialNumber = serial;
+        info.macAddresses = macs;
+        info.locked = locked;
+        catalog._imagingClients.insert(ucgid_t(id), info);
+    }
+    QVariantList lastAssociations() const
+    {
+        return jsonParse(posts.last()).toMap().value(QStringLiteral("associations")).toList();
+    }
+
+    QList<QByteArray> posts;
+    bool failPost = false;
+};
+
+TEST_F(CatalogImagingMappings, ImageAndDriverBuiltInImageAndLockedDevice)
+{
+    device(1, QStringLiteral("S1"), {QStringLiteral("aa"), QStringLiteral("bb"), QStringLiteral("aa")});
+    device(2, QStringLiteral("S2"), {});
+    device(3, QStringLiteral("S3"), {}, true);
+    device(4, QString(), {}); // nothing to recognise it by
+    hold(300, 4, 30);
+    hold(301, 4, 31, {{QStringLiteral("subType"), 32}}); // a Windows driver
+    catalog._imagingPaths.insert(300, QStringLiteral("/img/300"));
+    catalog._imagingPaths.insert(301, QStringLiteral("/drv/301"));
+    catalog._imagingFilesetsByDevice.insert(ucgid_t(1), 300);
+    catalog._imagingFilesetsByDevice.insert(ucgid_t(1), 301);
+    catalog._imagingFilesetsByDevice.insert(ucgid_t(2), 199);
+    catalog._imagingFilesetsByDevice.insert(ucgid_t(3), 300);
+    catalog._imagingFilesetsByDevice.insert(ucgid_t(4), 199);
+    catalog.processWorklist();
+    ASSERT_EQ(posts.size(), 1);
+    const QVariantMap body = jsonParse(posts.last()).toMap();
+    EXPECT_EQ(body.value(QStringLiteral("duduvorid")).toMap(),
+              (QVariantMap{{QStringLiteral("host"), QString(prefs()->server)},
+                           {QStringLiteral("port"), prefs()->primaryPort + 1}}));
+    const QVariantList associations = lastAssociations();
+    ASSERT_EQ(associations.size(), 2);
+    const QVariantMap first = associations[0].toMap();
+    EXPECT_EQ(first.value(QStringLiteral("client_id")).toULongLong(), 1u);
+    EXPECT_EQ(first.value(QStringLiteral("image_path")).toString(), QStringLiteral("/img/300"));
+    EXPECT_EQ(first.value(QStringLiteral("drivers")).toStringList(), QStringList{QStringLiteral("/drv/301")});
+    // The fileset ID is the one of the device's revision met last.
+    const uint last = catalog._imagingFilesetsByDevice.values(ucgid_t(1)).first() == 301 ? 30u : 31u;
+    EXPECT_EQ(first.value(QStringLiteral("fs_id")).toUInt(), last);
+    EXPECT_EQ(first.value(QStringLiteral("mac_addresses")).toStringList(),
+              (QStringList{QStringLiteral("aa"), QStringLiteral("bb")}));
+    const QVariantMap second = associations[1].toMap();
+    EXPECT_EQ(second.value(QStringLiteral("image_path")).toString(), QStringLiteral("@"));
+    EXPECT_FALSE(second.contains(QStringLiteral("fs_id")));
+    EXPECT_FALSE(second.contains(QStringLiteral("drivers")));
+}
+
+TEST_F(CatalogImagingMappings, UnchangedMappingsArePostedOnceAFailedPostIsRepeated)
+{
+    device(1, QStringLiteral("S1"), {});
+    catalog._imagingFilesetsByDevice.insert(ucgid_t(1), 198);
+    catalog.processWorklist();
+    catalog.processWorklist();
+    EXPECT_EQ(posts.size(), 1);
+    device(2, QStringLiteral("S2"), {});
+    catalog._imagingFilesetsByDevice.insert(ucgid_t(2), 199);
+    failPost = true;
+    catalog.processWorklist();
+    EXPECT_EQ(posts.size(), 2);
+    failPost = false;
+    catalog.processWorklist();
+    EXPECT_EQ(posts.size(), 3);
+    catalog.processWorklist();
+    EXPECT_EQ(posts.size(), 3);
+}
+
+} // namespace

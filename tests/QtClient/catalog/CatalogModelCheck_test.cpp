@@ -1,0 +1,151 @@
+// The catalog's model check as far as it goes today: when a server exchange is due (the
+// settable clock, tickleInterval), and the logon, tickle and identities it sends in that
+// order, answered by QA mocks.
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
+#include "QtClient/server/ServerRequestAbstractMock.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/ProcessFlags.h"
+
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
+
+#include "support/TestRoot.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+constexpr quint32 code(const char (&text)[5])
+{
+    return (quint32(quint8(text[0])) << 24) | (quint32(quint8(text[1])) << 16) | (quint32(quint8(text[2])) << 8)
+        | quint32(quint8(text[3]));
+}
+
+QByteArray framed(const google::protobuf::Message& message)
+{
+    const std::string body = message.SerializeAsString();
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(body.size()), out.data());
+    return out + QByteArray::fromStdString(body);
+}
+
+class Server : public HX::ServerRequestAbstractMock {
+public:
+    std::map<quint32, QByteArray> answers;
+    QList<quint32> codes;
+    bool matches(const Request& request) const override { return answers.count(request.first.requestCode) != 0; }
+    QByteArray answer(const Request& request) override
+    {
+        codes << request.first.requestCode;
+        return answers.at(request.first.requestCode);
+    }
+};
+
+class ModelCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        catalog = HX::Catalog::instance();
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        HX::HXSingleton<HX::PrefManager>::instance()->tickleInterval = 120;
+        HX::HXSingleton<HX::PrefManager>::instance()->clientName = QStringLiteral("Lab Mac");
+        HX::HXSingleton<HX::PrefManager>::instance()->syncComputerName = 0;
+    }
+    void TearDown() override { setUnitTestCurrentTime(0); }
+
+    bool dueAt(long now)
+    {
+        setUnitTestCurrentTime(now);
+        return catalog->shouldAttemptServerConnection();
+    }
+
+    HX::Catalog* catalog = nullptr;
+};
+
+TEST_F(ModelCheck, ExchangeIsDueEveryTenSecondsAfterStartThenOncePerTickleInterval)
+{
+    struct Row {
+        const char* name;
+        bool connected;
+        std::int64_t lastTickle; // 0: none yet
+        long now;
+        bool due;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"at start", false, 0, 1000, true, "Checking for new model version"},
+        {"5 s after start", false, 0, 1005, false, "Check for new model in 5 seconds"},
+        {"10 s after start", false, 0, 1010, true, "Checking for new model version"},
+        {"11 s: the tick may land a second late", false, 0, 1011, true, "Checking for new model version"},
+        {"12 s", false, 0, 1012, false, "Check for new model in 8 seconds"},
+        {"35 s: ten-second tries are over", false, 0, 1035, false, "Check for new model in 85 seconds"},
+        {"one interval after start", false, 0, 1120, true, "Checking for new model version"},
+        {"connected, exactly one interval after the tickle", true, 2000, 2120, false, "Check for new model in 120 seconds"},
+        {"connected, past the interval", true, 2000, 2121, true, "Checking for new model version"},
+        {"disconnected, two intervals after the tickle", false, 2000, 2240, true, "Checking for new model version"},
+        {"disconnected, between the tries", false, 2000, 2242, false, "Check for new model in 118 seconds"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        catalog->_startTime = 1000;
+        catalog->_connected = row.connected;
+        catalog->_lastTickleTime = row.lastTickle;
+        EXPECT_EQ(dueAt(row.now), row.due);
+        EXPECT_EQ(HX::StatusServer::instance()->getMoreDescriptiveStatusText(), QString::fromLatin1(row.text));
+    }
+}
+
+TEST_F(ModelCheck, LogsOnTicklesAndSendsTheIdentitiesInThatOrder)
+{
+    Server server;
+    gpb_client::LoginResponse logon;
+    logon.set_last_user_id(42);
+    logon.set_user_allowed(true);
+    logon.set_last_model_version(0);
+    server.answers[code("F2BL")] = framed(logon);
+    gpb_client::TickleResponse tickle;
+    tickle.set_last_model_version(0);
+    tickle.set_user_locked(false);
+    server.answers[code("HXtk")] = framed(tickle);
+    QByteArray identities(56, '\0');
+    qToBigEndian<quint32>(code("Kemu"), identities.data());
+    qToBigEndian<quint32>(code("FSsi"), identities.data() + 4);
+    server.answers[code("FSsi")] = identities;
+
+    // The model stays at 0 and no smart filter changes: the check ends after the identities.
+    catalog->serverConnection()->restrictionsNeeded_ = false;
+    catalog->_startTime = 5000;
+    setUnitTestCurrentTime(5000);
+    catalog->checkForNewModel(false);
+    EXPECT_EQ(server.codes, (QList<quint32>{code("F2BL"), code("HXtk"), code("FSsi")}));
+    EXPECT_TRUE(catalog->isConnected());
+    EXPECT_EQ(catalog->_userID, ucgid_t(42));
+    EXPECT_EQ(catalog->_lastTickleTime, 5000);
+
+    // Connected and not due: nothing is sent; forced: the tickle and identities again.
+    setUnitTestCurrentTime(5002);
+    catalog->checkForNewModel(false);
+    EXPECT_EQ(server.codes.size(), 3);
+    catalog->checkForNewModel(true);
+    EXPECT_EQ(server.codes.mid(3), (QList<quint32>{code("HXtk"), code("FSsi")}));
+
+    // Locked by the server: no identities, the catalog waits.
+    tickle.set_user_locked(true);
+    server.answers[code("HXtk")] = framed(tickle);
+    catalog->checkForNewModel(true);
+    EXPECT_EQ(server.codes.mid(5), (QList<quint32>{code("HXtk")}));
+
+    // A tickle that fails marks the catalog disconnected.
+    server.answers.erase(code("HXtk"));
+    catalog->checkForNewModel(true);
+    EXPECT_FALSE(catalog->isConnected());
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// One work-list pass as a whole: who may run (allowed client, shutdown), the order of the due
+// actions, actions taken out by an earlier result, the catalog file written after each action
+// (read back from disk), the completion of a work list, and the inventory-only client whose
+// refused passive actions no longer rewrite the file every tick.
+#include "QtClient/catalog/CatalogPassFixture.h"
+
+#include "support/LogFile.h"
+
+#include "QtClient/fileset/AllUsers.h"
+#include "QtClient/daemon/PathTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using HX::ActionType;
+
+class CatalogPass : public hxtest::CatalogPassFixture {
+protected:
+    void TearDown() override
+    {
+        clearShutdownRequestedForTest();
+        CatalogPassFixture::TearDown();
+    }
+    // The work list as the catalog file on disk holds it: (type, revision, due time).
+    std::vector<std::tuple<ActionType, uint, std::int64_t>> savedWorklist() const
+    {
+        QFile file(HX::PathTool::catalogFilePath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        HX::Catalog reader{false};
+        reader._worklist.clear();
+        EXPECT_TRUE(reader.readCatalogFrom(file.readAll(), file.fileName()));
+        std::vector<std::tuple<ActionType, uint, std::int64_t>> out;
+        for (const auto& a : reader._worklist)
+            out.emplace_back(a->type, a->filesetRevisionID, a->time);
+        return out;
+    }
+    static std::int64_t timeIn(const std::vector<std::tuple<ActionType, uint, std::int64_t>>& saved, ActionType type,
+                               uint revision)
+    {
+        for (const auto& [t, r, time] : saved) {
+            if (t == type && r == revision)
+                return time;
+        }
+        return -1;
+    }
+};
+
+TEST_F(CatalogPass, ClientTheServerDoesNotAllowRunsNothing)
+{
+    hold(900, 22);
+    queue(ActionType::downloadFiles, 900);
+    catalog.serverConnection()->setLastAllowed(false);
+    catalog.processWorklist();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(catalog._worklist.size(), 1);
+}
+
+TEST_F(CatalogPass, ShutdownBeforeTheLoopSavesAndRunsNothingDuringItStopsAfterTheSavedAction)
+{
+    hold(901, 22);
+    hold(902, 22);
+    queue(ActionType::downloadFiles, 901);
+    queue(ActionType::downloadFiles, 902);
+    setShutdownRequested();
+    catalog.processWorklist();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(savedWorklist().size(), 2u);
+
+    clearShutdownRequestedForTest();
+    catalog.operationsForTests.actionDownloadFilesetFiles = [this](uint r, uint) {
+        calls.push_back(QString::number(r));
+        setShutdownRequested();
+        return static_cast<Code>(8);
+    };
+    catalog.processWorklist();
+    EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("901")});
+    // The failed action's postponement reached the file before the pass stopped.
+    const auto saved = savedWorklist();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(timeIn(saved, ActionType::downloadFiles, 901), kNow + 120);
+}
+
+TEST_F(CatalogPass, DueActionsRunInWorkListOrderWhateverTheirPlaceInTheList)
+{
+    hold(903, 22);
+    hold(904, 4);
+    queue(ActionType::downloadFiles, 903);
+    queue(ActionType::updateFilesetDependencies, 904, kNow, {dep(905)});
+    queue(ActionType::checkRequirements, 906, kNow - 10);
+    queue(ActionType::activateFiles, 907, kNow + 5); // not due
+    catalog.processWorklist();
+    EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("container 906"), QStringLiteral("container 905"),
+                                           QStringLiteral("files 905"), QStringLiteral("activate 905"),
+                                           QStringLiteral("files 903")}));
+    ASSERT_EQ(catalog._worklist.size(), 1);
+    EXPECT_EQ(catalog._worklist.first()->filesetRevisionID, 907u);
+}
+
+TEST_F(CatalogPass, ActionTakenOutByAnEarlierResultIsNotRun)
+{
+    hold(908, 1024, 50);
+    queue(ActionType::checkRequirements, 908, kNow, {}, 50);
+    queue(ActionType::downloadFiles, 908, kNow, {}, 50);
+    script("container", 908, 97);
+    catalog.processWorklist();
+    EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("container 908")});
+    EXPECT_TRUE(catalog._worklist.isEmpty());
+}
+
+TEST_F(CatalogPass, CatalogFileIsWrittenAfterEveryActionThatRan)
+{
+    hold(910, 22);
+    hold(911, 22);
+    queue(ActionType::downloadFiles, 910);
+    queue(ActionType::downloadFiles, 911);
+    queue(ActionType::activateFiles, 912, kNow + 50);
+    std::vector<std::vector<std::tuple<ActionType, uint, std::int64_t>>> seen;
+    catalog.operationsForTests.actionDownloadFilesetFiles = [&](uint r, uint) {
+        // What the file held when this action started.
+        seen.push_back(QFileInfo::exists(HX::PathTool::catalogFilePath()) ? savedWorklist()
+                                                                          : decltype(seen)::value_type());
+        return static_cast<Code>(r == 910 ? 9 : 0);
+    };
+    catalog.processWorklist();
+    ASSERT_EQ(seen.size(), 2u);
+    // Before the second download the first one's postponement was already on disk.
+    ASSERT_EQ(seen[1].size(), 3u);
+    EXPECT_EQ(timeIn(seen[1], ActionType::downloadFiles, 910), kNow + 1800);
+    EXPECT_EQ(timeIn(seen[1], ActionType::downloadFiles, 911), kNow);
+    // After the pass the second one is gone from the file too.
+    const auto saved = savedWorklist();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(timeIn(saved, ActionType::downloadFiles, 910), kNow + 1800);
+    EXPECT_EQ(timeIn(saved, ActionType::activateFiles, 912), kNow + 50);
+}
+
+TEST_F(CatalogPass, InventoryOnlyRefusalOfPassiveActionsDoesNotRewriteTheFile)
+{
+    prefs()->managementMode = HXIClient::EManagement_mode::InventoryOnly;
+    hold(913, 4);
+    queue(ActionType::makeFilesPassive, 913);
+    QFile::remove(HX::PathTool::catalogFilePath());
+    catalog.processWorklist();
+    catalog.processWorklist();
+    EXPECT_EQ(catalog._worklist.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(HX::PathTool::catalogFilePath()));
+    // A refused download does change something (its status and due time) and is saved.
+    hold(914, 22);
+    queue(ActionType::downloadFiles, 914);
+    catalog.processWorklist();
+    EXPECT_TRUE(QFileInfo::exists(HX::PathTool::catalogFilePath()));
+    EXPECT_EQ(statusOf(914), 23);
+}
+
+TEST_F(CatalogPass, EmptyingTheWorkListCompletesTheInstallationOnce)
+{
+    const QString allUsers = HX::HXSingleton<HX::AllUsers>::instance()->allUsersDir();
+    ASSERT_TRUE(QDir().mkpath(allUsers));
+    hxtest::LogFile log;
+    catalog.processWorklist(); // empty from the start
+    EXPECT_TRUE(QFileInfo::exists(allUsers));
+    hold(915, 22);
+    queue(ActionType::downloadFiles, 915);
+    catalog.processWorklist();
+    EXPECT_FALSE(QFileInfo::exists(allUsers));
+    EXPECT_EQ(log.containing(QStringLiteral("Installation(s) Completed.")).size(), 1);
+}
+
+TEST_F(CatalogPass, WaitingRestartActivationsAreMovedTogetherAfterThePass)
+{
+    hold(916, 3);
+    hold(917, 3);
+    accounts.addLogin("bob", "console");
+    queue(ActionType::activateFiles, 916);
+    queue(ActionType::activateFiles, 917, kNow - 30);
+    script("activate", 916, -51);
+    script("activate", 917, -51);
+    catalog.processWorklist();
+    for (const auto& a : catalog._worklist)
+        EXPECT_EQ(a->time, kNow + 10);
+    for (const auto& saved : savedWorklist())
+        EXPECT_EQ(std::get<2>(saved), kNow + 10);
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+// The catalog object and its work-list store: one action per type and revision (replaced in
+// place), the inventory-only client, the done counters, the lookups, the progress totals,
+// the connected state and the reset.
+#include "support/DataRoot.h"
+#include "support/LogFile.h"
+#include "support/TestRoot.h"
+
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/daemon/PathTool.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/ProcessFlags.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using HX::ActionType;
+using HX::Catalog;
+
+class CatalogWorklist : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prefs()->managementMode = HXIClient::EManagement_mode::Managed;
+        prefs()->tickleInterval = 120;
+        setUnitTestCurrentTime(1700000000);
+    }
+    void TearDown() override
+    {
+        prefs()->managementMode = HXIClient::EManagement_mode::Managed;
+        setUnitTestCurrentTime(0);
+    }
+    static HX::PrefManager* prefs() { return HX::HXSingleton<HX::PrefManager>::instance(); }
+
+    void add(ActionType type, uint revision, std::int64_t time = 0, bool critical = false,
+             QList<HX::ActionDependency> deps = {}, uint fileset = 12)
+    {
+        catalog.addActionToWorklist(time, QByteArray(), type, revision, 3, fileset, critical, QStringLiteral("N"),
+                                    QStringLiteral("R"), deps, 7, 2, false, 0);
+    }
+
+    hxtest::DataRoot m_dataRoot;
+    Catalog catalog{false};
+};
+
+TEST_F(CatalogWorklist, SameTypeAndRevisionReplacesInPlaceOtherwiseAppends)
+{
+    for (uint r = 30; r < 35; ++r)
+        add(ActionType::downloadFiles, r);
+    add(ActionType::activateFiles, 34, 100);
+    hxtest::LogFile log;
+    add(ActionType::activateFiles, 34, 200);
+    ASSERT_EQ(catalog._worklist.size(), 6);
+    EXPECT_EQ(catalog._worklist[5]->time, 200);
+    EXPECT_EQ(log.containing(QStringLiteral("replaced action at index 5, ActionContainer: type 2/activateFiles, time = 200")).size(), 1);
+    add(ActionType::downloadFiles, 99);
+    EXPECT_EQ(catalog._worklist.size(), 7);
+    EXPECT_EQ(log.containing(QStringLiteral("adding action ActionContainer: type 1/downloadFiles")).size(), 1);
+    // The new action carries every argument.
+    const auto& a = *catalog._worklist[5];
+    EXPECT_EQ(a.associationID, 7u);
+    EXPECT_EQ(a.distanceToTarget, 2u);
+    EXPECT_EQ(a.name, QStringLiteral("N"));
+}
+
+TEST_F(CatalogWorklist, InventoryOnlyClientGetsStatusInsteadOfActionsUnlessCritical)
+{
+    prefs()->managementMode = HXIClient::EManagement_mode::InventoryOnly;
+    auto revision = QSharedPointer<HX::FilesetContainer>::create(&catalog, 34, 3, 12, QString(), QString(), kFSIdle, 0L);
+    catalog._inventory.insert(34, revision);
+    add(ActionType::downloadFiles, 34);
+    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_EQ(int(revision->status), 23);
+    // The status was saved with the catalog.
+    EXPECT_EQ(QFile(HX::PathTool::catalogFilePath()).size(), 80 + 52 + 8);
+    add(ActionType::downloadFiles, 34, 0, true);
+    EXPECT_EQ(catalog._worklist.size(), 1);
+}
+
+TEST_F(CatalogWorklist, RemovalCountsDownloadsAndActivationsOnce)
+{
+    add(ActionType::downloadFiles, 1);
+    add(ActionType::activateFiles, 1);
+    add(ActionType::checkRequirements, 1);
+    add(ActionType::deleteFiles, 2);
+    const auto download = catalog.getAllActions(1, ActionType::downloadFiles).first();
+    catalog.removeActionFromWorklist(download);
+    catalog.removeActionFromWorklist(download);
+    EXPECT_EQ(catalog._downloadsDone, 1u);
+    // The holder keeps the action alive after removal.
+    EXPECT_EQ(download->filesetRevisionID, 1u);
+    catalog.removeActionForFilesetRevision(1, ActionType::checkRequirements);
+    catalog.removeActionForFilesetRevision(2, ActionType::deleteFiles);
+    EXPECT_EQ(catalog._downloadsDone, 1u);
+    EXPECT_EQ(catalog._activationsDone, 0u);
+    catalog.removeAllActionsForFilesetRevision(1);
+    EXPECT_EQ(catalog._activationsDone, 1u);
+    EXPECT_TRUE(catalog._worklist.isEmpty());
+}
+
+TEST_F(CatalogWorklist, LookupsKeepListOrder)
+{
+    add(ActionType::activateFiles, 5, 300);
+    add(ActionType::downloadFiles, 5, 100, false, {{9, 1, 90}, {9, 1, 90}});
+    add(ActionType::downloadFiles, 6, 50, false, {{9, 1, 90}}, 44);
+    add(ActionType::deleteFiles, 7, 10, false, {}, 44);
+    EXPECT_EQ(catalog.getAllActions(5u).size(), 2);
+    EXPECT_EQ(catalog.getAllActions(5u)[0]->type, ActionType::activateFiles);
+    EXPECT_EQ(catalog.getAllActions(ActionType::downloadFiles)[0]->filesetRevisionID, 5u);
+    EXPECT_EQ(catalog.getAllActionsWithDependencies(5, 9).size(), 1);
+    EXPECT_TRUE(catalog.getAllActionsWithDependencies(5, 8).isEmpty());
+    catalog.removeActionForFileset(44);
+    EXPECT_EQ(catalog._worklist.size(), 2);
+    catalog.sortWorklist();
+    EXPECT_EQ(catalog._worklist[0]->time, 100);
+}
+
+TEST_F(CatalogWorklist, TotalsCountWhatIsDueWithinTheTickleWindow)
+{
+    prefs()->tickleInterval = 60; // the window is at least 120 s
+    const std::int64_t now = 1700000000;
+    add(ActionType::activateFiles, 1, now + 100);
+    add(ActionType::activateFiles, 2, now + 130);
+    add(ActionType::downloadFiles, 3, now - 5);
+    catalog._activationsDone = catalog._downloadsDone = 9;
+    catalog.setTotalsOfAction(ActionType::deleteFiles);
+    EXPECT_EQ(catalog._activationsDone, 9u);
+    catalog.setTotalDownloadsAndActivationsInManifest();
+    EXPECT_EQ(catalog._totalActivations, 1u);
+    EXPECT_EQ(catalog._totalDownloads, 1u);
+    EXPECT_EQ(catalog._activationsDone, 0u);
+    EXPECT_EQ(catalog._downloadsDone, 0u);
+    prefs()->tickleInterval = 300;
+    catalog.setTotalsOfAction(ActionType::activateFiles);
+    EXPECT_EQ(catalog._totalActivations, 2u);
+}
+
+TEST_F(CatalogWorklist, ActivationImminentReadsTheInitialTime)
+{
+    add(ActionType::activateFiles, 1, 1700000000);
+    add(ActionType::activateFiles, 2, 1700000001);
+    EXPECT_TRUE(catalog.filesetActivationImminent(1));
+    EXPECT_FALSE(catalog.filesetActivationImminent(2));
+    catalog._worklist[0]->time += 600; // postponed
+    EXPECT_TRUE(catalog.filesetActivationImminent(1));
+}
+
+TEST_F(CatalogWorklist, ConnectedIsAnnouncedOnChangeOnly)
+{
+    QSignalSpy spy(&catalog, &Catalog::connected);
+    catalog.setConnected(true);
+    catalog.setConnected(true);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(HX::StatusServer::instance()->connectedToServer());
+    catalog.resetConnection();
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_FALSE(HX::StatusServer::instance()->connectedToServer());
+}
+
+TEST_F(CatalogWorklist, ResetEmptiesTheStateSavesAndAnnouncesOnlyWhenSomethingWasThere)
+{
+    QSignalSpy spy(&catalog, &Catalog::wasReset);
+    catalog.resetCatalog();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(QFile(HX::PathTool::catalogFilePath()).size(), 88);
+
+    catalog._modelNumber = 5;
+    catalog._userID = ucgid_t(77);
+    catalog._filesetReinstallCounters[3] = 1;
+    catalog._imagingPaths[198] = QStringLiteral("/x");
+    add(ActionType::downloadFiles, 1);
+    catalog._SUFilesets.insert(4);
+    catalog._droppedInConflictRevisions[9].associationID = 2;
+    catalog._revisionRanks[9] = 3;
+    catalog.resetCatalog();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(catalog._modelNumber, 0);
+    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(catalog._SUFilesets.empty());
+    EXPECT_TRUE(catalog._droppedInConflictRevisions.isEmpty());
+    EXPECT_TRUE(catalog._revisionRanks.isEmpty());
+    // Members outside the list keep their values.
+    EXPECT_EQ(static_cast<quint64>(catalog._userID), 77u);
+    EXPECT_EQ(catalog._filesetReinstallCounters.value(3), 1u);
+    EXPECT_EQ(catalog._imagingPaths.size(), 1);
+}
+
+TEST_F(CatalogWorklist, AnInstallerResultIsKeptForTheNextStatusAndReplacesTheEarlierOne)
+{
+    gpb_client::FilesetScriptStatus postflight;
+    postflight.set_file_id(5);
+    postflight.set_exit_code(0);
+    catalog.setScriptStatus(34, postflight);
+    catalog.sendInstallerScriptStatus(34, 1, QStringLiteral("/tmp/first.pkg"));
+    catalog.sendInstallerScriptStatus(34, 0, QStringLiteral("/tmp/second.pkg"));
+    const auto kept = catalog.scriptStatus(34);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].file_id(), 5u);
+    EXPECT_EQ(kept[1].file_id(), 0u);
+    EXPECT_EQ(kept[1].script_path(), "/tmp/second.pkg");
+    EXPECT_EQ(kept[1].exit_code(), 0);
+    EXPECT_EQ(kept[1].activation_state(), 8u);
+    EXPECT_EQ(kept[1].script_type(), gpb_client::FilesetScriptStatus::Installer);
+    EXPECT_GT(kept[1].execution_date(), 0);
+}
+
+TEST_F(CatalogWorklist, RevisionStatusChangesReachTheCatalogSignal)
+{
+    auto revision = QSharedPointer<HX::FilesetContainer>::create(&catalog, 34, 3, 12, QString(), QString(), kFSIdle, 0L);
+    QSignalSpy spy(&catalog, &Catalog::filesetStatusChanged);
+    revision->setStatus(kFSIdle);
+    EXPECT_EQ(spy.count(), 0);
+    revision->setStatus(kFSIdle, 0.5f);
+    revision->setStatus(kFSActive);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toUInt(), 34u);
+    EXPECT_EQ(spy.at(1).at(2).toUInt(), 1700000000u);
+    EXPECT_EQ(revision->statusTime, 1700000000);
+}
+
+TEST_F(CatalogWorklist, LoggedOutStateIsSetOnceAndClearedAlways)
+{
+    hxtest::LogFile log;
+    // Nothing waits for a restart: nothing to mark.
+    catalog.checkForLoggedInUsers();
+    EXPECT_FALSE(catalog._hasLoggedOut);
+    // A rebooting fileset and nobody at the graphical login (the test root has no login records).
+    catalog._rebootingFilesets.insert(34);
+    ASSERT_FALSE(catalog.isGuiUserLoggedIn());
+    catalog.checkForLoggedInUsers();
+    catalog.checkForLoggedInUsers();
+    EXPECT_TRUE(catalog._hasLoggedOut);
+    EXPECT_EQ(catalog._loggedOutTime, 1700000000);
+    EXPECT_EQ(log.containing(QStringLiteral("[checkForLoggedInUsers] Setting hasLoggedOut to true")).size(), 1);
+    catalog._rebootRequestCount = 3;
+    catalog.clearLoggedOutState();
+    catalog.clearLoggedOutState();
+    EXPECT_FALSE(catalog._hasLoggedOut);
+    EXPECT_EQ(catalog._rebootRequestCount, 0);
+    EXPECT_EQ(log.containing(QStringLiteral("[clearLoggedOutState] Reboot filesets will wait")).size(), 2);
+    // An upgrade restart counts like a rebooting fileset.
+    catalog._rebootingFilesets.clear();
+    catalog._upgradeReboot.required = true;
+    catalog.checkForLoggedInUsers();
+    EXPECT_TRUE(catalog._hasLoggedOut);
+}
+
+TEST_F(CatalogWorklist, TestEntryPointsInsertOnlyWhenAbsent)
+{
+    auto a = QSharedPointer<HX::FilesetContainer>::create(&catalog, 1, 1, 1, QString(), QString(), kFSIdle, 0L);
+    EXPECT_TRUE(catalog.QAaddFilesetToInventory(1, a));
+    EXPECT_FALSE(catalog.QAaddFilesetToInventory(1, new HX::FilesetContainer(&catalog, 1, 2, 1, {}, {}, kFSIdle, 0)));
+    EXPECT_EQ(catalog._inventory.value(1)->version, 1u);
+    EXPECT_TRUE(catalog.QAdeleteFilesetFromInventory(1));
+    EXPECT_FALSE(catalog.QAdeleteFilesetFromInventory(1));
+    EXPECT_TRUE(catalog.QAaddFilesetIdToSUFilesets(9));
+    EXPECT_FALSE(catalog.QAaddFilesetIdToSUFilesets(9));
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+// The device's command handlers: the subscriptions they keep, dispatch by the subject's last
+// token, the signals of the commands without an answer, and the answers of the data commands,
+// log and file commands included (their limits on size and on where they may read).
+#include "support/LogFile.h"
+#include "support/RecordingMessagingController.h"
+#include "support/TestRoot.h"
+
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/commands/ClientSubscriptionController.h"
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/JsonHelpers.h"
+#include "core/foundation/SystemRoot.h"
+#include "core/messaging/MessagingNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using HX::client::ClientSubscriptionController;
+
+namespace {
+
+class ClientSubscriptionControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_handlers = std::make_unique<ClientSubscriptionController>(&m_bus); }
+
+    // Sends a command to device 1234 and returns what it answered (one reply at most).
+    std::optional<hxtest::RecordingMessagingController::Reply> command(const QByteArray& name,
+                                                                       const QByteArray& payload = {})
+    {
+        const size_t before = m_bus.replies.size();
+        m_handlers->onClientMsg(msg::Message("client.1234." + name, payload));
+        EXPECT_LE(m_bus.replies.size(), before + 1);
+        if (m_bus.replies.size() == before)
+            return std::nullopt;
+        return m_bus.replies.back();
+    }
+    static QByteArray json(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+    static void writeFile(const QString& path, const QByteArray& data)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+    static void loginUsers(const QStringList& users)
+    {
+        HX::Catalog::instance()->serverConnection()->allowUserDataCollection_ = true;
+        for (const QString& user : users)
+            HX::Catalog::instance()->kioskServer()->slotUserLogin(user);
+    }
+
+    hxtest::RecordingMessagingController m_bus;
+    std::unique_ptr<ClientSubscriptionController> m_handlers;
+};
+
+TEST_F(ClientSubscriptionControllerTest, MarksTheDataCommandsProtectedAndListensForRevocationChanges)
+{
+    const std::vector<QByteArray> expected{"client.\\d+.get_preferences",   "client.\\d+.set_preferences",
+                                           "client.\\d+.get_status",        "client.\\d+.get_log_contents",
+                                           "client.\\d+.get_fileset_log_contents",
+                                           "client.\\d+.get_fileset_script_log_contents", "client.\\d+.get_log_list"};
+    EXPECT_EQ(m_bus.encrypted, expected);
+    EXPECT_EQ(m_bus.events, QStringList{"sub:light_crl_changed"});
+    msg::Subscription* crl = m_bus.find(msg::kTopicLightCRLChanged);
+    ASSERT_NE(crl, nullptr);
+    QSignalSpy changed(m_handlers.get(), &ClientSubscriptionController::crlChanged);
+    Q_EMIT crl->messageReceived(msg::Message(msg::kTopicLightCRLChanged, "not json at all"));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(ClientSubscriptionControllerTest, DeviceSubscriptionFollowsTheIdOldOneEndsFirst)
+{
+    m_handlers->onUserIdChanged(ucgid_t(7));
+    m_handlers->onUserIdChanged(ucgid_t(8));
+    EXPECT_EQ(m_bus.events, (QStringList{"sub:light_crl_changed", "sub:client.7.>", "unsub:client.7.>", "sub:client.8.>"}));
+    m_handlers->onUserIdChanged(ucgid_t(0));
+    EXPECT_EQ(m_bus.find(msg::clientSubject(ucgid_t(8))), nullptr);
+    EXPECT_EQ(m_bus.live.size(), 1u); // only the revocation list
+}
+
+TEST_F(ClientSubscriptionControllerTest, DispatchesByTheLastTokenExactly)
+{
+    const auto status = command("get_status");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(status->payload, jsonSerialize(QVariant(HX::StatusServer::instance()->toVariantMap())));
+    EXPECT_EQ(QJsonDocument::fromJson(status->payload).isObject(), true);
+
+    hxtest::LogFile log;
+    EXPECT_FALSE(command("GET_STATUS"));
+    EXPECT_FALSE(log.containing("[onClientMsg] Unknown msgType:GET_STATUS not handled").isEmpty());
+
+    QSignalSpy verify(m_handlers.get(), &ClientSubscriptionController::verifyRequested);
+    m_handlers->onClientMsg(msg::Message("client.1234.x.verify", {}));
+    EXPECT_EQ(verify.count(), 1);
+}
+
+TEST_F(ClientSubscriptionControllerTest, SignalCommandsEmitWithoutAnswer)
+{
+    QSignalSpy prk(m_handlers.get(), &ClientSubscriptionController::prkChanged);
+    QSignalSpy rollout(m_handlers.get(), &ClientSubscriptionController::tvRolloutKeyRequested);
+    EXPECT_FALSE(command("prk_changed"));
+    EXPECT_FALSE(command("get_tv_rollout_key"));
+    EXPECT_EQ(prk.count(), 1);
+    EXPECT_EQ(rollout.count(), 1);
+}
+
+TEST_F(ClientSubscriptionControllerTest, UpdateControllerCommandChecksHostAndPort)
+{
+    struct Case {
+        QByteArray payload;
+        bool emitted;
+        quint16 port;
+    };
+    const std::vector<Case> cases{
+        {R"({"hostName":"uc.example","port":65535})", true, 65535},
+        {R"({"hostName":"uc.example"})", true, 0},
+        {R"({"hostName":"uc.example","port":65536})", false, 0},
+        {R"({"hostName":"uc.example","port":-1})", false, 0},
+        {R"({"hostName":"","port":80})", false, 0},
+        {R"({"port":80})", false, 0},
+        {"garbage", false, 0},
+    };
+    for (const Case& c : cases) {
+        QSignalSpy spy(m_handlers.get(), &ClientSubscriptionController::onConnectUpdateController);
+        EXPECT_FALSE(command("connect_update_controller", c.payload));
+        ASSERT_EQ(spy.count(), c.emitted ? 1 : 0) << c.payload.constData();
+        if (c.emitted) {
+            EXPECT_EQ(spy.at(0).at(0).toString(), "uc.example");
+            EXPECT_EQ(spy.at(0).at(1).value<quint16>(), c.port);
+        }
+    }
+}
+
+TEST_F(ClientSubscriptionControllerTest, RemoteSupportSessionLinkOnTheVendorHost)
+{
+    ClientSubscriptionController::setTvSessionHostForTests("tv.example");
+    QSignalSpy spy(m_handlers.get(), &ClientSubscriptionController::newTvSessionRequested);
+    command("start_tv_session", R"({"session_id":"s123"})");
+    command("start_tv_session", "{}");
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toUrl().toString(), "https://tv.example/v15/s123");
+    EXPECT_TRUE(spy.at(1).at(0).toUrl().toString().endsWith("/v15/"));
+}
+
+TEST_F(ClientSubscriptionControllerTest, PreferencesAreAnsweredAsTheyAreInForce)
+{
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    const auto got = command("get_preferences");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->payload, jsonSerialize(QVariant(prefs->toClientMonitorFormat())));
+
+    // No object: nothing changes, yet it is still checked, written and announced.
+    QSignalSpy changed(prefs, &HX::PrefManager::preferencesChanged);
+    const auto set = command("set_preferences", "[1,2]");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(set->payload, got->payload);
+}
+
+TEST_F(ClientSubscriptionControllerTest, SetPreferencesAnswersWhatValidationLeftInForce)
+{
+    const auto set = command("set_preferences", R"({"tickleTime":99999,"debugLevel":50})");
+    ASSERT_TRUE(set);
+    const QJsonObject now = QJsonDocument::fromJson(set->payload).object();
+    EXPECT_EQ(now.value("tickleTime").toInt(), 120);
+    EXPECT_EQ(now.value("debugLevel").toInt(), 50);
+    EXPECT_EQ(HX::HXSingleton<HX::PrefManager>::instance()->debugLevel, 50);
+}
+
+TEST_F(ClientSubscriptionControllerTest, AReplyThatCannotBeSentOnlyDropsTheCommand)
+{
+    m_bus.failReplies = true;
+    hxtest::LogFile log;
+    EXPECT_NO_THROW(command("get_status"));
+    EXPECT_NO_THROW(command("get_log_contents", "{}"));
+    EXPECT_FALSE(log.containing("connection lost").isEmpty());
+}
+
+// --- log and file commands -------------------------------------------------------------
+
+TEST_F(ClientSubscriptionControllerTest, FileContentIsItsLast2MiB)
+{
+    const QString log = HX::systemPath("/private/var/log/big.log");
+    QByteArray big(5 * 1024 * 1024, 'a');
+    for (int i = 0; i < big.size(); i += 4093)
+        big[i] = char('0' + i % 10);
+    writeFile(log, big);
+    writeFile(HX::systemPath("/private/var/log/exact.log"), big.right(2097152));
+    writeFile(HX::systemPath("/private/var/log/empty.log"), {});
+
+    const auto tail = command("get_log_contents", json({{"path", log}}));
+    ASSERT_TRUE(tail);
+    EXPECT_EQ(tail->code, 0);
+    EXPECT_EQ(tail->payload, big.right(2097152));
+    const auto exact = command("get_log_contents", json({{"path", HX::systemPath("/private/var/log/exact.log")}}));
+    EXPECT_EQ(exact->payload, big.right(2097152));
+    const auto empty = command("get_log_contents", json({{"path", HX::systemPath("/private/var/log/empty.log")}}));
+    EXPECT_EQ(empty->code, 0);
+    EXPECT_TRUE(empty->payload.isEmpty());
+}
+
+TEST_F(ClientSubscriptionControllerTest, MissingKeysAndFilesGetTheirErrors)
+{
+    struct Case {
+        QByteArray name;
+        QByteArray payload;
+        int code;
+        std::string description;
+    };
+    const std::vector<Case> cases{
+        {"get_log_contents", "{}", 400, "Invalid request: 'path' parameter is required"},
+        {"get_log_contents", "not json", 400, "Invalid request: 'path' parameter is required"},
+        {"get_fileset_log_contents", R"({"id":1})", 400, "Invalid request: 'fileset_id' parameter is required"},
+        {"get_fileset_script_log_contents", R"({"script_name":"a"})", 400,
+         "Invalid request: 'fileset_id' parameter is required"},
+        {"get_fileset_script_log_contents", R"({"fileset_id":3})", 400,
+         "Invalid request: 'script_name' parameter is required"},
+        {"get_log_list", "{}", 400, "Invalid request: 'log_file' field is required"},
+        {"get_log_contents", json({{"path", HX::systemPath("/private/var/log/none.log")}}), 404,
+         "The file does not exist"},
+        {"get_fileset_log_contents", R"({"fileset_id":77})", 404, "The file does not exist"},
+        {"get_log_contents", R"({"path":"~/Library/Logs/x.log"})", 500,
+         "Error getting log file from last logged-in user"},
+    };
+    for (const Case& c : cases) {
+        const auto r = command(c.name, c.payload);
+        ASSERT_TRUE(r) << c.name.constData() << " " << c.payload.constData();
+        EXPECT_EQ(r->code, c.code) << c.name.constData() << " " << c.payload.constData();
+        EXPECT_EQ(r->description, c.description) << c.name.constData();
+        EXPECT_TRUE(r->payload.isEmpty());
+    }
+}
+
+TEST_F(ClientSubscriptionControllerTest, FilesetLogsComeFromTheirFolders)
+{
+    writeFile(HX::systemPath("/private/var/log/hxcld.log"), "own log");
+    writeFile(HX::systemPath("/usr/local/etc/HalvexInstallerLogfiles/42.log"), "installer 42");
+    writeFile(HX::systemPath("/private/var/log/hxcld/12/post.log"), "post script");
+    EXPECT_EQ(command("get_fileset_log_contents", R"({"fileset_id":0})")->payload, "own log");
+    EXPECT_EQ(command("get_fileset_log_contents", R"({"fileset_id":"abc"})")->payload, "own log");
+    EXPECT_EQ(command("get_fileset_log_contents", R"({"fileset_id":42})")->payload, "installer 42");
+    EXPECT_EQ(command("get_fileset_script_log_contents", R"({"fileset_id":12,"script_name":"post"})")->payload,
+              "post script");
+}
+
+TEST_F(ClientSubscriptionControllerTest, HomePathsReadTheFirstPortalUserOtherThanSystem)
+{
+    loginUsers({"SYSTEM", "alice"});
+    writeFile(HX::systemPath("/Users/alice/Library/Logs/x.log"), "alice's log");
+    hxtest::LogFile log;
+    const auto r = command("get_log_contents", R"({"path":"~/Library/Logs/x.log"})");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->payload, "alice's log");
+    EXPECT_FALSE(log.containing("User-specific logs path: " + HX::systemPath("/Users/alice/Library/Logs/x.log")).isEmpty());
+}
+
+TEST_F(ClientSubscriptionControllerTest, ReadsNothingOutsideTheLogFolders)
+{
+    writeFile(HX::systemPath("/etc/secret"), "secret");
+    writeFile(HX::systemPath("/Users/alice/Documents/private.txt"), "private");
+    QDir().mkpath(HX::systemPath("/private/var/log"));
+    ASSERT_TRUE(QFile::link(HX::systemPath("/etc/secret"), HX::systemPath("/private/var/log/link.log")));
+    loginUsers({"alice"});
+    const std::vector<QByteArray> requests{
+        json({{"path", HX::systemPath("/etc/secret")}}),
+        json({{"path", HX::systemPath("/private/var/log/../../../etc/secret")}}),
+        json({{"path", HX::systemPath("/private/var/log/link.log")}}),
+        json({{"path", HX::systemPath("/etc/none")}}),
+        R"({"path":"~/Documents/private.txt"})",
+        R"({"path":"~/Library/Logs/../../Documents/private.txt"})",
+    };
+    for (const QByteArray& request : requests) {
+        const auto r = command("get_log_contents", request);
+        ASSERT_TRUE(r) << request.constData();
+        EXPECT_EQ(r->code, 403) << request.constData();
+        EXPECT_TRUE(r->payload.isEmpty());
+    }
+    const auto script = command("get_fileset_script_log_contents",
+                                R"({"fileset_id":1,"script_name":"../../../../../etc/secret"})");
+    EXPECT_EQ(script->code, 403);
+    // The list does not tell what exists elsewhere either.
+    const auto list = command("get_log_list", json({{"log_files", QJsonArray{QJsonObject{{"path", HX::systemPath("/etc/secret")}}}}}));
+    EXPECT_EQ(list->payload, R"({"log_files":[]})");
+}
+
+TEST_F(ClientSubscriptionControllerTest, SomethingThatIsNoPlainFileIsNotRead)
+{
+    const QString fifo = HX::systemPath("/private/var/log/pipe.log");
+    QDir().mkpath(QFileInfo(fifo).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto r = command("get_log_contents", json({{"path", fifo}}));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, 500);
+    EXPECT_EQ(r->description, "Failed to read log file on the device");
+}
+
+TEST_F(ClientSubscriptionControllerTest, LogListKeepsExistingItemsAsSentInOrder)
+{
+    writeFile(HX::systemPath("/private/var/log/a.log"), "a");
+    writeFile(HX::systemPath("/Library/Logs/b.log"), "b");
+    const QJsonArray items{
+        QJsonObject{{"path", HX::systemPath("/Library/Logs/b.log")}, {"label", "B"}, {"n", 2}},
+        QJsonObject{{"path", HX::systemPath("/private/var/log/gone.log")}},
+        QJsonObject{{"path", "~/Library/Logs/c.log"}},
+        QJsonObject{{"path", HX::systemPath("/private/var/log/a.log")}, {"label", "A"}},
+        QJsonObject{{"path", HX::systemPath("/private/var/log")}},
+    };
+    const auto r = command("get_log_list", json({{"log_files", items}}));
+    ASSERT_TRUE(r);
+    const QJsonArray kept = QJsonDocument::fromJson(r->payload).object().value("log_files").toArray();
+    EXPECT_EQ(kept, (QJsonArray{items[0], items[3], items[4]}));
+
+    // With a user, the "~" item is kept as the server wrote it.
+    loginUsers({"SYSTEM", "bob"});
+    writeFile(HX::systemPath("/Users/bob/Library/Logs/c.log"), "c");
+    const auto withUser = command("get_log_list", json({{"log_files", QJsonArray{items[2]}}}));
+    EXPECT_EQ(withUser->payload, R"({"log_files":[{"path":"~/Library/Logs/c.log"}]})");
+
+    EXPECT_EQ(command("get_log_list", R"({"log_files":[]})")->payload, R"({"log_files":[]})");
+}
+
+TEST_F(ClientSubscriptionControllerTest, LogListItemWithoutPathFailsTheWholeCommand)
+{
+    writeFile(HX::systemPath("/private/var/log/a.log"), "a");
+    const QJsonArray items{QJsonObject{{"path", HX::systemPath("/private/var/log/a.log")}}, QJsonObject{{"name", "x"}},
+                           QJsonObject{{"path", HX::systemPath("/private/var/log/a.log")}}};
+    const size_t before = m_bus.replies.size();
+    const auto r = command("get_log_list", json({{"log_files", items}}));
+    EXPECT_EQ(m_bus.replies.size(), before + 1);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, 400);
+    EXPECT_EQ(r->description, "Invalid request: 'path' field is required for log_files item");
+}
+
+} // namespace

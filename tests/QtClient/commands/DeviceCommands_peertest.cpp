@@ -1,0 +1,135 @@
+// The server's commands to this device end to end: the Node actor plays the server and sends
+// protected commands through a real nats-server; the device's messaging controller decrypts
+// them, the command handlers answer from the messaging thread, and the actor decrypts the
+// answers with its own crypto.
+#include "support/BusActor.h"
+#include "support/BusPeers.h"
+#include "support/Peer.h"
+#include "support/TestRoot.h"
+
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/commands/MessagingThread.h"
+#include "QtClient/server/ServerConnection.h"
+
+#include "core/foundation/SystemRoot.h"
+#include "core/messaging/nats/DeviceMessageSecurityHandler.h"
+#include "core/messaging/nats/MessagingController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using msg::nats::MessagingController;
+
+namespace {
+
+class DeviceCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peers.ok()) << peers.error().toStdString();
+        // A 2 MiB log tail needs more than the bus's default 1 MiB payload.
+        server = peers.startServer("server", 0, QString(), {"--max-payload", "8388608"});
+        ASSERT_TRUE(server) << peers.error().toStdString();
+        actor = std::make_unique<hxtest::BusActor>(hxtest::BusActor::Files{
+            hxtest::BusPeers::url(server->port()), peers.ca().certificatePath, peers.actor().certificatePath,
+            peers.actor().keyPath, peers.device().certificatePath});
+        ASSERT_TRUE(actor->started()) << actor->error().toStdString();
+        actor->call({{"cmd", "publish-key"}});
+
+        MessagingController::Timings t;
+        t.connectTimeout = std::chrono::milliseconds(2000);
+        controller.setTimings(t);
+        // Daemon start-up order: the thread (whose handlers mark their subjects), the
+        // protection handler, then the configuration.
+        owner = std::make_unique<QObject>();
+        thread = new HX::MessagingThread(&controller, owner.get());
+        QSignalSpy started(thread, &QThread::started);
+        thread->start();
+        ASSERT_TRUE(started.count() == 1 || started.wait(5000));
+        auto h = std::make_unique<msg::nats::DeviceMessageSecurityHandler>(&controller, identity);
+        handler = h.get();
+        controller.setClientMessageSecurityHandler(std::move(h));
+        controller.configureClientConnection(peers.configuration({server->port()}));
+        ASSERT_TRUE(controller.isUp());
+        ASSERT_TRUE(hxtest::processUntil([&] { return handler->hasKey(); }));
+
+        QSignalSpy resubscribed(&thread->subscriptionController(),
+                                &HX::client::ClientSubscriptionController::resubscribed);
+        Q_EMIT HX::Catalog::instance()->serverConnection()->userIdChanged(ucgid_t(42));
+        ASSERT_TRUE(resubscribed.count() == 1 || resubscribed.wait(5000));
+        hxtest::syncWithServer(controller);
+    }
+    void TearDown() override { owner.reset(); }
+
+    QJsonObject send(const QByteArray& command, const QJsonObject& payload)
+    {
+        return actor->call({{"cmd", "send"},
+                            {"subject", QString::fromUtf8("client.42." + command)},
+                            {"payload", QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))},
+                            {"timeout", 5000}});
+    }
+    static void writeFile(const QString& path, const QByteArray& data)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    hxtest::BusPeers peers;
+    std::unique_ptr<hxtest::Peer> server;
+    std::unique_ptr<hxtest::BusActor> actor;
+    hxtest::BusTestSecurity identity;
+    MessagingController controller;
+    msg::nats::DeviceMessageSecurityHandler* handler = nullptr;
+    std::unique_ptr<QObject> owner;
+    HX::MessagingThread* thread = nullptr;
+};
+
+TEST_F(DeviceCommands, TheServerReadsTheTailOfALogFileEncrypted)
+{
+    QByteArray content(3 * 1024 * 1024, 'x');
+    for (int i = 0; i < content.size(); i += 1000)
+        content[i] = char('a' + (i / 1000) % 26);
+    content[content.size() - 1] = '\xff'; // raw bytes, not text
+    const QString path = HX::systemPath("/private/var/log/install.log");
+    writeFile(path, content);
+    const QJsonObject reply = send("get_log_contents", {{"path", path}});
+    ASSERT_EQ(reply.value("result").toString(), "ok") << QJsonDocument(reply).toJson().constData();
+    EXPECT_EQ(QByteArray::fromBase64(reply.value("plainBase64").toString().toLatin1()), content.right(2097152));
+}
+
+TEST_F(DeviceCommands, ErrorsReachTheServerAsServiceErrors)
+{
+    const QJsonObject missing = send("get_log_contents", {{"path", HX::systemPath("/private/var/log/none.log")}});
+    ASSERT_TRUE(missing.value("headers").toObject().contains("Nats-Service-Error-Code"))
+        << QJsonDocument(missing).toJson().constData();
+    EXPECT_EQ(missing.value("plain").toString(), "");
+    EXPECT_EQ(missing.value("headers").toObject().value("Nats-Service-Error-Code").toString(), "404");
+    EXPECT_EQ(missing.value("headers").toObject().value("Nats-Service-Error").toString(), "The file does not exist");
+
+    const QJsonObject outside = send("get_log_contents", {{"path", HX::systemPath("/etc/passwd")}});
+    EXPECT_EQ(outside.value("headers").toObject().value("Nats-Service-Error-Code").toString(), "403");
+}
+
+TEST_F(DeviceCommands, TheServerListsWhichLogsExist)
+{
+    writeFile(HX::systemPath("/private/var/log/hxcld/3/pre.log"), "pre");
+    const QJsonArray items{QJsonObject{{"path", HX::systemPath("/private/var/log/hxcld/3/pre.log")}, {"kind", "script"}},
+                           QJsonObject{{"path", HX::systemPath("/private/var/log/hxcld/3/post.log")}}};
+    const QJsonObject reply = send("get_log_list", {{"log_files", items}});
+    ASSERT_EQ(reply.value("result").toString(), "ok") << QJsonDocument(reply).toJson().constData();
+    EXPECT_EQ(QJsonDocument::fromJson(reply.value("plain").toString().toUtf8()).object(),
+              (QJsonObject{{"log_files", QJsonArray{items[0]}}}));
+
+    const QJsonObject script = send("get_fileset_script_log_contents", {{"fileset_id", 3}, {"script_name", "pre"}});
+    EXPECT_EQ(script.value("plain").toString(), "pre");
+}
+
+} // namespace

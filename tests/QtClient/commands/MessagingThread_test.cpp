@@ -1,0 +1,103 @@
+// The messaging thread: the subscription handlers run in it, what they ask of the main thread
+// arrives there, and destroying its owner stops it before returning.
+#include "support/TestRoot.h"
+
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/daemon/MainController.h"
+#include "QtClient/commands/MessagingThread.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+
+#include <QMetaObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+class MessagingThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_owner = new QObject;
+        m_thread = new HX::MessagingThread(nullptr, m_owner);
+        QSignalSpy started(m_thread, &QThread::started);
+        m_thread->start();
+        ASSERT_TRUE(started.count() == 1 || started.wait(5000));
+    }
+    void TearDown() override { delete m_owner; }
+
+    QObject* m_owner = nullptr;
+    HX::MessagingThread* m_thread = nullptr;
+};
+
+TEST_F(MessagingThreadTest, ServerVerifyCommandSetsTheFlagInTheMainThread)
+{
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    prefs->verifyRequested = false;
+    auto& handlers = m_thread->subscriptionController();
+    // The handler emits from the messaging thread.
+    QMetaObject::invokeMethod(&handlers, [&handlers] { Q_EMIT handlers.verifyRequested(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs->verifyRequested.load(); }, 5000));
+}
+
+TEST_F(MessagingThreadTest, NewDeviceIdReachesTheHandlersInTheirThread)
+{
+    auto& handlers = m_thread->subscriptionController();
+    std::atomic<QThread*> ranIn{nullptr};
+    QObject::connect(&handlers, &HX::client::ClientSubscriptionController::resubscribed, &handlers,
+                     [&ranIn] { ranIn = QThread::currentThread(); }, Qt::DirectConnection);
+    Q_EMIT HX::Catalog::instance()->serverConnection()->userIdChanged(ucgid_t(4294967297ULL));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ranIn.load() != nullptr; }, 5000));
+    EXPECT_EQ(ranIn.load(), m_thread);
+    EXPECT_EQ(handlers.deviceId(), ucgid_t(4294967297ULL));
+}
+
+TEST_F(MessagingThreadTest, UpdateControllerRequestGoesStraightToTheStatusServer)
+{
+    // The status server hands it on to the listener in its worker thread.
+    HX::StatusServer::instance()->initWithPort(0);
+    auto& handlers = m_thread->subscriptionController();
+    QMetaObject::invokeMethod(&handlers, [&handlers] { Q_EMIT handlers.onConnectUpdateController("10.0.0.9", 20011); },
+                              Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return HX::StatusServer::instance()->updateController() == QStringLiteral("10.0.0.9:20011"); }, 5000));
+}
+
+TEST_F(MessagingThreadTest, ARemoteSupportSessionRequestReachesThePortalServer)
+{
+    QSignalSpy requested(HX::Catalog::instance()->kioskServer(), &KioskServer::tvSessionRequested);
+    auto& handlers = m_thread->subscriptionController();
+    QMetaObject::invokeMethod(
+        &handlers, [&handlers] { Q_EMIT handlers.newTvSessionRequested(QUrl("https://support.example/s/4")); },
+        Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(requested.count() == 1 || requested.wait(5000));
+    EXPECT_EQ(requested.first().at(0).toUrl(), QUrl("https://support.example/s/4"));
+}
+
+TEST_F(MessagingThreadTest, DestroyingTheOwnerStopsTheThreadFirst)
+{
+    std::atomic<bool> finished{false};
+    QObject::connect(m_thread, &QThread::finished, m_thread, [&finished] { finished = true; }, Qt::DirectConnection);
+    delete m_owner;
+    m_owner = nullptr;
+    EXPECT_TRUE(finished.load());
+}
+
+TEST(MessagingThreadOfTheController, SetupStartsItAndTheControllerOwnsIt)
+{
+    HX::MainController controller;
+    controller.setup(nullptr);
+    ASSERT_NE(controller.messagingThread(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller.messagingThread()->isRunning(); }, 5000));
+    EXPECT_EQ(controller.messagingThread()->parent(), &controller);
+}
+
+} // namespace

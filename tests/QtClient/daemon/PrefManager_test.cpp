@@ -1,0 +1,269 @@
+// The configuration store: what a read of the file leaves held, what it writes back, and when
+// it announces a change.
+#include "support/FakePlatformServices.h"
+#include "support/TestFiles.h"
+#include "support/TestRoot.h"
+
+#include "QtClient/daemon/HxSettings.h"
+#include "QtClient/daemon/PrefManager.h"
+
+#include "core/foundation/SystemRoot.h"
+#include "core/foundation/TextHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+using HX::PrefManager;
+
+namespace {
+
+// A property list written by hand, so the reader is not checked against our own writer.
+QByteArray plist(const QByteArray& entries)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\"><dict>"
+        + entries + "</dict></plist>\n";
+}
+
+QByteArray integer(const char* key, long long value)
+{
+    return QByteArray("<key>") + key + "</key><integer>" + QByteArray::number(value) + "</integer>";
+}
+
+QByteArray text(const char* key, const QByteArray& value)
+{
+    return QByteArray("<key>") + key + "</key><string>" + value + "</string>";
+}
+
+class PrefManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(hxtest::tempPath("usr/local/etc"));
+        m_path = hxtest::tempPath("usr/local/etc/hxcld.plist");
+        m_platform.setComputerName(QString());
+    }
+
+    // A fresh configuration read from entries (start-up read: written back).
+    std::unique_ptr<PrefManager> readFrom(const QByteArray& entries, bool noWriteBack = false)
+    {
+        hxtest::writeTempFile("usr/local/etc/hxcld.plist", plist(entries));
+        auto prefs = std::make_unique<PrefManager>();
+        EXPECT_TRUE(prefs->setConfigPath(m_path, noWriteBack));
+        return prefs;
+    }
+
+    QVariant stored(const QString& key) const
+    {
+        return HX::HxSettings::plistFile(m_path)->value(key);
+    }
+
+    hxtest::FakePlatformServices m_platform;
+    QString m_path;
+};
+
+struct ReadCase {
+    const char* name;
+    QByteArray entries;
+    std::function<QVariant(const PrefManager&)> held;
+    QVariant expected;
+};
+
+TEST_F(PrefManagerTest, ReadTreatmentsAndRepairs)
+{
+    const auto primary = [](const PrefManager& p) { return QVariant(p.primaryPort); };
+    const auto debug = [](const PrefManager& p) { return QVariant(p.debugLevel); };
+    const auto check = [](const PrefManager& p) { return QVariant(p.fileCheckInterval); };
+    const auto tickle = [](const PrefManager& p) { return QVariant(p.tickleInterval); };
+    const auto relay1Port = [](const PrefManager& p) { return QVariant(p.dravikRelays[0].port); };
+    const auto server = [](const PrefManager& p) { return QVariant(p.server.value); };
+    const auto delay = [](const PrefManager& p) { return QVariant(p.connectorProbeAttemptDelay); };
+    const auto state = [](const PrefManager& p) { return QVariant(HXIClient::convertToValueState(p.deviceState)); };
+    const auto sync = [](const PrefManager& p) { return QVariant(p.syncComputerName); };
+    const ReadCase cases[] = {
+        {"port below range", integer("primaryPort", 1023), primary, 20015},
+        {"port above range", integer("primaryPort", 65531), primary, 20015},
+        {"port lowest", integer("primaryPort", 1024), primary, 1024},
+        {"port highest", integer("primaryPort", 65530), primary, 65530},
+        {"relay port out of range", integer("dravik1Port", 70000), relay1Port, 0},
+        {"debug level 4", integer("debugLevel", 4), debug, 10},
+        {"debug level 102", integer("debugLevel", 102), debug, 10},
+        {"debug level 5", integer("debugLevel", 5), debug, 5},
+        {"debug level 101", integer("debugLevel", 101), debug, 101},
+        {"check interval 899", integer("fileCheckInterval", 899), check, 86400},
+        {"check interval highest", integer("fileCheckInterval", 2592000), check, 2592000},
+        {"tickle 0", integer("tickleInterval", 0), tickle, 120},
+        {"tickle 28801", integer("tickleInterval", 28801), tickle, 120},
+        {"tickle 28800", integer("tickleInterval", 28800), tickle, 28800},
+        {"host with blanks", text("server", "  srv.example  "), server, QStringLiteral("srv.example")},
+        {"empty host", text("server", ""), server, QStringLiteral("no.server.set")},
+        {"delay equal to small attempts", integer("connectorProbeAttemptDelay", 5) + integer("connectorProbeAttempts", 5), delay, 5000},
+        {"small delay, other attempts", integer("connectorProbeAttemptDelay", 5) + integer("connectorProbeAttempts", 3), delay, 5},
+        {"delay 100", integer("connectorProbeAttemptDelay", 100) + integer("connectorProbeAttempts", 100), delay, 100},
+        {"no device state", QByteArray(), state, 4},
+        {"device state 7 is invalid, written as 0", integer("deviceState", 7), state, 0},
+        {"no name synchronisation key", QByteArray(), sync, 0},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto prefs = readFrom(c.entries);
+        EXPECT_EQ(c.held(*prefs).toString(), c.expected.toString());
+    }
+}
+
+TEST_F(PrefManagerTest, RefusedHostKeepsTheHeldOneAndWritesItBack)
+{
+    auto prefs = readFrom(text("server", "first.example"));
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist", plist(text("server", "0.0.0.0")));
+    ASSERT_TRUE(prefs->readConfig(false, false));
+    EXPECT_EQ(prefs->server.value, QStringLiteral("first.example"));
+    EXPECT_EQ(stored(QStringLiteral("server")).toString(), QStringLiteral("first.example"));
+}
+
+TEST_F(PrefManagerTest, StartUpWriteBackReplacesTheStoredUpdateDelay)
+{
+    readFrom(integer("softwareUpdateAttemptDelay", 60));
+    EXPECT_EQ(stored(QStringLiteral("softwareUpdateAttemptDelay")).toInt(), 1200);
+}
+
+TEST_F(PrefManagerTest, PasswordMarkerVariantIsUnscrambled)
+{
+    const QString scrambled = morphToEncryptedText(QStringLiteral("secretpw"));
+    QString variant = scrambled;
+    variant[variant.size() - 1] = QChar(0x02C7);
+    auto prefs = readFrom(QByteArray("<key>hxPassword</key><data>") + variant.toUtf8().toBase64() + "</data>");
+    EXPECT_EQ(prefs->statusPassword, QStringLiteral("secretpw"));
+    // Stored scrambled, never in the clear.
+    EXPECT_FALSE(hxtest::fileContents(m_path).contains("secretpw"));
+    EXPECT_EQ(stored(QStringLiteral("hxPassword")).toByteArray(), scrambled.toUtf8());
+
+    // A password whose scrambled form is printable may also stand as a string.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                          plist(text("hxPassword", morphToEncryptedText(QStringLiteral("AB12")).toUtf8())));
+    ASSERT_TRUE(prefs->readConfig(true, false));
+    EXPECT_EQ(prefs->statusPassword, QStringLiteral("AB12"));
+}
+
+TEST_F(PrefManagerTest, LegacyRelayKeyWinsAndIsRemoved)
+{
+    auto prefs = readFrom(text("dravik2", "new.example") + text("dravik2IP", "10.1.2.3") + integer("dravik2Port", 20013));
+    EXPECT_EQ(prefs->dravikRelays[1].host.value, QStringLiteral("10.1.2.3"));
+    EXPECT_TRUE(prefs->dravikRelays[1].isSet());
+    EXPECT_FALSE(HX::HxSettings::plistFile(m_path)->contains(QStringLiteral("dravik2IP")));
+    EXPECT_EQ(stored(QStringLiteral("dravik2")).toString(), QStringLiteral("10.1.2.3"));
+}
+
+TEST_F(PrefManagerTest, EmptyClientNameTakesTheComputerName)
+{
+    m_platform.setComputerName(QStringLiteral("Lab-Mac-07"));
+    auto prefs = readFrom(text("hxUser", ""));
+    EXPECT_EQ(prefs->clientName, QStringLiteral("Lab-Mac-07"));
+    m_platform.setComputerName(QString());
+    auto unnamed = readFrom(text("hxUser", ""));
+    EXPECT_EQ(unnamed->clientName, QString());
+}
+
+TEST_F(PrefManagerTest, ExternalEditGivesOneChangeAndAnUnchangedFileNone)
+{
+    auto prefs = readFrom(text("server", "a.example") + integer("tickleInterval", 300));
+    const QByteArray written = hxtest::fileContents(m_path);
+    QSignalSpy spy(prefs.get(), &PrefManager::preferencesChanged);
+
+    ASSERT_TRUE(prefs->readConfig(true, true));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(hxtest::fileContents(m_path), written) << "a read without write-back left the file alone";
+
+    // Blanks around the same host and a refused host are no change either.
+    QByteArray edited = written;
+    edited.replace("<string>a.example</string>", "<string>  a.example </string>");
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist", edited);
+    ASSERT_TRUE(prefs->readConfig(true, true));
+    EXPECT_EQ(spy.count(), 0);
+
+    edited = written;
+    edited.replace("<integer>300</integer>", "<integer>600</integer>");
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist", edited);
+    ASSERT_TRUE(prefs->readConfig(true, true));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<PrefManager*>(), prefs.get());
+    EXPECT_EQ(prefs->tickleInterval, 600);
+}
+
+TEST_F(PrefManagerTest, RelayChangeIsAChange)
+{
+    auto prefs = readFrom(QByteArray());
+    QSignalSpy spy(prefs.get(), &PrefManager::preferencesChanged);
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist", plist(text("dravik3", "relay.example") + integer("dravik3Port", 20013)));
+    ASSERT_TRUE(prefs->readConfig(true, true));
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(PrefManagerTest, LegacyFileIsMovedToTheConfigurationPath)
+{
+    const QString legacy = HX::systemPath(QStringLiteral("/usr/local/etc/hxcld.conf"));
+    hxtest::writeTempFile("usr/local/etc/hxcld.conf", plist(integer("kioskPort", 21000)));
+    PrefManager prefs;
+    ASSERT_TRUE(prefs.setConfigPath(m_path, false));
+    EXPECT_FALSE(QFileInfo::exists(legacy));
+    EXPECT_EQ(prefs.kioskPort, 21000);
+    EXPECT_EQ(stored(QStringLiteral("kioskPort")).toInt(), 21000);
+    EXPECT_TRUE(HX::HxSettings::plistFile(m_path)->contains(QStringLiteral("dravik5Port")));
+}
+
+TEST_F(PrefManagerTest, WithoutAnyFileTheSystemStoreHoldsTheSettings)
+{
+    PrefManager prefs;
+    ASSERT_TRUE(prefs.setConfigPath(m_path, false));
+    EXPECT_FALSE(QFileInfo::exists(m_path));
+    const QString store = HX::HxSettings::systemStorePath(QStringLiteral("Halvex"), QStringLiteral("Tobrel"));
+    EXPECT_TRUE(HX::HxSettings::plistFile(store)->contains(QStringLiteral("server")));
+}
+
+TEST_F(PrefManagerTest, FileThatCannotBeReadIsRefusedAndKept)
+{
+    // A folder at the path cannot be read, even by root.
+    QDir().mkpath(m_path);
+    PrefManager prefs;
+    EXPECT_FALSE(prefs.setConfigPath(m_path, false));
+    QDir().rmdir(m_path);
+
+    // Damaged content is not replaced by defaults.
+    const QByteArray damaged = "<?xml version=\"1.0\"?><plist><dict><key>server</key><string>x</stri";
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist", damaged);
+    PrefManager again;
+    EXPECT_FALSE(again.setConfigPath(m_path, false));
+    EXPECT_EQ(hxtest::fileContents(m_path), damaged);
+}
+
+TEST_F(PrefManagerTest, NewFileIsNotWritableByOthersUnderAZeroMask)
+{
+    const QString store = HX::HxSettings::systemStorePath(QStringLiteral("Halvex"), QStringLiteral("Tobrel"));
+    const mode_t old = ::umask(0);
+    {
+        PrefManager prefs;
+        prefs.setConfigPath(m_path, false);
+    }
+    // A configuration file rewritten under the zero mask keeps its mode.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist", plist(integer("kioskPort", 21000)));
+    ::chmod(m_path.toLocal8Bit().constData(), 0640);
+    {
+        PrefManager prefs;
+        prefs.setConfigPath(m_path, false);
+        prefs.kioskPort = 21001;
+        EXPECT_TRUE(prefs.writeConfig());
+    }
+    ::umask(old);
+    EXPECT_EQ(hxtest::fileMode(store), 0644u);
+    EXPECT_EQ(hxtest::fileMode(m_path), 0640u);
+    EXPECT_EQ(stored(QStringLiteral("kioskPort")).toInt(), 21001);
+}
+
+} // namespace

@@ -1,0 +1,394 @@
+// A fileset file between its passive copy in the data root and its target path, as root in the
+// test's own system root: activation with owner, mode, dates, flags and extended attributes,
+// identical copies left in place, passive copies and deletion, links, and verification finding
+// changed, missing and re-moded files.
+#include "support/DataRoot.h"
+#include "support/LogFile.h"
+#include "support/TestRoot.h"
+
+#include "QtClient/fileset/File.h"
+#include "QtClient/daemon/PathTool.h"
+
+#include "core/fileset/HXFileMetadata.h"
+#include "core/foundation/SystemRoot.h"
+#include "core/platform/FileAttributes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+using HX::File;
+
+constexpr quint32 kLockedWord = 0x01000000;
+constexpr quint32 kInvisibleWord = 0x80000000;
+
+struct stat lstatOf(const QString& path)
+{
+    struct stat st {};
+    st.st_mode = 0;
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+bool exists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void write(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+quint32 crcOf(const QByteArray& data)
+{
+    return quint32(::crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+}
+
+class FileActivation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "owners can only be given as root";
+    }
+    static QString rooted(const QString& path) { return HX::systemPath(path); }
+    static accessRecord access(quint32 uid, quint32 gid, quint32 mode)
+    {
+        accessRecord a;
+        a.uid = uid;
+        a.gid = gid;
+        a.mode = mode;
+        return a;
+    }
+    // A file of the fileset whose passive copy holds data.
+    QSharedPointer<File> makeFile(quint32 id, const QString& path, const QByteArray& data, accessRecord record,
+                                  quint32 flags = 0, quint32 osFlags = 0, bool writePassive = true)
+    {
+        auto file = QSharedPointer<File>::create(5000, id, 200, path.section(QLatin1Char('/'), -1), 0, 0, kCreated,
+                                                 kModified, data.size(), 0, crcOf(data), 0, osFlags, record, flags,
+                                                 QByteArray());
+        file->targetPath = rooted(path);
+        if (writePassive)
+            write(passive(id), data);
+        return file;
+    }
+    static QString passive(quint32 id) { return HX::PathTool::getPassivePathForFile(id); }
+
+    static constexpr std::int64_t kCreated = 1599998400; // on the hour
+    static constexpr std::int64_t kModified = 1650000000;
+    hxtest::DataRoot m_dataRoot;
+    PListDocument properties;
+};
+
+TEST_F(FileActivation, ActivateThenPassiveThenDelete)
+{
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Apps"))));
+    auto file = makeFile(7, QStringLiteral("/Apps/tool.conf"), "setting=1\n", access(12, 34, 0640), 0,
+                         kLockedWord | kInvisibleWord);
+    ASSERT_EQ(::setxattr(QFile::encodeName(passive(7)).constData(), "user.test.tag", "blue", 4, 0), 0);
+
+    ASSERT_EQ(file->activateFile(properties), 0);
+
+    const QString target = rooted(QStringLiteral("/Apps/tool.conf"));
+    EXPECT_FALSE(exists(passive(7)));
+    EXPECT_EQ(readAll(target), QByteArray("setting=1\n"));
+    const struct stat st = lstatOf(target);
+    EXPECT_EQ(st.st_uid, 12u);
+    EXPECT_EQ(st.st_gid, 34u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, kModified);
+    const auto status = HX::fileAttributes().status(target);
+    ASSERT_TRUE(status && status->birthTime);
+    EXPECT_EQ(*status->birthTime, kCreated);
+    EXPECT_EQ(HX::fileAttributes().bsdFlags(target).value_or(0) & HX::kImmutableFlag, HX::kImmutableFlag);
+    EXPECT_EQ(uchar(HX::fileAttributes().finderInfo(target).at(8)) & 0x40, 0x40);
+    char tag[8] = {};
+    EXPECT_EQ(::getxattr(QFile::encodeName(target).constData(), "user.test.tag", tag, sizeof tag), 4);
+    EXPECT_STREQ(tag, "blue");
+
+    // Passive again: the locked file moves back, data and all.
+    ASSERT_EQ(file->makeFilePassive(), 0);
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(readAll(passive(7)), QByteArray("setting=1\n"));
+
+    ASSERT_EQ(file->activateFile(properties), 0);
+    ASSERT_EQ(file->deleteActiveFile(), 0);
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(file->deleteActiveFile(), -1);
+}
+
+TEST_F(FileActivation, MissingPassiveCopyOrFolderInTheWayFails)
+{
+    hxtest::LogFile log;
+    auto missing = makeFile(8, QStringLiteral("/Apps/a"), "x", access(0, 0, 0644), 0, 0, false);
+    EXPECT_EQ(missing->activateFile(properties), -1);
+    EXPECT_EQ(log.containing(QStringLiteral("File to be activated not found, File ID: 8")).size(), 1);
+
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Apps/b"))));
+    auto blocked = makeFile(9, QStringLiteral("/Apps/b"), "x", access(0, 0, 0644));
+    EXPECT_EQ(blocked->activateFile(properties), -1);
+    EXPECT_TRUE(exists(passive(9)));
+    EXPECT_TRUE(lstatOf(rooted(QStringLiteral("/Apps/b"))).st_mode & S_IFDIR);
+}
+
+TEST_F(FileActivation, IdenticalActiveCopyStaysInPlace)
+{
+    const struct {
+        const char* name;
+        quint32 flags;
+        quint32 expectedMode;
+    } rows[] = {
+        {"always: attributes applied again", 0x00, 0640},
+        {"only if older: attributes kept", 0x10, 0600},
+        {"never: attributes kept", 0x20, 0600},
+    };
+    quint32 id = 20;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString target = rooted(QStringLiteral("/Apps/same") + QString::number(id));
+        write(target, "same bytes");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+        // Created long before the fileset's file: only identical data keeps it.
+        HX::fileAttributes().setBirthTime(target, kCreated - 10 * 86400);
+        const ino_t inode = lstatOf(target).st_ino;
+        auto file = makeFile(id, target.mid(QDir::cleanPath(HX::systemRoot()).size()), "same bytes",
+                             access(0, 0, 0640), row.flags);
+        ASSERT_EQ(file->activateFile(properties), 0);
+        EXPECT_FALSE(exists(passive(id)));
+        EXPECT_EQ(lstatOf(target).st_ino, inode);
+        EXPECT_EQ(lstatOf(target).st_mode & 07777, row.expectedMode);
+        EXPECT_FALSE(file->recentSuccess);
+        ++id;
+    }
+
+    // Different bytes of the same size replace the target.
+    const QString target = rooted(QStringLiteral("/Apps/changed"));
+    write(target, "old bytes!");
+    auto file = makeFile(30, QStringLiteral("/Apps/changed"), "new bytes!", access(0, 0, 0644));
+    ASSERT_EQ(file->activateFile(properties), 0);
+    EXPECT_EQ(readAll(target), QByteArray("new bytes!"));
+}
+
+TEST_F(FileActivation, OwnerAndModeDefaults)
+{
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Users/alice/Library"))));
+    ASSERT_EQ(::chown(QFile::encodeName(rooted(QStringLiteral("/Users/alice/Library"))).constData(), 501, 20), 0);
+    const QString installers = HX::PathTool::getInstallersFolder().mid(QDir::cleanPath(HX::systemRoot()).size());
+    const struct {
+        QString path;
+        accessRecord record;
+        quint32 uid, gid, mode, storedMode;
+    } rows[] = {
+        // Root-owned files in a home folder without a mode are not left writable by all.
+        {QStringLiteral("/Users/Shared/readme"), access(0, 0, 0), 0, 0, 0644, 0},
+        {QStringLiteral("/Opt/readme"), access(0, 0, 0), 0, 0, 0775, 0},
+        {QStringLiteral("/Users/alice/notes"), access(0, 0, 0600), 501, 20, 0600, 0600},
+        {installers + QStringLiteral("/pkg"), access(44, 55, 0), 0, 0, 0775, 0775},
+        {installers + QStringLiteral("/pkg2"), access(44, 55, 0700), 0, 0, 0700, 0700},
+    };
+    quint32 id = 40;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        auto file = makeFile(id++, row.path, "data", row.record);
+        ASSERT_TRUE(QDir().mkpath(file->targetPath.section(QLatin1Char('/'), 0, -2)));
+        ASSERT_EQ(file->activateFile(properties), 0);
+        const struct stat st = lstatOf(file->targetPath);
+        EXPECT_EQ(st.st_uid, row.uid);
+        EXPECT_EQ(st.st_gid, row.gid);
+        EXPECT_EQ(st.st_mode & 07777, row.mode);
+        EXPECT_EQ(file->access.mode, row.storedMode);
+    }
+}
+
+TEST_F(FileActivation, SymbolicLinkPassiveAndBack)
+{
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Apps"))));
+    const QString linkPath = rooted(QStringLiteral("/Apps/current"));
+    // The passive copy holds the target as UTF-16 big-endian text after a byte-order mark.
+    QByteArray stored("\xFE\xFF", 2);
+    const QString wanted = QStringLiteral("Tool \u00e9/bin");
+    for (const QChar c : wanted) {
+        stored.append(char(c.unicode() >> 8));
+        stored.append(char(c.unicode() & 0xFF));
+    }
+    auto link = makeFile(60, QStringLiteral("/Apps/current"), stored, access(0, 0, 0), 0, File::kSymLinkOSFlag);
+    // A regular file in the way is replaced.
+    write(linkPath, "in the way");
+
+    ASSERT_EQ(link->activateFile(properties), 0);
+    EXPECT_TRUE(S_ISLNK(lstatOf(linkPath).st_mode));
+    EXPECT_EQ(QFile::symLinkTarget(linkPath).section(QLatin1Char('/'), -2), wanted);
+    EXPECT_FALSE(exists(passive(60)));
+
+    ASSERT_EQ(link->makeFilePassive(), 0);
+    EXPECT_FALSE(exists(linkPath));
+    const QByteArray passiveBytes = readAll(passive(60));
+    EXPECT_EQ(passiveBytes, stored.mid(2));
+
+    ASSERT_EQ(link->activateFile(properties), 0);
+    HXFileMetadata again(linkPath);
+    again.readSymLinkTarget();
+    EXPECT_EQ(again.resolveSymLinkTarget(), wanted);
+
+    // A link already right is left untouched.
+    hxtest::LogFile log;
+    link->activateSymLink(wanted);
+    EXPECT_EQ(log.containing(QStringLiteral("already exists an has the correct target")).size(), 1);
+}
+
+TEST_F(FileActivation, HardLinkAndPassiveCopyThatExists)
+{
+    const QString target = rooted(QStringLiteral("/Apps/big"));
+    write(target, "active data");
+    auto file = makeFile(70, QStringLiteral("/Apps/big"), "stale passive", access(0, 0, 0644));
+    ASSERT_TRUE(file->makeHardLink());
+    EXPECT_EQ(lstatOf(passive(70)).st_ino, lstatOf(target).st_ino);
+    EXPECT_EQ(readAll(passive(70)), QByteArray("active data"));
+
+    // With a passive copy in place, making passive only removes the active file.
+    write(passive(71), "kept passive");
+    auto second = makeFile(71, QStringLiteral("/Apps/second"), "x", access(0, 0, 0644), 0, 0, false);
+    write(second->targetPath, "active");
+    ASSERT_EQ(second->makeFilePassive(), 0);
+    EXPECT_FALSE(exists(second->targetPath));
+    EXPECT_EQ(readAll(passive(71)), QByteArray("kept passive"));
+    EXPECT_TRUE(second->deletePassiveFile());
+    EXPECT_FALSE(second->deletePassiveFile());
+}
+
+TEST_F(FileActivation, CopyPathToPathKeepsAttributesAndRefusesFolders)
+{
+    const QString source = rooted(QStringLiteral("/src"));
+    write(source, "payload");
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0751), 0);
+    ASSERT_TRUE(File::setCreationAndModificationDates(source, kCreated, kModified));
+    const QString destination = rooted(QStringLiteral("/dst"));
+    write(destination, "old");
+    EXPECT_FALSE(File::copyPathToPath(source, destination, false));
+    ASSERT_TRUE(File::copyPathToPath(source, destination, true));
+    EXPECT_EQ(readAll(destination), QByteArray("payload"));
+    EXPECT_EQ(lstatOf(destination).st_mode & 07777, 0751u);
+    EXPECT_EQ(lstatOf(destination).st_mtim.tv_sec, kModified);
+    EXPECT_EQ(HX::fileAttributes().status(destination)->birthTime.value_or(0), kCreated);
+
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/folder"))));
+    EXPECT_FALSE(File::copyPathToPath(source, rooted(QStringLiteral("/folder")), true));
+    EXPECT_TRUE(QFileInfo(rooted(QStringLiteral("/folder"))).isDir());
+}
+
+TEST_F(FileActivation, DateToleranceIsUnderOneDay)
+{
+    const struct {
+        std::int64_t a, b;
+        bool same;
+    } rows[] = {
+        {0, 86399, true},
+        {0, 86400, false},
+        {86400, 0, false},
+        {3599, 3600 * 24 + 3598, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(File::sameEnoughDateTime(row.a, row.b), row.same) << row.a << " " << row.b;
+}
+
+TEST_F(FileActivation, VerificationFindsChangedMissingAndRemodedFiles)
+{
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Apps"))));
+    auto file = makeFile(80, QStringLiteral("/Apps/checked"), "twelve bytes", access(3, 4, 0640));
+    ASSERT_EQ(file->activateFile(properties), 0);
+    EXPECT_FALSE(file->verifyFile());
+
+    // Re-moded and re-owned: repaired in place, not reported.
+    ASSERT_EQ(::chmod(QFile::encodeName(file->targetPath).constData(), 0666), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(file->targetPath).constData(), 501, 20), 0);
+    hxtest::LogFile log;
+    EXPECT_FALSE(file->verifyFile());
+    EXPECT_EQ(log.containing(QStringLiteral("consider setting the ownership on this file to root:admin")).size(), 1);
+    EXPECT_EQ(lstatOf(file->targetPath).st_mode & 07777, 0640u);
+    EXPECT_EQ(lstatOf(file->targetPath).st_uid, 3u);
+
+    // Dates a day off fail; just under a day passes.
+    ASSERT_TRUE(File::setCreationAndModificationDates(file->targetPath, kCreated + 86399, kModified));
+    EXPECT_FALSE(file->verifyFile());
+    ASSERT_TRUE(File::setCreationAndModificationDates(file->targetPath, kCreated + 86400, kModified));
+    EXPECT_TRUE(file->verifyFile());
+    ASSERT_TRUE(File::setCreationAndModificationDates(file->targetPath, kCreated, kModified));
+
+    // A changed size is reported with the size line.
+    write(file->targetPath, "now thirteen!");
+    ASSERT_TRUE(File::setCreationAndModificationDates(file->targetPath, kCreated, kModified));
+    EXPECT_TRUE(file->verifyFile());
+    EXPECT_EQ(log.containing(QStringLiteral("has different data size (actual value: 13, value in fileset: 12)")).size(),
+              1);
+
+    // Missing.
+    ASSERT_TRUE(QFile::remove(file->targetPath));
+    EXPECT_TRUE(file->verifyFile());
+    EXPECT_EQ(log.containing(QStringLiteral("was not found on disk")).size(), 1);
+}
+
+TEST_F(FileActivation, VerificationSettings)
+{
+    const QString target = rooted(QStringLiteral("/Apps/v"));
+    write(target, "abc");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    const struct {
+        quint32 flags;
+        bool sizesAndDates;
+        bool permissions;
+    } rows[] = {
+        {0, false, false}, // everything checked: the size is wrong, the mode too
+        {1, true, true},   // presence only
+        {2, true, true},   // nothing
+        {3, true, false},  // presence and permissions
+    };
+    for (const auto& row : rows) {
+        File file(5000, 90, 200, QStringLiteral("v"), 0, 0, kCreated, kModified, 99, 0, 0, 0, 0,
+                  access(0, 0, 0644), row.flags, QByteArray());
+        file.targetPath = target;
+        EXPECT_EQ(file.verifyFileSizesAndCreationModification(target), row.sizesAndDates) << row.flags;
+        EXPECT_EQ(file.verifyPermissions(target, false), row.permissions) << row.flags;
+    }
+    // The owner of a user's copy is not compared.
+    File copy(5000, 91, 200, QStringLiteral("v"), 0, 0, 0, 0, 3, 0, 0, 0, 0, access(501, 20, 0600), 0, QByteArray());
+    EXPECT_TRUE(copy.verifyPermissions(target, true));
+    EXPECT_FALSE(copy.verifyPermissions(target, false));
+}
+
+TEST_F(FileActivation, OverwriteIfOlderComparesCreationDates)
+{
+    const QString target = rooted(QStringLiteral("/Apps/older"));
+    write(target, "local edit");
+    auto file = makeFile(95, QStringLiteral("/Apps/older"), "fileset!", access(0, 0, 0644), 0x10);
+    HX::fileAttributes().setBirthTime(target, kCreated);
+    EXPECT_TRUE(file->activeFileDataMatchesExactly());
+    EXPECT_TRUE(file->fileShouldBeIgnoredForDeployment());
+    HX::fileAttributes().setBirthTime(target, kCreated - 1);
+    EXPECT_FALSE(file->activeFileDataMatchesExactly());
+    EXPECT_FALSE(file->fileShouldBeIgnoredForDeployment());
+    // A symbolic link never matches.
+    File link(5000, 96, 200, QStringLiteral("l"), 0, 0, 0, 0, 0, 0, 0, 0, File::kSymLinkOSFlag, {}, 0x20, {});
+    link.targetPath = target;
+    EXPECT_FALSE(link.activeFileDataMatchesExactly());
+}
+
+} // namespace

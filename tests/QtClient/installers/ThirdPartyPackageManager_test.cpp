@@ -1,0 +1,71 @@
+// The package-manager base: how verification turns what is installed into the revision's status
+// and its update flag.
+#include "support/DataRoot.h"
+
+#include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/installers/ThirdPartyPackageManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptedManager : public ThirdPartyPackageManager {
+public:
+    using ThirdPartyPackageManager::ThirdPartyPackageManager;
+    int installPackage() override { return 0; }
+    int uninstallPackage() override { return 0; }
+    bool isUpgradeAvailable() const override { ++upgradeAsked; return upgrade; }
+    bool isPackageInstalled() const override { return installed; }
+    bool autoUpgradeEnabled() const override { ++followAsked; return follow; }
+
+    bool installed = false;
+    bool upgrade = false;
+    bool follow = false;
+    mutable int upgradeAsked = 0;
+    mutable int followAsked = 0;
+};
+
+TEST(ThirdPartyPackageManager, VerificationFollowsWhatIsInstalled)
+{
+    struct Case {
+        const char* name;
+        FilesetStatusValue before;
+        bool installed, upgrade, follow;
+        FilesetStatusValue after;
+    };
+    const Case cases[] = {
+        {"active, package removed by the user", kFSActive, false, false, false, kFSApplicationMissing},
+        {"installed, package removed", kFSInstalledSuccessfully, false, true, true, kFSApplicationMissing},
+        {"active, package present", kFSActive, true, false, false, kFSInstalledSuccessfully},
+        {"installed stays installed", kFSInstalledSuccessfully, true, false, true, kFSInstalledSuccessfully},
+        {"newer package, following the newest", kFSInstalledSuccessfully, true, true, true, kFSApplicationOutdated},
+        {"active, newer package, following", kFSActive, true, true, true, kFSApplicationOutdated},
+        {"newer package, fixed version", kFSInstalledSuccessfully, true, true, false, kFSInstalledSuccessfully},
+        {"downloaded, package missing", kFSDownloaded, false, false, false, kFSDownloaded},
+        {"failed install, package missing", kFSInstallFailed, false, true, true, kFSInstallFailed},
+        {"missing stays missing until installed", kFSApplicationMissing, false, false, false, kFSApplicationMissing},
+    };
+    hxtest::DataRoot dataRoot;
+    for (const Case& c : cases) {
+        HX::FilesetContainer revision(nullptr, 7, 1, 3, QStringLiteral("Tool"), QStringLiteral("1"), c.before, 0);
+        ScriptedManager manager(&revision);
+        manager.installed = c.installed;
+        manager.upgrade = c.upgrade;
+        manager.follow = c.follow;
+        manager.verifyFileset();
+        EXPECT_EQ(revision.status, c.after) << c.name;
+        EXPECT_EQ(revision.updateAvailable, c.upgrade) << c.name << ": the flag mirrors the upgrade answer";
+        EXPECT_EQ(manager.upgradeAsked, 1) << c.name;
+        EXPECT_EQ(manager.followAsked, 1) << c.name;
+    }
+}
+
+TEST(ThirdPartyPackageManager, AnOrdinaryRevisionHandsOutNoManager)
+{
+    hxtest::DataRoot dataRoot;
+    HX::FilesetContainer revision(nullptr, 7, 1, 3, QStringLiteral("Tool"), QStringLiteral("1"), kFSIdle, 0);
+    revision.containerProcessed = true;
+    EXPECT_EQ(revision.thirdPartyPackageManager(), nullptr);
+}
+
+} // namespace

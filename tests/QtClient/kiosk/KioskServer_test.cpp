@@ -1,0 +1,295 @@
+// The portal server's login records: what a reported login or logout changes, the stored form
+// across restarts, the server's permission to keep user data, the order the inventory reads
+// them in; and that the listener starts once.
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/inventory/GeoLocationScanner.h"
+#include "QtClient/inventory/InventorySources.h"
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/kiosk/KioskServerThread.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
+
+#include "core/foundation/Constants.h"
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/JsonHelpers.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/foundation/Utilities.h"
+
+#include "support/LogFile.h"
+
+#include "support/QtPrinters.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<QSettings> store()
+{
+    return HX::Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME), QString());
+}
+
+QDateTime at(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+class KioskServerLogins : public ::testing::Test {
+protected:
+    HX::Catalog m_catalog{false};
+};
+
+TEST_F(KioskServerLogins, ALoginCreatesOrCountsTheUsersRecord)
+{
+    KioskServer server(&m_catalog);
+    QSignalSpy changed(&server, &KioskServer::loggedInUserDataChanged);
+    setUnitTestCurrentTime(1700000000);
+    server.slotUserLogin("ann");
+    ASSERT_EQ(server.userLoginList().size(), 1u);
+    HXIUserLogin ann = server.userLoginList()[0];
+    EXPECT_EQ(ann.getUsername(), "ann");
+    EXPECT_EQ(ann.getLogin_count(), 1);
+    EXPECT_TRUE(ann.getCurrently_logged_in());
+    EXPECT_EQ(ann.getLogin_date(), at(1700000000));
+    EXPECT_FALSE(ann.hasLogout_date());
+
+    setUnitTestCurrentTime(1700000600);
+    server.slotUserLogout("ann");
+    setUnitTestCurrentTime(1700003600);
+    server.slotUserLogin("ann");
+    ann = server.userLoginList()[0];
+    EXPECT_EQ(server.userLoginList().size(), 1u);
+    EXPECT_EQ(ann.getLogin_count(), 2);
+    EXPECT_EQ(ann.getLogin_date(), at(1700003600));
+    EXPECT_EQ(ann.getLogout_date(), at(1700000600));
+    EXPECT_TRUE(ann.getCurrently_logged_in());
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_FALSE(store()->contains(KioskServer::kUserLoginsKey)) << "nothing is stored by a login";
+}
+
+TEST_F(KioskServerLogins, ALogoutWithoutRecordChangesNothing)
+{
+    KioskServer server(&m_catalog);
+    QSignalSpy changed(&server, &KioskServer::loggedInUserDataChanged);
+    server.slotUserLogout("nobody-known");
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(server.userLoginList().empty());
+}
+
+TEST_F(KioskServerLogins, ControlCharactersLeaveTheNames)
+{
+    {
+        KioskServer server(&m_catalog);
+        server.slotUserLogin("ja\tne\n");
+        server.slotUserLogin("jane");
+        ASSERT_EQ(server.userLoginList().size(), 1u) << "the cleaned name is the one user";
+        EXPECT_EQ(server.userLoginList()[0].getLogin_count(), 2);
+        server.slotUserLogout("j\x7f" "ane");
+        EXPECT_FALSE(server.userLoginList()[0].getCurrently_logged_in());
+    }
+    // Records stored with such names are cleaned when loaded.
+    store()->setValue(KioskServer::kUserLoginsKey, QByteArray(R"([{"username":"bo\tb\r","login_count":4}])"));
+    KioskServer server(&m_catalog);
+    ASSERT_EQ(server.userLoginList().size(), 1u);
+    EXPECT_EQ(server.userLoginList()[0].getUsername(), "bob");
+    EXPECT_EQ(server.userLoginList()[0].getLogin_count(), 4);
+}
+
+TEST_F(KioskServerLogins, RecordsSurviveARestartInTheirStoredForm)
+{
+    {
+        KioskServer server(&m_catalog);
+        setUnitTestCurrentTime(1700000000);
+        server.slotUserLogin("ann");
+        server.slotUserLogout("ann");
+        server.slotUserLogin("bob");
+    } // the destructor saves
+    const QByteArray stored = store()->value(KioskServer::kUserLoginsKey).toByteArray();
+    const QJsonArray array = QJsonDocument::fromJson(stored).array();
+    ASSERT_EQ(array.size(), 2) << stored.toStdString();
+    EXPECT_FALSE(stored.contains('\n')) << "compact";
+    EXPECT_EQ(array[0].toObject(), (QJsonObject{{"username", "ann"},
+                                                {"login_date", "2023-11-14T22:13:20Z"},
+                                                {"logout_date", "2023-11-14T22:13:20Z"},
+                                                {"currently_logged_in", false},
+                                                {"login_count", 1}}));
+    EXPECT_EQ(array[1].toObject().value("username").toString(), "bob");
+
+    KioskServer again(&m_catalog);
+    const JsonObjectList<HXIUserLogin> logins = again.userLoginList();
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[0].getUsername(), "ann");
+    EXPECT_EQ(logins[0].getLogout_date(), at(1700000000));
+    EXPECT_TRUE(logins[1].getCurrently_logged_in());
+}
+
+TEST_F(KioskServerLogins, UnreadableStoredTextGivesNoRecordsAndIsOverwritten)
+{
+    for (const QByteArray& text : {QByteArray("not json"), QByteArray(R"({"username":"ann"})"), QByteArray("")}) {
+        SCOPED_TRACE(text.toStdString());
+        store()->setValue(KioskServer::kUserLoginsKey, text);
+        KioskServer server(&m_catalog);
+        EXPECT_TRUE(server.userLoginList().empty());
+        server.slotUserLogin("carl");
+        server.saveData();
+        EXPECT_EQ(QJsonDocument::fromJson(store()->value(KioskServer::kUserLoginsKey).toByteArray()).array().size(), 1);
+    }
+}
+
+TEST_F(KioskServerLogins, WithoutPermissionNothingIsKeptButLoginsAreStillCounted)
+{
+    KioskServer server(&m_catalog);
+    server.slotUserLogin("ann");
+    server.saveData();
+    ASSERT_TRUE(store()->contains(KioskServer::kUserLoginsKey));
+
+    m_catalog.serverConnection()->allowUserDataCollection_ = false;
+    server.slotUserLogin("ann");
+    EXPECT_TRUE(server.userLoginList().empty());
+    EXPECT_TRUE(server.userLoginListSortedByLoginTime().empty());
+    server.saveData();
+    EXPECT_FALSE(store()->contains(KioskServer::kUserLoginsKey)) << "switching it off erases the stored records";
+
+    m_catalog.serverConnection()->allowUserDataCollection_ = true;
+    ASSERT_EQ(server.userLoginList().size(), 1u);
+    EXPECT_EQ(server.userLoginList()[0].getLogin_count(), 2);
+}
+
+TEST_F(KioskServerLogins, NoRecordsOrNoCatalogStoreNothing)
+{
+    store()->setValue(KioskServer::kUserLoginsKey, QByteArray(R"([{"username":"ann"}])"));
+    {
+        KioskServer withoutCatalog(std::make_unique<KioskServerController>());
+        withoutCatalog.slotUserLogin("bob");
+        EXPECT_TRUE(withoutCatalog.userLoginList().empty());
+        withoutCatalog.saveData();
+        EXPECT_FALSE(store()->contains(KioskServer::kUserLoginsKey));
+    }
+    KioskServer server(&m_catalog);
+    server.saveData();
+    EXPECT_FALSE(store()->contains(KioskServer::kUserLoginsKey)) << "an empty list is not stored";
+}
+
+TEST_F(KioskServerLogins, ClearingRemovesTheStoredRecordsOnly)
+{
+    KioskServer server(&m_catalog);
+    server.slotUserLogin("ann");
+    server.saveData();
+    server.clearUserLogins();
+    EXPECT_FALSE(store()->contains(KioskServer::kUserLoginsKey));
+    EXPECT_EQ(server.userLoginList().size(), 1u);
+    server.saveData();
+    EXPECT_TRUE(store()->contains(KioskServer::kUserLoginsKey));
+}
+
+TEST_F(KioskServerLogins, LoggedInUsersComeFirstByLoginTimeThenTheRestByLatestLogout)
+{
+    KioskServer server(&m_catalog);
+    const qint64 nine = 1700038800; // 09:00 UTC
+    struct Step {
+        qint64 time;
+        const char* user;
+        bool login;
+    };
+    const Step steps[] = {
+        {nine - 7200, "out-at-11", true}, {nine - 7200, "out-at-12", true}, {nine + 3600, "in-at-10", true},
+        {nine, "in-at-9", true},          {nine + 7200, "out-at-11", false}, {nine + 10800, "out-at-12", false},
+    };
+    for (const Step& step : steps) {
+        setUnitTestCurrentTime(step.time);
+        if (step.login)
+            server.slotUserLogin(step.user);
+        else
+            server.slotUserLogout(step.user);
+    }
+    QStringList order;
+    for (const HXIUserLogin& login : server.userLoginListSortedByLoginTime())
+        order.append(login.getUsername());
+    EXPECT_EQ(order, (QStringList{"in-at-9", "in-at-10", "out-at-12", "out-at-11"}));
+}
+
+TEST_F(KioskServerLogins, TheInventoryReadsAndSavesThemThroughItsAnswers)
+{
+    HX::InventorySources* sources = HX::InventorySources::instance();
+    auto server = std::make_unique<KioskServer>(&m_catalog);
+    server->provideInventoryAnswers();
+    QSignalSpy changed(sources, &HX::InventorySources::loggedInUserDataChanged);
+    server->slotUserLogin("ann");
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(sources->userLoginListSortedByLoginTime().size(), 1u);
+    EXPECT_EQ(sources->userLoginListSortedByLoginTime()[0].getUsername(), "ann");
+    sources->saveUserLogins();
+    EXPECT_TRUE(store()->contains(KioskServer::kUserLoginsKey));
+
+    // The location scanner's position now comes from the portal: with no portal listening the
+    // request ends closed instead of finding no source at all.
+    hxtest::LogFile log;
+    GeoLocationScanner::setPositionTimeoutsForTests(30, 2000);
+    EXPECT_FALSE(GeoLocationScanner::blockingGetPosition().isValid());
+    EXPECT_EQ(log.containing("location services are switch off/unavailable").size(), 1)
+        << log.messages().join('\n').toStdString();
+
+    server.reset();
+    EXPECT_TRUE(sources->userLoginListSortedByLoginTime().empty()) << "nothing once the server is gone";
+    sources->saveUserLogins();
+}
+
+TEST(KioskServerListener, StartsOnceAndStopsWithTheServer)
+{
+    KioskServer::setListenerEnabledForTests(true);
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    HX::HXSingleton<HX::PrefManager>::instance()->kioskPort = port;
+
+    auto server = std::make_unique<KioskServer>(std::make_unique<KioskServerController>());
+    EXPECT_EQ(server->listenerThread(), nullptr) << "not started by construction";
+    server->startServer();
+    KioskServerThread* thread = server->listenerThread();
+    ASSERT_NE(thread, nullptr);
+    server->startServer();
+    EXPECT_EQ(server->listenerThread(), thread);
+    EXPECT_EQ(thread->objectName(), "KioskServer");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->listeningPort() == port; }, 5000));
+
+    QSignalSpy finished(thread, &QThread::finished);
+    server.reset();
+    EXPECT_EQ(finished.count(), 1) << "the thread has ended when the server is gone";
+    QTcpServer again;
+    EXPECT_TRUE(again.listen(QHostAddress::LocalHost, port)) << "the port is free again";
+}
+
+TEST(KioskServerListener, APortInUseEndsTheThreadWithItsLine)
+{
+    hxtest::LogFile log;
+    KioskServer::setListenerEnabledForTests(true);
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    HX::HXSingleton<HX::PrefManager>::instance()->kioskPort = taken.serverPort();
+    KioskServer server(std::make_unique<KioskServerController>());
+    server.startServer();
+    ASSERT_NE(server.listenerThread(), nullptr);
+    EXPECT_TRUE(server.listenerThread()->wait(5000)) << "the link stays down";
+    EXPECT_EQ(log.containing(QStringLiteral("KioskServerThread::startServer: failed to listen on port number %1: ")
+                                 .arg(taken.serverPort()))
+                  .size(),
+              1)
+        << log.messages().join('\n').toStdString();
+    server.requestGeoLocationUpdate(); // goes nowhere, harmlessly
+}
+
+TEST(KioskServerListener, ATestProgramStartsNoneUnlessAsked)
+{
+    KioskServer server(std::make_unique<KioskServerController>());
+    server.startServer();
+    EXPECT_EQ(server.listenerThread(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,489 @@
+// Fileset file downloads ("dLAF") against the fake management server and the project's relay
+// program: passive copies identical to the served forks, resource forks moved into place, a
+// transfer cut mid-file resumed from the bytes on disk, forks failing their CRC fetched again,
+// a file missing upstream, disk space refused before and during the transfer, and shutdown.
+#include "QtClient/server/DownloadPeerFixture.h"
+
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/File.h"
+#include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/daemon/PathTool.h"
+
+#include "core/foundation/DataFilePaths.h"
+#include "core/foundation/SafeFile.h"
+#include "core/messaging/MessagingNames.h"
+#include "core/transport/GPBUtilities.h"
+#include "core/platform/ResourceFork.h"
+#include "core/relay/ServerWorkItemNetwork.h"
+#include "core/transport/DravikRequestCodes.h"
+
+#include "support/RecordingMessagingController.h"
+
+#include <QProcess>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <limits>
+#include <thread>
+
+namespace {
+
+using namespace downloadtest;
+
+// The HTTPS storage's metadata over the bus: every revision answered with `status`; any other
+// request fails as a lost bus does. With `broken` the metadata request fails too.
+class StorageMetadataBus : public hxtest::RecordingMessagingController {
+public:
+    gpb_https_filesets::Status status = gpb_https_filesets::Queued;
+    bool broken = false;
+    int metadataRequests = 0;
+
+    msg::Message request(const msg::Message& message, const std::chrono::milliseconds&, const msg::Headers&) override
+    {
+        if (broken || message.subject() != QByteArray(msg::kTopicHttpsFilesetMetadataRequest))
+            throw std::runtime_error("bus down");
+        ++metadataRequests;
+        gpb_https_filesets::RevisionMetadataRequest request;
+        request.ParseFromArray(message.payload().constData(), int(message.payload().size()));
+        gpb_https_filesets::RevisionMetadataList list;
+        for (const auto& item : request.items()) {
+            auto* answer = list.add_items();
+            answer->set_revision_id(item.revision_id());
+            answer->set_fileset_version(item.version());
+            answer->set_status(status);
+        }
+        return msg::Message("reply", HX::GPBUtilities::convertToByteArray(list));
+    }
+};
+
+struct Item {
+    quint32 fileNum;
+    char fork;
+    qint64 offset;
+    qint64 size;
+};
+
+// The work items of a recorded "dLAF" request.
+std::vector<Item> itemsOf(const QJsonObject& entry)
+{
+    const QByteArray payload = QByteArray::fromHex(entry["payload_hex"].toString().toLatin1());
+    std::vector<Item> items;
+    for (qsizetype at = 0; at + 48 <= payload.size(); at += 48) {
+        HX::ServerWorkItemNetwork item;
+        memcpy(&item, payload.constData() + at, 48);
+        item.ntoh();
+        items.push_back({item.fileNum, item.fork, item.fileOffset, item.fileSize});
+    }
+    return items;
+}
+
+bool operator==(const Item& a, const Item& b)
+{
+    return a.fileNum == b.fileNum && a.fork == b.fork && a.offset == b.offset && a.size == b.size;
+}
+
+void PrintTo(const Item& item, std::ostream* out)
+{
+    *out << "{" << item.fileNum << " " << item.fork << " @" << item.offset << "/" << item.size << "}";
+}
+
+class FilesetFileDownloadPeer : public FileDownloadPeer {
+protected:
+    static constexpr quint32 kRevision = 500;
+    static constexpr quint32 kVersion = 2;
+
+    void SetUp() override
+    {
+        FileDownloadPeer::SetUp();
+        m_data1 = bytesOf(3 * 524288 + 4321, 21);
+        m_data2 = bytesOf(9000, 22);
+        m_resource2 = bytesOf(6000, 23);
+        {
+            QMutexLocker lock(&HX::PrefManager::configLock());
+            m_prefs->freeSpaceMargin = 0;
+        }
+    }
+    void TearDown() override
+    {
+        HX::Catalog::instance()->QAdeleteFilesetFromInventory(kRevision);
+        FileDownloadPeer::TearDown();
+    }
+
+    // Revision 500 v2: file 1 (data only), file 2 (data and resource fork), file 3 (empty).
+    QSharedPointer<HX::FilesetContainer> addRevision()
+    {
+        auto revision = QSharedPointer<HX::FilesetContainer>::create(nullptr, kRevision, kVersion, 50,
+                                                                     QStringLiteral("Office"), QStringLiteral("2.0"),
+                                                                     kFSIdle, 0);
+        auto file = [&](quint32 id, const QByteArray& data, const QByteArray& resource) {
+            revision->files[id] = QSharedPointer<HX::File>::create(
+                kRevision, id, 99, QStringLiteral("file%1").arg(id), 0, 0, 0, 0, data.size(), resource.size(),
+                data.isEmpty() ? 0 : crcOf(data), resource.isEmpty() ? 0 : crcOf(resource), 0, accessRecord{}, 0,
+                QByteArray());
+        };
+        file(1, m_data1, {});
+        file(2, m_data2, m_resource2);
+        file(3, {}, {});
+        HX::Catalog::instance()->QAaddFilesetToInventory(kRevision, revision);
+        return revision;
+    }
+
+    QJsonObject behaviour(QJsonObject extra = {})
+    {
+        QByteArray ack(56, '\0');
+        memcpy(ack.data(), "KemussV2", 8);
+        QJsonObject result{
+            {"files", QJsonObject{{"F:500:2", serve("container", "container")},
+                                  {"D:1", serve("d1", m_data1)},
+                                  {"D:2", serve("d2", m_data2)},
+                                  {"R:2", serve("r2", m_resource2)},
+                                  {"D:3", serve("d3", {})}}},
+            {"replies", QJsonObject{{"ssV2", QJsonObject{{"hex", QString::fromLatin1(ack.toHex())}, {"format", "raw"}}}}},
+        };
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            result.insert(it.key(), it.value());
+        return result;
+    }
+
+    static QList<QJsonObject> ofCode(const QList<QJsonObject>& entries, const char* code)
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject& entry : entries)
+            if (entry["code"].toString() == QLatin1String(code))
+                result.append(entry);
+        return result;
+    }
+
+    void expectPassiveCopies()
+    {
+        EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(1)) == m_data1);
+        EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(2)) == m_data2);
+        EXPECT_TRUE(readAll(HX::ResourceFork::resourceForkPathForFile(HX::PathTool::getPassivePathForFile(2))) == m_resource2);
+        EXPECT_FALSE(QFileInfo::exists(HX::PathTool::getPassivePathForFile(2) + "R"));
+    }
+
+    QByteArray m_data1, m_data2, m_resource2;
+};
+
+TEST_F(FilesetFileDownloadPeer, AWholeRevisionArrivesIdenticalInOneRequest)
+{
+    const auto revision = addRevision();
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    m_connection->setUserId(ucgid_t(0x0000000300000004ULL));
+
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {m_files + "/d1", HX::PathTool::getPassivePathForFile(1)}), 0);
+    EXPECT_EQ(revision->status, kFSDownloaded);
+
+    const QList<QJsonObject> seen = requests(*server);
+    ASSERT_EQ(ofCode(seen, "gFIN").size(), 1);
+    const QJsonArray gfin = ofCode(seen, "gFIN")[0]["params"].toArray();
+    EXPECT_EQ(gfin[0].toInt(), 500);
+    EXPECT_EQ(gfin[1].toInt(), 2);
+    const QList<QJsonObject> dlaf = ofCode(seen, "dLAF");
+    ASSERT_EQ(dlaf.size(), 1);
+    EXPECT_EQ(dlaf[0]["version_or_user_id"].toInt(), 4);
+    EXPECT_EQ(dlaf[0]["sub_type"].toInt(), 'D');
+    const QJsonArray params = dlaf[0]["params"].toArray();
+    EXPECT_EQ(params[0].toInt(), 4);
+    EXPECT_EQ(params[2].toInt(), 3);
+    EXPECT_EQ(itemsOf(dlaf[0]), (std::vector<Item>{{1, 'D', 0, m_data1.size()},
+                                                   {2, 'D', 0, m_data2.size()},
+                                                   {2, 'R', 0, m_resource2.size()},
+                                                   {3, 'D', 0, 0}}));
+    // Progress went to the server, and the final status after the data.
+    const QList<QJsonObject> statuses = ofCode(seen, "ssV2");
+    ASSERT_GE(statuses.size(), 2);
+
+    // A second run finds every copy complete: nothing to fetch.
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    const QList<QJsonObject> again = ofCode(requests(*server), "dLAF");
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(itemsOf(again[1]), (std::vector<Item>{{3, 'D', 0, 0}}));
+}
+
+TEST_F(FilesetFileDownloadPeer, ATransferCutMidFileResumesFromTheBytesOnDisk)
+{
+    addRevision();
+    const auto server = startPeer(QStringLiteral("server"),
+                                  behaviour({{"cut_first_dLAF", 524288 + 1000}, {"close_after_reply", true}}));
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
+    ASSERT_EQ(dlaf.size(), 2);
+    // Every byte that came was kept; the first file goes on from there.
+    EXPECT_EQ(itemsOf(dlaf[1])[0], (Item{1, 'D', 524288 + 1000, m_data1.size()}));
+    EXPECT_EQ(m_sleeps, std::vector<qint64>{1000});
+}
+
+TEST_F(FilesetFileDownloadPeer, APartialCopyOnDiskIsResumedAndChecked)
+{
+    addRevision();
+    QDir().mkpath(QFileInfo(HX::PathTool::getPassivePathForFile(1)).path());
+    ASSERT_TRUE(HX::SafeFile::write(HX::PathTool::getPassivePathForFile(1), m_data1.left(m_data1.size() - 1)));
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    configure(server->port(), {});
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
+    ASSERT_EQ(dlaf.size(), 1);
+    EXPECT_EQ(itemsOf(dlaf[0])[0], (Item{1, 'D', m_data1.size() - 1, m_data1.size()}));
+}
+
+// The active copy of file 1 at its target path, and (when asked) of the empty file 3.
+void placeActiveCopies(HX::FilesetContainer& revision, const QString& folder, const QByteArray& data1, bool withEmpty)
+{
+    QDir().mkpath(QFileInfo(HX::PathTool::getPassivePathForFile(1)).path());
+    revision.files[1]->targetPath = folder + "/active1";
+    ASSERT_TRUE(HX::SafeFile::write(revision.files[1]->targetPath, data1));
+    if (withEmpty) {
+        revision.files[3]->targetPath = folder + "/active3";
+        ASSERT_TRUE(HX::SafeFile::write(revision.files[3]->targetPath, QByteArray()));
+    }
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(FilesetFileDownloadPeer, FilesMatchingTheirActiveCopyAreLinkedNotFetched)
+{
+    auto revision = addRevision();
+    placeActiveCopies(*revision, m_out, m_data1, false);
+    // File 2's active copy differs by one byte: it is fetched as usual.
+    revision->files[2]->targetPath = m_out + "/active2";
+    QByteArray almost = m_data2;
+    almost[0] = char(almost[0] ^ 1);
+    ASSERT_TRUE(HX::SafeFile::write(revision->files[2]->targetPath, almost));
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    configure(server->port(), {});
+
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    EXPECT_EQ(inodeOf(HX::PathTool::getPassivePathForFile(1)), inodeOf(revision->files[1]->targetPath));
+    EXPECT_NE(inodeOf(HX::PathTool::getPassivePathForFile(2)), inodeOf(revision->files[2]->targetPath));
+    const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
+    ASSERT_EQ(dlaf.size(), 1);
+    EXPECT_EQ(itemsOf(dlaf[0]), (std::vector<Item>{{2, 'D', 0, m_data2.size()},
+                                                   {2, 'R', 0, m_resource2.size()},
+                                                   {3, 'D', 0, 0}}));
+}
+
+TEST_F(FilesetFileDownloadPeer, ARevisionWhoseEveryFileMatchesSendsNoFileRequest)
+{
+    auto revision = addRevision();
+    revision->files.erase(2);
+    placeActiveCopies(*revision, m_out, m_data1, true);
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    configure(server->port(), {});
+
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(1)) == m_data1);
+    EXPECT_TRUE(QFileInfo::exists(HX::PathTool::getPassivePathForFile(3)));
+    EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
+}
+
+TEST_F(FilesetFileDownloadPeer, ForksFailingTheirCrcAreFetchedAgainWhole)
+{
+    auto revision = addRevision();
+    revision->files.erase(1); // file 2 first: its data fork is the one corrupted
+    const auto server = startPeer(QStringLiteral("server"), behaviour({{"corrupt_first", 1}}));
+    configure(server->port(), {});
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(2)) == m_data2);
+    EXPECT_TRUE(readAll(HX::ResourceFork::resourceForkPathForFile(HX::PathTool::getPassivePathForFile(2))) == m_resource2);
+    const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
+    ASSERT_EQ(dlaf.size(), 2);
+    // The resource fork of the failed file goes along unchecked.
+    EXPECT_EQ(itemsOf(dlaf[1]), (std::vector<Item>{{2, 'D', 0, m_data2.size()}, {2, 'R', 0, m_resource2.size()}}));
+    EXPECT_EQ(m_sleeps, std::vector<qint64>{500});
+}
+
+TEST_F(FilesetFileDownloadPeer, AFileMissingUpstreamEndsTheDownloadWithoutTryingOthers)
+{
+    addRevision();
+    QJsonObject files = behaviour()["files"].toObject();
+    files.remove("D:2");
+    const auto relay = startPeer(QStringLiteral("relay"), behaviour({{"files", files}}));
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    configure(server->port(), {relay->port()}, true);
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 12);
+    EXPECT_EQ(ofCode(requests(*relay), "dLAF").size(), 1);
+    EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
+    EXPECT_TRUE(m_sleeps.empty());
+}
+
+TEST_F(FilesetFileDownloadPeer, DiskSpaceIsCheckedBeforeAndDuringTheTransfer)
+{
+    addRevision();
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    configure(server->port(), {});
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        m_prefs->freeSpaceMargin = std::numeric_limits<qint64>::max() / 2;
+    }
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 9);
+    EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        m_prefs->freeSpaceMargin = 0;
+    }
+
+    // A volume that fills up mid-transfer: the copies' folder on a 64 KiB tmpfs.
+    const QString folder = QFileInfo(HX::PathTool::getPassivePathForFile(1)).path();
+    QDir().mkpath(folder);
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(folder)};
+    // The identity lives in the data folder too.
+    ClientSecurity* identity = HX::HXSingleton<ClientSecurity>::instance();
+    QDir().mkpath(QFileInfo(identity->certificatePath()).absolutePath());
+    QFile::remove(identity->certificatePath());
+    ASSERT_TRUE(QFile::copy(m_clientCert.certificatePath, identity->certificatePath()));
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 9);
+    EXPECT_FALSE(QFileInfo::exists(HX::PathTool::getPassivePathForFile(1)));
+    EXPECT_EQ(ofCode(requests(*server), "dLAF").size(), 1);
+}
+
+TEST_F(FilesetFileDownloadPeer, TheShutdownFlagEndsADownload)
+{
+    addRevision();
+    const auto server = startPeer(QStringLiteral("server"), behaviour({{"modes", QJsonObject{{"dLAF", "stall"}}}}));
+    configure(server->port(), {});
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        setShutdownRequested();
+    });
+    const int result = m_connection->downloadAllFilesetFiles(kRevision);
+    stopper.join();
+    EXPECT_EQ(result, 30);
+    EXPECT_EQ(ofCode(requests(*server), "dLAF").size(), 1);
+}
+
+TEST_F(FilesetFileDownloadPeer, TheRelayProgramServesTheRevision)
+{
+    addRevision();
+    const QString data = hxtest::tempPath(QStringLiteral("relay-data"));
+    relaytest::writeFork(data, 1, 'D', m_data1);
+    relaytest::writeFork(data, 2, 'D', m_data2);
+    relaytest::writeFork(data, 2, 'R', m_resource2);
+    relaytest::writeFork(data, 3, 'D', {});
+    relaytest::writeFile(HX::getFilesetRevisionContainerFilePath(kRevision, data),
+                         relaytest::container(kRevision, kVersion, {}, "<plist/>"));
+    hxtest::Peer relay(QStringLiteral("hx-test-relay"),
+                       {QStringLiteral(HX_TEST_RELAY), QStringLiteral("--data"), data, QStringLiteral("--cert"),
+                        m_serverCert.certificatePath, QStringLiteral("--key"), m_serverCert.keyPath,
+                        QStringLiteral("--ca"), m_ca.certificatePath});
+    ASSERT_TRUE(relay.started()) << relay.error().toStdString();
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    configure(server->port(), {relay.port()}, true);
+    // The relay answers the presence check of the revision ("gFIN"), then serves every fork.
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    EXPECT_TRUE(m_sleeps.empty());
+    EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
+}
+
+// ---- HTTPS fileset storage on, the relay protocol as the fallback ----
+
+class HttpFilesetsDownloadPeer : public FilesetFileDownloadPeer {
+protected:
+    void start()
+    {
+        m_revision = addRevision();
+        m_server = startPeer(QStringLiteral("server"), behaviour());
+        ASSERT_TRUE(m_server->started());
+        configure(m_server->port(), {});
+        m_connection->setUserId(ucgid_t(0x0000000300000004ULL));
+        m_connection->initServer(false, 0, &m_bus);
+        gpb_server::FeatureFlags flags;
+        flags.set_is_http_filesets_enabled(true);
+        m_connection->setFeatureFlags(flags);
+    }
+
+    StorageMetadataBus m_bus;
+    QSharedPointer<HX::FilesetContainer> m_revision;
+    std::unique_ptr<hxtest::Peer> m_server;
+};
+
+TEST_F(HttpFilesetsDownloadPeer, MetadataNotReadyIsRetriedLaterThreeTimesThenTheRelayServes)
+{
+    start();
+    for (int call = 1; call <= 3; ++call) {
+        EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), -32) << "call " << call;
+        EXPECT_EQ(m_connection->httpMetadataMisses().at(kRevision), quint32(call));
+    }
+    EXPECT_TRUE(ofCode(requests(*m_server), "dLAF").isEmpty()) << "nothing asked of the relay while waiting";
+    EXPECT_TRUE(ofCode(requests(*m_server), "gFIN").isEmpty()) << "the storage answered the presence check";
+
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    EXPECT_EQ(ofCode(requests(*m_server), "dLAF").size(), 1);
+    EXPECT_GE(m_bus.metadataRequests, 4);
+}
+
+TEST_F(HttpFilesetsDownloadPeer, ABusFailureFallsBackToTheRelayForPresenceAndFiles)
+{
+    start();
+    m_bus.broken = true;
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    expectPassiveCopies();
+    EXPECT_EQ(ofCode(requests(*m_server), "gFIN").size(), 1);
+    EXPECT_EQ(ofCode(requests(*m_server), "dLAF").size(), 1);
+    EXPECT_TRUE(m_connection->httpMetadataMisses().empty());
+}
+
+TEST_F(HttpFilesetsDownloadPeer, ARevisionTheStorageLacksIsNotFetched)
+{
+    start();
+    m_bus.status = gpb_https_filesets::NotFound;
+    short result = 0;
+    EXPECT_FALSE(m_connection->filesetOnDravik(kRevision, kVersion, result));
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_TRUE(ofCode(requests(*m_server), "gFIN").isEmpty());
+    EXPECT_TRUE(ofCode(requests(*m_server), "dLAF").isEmpty());
+}
+
+TEST_F(HttpFilesetsDownloadPeer, SwitchingTheFlagOffLeavesTheStorageAlone)
+{
+    start();
+    m_connection->setFeatureFlags(gpb_server::FeatureFlags());
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(m_bus.metadataRequests, 0);
+    EXPECT_EQ(ofCode(requests(*m_server), "gFIN").size(), 1);
+}
+
+// ---- the revision's container through the connection ----
+
+TEST_F(FilesetFileDownloadPeer, ARevisionFetchesItsContainerThroughTheConnectionWhileItExists)
+{
+    const auto revision = addRevision();
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+
+    QFile::remove(revision->containerPath());
+    EXPECT_EQ(revision->downloadFilesetContainer(), 0);
+    EXPECT_TRUE(readAll(revision->containerPath()) == QByteArray("container"));
+
+    QFile::remove(revision->containerPath());
+    m_connection.reset();
+    EXPECT_EQ(revision->downloadFilesetContainer(), 13) << "no connection, nothing to fetch with";
+    EXPECT_FALSE(QFileInfo::exists(revision->containerPath()));
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// The manifest download of the model check against real peers: over the bus through a real
+// nats-server to the Node actor playing the server, and, when the bus answers with an error,
+// over TLS from the fake management server. The manifest bytes come from protoc.
+#include "QtClient/server/ClientSecurity.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/MachineIdentity.h"
+#include "core/messaging/MessagingNames.h"
+#include "core/messaging/nats/DeviceMessageSecurityHandler.h"
+#include "core/messaging/nats/MessagingController.h"
+#include "core/transport/Security.h"
+#include "core/transport/SocketMan.h"
+
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
+
+#include "support/BusActor.h"
+#include "support/BusRequestFixture.h"
+#include "support/BusPeers.h"
+#include "support/LogFile.h"
+#include "support/Peer.h"
+#include "support/ProtocEncode.h"
+#include "support/TestRoot.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTcpServer>
+
+namespace {
+
+using HX::ServerConnection;
+using msg::nats::MessagingController;
+
+
+class ManifestDownloadBus : public hxtest::BusRequestFixture {};
+
+QByteArray manifestBytes()
+{
+    QByteArray body;
+    QString error;
+    EXPECT_TRUE(hxtest::protocEncode(QStringLiteral("halvex/hx_gpb/HXClientMessages.proto"),
+                                     QStringLiteral("gpb_client.UserManifest"),
+                                     "model_number: 4 user_id: 42 filesets { revision_id: 100 version: 1 id: 10 }",
+                                     &body, &error))
+        << error.toStdString();
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(body.size()), out.data());
+    return out + body;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ManifestDownloadBus, TheUserManifestComesOverTheBusAsHeaderAndBytes)
+{
+    // No listener at the server's endpoint: only the bus can deliver.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();
+    configureServer(port);
+    const QByteArray manifest = manifestBytes();
+    // The 44-byte reply header of "dlFI": Kemu, the code, 1, the length, result 0, zeros.
+    QByteArray reply(44, '\0');
+    qToBigEndian<quint32>(0x4b656d75, reply.data());
+    qToBigEndian<quint32>(0x646c4649, reply.data() + 4);
+    qToBigEndian<quint32>(1, reply.data() + 8);
+    qToBigEndian<quint32>(static_cast<quint32>(manifest.size()), reply.data() + 12);
+    actor->call({{"cmd", "answer-with"}, {"base64", QString::fromLatin1((reply + manifest).toBase64())}});
+    connection->setUserId(ucgid_t(42));
+
+    const QString path = hxtest::tempPath(QStringLiteral("data/newUserManifest"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_EQ(connection->downloadManifestFileDirectlyFromServer(path, ucgid_t(0x0000000500000042ULL), 'M', 1), 0);
+    EXPECT_EQ(readAll(path), manifest);
+
+    const QJsonObject seen = actor->waitFor([](const QJsonObject& e) { return e.value("event") == "request"; });
+    const QByteArray header = QByteArray::fromBase64(seen.value("payloadBase64").toString().toLatin1());
+    ASSERT_EQ(header.size(), 32) << "a manifest request has no payload";
+    EXPECT_EQ(header.mid(4, 4), QByteArray("dlFI"));
+    EXPECT_EQ(header.at(13), 'M');
+    EXPECT_EQ(qFromBigEndian<quint32>(header.constData() + 16), 0x42u) << "low half of the id";
+    EXPECT_EQ(qFromBigEndian<quint32>(header.constData() + 24), 1u) << "the parameter";
+    EXPECT_EQ(qFromBigEndian<quint32>(header.constData() + 28), 5u) << "high half of the id";
+}
+
+TEST_F(ManifestDownloadBus, WithTheBusFailingTheManifestComesFromTheServerOverTls)
+{
+    hxtest::CertRequest request;
+    request.commonName = QStringLiteral("mdm.test");
+    request.ipAddresses = {QStringLiteral("127.0.0.1")};
+    const hxtest::IssuedCertificate serverCert = peers.factory().issue(request);
+    ASSERT_FALSE(serverCert.isNull());
+    const QString state = hxtest::tempPath(QStringLiteral("fake-server"));
+    QDir().mkpath(state);
+    const QByteArray manifest = manifestBytes();
+    const QString served = state + QStringLiteral("/filter77");
+    {
+        QFile file(served);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(manifest);
+    }
+    {
+        QFile file(state + QStringLiteral("/behaviour.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"files", QJsonObject{{"S:77", served}}}}).toJson());
+    }
+    hxtest::Peer server(QStringLiteral("fake-management-server"),
+                        {serverCert.certificatePath, serverCert.keyPath, QStringLiteral("--name"), QStringLiteral("server")},
+                        state);
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    configureServer(server.port());
+    actor->call({{"cmd", "error-next"}, {"status", "500"}});
+    connection->setUserId(ucgid_t(42));
+
+    const QString path = hxtest::tempPath(QStringLiteral("data/ESF77M"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_EQ(connection->downloadManifestFileDirectlyFromServer(path, ucgid_t(77), 'S', 1), 0);
+    EXPECT_EQ(readAll(path), manifest);
+    const QByteArray recorded = readAll(state + QStringLiteral("/requests.jsonl"));
+    EXPECT_TRUE(recorded.contains("\"code\": \"dlFI\"")) << recorded.toStdString();
+    EXPECT_TRUE(recorded.contains("\"sub_type\": 83")) << "'S'";
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// One request of the legacy status protocol through the executor: preferences in and out,
+// log tails, script-log names, codes outside the table.
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/status/StatusServer.h"
+#include "QtClient/status/StatusServerRequestExecutor.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/MiniXml.h"
+#include "core/foundation/SystemRoot.h"
+
+#include "support/QtPrinters.h"
+#include "support/TestRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using HX::records::fourCC;
+
+MonitorRequest request(const char (&code)[5], quint32 parameter = 0, quint32 format = 0)
+{
+    MonitorRequest r;
+    r.magic = MonitorRequest::kMagic;
+    r.requestCode = fourCC(code);
+    r.parameter = parameter;
+    r.cookie = 0xCAFE;
+    r.payloadFormat = format;
+    return r;
+}
+
+HX::StatusServerRequestExecutor run(const MonitorRequest& r, const QByteArray& payload = {})
+{
+    HX::StatusServerRequestExecutor executor(r, payload, HX::StatusServer::instance());
+    EXPECT_TRUE(executor.handleRequest());
+    EXPECT_EQ(executor.reply().payloadLength, quint32(executor.replyPayload().size()));
+    return executor;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray pattern(qint64 size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (qint64 i = 0; i < size; ++i)
+        bytes.append(char('a' + i % 26));
+    return bytes;
+}
+
+TEST(StatusServerRequestExecutor, WrongMagicIsNotAnswered)
+{
+    MonitorRequest r = request("HxMG");
+    r.magic = fourCC("KEMU");
+    HX::StatusServerRequestExecutor executor(r, {}, HX::StatusServer::instance());
+    EXPECT_FALSE(executor.handleRequest());
+}
+
+TEST(StatusServerRequestExecutor, ThePreferenceRecordHoldsItsTwentySevenKeysWithTheirMiniXmlTypes)
+{
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    prefs->freeSpaceMargin = 6000000000LL;
+    prefs->dravikRelays[4].host = QStringLiteral("relay5.example.org");
+    prefs->dravikRelays[4].port = 20013;
+    HX::StatusServerRequestExecutor executor = run(request("HxGP"));
+    QByteArray doc = executor.replyPayload();
+    EXPECT_EQ(HX::StatusServerRequestExecutor::preferenceRecord().size(), 27);
+    quint64 freeSpace = 0;
+    EXPECT_EQ(miniXMLGetUint64(&doc, "freeSpace", &freeSpace), 0);
+    EXPECT_EQ(freeSpace, 6000000000ULL);
+    quint32 number = 0;
+    EXPECT_EQ(miniXMLGetUint32(&doc, "dravik5Port", &number), 0);
+    EXPECT_EQ(number, 20013u);
+    EXPECT_EQ(miniXMLGetUint32(&doc, "vncManaged", &number), 0) << "flags as UINT32";
+    EXPECT_EQ(getStringFromMiniXML(&doc, "dravik5"), "relay5.example.org");
+    EXPECT_EQ(getStringFromMiniXML(&doc, "serverName"), "no.server.set");
+    EXPECT_EQ(executor.reply().cookie, 0xCAFEu);
+}
+
+TEST(StatusServerRequestExecutor, PreferencesAreCorrectedNotRefusedAndAJsonPayloadAppliesNothing)
+{
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    prefs->server = QStringLiteral("old.example.org");
+    QSignalSpy changed(prefs, &HX::PrefManager::preferencesChanged);
+
+    run(request("HxsP", 0, 1), R"({"serverName":"json.example.org","clientPort":30000})");
+    EXPECT_EQ(prefs->server.value, "old.example.org") << "always read as miniXML";
+    EXPECT_EQ(prefs->monitorPort, 20010);
+    EXPECT_EQ(changed.count(), 1) << "still written and signalled";
+
+    QByteArray doc;
+    miniXMLCreate(&doc);
+    miniXMLAddUnicodeString(&doc, "serverName", "");
+    miniXMLAddUint32(&doc, "clientPort", 80);
+    miniXMLAddUint32(&doc, "fsInterval", 10);
+    miniXMLAddUint32(&doc, "vncManaged", 0);
+    miniXMLAddUint32(&doc, "freeSpace", 7); // wrong type for the 64-bit value: absent
+    miniXMLAddUnicodeString(&doc, "dravik1", "0.0.0.0");
+    miniXMLAddUint32(&doc, "dravik1Port", 99);
+    miniXMLEndCreation(&doc);
+    const qint64 freeSpaceBefore = prefs->freeSpaceMargin;
+    const HX::StatusServerRequestExecutor executor = run(request("HxsP"), doc);
+    EXPECT_TRUE(executor.replyPayload().isEmpty());
+    EXPECT_EQ(prefs->server.value, "no.server.set") << "empty text gives the unset value";
+    EXPECT_EQ(prefs->monitorPort, 20010) << "80 became 0, then the default";
+    EXPECT_EQ(prefs->fileCheckInterval, 86400);
+    EXPECT_FALSE(prefs->vncManaged);
+    EXPECT_EQ(prefs->freeSpaceMargin, freeSpaceBefore);
+    EXPECT_EQ(prefs->dravikRelays[0].host.value, "no.dravik.set") << "0.0.0.0 refused";
+    EXPECT_EQ(prefs->dravikRelays[0].port, 0);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(StatusServerRequestExecutor, LogsComeAsTheirLastTwoMebibytes)
+{
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    const QByteArray big = pattern(3 * 1048576 + 5);
+    writeFile(prefs->logFilePath, big);
+    EXPECT_EQ(run(request("HxLo", 0)).replyPayload(), big.right(2097152));
+
+    const QByteArray small = pattern(100);
+    writeFile(HX::systemPath("/usr/local/etc/HalvexInstallerLogfiles/77.log"), small);
+    EXPECT_EQ(run(request("HxLo", 77, 1)).replyPayload(), small) << "raw, whatever the format";
+
+    EXPECT_TRUE(run(request("HxLo", 78)).replyPayload().isEmpty()) << "no such log";
+}
+
+TEST(StatusServerRequestExecutor, ScriptLogsStayInTheirFolder)
+{
+    const QByteArray log = "script ran\n";
+    writeFile(HX::systemPath("/private/var/log/hxcld/12/postinstall.log"), log);
+    writeFile(HX::systemPath("/private/var/log/hxcld/secret.log"), "other\n");
+    EXPECT_EQ(run(request("ScLo", 12), "postinstall").replyPayload(), log);
+    EXPECT_TRUE(run(request("ScLo", 12), "../secret").replyPayload().isEmpty());
+    EXPECT_TRUE(run(request("ScLo", 12), "missing").replyPayload().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// The legacy status socket met by a client monitor written in Python from the byte layouts:
+// one request, one reply per connection; wrong magic gets nothing; the DNS-SD announcement.
+#include "QtClient/status/BonjourServiceRegister.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/status/StatusServer.h"
+#include "QtClient/status/StatusServerSocket.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/JsonHelpers.h"
+#include "core/foundation/MiniXml.h"
+#include "core/platform/DnsServiceDiscovery.h"
+
+#include "support/FakeDnsServiceDiscovery.h"
+#include "support/QtPrinters.h"
+#include "support/TestRoot.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using FakeDnsSd = hxtest::FakeDnsServiceDiscovery;
+
+QJsonObject monitor(quint16 port, const QStringList& args, const QByteArray& payload = {})
+{
+    QStringList all{hxtest::peersDir() + QStringLiteral("/status_monitor.py"), QString::number(port)};
+    all += args;
+    if (!payload.isNull()) {
+        const QString path = hxtest::tempPath(QStringLiteral("request-payload"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(payload);
+        file.close();
+        all.append(path);
+    }
+    QProcess python;
+    python.start(QStringLiteral(HX_PYTHON3), all);
+    EXPECT_TRUE(python.waitForFinished(60000));
+    const QByteArray out = python.readAllStandardOutput();
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(out).object();
+}
+
+class StatusServerSocketPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HX::installDnsServiceDiscovery(&m_dnssd);
+        HX::HXSingleton<HX::PrefManager>::instance()->clientName = QStringLiteral("lab-mac-07");
+        m_socket = new HX::StatusServerSocket(0);
+        ASSERT_TRUE(m_socket->isListening());
+        m_port = m_socket->serverPort();
+        m_thread.start();
+        m_socket->moveToThread(&m_thread);
+    }
+    void TearDown() override
+    {
+        QMetaObject::invokeMethod(m_socket, "deleteLater");
+        m_thread.quit();
+        m_thread.wait();
+        HX::installDnsServiceDiscovery(nullptr);
+    }
+
+    FakeDnsSd m_dnssd;
+    QThread m_thread;
+    HX::StatusServerSocket* m_socket = nullptr;
+    quint16 m_port = 0;
+};
+
+QByteArray payloadOf(const QJsonObject& reply)
+{
+    return QByteArray::fromHex(reply.value("payload").toString().toLatin1());
+}
+
+TEST_F(StatusServerSocketPeer, StatusRecordComesAsJsonOrMiniXmlWithTheRequestWordsEchoed)
+{
+    const QJsonObject json = monitor(m_port, {"HxMG", "0", "4242", "1"});
+    ASSERT_TRUE(json.value("reply").toBool());
+    EXPECT_EQ(json.value("magic").toString(), "Kemu");
+    EXPECT_EQ(json.value("code").toString(), "HxMG");
+    EXPECT_EQ(json.value("cookie").toInt(), 4242);
+    EXPECT_EQ(json.value("format").toInt(), 1);
+    EXPECT_TRUE(json.value("complete").toBool());
+    for (const QJsonValue& zero : json.value("zeros").toArray())
+        EXPECT_EQ(zero.toInt(), 0);
+    const QVariantMap record = jsonParse(payloadOf(json)).toMap();
+    EXPECT_EQ(record.size(), 23);
+    EXPECT_EQ(record.value("clientName").toString(), "lab-mac-07");
+
+    const QJsonObject xml = monitor(m_port, {"HxMG", "0", "7", "0"});
+    ASSERT_TRUE(xml.value("reply").toBool());
+    EXPECT_EQ(xml.value("format").toInt(), 0);
+    QByteArray doc = payloadOf(xml);
+    EXPECT_TRUE(doc.startsWith("<miniXML"));
+    EXPECT_EQ(getStringFromMiniXML(&doc, "clientName"), "lab-mac-07");
+}
+
+TEST_F(StatusServerSocketPeer, UnknownCodesAndEmptyRepliesGetTheWholeHeader)
+{
+    for (const char* code : {"ZZZZ", "HxEX"}) {
+        const QJsonObject reply = monitor(m_port, {code, "NOPE", "1", "0"});
+        ASSERT_TRUE(reply.value("reply").toBool()) << code;
+        EXPECT_EQ(reply.value("code").toString(), QString::fromLatin1(code));
+        EXPECT_EQ(reply.value("length").toInt(), 0);
+        EXPECT_TRUE(reply.value("complete").toBool());
+    }
+    EXPECT_FALSE(HX::HXSingleton<HX::PrefManager>::instance()->verifyRequested.load())
+        << "only 'VERI' asks for a verification";
+    monitor(m_port, {"HxEX", "VERI", "1", "0"});
+    EXPECT_TRUE(HX::HXSingleton<HX::PrefManager>::instance()->verifyRequested.load());
+}
+
+TEST_F(StatusServerSocketPeer, WrongMagicGetsNoAnswerAndTheConnectionStaysOpen)
+{
+    const QJsonObject reply = monitor(m_port, {"HxMG", "0", "1", "1", "--magic", "Kemx"});
+    EXPECT_TRUE(reply.value("reply").isNull());
+    EXPECT_TRUE(reply.value("open").toBool());
+}
+
+TEST_F(StatusServerSocketPeer, PreferencesSentAsMiniXmlChangeTheConfiguration)
+{
+    QByteArray doc;
+    miniXMLCreate(&doc);
+    miniXMLAddUnicodeString(&doc, "serverName", "  hx.example.org ");
+    miniXMLAddUint32(&doc, "clientPort", 80);
+    miniXMLAddUint32(&doc, "kioskPort", 30000);
+    miniXMLAddUnicodeString(&doc, "dravik2", "relay2.example.org");
+    miniXMLAddUint32(&doc, "dravik2Port", 20013);
+    miniXMLAddUint32(&doc, "debugLevel", 99);
+    miniXMLAddcString(&doc, "tickleTime", "300"); // wrong entry type: absent
+    miniXMLEndCreation(&doc);
+    const QJsonObject reply = monitor(m_port, {"HxsP", "0", "1", "1"}, doc);
+    ASSERT_TRUE(reply.value("reply").toBool());
+    EXPECT_EQ(reply.value("length").toInt(), 0);
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    EXPECT_EQ(prefs->server.value, "hx.example.org");
+    EXPECT_EQ(prefs->monitorPort, 20010) << "80 stored as 0, then put back to the default";
+    EXPECT_EQ(prefs->kioskPort, 30000);
+    EXPECT_EQ(prefs->dravikRelays[1].host.value, "relay2.example.org");
+    EXPECT_EQ(prefs->dravikRelays[1].port, 20013);
+    EXPECT_EQ(prefs->debugLevel, 99);
+    EXPECT_EQ(prefs->tickleInterval, 120);
+
+    const QJsonObject prefsReply = monitor(m_port, {"HxGP", "0", "1", "1"});
+    const QVariantMap record = jsonParse(payloadOf(prefsReply)).toMap();
+    EXPECT_EQ(record.size(), 27);
+    EXPECT_EQ(record.value("serverName").toString(), "hx.example.org");
+    EXPECT_EQ(record.value("kioskPort").toInt(), 30000);
+}
+
+TEST_F(StatusServerSocketPeer, ThePayloadMayArriveAfterTheHeader)
+{
+    // The Python client sends header and payload in one write; a 64 KiB payload spans segments.
+    QByteArray name = QByteArray(65536, 'a');
+    const QJsonObject reply = monitor(m_port, {"ScLo", "12", "1", "0"}, name);
+    ASSERT_TRUE(reply.value("reply").toBool());
+    EXPECT_EQ(reply.value("code").toString(), "ScLo");
+    EXPECT_EQ(reply.value("length").toInt(), 0) << "no such log";
+}
+
+TEST_F(StatusServerSocketPeer, TheListenerIsAnnouncedUnderTheClientName)
+{
+    ASSERT_EQ(m_dnssd.names.size(), 1);
+    EXPECT_EQ(m_dnssd.names.first(), "lab-mac-07");
+    EXPECT_EQ(m_dnssd.types.first(), "_hxcld._tcp");
+    EXPECT_EQ(m_dnssd.ports.first(), m_port);
+}
+
+TEST(BonjourServiceRegister, AnEmptyNameLeavesTheChoiceToTheSystemAndDestructionDeregisters)
+{
+    FakeDnsSd dnssd;
+    HX::installDnsServiceDiscovery(&dnssd);
+    {
+        HX::BonjourServiceRegister reg;
+        reg.registerService(QStringLiteral("_hxcld._tcp"), 20010);
+        ASSERT_EQ(dnssd.names.size(), 1);
+        EXPECT_TRUE(dnssd.names.first().isEmpty());
+        EXPECT_EQ(reg.registeredRecord(), (HX::BonjourRecord{"chosen-host", "_hxcld._tcp", "local."}));
+    }
+    EXPECT_EQ(dnssd.deallocated, 1);
+    HX::installDnsServiceDiscovery(nullptr);
+}
+
+TEST(StatusServerSocketListen, APortInUseLeavesTheObjectWithoutListenerAndAnnouncement)
+{
+    FakeDnsSd dnssd;
+    HX::installDnsServiceDiscovery(&dnssd);
+    {
+        HX::StatusServerSocket first(0);
+        ASSERT_TRUE(first.isListening());
+        HX::StatusServerSocket second(first.serverPort());
+        EXPECT_FALSE(second.isListening());
+        EXPECT_EQ(dnssd.names.size(), 1);
+    }
+    HX::installDnsServiceDiscovery(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The client status record: its texts and their rotation, progress, connection times kept
+// across restarts, the 23 keys of the record and its JSON form, and the worker thread that
+// carries update-controller requests.
+#include "QtClient/catalog/Catalog.h"
+#include "QtClient/server/ClientFingerprint.h"
+#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
+#include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/HXSingleton.h"
+#include "core/foundation/HalvexVersion.h"
+#include "core/foundation/JsonHelpers.h"
+#include "core/foundation/ProcessFlags.h"
+#include "core/platform/OSVersion.h"
+
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
+#include "support/TestRoot.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StatusServerTexts, TheDescriptiveTextComesFirstThenEveryThirdTime)
+{
+    HX::StatusServer status;
+    EXPECT_EQ(status.getStatusText(), QString()) << "a fresh object gives its (empty) descriptive text";
+    status.setStatusText("Downloading");
+    status.setMoreDescriptiveStatusText("Downloading 3 of 7 files");
+    QStringList answers;
+    for (int i = 0; i < 6; ++i)
+        answers.append(status.getStatusText());
+    EXPECT_EQ(answers, (QStringList{"Downloading", "Downloading", "Downloading 3 of 7 files", "Downloading",
+                                    "Downloading", "Downloading 3 of 7 files"}));
+    EXPECT_EQ(status.getCurrentStatusText(), "Downloading") << "the getters do not rotate";
+    EXPECT_EQ(status.getMoreDescriptiveStatusText(), "Downloading 3 of 7 files");
+    status.setFileName("Installer.pkg");
+    EXPECT_EQ(status.getFileName(), "Installer.pkg");
+}
+
+TEST(StatusServerProgress, AFractionOfTheMaximumThatNothingClamps)
+{
+    HX::StatusServer status;
+    EXPECT_EQ(status.getProgressPercentage(), 0.0);
+    status.stepCurrentProgressValue();
+    EXPECT_EQ(status.getProgressPercentage(), 0.0) << "while the maximum is 0";
+    status.setProgressMaximum(4);
+    EXPECT_EQ(status.getProgressPercentage(), 0.25);
+    status.setProgressMaximum(2);
+    EXPECT_EQ(status.currentProgressValue(), 1) << "a new maximum keeps the value";
+    status.stepCurrentProgressValue();
+    status.stepCurrentProgressValue();
+    EXPECT_EQ(status.getProgressPercentage(), 1.5);
+    status.setCurrentProgressValue(0);
+    EXPECT_EQ(status.getProgressPercentage(), 0.0);
+}
+
+TEST(StatusServerConnectionTimes, ASuccessIsAlsoAnAttemptAndSurvivesARestart)
+{
+    {
+        HX::StatusServer status;
+        setUnitTestCurrentTime(1000);
+        status.refreshLastConnectionAttempt();
+        EXPECT_EQ(status.lastConnectionAttempt(), 1000);
+        EXPECT_EQ(status.lastSuccessfulConnection(), 0);
+        setUnitTestCurrentTime(3000000000L);
+        status.refreshLastSuccessfulConnection();
+        EXPECT_EQ(status.lastConnectionAttempt(), 3000000000LL);
+        EXPECT_EQ(status.lastSuccessfulConnection(), 3000000000LL);
+    } // stored at destruction
+    HX::StatusServer restarted;
+    EXPECT_EQ(restarted.lastSuccessfulConnection(), 3000000000LL);
+    EXPECT_EQ(restarted.lastConnectionAttempt(), 0);
+    const QVariantMap record = restarted.toVariantMap();
+    // The low 32 bits read as a signed number.
+    EXPECT_EQ(record.value("lastSuccessfulConnection"), QVariant(qint32(-1294967296)));
+    EXPECT_EQ(record.value("lastConnectionAttempt"), QVariant(qint32(0)));
+}
+
+TEST(StatusServerRecord, ExactlyItsKeysWithTheirTypesAndSources)
+{
+    QDir().mkpath(hxtest::tempPath("System/Library/CoreServices"));
+    hxtest::writeTempFile("System/Library/CoreServices/SystemVersion.plist",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                          "<key>ProductVersion</key><string>14.5.1</string></dict></plist>\n");
+    OSVersion::systemVersion().resetVersionAfterTests();
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    prefs->clientName = QStringLiteral("lab-mac-7");
+    HX::Catalog::instance()->serverConnection()->archived_ = true;
+
+    HX::StatusServer status;
+    status.setMoreDescriptiveStatusText("Checking");
+    status.setFileName("a.pkg");
+    status.setProgressMaximum(9);
+    status.stepCurrentProgressValue();
+    status.setLastModelNumber(12);
+    status.setConnectedToServer(true);
+    const QVariantMap record = status.toVariantMap();
+
+    const HalvexVersion version;
+    const uint packedOs = (14u << 24) + (5u << 16) + 1u;
+    struct Key {
+        const char* name;
+        QVariant value; // invalid: checked below
+        int type;
+    };
+    const Key keys[] = {
+        {"modelNumber", 12, QMetaType::Int},
+        {"revision", version.revision(), QMetaType::QString},
+        {"versionNumber", uint(version.toBCD(3)), QMetaType::UInt},
+        {"progressMax", 9, QMetaType::Int},
+        {"progressCurrent", 1, QMetaType::Int},
+        {"macVersionNumber", packedOs, QMetaType::UInt},
+        {"clientLock", true, QMetaType::Bool},
+        {"currentDravik", 0, QMetaType::Int},
+        {"queueTotal", 0, QMetaType::Int},
+        {"queueCurrent", 0, QMetaType::Int},
+        {"clientName", QStringLiteral("lab-mac-7"), QMetaType::QString},
+        {"serverName", QStringLiteral("no.server.set"), QMetaType::QString},
+        {"currentStatus", QStringLiteral("Checking"), QMetaType::QString},
+        {"fileName", QStringLiteral("a.pkg"), QMetaType::QString},
+        {"isArchived", true, QMetaType::Bool},
+        {"connectedToServer", true, QMetaType::Bool},
+        {"updatesFound", false, QMetaType::Bool},
+        {"lastSuccessfulConnection", qint32(0), QMetaType::Int},
+        {"lastConnectionAttempt", qint32(0), QMetaType::Int},
+        {"machineFingerprint", HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint(),
+         QMetaType::QString},
+        {"platform", QVariant(), QMetaType::QString},
+        {"osType", QStringLiteral("OSX"), QMetaType::QString},
+        {"clientVersion", version.toString(3), QMetaType::QString},
+    };
+    ASSERT_EQ(record.size(), int(std::size(keys)));
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        ASSERT_TRUE(record.contains(key.name));
+        EXPECT_EQ(record.value(key.name).typeId(), key.type);
+        if (key.value.isValid()) {
+            EXPECT_EQ(record.value(key.name), key.value);
+        }
+    }
+    EXPECT_TRUE(record.value("platform").toString().endsWith(" (14.5.1)")) << record.value("platform").toString().toStdString();
+    EXPECT_FALSE(record.value("machineFingerprint").toString().isEmpty());
+    HX::Catalog::instance()->serverConnection()->archived_ = false;
+}
+
+TEST(StatusServerRecord, CompactJsonInAscendingKeyOrder)
+{
+    HX::StatusServer status;
+    const QByteArray json = jsonSerialize(status.toVariantMap());
+    EXPECT_FALSE(json.contains('\n'));
+    QStringList order;
+    static const QRegularExpression key(QStringLiteral("\"([A-Za-z]+)\":"));
+    for (auto it = key.globalMatch(QString::fromUtf8(json)); it.hasNext();)
+        order.append(it.next().captured(1));
+    QStringList sorted = order;
+    sorted.sort();
+    EXPECT_EQ(order, sorted);
+    EXPECT_EQ(order.size(), 23);
+    EXPECT_TRUE(json.contains("\"clientLock\":true")) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"queueTotal\":0"));
+}
+
+TEST(StatusServerWorker, UpdateControllerRequestsNeedTheWorker)
+{
+    HX::StatusServer status;
+    status.connectToUpdateController("uc.example", 7000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status.updateController(), QString()) << "dropped without a worker";
+
+    status.initWithPort(0);
+    status.connectToUpdateController("uc.example", 7000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status.updateController() == "uc.example:7000"; }, 5000))
+        << "outside imaging mode too";
+
+    status.initWithPort(20010);
+    EXPECT_EQ(status.port(), 20010);
+    EXPECT_EQ(status.updateController(), QString()) << "a new listener";
+    status.connectToUpdateController("other.example", 7001);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status.updateController() == "other.example:7001"; }, 5000));
+
+    EXPECT_TRUE(status.stopAndWait(5000));
+    EXPECT_TRUE(status.stopAndWait(5000)) << "nothing to stop";
+    status.connectToUpdateController("late.example", 7002);
+    EXPECT_EQ(status.updateController(), QString());
+}
+
+TEST(StatusServerWorker, RequestsFromAnotherThreadReachTheListener)
+{
+    HX::StatusServer status;
+    status.initWithPort(0);
+    QThread caller;
+    QObject inCaller;
+    inCaller.moveToThread(&caller);
+    caller.start();
+    QMetaObject::invokeMethod(&inCaller, [&status] { status.connectToUpdateController("10.1.2.3", 9); },
+                              Qt::BlockingQueuedConnection);
+    caller.quit();
+    caller.wait();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status.updateController() == "10.1.2.3:9"; }, 5000));
+}
+
+} // namespace
