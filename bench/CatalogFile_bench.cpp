@@ -3,7 +3,7 @@
 // the crash-safe write; the reference writes the same number of bytes through the same
 // crash-safe writer, so the ratio is what building the file costs on top of the disk.
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"

@@ -2,8 +2,8 @@
 // with HX::File::activateFile, owner, mode, dates and flags included, against `cp -a` of the same
 // tree. Read the two times as a ratio; the goal is at most 1.2 times cp's.
 #include "QtClient/fileset/File.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/SystemRoot.h"

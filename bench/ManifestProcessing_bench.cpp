@@ -3,7 +3,7 @@
 // included. The reference reads and parses the same manifest file alone, so the ratio is what
 // merging, conflict resolution and planning cost on top of reading. Goal: under 50 ms a pass.
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"

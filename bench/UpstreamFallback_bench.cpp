@@ -11,7 +11,7 @@
 // schedule's sleeps (155 s); with --full the whole fall-back is run for real (about 13 minutes
 // per black hole). The main thread is blocked all that time: the figure is what a user waits.
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

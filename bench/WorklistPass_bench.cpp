@@ -2,7 +2,7 @@
 // tick costs while a large work list waits. The reference sorts a copy of the same list alone,
 // the one step of the pass that must touch every action. Goal: under 10 ms a pass.
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -1,8 +1,8 @@
 #include "QtClient/catalog/Catalog.h"
 
 #include "QtClient/kiosk/KioskServer.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -423,8 +423,8 @@ void Catalog::checkForNewModel(bool force)
         m_modelCheckForTests(force);
         return;
     }
-    // Least form of the model check: logon, tickle and identities; manifests, restrictions
-    // and the blocker script arrive with their own work.
+    // The model check: logon, tickle and identities, then manifests, restrictions and the
+    // blocker script.
     if (!force && !shouldAttemptServerConnection())
         return;
     LOG_TRACE("_connected = %1", _connected);

@@ -5,8 +5,8 @@
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/installers/ThirdPartyPackageManager.h"
 

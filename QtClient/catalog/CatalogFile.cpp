@@ -1,8 +1,8 @@
 // The catalog file "theCatalog" and the values the catalog keeps in its settings store.
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/catalog/CatalogFileRecords.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/FileSystem.h"

@@ -2,7 +2,7 @@
 // requirements, downloading its files, and the small inventory operations they share.
 #include "QtClient/catalog/Catalog.h"
 
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/installers/ThirdPartyPackageManager.h"

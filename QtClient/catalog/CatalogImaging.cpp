@@ -6,7 +6,7 @@
 
 #include "QtClient/fileset/File.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 

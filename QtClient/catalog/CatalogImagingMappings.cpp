@@ -3,7 +3,7 @@
 // handed on when the server changed them.
 #include "QtClient/catalog/Catalog.h"
 
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/FilesetPropertyTools.h"

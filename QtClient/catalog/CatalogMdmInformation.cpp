@@ -3,7 +3,7 @@
 #include "QtClient/catalog/Catalog.h"
 
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FilesetStatusTexts.h"

@@ -9,7 +9,7 @@
 // settings files still read.
 #include "QtClient/catalog/Catalog.h"
 
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/HXSingleton.h"

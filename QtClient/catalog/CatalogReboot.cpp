@@ -5,8 +5,8 @@
 
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/HXSingleton.h"

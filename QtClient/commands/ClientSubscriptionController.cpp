@@ -3,8 +3,8 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/File.h"
 #include "QtClient/kiosk/KioskServer.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"

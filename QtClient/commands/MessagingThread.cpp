@@ -4,7 +4,7 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 

@@ -1,6 +1,6 @@
 #include "QtClient/commands/TvRolloutInfo.h"
 
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"

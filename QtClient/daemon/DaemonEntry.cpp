@@ -5,8 +5,8 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/daemon/HXClientApplication.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/HalvexVersion.h"

@@ -7,8 +7,8 @@
 #include "QtClient/inventory/InventoryManager.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"

@@ -1,7 +1,7 @@
 #include "QtClient/fileset/AllUsers.h"
 
 #include "QtClient/fileset/File.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/fileset/HXFileMetadata.h"
 #include "core/fileset/SecurityDescriptorAccess.h"

@@ -4,8 +4,8 @@
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/fileset/HXFileMetadata.h"
 #include "core/fileset/SecurityDescriptorAccess.h"

@@ -1,7 +1,7 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FilesetPropertyValues.h"

@@ -4,7 +4,7 @@
 
 #include "QtClient/server/DownloadManager.h"
 #include "QtClient/fileset/FilesetSyncProcessor.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/fileset/FilesetContainerReader.h"

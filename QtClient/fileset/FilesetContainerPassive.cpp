@@ -6,7 +6,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/installers/ThirdPartyPackageManager.h"
 

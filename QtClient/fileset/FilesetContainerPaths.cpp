@@ -1,8 +1,8 @@
 // The target paths of a revision's folders and files (FilesetContainer).
 #include "QtClient/fileset/FilesetContainer.h"
 
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"

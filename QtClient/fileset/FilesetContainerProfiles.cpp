@@ -4,7 +4,7 @@
 
 #include "QtClient/installers/AutopkgPackageManager.h"
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/installers/ThirdPartyPackageManager.h"

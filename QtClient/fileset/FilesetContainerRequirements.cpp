@@ -4,7 +4,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FilesetStatusTexts.h"

@@ -5,7 +5,7 @@
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/fileset/HXFileMetadata.h"

@@ -1,7 +1,7 @@
 // Verifying an active revision and repairing what differs from its description (self-healing).
 #include "QtClient/fileset/FilesetContainer.h"
 
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"

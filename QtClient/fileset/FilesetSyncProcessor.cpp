@@ -1,6 +1,6 @@
 #include "QtClient/fileset/FilesetSyncProcessor.h"
 
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/fileset/ZstdExtractor.h"
 #include "core/fileset/ZstdFilesetExtractor.h"

@@ -3,8 +3,8 @@
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/fileset/HXFileMetadata.h"
 #include "core/fileset/SecurityDescriptorAccess.h"

@@ -3,7 +3,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/FileSystem.h"

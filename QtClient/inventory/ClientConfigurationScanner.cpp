@@ -1,7 +1,7 @@
 #include "QtClient/inventory/ClientConfigurationScanner.h"
 
 #include "QtClient/inventory/InventorySources.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 

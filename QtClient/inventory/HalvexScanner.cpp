@@ -2,7 +2,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/inventory/InventorySources.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 

@@ -10,7 +10,7 @@
 #include "core/inventory/CustomFieldList.h"
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/server/HxcldCryptography.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/server/SymmetricHxcldCryptography.h"
 
 #include "core/foundation/FilesetPropertyTools.h"

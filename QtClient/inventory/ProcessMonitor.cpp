@@ -1,7 +1,7 @@
 #include "QtClient/inventory/ProcessMonitor.h"
 
 #include "QtClient/inventory/AppUsageStorage.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/Logger.h"
 

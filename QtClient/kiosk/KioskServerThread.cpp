@@ -2,7 +2,7 @@
 
 #include "QtClient/kiosk/KioskSocket.h"
 #include "QtClient/kiosk/KioskSocketUtil.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"

@@ -3,7 +3,7 @@
 #include "QtClient/inventory/AnalyticsManager.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskSocketUtil.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"

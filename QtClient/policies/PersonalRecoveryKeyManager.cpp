@@ -3,7 +3,7 @@
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/server/HxcldCryptography.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/server/SymmetricHxcldCryptography.h"
 
 #include "core/foundation/HXSingleton.h"

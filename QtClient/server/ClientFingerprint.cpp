@@ -1,6 +1,6 @@
 #include "QtClient/server/ClientFingerprint.h"
 
-#include "QtClient/daemon/HxSettings.h"
+#include "QtClient/settings/HxSettings.h"
 #include "QtClient/daemon/MainController.h"
 
 #include "core/foundation/Logger.h"

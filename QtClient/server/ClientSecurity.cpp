@@ -3,7 +3,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/HalvexVersion.h"

@@ -1,7 +1,7 @@
 #include "QtClient/server/Connector.h"
 
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"

@@ -1,6 +1,6 @@
 #include "QtClient/server/HxcldCryptography.h"
 
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 

@@ -7,7 +7,7 @@
 #include "QtClient/fileset/FilesetSyncProcessor.h"
 #include "QtClient/inventory/InventorySources.h"
 #include "QtClient/policies/PolicyManager.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -33,7 +33,6 @@
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QtDebug>
 
@@ -517,42 +516,5 @@ void ServerConnection::removeQAMock(ServerRequestAbstractMock* mock)
 {
     qaMocks_.remove(mock);
 }
-
-// ---- stand-ins ----
-
-bool ServerConnection::reachServer()
-{
-    if (busy_)
-        return false;
-    busy_ = true;
-    ClearOnExit clearBusy{busy_};
-    bool reached = false;
-    for (unsigned attempt = 0; !isShutdownRequested(); ++attempt) {
-        const client::Connector::Config config = client::Connector::Config::fromPrefs(*HXSingleton<PrefManager>::instance());
-        Q_EMIT serverConnectionAttempted();
-        QTcpSocket socket;
-        socket.connectToHost(config.server.host, config.server.port);
-        {
-            // waitForConnected drops the attempt when it times out, so it cannot be sliced.
-            // Pump events until connected, refused, 3 s or shutdown.
-            QElapsedTimer timer;
-            timer.start();
-            while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState
-                   && timer.elapsed() < 3000 && !isShutdownRequested()) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-                QThread::msleep(10);
-            }
-        }
-        if (socket.state() == QAbstractSocket::ConnectedState) {
-            reached = true;
-            Q_EMIT serverContacted();
-            break;
-        }
-        if (!wait_for_retry(attempt, kSendRetries, "sendRequest", QStringLiteral("could not connect"), true))
-            break;
-    }
-    return reached;
-}
-
 
 } // namespace HX

@@ -139,8 +139,6 @@ public:
     // The bus controller's current upstream; empty without a controller.
     QString currentMessagingUpstream() const;
 
-    // Tries the server's endpoint, retrying as a request does; true when it answered.
-    bool reachServer();
     // Sends the reports that could not be sent again, in ascending revision id; each one that
     // goes through leaves the list.
     void sendFailedStatusUpdates();

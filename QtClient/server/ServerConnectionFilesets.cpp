@@ -8,7 +8,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/fileset/FilesetPropertiesDownload.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"

@@ -1,6 +1,6 @@
 #include "QtClient/status/ImagingLocalServer.h"
 
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/JsonHelpers.h"

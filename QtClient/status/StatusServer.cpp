@@ -2,7 +2,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServerSocket.h"
 #include "QtClient/status/UpdateControllerListener.h"

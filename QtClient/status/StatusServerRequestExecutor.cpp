@@ -1,8 +1,8 @@
 #include "QtClient/status/StatusServerRequestExecutor.h"
 
 #include "QtClient/fileset/File.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -1,7 +1,7 @@
 #include "QtClient/status/StatusServerSocket.h"
 
 #include "QtClient/status/BonjourServiceRegister.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"

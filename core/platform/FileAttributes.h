@@ -60,8 +60,6 @@ public:
     // 0 when the item has no resource fork (a folder never has one). Where a fork lives is
     // ResourceFork::resourceForkPathForFile's to say, for every reader and writer of forks.
     virtual uint64_t resourceForkSize(const QString& path) = 0;
-    // The extended access list in its stored form; empty when the item has none.
-    virtual QByteArray accessList(const QString& path) = 0;
 };
 
 // The installed attributes layer: a test's fake, or else the native implementation.

@@ -151,7 +151,6 @@ public:
         return fork.stx_size;
     }
 
-    QByteArray accessList(const QString&) override { return {}; }
 };
 
 } // namespace

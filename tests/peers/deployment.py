@@ -233,6 +233,8 @@ class Deployment:
         return total
 
     def wait(self, what, done, progress=None):
+        # The bound is on a lack of progress, not on the whole step: a large file at a slow
+        # rate takes as long as it takes while its bytes keep coming.
         end = time.time() + self.args.step_timeout
         last = None
         while time.time() < end:
@@ -246,7 +248,10 @@ class Deployment:
                 if now != last:
                     self.say(f"   {what}: {now}")
                     last = now
+                    end = time.time() + self.args.step_timeout
             time.sleep(0.2)
+        if progress:
+            raise Failure(f"no progress for {self.args.step_timeout} s waiting for: {what}")
         raise Failure(f"timed out after {self.args.step_timeout} s waiting for: {what}")
 
     def codes(self):

@@ -5,7 +5,7 @@
 
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/server/Connector.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -1,6 +1,6 @@
 #include "support/DataRoot.h"
 
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/SystemRoot.h"

@@ -130,10 +130,4 @@ uint64_t FakeFileAttributes::resourceForkSize(const QString& path)
     return found ? found->resourceForkSize : 0;
 }
 
-QByteArray FakeFileAttributes::accessList(const QString& path)
-{
-    const std::optional<Item> found = item(path);
-    return found ? found->accessList : QByteArray();
-}
-
 } // namespace hxtest

@@ -20,7 +20,6 @@ public:
         QByteArray finderInfo; // empty: the item reads as having zeros
         bool extensionHidden = false;
         uint64_t resourceForkSize = 0;
-        QByteArray accessList;
     };
 
     explicit FakeFileAttributes(bool install = true);
@@ -47,7 +46,6 @@ public:
     bool extensionHidden(const QString& path) override;
     bool setFileManagerAttributes(const QString& path, bool extensionHidden, bool immutable) override;
     uint64_t resourceForkSize(const QString& path) override;
-    QByteArray accessList(const QString& path) override;
 
 private:
     template <typename Change>

@@ -14,7 +14,7 @@
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/server/Connector.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 

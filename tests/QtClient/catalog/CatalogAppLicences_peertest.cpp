@@ -3,7 +3,7 @@
 // exact targets and bodies the service receives, the installation step of store apps and books
 // on enrolled and unenrolled devices, the invitation handed to the portal, the licence report
 // and its consequences, and one verification loop per revision however often it is asked for.
-#include "QtClient/catalog/CatalogPassFixture.h"
+#include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServer.h"

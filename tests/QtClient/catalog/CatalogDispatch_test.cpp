@@ -1,7 +1,7 @@
 // Running one action: the gates (due time, timeslot, inventory-only client), the handlers'
 // order of work on dependencies and on the revision itself, the codes they make of the
 // operations' answers, and the status predicates they decide by.
-#include "QtClient/catalog/CatalogPassFixture.h"
+#include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "support/FakePlatformServices.h"
 

@@ -2,7 +2,7 @@
 // status, seen through whole work-list passes with the fileset operations answering scripted
 // codes and the clock set; the update's fresh install sequence; the bounded waits for a relay
 // and for a logout; the cleared relay mark; the dependency test of installed filesets.
-#include "QtClient/catalog/CatalogPassFixture.h"
+#include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "support/LogFile.h"
 

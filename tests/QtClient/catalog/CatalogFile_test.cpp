@@ -7,7 +7,7 @@
 #include "support/TestRoot.h"
 
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/Utilities.h"
 

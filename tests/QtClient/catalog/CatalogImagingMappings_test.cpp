@@ -1,6 +1,6 @@
 // Imaging mode: the mappings a work-list pass posts to the local imaging appliance (the post is
 // replaced by a recorder), posted only when they changed and again after a failed post.
-#include "QtClient/catalog/CatalogPassFixture.h"
+#include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "core/foundation/JsonHelpers.h"
 

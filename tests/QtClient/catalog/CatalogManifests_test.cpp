@@ -4,8 +4,8 @@
 // status as the server receives it; and the remote wipe against a throw-away root.
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FileDownloadMock.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
 

@@ -2,7 +2,7 @@
 // settable clock, tickleInterval), and the logon, tickle and identities it sends in that
 // order, answered by QA mocks.
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
 #include "QtClient/status/StatusServer.h"

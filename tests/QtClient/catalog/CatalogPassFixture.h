@@ -7,7 +7,7 @@
 #include "support/FakeAccountDatabase.h"
 
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

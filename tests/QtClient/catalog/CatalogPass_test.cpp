@@ -2,12 +2,12 @@
 // actions, actions taken out by an earlier result, the catalog file written after each action
 // (read back from disk), the completion of a work list, and the inventory-only client whose
 // refused passive actions no longer rewrite the file every tick.
-#include "QtClient/catalog/CatalogPassFixture.h"
+#include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "support/LogFile.h"
 
 #include "QtClient/fileset/AllUsers.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include <QDir>
 #include <QFile>

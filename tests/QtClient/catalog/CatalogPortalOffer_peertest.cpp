@@ -8,8 +8,8 @@
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -22,7 +22,7 @@
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
-#include "QtClient/server/ServerTestIdentity.h"
+#include "tests/QtClient/server/ServerTestIdentity.h"
 #include "support/CertFactory.h"
 #include "support/DataRoot.h"
 #include "support/LogFile.h"

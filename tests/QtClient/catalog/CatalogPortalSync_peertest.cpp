@@ -3,7 +3,7 @@
 // writes the link from its byte layout. The portal sees the offer with its installability
 // answers; what it sends back is acted on with the catalog's own copy of each fileset, and what
 // the offer does not allow is refused, whatever the portal claims.
-#include "QtClient/catalog/CatalogPassFixture.h"
+#include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "QtClient/inventory/AnalyticsManager.h"
 #include "QtClient/kiosk/KioskServer.h"

@@ -2,7 +2,7 @@
 // the state it builds, the portal's requests turned into work-list actions (with the catalog's
 // own copy of each fileset, whatever the request claims), the refusals of what the offer does
 // not allow, the download counts, and the uninstall scheduling.
-#include "QtClient/catalog/CatalogPassFixture.h"
+#include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"

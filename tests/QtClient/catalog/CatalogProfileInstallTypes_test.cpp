@@ -8,8 +8,8 @@
 #include "support/PythonPlist.h"
 
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/HXObjectType.h"

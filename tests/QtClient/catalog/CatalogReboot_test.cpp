@@ -2,7 +2,7 @@
 // nobody is at the console, the restart asked of the main controller (a fake process runner
 // answers for shutdown and fdesetup), its pacing after failures, the release of a stalled
 // installation, the deadlines and the client upgrade's restart marker.
-#include "QtClient/catalog/CatalogPassFixture.h"
+#include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "support/FakeKernelQueries.h"
 #include "support/FakeProcessLauncher.h"

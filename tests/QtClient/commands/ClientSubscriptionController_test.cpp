@@ -8,7 +8,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/commands/ClientSubscriptionController.h"
 #include "QtClient/kiosk/KioskServer.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 

@@ -6,7 +6,7 @@
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/commands/MessagingThread.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 

@@ -1,6 +1,6 @@
 // The TeamViewer rollout record: the split of the rollout file, the braces of the request id,
 // which candidate file decides, and the permission from the configuration.
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/commands/TvRolloutInfo.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -8,7 +8,7 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/policies/PolicyManager.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"

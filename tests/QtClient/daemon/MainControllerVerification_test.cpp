@@ -8,7 +8,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -5,7 +5,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/installers/InstallerSupport.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 

@@ -10,7 +10,7 @@
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/fileset/Folder.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"

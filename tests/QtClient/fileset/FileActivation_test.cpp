@@ -7,7 +7,7 @@
 #include "support/TestRoot.h"
 
 #include "QtClient/fileset/File.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/fileset/HXFileMetadata.h"
 #include "core/foundation/SystemRoot.h"

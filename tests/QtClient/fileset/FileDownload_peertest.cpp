@@ -2,7 +2,7 @@
 // program over real TLS on loopback: copies byte-identical to the source, the header as the
 // peer decodes it, the answers that skip, refuse, break off or fail the CRC, a full disk, and
 // the shutdown flag ending a download. Retry sleeps are recorded, not slept.
-#include "QtClient/server/DownloadPeerFixture.h"
+#include "tests/QtClient/server/DownloadPeerFixture.h"
 
 #include "core/foundation/SafeFile.h"
 #include "core/platform/ResourceFork.h"

@@ -7,7 +7,7 @@
 #include "support/TestRoot.h"
 
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
 #include <QFile>

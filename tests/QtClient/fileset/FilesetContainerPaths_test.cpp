@@ -8,7 +8,7 @@
 #include "support/TestRoot.h"
 
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/SystemRoot.h"
 

@@ -8,7 +8,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/ProcessFlags.h"

@@ -6,7 +6,7 @@
 #include "support/LogFile.h"
 
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/FilesetPropertyTools.h"

@@ -9,7 +9,7 @@
 
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/fileset/FilesetSyncProcessor.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/http/NetworkReplyWrapper.h"
 #include "core/messaging/MessagingNames.h"

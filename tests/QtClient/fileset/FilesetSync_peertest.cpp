@@ -15,7 +15,7 @@
 #include "QtClient/server/DownloadManager.h"
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/fileset/FilesetSyncProcessor.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

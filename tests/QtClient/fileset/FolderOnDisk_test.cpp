@@ -7,7 +7,7 @@
 
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/fileset/Folder.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/SystemRoot.h"

@@ -3,7 +3,7 @@
 // body becomes the passive copy, and a refused request or an unwritable copy is reported.
 
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -9,7 +9,7 @@
 
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/installers/InstallerSupport.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/PListDocument.h"

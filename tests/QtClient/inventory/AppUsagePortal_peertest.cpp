@@ -4,7 +4,7 @@
 // wrote, and a read that waits while the portal holds the database locked.
 
 #include "QtClient/inventory/AppUsageStorage.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/inventory/ProcessMonitor.h"
 
 #include "support/DataRoot.h"

@@ -6,7 +6,7 @@
 #include "QtClient/inventory/AppUsageSqliteStorage.h"
 #include "QtClient/inventory/AppUsageStorage.h"
 #include "QtClient/inventory/AppUsageWriter.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/inventory/ProcessMonitor.h"
 #include "QtClient/inventory/SystemdAppUnits.h"
 

@@ -6,7 +6,7 @@
 #include "QtClient/inventory/AppUsageWriter.h"
 #include "QtClient/inventory/ApplicationScanner.h"
 #include "QtClient/inventory/InventorySources.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "support/DataRoot.h"
 #include "support/LogFile.h"

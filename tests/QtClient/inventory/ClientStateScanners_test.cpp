@@ -9,7 +9,7 @@
 #include "QtClient/inventory/HalvexScanner.h"
 #include "QtClient/inventory/InventorySources.h"
 #include "QtClient/inventory/LoginScanner.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/inventory/SoftwareUpdateScanner.h"
 #include "QtClient/inventory/UpgraderVersionScanner.h"
 

@@ -1,6 +1,6 @@
 // Custom fields set with the built daemon's "-writecustomfield" and "-deletecustomfield", as an
 // administrator's tool does, then read by the command-line custom field scanner.
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/inventory/CustomFieldCmdLineScanner.h"
 

@@ -4,7 +4,7 @@
 
 #include "QtClient/inventory/GeoLocationScanner.h"
 #include "QtClient/inventory/InventorySources.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"

@@ -7,7 +7,7 @@
 #include "QtClient/inventory/ClientConfigurationScanner.h"
 #include "QtClient/inventory/GeoLocationScanner.h"
 #include "QtClient/inventory/InventoryManager.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/inventory/SoftwareUpdateScanner.h"
 
 #include "core/foundation/FilesetPropertyTools.h"

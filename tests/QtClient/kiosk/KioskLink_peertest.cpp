@@ -7,7 +7,7 @@
 #include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerThread.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/http/HXDidadRestClient.h"

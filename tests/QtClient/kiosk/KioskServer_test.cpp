@@ -6,7 +6,7 @@
 #include "QtClient/inventory/InventorySources.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerThread.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/Constants.h"

@@ -1,6 +1,6 @@
 // Frames of the portal link on a real loopback connection: what one read takes from the
 // buffer, which texts it accepts, what it drops, and the envelopes the daemon writes.
-#include "tests/QtClient/portal/LoopbackPair.h"
+#include "tests/QtClient/kiosk/LoopbackPair.h"
 
 #include "QtClient/kiosk/KioskSocketUtil.h"
 

@@ -2,9 +2,9 @@
 // "prk.ini" only as ciphertext that openssl reads back with the installed key file, turned
 // into the password list for fdesetup, and the older RSA form and damaged stores.
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/policies/PersonalRecoveryKeyManager.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/JsonHelpers.h"

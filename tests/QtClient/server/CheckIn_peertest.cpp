@@ -4,7 +4,7 @@
 // sees, and the replies taking effect.
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -2,7 +2,7 @@
 // nodes, in which order and on which ports, and the identity files carried whole.
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/SystemRoot.h"

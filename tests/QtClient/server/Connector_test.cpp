@@ -3,7 +3,7 @@
 // connection attempt replaced) move the current upstream, under the one settable clock.
 #include "QtClient/server/Connector.h"
 
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"

@@ -4,7 +4,7 @@
 // configuration pointing the connection at them. Retry sleeps are recorded, not slept.
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/fileset/FileDownload.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/CRC32.h"
@@ -14,7 +14,7 @@
 #include "core/transport/SocketMan.h"
 
 #include "core/relay/ContainerFixture.h"
-#include "QtClient/server/ServerTestIdentity.h"
+#include "tests/QtClient/server/ServerTestIdentity.h"
 #include "support/CertFactory.h"
 #include "support/Peer.h"
 #include "support/TestFiles.h"

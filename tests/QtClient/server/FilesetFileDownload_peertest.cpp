@@ -2,13 +2,13 @@
 // program: passive copies identical to the served forks, resource forks moved into place, a
 // transfer cut mid-file resumed from the bytes on disk, forks failing their CRC fetched again,
 // a file missing upstream, disk space refused before and during the transfer, and shutdown.
-#include "QtClient/server/DownloadPeerFixture.h"
+#include "tests/QtClient/server/DownloadPeerFixture.h"
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/fileset/FilesetSyncProcessor.h"
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/DataFilePaths.h"
 #include "core/foundation/SafeFile.h"

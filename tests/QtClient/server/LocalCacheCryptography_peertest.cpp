@@ -3,7 +3,7 @@
 // objects encrypt openssl decrypts, and the other way round. Damaged or missing key files make
 // the construction fail with the texts its users log.
 #include "QtClient/server/HxcldCryptography.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/SymmetricHxcldCryptography.h"
 
 #include "core/foundation/HXSingleton.h"

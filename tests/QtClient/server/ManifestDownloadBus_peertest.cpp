@@ -2,7 +2,7 @@
 // nats-server to the Node actor playing the server, and, when the bus answers with an error,
 // over TLS from the fake management server. The manifest bytes come from protoc.
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -5,8 +5,8 @@
 // filter matches), what an unchanged value leaves alone, and the imaging-mode helpers.
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/daemon/PathTool.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
 #include "QtClient/status/StatusServer.h"

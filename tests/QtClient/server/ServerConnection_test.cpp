@@ -5,7 +5,7 @@
 #include "QtClient/server/ServerConnection.h"
 
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
 
 #include "core/foundation/HXSingleton.h"

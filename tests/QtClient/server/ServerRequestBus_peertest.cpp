@@ -4,7 +4,7 @@
 // the TLS socket; when the bus answers with an error the same attempt goes on over TLS to the
 // fake management server.
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -5,7 +5,7 @@
 // that break off, stall or say busy. Retry sleeps are recorded, not slept.
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/fileset/FilesetPropertiesDownload.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -17,7 +17,7 @@
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
-#include "QtClient/server/ServerTestIdentity.h"
+#include "tests/QtClient/server/ServerTestIdentity.h"
 #include "support/CertFactory.h"
 #include "support/LogFile.h"
 #include "support/Peer.h"

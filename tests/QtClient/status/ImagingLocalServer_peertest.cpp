@@ -1,6 +1,6 @@
 // Imaging mode's local HTTP interface met by a Python HTTP client over the Unix socket.
 #include "QtClient/status/ImagingLocalServer.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 

@@ -1,6 +1,6 @@
 // One request of the legacy status protocol through the executor: preferences in and out,
 // log tails, script-log names, codes outside the table.
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/status/StatusServerRequestExecutor.h"
 

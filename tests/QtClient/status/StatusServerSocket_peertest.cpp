@@ -1,7 +1,7 @@
 // The legacy status socket met by a client monitor written in Python from the byte layouts:
 // one request, one reply per connection; wrong magic gets nothing; the DNS-SD announcement.
 #include "QtClient/status/BonjourServiceRegister.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/status/StatusServerSocket.h"
 

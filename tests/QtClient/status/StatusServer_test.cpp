@@ -3,7 +3,7 @@
 // carries update-controller requests.
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 

@@ -1,7 +1,7 @@
 // The daemon calling out to an update controller (a Python TLS server written from the byte
 // layouts): the announcement comes first, requests are served like on the legacy socket, large
 // announcements close the connection, a new request replaces the connection.
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"

@@ -68,7 +68,6 @@ TEST(FileAttributesLinux, MissingItemsReadAsAbsent)
     EXPECT_EQ(native.resourceForkSize(missing), 0u);
     EXPECT_FALSE(native.setFinderInfo(missing, QByteArray(32, 'x')));
     EXPECT_FALSE(native.setFileManagerAttributes(missing, true, true));
-    EXPECT_TRUE(native.accessList(hxtest::tempRoot()).isEmpty());
 }
 
 QString makeFile(const QString& name, const QByteArray& content = QByteArray("data"))

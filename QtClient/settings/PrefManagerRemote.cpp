@@ -1,6 +1,6 @@
 // The remote forms of the configuration: the client-monitor map, the merge of a delivered
 // preferences file, and the setters the server and the imaging server use.
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/PListDocument.h"

@@ -4,8 +4,8 @@
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
-#include "QtClient/daemon/HxSettings.h"
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/HxSettings.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/TextHelpers.h"
 

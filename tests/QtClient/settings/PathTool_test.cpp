@@ -3,7 +3,7 @@
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/SystemRoot.h"

@@ -3,7 +3,7 @@
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
-#include "QtClient/daemon/HxSettings.h"
+#include "QtClient/settings/HxSettings.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
-#include "QtClient/daemon/PathTool.h"
+#include "QtClient/settings/PathTool.h"
 
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/fileset/HXFileMetadata.h"
 #include "core/foundation/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "QtClient/daemon/HxSettings.h"
+#include "QtClient/settings/HxSettings.h"
 
 #include "core/foundation/PListDocument.h"
 #include "core/foundation/SystemRoot.h"

@@ -1,7 +1,7 @@
-#include "QtClient/daemon/PrefManager.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/daemon/HxSettings.h"
+#include "QtClient/settings/HxSettings.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
