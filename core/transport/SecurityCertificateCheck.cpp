@@ -440,6 +440,22 @@ bool Security::renewCertificate(const CertAndPKey& current, const QSslKey& newKe
             return false;
         body = fetched.body;
     }
+    // A certificate the clients' CA did not sign would replace the working pair on disk and be
+    // refused at the next check, costing the device its identity: refuse it before it is stored.
+    const QList<QSslCertificate> renewed = QSslCertificate::fromData(body, QSsl::Pem);
+    bool signedByCa = renewed.isEmpty(); // no certificate at all: refused below with the pair
+    if (!renewed.isEmpty()) {
+        const QByteArray leafPem = renewed.first().toPem();
+        for (const QSslCertificate& ca : caForClientsCerts())
+            if ((signedByCa = CertAndPKey::checkSignature(leafPem, ca)))
+                break;
+    }
+    if (!signedByCa) {
+        LOG_FATAL("[%1]: certificate signature does not match the server CA. Retrying...", "renewCertificate");
+        QFile::remove(caForClientsPath());
+        retryLaterCheckCertificate();
+        return false;
+    }
     // Whatever the path, the received certificate must carry the key that will sit beside it.
     QString error;
     if (!HX::IdentityFiles::replacePair(privateKeyPath(), certificatePath(), body, newKey, &error)) {

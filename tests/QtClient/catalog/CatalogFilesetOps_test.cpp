@@ -5,6 +5,7 @@
 // requirements steer an activation; installer runs; reinstall requests, the consistency repair
 // and the priority hold.
 #include "support/DataRoot.h"
+#include "support/FakeAccountDatabase.h"
 #include "support/FakeProcessLauncher.h"
 #include "support/FilesetContainerBytes.h"
 #include "support/LogFile.h"
@@ -395,6 +396,51 @@ TEST_F(CatalogFilesetOps, ActivationWaitsOrSkipsBeforeTouchingFiles)
     revision->setStatus(FilesetStatusValue(4));
     EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0) << "already active";
     EXPECT_EQ(activations, 0);
+}
+
+// A revision that needs a restart is never put in place while someone is at the console: it
+// waits for the log-out (-51), and goes ahead once nobody is logged in. One that
+// needs no restart is not held back by the login.
+TEST_F(CatalogFilesetOps, RestartBoundActivationWaitsForTheLogOut)
+{
+    struct Row {
+        const char* name;
+        bool needsRestart;
+        bool loggedIn;
+        int result;
+        bool placed;
+    };
+    const Row rows[] = {
+        {"restart, user at the console", true, true, -51, false},
+        {"restart, nobody logged in", true, false, 0, true},
+        {"no restart, user at the console", false, true, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        catalog._inventory.clear();
+        catalog._rebootingFilesets.clear();
+        catalog._hasLoggedOut = false;
+        QFile::remove(rooted(QStringLiteral("/Tools/a.txt")));
+        server.versions[1].properties = row.needsRestart
+            ? hxtest::plistWithEntries("<key>name</key><string>Tools</string><key>reboot</key><true/>")
+            : QByteArray();
+        auto revision = holdDownloaded();
+        hxtest::FakeAccountDatabase console;
+        if (row.loggedIn)
+            console.addLogin("alice", "console");
+        hxtest::LogFile log;
+        EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), row.result);
+        EXPECT_EQ(QFile::exists(rooted(QStringLiteral("/Tools/a.txt"))), row.placed);
+        if (row.result == -51) {
+            EXPECT_EQ(int(revision->status), -51);
+            EXPECT_EQ(sent(log), std::vector<int>{-51});
+            EXPECT_EQ(catalog._rebootingFilesets.count(kRevision), 1u) << "the restart stays asked for";
+            // Asked again while the user stays: the same answer.
+            EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), -51);
+            EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/a.txt"))));
+        }
+    }
+    server.versions[1].properties = QByteArray();
 }
 
 TEST_F(CatalogFilesetOps, PortalRevisionIsBroughtToTheOfferedVersionFirst)

@@ -370,6 +370,42 @@ TEST_F(FilesetContainerLifecycle, UpdateKeepsFilesOthersUseAndMovesRenamedFilesO
     EXPECT_TRUE(server.requests.back().empty()) << "nothing to repair";
 }
 
+// Making a revision passive leaves in place a file that another revision still installs at the
+// same path while that one is active; once it is passive too, the file goes to its passive copy.
+TEST_F(FilesetContainerLifecycle, PassiveKeepsAFileAnotherActiveRevisionInstalls)
+{
+    struct Row {
+        const char* name;
+        FilesetStatusValue other;
+        bool stays;
+    };
+    const Row rows[] = {
+        {"the other revision is active", kFSActive, true},
+        {"the other revision is passive", kFSPassive, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto v1 = versionOne();
+        writePassiveCopies(*v1, server);
+        ASSERT_EQ(v1->activateAllFiles(), 0);
+        auto other = QSharedPointer<FilesetContainer>::create(&catalog, 6000, 1, 13, QStringLiteral("Other"),
+                                                              QString(), row.other, 0);
+        other->containerProcessed = true;
+        other->filesActive = row.other == kFSActive;
+        addFolder(*other, 200, 99, QStringLiteral("Tools"));
+        addFile(*other, 40, 200, QStringLiteral("a.txt"), "alpha\n");
+        other->buildPathsForAllFilesAndFolders();
+        catalog._inventory.insert(6000, other);
+
+        ASSERT_EQ(v1->makeAllFilesPassive(true), 0);
+        EXPECT_EQ(exists(rooted(QStringLiteral("/Tools/a.txt"))), row.stays);
+        EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/Sub/b.txt")))) << "a file only this revision installs";
+        EXPECT_TRUE(exists(passive(2)));
+        catalog._inventory.remove(6000);
+        QFile::remove(rooted(QStringLiteral("/Tools/a.txt")));
+    }
+}
+
 TEST_F(FilesetContainerLifecycle, UpdateRenamesAFolderWithWhatItHolds)
 {
     auto v1 = versionOne();

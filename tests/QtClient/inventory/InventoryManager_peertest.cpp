@@ -368,6 +368,38 @@ TEST_F(InventoryManagerPeer, FailedUpdatesResendWithGrowingDelaysAndLoseNothing)
     EXPECT_TRUE(log.containing(QStringLiteral("Retrying in ")).last().endsWith(QStringLiteral("Retrying in 5 second(s)...")));
 }
 
+// An update that fails while the scanners report a newer value: the failed data comes back into
+// the pending record only where nothing newer is there, so the resend carries the new processor
+// count with the rest of what failed.
+TEST_F(InventoryManagerPeer, AFailedUpdateGivenBackNeverOverwritesWhatTheScannersReportedMeanwhile)
+{
+    hxtest::ScriptedAnswer held = hxtest::ScriptedAnswer::json("PATCH", "", 500, R"({"detail": "down"})");
+    held.held = true;
+    held.times = 1;
+    server.addAnswer(held);
+    answerPatch(200, "{}");
+    mocks.cmdLine.clear();
+    mocks.script.clear();
+    mocks.install();
+    auto manager = makeManager();
+    manager->resetAndRunScanners();
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 1; }));
+    ASSERT_EQ(patchBodies()[0].value("cpu_count"), 4);
+    mocks.system["cpu_count"] = 8;
+    mocks.install();
+    for (InventoryScanner* scanner : manager->scanners()) {
+        if (qobject_cast<SystemInfoScanner*>(scanner))
+            scanner->startScan();
+    }
+    ASSERT_TRUE(waitFor([&] { return manager->pendingClient().contains("cpu_count"); }));
+
+    server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 2; }));
+    QVariantMap expected = mocks.everyScanner();
+    expected.insert("cpu_count", 8);
+    EXPECT_EQ(patchBodies()[1], withDevice(expected)) << "the failed update's 4 must not come back over the newer 8";
+}
+
 TEST_F(InventoryManagerPeer, ClientErrorsKeepTheDataForTheNextScanWithoutATimer)
 {
     hxtest::LogFile log;

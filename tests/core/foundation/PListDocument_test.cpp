@@ -648,6 +648,35 @@ TEST(PListDocumentBinary, InconsistentTablesAreRefused)
              return data;
          },
          {}},
+        // The tables' bounds, one item either side of the trailer.
+        {"object count one past the table, whose last entry lies in the trailer",
+         [&] { BinaryPListBuilder b; const int t = simple(b); b.objectCount = 4; return b.build(t); }, {}},
+        {"offset table one byte late, its last entry in the trailer",
+         [&] {
+             BinaryPListBuilder b;
+             const int t = simple(b);
+             b.offsetTableOffset = std::uint64_t(b.build(t).size() - 32 - 3 + 1);
+             return b.build(t);
+         },
+         {}},
+        {"object at the trailer's first byte",
+         [&] {
+             BinaryPListBuilder b;
+             b.addAscii("a");
+             b.addBool(true);
+             QByteArray data = b.build(b.addDict({0}, {1}));
+             // The value's entry, the second of three, points at the trailer.
+             data[data.size() - 32 - 2] = char(data.size() - 32);
+             return data;
+         },
+         {}},
+        // The string is the last object: its bytes run on over the offset table.
+        {"string ending exactly at the trailer",
+         [&] { BinaryPListBuilder b; b.addAscii("a"); const int t = b.addDict({0}, {2}); b.addRaw("\x55xy"); return b.build(t); },
+         {{"a", QStringLiteral("xy\x08\x0a\x0d")}}},
+        {"string running one byte into the trailer",
+         [&] { BinaryPListBuilder b; b.addAscii("a"); const int t = b.addDict({0}, {2}); b.addRaw("\x56xy"); return b.build(t); },
+         {}},
         {"count past end",
          [&] { BinaryPListBuilder b; const int t = b.addDict({1}, {2}); b.addAscii("a");
                b.addRaw("\x5F\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF"); return b.build(t); }, {}},

@@ -246,6 +246,16 @@ TEST_F(SecurityCheck, DamagedCertificateDataLeavesNoCryptoErrorBehind)
 TEST_F(SecurityCheck, SigningRequestAnswers)
 {
     const auto issued = issue();
+    // The same key certified by a CA that does not issue client certificates.
+    hxtest::CertFactory otherFactory(hxtest::tempPath(QStringLiteral("other-pki")));
+    ASSERT_FALSE(otherFactory.createCa(QStringLiteral("Another CA")).isNull());
+    hxtest::CertRequest request;
+    request.commonName = QStringLiteral("device-1");
+    request.dnsNames = {QStringLiteral("device-1")};
+    request.usage = hxtest::CertUsage::Client;
+    request.existingKeyPath = issued.keyPath;
+    const auto foreign = otherFactory.issue(request);
+    ASSERT_FALSE(foreign.isNull()) << otherFactory.error().toStdString();
     struct Case {
         const char* name;
         NetworkReply reply;
@@ -259,6 +269,8 @@ TEST_F(SecurityCheck, SigningRequestAnswers)
         {"other failure", fail(500), false, 1, true},
         {"success without certificate", ok("{}", {}), false, 1, true},
         {"success with certificate", ok("", {{"certificate", issued.certificatePem}}), true, 0, true},
+        {"success with a certificate another CA signed", ok("", {{"certificate", foreign.certificatePem}}), false, 1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +346,43 @@ TEST_F(SecurityCheck, RenewalRepliesForAnotherKeyKeepTheWorkingPair)
         EXPECT_EQ(hxtest::fileContents(identity->privateKeyPath()), working.keyPem);
         EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), working.certificatePem);
     }
+}
+
+// A renewal answered with a certificate for the device's own key that another CA issued: it is
+// refused, the CA cache is dropped to be fetched again, and the certificate in use stays the
+// working one, installed and on disk.
+TEST_F(SecurityCheck, RenewedCertificateTheClientsCaDidNotSignIsRefused)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto working = issue(now.addMonths(5));
+    install(working);
+    hxtest::CertFactory otherFactory(hxtest::tempPath(QStringLiteral("other-pki")));
+    ASSERT_FALSE(otherFactory.createCa(QStringLiteral("Another CA")).isNull());
+    hxtest::CertRequest request;
+    request.commonName = QStringLiteral("device-1");
+    request.dnsNames = {QStringLiteral("device-1")};
+    request.usage = hxtest::CertUsage::Client;
+    request.notAfter = now.addMonths(12);
+    request.existingKeyPath = working.keyPath;
+    const auto foreign = otherFactory.issue(request);
+    ASSERT_FALSE(foreign.isNull()) << otherFactory.error().toStdString();
+    // The control: the same renewal signed by the clients' CA is taken.
+    const auto genuine = issue(now.addMonths(12), hxtest::KeyKind::Ec256, working.keyPath);
+
+    auth.renew = [&](const QSslKey&) { return ok(foreign.certificatePem); };
+    identity->retries = 0;
+    identity->check();
+    EXPECT_NE(identity->installedIdentity().certificate(), foreign.certificate()) << "the foreign certificate is in use";
+    EXPECT_NE(hxtest::fileContents(identity->certificatePath()), foreign.certificatePem);
+    EXPECT_EQ(hxtest::fileContents(identity->privateKeyPath()), working.keyPem);
+    EXPECT_GE(identity->retries, 1) << "a later check is scheduled";
+
+    ASSERT_TRUE(IF::writeCertificate(identity->caForClientsPath(), ca.certificatePem));
+    install(working);
+    auth.renew = [&](const QSslKey&) { return ok(genuine.certificatePem); };
+    EXPECT_TRUE(identity->check());
+    EXPECT_EQ(identity->installedIdentity().certificate(), genuine.certificate());
+    EXPECT_EQ(hxtest::fileContents(identity->certificatePath()), genuine.certificatePem);
 }
 
 TEST_F(SecurityCheck, RevokedSerialLeadsToASigningRequest)
