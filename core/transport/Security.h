@@ -120,6 +120,8 @@ private:
 public:
     // The CA list in force. A copy: the list may be replaced on another thread meanwhile.
     static QList<QSslCertificate> caForClientsCerts();
+    // Whether one certificate of the list in force signed the certificate (PEM).
+    static bool signedByCaForClients(const QByteArray& certificatePem);
     // Makes the list the one in force and refreshes the revocation lists, unless it is already
     // in force (same certificates, same order), in which case nothing happens.
     static void setCAForClientsCerts(const QList<QSslCertificate>& certificates, bool* caOutOfDate);

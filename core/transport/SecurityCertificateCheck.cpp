@@ -353,12 +353,7 @@ bool Security::updateCertificate()
         requestCertificateAgain();
         return false;
     }
-    const QByteArray leafPem = current.certificate().toPem();
-    bool signedByCa = false;
-    for (const QSslCertificate& ca : caForClientsCerts())
-        if ((signedByCa = CertAndPKey::checkSignature(leafPem, ca)))
-            break;
-    if (!signedByCa) {
+    if (!signedByCaForClients(current.certificate().toPem())) {
         LOG_FATAL("[%1]: certificate signature does not match the server CA. Retrying...", "updateCertificate");
         QFile::remove(caForClientsPath());
         retryLaterCheckCertificate();
@@ -443,14 +438,8 @@ bool Security::renewCertificate(const CertAndPKey& current, const QSslKey& newKe
     // A certificate the clients' CA did not sign would replace the working pair on disk and be
     // refused at the next check, costing the device its identity: refuse it before it is stored.
     const QList<QSslCertificate> renewed = QSslCertificate::fromData(body, QSsl::Pem);
-    bool signedByCa = renewed.isEmpty(); // no certificate at all: refused below with the pair
-    if (!renewed.isEmpty()) {
-        const QByteArray leafPem = renewed.first().toPem();
-        for (const QSslCertificate& ca : caForClientsCerts())
-            if ((signedByCa = CertAndPKey::checkSignature(leafPem, ca)))
-                break;
-    }
-    if (!signedByCa) {
+    // No certificate at all is refused below, with the pair.
+    if (!renewed.isEmpty() && !signedByCaForClients(renewed.first().toPem())) {
         LOG_FATAL("[%1]: certificate signature does not match the server CA. Retrying...", "renewCertificate");
         QFile::remove(caForClientsPath());
         retryLaterCheckCertificate();
@@ -466,6 +455,14 @@ bool Security::renewCertificate(const CertAndPKey& current, const QSslKey& newKe
     // client's: new bus settings) also runs after a renewal. The pair is already in place;
     // the hook writes the same certificate again.
     return writeCertificateOnDiskAndUpdate(body);
+}
+
+bool Security::signedByCaForClients(const QByteArray& certificatePem)
+{
+    for (const QSslCertificate& ca : caForClientsCerts())
+        if (CertAndPKey::checkSignature(certificatePem, ca))
+            return true;
+    return false;
 }
 
 bool Security::writeCertificateOnDiskAndUpdate(const QByteArray& pem)

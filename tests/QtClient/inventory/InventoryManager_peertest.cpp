@@ -261,7 +261,10 @@ TEST_F(InventoryManagerPeer, EachScanSendsOnlyWhatChanged)
 // The first update is held by the service; meanwhile the system scanner reports a new
 // processor count, which waits as pending data.
 #define START_WITH_AN_UPDATE_IN_FLIGHT_AND_A_CHANGE_PENDING(manager) \
-    hxtest::ScriptedAnswer held = hxtest::ScriptedAnswer::json("PATCH", "", 200, "{}"); \
+    START_WITH_AN_UPDATE_IN_FLIGHT_ANSWERED_AND_A_CHANGE_PENDING(manager, 200, "{}")
+// The same with the update in flight answered `status` and `body` once released.
+#define START_WITH_AN_UPDATE_IN_FLIGHT_ANSWERED_AND_A_CHANGE_PENDING(manager, status, body) \
+    hxtest::ScriptedAnswer held = hxtest::ScriptedAnswer::json("PATCH", "", status, body); \
     held.held = true; \
     held.times = 1; \
     server.addAnswer(held); \
@@ -373,25 +376,8 @@ TEST_F(InventoryManagerPeer, FailedUpdatesResendWithGrowingDelaysAndLoseNothing)
 // count with the rest of what failed.
 TEST_F(InventoryManagerPeer, AFailedUpdateGivenBackNeverOverwritesWhatTheScannersReportedMeanwhile)
 {
-    hxtest::ScriptedAnswer held = hxtest::ScriptedAnswer::json("PATCH", "", 500, R"({"detail": "down"})");
-    held.held = true;
-    held.times = 1;
-    server.addAnswer(held);
-    answerPatch(200, "{}");
-    mocks.cmdLine.clear();
-    mocks.script.clear();
-    mocks.install();
-    auto manager = makeManager();
-    manager->resetAndRunScanners();
-    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 1; }));
+    START_WITH_AN_UPDATE_IN_FLIGHT_ANSWERED_AND_A_CHANGE_PENDING(manager, 500, R"({"detail": "down"})");
     ASSERT_EQ(patchBodies()[0].value("cpu_count"), 4);
-    mocks.system["cpu_count"] = 8;
-    mocks.install();
-    for (InventoryScanner* scanner : manager->scanners()) {
-        if (qobject_cast<SystemInfoScanner*>(scanner))
-            scanner->startScan();
-    }
-    ASSERT_TRUE(waitFor([&] { return manager->pendingClient().contains("cpu_count"); }));
 
     server.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 2; }));

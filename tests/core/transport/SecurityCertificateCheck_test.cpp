@@ -139,6 +139,22 @@ protected:
         return issued;
     }
 
+    // A certificate for the device's key from a CA that does not issue client certificates.
+    hxtest::IssuedCertificate issueByAnotherCa(const QString& keyPath, const QDateTime& notAfter = {})
+    {
+        hxtest::CertFactory other(hxtest::tempPath(QStringLiteral("other-pki")));
+        EXPECT_FALSE(other.createCa(QStringLiteral("Another CA")).isNull());
+        hxtest::CertRequest request;
+        request.commonName = QStringLiteral("device-1");
+        request.dnsNames = {QStringLiteral("device-1")};
+        request.usage = hxtest::CertUsage::Client;
+        request.notAfter = notAfter;
+        request.existingKeyPath = keyPath;
+        auto issued = other.issue(request);
+        EXPECT_FALSE(issued.isNull()) << other.error().toStdString();
+        return issued;
+    }
+
     void install(const hxtest::IssuedCertificate& c, bool withCertificate = true)
     {
         ASSERT_TRUE(IF::writeFileAtomically(identity->privateKeyPath(), c.keyPem, 0600));
@@ -246,16 +262,7 @@ TEST_F(SecurityCheck, DamagedCertificateDataLeavesNoCryptoErrorBehind)
 TEST_F(SecurityCheck, SigningRequestAnswers)
 {
     const auto issued = issue();
-    // The same key certified by a CA that does not issue client certificates.
-    hxtest::CertFactory otherFactory(hxtest::tempPath(QStringLiteral("other-pki")));
-    ASSERT_FALSE(otherFactory.createCa(QStringLiteral("Another CA")).isNull());
-    hxtest::CertRequest request;
-    request.commonName = QStringLiteral("device-1");
-    request.dnsNames = {QStringLiteral("device-1")};
-    request.usage = hxtest::CertUsage::Client;
-    request.existingKeyPath = issued.keyPath;
-    const auto foreign = otherFactory.issue(request);
-    ASSERT_FALSE(foreign.isNull()) << otherFactory.error().toStdString();
+    const auto foreign = issueByAnotherCa(issued.keyPath);
     struct Case {
         const char* name;
         NetworkReply reply;
@@ -356,16 +363,7 @@ TEST_F(SecurityCheck, RenewedCertificateTheClientsCaDidNotSignIsRefused)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto working = issue(now.addMonths(5));
     install(working);
-    hxtest::CertFactory otherFactory(hxtest::tempPath(QStringLiteral("other-pki")));
-    ASSERT_FALSE(otherFactory.createCa(QStringLiteral("Another CA")).isNull());
-    hxtest::CertRequest request;
-    request.commonName = QStringLiteral("device-1");
-    request.dnsNames = {QStringLiteral("device-1")};
-    request.usage = hxtest::CertUsage::Client;
-    request.notAfter = now.addMonths(12);
-    request.existingKeyPath = working.keyPath;
-    const auto foreign = otherFactory.issue(request);
-    ASSERT_FALSE(foreign.isNull()) << otherFactory.error().toStdString();
+    const auto foreign = issueByAnotherCa(working.keyPath, now.addMonths(12));
     // The control: the same renewal signed by the clients' CA is taken.
     const auto genuine = issue(now.addMonths(12), hxtest::KeyKind::Ec256, working.keyPath);
 
