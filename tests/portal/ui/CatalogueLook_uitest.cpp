@@ -313,11 +313,19 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
 
     // The daemon restarts while it downloads: the portal loses its link, takes the operation
     // back, connects again and hears that the download goes on.
-    daemon->greet(catalogueState(downloading));
-    const int before = appLists;
+    // The state after the reconnect is told apart by its device id.
+    QJsonObject again = catalogueState(downloading);
+    QJsonObject body = again.value("controllerState").toObject();
+    body["deviceId"] = "dev-after-reconnect";
+    again["controllerState"] = body;
+    daemon->greet(again);
     daemon->drop();
     ASSERT_FALSE(daemon->waitForEvent("connected").isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return appLists >= before + 2 && api->connectionStatus() == ConnectionStatus::connected; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& state = api->controllerState();
+        return state && state->deviceId == QStringLiteral("dev-after-reconnect")
+               && api->connectionStatus() == ConnectionStatus::connected;
+    }));
     ASSERT_TRUE(waitUntil([&] { return home() && !home()->loading(); }));
     EXPECT_EQ(api->installationStatus(4714)->status, FilesetStatus::pendingInstallation);
     EXPECT_EQ(actionLabel(4714), "Requested");
