@@ -158,24 +158,23 @@ Item {
                 font.bold: true
                 color: home.primary
             }
-            TextField {
-                objectName: "searchField"
-                Layout.fillWidth: true
-                onTextChanged: if (home.homeState) home.homeState.setSearchText(text)
+            // The search and filter controls, right-aligned in the remaining width.
+            Item { Layout.fillWidth: true }
+            SearchField {
+                Layout.preferredWidth: 167
+                homeState: home.homeState
             }
-            ComboBox {
+            FilterDropDown {
                 objectName: "typeFilter"
                 Layout.preferredWidth: 167
-                textRole: "label"
                 model: home.homeState ? home.homeState.typeOptions : []
                 currentIndex: home.homeState ? home.homeState.typeIndex : 0
                 onActivated: function(index) { home.homeState.setTypeFilter(model[index].value) }
             }
             // Its choice is its own and starts at "All Statuses" whenever it is made.
-            ComboBox {
+            FilterDropDown {
                 objectName: "statusFilter"
                 Layout.preferredWidth: 167
-                textRole: "label"
                 model: home.homeState ? home.homeState.statusOptions : []
                 onActivated: function(index) { home.homeState.setStatusFilter(model[index].value) }
             }
@@ -245,8 +244,8 @@ Item {
                     contentWidth: width + home.sidebarExtraWidth
                     flickableDirection: Flickable.AutoFlickIfNeeded
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar {}
-                    ScrollBar.horizontal: ScrollBar { objectName: "categoriesHorizontalScrollbar" }
+                    ScrollBar.vertical: CustomScrollbar { view: categoriesList }
+                    ScrollBar.horizontal: CustomScrollbar { objectName: "categoriesHorizontalScrollbar"; view: categoriesList }
                     // Dragging the divider or opening a category changes what must be scrolled.
                     onWidthChanged: home.syncHorizontalScrollWidth()
                     onCountChanged: home.syncHorizontalScrollWidth()
@@ -366,7 +365,7 @@ Item {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     contentHeight: grid.height
-                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.vertical: CustomScrollbar { objectName: "filesetsScrollbar"; view: listFlick }
                     readonly property int columns: width < 768 ? 1 : width < 1024 ? 2 : width < 1664 ? 3 : 4
                     readonly property real gridWidth: (columns === 4 ? Math.min(width, 1668) : width) - 24
                     Grid {

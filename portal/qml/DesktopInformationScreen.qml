@@ -174,6 +174,7 @@ Item {
         }
 
         Flickable {
+            id: informationBody
             objectName: "informationBody"
             visible: !screen.hasError
             Layout.fillWidth: true
@@ -181,7 +182,7 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             contentHeight: body.implicitHeight + 32
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: CustomScrollbar { view: informationBody }
 
             BusyIndicator {
                 objectName: "informationLoading"

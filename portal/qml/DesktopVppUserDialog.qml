@@ -73,7 +73,7 @@ Popup {
                         color: kiosk.primaryColor
                         implicitWidth: joinText.implicitWidth + 16
                         implicitHeight: joinText.implicitHeight + 8
-                        Text { id: joinText; anchors.centerIn: parent; color: "white"; text: screens.text("Join", "Rejoindre", "Beitreten") }
+                        Text { id: joinText; anchors.centerIn: parent; color: kiosk.onPrimaryColor; text: screens.text("Join", "Rejoindre", "Beitreten") }
                     }
                     Text {
                         visible: modelData.retired === true

@@ -9,7 +9,14 @@ RowLayout {
     property bool closeButton: false
     signal closeRequested()
     spacing: 8
-    WarningIcon { visible: title.icon !== ""; size: 24; color: kiosk.primaryColor }
+    PortalIcon {
+        objectName: "dialogTitleIcon"
+        visible: title.icon !== ""
+        asset: title.icon
+        size: 24
+        color: kiosk.primaryColor
+        Layout.alignment: Qt.AlignTop
+    }
     OverflowingText {
         Layout.fillWidth: true
         text: title.text
@@ -17,10 +24,12 @@ RowLayout {
         font.pixelSize: 20
         font.weight: Font.DemiBold
     }
-    Text {
+    PortalIcon {
+        objectName: "dialogTitleClose"
         visible: title.closeButton
-        text: "\u2715"
-        font.pixelSize: 20
+        asset: "assets/icons/close.svg"
+        size: 24
+        Layout.alignment: Qt.AlignTop
         MouseArea { anchors.fill: parent; onClicked: title.closeRequested() }
     }
 }

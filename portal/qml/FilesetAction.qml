@@ -36,6 +36,7 @@ Item {
         visible: action.split
         anchors.fill: parent
         label: action.label
+        icon: action.iconAsset
         lightStyle: action.lightStyle
         mainAction: action.pressable ? function() { action.pressed() } : null
         options: action.options.map(function(o) { return { label: o.label, action: function() { action.optionChosen(o.id) } } })
@@ -52,11 +53,12 @@ Item {
         color: !action.pressable ? "#F1F1F1" : filled ? action.primary : "#FAFAFA"
         border.width: 1
         border.color: !action.pressable ? "#858585" : filled ? action.primary : "#1F1F1F"
-        readonly property color ink: filled && action.pressable ? "white" : "#1F1F1F"
+        readonly property color ink: filled && action.pressable ? kiosk.onPrimaryColor : "#1F1F1F"
         Row {
             anchors.centerIn: parent
             spacing: 6
             PortalIcon {
+                objectName: "filesetActionIcon"
                 visible: action.iconAsset !== ""
                 asset: action.iconAsset
                 size: 16

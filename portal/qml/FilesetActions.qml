@@ -24,7 +24,7 @@ Item {
         if (area.actions)
             area.actions.redraw()
     }
-    Component.onDestruction: if (area.actions) area.actions.dispose()
+    // The state lives with the fileset's view, so an entry made again keeps it.
 
     Row {
         objectName: "actionRequesting"

@@ -14,7 +14,7 @@ Flickable {
     contentHeight: column.implicitHeight + 48
     boundsBehavior: Flickable.StopAtBounds
     clip: true
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: CustomScrollbar { view: page }
 
     ColumnLayout {
         id: column

@@ -1,5 +1,5 @@
-// The application shell: top bar with the portal's name and the navigator whose first route is
-// the home screen (each screen shows the connection notice itself).
+// The application shell: the navigator whose first route is the home screen (each screen shows
+// the connection notice itself).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -86,28 +86,6 @@ ApplicationWindow {
     function redirectToHomeScreen() {
         while (navigator.depth > 1 && navigator.currentItem.objectName !== "lockedDeviceModalRoute")
             navigator.pop(undefined, StackView.Immediate)
-    }
-
-    header: Rectangle {
-        objectName: "topBar"
-        height: 64
-        color: "#FAFAFA"
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 1
-            color: "#E2DDDD"
-        }
-        Text {
-            objectName: "appName"
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.left: parent.left
-            anchors.leftMargin: 24
-            text: kiosk.appName
-            color: kiosk.primaryColor
-            font.pixelSize: 20
-            font.bold: true
-        }
     }
 
     ColumnLayout {

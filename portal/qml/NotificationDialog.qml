@@ -71,13 +71,11 @@ Popup {
                 background: Rectangle { radius: 8; color: "white"; border.color: "#858585" }
                 onClicked: dialog.close()
             }
-            Button {
+            RaisedButton {
                 objectName: "notificationPrimary"
                 implicitWidth: Math.max(115, contentItem.implicitWidth + 24)
                 implicitHeight: 38
                 text: dialog.hasLink ? dialog.urlLabel : "OK"
-                palette.buttonText: "white"
-                background: Rectangle { radius: 8; color: kiosk.primaryColor }
                 onClicked: dialog.hasLink ? dialog.appWindow.openUrl(dialog.url) : dialog.close()
             }
         }

@@ -6,6 +6,7 @@ import QtQuick.Controls
 Item {
     id: split
     property string label: ""
+    property string icon: ""   // asset path; none when empty
     property var mainAction: null
     property var options: []   // [{ label, action }]
     property bool lightStyle: false
@@ -31,6 +32,42 @@ Item {
         flat: true
         enabled: split.mainAction !== null
         onClicked: split.checkConnection(split.mainAction)
+        leftPadding: 6
+        rightPadding: 4
+        background: Rectangle {
+            // Left corners rounded: the square right half is covered by the second rectangle.
+            visible: !mainButton.enabled
+            radius: 8
+            color: "#E2DDDD"
+            Rectangle { anchors.right: parent.right; width: parent.width / 2; height: parent.height; color: parent.color }
+        }
+        contentItem: Item {
+            implicitWidth: mainRow.implicitWidth
+            implicitHeight: mainRow.implicitHeight
+            Row {
+                id: mainRow
+                anchors.centerIn: parent
+                spacing: 6
+                PortalIcon {
+                    objectName: "splitButtonIcon"
+                    visible: split.icon !== ""
+                    asset: split.icon
+                    size: 16
+                    color: split.lightStyle ? "#858585" : "white"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    objectName: "splitButtonLabel"
+                    text: split.label
+                    color: split.lightStyle ? "#1C1B1F" : "white"
+                    font.pixelSize: 14
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
+                    width: Math.min(implicitWidth, mainButton.availableWidth - (split.icon !== "" ? 22 : 0))
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
     }
     Rectangle {
         id: divider

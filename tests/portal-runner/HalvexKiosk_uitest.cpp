@@ -7,16 +7,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 
 namespace {
 
 using namespace runnertest;
 using portaltest::waitUntil;
 
-const QString kKiosk = QStringLiteral(HX_HALVEX_KIOSK);
+// The runner with the test's system root (see RootedHalvexKiosk.cpp): its portal reads the
+// test's daemon configuration, so no daemon that happens to listen on the machine's default
+// port takes part (one that sends a state can raise dialogs and lock the window in front).
+const QString kKiosk = QStringLiteral(HX_HALVEX_KIOSK_ROOTED);
 const char* kHandOver = "[Halvex Kiosk] Another instance is running, quitting";
+
+// A loopback port nothing listens on once this returns.
+quint16 unusedPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
 
 class RunnerProcess : public ::testing::Test {
 protected:
@@ -29,12 +43,24 @@ protected:
         environment.insert("XDG_CONFIG_HOME", portaltest::tempPath("config"));
         for (TestProcess* process : {&first, &second})
             process->process().setProcessEnvironment(environment);
-        ASSERT_TRUE(first.start(kKiosk, {}, false));
+        // No daemon: the configuration names a port of the test's own where nothing answers.
+        const quint16 port = unusedPort();
+        ASSERT_NE(port, 0);
+        QDir().mkpath(portaltest::rootPath("/usr/local/etc"));
+        QByteArray err;
+        ASSERT_EQ(portaltest::runPython({portaltest::testdata("make_plist.py"), "xml",
+                                         portaltest::rootPath("/usr/local/etc/hxcld.plist")},
+                                        nullptr, &err, QJsonDocument(QJsonObject{{"kioskPort", port}}).toJson()),
+                  0)
+            << err.toStdString();
+        ASSERT_TRUE(first.start(kKiosk, arguments(), false));
         // The portal's first connection attempt: the runner's set-up, which comes before the
         // portal starts, is done.
         ASSERT_TRUE(waitUntil([&] { return first.output().contains("Connecting to hxcld"); }, 30000))
             << first.output().toStdString();
     }
+    // The root first, then the runner's own arguments.
+    static QStringList arguments(const QStringList& own = {}) { return QStringList{portaltest::rootPath("/")} + own; }
     bool firstShowsItsWindow()
     {
         for (const X11Window& window : x11WindowsOf(first.pid())) {
@@ -52,7 +78,7 @@ TEST_F(RunnerProcess, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
     // Started: the window stays hidden until the portal shows it.
     EXPECT_FALSE(waitUntil([&] { return firstShowsItsWindow(); }, 1500));
 
-    ASSERT_TRUE(second.start(kKiosk, {}, false));
+    ASSERT_TRUE(second.start(kKiosk, arguments(), false));
     ASSERT_TRUE(second.waitForEnd(30000));
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0);
@@ -79,7 +105,7 @@ TEST_F(RunnerProcess, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
     EXPECT_FALSE(first.waitForEnd(1500));
     TestProcess third;
     third.process().setProcessEnvironment(second.process().processEnvironment());
-    ASSERT_TRUE(third.start(kKiosk, {}, false));
+    ASSERT_TRUE(third.start(kKiosk, arguments(), false));
     ASSERT_TRUE(third.waitForEnd(30000));
     EXPECT_TRUE(third.output().contains(kHandOver));
     EXPECT_TRUE(waitUntil([&] { return firstShowsItsWindow(); }, 20000));
@@ -87,7 +113,7 @@ TEST_F(RunnerProcess, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
 
 TEST_F(RunnerProcess, ACopyThatVerifiesRunsBesideTheFirstAndAsksForNothing)
 {
-    ASSERT_TRUE(second.start(kKiosk, {"--silent", "-verify"}, false));
+    ASSERT_TRUE(second.start(kKiosk, arguments({"--silent", "-verify"}), false));
     // It runs the portal's verify mode, which ends on its own (no daemon answers here).
     ASSERT_TRUE(second.waitForEnd(60000));
     EXPECT_FALSE(second.output().contains(kHandOver)) << second.output().toStdString();

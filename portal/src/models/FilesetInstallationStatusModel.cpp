@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include <utility>
+
 namespace {
 
 QDateTime nowUtc()
@@ -55,6 +57,13 @@ void FilesetInstallationStatusModel::updateStatus(FilesetStatus newStatus, const
                || newStatus == FilesetStatus::pendingUninstallation) {
         newStatus = FilesetStatus::pendingUninstallation;
     }
+    // The first report after a lost link: an operation the daemon still runs is shown as in
+    // progress again (else the area would offer it a second time); anything else settles it.
+    if (const auto resumed = std::exchange(interrupted, std::nullopt); resumed && isPending(newStatus)) {
+        status = newStatus;
+        requestTime = resumed->requestTime;
+        return;
+    }
     if (newStatus == status)
         return;
     // Progress this portal did not ask for is not shown over a settled status.
@@ -95,6 +104,7 @@ void FilesetInstallationStatusModel::resetPendingOperation()
 {
     if (!isPending(status))
         return;
+    interrupted = Interrupted{status, requestTime};
     if (statusBeforeRequest) {
         status = *statusBeforeRequest;
     } else {

@@ -17,13 +17,21 @@ public:
     std::optional<QString> errorMessage;
     FilesetStatus status = FilesetStatus::uninitialized;
     bool reportPending = false;
+    // An operation that resetPendingOperation took back because a link went down, remembered
+    // until the daemon next reports the fileset: still in progress then, it is shown again.
+    struct Interrupted {
+        FilesetStatus status;
+        std::optional<QDateTime> requestTime;
+    };
+    std::optional<Interrupted> interrupted;
 
     void requestInstallation();
     void requestReinstallation();
     void requestUninstallation();
     // A status the daemon reported (through the status map) with its error text.
     void updateStatus(FilesetStatus newStatus, const std::optional<QString>& error);
-    // The daemon lost its server connection: a pending request goes back to where it started.
+    // A link went down (the daemon's to the server, or ours to the daemon): a pending request
+    // goes back to where it started.
     void resetPendingOperation();
     void clearReportStatus() { reportPending = false; }
 

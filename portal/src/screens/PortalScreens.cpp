@@ -18,6 +18,7 @@
 #include "portal/src/screens/reboot/DesktopRebootModalState.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
 
 PortalScreens::PortalScreens(ServerApi& api, KioskAppState& kiosk, std::function<QQuickWindow*()> window, QObject* parent)
     : QObject(parent), m_api(api), m_kiosk(kiosk), m_window(std::move(window))
@@ -41,7 +42,20 @@ RunningApplicationsService* PortalScreens::applications()
 
 QObject* PortalScreens::filesetActions(FilesetView* fileset, bool withIcon, bool withMoreOptions, QObject* owner)
 {
-    return new FilesetActionsState(fileset, m_api, m_kiosk, withIcon, withMoreOptions, owner);
+    if (!fileset)
+        return new FilesetActionsState(fileset, m_api, m_kiosk, withIcon, withMoreOptions, owner);
+    // Each fileset keeps its action area's state for as long as its view lives (the catalogue
+    // keeps one view per fileset across refreshes): an entry drawn again is a redraw.
+    const auto kept = fileset->findChildren<FilesetActionsState*>(QString(), Qt::FindDirectChildrenOnly);
+    for (FilesetActionsState* state : kept) {
+        if (state->drawnWith(withIcon, withMoreOptions)) {
+            state->redraw();
+            return state;
+        }
+    }
+    auto* state = new FilesetActionsState(fileset, m_api, m_kiosk, withIcon, withMoreOptions, fileset);
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+    return state;
 }
 
 QObject* PortalScreens::detailsScreen(qint64 revisionId, QObject* owner)

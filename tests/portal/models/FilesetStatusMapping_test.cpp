@@ -173,6 +173,45 @@ TEST(InstallationState, ConnectionLossReturnsPendingToItsStart)
     EXPECT_EQ(error.status, P::appStoreNoVppToken);
 }
 
+// After a lost link the daemon's first report decides: an operation it still runs is shown in
+// progress again (a request of ours stays outstanding and its outcome is told); a settled
+// report ends it; later progress the portal did not ask for stays hidden as before.
+TEST(InstallationState, AnOperationStillRunningAfterALostLinkIsInProgressAgain)
+{
+    FilesetInstallationStatusModel requested = settled(P::notInstalled);
+    requested.requestInstallation();
+    requested.updateStatus(mapFilesetStatus(K::downloading), std::nullopt);
+    requested.resetPendingOperation();
+    requested.resetPendingOperation();   // every state while the link is down
+    ASSERT_EQ(requested.status, P::notInstalled);
+    requested.updateStatus(mapFilesetStatus(K::downloading), std::nullopt);
+    EXPECT_EQ(requested.status, P::pendingInstallation);
+    EXPECT_TRUE(requested.requestTime);
+    requested.updateStatus(mapFilesetStatus(K::notInstalled), std::nullopt);   // still the request's start
+    EXPECT_EQ(requested.status, P::pendingInstallation);
+    requested.updateStatus(mapFilesetStatus(K::installed), std::nullopt);
+    EXPECT_EQ(requested.status, P::installed);
+    EXPECT_TRUE(requested.reportPending);
+
+    // Pending since the first state (no request of ours), the same way back.
+    FilesetInstallationStatusModel first;
+    first.updateStatus(mapFilesetStatus(K::uninstalling), std::nullopt);
+    first.resetPendingOperation();
+    first.updateStatus(mapFilesetStatus(K::uninstalling), std::nullopt);
+    EXPECT_EQ(first.status, P::pendingUninstallation);
+    EXPECT_FALSE(first.requestTime);
+
+    // Settled in the first report: done; a later download the portal did not ask for is hidden.
+    FilesetInstallationStatusModel settles = settled(P::notInstalled);
+    settles.requestInstallation();
+    settles.resetPendingOperation();
+    settles.updateStatus(mapFilesetStatus(K::notInstalled), std::nullopt);
+    EXPECT_EQ(settles.status, P::notInstalled);
+    settles.updateStatus(mapFilesetStatus(K::downloading), std::nullopt);
+    EXPECT_EQ(settles.status, P::notInstalled);
+    EXPECT_FALSE(settles.reportPending);
+}
+
 TEST(InstallationState, LicenceAssociatedKeepsAnInstallRequestPending)
 {
     FilesetInstallationStatusModel model = settled(P::notInstalled);

@@ -1,6 +1,7 @@
 // The home screen's coordination against a scripted client: the catalogue fetch with its
 // errors, the locked- and missing-device dialogs, the tray icon, the category filter after a
 // fetch, the reboot dialog and the invitation check.
+#include "portal/src/screens/ConnectionCheck.h"
 #include "portal/src/screens/home/DesktopHomeScreenState.h"
 
 #include "support/FakeServerApi.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,6 +96,69 @@ TEST_F(HomeScreen, FetchesAfterTheFirstFrameSortsAndRefetchesOnAppList)
     EXPECT_EQ(screen->countText(), "-");
     screen->didPopNext();
     EXPECT_EQ(api.filesetFetches, 3);
+}
+
+// An entry keeps its view (and with it its action area) across refreshes and takes the new
+// data; a fileset that left the catalogue loses its view.
+TEST_F(HomeScreen, RefreshesKeepEachFilesetsViewAndDropTheGoneOnes)
+{
+    api.filesets = {fileset(1, "Beta"), fileset(2, "Gamma")};
+    auto screen = make();
+    screen->start();
+    ASSERT_TRUE(waitUntil([&] { return api.filesetFetches == 1 && !screen->loading(); }));
+    const QList<QObject*> before = screen->entries();
+    ASSERT_EQ(before.size(), 2);
+    QPointer<QObject> gamma = before[1];
+    QSignalSpy betaRedrawn(qobject_cast<FilesetView*>(before[0]), &FilesetView::changed);
+
+    api.filesets = {fileset(1, "Beta renamed"), fileset(3, "Alpha")};
+    api.emitUpdate(ServerUpdate::appList);
+    ASSERT_TRUE(settle(*screen));
+    const QList<QObject*> after = screen->entries();
+    EXPECT_EQ(titles(after), (QStringList{"Alpha", "Beta renamed"}));
+    EXPECT_EQ(after[1], before[0]);
+    EXPECT_GE(betaRedrawn.size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return gamma.isNull(); }));
+}
+
+// The notice over the catalogue: whenever one of the two links is down, or the device is not
+// enrolled; the text names the link that is down.
+TEST_F(HomeScreen, NoConnectionNoticeFollowsBothLinksAndTheEnrolment)
+{
+    struct Row {
+        const char* name;
+        bool hasState;
+        bool serverLink;
+        bool socket;
+        bool enrolled;
+        bool shown;
+        bool clientText;
+    };
+    const Row rows[] = {
+        {"all up", true, true, true, true, false, false},
+        {"no state yet", false, false, true, true, true, false},
+        {"daemon without server", true, false, true, true, true, false},
+        {"daemon gone", true, true, false, true, true, true},
+        {"not enrolled", true, true, true, false, true, false},
+        {"not enrolled and daemon gone", true, true, false, false, true, false},
+    };
+    auto screen = make();
+    for (const Row& row : rows) {
+        if (row.hasState) {
+            api.state = ControllerState{};
+            api.state->connected = row.serverLink;
+            api.state->enrolled = row.enrolled;
+        } else {
+            api.state.reset();
+        }
+        api.socket = row.socket;
+        EXPECT_EQ(screen->noConnectionShown(), row.shown) << row.name;
+        if (row.shown) {
+            EXPECT_EQ(screen->noConnectionText(),
+                      row.clientText ? ConnectionCheck::clientMessage(en) : ConnectionCheck::serverMessage(en))
+                << row.name;
+        }
+    }
 }
 
 TEST_F(HomeScreen, TypeAndStatusDropDownsNarrowTheEntries)

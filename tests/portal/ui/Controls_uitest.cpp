@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
@@ -125,6 +127,33 @@ TEST_F(Controls, BoxCornersAndImageSources)
         image->setProperty("imageData", QString(row.data));
         EXPECT_EQ(image->property("shownSource").toString(), row.shown) << row.url;
     }
+}
+
+// The built-in pictures are drawn into the resources; an address that does not load (nothing
+// listens on that port) leaves the placeholder on screen; no address at all, the generic one.
+TEST_F(Controls, BuiltInPicturesStandInForMissingIcons)
+{
+    for (const char* path : {":/qml/assets/images/kiosk_generic.png", ":/qml/assets/images/app_icon.jpg"}) {
+        const QImage picture(QString::fromLatin1(path));
+        EXPECT_FALSE(picture.isNull()) << path;
+        EXPECT_GE(picture.width(), 64) << path;
+        picture.save(QStringLiteral(HX_UI_ARTEFACT_DIR "/") + QFileInfo(QString::fromLatin1(path)).baseName()
+                     + QStringLiteral("_picture.png"));
+    }
+    QQuickItem* root = scene(R"(
+        CustomNetworkImage { objectName: "web"; size: 54; url: "http://127.0.0.1:9/icon.png" }
+        CustomNetworkImage { objectName: "none"; y: 60; size: 54 })");
+    ASSERT_TRUE(root);
+    auto* web = find<QQuickItem>(root, "web");
+    auto* none = find<QQuickItem>(root, "none");
+    EXPECT_EQ(web->property("kind").toString(), "url");
+    ASSERT_TRUE(waitUntil([&] { return find(web, "imagePlaceholder")->property("status").toInt() == 1; }));
+    EXPECT_TRUE(find<QQuickItem>(web, "imagePlaceholder")->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return find(web, "imageShown")->property("status").toInt() == 3; }, 20000));
+    EXPECT_TRUE(find<QQuickItem>(web, "imagePlaceholder")->isVisible());
+    EXPECT_EQ(none->property("kind").toString(), "generic");
+    EXPECT_FALSE(find<QQuickItem>(none, "imagePlaceholder")->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return find(none, "imageShown")->property("status").toInt() == 1; }));
 }
 
 TEST_F(Controls, CutTextGetsItsTooltip)

@@ -69,9 +69,10 @@ protected:
                                            getDefaultWindowOptions(QSize(1024, 600), settings));
         ASSERT_TRUE(shell->start());
     }
-    QQuickItem& appName() const { return *shell->window()->findChild<QQuickItem*>("appName"); }
+    // The portal's name is the window's title; the built-in logo is drawn in the primary colour.
+    QString appName() const { return shell->window()->title(); }
     QQuickItem& item(const char* name) const { return *shell->window()->findChild<QQuickItem*>(name); }
-    int shown(QColor colour) { return pixelsOf(portaltest::grabWindow(*shell->window()), appName(), colour); }
+    int shown(QColor colour) { return pixelsOf(portaltest::grabWindow(*shell->window()), item("logoAsset"), colour); }
     int shownIn(const char* name, QColor colour)
     {
         return pixelsOf(portaltest::grabWindow(*shell->window()), item(name), colour);
@@ -103,7 +104,7 @@ TEST_F(Retheming, AChangedSettingsFileColoursTheNextRun)
 {
     portaltest::writeFile(settingsFile, R"({"primary_color": "#1E8A3C", "kiosk_app_name": "Green Portal"})");
     startRun();
-    EXPECT_EQ(appName().property("text").toString(), "Green Portal");
+    EXPECT_EQ(appName(), "Green Portal");
     EXPECT_GT(shown(kGreen), 20);
     EXPECT_EQ(shown(kDefault), 0);
 
@@ -111,14 +112,14 @@ TEST_F(Retheming, AChangedSettingsFileColoursTheNextRun)
     portaltest::writeFile(settingsFile, R"({"primary_color": "#C0143C", "kiosk_app_name": "Red Portal"})");
     EXPECT_EQ(api->getUiSettings().primaryColor, kGreen);
     startRun();
-    EXPECT_EQ(appName().property("text").toString(), "Red Portal");
+    EXPECT_EQ(appName(), "Red Portal");
     EXPECT_GT(shown(kRed), 20);
     EXPECT_EQ(shown(kGreen), 0);
 
     // A colour the reader refuses: the default colour, the file's name still applies.
     portaltest::writeFile(settingsFile, R"({"primary_color": "1E8A3C", "kiosk_app_name": "Plain"})");
     startRun();
-    EXPECT_EQ(appName().property("text").toString(), "Plain");
+    EXPECT_EQ(appName(), "Plain");
     EXPECT_GT(shown(kDefault), 20);
 }
 
@@ -137,7 +138,7 @@ TEST_F(Retheming, NewSettingsReThemeTheRunningShellThroughAnAnimation)
     EXPECT_EQ(shell->state().primaryColor(), kDefault);
     ASSERT_TRUE(portaltest::waitUntil([&] { return shell->state().primaryColor() == light.primaryColor; }));
     EXPECT_EQ(shell->state().onPrimaryColor(), QColor(Qt::black));
-    EXPECT_EQ(appName().property("text").toString(), "Sunny");
+    EXPECT_EQ(appName(), "Sunny");
     EXPECT_GT(shown(light.primaryColor), 20);
     EXPECT_EQ(shown(kDefault), 0);
 

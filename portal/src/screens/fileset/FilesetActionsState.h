@@ -32,6 +32,10 @@ public:
                         QObject* parent = nullptr);
 
     FilesetStatus shownStatus() const { return _status; }
+    bool drawnWith(bool withIcon, bool withMoreOptions) const
+    {
+        return m_withIcon == withIcon && m_withMoreOptions == withMoreOptions;
+    }
     QString statusName() const { return filesetStatusName(_status); }
     QString mode() const;
     QString label() const;

@@ -33,6 +33,13 @@ FilesetView::FilesetView(const FilesetDetailsModel& model, const Translate& tran
 {
 }
 
+void FilesetView::update(const FilesetModel& model)
+{
+    m_model = model;
+    m_categoryName = model.categoryName;
+    Q_EMIT changed();
+}
+
 QString FilesetView::iconData() const
 {
     return m_model.iconData ? QString::fromLatin1(m_model.iconData->toBase64()) : QString();

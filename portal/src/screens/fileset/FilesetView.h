@@ -100,6 +100,8 @@ public:
 
     // The daemon's data or the installation state may have changed: views read again.
     Q_INVOKABLE void refresh() { Q_EMIT changed(); }
+    // The catalogue's new model of the same fileset (a refresh): views read again.
+    void update(const FilesetModel& model);
     Q_INVOKABLE bool isOpenableLink(const QString& url) const;
 
 Q_SIGNALS:

@@ -110,6 +110,7 @@ void DesktopHomeScreenState::dispose()
         m_cancelToken->cancel();
     if (m_vppCancelToken)
         m_vppCancelToken->cancel();
+    m_searchDebounce.dispose();
     if (m_rerenderer)
         m_searchAndFilter.removeSubscriber(m_rerenderer);
     m_rerenderer = 0;
@@ -238,6 +239,12 @@ void DesktopHomeScreenState::fetchFilesets(std::function<void()> onSuccess, std:
         self->m_searchAndFilter.updateOptions(self->m_filesets, self->m_categories);
         self->rebuildEntries();
         Q_EMIT self->changed();
+        // The screen draws every entry again once the catalogue is in: new action areas, too,
+        // show an installed fileset with an update as one to install.
+        for (const auto& view : std::as_const(self->m_views)) {
+            if (view)
+                view->refresh();
+        }
         for (const auto& view : self->m_views) {
             if (view && self->m_shown)
                 Q_EMIT self->reportStatus(view);
@@ -248,13 +255,25 @@ void DesktopHomeScreenState::fetchFilesets(std::function<void()> onSuccess, std:
 
 void DesktopHomeScreenState::rebuildEntries()
 {
-    for (const auto& view : m_views) {
+    QMap<qint64, QPointer<FilesetView>> previous;
+    for (const auto& view : std::as_const(m_views)) {
         if (view)
-            view->deleteLater();
+            previous.insert(view->revisionId(), view);
     }
     m_views.clear();
-    for (const auto& fileset : m_filesets)
-        m_views.append(new FilesetView(fileset, m_translate, this));
+    for (const auto& fileset : std::as_const(m_filesets)) {
+        if (QPointer<FilesetView> kept = previous.take(fileset.filesetRevisionId)) {
+            // A redraw of the entry: its action area takes the new state.
+            kept->update(fileset);
+            m_views.append(kept);
+        } else {
+            m_views.append(new FilesetView(fileset, m_translate, this));
+        }
+    }
+    for (const auto& gone : std::as_const(previous)) {
+        if (gone)
+            gone->deleteLater();
+    }
 }
 
 QList<QObject*> DesktopHomeScreenState::entries() const
@@ -318,7 +337,27 @@ void DesktopHomeScreenState::toggleCategory(qint64 id)
 
 void DesktopHomeScreenState::setSearchText(const QString& text)
 {
-    m_searchAndFilter.search.set(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    m_searchAndFilter.search.set(text);
+}
+
+void DesktopHomeScreenState::searchTextEdited(const QString& text)
+{
+    // Typed back to the criterion: nothing left to change.
+    if (m_disposed || text == searchText()) {
+        m_searchDebounce.dispose();
+        return;
+    }
+    QPointer<DesktopHomeScreenState> self(this);
+    m_searchDebounce.call([self, text] {
+        if (self && !self->m_disposed)
+            self->setSearchText(text);
+    });
+}
+
+void DesktopHomeScreenState::clearSearch()
+{
+    m_searchDebounce.dispose();
+    setSearchText(QString());
 }
 
 QVariantList DesktopHomeScreenState::typeOptions() const
@@ -382,7 +421,8 @@ ConnectionStatus DesktopHomeScreenState::computedStatus() const
 bool DesktopHomeScreenState::noConnectionShown() const
 {
     const auto& state = m_api.controllerState();
-    return computedStatus() == ConnectionStatus::notConnected || (state && state->enrolled != true);
+    // Either link down (the daemon's to the server, or ours to the daemon), or not enrolled.
+    return computedStatus() != ConnectionStatus::connected || (state && state->enrolled != true);
 }
 
 QString DesktopHomeScreenState::noConnectionText() const

@@ -11,6 +11,7 @@
 #include "portal/src/screens/home/VppInvites.h"
 #include "portal/src/services/DesktopWindowManager.h"
 #include "portal/src/themes/UiSettingsModel.h"
+#include "portal/src/utils/Debounce.h"
 #include "portal/src/utils/PrefixLogger.h"
 #include "portal/src/utils/SearchAndFilter.h"
 
@@ -45,6 +46,9 @@ class DesktopHomeScreenState : public QObject {
     Q_PROPERTY(int typeIndex READ typeIndex NOTIFY changed)
     // The status drop-down's three entries (value -1, installed, notInstalled).
     Q_PROPERTY(QVariantList statusOptions READ statusOptions CONSTANT)
+    // The search criterion (the field starts with it) and whether it holds a text (clear icon).
+    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+    Q_PROPERTY(bool searchNotEmpty READ searchNotEmpty NOTIFY changed)
 
 public:
     struct Hooks {
@@ -67,6 +71,7 @@ public:
 
     static constexpr int kDeadlineTickMs = 1000;
     static constexpr int kVppTickMs = 30000;
+    static constexpr int kSearchPauseMs = 300;
 
     DesktopHomeScreenState(ServerApi& api, const Translate& translate, VppInvites& invites, Hooks hooks,
                            QObject* parent = nullptr);
@@ -96,7 +101,14 @@ public:
     Q_INVOKABLE void didPopNext() { getFilesets(); }
     Q_INVOKABLE void selectCategory(qint64 id);
     Q_INVOKABLE void toggleCategory(qint64 id);
+    // Sets the search criterion at once.
     Q_INVOKABLE void setSearchText(const QString& text);
+    // The field's text changed: the criterion follows after kSearchPauseMs without a change.
+    Q_INVOKABLE void searchTextEdited(const QString& text);
+    // The clear icon: a pending change is dropped and the criterion emptied at once.
+    Q_INVOKABLE void clearSearch();
+    QString searchText() const { return m_searchAndFilter.search.value().value_or(QString()); }
+    bool searchNotEmpty() const { return m_searchAndFilter.search.isNotEmpty(); }
     // -1: no value.
     Q_INVOKABLE void setTypeFilter(int value);
     Q_INVOKABLE void setStatusFilter(int value);
@@ -153,7 +165,10 @@ private:
     std::optional<ApiErrorMessage> m_error;
     QList<FilesetModel> m_filesets;
     std::optional<FilesetCategories> m_categories;
-    QList<QPointer<FilesetView>> m_views;   // one per fileset, in catalogue order
+    // One per fileset, in catalogue order. A fileset keeps its view (and so its action area's
+    // state) across refreshes for as long as the catalogue holds it.
+    QList<QPointer<FilesetView>> m_views;
+    Debounce m_searchDebounce{kSearchPauseMs};
     QList<qint64> m_expanded;
     std::shared_ptr<CancelToken> m_cancelToken;
     std::shared_ptr<CancelToken> m_vppCancelToken;
