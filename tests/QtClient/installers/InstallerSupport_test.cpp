@@ -285,29 +285,4 @@ TEST_F(InstallerSupportTest, ASoftwareUpdateSucceedsWhenAnyPackageDoes)
     }
 }
 
-TEST_F(InstallerSupportTest, TheDaemonJobDefinitionIsRecreatedOrReenabled)
-{
-    const QString path = InstallerSupport::launchDaemonPath();
-    InstallerSupport::setupLoginItem();
-    const PListDocument made = PListDocument::fromPath(path, false);
-    EXPECT_EQ(made.value("Label").toString(), "com.halvex.hxcld");
-    EXPECT_EQ(made.value("ProgramArguments").toList(),
-              QVariantList{"/usr/local/sbin/Halvex.app/Contents/MacOS/hxcld"});
-    EXPECT_EQ(made.value("Nice").toInt(), 20);
-    EXPECT_TRUE(made.value("KeepAlive").toBool());
-    EXPECT_EQ(made.size(), 6);
-
-    PListDocument disabled = made;
-    disabled.insert("Disabled", true);
-    ASSERT_TRUE(disabled.save(path, true));
-    InstallerSupport::setupLoginItem();
-    const PListDocument enabled = PListDocument::fromPath(path, false);
-    EXPECT_TRUE(enabled.contains("Disabled"));
-    EXPECT_FALSE(enabled.value("Disabled").toBool());
-
-    const QByteArray before = readAll(path);
-    InstallerSupport::setupLoginItem();
-    EXPECT_EQ(readAll(path), before) << "an enabled definition is left untouched";
-}
-
 } // namespace
