@@ -106,6 +106,7 @@ int InstallerSupport::platformSpecific_installPackage(const HX::FilesetContainer
     // platform named what it cannot install once, at start.
     if (!HX::canInstallPackage(package)) {
         LOG_INFO("InstallerSupport::installPackage: %1 cannot be installed on this platform", package);
+        HX::FileSystem::makeFolderPath(installerLogFolder(), 0755);
         writeMarker(failureMarkerPath(), QByteArrayLiteral(".failure"));
         removeIfPresent(successMarkerPath());
         for (const QString& entry : extracted)

@@ -1,6 +1,7 @@
 // Installing a fileset's package: the installer's command line and environment, its log, the
 // receipt written for packages that leave none, the success and failure markers, and the
 // clean-up of the package and its flat-package staging folder. The installer is a scripted fake.
+#include "support/FakePackageInstallerCommands.h"
 #include "support/DataRoot.h"
 #include "support/FakeAccountDatabase.h"
 #include "support/FakeProcessLauncher.h"
@@ -124,6 +125,31 @@ TEST_F(InstallerSupportTest, AMissingPackageFailsBeforeAnythingRuns)
     EXPECT_EQ(log.containing("InstallerSupport::installPackage: " + package + " doesn't exist").size(), 1);
     EXPECT_EQ(log.containing("An error occurred while deleting " + package).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(InstallerSupport::successMarkerPath()));
+    EXPECT_FALSE(QFileInfo::exists(InstallerSupport::failureMarkerPath()));
+}
+
+TEST_F(InstallerSupportTest, OnLinuxOnlyDebianPackagesReachTheInstaller)
+{
+    hxtest::NativePackageInstallerCommands linuxInstaller;
+    launcher.setResult(QStringLiteral("/usr/bin/dpkg"), FakeProcessLauncher::exited("Setting up tool (1.0) ...\n"));
+    hxtest::LogFile log;
+    const QString pkg = installers + "/Tool.pkg";
+    touch(pkg);
+    EXPECT_EQ(InstallerSupport::installPackage(revision, pkg, "Tool", {}, describing("", "")),
+              InstallerSupport::kNotOnThisPlatform);
+    EXPECT_TRUE(launcher.calls().isEmpty()) << "nothing runs for a package this platform cannot take";
+    EXPECT_EQ(log.containing(pkg + " cannot be installed on this platform").size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(InstallerSupport::failureMarkerPath()));
+    EXPECT_FALSE(QFileInfo::exists(pkg));
+
+    const QString deb = installers + "/tool_1.0_all.deb";
+    touch(deb);
+    EXPECT_EQ(InstallerSupport::installPackage(revision, deb, "Tool", {}, describing("", "")), 0);
+    ASSERT_EQ(launcher.calls().size(), 1);
+    EXPECT_EQ(launcher.calls()[0].program, "/usr/bin/dpkg");
+    EXPECT_EQ(launcher.calls()[0].arguments.last(), deb);
+    EXPECT_EQ(readAll(InstallerSupport::installerLogFolder() + "/812.log"), "Setting up tool (1.0) ...\n");
+    EXPECT_TRUE(QFileInfo::exists(InstallerSupport::successMarkerPath()));
     EXPECT_FALSE(QFileInfo::exists(InstallerSupport::failureMarkerPath()));
 }
 
