@@ -462,6 +462,11 @@ ProcessResult RealProcessLauncher::runWaited(const ProcessRequest& request, Chil
             reaped = pumped == Pumped::Exited;
             if (!reaped && pumped == Pumped::Deadline)
                 step(TimeoutStep::NotExited);
+            if (pumped == Pumped::Shutdown) {
+                // Killed already: it goes at once, and shutting down waits for nothing else.
+                waitChild(pid, status);
+                reaped = true;
+            }
         }
         if (reaped)
             ::kill(-pid, SIGKILL); // what it started and left behind
