@@ -65,6 +65,12 @@ protected:
         ServiceManager::setUnitTestShortcutForTests(false);
         ServiceManager::setPausesForTests(std::chrono::milliseconds(0), std::chrono::milliseconds(1));
         services.setRunning(kService, true);
+        // A temporary folder of this test's own: the suite's tests run side by side and each
+        // counts the packages left behind.
+        previousTmpdir = qgetenv("TMPDIR");
+        const QString tmp = hxtest::tempPath(QStringLiteral("tmp"));
+        QDir().mkpath(tmp);
+        qputenv("TMPDIR", QFile::encodeName(tmp));
         before = leftoverPackages();
 
         // The machine: the installer copies the package's helper into place, under the lock.
@@ -91,6 +97,10 @@ protected:
     }
     void TearDown() override
     {
+        if (previousTmpdir.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previousTmpdir);
         UpgradeLock::setUnitTestShortcutForTests(std::nullopt);
         ServiceManager::setUnitTestShortcutForTests(std::nullopt);
         ServiceManager::setPausesForTests(std::nullopt, std::nullopt);
@@ -130,6 +140,7 @@ protected:
     FakeProcessLauncher launcher;
     QString fingerprint;
     QStringList before;
+    QByteArray previousTmpdir;
     QList<QStringList> installerRuns;
     bool lockHeldDuringInstall = false;
     bool serviceStoppedDuringInstall = false;
