@@ -4,6 +4,7 @@
 // service, imaging filesets to the imaging code, and everything else has its files put in place,
 // its installer package and package manager run, and its postflight scripts run.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/installers/InstallerSupport.h"
 
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
@@ -128,6 +129,9 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
             int code = 0;
             if (r == 0) {
                 container->setStatus(FilesetStatusValue(7), 0);
+            } else if (r == InstallerSupport::kNotOnThisPlatform) {
+                // Never installable here: "requirements not met", not retried at every check.
+                code = 97;
             } else if (r == ThirdPartyPackageManager::kBusy) {
                 LOG_INFO("Package manager busy while installing %1, will retry", description);
                 code = 3500;

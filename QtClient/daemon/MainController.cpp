@@ -33,6 +33,7 @@
 #include "core/inventory/LoggedOnUsers.h"
 #include "core/messaging/MessagingControllerBase.h"
 #include "core/messaging/notifications/UserNotificationManager.h"
+#include "core/platform/SystemTools.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -64,6 +65,7 @@ MainController::MainController()
     , m_lastFileVaultCheck(epochStart())
 {
     HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
+    logUnavailableFeatures();
     InstallerSupport::setupLoginItem();
     m_recoveryKeyManager = new PersonalRecoveryKeyManager(this);
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
@@ -263,8 +265,8 @@ void MainController::continueVerification()
     } else if (m_recoveryKeyProfileWatch && m_lastFileVaultCheck.secsTo(now()) >= kFileVaultRecheckSeconds) {
         // Only whether the tool answers in time matters: FileVault then settled and the
         // recovery-key profile can be checked again.
-        const ProcessResult result = runProcess(ProcessRequest::command(
-            QStringLiteral("/usr/bin/fdesetup"), {QStringLiteral("status"), QStringLiteral("-extended")}, 30000));
+        const ProcessResult result = systemTools().run(
+            SystemTool::FileVault, ProcessRequest::command(QString(), {QStringLiteral("status"), QStringLiteral("-extended")}, 30000));
         if (result.ended()) {
             m_recoveryKeyProfileWatch = false;
             catalog->updateProfilesInstallType();

@@ -9,6 +9,7 @@
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/Logger.h"
 #include "core/installers/InstallerInfo.h"
+#include "core/platform/PackageInstallerCommand.h"
 #include "core/transport/AuthRestClient.h"
 
 #include <QCryptographicHash>
@@ -73,8 +74,16 @@ int AutopkgPackageManager::installPackage()
         LOG_FATAL("Error trying to fetch URL for package %1.", name);
         return -1;
     }
+    // Nothing that this platform's installer would refuse is downloaded; the revision ends with
+    // a status the next check does not retry.
+    const QString url = QString::fromUtf8(found.first);
+    const QString fileName = QUrl(url).fileName();
+    if (!HX::canInstallPackage(fileName)) {
+        LOG_INFO("Package %1 (%2) cannot be installed on this platform", name, fileName);
+        return InstallerSupport::kNotOnThisPlatform;
+    }
     QString path;
-    if (!downloadFromURL(QString::fromUtf8(found.first), path, sha256)) {
+    if (!downloadFromURL(url, path, sha256)) {
         LOG_FATAL("Error trying to fetch URL for package %1.", name);
         return -1;
     }

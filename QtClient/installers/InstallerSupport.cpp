@@ -16,6 +16,7 @@
 #include "core/foundation/Utilities.h"
 #include "core/installers/InstallerInfo.h"
 #include "core/inventory/LoggedOnUsers.h"
+#include "core/platform/DaemonJob.h"
 #include "core/platform/PackageInstallerCommand.h"
 
 #include <QCoreApplication>
@@ -64,10 +65,6 @@ QString InstallerSupport::installerLogFolder() { return HX::systemPath(QStringLi
 QString InstallerSupport::successMarkerPath() { return installerLogFolder() + QStringLiteral("/.success"); }
 QString InstallerSupport::failureMarkerPath() { return installerLogFolder() + QStringLiteral("/.failure"); }
 QString InstallerSupport::receiptsFolder() { return HX::systemPath(QStringLiteral("/var/db/receipts")); }
-QString InstallerSupport::launchDaemonPath()
-{
-    return HX::systemPath(QStringLiteral("/Library/LaunchDaemons/com.halvex.hxcld.plist"));
-}
 
 int InstallerSupport::installPackage(const HX::FilesetContainer& revision, const QString& path, const QString& name,
                                      const QStringList& parameters, const gpb_installer::InstallerInfo& description)
@@ -103,6 +100,18 @@ int InstallerSupport::platformSpecific_installPackage(const HX::FilesetContainer
             if (entry.endsWith(QLatin1String(".pkg")))
                 package = entry;
         LOG_DEBUG("After extracting, we will install Package at: %1", package);
+    }
+
+    // A package this platform's installer does not take fails here, before anything runs; the
+    // platform named what it cannot install once, at start.
+    if (!HX::canInstallPackage(package)) {
+        LOG_INFO("InstallerSupport::installPackage: %1 cannot be installed on this platform", package);
+        HX::FileSystem::makeFolderPath(installerLogFolder(), 0755);
+        writeMarker(failureMarkerPath(), QByteArrayLiteral(".failure"));
+        removeIfPresent(successMarkerPath());
+        for (const QString& entry : extracted)
+            HX::FileSystem::deletePathRecursively(entry, false, false, false);
+        return kNotOnThisPlatform;
     }
 
     HX::FileSystem::makeFolderPath(installerLogFolder(), 0755);
@@ -277,26 +286,5 @@ bool InstallerSupport::removeEmptyFlatPackageStagingFolder(const QString& path, 
 
 void InstallerSupport::setupLoginItem()
 {
-    const QString path = launchDaemonPath();
-    if (QFileInfo::exists(path)) {
-        PListDocument job = PListDocument::fromPath(path, false);
-        if (job.value(QStringLiteral("Disabled")).toBool()) {
-            job.insert(QStringLiteral("Disabled"), false);
-            job.save(path, true);
-            LOG_INFO("Removed disabled key from com.halvex.hxcld.plist");
-        }
-        return;
-    }
-    LOG_INFO("LaunchDaemon missing, recreating it.");
-    PListDocument job;
-    job.insert(QStringLiteral("RunAtLoad"), true);
-    job.insert(QStringLiteral("LowPriorityIO"), true);
-    job.insert(QStringLiteral("Nice"), 20);
-    job.insert(QStringLiteral("KeepAlive"), true);
-    job.insert(QStringLiteral("Label"), QStringLiteral("com.halvex.hxcld"));
-    job.insert(QStringLiteral("ProgramArguments"),
-               QVariantList{QStringLiteral("/usr/local/sbin/Halvex.app/Contents/MacOS/hxcld")});
-    HX::FileSystem::makeFolderPath(QFileInfo(path).absolutePath(), 0755);
-    job.save(path, true);
-    LOG_INFO("Finished creating LaunchDaemon");
+    HX::daemonJob().ensure();
 }

@@ -2,10 +2,11 @@
 // Runs the installer packages that filesets deliver: the system installer with its output in
 // a per-revision log, a receipt for packages that leave none, one success or failure marker
 // for the last run of any revision, and the package and its empty staging folder removed
-// afterwards. Also re-creates the daemon's launchd job definition when it is missing.
+// afterwards. Also has the daemon's own service definition checked (re-created when missing).
 //
 // Static operations only; synchronous on the caller's thread. Results: 0 success, -1 nothing
-// to install, -1000 the receipt could not be written, else the installer's exit code.
+// to install, -97 a package this platform cannot install, -1000 the receipt could not be
+// written, else the installer's exit code.
 
 #include "halvex/hx_gpb/InstallersInfo.pb.h"
 
@@ -19,12 +20,13 @@ class FilesetContainer;
 class InstallerSupport {
 public:
     static constexpr int kReceiptFailed = -1000;
+    // The package is of a kind this platform cannot install (a macOS package on Linux).
+    static constexpr int kNotOnThisPlatform = -97;
 
     static QString installerLogFolder();   // "/usr/local/etc/HalvexInstallerLogfiles" below the system root
     static QString successMarkerPath();
     static QString failureMarkerPath();
     static QString receiptsFolder();       // "/var/db/receipts"
-    static QString launchDaemonPath();     // "/Library/LaunchDaemons/com.halvex.hxcld.plist"
 
     // Runs the platform install, then deletes the package path and its empty staging folder.
     // The parameters are accepted and not used: the installer's command line is fixed.
@@ -47,6 +49,6 @@ public:
     static bool removeEmptyFlatPackageStagingFolder(const QString& path, const QString& installersFolder);
     // Writes the receipt of a payload-free package unless one is known; 0 or kReceiptFailed.
     static int createReceiptForPKG(const QString& packagePath, const gpb_installer::InstallerInfo& description);
-    // Re-creates the daemon's job definition when missing; re-enables a disabled one.
+    // Re-creates the daemon's service definition when missing; re-enables a disabled one.
     static void setupLoginItem();
 };

@@ -379,72 +379,101 @@ ProcessResult RealProcessLauncher::runWaited(const ProcessRequest& request, Chil
     int pidFd = openPidFd(pid);
 
     const int timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
-    bool exited = false;
-    bool stopped = false;
-    bool shutdown = false;
-    while (!exited) {
-        if (isShutdownRequested()) {
-            stopped = shutdown = true;
-            break;
+    enum class Pumped { Exited, Deadline, Shutdown, Lost };
+    // Moves input and output until the program exits or the deadline passes.
+    auto pump = [&](std::chrono::steady_clock::time_point deadline) {
+        for (;;) {
+            if (isShutdownRequested())
+                return Pumped::Shutdown;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return Pumped::Deadline;
+            pollfd fds[4];
+            int count = 0;
+            int outIndex = -1, errIndex = -1, inIndex = -1, pidIndex = -1;
+            if (out[0] >= 0) {
+                outIndex = count;
+                fds[count++] = {out[0], POLLIN, 0};
+            }
+            if (err[0] >= 0) {
+                errIndex = count;
+                fds[count++] = {err[0], POLLIN, 0};
+            }
+            if (in[1] >= 0) {
+                inIndex = count;
+                fds[count++] = {in[1], POLLOUT, 0};
+            }
+            if (pidFd >= 0) {
+                pidIndex = count;
+                fds[count++] = {pidFd, POLLIN, 0};
+            }
+            // Without a pid descriptor the exit is only seen by polling waitpid below.
+            const int slice = int(std::min<qint64>(left.count(), pidFd >= 0 ? kPollSliceMs : 20));
+            const int ready = ::poll(fds, nfds_t(count), slice);
+            if (ready < 0 && errno != EINTR)
+                return Pumped::Lost;
+            if (outIndex >= 0 && fds[outIndex].revents != 0 && !drain(out[0], result.standardOutput))
+                closeFd(out[0]);
+            if (errIndex >= 0 && fds[errIndex].revents != 0 && !drain(err[0], result.standardError))
+                closeFd(err[0]);
+            if (inIndex >= 0 && fds[inIndex].revents != 0) {
+                const ssize_t n = writeNoSignal(in[1], input.constData() + inputWritten, size_t(input.size() - inputWritten));
+                if (n > 0)
+                    inputWritten += n;
+                // A reader that went away ends the input, like a closed write channel.
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || inputWritten >= input.size())
+                    closeFd(in[1]);
+            }
+            if (pidIndex < 0 || fds[pidIndex].revents != 0) {
+                pid_t rc;
+                do {
+                    rc = ::waitpid(pid, &status, WNOHANG);
+                } while (rc < 0 && errno == EINTR);
+                if (rc == pid)
+                    return Pumped::Exited;
+                if (rc < 0)
+                    return Pumped::Lost; // reaped by someone else: nothing left to wait for
+            }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            stopped = true;
-            break;
-        }
-        pollfd fds[4];
-        int count = 0;
-        int outIndex = -1, errIndex = -1, inIndex = -1, pidIndex = -1;
-        if (out[0] >= 0) {
-            outIndex = count;
-            fds[count++] = {out[0], POLLIN, 0};
-        }
-        if (err[0] >= 0) {
-            errIndex = count;
-            fds[count++] = {err[0], POLLIN, 0};
-        }
-        if (in[1] >= 0) {
-            inIndex = count;
-            fds[count++] = {in[1], POLLOUT, 0};
-        }
-        if (pidFd >= 0) {
-            pidIndex = count;
-            fds[count++] = {pidFd, POLLIN, 0};
-        }
-        // Without a pid descriptor the exit is only seen by polling waitpid below.
-        const int slice = int(std::min<qint64>(left.count(), pidFd >= 0 ? kPollSliceMs : 20));
-        const int ready = ::poll(fds, nfds_t(count), slice);
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (outIndex >= 0 && fds[outIndex].revents != 0 && !drain(out[0], result.standardOutput))
-            closeFd(out[0]);
-        if (errIndex >= 0 && fds[errIndex].revents != 0 && !drain(err[0], result.standardError))
-            closeFd(err[0]);
-        if (inIndex >= 0 && fds[inIndex].revents != 0) {
-            const ssize_t n = writeNoSignal(in[1], input.constData() + inputWritten, size_t(input.size() - inputWritten));
-            if (n > 0)
-                inputWritten += n;
-            // A reader that went away ends the input, like a closed write channel.
-            if ((n < 0 && errno != EAGAIN && errno != EINTR) || inputWritten >= input.size())
-                closeFd(in[1]);
-        }
-        if (pidIndex < 0 || fds[pidIndex].revents != 0) {
-            pid_t rc;
-            do {
-                rc = ::waitpid(pid, &status, WNOHANG);
-            } while (rc < 0 && errno == EINTR);
-            if (rc == pid)
-                exited = true;
-            else if (rc < 0)
-                break; // reaped by someone else: nothing left to wait for
-        }
-    }
+    };
+    auto after = [](int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); };
+    auto step = [&](TimeoutStep s) {
+        if (request.onTimeoutStep)
+            request.onTimeoutStep(s);
+    };
 
-    if (stopped) {
+    Pumped pumped = pump(after(timeoutMs));
+    const bool exited = pumped == Pumped::Exited;
+    const bool shutdown = pumped == Pumped::Shutdown;
+    const bool stopped = pumped == Pumped::Deadline || shutdown;
+    bool reaped = exited;
+    if (pumped == Pumped::Deadline && request.terminateGraceMs > 0) {
+        // Asked to end first, so it can leave its work in a known state.
+        step(TimeoutStep::Terminating);
+        ::kill(-pid, SIGTERM);
+        ::kill(pid, SIGTERM);
+        pumped = pump(after(request.terminateGraceMs));
+        reaped = pumped == Pumped::Exited;
+        if (!reaped && pumped != Pumped::Lost) {
+            step(TimeoutStep::Killing);
+            killGroup(pid);
+            pumped = pump(after(std::max(request.killWaitMs, 1)));
+            reaped = pumped == Pumped::Exited;
+            if (!reaped && pumped == Pumped::Deadline)
+                step(TimeoutStep::NotExited);
+            if (pumped == Pumped::Shutdown) {
+                // Killed already: it goes at once, and shutting down waits for nothing else.
+                waitChild(pid, status);
+                reaped = true;
+            }
+        }
+        if (reaped)
+            ::kill(-pid, SIGKILL); // what it started and left behind
+    } else if (stopped) {
         killGroup(pid);
         waitChild(pid, status);
+        reaped = true;
     }
     // What the program wrote before it ended; children that keep the pipes open are not waited for.
     if (out[0] >= 0)
@@ -456,6 +485,10 @@ ProcessResult RealProcessLauncher::runWaited(const ProcessRequest& request, Chil
 
     if (stopped) {
         result.outcome = ProcessResult::Outcome::TimedOut;
+        if (reaped && WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        else if (reaped && WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
         result.errorText = shutdown ? QStringLiteral("%1 was stopped: shutting down").arg(request.program)
                                     : QStringLiteral("%1 ran longer than %2 ms and was killed").arg(request.program).arg(timeoutMs);
     } else if (!exited) {

@@ -15,9 +15,17 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 
 namespace HX {
+
+// The steps of ending a program whose time ran out, when it is given a grace period.
+enum class TimeoutStep {
+    Terminating, // the time is up: it is asked to end (SIGTERM to its process group)
+    Killing,     // the grace period passed and it still runs: SIGKILL
+    NotExited,   // it did not exit within the wait after the kill either
+};
 
 struct ProcessRequest {
     QString program;                   // absolute path; a bare name is refused
@@ -33,6 +41,13 @@ struct ProcessRequest {
     // The whole process group is killed when it runs longer, or when the process-wide shutdown
     // flag is raised meanwhile. 0 or less means the default: a wait always ends.
     int timeoutMs = 60000;
+    // With a grace period a program that runs past timeoutMs is asked to end first and killed
+    // only when it still runs after terminateGraceMs; killWaitMs bounds the wait after the
+    // kill. 0 kills at once. A shutdown always kills at once.
+    int terminateGraceMs = 0;
+    int killWaitMs = 5000;
+    // Told each step of that ending as it happens, on the calling thread.
+    std::function<void(TimeoutStep)> onTimeoutStep;
     // Detached: started and not waited for; it keeps the environment above and survives this
     // process (a new session, standard streams on /dev/null). The result carries only the
     // outcome and the pid.
@@ -53,7 +68,8 @@ struct ProcessResult {
     enum class Outcome {
         Exited,        // finished on its own: exitCode holds its code
         Signalled,     // ended by a signal it did not get from us: signal holds it
-        TimedOut,      // ran past timeoutMs (or shutdown began); its process group was killed
+        TimedOut,      // ran past timeoutMs (or shutdown began) and was ended; exitCode or signal
+                       // holds how it ended when it did
         FailedToStart, // no such program, not executable, a bad working folder or user
         Refused,       // not allowed while the unit-test flag is set
         Started,       // detached and running

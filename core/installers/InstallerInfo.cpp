@@ -5,6 +5,8 @@
 #include "core/foundation/ProcessLauncher.h"
 #include "core/installers/InstallerPackageReaders.h"
 #include "core/platform/ApplicationBundleQuery.h"
+#include "core/platform/PackageReceipts.h"
+#include "core/platform/SystemTools.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -121,15 +123,14 @@ bool InstallerInfo::isInstallerIDInstalled(const gpb_installer::InstallerInfo& i
     LOG_TRACE(QStringLiteral("Checking installer%1. uid %2%3")
                   .arg(checkVersion ? QStringLiteral(" (and version)") : QString(), identifier,
                        checkVersion ? QStringLiteral(", and version ") + version : QString()));
-    const HX::ProcessResult result = HX::runProcess(HX::ProcessRequest::command(
-        QStringLiteral("/usr/sbin/pkgutil"), {QStringLiteral("--pkg-info-plist"), identifier}, 30000));
-    LOG_TRACE(QStringLiteral("pkgutil returned:\n------%1\n-----\n").arg(QString::fromUtf8(result.standardOutput)));
-    const PListDocument receipt(result.standardOutput);
-    const QVariant pkgid = receipt.value(QStringLiteral("pkgid"));
-    const bool installed = pkgid.typeId() == QMetaType::QString && !pkgid.toString().isEmpty();
+    HX::PackageReceipts& receipts = HX::packageReceipts();
+    const std::optional<QString> installed = receipts.installedVersion(identifier);
+    LOG_TRACE(QStringLiteral("receipt of %1: %2").arg(identifier, installed ? *installed : QStringLiteral("none")));
     if (!checkVersion || !installed)
-        return installed;
-    return _isInstalledNewerOrEqualVersion(receipt.value(QStringLiteral("pkg-version")).toString(), version);
+        return installed.has_value();
+    if (receipts.versionOrder() == HX::PackageReceipts::VersionOrder::Debian)
+        return compareDebianVersions(*installed, version) >= 0;
+    return _isInstalledNewerOrEqualVersion(*installed, version);
 }
 
 bool InstallerInfo::_isInstalledNewerOrEqualVersion(const QString& installed, const QString& required)
@@ -215,9 +216,10 @@ bool InstallerInfo::requiresReboot() const
         return false;
     }
     case Pkg: {
-        const HX::ProcessResult result = HX::runProcess(HX::ProcessRequest::command(
-            QStringLiteral("/usr/sbin/installer"),
-            {QStringLiteral("-pkg"), path, QStringLiteral("-query"), QStringLiteral("RestartAction")}, 20000));
+        const HX::ProcessResult result = HX::systemTools().run(
+            HX::SystemTool::InstallerPackageQuery,
+            HX::ProcessRequest::command(QString(), {QStringLiteral("-pkg"), path, QStringLiteral("-query"), QStringLiteral("RestartAction")},
+                                        20000));
         const QString output = QString::fromLocal8Bit(result.standardOutput);
         return !output.isEmpty() && !output.startsWith(QLatin1String("No"), Qt::CaseInsensitive);
     }

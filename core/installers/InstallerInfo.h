@@ -1,8 +1,8 @@
 #pragma once
 // One installer on disk (flat or bundle package, meta-package, Windows installer, Debian
 // package) with the queries about software installed on the computer: package receipts
-// through pkgutil, application bundles through the metadata query, and the Debian rules for
-// versions and dpkg states.
+// through the platform's receipt store, application bundles through the metadata query, and
+// the Debian rules for versions and dpkg states.
 
 #include "halvex/hx_gpb/InstallersInfo.pb.h"
 #include "model/HXIApplication.h"

@@ -3,11 +3,14 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessLauncher.h"
 #include "core/installers/ServiceManager.h"
+#include "core/platform/PackageInstallerCommand.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <atomic>
 
 PackageInstaller::PackageInstaller(QString application, HashCheck hashCheck)
     : m_application(std::move(application))
@@ -63,22 +66,54 @@ std::pair<int, int> PackageInstaller::installPackage(const QString& path, const 
     return {exitCode == 0 && restarted ? Succeeded : Failed, exitCode};
 }
 
+namespace {
+std::atomic<int> s_timeoutMs{PackageInstaller::kInstallerTimeoutSeconds * 1000};
+std::atomic<int> s_graceMs{10000};
+std::atomic<int> s_killWaitMs{5000};
+} // namespace
+
+void PackageInstaller::setInstallerTimeoutsForTests(std::optional<int> timeoutMs, std::optional<int> graceMs,
+                                                    std::optional<int> killWaitMs)
+{
+    s_timeoutMs = timeoutMs.value_or(kInstallerTimeoutSeconds * 1000);
+    s_graceMs = graceMs.value_or(10000);
+    s_killWaitMs = killWaitMs.value_or(5000);
+}
+
 std::pair<int, bool> PackageInstaller::runInstaller(const QString& path)
 {
     LOG_INFO("Installing package with installer command...");
-    // The launcher ends the installer's whole process group once the time is up.
-    const HX::ProcessResult result = HX::runProcess(HX::ProcessRequest::command(
-        QStringLiteral("/usr/sbin/installer"),
-        {QStringLiteral("-pkg"), path, QStringLiteral("-target"), QStringLiteral("/"), QStringLiteral("-verboseR")},
-        kInstallerTimeoutSeconds * 1000));
+    const int timeoutMs = s_timeoutMs;
+    HX::ProcessRequest request = HX::upgradePackageRequest(path, timeoutMs);
+    // Past its time the installer is asked to end, so it can leave the system in a known
+    // state, and killed only when it does not.
+    request.terminateGraceMs = s_graceMs;
+    request.killWaitMs = s_killWaitMs;
+    bool announced = false;
+    request.onTimeoutStep = [timeoutMs, &announced](HX::TimeoutStep step) {
+        switch (step) {
+        case HX::TimeoutStep::Terminating:
+            announced = true;
+            LOG_FATAL("Package installation timed out after %1 seconds", timeoutMs / 1000);
+            break;
+        case HX::TimeoutStep::Killing:
+            LOG_FATAL("Package installer did not terminate; killing it");
+            break;
+        case HX::TimeoutStep::NotExited:
+            LOG_FATAL("Package installer did not exit after kill request");
+            break;
+        }
+    };
+    const HX::ProcessResult result = HX::runProcess(request);
     if (result.outcome == HX::ProcessResult::Outcome::FailedToStart
         || result.outcome == HX::ProcessResult::Outcome::Refused) {
         LOG_FATAL("Failed to start package installer: %1", result.errorText);
         return {-1, false};
     }
     const bool timedOut = result.outcome == HX::ProcessResult::Outcome::TimedOut;
-    if (timedOut)
-        LOG_FATAL("Package installation timed out after %1 seconds", kInstallerTimeoutSeconds);
+    // A shutdown ends it at once, without the steps.
+    if (timedOut && !announced)
+        LOG_FATAL("Package installation timed out after %1 seconds", timeoutMs / 1000);
 
     const QString output = QString::fromLocal8Bit(result.standardOutput);
     const QString errors = QString::fromLocal8Bit(result.standardError);

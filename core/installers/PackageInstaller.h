@@ -2,13 +2,16 @@
 // Installs one installer package of the client's own upgrade machinery: the package must be
 // among the hashes the server trusts for the application (nothing downloaded runs unchecked),
 // the service of the program being replaced is stopped, the system installer runs with a fixed
-// time-out, and the service is started again whatever the installer did. Blocks the calling
-// thread (up to the installer's 720 s plus the service passes); the installer's wait ends
-// early when the daemon shuts down. The object does not change after construction.
+// time-out, and the service is started again whatever the installer did. The installer is the
+// platform's (dpkg on Linux, where the upgrade helper comes as a Debian package). Past its 720 s
+// it is asked to end and killed 10 s later when it still runs. Blocks the calling thread (up to
+// those waits plus the service passes); the installer's wait ends early when the daemon shuts
+// down. The object does not change after construction.
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class PackageInstaller {
@@ -36,6 +39,11 @@ public:
     std::pair<int, bool> runInstaller(const QString& path);
     bool stopService(const QString& service);
     bool startService(const QString& service);
+
+    // Tests only: the installer's time-out, its grace period after the terminate request and
+    // the wait after the kill, in milliseconds (nullopt: 720 s, 10 s, 5 s).
+    static void setInstallerTimeoutsForTests(std::optional<int> timeoutMs, std::optional<int> graceMs,
+                                             std::optional<int> killWaitMs);
 
     static bool isDpkgLockContentionMessage(const QString& text);
     static void removeStaleMsiPrerequisites(const QString& folder);

@@ -2,17 +2,12 @@
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessLauncher.h"
+#include "core/platform/SystemTools.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace HX {
-namespace {
-
-// By absolute path: a program found through the search path could be anyone's.
-const QString kTool = QStringLiteral("/usr/bin/AssetCacheManagerUtil");
-
-} // namespace
 
 ContentCachingManagerUtility::ContentCachingManagerUtility(ProcessLauncher& launcher)
     : m_launcher(launcher)
@@ -22,7 +17,13 @@ ContentCachingManagerUtility::ContentCachingManagerUtility(ProcessLauncher& laun
 QString ContentCachingManagerUtility::utilityCommand(const QList<QString>& arguments, bool* ok, const QString& input,
                                                      int timeoutMs, bool emptyOnFailure) const
 {
-    ProcessRequest request = ProcessRequest::command(kTool, arguments, timeoutMs);
+    // Without content caching the query fails quietly; the platform said so once, at start.
+    if (!systemTools().available(SystemTool::ContentCaching)) {
+        if (ok != nullptr)
+            *ok = false;
+        return QString();
+    }
+    ProcessRequest request = ProcessRequest::command(macToolProgram(SystemTool::ContentCaching), arguments, timeoutMs);
     if (!input.isEmpty())
         request.standardInput = input.toUtf8();
     const ProcessResult result = m_launcher.run(request);

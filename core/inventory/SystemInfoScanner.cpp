@@ -13,6 +13,7 @@
 #include "core/platform/OSVersion.h"
 #include "core/services/FileVault.h"
 
+#include "core/platform/SystemTools.h"
 #include "model/HXIIOSSecurity.h"
 
 #include <QFileInfo>
@@ -22,9 +23,8 @@ namespace {
 
 bool systemIntegrityProtectionEnabled()
 {
-    // By absolute path: a program found through the search path could be anyone's.
-    const HX::ProcessResult result = HX::runProcess(
-        HX::ProcessRequest::command(QStringLiteral("/usr/bin/csrutil"), {QStringLiteral("status")}, 10000));
+    const HX::ProcessResult result = HX::systemTools().run(
+        HX::SystemTool::IntegrityProtection, HX::ProcessRequest::command(QString(), {QStringLiteral("status")}, 10000));
     if (!result.ended())
         return false;
     return result.standardOutput.contains("System Integrity Protection status: enabled");

@@ -1,6 +1,42 @@
 #include "core/platform/PackageInstallerCommand.h"
 
+#include <atomic>
+
 namespace HX {
+namespace {
+std::atomic<PackageInstallerCommands*> s_installed{nullptr};
+}
+
+PackageInstallerCommands& packageInstallerCommands()
+{
+    PackageInstallerCommands* installed = s_installed.load(std::memory_order_acquire);
+    return installed != nullptr ? *installed : nativePackageInstallerCommands();
+}
+
+void installPackageInstallerCommands(PackageInstallerCommands* commands)
+{
+    s_installed.store(commands, std::memory_order_release);
+}
+
+ProcessRequest packageInstallerRequest(const PackageInstallerRun& run)
+{
+    return packageInstallerCommands().installRequest(run);
+}
+
+bool canInstallPackage(const QString& path)
+{
+    return packageInstallerCommands().canInstall(path);
+}
+
+QString uninstallablePackageKinds()
+{
+    return packageInstallerCommands().uninstallableKinds();
+}
+
+ProcessRequest upgradePackageRequest(const QString& path, int timeoutMs)
+{
+    return packageInstallerCommands().upgradeRequest(path, timeoutMs);
+}
 
 ProcessRequest macPackageInstallerRequest(const PackageInstallerRun& run)
 {

@@ -3,6 +3,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ProcessLauncher.h"
+#include "core/platform/SystemTools.h"
 
 #include <QList>
 #include <QString>
@@ -13,8 +14,6 @@ bool g_fdeSetupFakeError = false;
 
 namespace {
 
-// By absolute path: a program found through the search path could be anyone's.
-const QString kTool = QStringLiteral("/usr/bin/fdesetup");
 
 struct Run {
     QString output;
@@ -27,10 +26,13 @@ Run fdesetupRun(const QList<QString>& arguments, const QString& input, bool empt
     Run run;
     if (isUnitTesting() && g_fdeSetupFakeError)
         return run;
-    ProcessRequest request = ProcessRequest::command(kTool, arguments, 30000);
+    // Without FileVault every question fails quietly; the platform said so once, at start.
+    if (!systemTools().available(SystemTool::FileVault))
+        return run;
+    ProcessRequest request = ProcessRequest::command(QString(), arguments, 30000);
     if (!input.isEmpty())
         request.standardInput = input.toUtf8();
-    const ProcessResult result = runProcess(request);
+    const ProcessResult result = systemTools().run(SystemTool::FileVault, request);
     const QByteArray& output = result.standardOutput;
     run.worked = result.ended();
     run.exitCode = result.finished() ? result.exitCode : -1;

@@ -5,6 +5,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/Utilities.h"
+#include "core/platform/SystemTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +22,19 @@ bool ProfileHelper::s_toolMissingLogged = false;
 
 namespace {
 
-const QString kTool = QStringLiteral("/usr/bin/profiles");
-const QString kGroup = QStringLiteral("user_profiles");
+constexpr SystemTool kTool = SystemTool::ConfigurationProfiles;
 const int kWaitMs = 30000;
+
+ProcessResult runTool(const QStringList& arguments)
+{
+    return systemTools().run(kTool, ProcessRequest::command(QString(), arguments, kWaitMs));
+}
+
+bool toolAvailable()
+{
+    return systemTools().available(kTool);
+}
+const QString kGroup = QStringLiteral("user_profiles");
 
 QDateTime now()
 {
@@ -65,19 +76,24 @@ QVariantList ProfileHelper::getProfilesList(bool computerLevel)
     if (entry.first.isValid() && qAbs(entry.first.secsTo(now())) <= 59)
         return entry.second;
 
+    // Without the tool there are no profiles: the platform said so once, at start.
+    if (!toolAvailable()) {
+        entry.first = now();
+        return entry.second;
+    }
     QTemporaryDir folder;
     if (!folder.isValid()) {
         LOG_FATAL("[%1]: Failed to get the list of installed profiles.", "getProfilesList");
         return entry.second;
     }
     const QString path = folder.filePath(QStringLiteral("profiles"));
-    const ProcessResult result = runProcess(ProcessRequest::command(
-        kTool, {computerLevel ? QStringLiteral("-C") : QStringLiteral("-L"), QStringLiteral("-o"), path}, kWaitMs));
+    const ProcessResult result
+        = runTool({computerLevel ? QStringLiteral("-C") : QStringLiteral("-L"), QStringLiteral("-o"), path});
     if (result.outcome == ProcessResult::Outcome::FailedToStart) {
         // A computer without the tool holds no profiles: asked again after the minute, said once.
         if (!s_toolMissingLogged)
             LOG_FATAL("[%1]: Failed to get the list of installed profiles: %2 could not be started.", "getProfilesList",
-                      kTool);
+                      macToolProgram(kTool));
         s_toolMissingLogged = true;
         entry.first = now();
         return entry.second;
@@ -101,13 +117,16 @@ void ProfileHelper::reloadAllConfigurationProfiles()
 {
     s_allConfigurationProfiles.clear();
     QTemporaryDir folder;
-    if (!folder.isValid()) {
+    if (!toolAvailable()) {
+        // Nothing to list here; said once, at start.
+    } else if (!folder.isValid()) {
         LOG_FATAL("[%1]: Failed to get the list of installed profiles.", "reloadAllConfigurationProfiles");
     } else {
         const QString path = folder.filePath(QStringLiteral("profiles"));
         const QStringList arguments{QStringLiteral("-P"), QStringLiteral("-o"), path};
-        const ProcessResult result = runProcess(ProcessRequest::command(kTool, arguments, kWaitMs));
-        LOG_DEBUG("[%1] Process (%2 %3) returned exitStatus: %4, exitCode: %5", "reloadAllConfigurationProfiles", kTool,
+        const ProcessResult result = runTool(arguments);
+        LOG_DEBUG("[%1] Process (%2 %3) returned exitStatus: %4, exitCode: %5", "reloadAllConfigurationProfiles",
+                  macToolProgram(kTool),
                   arguments.join(QLatin1Char(' ')), result.outcome == ProcessResult::Outcome::Signalled ? 1 : 0,
                   result.exitCode);
         QFile file(outputFile(path));
@@ -165,12 +184,17 @@ int ProfileHelper::executeProfileProcessAsCurrentUser(const QString& target, boo
     } else {
         arguments << QStringLiteral("-I") << QStringLiteral("-F") << target;
     }
-    const ProcessResult result = runProcess(ProcessRequest::command(kTool, arguments, kWaitMs));
+    if (!toolAvailable()) {
+        output += QStringLiteral("configuration profiles are not available on this platform");
+        return -1;
+    }
+    const ProcessResult result = runTool(arguments);
     output += QString::fromLocal8Bit(result.standardOutput);
     if (result.finished())
         return result.exitCode;
     // Never a success: a run stopped at the wait has done who knows what.
-    LOG_FATAL("[%1] %2 did not finish: %3", "executeProfileProcessAsCurrentUser", kTool, result.errorText);
+    LOG_FATAL("[%1] %2 did not finish: %3", "executeProfileProcessAsCurrentUser", macToolProgram(kTool),
+              result.errorText);
     return -1;
 }
 

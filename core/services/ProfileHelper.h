@@ -1,9 +1,12 @@
 #pragma once
-// The daemon's only contact with the configuration-profile tool "/usr/bin/profiles": which
+// The daemon's only contact with the platform's configuration-profile tool: which
 // profiles are installed (per computer, per the daemon's own account, or all), with a
 // one-minute cache per level; whether the computer is MDM-enrolled; and installing, removing
 // and verifying one profile for the daemon's account, with a small record per installed
 // profile in the daemon's user-scope settings store ("user_profiles").
+//
+// Where the platform has no such tool there are no profiles: every list is empty and an
+// installation or removal fails, without a line per call.
 //
 // Main thread; the caches and the settings store are used without locks. Each tool run blocks
 // for up to 30 s.

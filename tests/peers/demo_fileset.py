@@ -3,7 +3,7 @@ fileset revision, the revision's container file and the data of its files, and t
 behaviour.json that serves them (logon, tickle, restrictions, the files by key).
 
     demo_fileset.py STATE_DIR [--user-id N] [--big-mib N] [--client-name NAME]
-                    [--relay-data DIR] [--max-kbps N]
+                    [--relay-data DIR] [--max-kbps N] [--deb FILE --deb-package NAME]
 
 The container is written field by field at the documented offsets (big-endian words, names
 in UTF-16BE); the manifest is a big-endian length and the encoded gpb_client.UserManifest.
@@ -17,6 +17,9 @@ Layout delivered (below the device's system root):
     /Library/Halvex Demo/payload.bin a larger file (--big-mib MiB), to show progress
     /Library/Halvex Demo/postflight.sh a postflight script: it writes "postflight-ran.txt" beside
                                      itself
+With --deb the revision is also an installer fileset: the Debian package FILE lies in
+"/usr/local/etc/HalvexInstallers/<NAME>.deb/" and the revision names NAME as the package whose
+receipt shows it installed.
 """
 import argparse
 import base64
@@ -66,8 +69,8 @@ def folder_record(folder_id, parent_id, name, mode=0o40755):
     return fixed + struct.pack(">6I", *([0xEEEEEEEE] * 6)) + struct.pack(">I", len(name_bytes)) + name_bytes
 
 
-def container(files, properties):
-    head = struct.pack(">IIIIIIIIII", 1, 2, 3, REVISION_ID, VERSION, 0, len(files), len(FOLDERS),
+def container(files, properties, folders=FOLDERS):
+    head = struct.pack(">IIIIIIIIII", 1, 2, 3, REVISION_ID, VERSION, 0, len(files), len(folders),
                        60 + len(properties), 0)
     head += b"HXfc" + struct.pack(">IIII", len(properties), FILESET_ID, 1, 0)
     body = properties
@@ -75,7 +78,7 @@ def container(files, properties):
         script = file_id == POSTFLIGHT_ID
         body += file_record(file_id, folder_id, name, len(data), binascii.crc32(data) & 0xFFFFFFFF,
                             0o100755 if script else 0o100644, EXECUTABLE if script else 0)
-    for folder_id, parent_id, name in FOLDERS:
+    for folder_id, parent_id, name in folders:
         body += folder_record(folder_id, parent_id, name)
     return head + body
 
@@ -88,16 +91,27 @@ echo "postflight ran" >> "$here/postflight-ran.txt"
 """
 
 
-def properties_plist():
-    """The name, and the per-phase script lists: none at activation, the script at postflight."""
+def installer_folders(package):
+    return [(2101, ROOT_FOLDER, "usr"), (2102, 2101, "local"), (2103, 2102, "etc"), (2104, 2103, "HalvexInstallers"),
+            (2105, 2104, package + ".deb")]
+
+
+def properties_plist(installer=None):
+    """The name, and the per-phase script lists: none at activation, the script at postflight;
+    with installer (package name, file name) the keys of an installer fileset."""
     none = client.FileToExecuteArray()
     postflight = client.FileToExecuteArray()
     entry = postflight.filesToExecute.add()
     entry.id = POSTFLIGHT_ID
     entry.wait = True
     data = lambda message: base64.b64encode(message.SerializeToString())
+    extra = b""
+    if installer:
+        extra = (b"<key>isPatchInstaller</key><true/>"
+                 b"<key>patchInstallerName</key><string>" + installer[1].encode() + b"</string>"
+                 b"<key>patchInstallerIndentifier</key><array><string>" + installer[0].encode() + b"</string></array>")
     return (b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
-            b"<key>name</key><string>Halvex Demo</string>"
+            b"<key>name</key><string>Halvex Demo</string>" + extra +
             b"<key>activationScripts</key><data>" + data(none) + b"</data>"
             b"<key>postflightScripts</key><data>" + data(postflight) + b"</data>"
             b"</dict></plist>\n")
@@ -127,6 +141,8 @@ def main():
     parser.add_argument("--client-name", default="demo-mac")
     parser.add_argument("--relay-data")
     parser.add_argument("--max-kbps", type=int, default=0)
+    parser.add_argument("--deb")
+    parser.add_argument("--deb-package")
     args = parser.parse_args()
 
     served = os.path.join(args.state_dir, "served")
@@ -137,6 +153,14 @@ def main():
     payload = block * (args.big_mib * 16)
     files = [(1001, 2002, "readme.txt", readme), (1002, 2002, "payload.bin", payload),
              (POSTFLIGHT_ID, 2002, "postflight.sh", POSTFLIGHT)]
+    folders = FOLDERS
+    installer = None
+    if args.deb:
+        with open(args.deb, "rb") as deb:
+            files.append((1004, 2105, os.path.basename(args.deb), deb.read()))
+        folders = FOLDERS + installer_folders(args.deb_package)
+        installer = (args.deb_package, os.path.basename(args.deb))
+    revision = container(files, properties_plist(installer), folders)
 
     paths = {}
 
@@ -147,7 +171,7 @@ def main():
         paths[key] = path
 
     put("M:%d" % args.user_id, "manifest", manifest(args.user_id, args.client_name))
-    put("F:%d:%d" % (REVISION_ID, VERSION), "container", container(files, properties_plist()))
+    put("F:%d:%d" % (REVISION_ID, VERSION), "container", revision)
     for file_id, _, name, data in files:
         put("D:%d" % file_id, name, data)
     if args.relay_data:
@@ -158,7 +182,7 @@ def main():
                 out.write(data)
         os.makedirs(os.path.join(args.relay_data, "FILESETS"), exist_ok=True)
         with open(os.path.join(args.relay_data, "FILESETS", "HX%dF" % REVISION_ID), "wb") as out:
-            out.write(container(files, properties_plist()))
+            out.write(revision)
 
     logon = {"type": "gpb_client.LoginResponse",
              "json": {"last_model_version": 1, "user_allowed": True, "last_user_id": str(args.user_id),

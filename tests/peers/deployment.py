@@ -6,6 +6,7 @@ progress, and stops everything it started.
     deployment.py --daemon HXCLD_ROOTED --work DIR [--relay HX_TEST_RELAY] [--big-mib N]
                   [--max-kbps N] [--step-timeout S] [--kill-daemon-at-bytes N]
                   [--kill-relay-at-bytes N] [--kill-daemon-after STEP] [--own-network] [--quiet]
+                  [--debian-package]
 
 The daemon is started as `HXCLD_ROOTED ROOT` (the daemon with its system root moved).
 Exit 0 when the fileset's files are in place and the server has received the active status;
@@ -17,6 +18,10 @@ again, so only the kills between actions (manifest, container, pass) promise it 
 With --relay the project's test relay serves the revision too and the daemon is pointed at it;
 --kill-relay-at-bytes stops the relay mid-download (the daemon must fall back to the server).
 --max-kbps slows the server's and the relay's answers, so that progress shows.
+--debian-package makes the revision an installer fileset too: a Debian package built here with
+dpkg-deb, which the daemon installs with dpkg into the root's own dpkg database (never the
+machine's); the run then also waits until dpkg lists it and checks that the revision never
+reported "install failed" and that the daemon logged no FATAL line about a macOS program.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -37,6 +42,13 @@ AUTH_PORT = 20443  # where a daemon without settings looks for its device identi
 REVISION_ID = 100
 ACTIVE = 4
 TARGET = "Library/Halvex Demo"
+DEB_PACKAGE = "hx-demo"
+DEB_VERSION = "1.0-1"
+INSTALLED = 7
+INSTALL_FAILED = 8
+# What a FATAL line names when the daemon called a program or option this platform lacks.
+MAC_ONLY = ("/usr/bin/profiles", "fdesetup", "csrutil", "AssetCacheManagerUtil", "pkgutil", "/usr/sbin/installer",
+            "launchctl", "TLSHandshakeFirst", "could not be started")
 
 
 class Failure(Exception):
@@ -161,11 +173,53 @@ class Deployment:
                    "--max-kbps", str(self.args.max_kbps)]
         if self.args.relay:
             fileset += ["--relay-data", self.relay_data]
+        if self.args.debian_package:
+            fileset += ["--deb", self.build_deb(), "--deb-package", DEB_PACKAGE]
+            admin = os.path.join(self.root, "var/lib/dpkg")
+            for sub in ("info", "updates"):
+                os.makedirs(os.path.join(admin, sub))
+            open(os.path.join(admin, "status"), "w").close()
+            os.makedirs(os.path.join(self.root, "var/log"))
         run(fileset)
         trust = os.path.join(self.root, "private/var/Halvex/trust_store")
         os.makedirs(trust)
         shutil.copy(os.path.join(self.pki, "ca.crt"), trust)
         os.makedirs(os.path.join(self.root, "usr/local/etc"))
+
+    def build_deb(self):
+        tree = os.path.join(self.work, "deb-tree")
+        os.makedirs(os.path.join(tree, "DEBIAN"))
+        os.makedirs(os.path.join(tree, "opt", DEB_PACKAGE))
+        with open(os.path.join(tree, "DEBIAN", "control"), "w") as out:
+            out.write(f"Package: {DEB_PACKAGE}\nVersion: {DEB_VERSION}\nArchitecture: all\n"
+                      "Maintainer: Tests <tests@example.org>\nDescription: delivered by the deployment test\n")
+        with open(os.path.join(tree, "opt", DEB_PACKAGE, "installed.txt"), "w") as out:
+            out.write("installed by dpkg\n")
+        deb = os.path.join(self.work, f"{DEB_PACKAGE}_{DEB_VERSION}_all.deb")
+        run(["dpkg-deb", "--root-owner-group", "--build", tree, deb])
+        return deb
+
+    def deb_installed(self):
+        result = subprocess.run(["dpkg-query", "--admindir=" + os.path.join(self.root, "var/lib/dpkg"), "--show",
+                                 "--showformat=${db:Status-Status} ${Version}", DEB_PACKAGE],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return (result.stdout.decode() == f"installed {DEB_VERSION}"
+                and os.path.isfile(os.path.join(self.root, "opt", DEB_PACKAGE, "installed.txt")))
+
+    def check_debian_package(self):
+        own = [s.get("status") for s in statuses(self.state) if s.get("fs_revision_id") == REVISION_ID]
+        if INSTALL_FAILED in own:
+            raise Failure(f"the revision reported install failed: {own}")
+        full = [r.get("payload_json", {}) for r in requests(self.state) if r.get("code") == "fsV2"]
+        last = [s.get("status") for s in (full[-1].get("filesetStatus", []) if full else [])
+                if s.get("fs_revision_id") == REVISION_ID]
+        if last != [INSTALLED]:
+            raise Failure(f"the last full status lists the revision as {last}, not installed ({INSTALLED})")
+        with open(self.log, errors="replace") as f:
+            fatal = [l for l in f if "|FATAL|" in l and any(name in l for name in MAC_ONLY)]
+        if fatal:
+            raise Failure("FATAL lines about macOS programs:\n" + "".join(fatal[:5]))
+        self.say(f"== {DEB_PACKAGE} {DEB_VERSION} installed by dpkg, the revision installed through the full checks")
 
     def start_peers(self):
         # In a network namespace of its own the port is this run's alone.
@@ -268,7 +322,9 @@ class Deployment:
                 and os.path.getsize(os.path.join(target, "payload.bin")) == self.payload_size)
 
     def active_reported(self):
-        return any(s.get("fs_revision_id") == REVISION_ID and s.get("status") == ACTIVE for s in statuses(self.state))
+        # An installer fileset ends installed rather than active.
+        done = (ACTIVE, INSTALLED) if self.args.debian_package else (ACTIVE,)
+        return any(s.get("fs_revision_id") == REVISION_ID and s.get("status") in done for s in statuses(self.state))
 
     def settled_after_restart(self):
         codes = self.codes()
@@ -318,6 +374,8 @@ class Deployment:
             self.restart_daemon("mid-download")
         self.step("activated", "files downloaded and activated, postflight script run", self.files_in_place,
                   lambda: f"{self.payload_bytes()} of {self.payload_size} payload bytes on disk")
+        if self.args.debian_package:
+            self.wait(f"{DEB_PACKAGE} installed by dpkg", self.deb_installed)
         self.step("reported", "active status reported to the server", self.active_reported)
         self.wait("postflight script's result reported", self.script_reported)
         self.step("pass", "the pass ended with the full status", self.full_status_after_script)
@@ -325,6 +383,8 @@ class Deployment:
             # The restarted daemon has picked up its saved state once it has logged on again and
             # sent its full status.
             self.wait("the restarted daemon logged on and reported its full status", self.settled_after_restart)
+        if self.args.debian_package:
+            self.check_debian_package()
 
     def report(self):
         self.say("== statuses the server received: " +
@@ -391,6 +451,7 @@ def main():
     parser.add_argument("--kill-relay-at-bytes", type=int, default=0)
     parser.add_argument("--max-kbps", type=int, default=0)
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--debian-package", action="store_true")
     parser.add_argument("--own-network", action="store_true",
                         help="running in a network namespace of its own: take no machine-wide lock")
     args = parser.parse_args()

@@ -1,4 +1,8 @@
-// Test main: the application object, the unit-test flag and a temporary system root per test.
+// Test main: the application object, the unit-test flag, a temporary system root per test and
+// macOS-like system tools and receipts.
+#include "support/FakePackageInstallerCommands.h"
+#include "support/FakePackageReceipts.h"
+#include "support/FakeSystemTools.h"
 #include "support/TestRoot.h"
 
 #include "core/foundation/ProcessFlags.h"
@@ -26,5 +30,10 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
     hxtest::installTempRootListener();
+    // Suites script the macOS tools, receipts and installer through the process launcher; a test of the
+    // platform's own halves installs those.
+    HX::installSystemTools(&hxtest::defaultSystemTools());
+    HX::installPackageReceipts(&hxtest::pkgutilReceipts());
+    HX::installPackageInstallerCommands(&hxtest::macLikePackageInstallerCommands());
     return RUN_ALL_TESTS();
 }

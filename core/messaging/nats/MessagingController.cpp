@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -240,9 +241,14 @@ MessagingController::createOptions(const gpb_server::NatsConfiguration& configur
     if (configuration.has_expected_hostname())
         check(natsOptions_SetExpectedHostname(o, configuration.expected_hostname().c_str()),
               "[%1] Error setting expected Host Name: %2");
-    // nats.c 3.4.1 cannot start with the TLS handshake: the setting is refused and the
-    // connection upgrades to TLS after the server's greeting.
-    check(NATS_NOT_PERMITTED, "[%1] natsOptions_TLSHandshakeFirst failed: %2");
+    // nats.c 3.4.1 cannot start with the TLS handshake: the connection upgrades to TLS after the
+    // server's greeting. Known for the life of the process, so said once, not at every attempt.
+    static std::once_flag handshakeFirstMissing;
+    std::call_once(handshakeFirstMissing, [] {
+        LOG_INFO("[%1] natsOptions_TLSHandshakeFirst is not available in this NATS library (%2): TLS starts after "
+                 "the server's greeting",
+                 op, natsStatus_GetText(NATS_NOT_PERMITTED));
+    });
     check(natsOptions_SetSecure(o, true), "[%1] natsOptions_SetSecure failed: %2");
     check(natsOptions_SetMaxPingsOut(o, 5), "[%1] natsOptions_SetMaxPingsOut set failed: %2");
     check(natsOptions_SetPingInterval(o, m_timings.pingInterval.count()), "[%1] natsOptions_SetPingInterval set failed: %2");

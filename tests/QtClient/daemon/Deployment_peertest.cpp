@@ -152,6 +152,29 @@ TEST(DeploymentPeer, TheFilesetComesThroughTheRelayIsActivatedAndReportedActive)
     EXPECT_EQ(ended.value(QStringLiteral("code")).toInt(-1), 0);
 }
 
+// A Debian package in the revision: installed by dpkg into the root's own database, and known as
+// installed through the full file checks of the running daemon and of the restarted one (which
+// checks everything at start), with no FATAL line about a macOS program (the script checks both).
+TEST(DeploymentPeer, ADebianPackageFilesetStaysInstalledThroughAFullFileCheck)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/dpkg-deb")).isExecutable())
+        GTEST_SKIP() << "dpkg is not on this machine";
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--debian-package"),
+                                   QStringLiteral("--kill-daemon-after"), QStringLiteral("pass"), QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    expectTheFilesInPlace(run, kMiB);
+    EXPECT_EQ(hxtest::fileContents(run.work + QStringLiteral("/root/opt/hx-demo/installed.txt")),
+              QByteArray("installed by dpkg\n"));
+    const QList<int> statuses = statusesOf(run, kRevision);
+    EXPECT_TRUE(statuses.contains(10)) << "the installer ran";
+    EXPECT_FALSE(statuses.contains(8));
+    EXPECT_EQ(statuses.last(), 7);
+    EXPECT_FALSE(QFileInfo::exists(run.work + QStringLiteral("/root/usr/local/etc/HalvexInstallers/hx-demo.deb/hx-demo_1.0-1_all.deb")))
+        << "the package file goes after the install";
+    // The daemon's own service unit, made at start like the launch job it stands for.
+    EXPECT_TRUE(QFileInfo::exists(run.work + QStringLiteral("/root/etc/systemd/system/hxcld.service")));
+}
+
 TEST(DeploymentPeer, ARelayStoppedMidDownloadLeavesTheRestToTheServer)
 {
     // Both send 256 KiB a second: the relay is stopped with a quarter of the payload on disk. The

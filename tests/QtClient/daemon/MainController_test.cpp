@@ -1,5 +1,6 @@
 // The processing tick: never re-entered, and the archived, blocked, connecting and verifying
 // paths with the status texts they leave.
+#include "core/platform/DaemonJob.h"
 #include "support/TestRoot.h"
 
 #include "QtClient/catalog/Catalog.h"
@@ -235,7 +236,7 @@ namespace {
 
 TEST_F(MainControllerTest, StartingRecreatesAMissingDaemonJobDefinition)
 {
-    const QString path = InstallerSupport::launchDaemonPath();
+    const QString path = HX::daemonJob().definitionPath();
     ASSERT_FALSE(QFile::exists(path));
     HX::MainController controller;
     EXPECT_TRUE(QFile::exists(path));

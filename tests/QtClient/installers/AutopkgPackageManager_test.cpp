@@ -1,6 +1,7 @@
 // The AutoPkg package manager with its outside world replaced: the catalog in a bucket, the
 // download, the receipts and the installation. Which entry is installed, where the package
 // lands, the statuses of a download, and packages refused before anything runs them.
+#include "QtClient/installers/InstallerSupport.h"
 #include "QtClient/installers/AutopkgPackageManager.h"
 #include "QtClient/server/DownloadManager.h"
 #include "QtClient/fileset/FilesetContainer.h"
@@ -9,6 +10,7 @@
 #include "core/foundation/InstallPaths.h"
 #include "core/messaging/KeyValueReaderBase.h"
 #include "core/messaging/MessagingNames.h"
+#include "support/FakePackageInstallerCommands.h"
 #include "support/LogFile.h"
 #include "support/RecordingMessagingController.h"
 
@@ -225,6 +227,20 @@ TEST_F(AutopkgManagerTest, PackagesThatCannotBeVouchedForAreNotInstalled)
     }
     EXPECT_FALSE(log.containing("does not match the catalog's SHA-256 digest").isEmpty());
     EXPECT_FALSE(QFile::exists(UnixClientInstallersPath() + "/autopkg_77/bad.pkg"));
+}
+
+TEST_F(AutopkgManagerTest, APackageThisPlatformCannotInstallIsNeitherDownloadedNorRun)
+{
+    hxtest::NativePackageInstallerCommands linuxInstaller; // only Debian packages
+    hxtest::LogFile log;
+    bus.json = catalogJson();
+    auto rev = revision("us.zoom.xos", "6.0.2");
+    TestManager manager(rev.get(), &bus);
+    EXPECT_EQ(manager.installPackage(), InstallerSupport::kNotOnThisPlatform);
+    EXPECT_TRUE(manager.urls.isEmpty());
+    EXPECT_TRUE(manager.installs.isEmpty());
+    EXPECT_TRUE(statuses.isEmpty()) << "no download status either";
+    EXPECT_EQ(log.containing("Package us.zoom.xos (Zoom-6.0.pkg) cannot be installed on this platform").size(), 1);
 }
 
 TEST_F(AutopkgManagerTest, OnlyAutopkgRevisionsHandOutThisManager)

@@ -1,6 +1,7 @@
 // Installing a fileset's package: the installer's command line and environment, its log, the
 // receipt written for packages that leave none, the success and failure markers, and the
 // clean-up of the package and its flat-package staging folder. The installer is a scripted fake.
+#include "support/FakePackageInstallerCommands.h"
 #include "support/DataRoot.h"
 #include "support/FakeAccountDatabase.h"
 #include "support/FakeProcessLauncher.h"
@@ -124,6 +125,31 @@ TEST_F(InstallerSupportTest, AMissingPackageFailsBeforeAnythingRuns)
     EXPECT_EQ(log.containing("InstallerSupport::installPackage: " + package + " doesn't exist").size(), 1);
     EXPECT_EQ(log.containing("An error occurred while deleting " + package).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(InstallerSupport::successMarkerPath()));
+    EXPECT_FALSE(QFileInfo::exists(InstallerSupport::failureMarkerPath()));
+}
+
+TEST_F(InstallerSupportTest, OnLinuxOnlyDebianPackagesReachTheInstaller)
+{
+    hxtest::NativePackageInstallerCommands linuxInstaller;
+    launcher.setResult(QStringLiteral("/usr/bin/dpkg"), FakeProcessLauncher::exited("Setting up tool (1.0) ...\n"));
+    hxtest::LogFile log;
+    const QString pkg = installers + "/Tool.pkg";
+    touch(pkg);
+    EXPECT_EQ(InstallerSupport::installPackage(revision, pkg, "Tool", {}, describing("", "")),
+              InstallerSupport::kNotOnThisPlatform);
+    EXPECT_TRUE(launcher.calls().isEmpty()) << "nothing runs for a package this platform cannot take";
+    EXPECT_EQ(log.containing(pkg + " cannot be installed on this platform").size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(InstallerSupport::failureMarkerPath()));
+    EXPECT_FALSE(QFileInfo::exists(pkg));
+
+    const QString deb = installers + "/tool_1.0_all.deb";
+    touch(deb);
+    EXPECT_EQ(InstallerSupport::installPackage(revision, deb, "Tool", {}, describing("", "")), 0);
+    ASSERT_EQ(launcher.calls().size(), 1);
+    EXPECT_EQ(launcher.calls()[0].program, "/usr/bin/dpkg");
+    EXPECT_EQ(launcher.calls()[0].arguments.last(), deb);
+    EXPECT_EQ(readAll(InstallerSupport::installerLogFolder() + "/812.log"), "Setting up tool (1.0) ...\n");
+    EXPECT_TRUE(QFileInfo::exists(InstallerSupport::successMarkerPath()));
     EXPECT_FALSE(QFileInfo::exists(InstallerSupport::failureMarkerPath()));
 }
 
@@ -283,31 +309,6 @@ TEST_F(InstallerSupportTest, ASoftwareUpdateSucceedsWhenAnyPackageDoes)
         EXPECT_EQ(InstallerSupport::installSoftwareUpdatePackages(revision, "Update", "SU-1", list), c.result) << c.name;
         EXPECT_FALSE(QFileInfo::exists(staging)) << c.name;
     }
-}
-
-TEST_F(InstallerSupportTest, TheDaemonJobDefinitionIsRecreatedOrReenabled)
-{
-    const QString path = InstallerSupport::launchDaemonPath();
-    InstallerSupport::setupLoginItem();
-    const PListDocument made = PListDocument::fromPath(path, false);
-    EXPECT_EQ(made.value("Label").toString(), "com.halvex.hxcld");
-    EXPECT_EQ(made.value("ProgramArguments").toList(),
-              QVariantList{"/usr/local/sbin/Halvex.app/Contents/MacOS/hxcld"});
-    EXPECT_EQ(made.value("Nice").toInt(), 20);
-    EXPECT_TRUE(made.value("KeepAlive").toBool());
-    EXPECT_EQ(made.size(), 6);
-
-    PListDocument disabled = made;
-    disabled.insert("Disabled", true);
-    ASSERT_TRUE(disabled.save(path, true));
-    InstallerSupport::setupLoginItem();
-    const PListDocument enabled = PListDocument::fromPath(path, false);
-    EXPECT_TRUE(enabled.contains("Disabled"));
-    EXPECT_FALSE(enabled.value("Disabled").toBool());
-
-    const QByteArray before = readAll(path);
-    InstallerSupport::setupLoginItem();
-    EXPECT_EQ(readAll(path), before) << "an enabled definition is left untouched";
 }
 
 } // namespace

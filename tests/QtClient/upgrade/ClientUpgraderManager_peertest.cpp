@@ -8,16 +8,20 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/InstallPaths.h"
+#include "core/foundation/SystemRoot.h"
 #include "core/http/DjangoService.h"
 #include "core/http/InventoryClient.h"
 #include "core/installers/ServiceManager.h"
 #include "core/installers/UpgradeLock.h"
 #include "core/installers/UpgradeRetryTracker.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
+#include "support/DebianPackage.h"
+#include "support/FakePackageInstallerCommands.h"
 #include "support/FakeProcessLauncher.h"
 #include "support/FakeServiceControl.h"
 #include "support/LogFile.h"
 #include "support/RecordingHttpsServer.h"
+#include "support/RunProgram.h"
 #include "support/TestRoot.h"
 
 #include <QCryptographicHash>
@@ -61,6 +65,12 @@ protected:
         ServiceManager::setUnitTestShortcutForTests(false);
         ServiceManager::setPausesForTests(std::chrono::milliseconds(0), std::chrono::milliseconds(1));
         services.setRunning(kService, true);
+        // A temporary folder of this test's own: the suite's tests run side by side and each
+        // counts the packages left behind.
+        previousTmpdir = qgetenv("TMPDIR");
+        const QString tmp = hxtest::tempPath(QStringLiteral("tmp"));
+        QDir().mkpath(tmp);
+        qputenv("TMPDIR", QFile::encodeName(tmp));
         before = leftoverPackages();
 
         // The machine: the installer copies the package's helper into place, under the lock.
@@ -87,12 +97,16 @@ protected:
     }
     void TearDown() override
     {
+        if (previousTmpdir.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previousTmpdir);
         UpgradeLock::setUnitTestShortcutForTests(std::nullopt);
         ServiceManager::setUnitTestShortcutForTests(std::nullopt);
         ServiceManager::setPausesForTests(std::nullopt, std::nullopt);
     }
 
-    void serve(const QByteArray& trustedMd5)
+    void serve(const QByteArray& trustedMd5, const QByteArray& body = kPackage)
     {
         const QByteArray url = server.baseUrl().toUtf8() + "pkg/hxcld-upgrader-2.1.0.pkg";
         server.addAnswer(hxtest::ScriptedAnswer::json(
@@ -101,7 +115,7 @@ protected:
         hxtest::ScriptedAnswer package;
         package.method = "GET";
         package.path = "/pkg/hxcld-upgrader-2.1.0.pkg";
-        package.body = kPackage;
+        package.body = body;
         server.addAnswer(package);
         server.addAnswer(hxtest::ScriptedAnswer::json("GET", "/api/get-package-hashes", 200,
                                                       R"({"hashes": [")" + trustedMd5 + R"("]})"));
@@ -126,6 +140,7 @@ protected:
     FakeProcessLauncher launcher;
     QString fingerprint;
     QStringList before;
+    QByteArray previousTmpdir;
     QList<QStringList> installerRuns;
     bool lockHeldDuringInstall = false;
     bool serviceStoppedDuringInstall = false;
@@ -192,6 +207,49 @@ TEST_F(UpgraderUpgrade, InstallLockOfAnotherProcessKeepsTheDownloadFromStarting)
     EXPECT_FALSE(paths().contains("/pkg/hxcld-upgrader-2.1.0.pkg"));
     EXPECT_TRUE(QFileInfo::exists(UpgradeLock::daemonLockPath()));
     EXPECT_EQ(manager.retryTracker().attempts(), 0);
+}
+
+// On Linux the helper comes as a Debian package: the Linux installer hands it to the real dpkg,
+// which installs it into the test root's own database, between the service's stop and start.
+TEST_F(UpgraderUpgrade, OnLinuxDpkgInstallsTheHelperPackage)
+{
+    if (!hxtest::haveDpkg())
+        GTEST_SKIP() << "dpkg is not on this machine";
+    hxtest::makeDpkgDatabase();
+    const QString helper = getClientUpgraderPath();
+    const QString relative = QDir(HX::systemRoot()).relativeFilePath(helper);
+    const QString deb = hxtest::buildDebianPackage(hxtest::tempPath(QStringLiteral("build")), QStringLiteral("hxcld-upgrader"),
+                                                   QStringLiteral("2.1.0-1"),
+                                                   {{relative, {"#!/bin/sh\necho 2.1.0\n", 0755}}});
+    ASSERT_FALSE(deb.isEmpty());
+    QFile file(deb);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    serve(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(), bytes);
+
+    // Real programs from here on: dpkg and then the helper itself.
+    hxtest::NativePackageInstallerCommands linuxInstaller;
+    HX::ProcessLauncher::setInstance(nullptr);
+    HX::ProcessLauncher::allowInTests(QStringLiteral("/usr/bin/dpkg"));
+    HX::ProcessLauncher::allowInTests(helper);
+    hxtest::LogFile log;
+    ClientUpgraderManager manager;
+    runTickle(manager, QStringLiteral("2.1.0"));
+
+    EXPECT_EQ(log.containing(QStringLiteral("Upgrader version 2.1.0 installed successfully")).size(), 1)
+        << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(helper).isExecutable());
+    QByteArray status;
+    hxtest::runProgram(QStringLiteral("/usr/bin/dpkg-query"),
+                       {"--admindir=" + HX::systemPath("/var/lib/dpkg"), "--show", "--showformat=${Version}", "hxcld-upgrader"},
+                       &status);
+    EXPECT_EQ(status, "2.1.0-1");
+    const QStringList commands = services.commands();
+    EXPECT_LT(commands.indexOf("unload " + kService), commands.lastIndexOf("kickstart " + kService));
+    EXPECT_TRUE(services.isRunning(kService)) << "the service comes back";
+    EXPECT_EQ(manager.getInstalledUpgraderVersion(), "2.1.0");
+    EXPECT_EQ(manager.retryTracker().attempts(), 0);
+    EXPECT_EQ(leftoverPackages(), before);
 }
 
 } // namespace

@@ -240,6 +240,41 @@ TEST_F(ProcessLauncherTest, TimeOutKillsTheWholeTree)
     EXPECT_TRUE(goneSoon(pids.at(1))) << "the child it started";
 }
 
+// With a grace period a program past its time is asked to end first: one that ends on the
+// request reports how it ended, one that ignores it is killed once the grace has passed.
+TEST_F(ProcessLauncherTest, AGracePeriodAsksTheProgramToEndBeforeKillingIt)
+{
+    const struct {
+        const char* name;
+        const char* script; // $1: a file it writes once its TERM handler ran
+        int exitCode;
+        bool handlerRan;
+        QList<HX::TimeoutStep> steps;
+    } rows[] = {
+        {"ends on the request", "trap 'echo cleaned > \"$1\"; exit 3' TERM; echo ready; while :; do sleep 0.05; done", 3,
+         true, {HX::TimeoutStep::Terminating}},
+        {"ignores the request", "trap '' TERM; echo ready; while :; do sleep 0.05; done", -1, false,
+         {HX::TimeoutStep::Terminating, HX::TimeoutStep::Killing}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString marker = hxtest::tempPath(QString::fromUtf8(row.name));
+        HX::ProcessRequest request = shell(QString::fromUtf8(row.script), 300);
+        request.arguments << QStringLiteral("x") << marker;
+        request.terminateGraceMs = 700;
+        request.killWaitMs = 2000;
+        QList<HX::TimeoutStep> steps;
+        request.onTimeoutStep = [&](HX::TimeoutStep step) { steps.append(step); };
+        const HX::ProcessResult result = HX::runProcess(request);
+        EXPECT_EQ(result.outcome, Outcome::TimedOut);
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        EXPECT_EQ(QFile::exists(marker), row.handlerRan);
+        EXPECT_EQ(steps, row.steps);
+        EXPECT_TRUE(result.standardOutput.startsWith("ready")) << "output is still read while it is being ended";
+        EXPECT_FALSE(processAlive(result.pid));
+    }
+}
+
 TEST_F(ProcessLauncherTest, ShutdownEndsTheWait)
 {
     const QString started = hxtest::tempPath(QStringLiteral("started"));

@@ -198,6 +198,64 @@ TEST_F(PackageInstallerTest, ServiceThatWillNotStopKeepsTheInstallerFromRunning)
     EXPECT_TRUE(services.commands().filter(QStringLiteral("kickstart")).isEmpty());
 }
 
+// The installer as a real program: the platform's command runs a shell script in its place, so
+// the time-out's terminate, grace and kill happen to a real process group.
+class ScriptInstaller : public HX::ProcessLauncher {
+public:
+    explicit ScriptInstaller(QString script)
+        : m_script(std::move(script))
+    {
+        HX::ProcessLauncher::allowInTests(QStringLiteral("/bin/sh"));
+        HX::ProcessLauncher::setInstance(this);
+    }
+    ~ScriptInstaller() override { HX::ProcessLauncher::setInstance(nullptr); }
+    HX::ProcessResult run(const HX::ProcessRequest& request) override
+    {
+        HX::ProcessRequest script = request;
+        script.program = QStringLiteral("/bin/sh");
+        script.arguments = QStringList{QStringLiteral("-c"), m_script, QStringLiteral("installer")} + request.arguments;
+        HX::ProcessLauncher::setInstance(nullptr);
+        const HX::ProcessResult result = HX::runProcess(script);
+        HX::ProcessLauncher::setInstance(this);
+        return result;
+    }
+
+private:
+    const QString m_script;
+};
+
+TEST_F(PackageInstallerTest, AnInstallerPastItsTimeIsAskedToEndThenKilled)
+{
+    PackageInstaller::setInstallerTimeoutsForTests(300, 800, 2000);
+    const QString cleaned = hxtest::tempPath(QStringLiteral("cleaned"));
+    const struct {
+        const char* name;
+        QString script;
+        int exitCode;
+        bool killed;
+    } cases[] = {
+        {"leaves on the request", QStringLiteral("trap 'echo done > %1; exit 3' TERM; while :; do sleep 0.05; done").arg(cleaned),
+         3, false},
+        {"ignores the request", QStringLiteral("trap '' TERM; while :; do sleep 0.05; done"), -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cleaned);
+        ScriptInstaller script(c.script);
+        hxtest::LogFile log(101, QString::fromUtf8(c.name) + QStringLiteral(".log"));
+        PackageInstaller subject = installer();
+        EXPECT_EQ(subject.installPackage(path, kService, {}, {}), std::make_pair(5, c.exitCode));
+        const QStringList lines = log.containing(QStringLiteral("Package install"));
+        ASSERT_GE(lines.size(), 1);
+        EXPECT_TRUE(lines.at(0).contains(QStringLiteral("Package installation timed out after 0 seconds")));
+        EXPECT_EQ(log.containing(QStringLiteral("Package installer did not terminate; killing it")).size(), c.killed ? 1 : 0);
+        EXPECT_TRUE(log.containing(QStringLiteral("Package installer did not exit after kill request")).isEmpty());
+        EXPECT_EQ(QFile::exists(cleaned), !c.killed) << "it had the chance to leave cleanly";
+        EXPECT_TRUE(services.isRunning(kService)) << "the service is started again after a time-out";
+    }
+    PackageInstaller::setInstallerTimeoutsForTests(std::nullopt, std::nullopt, std::nullopt);
+}
+
 TEST(PackageInstallerHelpers, DpkgLockContention)
 {
     const struct {

@@ -151,6 +151,10 @@ TEST_F(BusConnection, BacksOffWithJitterUntilTheServerComesAndThenStartsOver)
             distinct.insert(wait);
     }
     EXPECT_FALSE(log.containing("[applyConnectAttempt] Not yet connected to NATS - connect status:").isEmpty());
+    // The library's missing TLS-handshake-first option is known for the whole run: said once at
+    // most (earlier tests of the same process may have said it), never as a failure per attempt.
+    EXPECT_LE(log.containing("natsOptions_TLSHandshakeFirst").size(), 1);
+    EXPECT_TRUE(log.containing("FATAL [createOptions]").isEmpty()) << log.containing("FATAL").join('\n').toStdString();
 
     auto server = peers.startServer("server", port);
     ASSERT_TRUE(server) << peers.error().toStdString();
