@@ -17,16 +17,23 @@ again, so only the kills between actions (manifest, container, pass) promise it 
 With --relay the project's test relay serves the revision too and the daemon is pointed at it;
 --kill-relay-at-bytes stops the relay mid-download (the daemon must fall back to the server).
 --max-kbps slows the server's and the relay's answers, so that progress shows.
+Nothing in the root may then be writable by other accounts except the usage folder (sticky) and
+its files.
+--portal-as USER (root only) has the server's tickle carry web-service secrets, then connects a
+portal as root and one as USER and notes in portals.json whether each saw a secret and whether
+its install request was refused.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
 import argparse
 import fcntl
 import json
+import select
 import os
 import shutil
 import signal
 import socket
+import stat
 import subprocess
 import sys
 import time
@@ -41,6 +48,29 @@ TARGET = "Library/Halvex Demo"
 
 class Failure(Exception):
     pass
+
+
+# The only places of a root that every account may write: the usage folder, where each user's
+# portal writes (sticky), and what is in it.
+WRITABLE_BY_OTHERS = ("private/var/Halvex/appusage",)
+
+
+def writable_by_others(root, allowed=WRITABLE_BY_OTHERS):
+    """What `find ROOT -perm -o+w` lists below root, relative, links aside (their mode means
+    nothing), without the allowed places; an allowed folder must carry the sticky bit."""
+    found = []
+    for folder, folders, names in os.walk(root):
+        for name in folders + names:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root)
+            st = os.lstat(path)
+            if stat.S_ISLNK(st.st_mode) or not st.st_mode & stat.S_IWOTH:
+                continue
+            inside = any(relative == place or relative.startswith(place + "/") for place in allowed)
+            if inside and (relative not in allowed or st.st_mode & stat.S_ISVTX):
+                continue
+            found.append(f"{oct(st.st_mode & 0o7777)} {relative}")
+    return sorted(found)
 
 
 def run(cmd, **kw):
@@ -140,6 +170,7 @@ class Deployment:
         self.relay_state = os.path.join(self.work, "relay")
         self.relay_data = os.path.join(self.work, "relay-data")
         self.relay_port = None
+        self.kiosk_port = free_port()
 
     def say(self, text):
         if not self.args.quiet:
@@ -161,6 +192,8 @@ class Deployment:
                    "--max-kbps", str(self.args.max_kbps)]
         if self.args.relay:
             fileset += ["--relay-data", self.relay_data]
+        if self.args.portal_as:
+            fileset += ["--web-secrets"]
         run(fileset)
         trust = os.path.join(self.root, "private/var/Halvex/trust_store")
         os.makedirs(trust)
@@ -206,7 +239,7 @@ class Deployment:
                       "  <key>hxUser</key><string>demo-mac</string>\n"
                       "  <key>debugLevel</key><integer>101</integer>\n"
                       f"  <key>monitorPort</key><integer>{free_port()}</integer>\n"
-                      f"  <key>kioskPort</key><integer>{free_port()}</integer>\n"
+                      f"  <key>kioskPort</key><integer>{self.kiosk_port}</integer>\n"
                       + relay_keys +
                       "</dict></plist>\n")
 
@@ -326,6 +359,70 @@ class Deployment:
             # sent its full status.
             self.wait("the restarted daemon logged on and reported its full status", self.settled_after_restart)
 
+    def portal(self, user):
+        """A portal (the fake portal peer) running as user: the first state it receives and what
+        became of an install request it sends."""
+        cmd = [PYTHON, os.path.join(HERE, "fake-kiosk-portal.py"), str(self.kiosk_port)]
+        if user != "root":
+            cmd = ["setpriv", f"--reuid={user}", "--regid=nogroup", "--clear-groups"] + cmd
+        process = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                   text=True, start_new_session=True)
+        self.processes.append(process)
+        found = {"user": user, "state": None}
+        end = time.time() + 30
+        while time.time() < end and found["state"] is None:
+            ready, _, _ = select.select([process.stdout], [], [], 0.5)
+            line = process.stdout.readline() if ready else ""
+            if ready and not line:
+                break
+            try:
+                event = json.loads(line) if line else {}
+            except ValueError:
+                continue
+            if event.get("event") == "received" and event.get("msgType") == "controllerState":
+                found["state"] = event.get("text")
+        if found["state"] is None:
+            raise Failure(f"the portal running as {user} received no state")
+        found["secret_seen"] = "secret-of-the-demo" in found["state"]
+        if user != "root":
+            # Root's portal is the control for the state; another account's install request must
+            # come back refused in the daemon's log.
+            before = self.install_refusals()
+            request = {"msgType": "installReq",
+                       "installReq": {"filesets": [{"filesetRevisionId": REVISION_ID, "status": "INSTALLED"}]}}
+            process.stdin.write(json.dumps({"cmd": "send", "message": request}) + "\n")
+            process.stdin.flush()
+            end = time.time() + 20
+            while time.time() < end and self.install_refusals() == before:
+                time.sleep(0.2)
+            found["install_refused"] = self.install_refusals() > before
+        process.stdin.write(json.dumps({"cmd": "quit"}) + "\n")
+        process.stdin.flush()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+        return found
+
+    def install_refusals(self):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read().count("ignoring the install request")
+        except OSError:
+            return 0
+
+    def check_portals(self):
+        found = [self.portal(user) for user in ["root"] + self.args.portal_as]
+        with open(os.path.join(self.work, "portals.json"), "w") as out:
+            json.dump(found, out, indent=1)
+        self.say("== portals: " + ", ".join(f"{p['user']}: secret {'seen' if p['secret_seen'] else 'not seen'}"
+                                             for p in found))
+
+    def check_modes(self):
+        found = writable_by_others(self.root)
+        if found:
+            raise Failure("writable by every account: " + ", ".join(found))
+
     def report(self):
         self.say("== statuses the server received: " +
                  ", ".join(f"{s.get('fs_revision_id')}:{s.get('status')}" for s in statuses(self.state)))
@@ -391,6 +488,9 @@ def main():
     parser.add_argument("--kill-relay-at-bytes", type=int, default=0)
     parser.add_argument("--max-kbps", type=int, default=0)
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--portal-as", action="append", default=[],
+                        help="after the deployment, a portal running as this account (and one as root) "
+                             "reports its first state and sends an install request (portals.json)")
     parser.add_argument("--own-network", action="store_true",
                         help="running in a network namespace of its own: take no machine-wide lock")
     args = parser.parse_args()
@@ -401,6 +501,9 @@ def main():
         deployment.start_peers()
         deployment.start_daemon()
         deployment.run_steps()
+        if args.portal_as:
+            deployment.check_portals()
+        deployment.check_modes()
         deployment.report()
     except (Failure, subprocess.CalledProcessError, OSError) as error:
         print(f"== FAILED: {error}", file=sys.stderr)
