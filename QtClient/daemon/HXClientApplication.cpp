@@ -233,7 +233,7 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
                     LOG_FATAL("failed to start the client or lock the pid file, aborting...");
                     // The log is the running daemon's too: the one who started this one hears it here.
                     QFile holder(prefs->pidFilePath);
-                    const QByteArray pid = holder.open(QIODevice::ReadOnly) ? holder.read(32).trimmed() : QByteArray();
+                    const QByteArray pid = holder.open(QIODevice::ReadOnly) ? holder.readLine(32).trimmed() : QByteArray();
                     std::fprintf(stderr, "hxcld: failed to lock PID file %s: another hxcld is running%s%s\n",
                                  QFile::encodeName(prefs->pidFilePath).constData(), pid.isEmpty() ? "" : " as process ",
                                  pid.constData());
