@@ -21,7 +21,9 @@ Nothing in the root may then be writable by other accounts except the usage fold
 its files.
 --portal-as USER (root only) has the server's tickle carry web-service secrets, then connects a
 portal as root and one as USER and notes in portals.json whether each saw a secret and whether
-its install request was refused.
+its install request was refused. --attack-as USER (root only) tries as USER to plant a link in the
+script log's place and to rewrite the stored container's file modes, and notes the outcomes in
+attack.json.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -359,18 +361,16 @@ class Deployment:
             # sent its full status.
             self.wait("the restarted daemon logged on and reported its full status", self.settled_after_restart)
 
-    def portal(self, user):
-        """A portal (the fake portal peer) running as user: the first state it receives and what
-        became of an install request it sends."""
+    def open_portal(self, user):
+        """A portal (the fake portal peer) running as user, with the first state it received."""
         cmd = [PYTHON, os.path.join(HERE, "fake-kiosk-portal.py"), str(self.kiosk_port)]
         if user != "root":
             cmd = ["setpriv", f"--reuid={user}", "--regid=nogroup", "--clear-groups"] + cmd
         process = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                    text=True, start_new_session=True)
         self.processes.append(process)
-        found = {"user": user, "state": None}
         end = time.time() + 30
-        while time.time() < end and found["state"] is None:
+        while time.time() < end:
             ready, _, _ = select.select([process.stdout], [], [], 0.5)
             line = process.stdout.readline() if ready else ""
             if ready and not line:
@@ -380,10 +380,67 @@ class Deployment:
             except ValueError:
                 continue
             if event.get("event") == "received" and event.get("msgType") == "controllerState":
-                found["state"] = event.get("text")
-        if found["state"] is None:
-            raise Failure(f"the portal running as {user} received no state")
-        found["secret_seen"] = "secret-of-the-demo" in found["state"]
+                return process, event.get("text")
+        raise Failure(f"the portal running as {user} received no state")
+
+    @staticmethod
+    def close_portal(process):
+        process.stdin.write(json.dumps({"cmd": "quit"}) + "\n")
+        process.stdin.flush()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+
+    def log_count(self, text):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read().count(text)
+        except OSError:
+            return 0
+
+    def attack(self, user):
+        """As user, what a local account could try on the deployed root: put a link in the
+        script log's place (to a file only root may read) and give the revision's files the
+        setuid mode in the stored container, which the daemon applies when it next activates or
+        verifies them. attack.json notes each outcome."""
+        victim = os.path.join(self.root, "private/var/root-only.txt")
+        with open(victim, "w") as out:
+            out.write("root's alone\n")
+        os.chmod(victim, 0o600)
+        log = os.path.join(self.root, "private/var/log/hxcld/%d/postflight.sh.log" % REVISION_ID)
+        container = os.path.join(self.root, "private/var/Halvex/Fileset%dv1" % REVISION_ID)
+        script = (
+            "import json, os, sys\n"
+            "log, container, victim = sys.argv[1:4]\n"
+            "done = {}\n"
+            "try:\n"
+            "    os.remove(log)\n"
+            "    os.symlink(victim, log)\n"
+            "    done['log_link'] = 'planted'\n"
+            "except OSError as e:\n"
+            "    done['log_link'] = 'refused: ' + e.strerror\n"
+            "try:\n"
+            "    with open(container, 'r+b') as f:\n"
+            "        data = f.read()\n"
+            "        f.seek(0)\n"
+            "        f.write(data.replace(bytes.fromhex('000081a4'), bytes.fromhex('00008dff')))\n"
+            "    done['container'] = 'rewritten'\n"
+            "except OSError as e:\n"
+            "    done['container'] = 'refused: ' + e.strerror\n"
+            "print(json.dumps(done))\n")
+        out = run(["setpriv", f"--reuid={user}", "--regid=nogroup", "--clear-groups", PYTHON, "-c", script, log,
+                   container, victim]).stdout.decode()
+        found = json.loads(out)
+        with open(os.path.join(self.work, "attack.json"), "w") as out:
+            json.dump(found, out, indent=1)
+        self.say(f"== as {user}: " + ", ".join(f"{k} {v!r}" for k, v in found.items()))
+
+    def portal(self, user):
+        """A portal running as user: whether its first state carries a web-service secret and,
+        for another account than root, whether its install request was refused."""
+        process, state = self.open_portal(user)
+        found = {"user": user, "state": state, "secret_seen": "secret-of-the-demo" in state}
         if user != "root":
             # Root's portal is the control for the state; another account's install request must
             # come back refused in the daemon's log.
@@ -396,20 +453,11 @@ class Deployment:
             while time.time() < end and self.install_refusals() == before:
                 time.sleep(0.2)
             found["install_refused"] = self.install_refusals() > before
-        process.stdin.write(json.dumps({"cmd": "quit"}) + "\n")
-        process.stdin.flush()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
+        self.close_portal(process)
         return found
 
     def install_refusals(self):
-        try:
-            with open(self.log, errors="replace") as f:
-                return f.read().count("ignoring the install request")
-        except OSError:
-            return 0
+        return self.log_count("ignoring the install request")
 
     def check_portals(self):
         found = [self.portal(user) for user in ["root"] + self.args.portal_as]
@@ -488,6 +536,8 @@ def main():
     parser.add_argument("--kill-relay-at-bytes", type=int, default=0)
     parser.add_argument("--max-kbps", type=int, default=0)
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--attack-as", help="after the deployment, try as this account (root only) to steer "
+                                             "the daemon through its files, then verify (attack.json)")
     parser.add_argument("--portal-as", action="append", default=[],
                         help="after the deployment, a portal running as this account (and one as root) "
                              "reports its first state and sends an install request (portals.json)")
@@ -503,6 +553,8 @@ def main():
         deployment.run_steps()
         if args.portal_as:
             deployment.check_portals()
+        if args.attack_as:
+            deployment.attack(args.attack_as)
         deployment.check_modes()
         deployment.report()
     except (Failure, subprocess.CalledProcessError, OSError) as error:
