@@ -194,7 +194,7 @@ TEST_F(HxcldLifeCycle, StartUpRewritesTheConfigurationWithEveryKeyAndRepairedVal
             EXPECT_EQ(pair.value(1).toString(), key.value.toString());
         }
     }
-    // It ran with a file-creation mask of 0: nothing it made may be writable by others.
+    // Nothing it made may be writable by others, whatever mode each creator asked for.
     QDirIterator it(hxtest::tempRoot(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     int seen = 0;
