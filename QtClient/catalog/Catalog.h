@@ -238,8 +238,14 @@ public:
     void syncSettings() const;
     void loadDependentRevisions();
 
-    // Writes the status picture of the saved catalog to standard output and returns it.
+    // Writes the status picture of the saved catalog to standard output and returns it. Reads
+    // only: a saved catalog it cannot read is left where it is for the daemon, said on standard
+    // error, and a null text returned.
     static QString printCatalogStatus();
+    // While set, reading the saved catalog changes nothing on disk (the status print).
+    static bool& readOnlyCatalogFile();
+    // Why the last read of the saved catalog found it unusable; empty when it was read or absent.
+    QString _catalogReadError;
 
     // Asks the server for the restrictions ("HXgr" with the user id) and hands their payloads
     // to the policy hooks; true when answered.

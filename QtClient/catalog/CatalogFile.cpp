@@ -182,14 +182,25 @@ bool Catalog::readSavedCatalog()
     if (status != SafeFile::ReadStatus::Ok) {
         LOG_INFO("cannot find the catalog file: %1", path);
         // A file that is there but cannot be read is kept, not replaced by the next save.
-        if (status == SafeFile::ReadStatus::Unreadable)
-            SafeFile::keepAside(path);
+        if (status == SafeFile::ReadStatus::Unreadable) {
+            _catalogReadError = error;
+            if (!readOnlyCatalogFile())
+                SafeFile::keepAside(path);
+        }
         return false;
     }
     if (readCatalogFrom(bytes, path))
         return true;
-    SafeFile::keepAside(path);
+    _catalogReadError = QStringLiteral("%1 is not a valid catalog").arg(path);
+    if (!readOnlyCatalogFile())
+        SafeFile::keepAside(path);
     return false;
+}
+
+bool& Catalog::readOnlyCatalogFile()
+{
+    static bool readOnly = false;
+    return readOnly;
 }
 
 bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)

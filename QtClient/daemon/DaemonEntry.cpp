@@ -170,13 +170,17 @@ int clearCertificateCommand(int argc, char** argv, const QString& configPath)
     // request goes where the command line said.
     auth->setHost(host);
     auth->setPort(port);
-    out(QStringLiteral("Making request to ") + host + QStringLiteral(":") + QString::number(port) + QStringLiteral("\n"));
+    // Said only for a request that is then made.
+    const auto makingRequest = [&] {
+        out(QStringLiteral("Making request to ") + host + QStringLiteral(":") + QString::number(port) + QStringLiteral("\n"));
+    };
 
     if (const auto token = optionValue(args, QStringLiteral("-token"))) {
         if (token->isNull()) {
             err(QStringLiteral("You need to specify the token after the -token parameter.\n"));
             return 1;
         }
+        makingRequest();
         out(QStringLiteral("Using token.\n"));
         auth->setSharedSecret(*token);
         const QString fingerprint = HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint();
@@ -207,6 +211,7 @@ int clearCertificateCommand(int argc, char** argv, const QString& configPath)
         err(QStringLiteral("Client could not get the local certificate.\n"));
         return 1;
     }
+    makingRequest();
     out(QStringLiteral("Using client certificate.\n"));
     const NetworkReply reply = auth->blockingClearCertificate(identity);
     if (reply.errorString.isEmpty())
@@ -222,6 +227,7 @@ int commandLine(int argc, char** argv)
 {
     const QStringList args = argumentList(argc, argv);
     QString configPath = HX::PrefManager::defaultConfigPath();
+    bool configGiven = false;
     bool users = false, console = false, imaging = false, clearCertificate = false, verify = false;
 
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -250,8 +256,7 @@ int commandLine(int argc, char** argv)
         }
         if (a == QLatin1String("-s")) {
             QCoreApplication app(argc, argv);
-            HX::Catalog::printCatalogStatus();
-            return 0;
+            return HX::Catalog::printCatalogStatus().isNull() ? 1 : 0;
         }
         if (a == QLatin1String("-clearStoredFingerprint")) {
             QCoreApplication app(argc, argv);
@@ -264,8 +269,10 @@ int commandLine(int argc, char** argv)
         if (a == QLatin1String("-deletecustomfield"))
             return customFieldCommand(argc, argv, false);
         if (a == QLatin1String("-c") || a == QLatin1String("--path")) {
-            if (i + 1 < args.size())
+            if (i + 1 < args.size()) {
                 configPath = args.at(i + 1);
+                configGiven = true;
+            }
         } else if (a == QLatin1String("-u")) {
             users = true;
         } else if (a == QLatin1String("-v")) {
@@ -282,6 +289,12 @@ int commandLine(int argc, char** argv)
     }
     if (users)
         return usersCommand();
+    // A file named on the command line that is not there is a mistake, not a wish for the
+    // built-in settings store.
+    if (configGiven && !QFileInfo::exists(configPath)) {
+        err(QStringLiteral("hxcld: the configuration file given with -c does not exist: ") + configPath + QStringLiteral("\n"));
+        return 2;
+    }
     HX::MainController::m_IsImagingMode = imaging;
     if (clearCertificate)
         return clearCertificateCommand(argc, argv, configPath);

@@ -30,6 +30,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <exception>
 
 #include <fcntl.h>
@@ -197,7 +199,15 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
 
             HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
             if (!prefs->setConfigPath(options.configPath, false)) {
-                qDebug() << "Failed to start the client because preferences could not be read from:" << options.configPath;
+                // Said where the one who started it sees it, and kept in the log as well.
+                const QString why = prefs->readError.isEmpty()
+                    ? QStringLiteral("cannot read the configuration file %1").arg(options.configPath)
+                    : prefs->readError;
+                std::fprintf(stderr, "hxcld: %s\n", why.toLocal8Bit().constData());
+                if (!options.verify) {
+                    dlog_init(prefs->logFilePath, prefs->debugLevel, options.console, "CLIENT");
+                    LOG_FATAL("Failed to start the client: %1", why);
+                }
                 code = 2;
                 throw 0; // to the end sequence
             }
@@ -209,6 +219,9 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
                 level = prefs->debugLevel;
             }
             dlog_init(logPath, level, options.console || options.verify, "CLIENT");
+            // The first read came before the logger.
+            for (const QString& line : std::as_const(prefs->replacedKeys))
+                LOG_WARN("%1", line);
             if (options.verify) {
                 prefs->verifyRequested = true;
                 prefs->verifyOnlyRun = true;
@@ -218,6 +231,12 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
                 HX::FileSystem::makeFolderPath(QFileInfo(prefs->pidFilePath).absolutePath(), 0755);
                 if (check_pidfile(prefs->pidFilePath) != 0) {
                     LOG_FATAL("failed to start the client or lock the pid file, aborting...");
+                    // The log is the running daemon's too: the one who started this one hears it here.
+                    QFile holder(prefs->pidFilePath);
+                    const QByteArray pid = holder.open(QIODevice::ReadOnly) ? holder.readLine(32).trimmed() : QByteArray();
+                    std::fprintf(stderr, "hxcld: failed to lock PID file %s: another hxcld is running%s%s\n",
+                                 QFile::encodeName(prefs->pidFilePath).constData(), pid.isEmpty() ? "" : " as process ",
+                                 pid.constData());
                     code = 1;
                     throw 0;
                 }
@@ -244,9 +263,10 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
                              messaging, &msg::nats::MessagingController::configureClientConnection);
 
             initTrustStoreAndSecurity();
-            // Every file created from here on gets exactly the mode its creator asks for; each
-            // one the daemon makes is created with an explicit mode, none writable by others.
-            hx_umask(0);
+            // Writable by the owner alone unless a creator sets more: the files and folders that
+            // must carry other modes (a fileset's own, the usage folder) get them set exactly,
+            // and a creator that forgets leaves nothing that other accounts may write.
+            hx_umask(022);
             // The portal link counts its users' requests into it; the first send is one
             // interval from now.
             HX::HXSingleton<HX::AnalyticsManager>::instance();

@@ -19,6 +19,14 @@
 
 namespace HX::client {
 
+namespace {
+
+// Manifests and revision containers: the daemon alone writes them.
+constexpr QFile::Permissions kDownloadedFileMode =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+
+} // namespace
+
 bool FileDownload::qaMode_ = false;
 std::set<FileDownloadMock*> FileDownload::qaMocks_;
 quint32 FileDownload::qaUnknownMocks_ = 0;
@@ -157,7 +165,10 @@ void FileDownload::Attempt::readData()
     const QString& target = request_.targetFilePath;
     const QString temporary = FileDownload::temporaryPath(target);
     QFile device(temporary);
-    if (target.isEmpty() || !device.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Made afresh with its mode, so a copy left by an earlier run cannot pass its own on.
+    if (!target.isEmpty())
+        QFile::remove(temporary);
+    if (target.isEmpty() || !device.open(QIODevice::WriteOnly | QIODevice::NewOnly, kDownloadedFileMode)) {
         LOG_WARN("Could not write to file %1, error: %2", target, device.errorString());
         result_ = minus7;
         return;

@@ -2,6 +2,7 @@
 
 #include "QtClient/inventory/InventoryManager.h"
 
+#include "core/foundation/FileSystem.h"
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessLauncher.h"
@@ -18,9 +19,17 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace HX {
 
 namespace {
+
+constexpr mode_t kScriptLogMode = 0644;
+constexpr unsigned kLogFolderMode = 0755;
 
 QString& qaRootPath()
 {
@@ -39,12 +48,39 @@ QString timeText() { return QTime::currentTime().toString(Qt::TextDate); }
 
 void appendLogRecord(const QString& path, const QByteArray& record)
 {
-    QFile log(path);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        LOG_FATAL("Error opening the log file: %1", log.errorString());
+    // Never through a link: a link in the log's place would have the root daemon append to
+    // whatever file it names.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                          kScriptLogMode);
+    if (fd < 0) {
+        LOG_FATAL("Error opening the log file: %1", qt_error_string(errno));
         return;
     }
-    log.write(record);
+    struct stat info {};
+    // A log left writable by others by an earlier version is narrowed.
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)))
+        ::fchmod(fd, kScriptLogMode);
+    QFile log;
+    if (log.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
+        log.write(record);
+    else
+        ::close(fd);
+}
+
+// A folder of the log tree, made if missing, and never writable by others: a folder others
+// may write lets them put a link where the next log is appended.
+bool makeLogFolder(QDir& folder, const QString& name)
+{
+    const QString path = folder.absoluteFilePath(name);
+    if (!FileSystem::makeFolderPath(path, kLogFolderMode))
+        return false;
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) && info.st_uid == ::geteuid())
+        ::chmod(native.constData(), kLogFolderMode);
+    return folder.cd(name);
 }
 
 } // namespace
@@ -64,11 +100,11 @@ void File::setQARootPath(const QString& path) { qaRootPath() = path; }
 QString createLogFilePath(quint32 filesetId, const QString& scriptName)
 {
     QDir folder = File::getQARootPath().isEmpty() ? logRootPath() : QDir(File::getQARootPath());
-    if (!folder.mkpath(QStringLiteral("hxcld")) || !folder.cd(QStringLiteral("hxcld")))
+    if (!makeLogFolder(folder, QStringLiteral("hxcld")))
         throw std::runtime_error(
             QStringLiteral("Could not create hxcld under %1").arg(folder.absolutePath()).toStdString());
     const QString id = QString::number(filesetId);
-    if (!folder.mkpath(id) || !folder.cd(id))
+    if (!makeLogFolder(folder, id))
         throw std::runtime_error(
             QStringLiteral("Could not create %1 under %2").arg(id, folder.absolutePath()).toStdString());
     return folder.absoluteFilePath(scriptLogName(scriptName));

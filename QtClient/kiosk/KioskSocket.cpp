@@ -69,18 +69,47 @@ KioskSocket::~KioskSocket()
         Q_EMIT finishedUserSession(m_loggedInUserName);
 }
 
-bool KioskSocket::mayActFor(const QString& name, const char* what) const
+bool KioskSocket::peerIsPrivileged() const
 {
     // Root and the daemon's own account can do whatever the daemon does anyway.
-    if (m_peerUid && (*m_peerUid == 0 || *m_peerUid == unsigned(::geteuid())))
-        return true;
-    if (m_peerUid && !m_peerAccount.isEmpty() && m_peerAccount == name)
-        return true;
-    LOG_WARN("[%1] Portal running as %2 may not act for user \"%3\", ignoring the %4", "KioskSocket",
-             m_peerUid ? (m_peerAccount.isEmpty() ? QString::number(*m_peerUid) : m_peerAccount)
-                       : QStringLiteral("an unknown account"),
-             name, what);
+    return m_peerUid && (*m_peerUid == 0 || *m_peerUid == unsigned(::geteuid()));
+}
+
+bool KioskSocket::peerIsSignedIn() const
+{
+    if (m_peerAccount.isEmpty())
+        return false;
+    const QByteArray account = m_peerAccount.toLocal8Bit();
+    for (const HX::LoginRecord& login : HX::accountDatabase().logins())
+        if (login.user == account)
+            return true;
     return false;
+}
+
+QString KioskSocket::peerText() const
+{
+    return m_peerUid ? (m_peerAccount.isEmpty() ? QString::number(*m_peerUid) : m_peerAccount)
+                     : QStringLiteral("an unknown account");
+}
+
+bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule) const
+{
+    if (peerIsPrivileged())
+        return true;
+    const bool named = rule == NameRule::Exact || !name.isEmpty();
+    if (named && (m_peerAccount.isEmpty() || m_peerAccount != name)) {
+        LOG_WARN("[%1] Portal running as %2 may not act for user \"%3\", ignoring the %4", "KioskSocket", peerText(),
+                 name, what);
+        return false;
+    }
+    // A portal acts for the user at the computer: an account nobody is signed in as (a
+    // service account, "nobody") steers nothing.
+    if (!peerIsSignedIn()) {
+        LOG_WARN("[%1] Portal running as %2, which is not signed in on this computer, ignoring the %3", "KioskSocket",
+                 peerText(), what);
+        return false;
+    }
+    return true;
 }
 
 void KioskSocket::readMessages()
@@ -115,21 +144,29 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
 {
     switch (message.msgtype()) {
     case gpb_kiosk::filesetReq:
-        if (mayActFor(text(message.filesetreq().logged_in_user_name()), "fileset request"))
+        if (mayActFor(text(message.filesetreq().logged_in_user_name()), "fileset request", NameRule::Exact))
             onRequest(message.filesetreq());
         break;
     case gpb_kiosk::geoLocationResp:
-        onGeoLocationResp(message.geolocationresp());
+        if (mayActFor(QString(), "location answer", NameRule::NoneOrOwn))
+            onGeoLocationResp(message.geolocationresp());
         break;
+    // These speak for the user the portal last reported.
     case gpb_kiosk::uninstallReq:
+        if (!mayActFor(m_loggedInUserName, "uninstall request", NameRule::NoneOrOwn))
+            break;
         onAppRequest(message.uninstallreq().filesets(), gpb_kiosk::KioskFileset::NOT_INSTALLED);
         analytics()->reportKioskAppUninstall();
         break;
     case gpb_kiosk::installReq:
+        if (!mayActFor(m_loggedInUserName, "install request", NameRule::NoneOrOwn))
+            break;
         onAppRequest(message.installreq().filesets(), gpb_kiosk::KioskFileset::INSTALLED);
         analytics()->reportKioskAppInstall();
         break;
     case gpb_kiosk::reinstallReq:
+        if (!mayActFor(m_loggedInUserName, "reinstall request", NameRule::NoneOrOwn))
+            break;
         onAppRequest(message.reinstallreq().filesets(), gpb_kiosk::KioskFileset::REINSTALL);
         analytics()->reportKioskAppReinstall();
         break;
@@ -140,13 +177,16 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
         onAckUserNotificationRequest(message.ackusernotificationreq());
         break;
     case gpb_kiosk::clientStatusReq:
-        onClientStatusRequest(message.clientstatusreq());
+        if (mayActFor(QString(), "status request", NameRule::NoneOrOwn))
+            onClientStatusRequest(message.clientstatusreq());
         break;
     case gpb_kiosk::verifyReq:
-        onVerifyRequest(message.verifyreq());
+        if (mayActFor(QString(), "verification request", NameRule::NoneOrOwn))
+            onVerifyRequest(message.verifyreq());
         break;
     case gpb_kiosk::httpGetReq:
-        onHttpGetRequest(message.httpgetreq());
+        if (mayActFor(QString(), "web-service request", NameRule::NoneOrOwn))
+            onHttpGetRequest(message.httpgetreq());
         break;
     case gpb_kiosk::controllerState:
     case gpb_kiosk::geoLocationReq:
@@ -219,7 +259,7 @@ void KioskSocket::onGetUserNotificationsRequest(const gpb_kiosk::GetUserNotifica
         return;
     }
     const QString username = text(request.username());
-    if (!mayActFor(username, "notifications request"))
+    if (!mayActFor(username, "notifications request", NameRule::Exact))
         return;
     Q_EMIT userNotificationsRequested(this, request.requestid(), username);
 }
@@ -227,7 +267,7 @@ void KioskSocket::onGetUserNotificationsRequest(const gpb_kiosk::GetUserNotifica
 void KioskSocket::onAckUserNotificationRequest(const gpb_kiosk::AckUserNotificationReq& request)
 {
     const QString username = text(request.username());
-    if (!mayActFor(username, "notification acknowledgement"))
+    if (!mayActFor(username, "notification acknowledgement", NameRule::Exact))
         return;
     Q_EMIT userNotificationAcknowledged(request.messageid(), username);
 }
@@ -293,7 +333,22 @@ std::function<void(const NetworkReply&)> KioskSocket::forwardResponseToKiosk(Kio
 
 bool KioskSocket::writeState(const gpb_kiosk::ControllerState& state)
 {
-    return m_connection && HX::KioskSocketUtil::sendMessage(*m_connection, state);
+    if (!m_connection)
+        return false;
+    if (peerIsPrivileged() || peerIsSignedIn())
+        return HX::KioskSocketUtil::sendMessage(*m_connection, state);
+    // The web services' keys are the signed-in user's portal's, not any local account's.
+    if (!m_warnedAboutState) {
+        m_warnedAboutState = true;
+        LOG_WARN("[%1] Portal running as %2, which is not signed in on this computer, gets the portal state "
+                 "without the web services' shared secrets", "KioskSocket", peerText());
+    }
+    gpb_kiosk::ControllerState withoutSecrets = state;
+    if (withoutSecrets.has_inventory_settings())
+        withoutSecrets.mutable_inventory_settings()->clear_shared_secret();
+    if (withoutSecrets.has_mdm_settings())
+        withoutSecrets.mutable_mdm_settings()->clear_shared_secret();
+    return HX::KioskSocketUtil::sendMessage(*m_connection, withoutSecrets);
 }
 
 bool KioskSocket::send(const gpb_kiosk::GeoLocationReq& request)

@@ -5,9 +5,11 @@
 // and writes what the listener thread sends to the portal. It remembers the user the portal last
 // reported, which drives the portal server's login records.
 //
-// A portal may only speak for the account it runs as: the connection looks up the account that
-// owns the other end of the socket, and a user name that the portal claims for another account
-// is refused (unless the portal runs as root or as the daemon's own account).
+// A portal may only speak for the account it runs as, and only while that account is signed in
+// on this computer: the connection looks up the account that owns the other end of the socket,
+// and refuses every request of a portal of another account, or one that claims another user
+// (unless the portal runs as root or as the daemon's own account). Such a portal gets the state
+// without the web services' shared secrets.
 //
 // Lives in the portal listener thread; its QObject parent is the listening server, so it goes
 // when the listener goes. Every signal reaches main-thread receivers queued through the thread.
@@ -79,11 +81,20 @@ private:
     void onClientStatusRequest(const gpb_kiosk::ClientStatusReq& request);
     void onVerifyRequest(const gpb_kiosk::VerifyReq& request);
     void onHttpGetRequest(const gpb_kiosk::HttpGetReq& request);
-    // Whether this portal may speak for the user name; logs the refusal.
-    bool mayActFor(const QString& name, const char* what) const;
+    // Exact: the message names the user it speaks for. NoneOrOwn: it names no one (an empty
+    // name) or the portal's own account.
+    enum class NameRule { Exact, NoneOrOwn };
+    // The one rule for every message: a portal running as root or as the daemon's account may
+    // do anything; any other portal only as an account signed in on this computer, and only for
+    // that account. Logs each refusal.
+    bool mayActFor(const QString& name, const char* what, NameRule rule) const;
+    bool peerIsPrivileged() const;
+    bool peerIsSignedIn() const;
+    QString peerText() const;
 
     QTcpSocket* m_connection = nullptr; // child
     QString m_loggedInUserName;
     std::optional<unsigned> m_peerUid;
     QString m_peerAccount;
+    bool m_warnedAboutState = false;
 };

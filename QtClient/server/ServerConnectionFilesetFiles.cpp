@@ -32,6 +32,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <set>
 #include <unistd.h>
@@ -44,6 +45,17 @@ constexpr qint64 kChunk = 524288;
 // Bytes copied from a socket between two progress updates.
 constexpr qint64 kSocketSlice = 16 * kChunk;
 constexpr int kCrcCheckFailed = -149;
+
+// What stopped a write to a passive copy: the file's own error, else a full volume (a short
+// write leaves no error behind).
+QString writeFailure(const QFile& file, bool full)
+{
+    if (file.error() != QFileDevice::NoError && file.error() != QFileDevice::ResourceError)
+        return file.errorString();
+    if (full || file.error() == QFileDevice::ResourceError)
+        return qt_error_string(ENOSPC);
+    return QStringLiteral("the data was not written completely");
+}
 const ServerConnection::RetryMechanism kNormalRetry{20, 1000, 10000};
 const ServerConnection::RetryMechanism kSlowRetry{60, 500, 20000};
 
@@ -648,11 +660,11 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
             }
             if (!written) {
                 // A disk that fills up mid-transfer is not worth another try.
-                LOG_WARN("Error %1 writing local datafile %2: %3", static_cast<int>(file.error()), local,
-                         file.errorString());
                 // A short write sets no error: the volume's free space tells.
                 const bool full = file.error() == QFileDevice::ResourceError
                     || getFreeSpaceAtPath(QFileInfo(local).path()) < static_cast<quint64>(kChunk);
+                LOG_WARN("Error %1 writing local datafile %2: %3", static_cast<int>(file.error()), local,
+                         writeFailure(file, full));
                 file.close();
                 QFile::remove(local);
                 status = requestGiveUp;
@@ -679,9 +691,10 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
         const bool synced = file.flush() && ::fsync(file.handle()) == 0;
         file.close();
         if (!synced || file.error() != QFileDevice::NoError) {
-            LOG_WARN("Error %1 writing local datafile %2: %3", static_cast<int>(file.error()), local, file.errorString());
             const bool full = file.error() == QFileDevice::ResourceError
                 || getFreeSpaceAtPath(QFileInfo(local).path()) < static_cast<quint64>(kChunk);
+            LOG_WARN("Error %1 writing local datafile %2: %3", static_cast<int>(file.error()), local,
+                     writeFailure(file, full));
             QFile::remove(local);
             status = requestGiveUp;
             return full ? kFSDiskFull : -1;

@@ -45,6 +45,60 @@ QString unscrambledPassword(QString stored)
     return morphToClearText(stored);
 }
 
+enum class Kind { Integer, Boolean, Text };
+
+const char* kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Integer: return "an integer";
+    case Kind::Boolean: return "a boolean";
+    case Kind::Text: return "a string";
+    }
+    return "";
+}
+
+bool hasKind(const QVariant& value, Kind kind)
+{
+    const int type = value.metaType().id();
+    const bool number = type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong
+        || type == QMetaType::ULongLong || type == QMetaType::Short || type == QMetaType::UShort;
+    const bool text = type == QMetaType::QString || type == QMetaType::QByteArray;
+    switch (kind) {
+    case Kind::Integer: {
+        if (number)
+            return true;
+        bool ok = false;
+        if (text)
+            value.toString().trimmed().toLongLong(&ok);
+        else if (type == QMetaType::Double)
+            ok = value.toDouble() == double(qint64(value.toDouble()));
+        return ok;
+    }
+    case Kind::Boolean: {
+        if (type == QMetaType::Bool || number)
+            return true;
+        static const QStringList words{QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("yes"),
+                                       QStringLiteral("no"), QStringLiteral("1"), QStringLiteral("0")};
+        return text && words.contains(value.toString().trimmed().toLower());
+    }
+    case Kind::Text:
+        return text || number;
+    }
+    return false;
+}
+
+QString shown(const QVariant& value)
+{
+    const int type = value.metaType().id();
+    if (type == QMetaType::QVariantMap)
+        return QStringLiteral("a dictionary");
+    if (type == QMetaType::QVariantList || type == QMetaType::QStringList)
+        return QStringLiteral("an array");
+    if (type == QMetaType::QDateTime)
+        return QStringLiteral("a date");
+    return QLatin1Char('"') + value.toString().left(40) + QLatin1Char('"');
+}
+
 } // namespace
 
 quint16 validatedPort(qint64 port)
@@ -205,6 +259,7 @@ std::unique_ptr<HxSettings> PrefManager::getSettings()
             if (QFileInfo::exists(legacy) && !QFileInfo::exists(configPath)) {
                 if (!FileSystem::moveFileAndOverwrite(legacy, configPath)) {
                     LOG_FATAL("Unable to rename %1 to %2, so cannot start up", legacy, configPath);
+                    readError = QStringLiteral("cannot move %1 to %2").arg(legacy, configPath);
                     return nullptr;
                 }
             }
@@ -216,9 +271,19 @@ std::unique_ptr<HxSettings> PrefManager::getSettings()
     // A file that exists but cannot be read or parsed is refused rather than overwritten with
     // defaults: the caller stops, and the file stays as it is.
     if (settings->status() != QSettings::NoError) {
-        LOG_FATAL("PrefManager: cannot read the settings at %1", settings->fileName());
+        const QFileInfo file(settings->fileName());
+        QString why;
+        if (file.isDir())
+            why = QStringLiteral("it is a folder, not a file");
+        else if (settings->status() == QSettings::AccessError || !file.isReadable())
+            why = QStringLiteral("it cannot be opened for reading");
+        else
+            why = QStringLiteral("it is not a readable property list (damaged, truncated or of another kind)");
+        readError = QStringLiteral("cannot read the configuration file %1: %2").arg(settings->fileName(), why);
+        LOG_FATAL("PrefManager: %1", readError);
         return nullptr;
     }
+    readError.clear();
     return settings;
 }
 
@@ -230,8 +295,38 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
         std::unique_ptr<HxSettings> settings = getSettings();
         if (!settings)
             return false;
-        HxSettings& s = *settings;
+        HxSettings& file = *settings;
         ChangeTracker t{notifyChanges};
+        replacedKeys.clear();
+        // A value of the wrong type counts as absent; each one is named.
+        struct Typed {
+            HxSettings& file;
+            QStringList& replaced;
+            bool contains(const QString& key) const { return file.contains(key); }
+            void remove(const QString& key) { file.remove(key); }
+            QVariant value(const QString& key, const QVariant& fallback, Kind kind) const
+            {
+                if (!file.contains(key))
+                    return fallback;
+                const QVariant held = file.value(key);
+                if (hasKind(held, kind))
+                    return held;
+                const QString line = QStringLiteral("[PrefManager] The configuration key \"%1\" holds %2, not %3: "
+                                                    "using %4 instead")
+                                         .arg(key, shown(held), QLatin1String(kindName(kind)), fallback.toString());
+                replaced.append(line);
+                LOG_WARN("%1", line);
+                return fallback;
+            }
+            QVariant value(const QString& key, const QVariant& fallback) const
+            {
+                const int type = fallback.metaType().id();
+                return value(key, fallback,
+                             type == QMetaType::Bool ? Kind::Boolean
+                                 : type == QMetaType::QString ? Kind::Text
+                                                              : Kind::Integer);
+            }
+        } s{file, replacedKeys};
 
         HostSetting host = server;
         host = s.value(QStringLiteral("server"), HostSetting::unsetValue(HostSetting::Server)).toString();
@@ -263,14 +358,14 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
         t.assign(connectorProbeAttemptDelay, delay);
         t.assign(softwareUpdateAttempts, s.value(QStringLiteral("softwareUpdateAttempts"), softwareUpdateAttempts).toUInt());
         if (s.contains(QStringLiteral("hxUser"))) {
-            t.assign(clientName, s.value(QStringLiteral("hxUser")).toString());
+            t.assign(clientName, s.value(QStringLiteral("hxUser"), clientName).toString());
             const QString before = clientName;
             syncName(false, false);
             if (notifyChanges && before != clientName)
                 t.changed = true;
         }
         statusPassword = s.contains(QStringLiteral("hxPassword"))
-            ? unscrambledPassword(s.value(QStringLiteral("hxPassword")).toString())
+            ? unscrambledPassword(s.value(QStringLiteral("hxPassword"), defaultPassword()).toString())
             : defaultPassword();
         auto ranged = [&](const char* key, int fallback, int low, int high) {
             const int v = s.value(QLatin1String(key), fallback).toInt();
@@ -290,7 +385,7 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
 
         bool relayChanged = false;
         for (int i = 0; i < 5; ++i)
-            relayChanged = readDravikConfig(s, i, true) || relayChanged;
+            relayChanged = readDravikConfig(file, i, true) || relayChanged;
         dlog_set_threshold(debugLevel);
         checkValidity();
         changed = notifyChanges && (t.changed || relayChanged);
@@ -315,8 +410,15 @@ bool PrefManager::readDravikConfig(HxSettings& settings, int index, bool /*fromF
     const QString legacyKey = QStringLiteral("dravik") + n + QStringLiteral("IP");
     const QString oldHost = relay.host.value;
     const quint16 oldPort = relay.port;
-    relay.port = validatedPort(settings.value(portKey, 0).toLongLong());
-    if (settings.contains(hostKey))
+    const QVariant port = settings.value(portKey, 0);
+    if (!hasKind(port, Kind::Integer)) {
+        const QString line = QStringLiteral("[PrefManager] The configuration key \"%1\" holds %2, not an integer: "
+                                            "using 0 instead").arg(portKey, shown(port));
+        replacedKeys.append(line);
+        LOG_WARN("%1", line);
+    }
+    relay.port = hasKind(port, Kind::Integer) ? validatedPort(port.toLongLong()) : 0;
+    if (settings.contains(hostKey) && hasKind(settings.value(hostKey), Kind::Text))
         relay.host = settings.value(hostKey).toString();
     if (settings.contains(legacyKey)) {
         relay.host = settings.value(legacyKey).toString();

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <array>
@@ -135,6 +136,12 @@ public:
     // port 20015 instead: later reads keep 20015 while the file still says 20016 (the file is
     // the administrator's and is not rewritten with the replacement).
     bool adminPortReplaced = false;
+    // Why the last read found no usable settings ("" after a read that succeeded): the file and
+    // the reason, for the user who started the daemon.
+    QString readError;
+    // One line per key of the last read whose value had the wrong type and was replaced by its
+    // default. The read logs them too; start-up logs the first read's once its logger runs.
+    QStringList replacedKeys;
     // Verification runs the activation scripts again first; off, and no configuration key
     // turns it on.
     bool executeDuringVerify = false;

@@ -46,6 +46,8 @@ StatusServerSocket::StatusServerSocket(quint16 port, QObject* parent)
     , m_server(new QTcpServer(this))
     , m_bonjour(new BonjourServiceRegister(this))
 {
+    // Connections wait in the kernel's queue beyond these, not among the daemon's descriptors.
+    m_server->setMaxPendingConnections(kMaxPendingConnections);
     if (!m_server->listen(QHostAddress::Any, port)) {
         LOG_FATAL("failed to listen on port number %1", port);
         return;
@@ -80,8 +82,15 @@ void StatusServerSocket::handleNewConnection()
         if (socket->bytesAvailable() < MonitorRequest::kSize)
             socket->waitForReadyRead(kWaitMs);
         MonitorRequest header;
-        if (!parseRequestHeader(socket->peek(MonitorRequest::kSize), header) || header.magic != MonitorRequest::kMagic)
+        if (!parseRequestHeader(socket->peek(MonitorRequest::kSize), header) || header.magic != MonitorRequest::kMagic) {
+            // Not a status request, or none within the wait: kept open, each would hold one of
+            // the daemon's descriptors for as long as its peer liked.
+            LOG_DEBUG("StatusServer: closing a connection from %1 that sent no status request",
+                      socket->peerAddress().toString());
+            socket->abort();
+            socket->deleteLater();
             continue;
+        }
         handleOldStyleConnection(socket);
         socket->disconnectFromHost();
         if (socket->state() == QAbstractSocket::UnconnectedState)

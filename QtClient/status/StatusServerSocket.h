@@ -2,7 +2,9 @@
 // The legacy status socket: a TCP listener on the status-socket port (imaging mode only) that
 // serves one request of the legacy status protocol per connection, announced by DNS-SD as
 // "_hxcld._tcp". Built on the main thread, then lives in the status-server thread; one
-// connection is served at a time (it blocks the accepting of the next).
+// connection is served at a time (it blocks the accepting of the next). A connection that brings
+// no request within the wait is closed, and few are accepted ahead of their turn, so no peer
+// can use up the daemon's descriptors.
 
 #include "QtClient/status/StatusServerRequestExecutor.h"
 
@@ -24,6 +26,8 @@ public:
     static constexpr quint32 kMaxPayloadLength = 1048576;
     // The most time one request may take to arrive in full.
     static constexpr int kMaxRequestMs = 60000;
+    // Accepted connections waiting for their turn; the rest wait unaccepted.
+    static constexpr int kMaxPendingConnections = 16;
 
     StatusServerSocket(quint16 port, QObject* parent = nullptr);
     ~StatusServerSocket() override;

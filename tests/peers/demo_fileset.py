@@ -143,6 +143,8 @@ def main():
     parser.add_argument("--max-kbps", type=int, default=0)
     parser.add_argument("--deb")
     parser.add_argument("--deb-package")
+    parser.add_argument("--web-secrets", action="store_true",
+                        help="the tickle carries web-service settings with shared secrets")
     args = parser.parse_args()
 
     served = os.path.join(args.state_dir, "served")
@@ -188,6 +190,13 @@ def main():
              "json": {"last_model_version": 1, "user_allowed": True, "last_user_id": str(args.user_id),
                       "current_client_name": args.client_name}}
     tickle = {"type": "gpb_client.TickleResponse", "json": {"last_model_version": 1, "user_locked": False}}
+    if args.web_secrets:
+        # The web services' settings, each with its shared secret, as a configured server sends
+        # them; the identity service's port, so the device's certificate requests stay where they are.
+        tickle["json"]["inventory_settings"] = {"host": "127.0.0.1", "server_ssl_port": 20443,
+                                                "shared_secret": "inventory-secret-of-the-demo"}
+        tickle["json"]["mdm_settings"] = {"host": "127.0.0.1", "server_ssl_port": 20443,
+                                          "shared_secret": "mdm-secret-of-the-demo"}
     empty_policy = ('<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>'
                     '<key>payloads</key><array/></dict></plist>')
     restrictions = {"type": "gpb_client.RestrictionsResponse",

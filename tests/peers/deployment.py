@@ -22,16 +22,25 @@ With --relay the project's test relay serves the revision too and the daemon is 
 dpkg-deb, which the daemon installs with dpkg into the root's own dpkg database (never the
 machine's); the run then also waits until dpkg lists it and checks that the revision never
 reported "install failed" and that the daemon logged no FATAL line about a macOS program.
+After every run nothing in the root may be writable by other accounts but the usage folder (sticky) and
+its files.
+--portal-as USER (root only) has the server's tickle carry web-service secrets, then connects a
+portal as root and one as USER and notes in portals.json whether each saw a secret and whether
+its install request was refused. --attack-as USER (root only) tries as USER to plant a link in the
+script log's place and to rewrite the stored container's file modes, and notes the outcomes in
+attack.json.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
 import argparse
 import fcntl
 import json
+import select
 import os
 import shutil
 import signal
 import socket
+import stat
 import subprocess
 import sys
 import time
@@ -53,6 +62,29 @@ MAC_ONLY = ("/usr/bin/profiles", "fdesetup", "csrutil", "AssetCacheManagerUtil",
 
 class Failure(Exception):
     pass
+
+
+# The only places of a root that every account may write: the usage folder, where each user's
+# portal writes (sticky), and what is in it.
+WRITABLE_BY_OTHERS = ("private/var/Halvex/appusage",)
+
+
+def writable_by_others(root, allowed=WRITABLE_BY_OTHERS):
+    """What `find ROOT -perm -o+w` lists below root, relative, links aside (their mode means
+    nothing), without the allowed places; an allowed folder must carry the sticky bit."""
+    found = []
+    for folder, folders, names in os.walk(root):
+        for name in folders + names:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root)
+            st = os.lstat(path)
+            if stat.S_ISLNK(st.st_mode) or not st.st_mode & stat.S_IWOTH:
+                continue
+            inside = any(relative == place or relative.startswith(place + "/") for place in allowed)
+            if inside and (relative not in allowed or st.st_mode & stat.S_ISVTX):
+                continue
+            found.append(f"{oct(st.st_mode & 0o7777)} {relative}")
+    return sorted(found)
 
 
 def run(cmd, **kw):
@@ -152,6 +184,7 @@ class Deployment:
         self.relay_state = os.path.join(self.work, "relay")
         self.relay_data = os.path.join(self.work, "relay-data")
         self.relay_port = None
+        self.kiosk_port = free_port()
 
     def say(self, text):
         if not self.args.quiet:
@@ -180,6 +213,8 @@ class Deployment:
                 os.makedirs(os.path.join(admin, sub))
             open(os.path.join(admin, "status"), "w").close()
             os.makedirs(os.path.join(self.root, "var/log"))
+        if self.args.portal_as:
+            fileset += ["--web-secrets"]
         run(fileset)
         trust = os.path.join(self.root, "private/var/Halvex/trust_store")
         os.makedirs(trust)
@@ -260,7 +295,7 @@ class Deployment:
                       "  <key>hxUser</key><string>demo-mac</string>\n"
                       "  <key>debugLevel</key><integer>101</integer>\n"
                       f"  <key>monitorPort</key><integer>{free_port()}</integer>\n"
-                      f"  <key>kioskPort</key><integer>{free_port()}</integer>\n"
+                      f"  <key>kioskPort</key><integer>{self.kiosk_port}</integer>\n"
                       + relay_keys +
                       "</dict></plist>\n")
 
@@ -386,6 +421,116 @@ class Deployment:
         if self.args.debian_package:
             self.check_debian_package()
 
+    def open_portal(self, user):
+        """A portal (the fake portal peer) running as user, with the first state it received."""
+        cmd = [PYTHON, os.path.join(HERE, "fake-kiosk-portal.py"), str(self.kiosk_port)]
+        if user != "root":
+            cmd = ["setpriv", f"--reuid={user}", "--regid=nogroup", "--clear-groups"] + cmd
+        process = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                   text=True, start_new_session=True)
+        self.processes.append(process)
+        end = time.time() + 30
+        while time.time() < end:
+            ready, _, _ = select.select([process.stdout], [], [], 0.5)
+            line = process.stdout.readline() if ready else ""
+            if ready and not line:
+                break
+            try:
+                event = json.loads(line) if line else {}
+            except ValueError:
+                continue
+            if event.get("event") == "received" and event.get("msgType") == "controllerState":
+                return process, event.get("text")
+        raise Failure(f"the portal running as {user} received no state")
+
+    @staticmethod
+    def close_portal(process):
+        process.stdin.write(json.dumps({"cmd": "quit"}) + "\n")
+        process.stdin.flush()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+
+    def log_count(self, text):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read().count(text)
+        except OSError:
+            return 0
+
+    def attack(self, user):
+        """As user, what a local account could try on the deployed root: put a link in the
+        script log's place (to a file only root may read) and give the revision's files the
+        setuid mode in the stored container, which the daemon applies when it next activates or
+        verifies them. attack.json notes each outcome."""
+        victim = os.path.join(self.root, "private/var/root-only.txt")
+        with open(victim, "w") as out:
+            out.write("root's alone\n")
+        os.chmod(victim, 0o600)
+        log = os.path.join(self.root, "private/var/log/hxcld/%d/postflight.sh.log" % REVISION_ID)
+        container = os.path.join(self.root, "private/var/Halvex/Fileset%dv1" % REVISION_ID)
+        script = (
+            "import json, os, sys\n"
+            "log, container, victim = sys.argv[1:4]\n"
+            "done = {}\n"
+            "try:\n"
+            "    os.remove(log)\n"
+            "    os.symlink(victim, log)\n"
+            "    done['log_link'] = 'planted'\n"
+            "except OSError as e:\n"
+            "    done['log_link'] = 'refused: ' + e.strerror\n"
+            "try:\n"
+            "    with open(container, 'r+b') as f:\n"
+            "        data = f.read()\n"
+            "        f.seek(0)\n"
+            "        f.write(data.replace(bytes.fromhex('000081a4'), bytes.fromhex('00008dff')))\n"
+            "    done['container'] = 'rewritten'\n"
+            "except OSError as e:\n"
+            "    done['container'] = 'refused: ' + e.strerror\n"
+            "print(json.dumps(done))\n")
+        out = run(["setpriv", f"--reuid={user}", "--regid=nogroup", "--clear-groups", PYTHON, "-c", script, log,
+                   container, victim]).stdout.decode()
+        found = json.loads(out)
+        with open(os.path.join(self.work, "attack.json"), "w") as out:
+            json.dump(found, out, indent=1)
+        self.say(f"== as {user}: " + ", ".join(f"{k} {v!r}" for k, v in found.items()))
+
+    def portal(self, user):
+        """A portal running as user: whether its first state carries a web-service secret and,
+        for another account than root, whether its install request was refused."""
+        process, state = self.open_portal(user)
+        found = {"user": user, "state": state, "secret_seen": "secret-of-the-demo" in state}
+        if user != "root":
+            # Root's portal is the control for the state; another account's install request must
+            # come back refused in the daemon's log.
+            before = self.install_refusals()
+            request = {"msgType": "installReq",
+                       "installReq": {"filesets": [{"filesetRevisionId": REVISION_ID, "status": "INSTALLED"}]}}
+            process.stdin.write(json.dumps({"cmd": "send", "message": request}) + "\n")
+            process.stdin.flush()
+            end = time.time() + 20
+            while time.time() < end and self.install_refusals() == before:
+                time.sleep(0.2)
+            found["install_refused"] = self.install_refusals() > before
+        self.close_portal(process)
+        return found
+
+    def install_refusals(self):
+        return self.log_count("ignoring the install request")
+
+    def check_portals(self):
+        found = [self.portal(user) for user in ["root"] + self.args.portal_as]
+        with open(os.path.join(self.work, "portals.json"), "w") as out:
+            json.dump(found, out, indent=1)
+        self.say("== portals: " + ", ".join(f"{p['user']}: secret {'seen' if p['secret_seen'] else 'not seen'}"
+                                             for p in found))
+
+    def check_modes(self):
+        found = writable_by_others(self.root)
+        if found:
+            raise Failure("writable by every account: " + ", ".join(found))
+
     def report(self):
         self.say("== statuses the server received: " +
                  ", ".join(f"{s.get('fs_revision_id')}:{s.get('status')}" for s in statuses(self.state)))
@@ -452,6 +597,11 @@ def main():
     parser.add_argument("--max-kbps", type=int, default=0)
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--debian-package", action="store_true")
+    parser.add_argument("--attack-as", help="after the deployment, try as this account (root only) to steer "
+                                             "the daemon through its files, then verify (attack.json)")
+    parser.add_argument("--portal-as", action="append", default=[],
+                        help="after the deployment, a portal running as this account (and one as root) "
+                             "reports its first state and sends an install request (portals.json)")
     parser.add_argument("--own-network", action="store_true",
                         help="running in a network namespace of its own: take no machine-wide lock")
     args = parser.parse_args()
@@ -462,6 +612,11 @@ def main():
         deployment.start_peers()
         deployment.start_daemon()
         deployment.run_steps()
+        if args.portal_as:
+            deployment.check_portals()
+        if args.attack_as:
+            deployment.attack(args.attack_as)
+        deployment.check_modes()
         deployment.report()
     except (Failure, subprocess.CalledProcessError, OSError) as error:
         print(f"== FAILED: {error}", file=sys.stderr)

@@ -1,8 +1,10 @@
 // One fileset deployed from start to end by the built daemon as a process: the fake identity
 // service, the fake management server with the sample assignment and the project's test relay
 // on loopback (tests/peers/deployment.py starts them, waits for each step and stops them).
-// Checked here: the files on disk, the statuses the server received, and where the bytes came
-// from when the relay or the daemon is stopped mid-download.
+// Checked here: the files on disk, the statuses the server received, where the bytes came from
+// when the relay or the daemon is stopped mid-download, and what another local account can do
+// afterwards. After every run nothing in the root is writable by other accounts except the
+// usage folder (deployment.py fails the run otherwise).
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
@@ -222,6 +224,44 @@ TEST(DeploymentPeer, KilledAfterEachStepTheRestartedDaemonEndsInTheSameState)
         EXPECT_EQ(statuses.count(21), 1) << "activated once, not again after the restart";
         EXPECT_EQ(requests(run, QStringLiteral("F2BL")).size(), 2) << "the restarted daemon logged on again";
     }
+}
+
+} // namespace
+
+namespace {
+
+QJsonDocument jsonFile(const Deployment& run, const char* name)
+{
+    return QJsonDocument::fromJson(hxtest::fileContents(run.work + QLatin1Char('/') + QLatin1String(name)));
+}
+
+TEST(DeploymentPeer, AnotherLocalAccountGetsNoSecretsAndCannotSteerTheDaemon)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another account (nobody)";
+    // The server's tickle carries the web services' secrets; after the deployment a portal
+    // runs as root and one as nobody, and nobody tries the daemon's files.
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--portal-as"),
+                                   QStringLiteral("nobody"), QStringLiteral("--attack-as"), QStringLiteral("nobody"),
+                                   QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    expectTheFilesInPlace(run, kMiB);
+
+    const QJsonArray portals = jsonFile(run, "portals.json").array();
+    ASSERT_EQ(portals.size(), 2);
+    EXPECT_EQ(portals[0]["user"].toString(), "root");
+    EXPECT_TRUE(portals[0]["secret_seen"].toBool()) << "root's portal gets the secrets: they are in the state";
+    EXPECT_EQ(portals[1]["user"].toString(), "nobody");
+    EXPECT_FALSE(portals[1]["secret_seen"].toBool()) << portals[1]["state"].toString().toStdString();
+    EXPECT_TRUE(portals[1]["install_refused"].toBool());
+    EXPECT_EQ(statusesOf(run, kRevision).last(), 4) << "nothing was installed again for nobody";
+
+    const QJsonObject attack = jsonFile(run, "attack.json").object();
+    EXPECT_EQ(attack["log_link"].toString(), "refused: Permission denied");
+    EXPECT_EQ(attack["container"].toString(), "refused: Permission denied");
+    const QString log = run.work + QStringLiteral("/root/private/var/log/hxcld/100/postflight.sh.log");
+    EXPECT_FALSE(QFileInfo(log).isSymLink());
+    EXPECT_TRUE(hxtest::fileContents(log).contains("HEADER"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/TestRoot.h"
 
 #include "core/foundation/HalvexVersion.h"
+#include "core/foundation/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +212,33 @@ TEST(HxcldCommandLine, StatusCommandPrintsTheSavedCatalog)
     EXPECT_EQ(QFileInfo(data + "/theCatalog").size(), catalogFixture("status", hxtest::tempPath("again")).size());
 }
 
+TEST(HxcldCommandLine, StatusCommandLeavesAnUnreadableCatalogToTheDaemon)
+{
+    const QString data = hxtest::tempPath("private/var/Halvex");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QByteArray full = catalogFixture("status", data + "/theCatalog");
+    ASSERT_FALSE(full.isEmpty());
+    struct Row {
+        const char* name;
+        QByteArray content;
+    };
+    const Row rows[] = {
+        {"cut short", full.left(full.size() / 2)},
+        {"not a catalog", QByteArray("just some text, no catalog header\n")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(HX::SafeFile::write(data + "/theCatalog", row.content));
+        const Outcome run = rooted({"-s"});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, QByteArray()) << "no empty status in its place";
+        EXPECT_TRUE(run.err.startsWith("The saved catalog could not be read (")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith("); it is left in place for the daemon.\n")) << run.err.toStdString();
+        EXPECT_EQ(hxtest::fileContents(data + "/theCatalog"), row.content);
+        EXPECT_FALSE(QFile::exists(data + "/theCatalog.corrupt"));
+    }
+}
+
 QSettings::SettingsMap customFields()
 {
     QSettings ini(hxtest::tempPath("private/var/Halvex/custom.ini"), QSettings::IniFormat);
@@ -366,7 +394,7 @@ TEST_F(CertificateClearing, EveryAnswerOfTheServiceWithAToken)
     const QStringList lastToken = {"-clearCertificate", "-serverPort",
                                    QString::number(m_server.port()), "-token"};
     const Outcome noToken = rooted(lastToken);
-    EXPECT_EQ(noToken.out, making());
+    EXPECT_EQ(noToken.out, QByteArray()) << "no request is made, so none is announced";
     EXPECT_EQ(noToken.err, QByteArray("You need to specify the token after the -token parameter.\n"));
     EXPECT_EQ(noToken.code, 1);
 }
@@ -375,7 +403,7 @@ TEST_F(CertificateClearing, WithTheClientCertificate)
 {
     const QStringList args = {"-clearCertificate", "-serverPort", QString::number(m_server.port())};
     const Outcome none = rooted(args);
-    EXPECT_EQ(none.out, making());
+    EXPECT_EQ(none.out, QByteArray()) << "no request is made, so none is announced";
     EXPECT_EQ(none.err, QByteArray("Client could not get the local certificate.\n"));
     EXPECT_EQ(none.code, 1);
 

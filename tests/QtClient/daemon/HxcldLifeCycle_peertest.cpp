@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 
@@ -76,10 +77,16 @@ public:
         m_output += m_process.readAllStandardOutput();
         return m_output;
     }
+    QByteArray errors()
+    {
+        m_errors += m_process.readAllStandardError();
+        return m_errors;
+    }
 
 private:
     QProcess m_process;
     QByteArray m_output;
+    QByteArray m_errors;
     qint64 m_pid = 0;
 };
 
@@ -187,7 +194,7 @@ TEST_F(HxcldLifeCycle, StartUpRewritesTheConfigurationWithEveryKeyAndRepairedVal
             EXPECT_EQ(pair.value(1).toString(), key.value.toString());
         }
     }
-    // It ran with a file-creation mask of 0: nothing it made may be writable by others.
+    // Nothing it made may be writable by others, whatever mode each creator asked for.
     QDirIterator it(hxtest::tempRoot(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     int seen = 0;
@@ -244,37 +251,98 @@ TEST_F(HxcldLifeCycle, SecondInstanceEndsWithOneNamingTheHolder)
         << "first " << first.pid() << " second " << second.pid() << "\n" << out.toStdString();
     EXPECT_TRUE(out.contains("failed to start the client or lock the pid file, aborting..."));
     EXPECT_EQ(first.process().state(), QProcess::Running);
+
+    // Without the echo the one who started it hears why all the same, and the running one
+    // stays; an unknown word (here "--help") starts a daemon like any other run.
+    Daemon third({"--help"});
+    ASSERT_TRUE(third.finished(60000));
+    EXPECT_EQ(third.exitCode(), 1);
+    EXPECT_EQ(third.errors().toStdString(),
+              ("hxcld: failed to lock PID file " + QFile::encodeName(hxtest::tempPath("private/var/run/hxcld.pid"))
+               + ": another hxcld is running as process " + QByteArray::number(first.pid()) + "\n")
+                  .toStdString());
+    EXPECT_EQ(first.process().state(), QProcess::Running);
 }
 
-TEST_F(HxcldLifeCycle, ConfigurationThatCannotBeReadEndsWithTwo)
+TEST_F(HxcldLifeCycle, ConfigurationThatCannotBeReadEndsWithTwoAndSaysWhy)
 {
     struct Case {
         const char* name;
         std::function<QString()> prepare;
+        const char* why; // on standard error, after the path
+    };
+    const auto file = [](const char* folder, const QByteArray& content) {
+        QDir().mkpath(hxtest::tempPath(folder));
+        return hxtest::writeTempFile(QString::fromLatin1(folder) + QStringLiteral("/hxcld.plist"), content);
     };
     const Case cases[] = {
         {"a folder in its place", [] {
              const QString path = hxtest::tempPath("etc-folder/hxcld.plist");
              QDir().mkpath(path);
              return path;
-         }},
-        {"damaged content", [] {
-             QDir().mkpath(hxtest::tempPath("damaged"));
-             return hxtest::writeTempFile("damaged/hxcld.plist", "<plist><dict><key>server</key><string>x</st");
-         }},
+         }, ": it is a folder, not a file"},
+        {"damaged content", [&] { return file("damaged", "<plist><dict><key>server</key><string>x</st"); },
+         ": it is not a readable property list"},
+        {"truncated", [&] { return file("truncated", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist versi"); },
+         ": it is not a readable property list"},
+        {"garbage", [&] { return file("garbage", QByteArray("\x7f\x45\x4c\x46\x02\x01 not a list at all", 29)); },
+         ": it is not a readable property list"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = c.prepare();
         const QByteArray before = QFileInfo(path).isFile() ? hxtest::fileContents(path) : QByteArray();
+        QFile::remove(logPath());
         Daemon daemon({"-c", path});
         ASSERT_TRUE(daemon.finished(30000));
         EXPECT_EQ(daemon.exitCode(), 2);
+        const QByteArray said = "cannot read the configuration file " + QFile::encodeName(path) + c.why;
+        EXPECT_TRUE(daemon.errors().contains("hxcld: " + said)) << daemon.errors().toStdString();
+        EXPECT_TRUE(logHas(said)) << "the log has it too";
         if (QFileInfo(path).isFile()) {
             EXPECT_EQ(hxtest::fileContents(path), before) << "the file was kept as it was";
         }
     }
     EXPECT_FALSE(QFile::exists(hxtest::tempPath("private/var/run/hxcld.pid")));
+
+    // A file named on the command line that is not there: refused, not replaced by the
+    // built-in store.
+    const QString missing = hxtest::tempPath("nowhere/hxcld.plist");
+    Daemon daemon({"-c", missing});
+    ASSERT_TRUE(daemon.finished(30000));
+    EXPECT_EQ(daemon.exitCode(), 2);
+    EXPECT_EQ(daemon.errors(),
+              "hxcld: the configuration file given with -c does not exist: " + QFile::encodeName(missing) + "\n");
+    EXPECT_FALSE(QFile::exists(hxtest::tempPath("Library/Preferences/com.halvex.Tobrel.plist")));
+}
+
+TEST_F(HxcldLifeCycle, ValuesOfTheWrongTypeAreReplacedAndEachIsNamedInTheLog)
+{
+    writeConfig("<key>server</key><string>127.0.0.1</string>"
+                "<key>primaryPort</key><integer>1998</integer>"
+                "<key>tickleInterval</key><string>often</string>"
+                "<key>vncManaged</key><array><string>x</string></array>"
+                "<key>dravik2Port</key><string>port</string>"
+                "<key>debugLevel</key><string>50</string>");
+    Daemon daemon;
+    ASSERT_TRUE(running());
+    struct Row {
+        const char* line;
+    };
+    const Row rows[] = {
+        {"The configuration key \"tickleInterval\" holds \"often\", not an integer: using 120 instead"},
+        {"The configuration key \"vncManaged\" holds an array, not a boolean: using true instead"},
+        {"The configuration key \"dravik2Port\" holds \"port\", not an integer: using 0 instead"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(hxtest::fileContents(logPath()).count(row.line), 1) << row.line;
+    // A number written as text is a number.
+    EXPECT_FALSE(logHas("\"debugLevel\" holds"));
+    // Written back with the replacement.
+    const QByteArray written = hxtest::fileContents(hxtest::tempPath("usr/local/etc/hxcld.plist"));
+    EXPECT_TRUE(QString::fromUtf8(written).contains(
+        QRegularExpression(QStringLiteral("<key>tickleInterval</key>\\s*<integer>120</integer>"))))
+        << written.toStdString();
 }
 
 TEST_F(HxcldLifeCycle, MonitoringPushesToTheGatewayItIsGiven)

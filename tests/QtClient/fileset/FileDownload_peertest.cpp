@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <iostream>
 #include <thread>
@@ -46,12 +47,23 @@ TEST_F(FileDownloadPeer, CopiesAreIdenticalToTheSourceAndTheHeaderCarriesTheRequ
         {request(77, 3, 'F', m_out + "/f77", 0x5555), container, 3},
         {manifestRequest, manifest, 0},
     };
+    // The daemon's own creation mask is narrow, but a copy must not depend on it; nor on the
+    // mode of a temporary copy an earlier run left behind.
+    const mode_t mask = ::umask(0);
     for (const Row& row : rows) {
         SCOPED_TRACE(HX::client::toArg(row.request).toStdString());
+        QFile stale(FileDownload::temporaryPath(row.request.targetFilePath));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        ASSERT_TRUE(stale.setPermissions(QFile::Permissions(0x6666)));
         EXPECT_EQ(m_connection->downloadFile(row.request), 0);
         EXPECT_TRUE(readAll(row.request.targetFilePath) == row.expected);
         EXPECT_FALSE(QFileInfo::exists(FileDownload::temporaryPath(row.request.targetFilePath)));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(row.request.targetFilePath).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u);
     }
+    ::umask(mask);
     const QList<QJsonObject> seen = requests(*server);
     ASSERT_EQ(seen.size(), 3);
     for (int i = 0; i < 3; ++i) {

@@ -269,6 +269,41 @@ TEST_F(FileScriptTest, LogsStayInTheRevisionsFolder)
     EXPECT_FALSE(QFile::exists(QStringLiteral("%1/hxcld/escape.sh.log").arg(logRoot)));
 }
 
+TEST_F(FileScriptTest, TheLogIsNeverAppendedThroughALinkAndItsFoldersAreClosedToOthers)
+{
+    // A run makes the folders; an earlier version left them writable by all.
+    HX::File file = script("postflight.sh", "echo ran\n");
+    ASSERT_EQ(file.executeScript(options), 0);
+    const QString revisionFolder = QFileInfo(logOf("postflight.sh")).absolutePath();
+    for (const QString& folder : {logRoot + QStringLiteral("/hxcld"), revisionFolder}) {
+        EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::WriteGroup | QFile::WriteOther), 0) << folder.toStdString();
+        QFile::setPermissions(folder, QFile::Permissions(0x7777));
+    }
+    QFile::setPermissions(logOf("postflight.sh"), QFile::Permissions(0x6666));
+
+    // A link in the log's place, to a file another account owns.
+    const QString victim = hxtest::tempPath(QStringLiteral("root-only.txt"));
+    QFile secret(victim);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret\n");
+    secret.close();
+    const QString keep = logOf("postflight.sh") + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(logOf("postflight.sh"), keep));
+    ASSERT_TRUE(QFile::link(victim, logOf("postflight.sh")));
+    hxtest::LogFile logLines;
+    EXPECT_EQ(file.executeScript(options), 0) << "the script still runs";
+    EXPECT_EQ(readFile(victim), QByteArray("secret\n")) << "nothing appended through the link";
+    EXPECT_EQ(logLines.containing("Error opening the log file").size(), 1);
+
+    // The next run with the link gone narrows what an earlier version left open.
+    ASSERT_TRUE(QFile::remove(logOf("postflight.sh")));
+    ASSERT_TRUE(QFile::rename(keep, logOf("postflight.sh")));
+    EXPECT_EQ(file.executeScript(options), 0);
+    for (const QString& path : {logRoot + QStringLiteral("/hxcld"), revisionFolder, logOf("postflight.sh")})
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFile::WriteGroup | QFile::WriteOther), 0) << path.toStdString();
+    EXPECT_EQ(readFile(logOf("postflight.sh")).count("HEADER"), 2);
+}
+
 } // namespace
 
 namespace {

@@ -197,9 +197,11 @@ TEST_F(HxcldPortalLink, APortalOfAnotherAccountCannotSpeakForAUser)
     EXPECT_TRUE(pumpUntil([] { return logHas("Portal running as nobody may not act for user \"ann\""); }))
         << hxtest::fileContents(logPath()).toStdString();
     EXPECT_FALSE(logHas("slotUserLogin(const QString &)] ann"));
-    // Requests that speak for no one are still answered.
+    // Nor does it speak for no one: nobody is not signed in on this computer.
     portal.send(msg("verifyReq", "verifyReq", {{"requestId", 9}}));
-    EXPECT_FALSE(portal.waitForMessage("verifyResp").isEmpty());
+    EXPECT_TRUE(pumpUntil([] {
+        return logHas("Portal running as nobody, which is not signed in on this computer, ignoring the verification request");
+    })) << hxtest::fileContents(logPath()).toStdString();
 }
 
 TEST_F(HxcldPortalLink, TheWorkListPassPublishesThePortalStateAndDropsRequestsForWhatIsNotOffered)

@@ -516,6 +516,7 @@ TEST_F(KioskLink, APortalSpeaksOnlyForTheAccountItRunsAs)
 {
     hxtest::FakeAccountDatabase accounts;
     accounts.addUser("ann", 1001, 20);
+    accounts.addLogin("ann", "console");
     FixedSocketPeers peers(1001u);
     hxtest::LogFile log;
     auto p = portal();
@@ -546,8 +547,89 @@ TEST_F(KioskLink, AnUnknownAccountSpeaksForNoOne)
     auto p = portal();
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("Portal running as an unknown account may not act").isEmpty(); }));
-    // What needs no user still works.
+    // Not even what names no user.
+    prefs()->verifyRequested = false;
     p->send(msg("verifyReq", "verifyReq", {{"requestId", 3}}));
+    EXPECT_TRUE(pumpUntil([&] { return !log.containing("ignoring the verification request").isEmpty(); }));
+    EXPECT_FALSE(prefs()->verifyRequested.load());
+}
+
+// The web services' settings with their keys, as a connected catalog publishes them.
+gpb_kiosk::ControllerState stateWithSecrets()
+{
+    gpb_kiosk::ControllerState state;
+    state.set_connected(true);
+    state.mutable_inventory_settings()->set_host("inventory.example");
+    state.mutable_inventory_settings()->set_shared_secret("inventory-key");
+    state.mutable_mdm_settings()->set_host("mdm.example");
+    state.mutable_mdm_settings()->set_shared_secret("mdm-key");
+    return state;
+}
+
+TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
+{
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser("ann", 1001, 20);
+    accounts.addLogin("bob", "console"); // someone else is at the computer
+    FixedSocketPeers peers(1001u);
+    hxtest::LogFile log;
+    auto p = portal();
+    controller().setCurrentControllerState(stateWithSecrets());
+    const QJsonObject state = p->waitForMessage("controllerState");
+    ASSERT_FALSE(state.isEmpty());
+    const QJsonObject shown = state.value("message").toObject().value("controllerState").toObject();
+    EXPECT_EQ(shown.value("inventorySettings").toObject().value("host").toString(), "inventory.example");
+    EXPECT_FALSE(state.value("text").toString().contains("key")) << state.value("text").toString().toStdString();
+    EXPECT_EQ(log.containing("gets the portal state without the web services' shared secrets").size(), 1);
+
+    QSignalSpy changed(m_server.get(), &KioskServer::loggedInUserDataChanged);
+    QSignalSpy requested(m_server.get(), &KioskServer::userNotificationsRequested);
+    QSignalSpy acked(m_server.get(), &KioskServer::userNotificationAcknowledged);
+    prefs()->verifyRequested = false;
+    const QJsonObject fileset{{"filesetRevisionId", 70}, {"status", "INSTALLED"}};
+    struct Row {
+        QJsonObject message;
+        const char* refused;
+    };
+    const Row rows[] = {
+        {msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}), "fileset request"},
+        {msg("installReq", "installReq", {{"filesets", QJsonArray{fileset}}}), "install request"},
+        {msg("uninstallReq", "uninstallReq", {{"filesets", QJsonArray{fileset}}}), "uninstall request"},
+        {msg("reinstallReq", "reinstallReq", {{"filesets", QJsonArray{fileset}}}), "reinstall request"},
+        {msg("getUserNotificationsReq", "getUserNotificationsReq", {{"requestId", 1}, {"username", "ann"}}),
+         "notifications request"},
+        {msg("ackUserNotificationReq", "ackUserNotificationReq", {{"username", "ann"}, {"messageId", 3}}),
+         "notification acknowledgement"},
+        {msg("clientStatusReq", "clientStatusReq", {{"requestId", 4}}), "status request"},
+        {msg("verifyReq", "verifyReq", {{"requestId", 5}}), "verification request"},
+        {msg("httpGetReq", "httpGetReq", {{"requestId", 6}, {"kind", "get_general_information"}}), "web-service request"},
+        {msg("geoLocationResp", "geoLocationResp", {{"error", "geoLocationNoError"}, {"latitude", 1.0},
+                                                     {"longitude", 2.0}, {"altitude", 3.0}}),
+         "location answer"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.refused);
+        p->send(row.message);
+        const QString line = QStringLiteral("Portal running as ann, which is not signed in on this computer, ignoring the ")
+            + QLatin1String(row.refused);
+        EXPECT_TRUE(pumpUntil([&] { return log.containing(line).size() == 1; })) << log.messages().join('\n').toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(requested.count(), 0);
+    EXPECT_EQ(acked.count(), 0);
+    EXPECT_FALSE(prefs()->verifyRequested.load());
+    EXPECT_TRUE(controller().getOutstandingRequests().isEmpty());
+
+    // Signed in, the same portal gets the whole state and is answered.
+    accounts.addLogin("ann", "console");
+    controller().setCurrentControllerState(gpb_kiosk::ControllerState());
+    controller().setCurrentControllerState(stateWithSecrets());
+    ASSERT_TRUE(pumpUntil([&] {
+        const QJsonObject next = p->waitForMessage("controllerState", 200);
+        return next.value("text").toString().contains("inventory-key") && next.value("text").toString().contains("mdm-key");
+    }));
+    p->send(msg("verifyReq", "verifyReq", {{"requestId", 7}}));
     EXPECT_FALSE(p->waitForMessage("verifyResp").isEmpty());
 }
 
@@ -560,9 +642,13 @@ TEST_F(KioskLink, TheRealAccountOfAnotherUsersPortalIsChecked)
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "root"}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("Portal running as nobody may not act for user \"root\"").isEmpty(); }))
         << log.messages().join('\n').toStdString();
-    logIn(*p, "nobody");
-    ASSERT_EQ(m_server->userLoginList().size(), 1u);
-    EXPECT_EQ(m_server->userLoginList()[0].getUsername(), "nobody");
+    // Its own account is nobody a person signs in as.
+    p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "nobody"}}));
+    EXPECT_TRUE(pumpUntil([&] {
+        return !log.containing("Portal running as nobody, which is not signed in on this computer, ignoring the fileset "
+                               "request").isEmpty();
+    }));
+    EXPECT_TRUE(m_server->userLoginList().empty());
 }
 
 // The location source asks the portals of the catalog's portal server.

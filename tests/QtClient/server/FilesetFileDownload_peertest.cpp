@@ -4,6 +4,8 @@
 // a file missing upstream, disk space refused before and during the transfer, and shutdown.
 #include "tests/QtClient/server/DownloadPeerFixture.h"
 
+#include "support/LogFile.h"
+
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/FilesetContainer.h"
@@ -353,9 +355,14 @@ TEST_F(FilesetFileDownloadPeer, DiskSpaceIsCheckedBeforeAndDuringTheTransfer)
     QDir().mkpath(QFileInfo(identity->certificatePath()).absolutePath());
     QFile::remove(identity->certificatePath());
     ASSERT_TRUE(QFile::copy(m_clientCert.certificatePath, identity->certificatePath()));
+    hxtest::LogFile log;
     EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 9);
     EXPECT_FALSE(QFileInfo::exists(HX::PathTool::getPassivePathForFile(1)));
     EXPECT_EQ(ofCode(requests(*server), "dLAF").size(), 1);
+    // The cause is named, not an empty error.
+    const QStringList lines = log.containing("writing local datafile");
+    ASSERT_EQ(lines.size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": No space left on device"))) << lines[0].toStdString();
 }
 
 TEST_F(FilesetFileDownloadPeer, TheShutdownFlagEndsADownload)

@@ -14,6 +14,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestRoot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,11 +116,56 @@ TEST_F(StatusServerSocketPeer, UnknownCodesAndEmptyRepliesGetTheWholeHeader)
     EXPECT_TRUE(HX::HXSingleton<HX::PrefManager>::instance()->verifyRequested.load());
 }
 
-TEST_F(StatusServerSocketPeer, WrongMagicGetsNoAnswerAndTheConnectionStaysOpen)
+TEST_F(StatusServerSocketPeer, WrongMagicGetsNoAnswerAndTheConnectionIsClosed)
 {
     const QJsonObject reply = monitor(m_port, {"HxMG", "0", "1", "1", "--magic", "Kemx"});
     EXPECT_TRUE(reply.value("reply").isNull());
-    EXPECT_TRUE(reply.value("open").toBool());
+    EXPECT_FALSE(reply.value("open").toBool());
+    EXPECT_EQ(reply.value("bytes").toInt(-1), 0);
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+TEST_F(StatusServerSocketPeer, AFloodOfJunkConnectionsHoldsNoDescriptorsAndARealRequestIsServed)
+{
+    // Many more connections than the daemon could hold, each sending a header's worth of junk
+    // and staying open until the far end closes it.
+    constexpr int kConnections = 600;
+    const int before = openDescriptors();
+    QProcess flood;
+    flood.start(QStringLiteral(HX_PYTHON3),
+                {QStringLiteral("-c"), QStringLiteral(R"(
+import socket, sys
+port, count = int(sys.argv[1]), int(sys.argv[2])
+held = []
+for _ in range(count):
+    s = socket.create_connection(("127.0.0.1", port), timeout=30)
+    s.sendall(b"J" * 52)
+    held.append(s)
+import select, time
+closed, end = 0, time.time() + 20
+while held and time.time() < end:
+    ready, _, _ = select.select(held, [], [], 1)
+    for s in ready:
+        try:
+            gone = s.recv(1) == b""
+        except ConnectionError:
+            gone = True
+        if gone:
+            closed += 1
+            held.remove(s)
+print(closed, flush=True)
+)"),
+                 QString::number(m_port), QString::number(kConnections)});
+    ASSERT_TRUE(flood.waitForStarted(10000));
+    ASSERT_TRUE(flood.waitForFinished(120000)) << flood.readAllStandardError().toStdString();
+    EXPECT_EQ(flood.readAllStandardOutput().trimmed().toInt(), kConnections) << "each one closed by the listener";
+    const QJsonObject json = monitor(m_port, {"HxMG", "0", "11", "1"});
+    EXPECT_TRUE(json.value("reply").toBool());
+    EXPECT_LE(openDescriptors(), before + 2);
 }
 
 TEST_F(StatusServerSocketPeer, PreferencesSentAsMiniXmlChangeTheConfiguration)
