@@ -180,6 +180,78 @@ TEST(DeploymentPeer, ADaemonKilledMidDownloadResumesWhereItStoppedAfterRestart)
     EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
 }
 
+// Each SIGTERM the run sent: how long the daemon took to end and its exit code.
+QList<QJsonObject> sigterms(const Deployment& run)
+{
+    QList<QJsonObject> found;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/sigterm.json")).split('\n'))
+        if (!line.isEmpty())
+            found.append(QJsonDocument::fromJson(line).object());
+    return found;
+}
+
+TEST(DeploymentPeer, SigtermMidDownloadEndsTheDaemonAndTheRestartResumes)
+{
+    // deployment.py fails the run unless the daemon ends by itself with 0 within 5 s of the
+    // signal; it is then started again and must finish the fileset. The cut download counts as
+    // a failed one (status 30, retried two minutes later), hence the longer step bound.
+    struct Case {
+        const char* name;
+        QStringList extra;
+    };
+    const QList<Case> cases = {
+        {"from the server", {}},
+        {"through the relay", {QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Deployment run = deploy(c.extra + QStringList{QStringLiteral("--big-mib"), QStringLiteral("8"),
+                                                            QStringLiteral("--max-kbps"), QStringLiteral("1024"),
+                                                            QStringLiteral("--sigterm-daemon-at-bytes"),
+                                                            QString::number(kMiB), QStringLiteral("--quiet")},
+                                      200);
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const QList<QJsonObject> ended = sigterms(run);
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_EQ(ended[0].value(QStringLiteral("code")).toInt(-1), 0);
+        EXPECT_LT(ended[0].value(QStringLiteral("seconds")).toDouble(), 5.0);
+        expectTheFilesInPlace(run, 8 * kMiB);
+        EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
+        const QByteArray log = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+        EXPECT_EQ(log.count("Received signal (15): triggering process termination."), 1);
+        EXPECT_TRUE(log.contains("The client is about to exit: sending remaining data to inventory..."));
+        if (c.extra.isEmpty()) {
+            const QList<qint64> offsets = payloadOffsetsAskedOfTheServer(run);
+            ASSERT_GE(offsets.size(), 2) << "one download before the signal, one after";
+            EXPECT_EQ(offsets.first(), 0);
+            EXPECT_GE(offsets.last(), kMiB) << "the second asks from the bytes already on disk";
+            EXPECT_LT(offsets.last(), 8 * kMiB) << "the first download was abandoned, not run to its end";
+        }
+    }
+}
+
+TEST(DeploymentPeer, TheInventoryUpdateSentAtQuitReachesTheInventoryService)
+{
+    // The service refuses the first update, so the data stays pending without a resend timer;
+    // the stop's SIGTERM then sends it, before the network thread stops.
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
+                                   QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    QList<QJsonObject> patches;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/inventory/requests.jsonl")).split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.value(QStringLiteral("method")).toString() == QLatin1String("PATCH"))
+            patches.append(entry);
+    }
+    ASSERT_EQ(patches.size(), 2) << "the refused update and the one sent at quit";
+    const QJsonObject body = QJsonDocument::fromJson(
+        QByteArray::fromBase64(patches[1].value(QStringLiteral("body_b64")).toString().toLatin1())).object();
+    EXPECT_FALSE(body.value(QStringLiteral("device_id")).toString().isEmpty());
+    const QByteArray log = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+    EXPECT_TRUE(log.contains("Data sent to inventory successfully.")) << log.right(3000).toStdString();
+    EXPECT_FALSE(log.contains("the network thread has stopped"));
+}
+
 TEST(DeploymentPeer, KilledAfterEachStepTheRestartedDaemonEndsInTheSameState)
 {
     // Killed between actions: after the manifest, after the container, after the pass that
