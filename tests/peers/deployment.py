@@ -23,8 +23,8 @@ daemon must end by itself with exit code 0 within --sigterm-bound seconds (defau
 and code go to sigterm.json, then it is started again (the download must resume).
 --relay-blackhole names a dead relay instead of the test relay: "tls" (tests/peers/tls-blackhole,
 the handshake is never answered) or "drop" (tests/peers/netns-blackhole, packets dropped; root).
---sigterm-at-log TEXT sends SIGTERM once a line of the daemon's log holds TEXT (after the logon)
-and ends the run there, with the same bound and record as --sigterm-daemon-at-bytes.
+--sigterm-at-log TEXT sends SIGTERM once a line of the daemon's log holds TEXT (after the logon;
+"{relay}" in TEXT stands for the dead relay's host:port) and ends the run there, with the same bound and record as --sigterm-daemon-at-bytes.
 --inventory starts a recording inventory service (tests/peers/recording-https-server) that the
 logon and tickle answers name; it refuses the first update (400), so that data is pending, and
 takes the later ones. After the pass the run waits for that refusal; the update the daemon
@@ -237,6 +237,7 @@ class Deployment:
         if "HOST=" in out:
             host = out.split("HOST=")[1].split()[0]
             port = 20443  # every packet to the namespace is dropped; relay ports below 1024 are refused
+        self.relay_address = f"{host}:{port}"
         self.say(f"== dead relay ({script}) at {host}:{port}")
         return (f"  <key>dravik1</key><string>{host}</string>\n"
                 f"  <key>dravik1Port</key><integer>{port - 1}</integer>\n"
@@ -266,12 +267,11 @@ class Deployment:
                 behaviour = json.load(f)
         except (OSError, ValueError):
             behaviour = {}
+        # Added to the sample's logon and tickle answers.
         replies = behaviour.setdefault("replies", {})
-        replies["F2BL"] = {"type": "gpb_client.LoginResponse",
-                           "json": {"last_model_version": 1, "user_allowed": True, "last_user_id": "1",
-                                    "inventory_settings": settings}}
-        replies["HXtk"] = {"type": "gpb_client.TickleResponse",
-                           "json": {"last_model_version": 1, "user_locked": False, "inventory_settings": settings}}
+        for code, kind in (("F2BL", "gpb_client.LoginResponse"), ("HXtk", "gpb_client.TickleResponse")):
+            reply = replies.setdefault(code, {"type": kind, "json": {}})
+            reply.setdefault("json", {})["inventory_settings"] = settings
         with open(behaviour_path, "w") as f:
             json.dump(behaviour, f)
 
@@ -400,7 +400,7 @@ class Deployment:
     def run_steps(self):
         self.step("logon", "logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
         if self.args.sigterm_at_log:
-            text = self.args.sigterm_at_log
+            text = self.args.sigterm_at_log.replace("{relay}", getattr(self, "relay_address", ""))
             self.wait(f"a log line with: {text}", lambda: self.log_has(text))
             self.sigterm_daemon(f"at: {text}")
             self.daemon = None
