@@ -218,8 +218,9 @@ TEST(DeploymentPeer, SigtermMidDownloadEndsTheDaemonAndTheRestartResumes)
         EXPECT_EQ(statuses.last(), 4);
         EXPECT_FALSE(statuses.contains(30)) << "the cut download was not reported as failed";
         const QByteArray log = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
-        EXPECT_EQ(log.count("Received signal (15): triggering process termination."), 1);
-        EXPECT_TRUE(log.contains("The client is about to exit: sending remaining data to inventory..."));
+        // One line per SIGTERM: the one mid-download and the run's stop of the second daemon.
+        EXPECT_EQ(log.count("Received signal (15): triggering process termination."), 2);
+        EXPECT_EQ(log.count("The client is about to exit: sending remaining data to inventory..."), 2);
         if (c.extra.isEmpty()) {
             const QList<qint64> offsets = payloadOffsetsAskedOfTheServer(run);
             ASSERT_GE(offsets.size(), 2) << "one download before the signal, one after";
@@ -242,10 +243,10 @@ TEST(DeploymentPeer, SigtermDuringABlackHoledFallBackEndsTheDaemon)
         const char* line;
     };
     const QList<Case> cases = {
-        {"a handshake wait", "tls", "|main|TRACE|CLIENT|Attempting to connect to server - {relay}"},
+        {"a handshake wait", "tls", "|main|TRACE|CLIENT|Attempting to connect to server (direct TLS) - {relay}"},
         {"a retry sleep", "tls", "and retry (1/20) - {relay}"},
         {"a probe", "tls", "Checking the status of all servers."},
-        {"a connect wait, packets dropped", "drop", "|main|TRACE|CLIENT|Attempting to connect to server - {relay}"},
+        {"a connect wait, packets dropped", "drop", "|main|TRACE|CLIENT|Attempting to connect to server (direct TLS) - {relay}"},
         {"a bus reconnect, packets dropped", "drop", "[NATS] Trying to connect again"},
     };
     for (const Case& c : cases) {
