@@ -203,8 +203,12 @@ class Deployment:
         if self.args.inventory:
             self.start_inventory()
         relay_keys = ""
+        if self.args.inventory:
+            # The first inventory update leaves three quarters to five quarters of the tickle
+            # interval after the scans: 15 s instead of about two minutes.
+            relay_keys += "  <key>tickleInterval</key><integer>15</integer>\n"
         if self.args.relay_blackhole:
-            relay_keys = self.start_blackhole()
+            relay_keys += self.start_blackhole()
         elif self.args.relay:
             relay = [os.path.join(HERE, "hx-test-relay"), "start", self.relay_state, self.args.relay, "--data",
                      self.relay_data, "--cert", f"{self.pki}/relay.crt", "--key", f"{self.pki}/relay.key",
@@ -214,7 +218,7 @@ class Deployment:
             out = run(relay).stdout.decode()
             self.relay_port = int(out.split("PORT=")[1].split()[0])
             self.say(f"== relay on 127.0.0.1:{self.relay_port}")
-            relay_keys = ("  <key>dravik1</key><string>127.0.0.1</string>\n"
+            relay_keys += ("  <key>dravik1</key><string>127.0.0.1</string>\n"
                           f"  <key>dravik1Port</key><integer>{self.relay_port - 1}</integer>\n"
                           "  <key>connectorProbeAttempts</key><integer>1</integer>\n")
         with open(os.path.join(self.root, "usr/local/etc/hxcld.plist"), "w") as out:

@@ -304,10 +304,8 @@ TEST(DeploymentPeer, TheInventoryUpdateSentAtQuitReachesTheInventoryService)
 {
     // The service refuses the first update, so the data stays pending without a resend timer;
     // the stop's SIGTERM then sends it, before the network thread stops.
-    // The first update leaves about two minutes after the scans (the send delay).
     const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
-                                   QStringLiteral("--quiet")},
-                                  200);
+                                   QStringLiteral("--quiet")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QList<QJsonObject> patches;
     for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/inventory/requests.jsonl")).split('\n')) {
