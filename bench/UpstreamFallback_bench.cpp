@@ -8,8 +8,10 @@
 // (tests/peers/tls-blackhole) and, as root, an address whose packets are dropped
 // (tests/peers/netns-blackhole). By default one failed attempt on each is timed, next to one on
 // a port that refuses, and the whole fall-back figure is given as 21 attempts plus the
-// schedule's sleeps (155 s); with --full the whole fall-back is run for real (about 13 minutes
-// per black hole). The main thread is blocked all that time: the figure is what a user waits.
+// schedule's sleeps (155 s); with --full the whole fall-back is run for real for each of them
+// (about 13 minutes per black hole). The main thread is blocked all that time: the figure is
+// what a user waits. A row whose dead relay is not the first upstream, or whose attempt is
+// answered, says that it measures nothing and the program ends with 1.
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
@@ -149,10 +151,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "peers did not start\n");
         return 1;
     }
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    const int refusing = closed.serverPort();
-    closed.close();
+    // Two ports that refuse: one for the server, one for the refusing relay. They must differ,
+    // since a relay with the server's address is not a relay (the connector drops it).
+    const auto refusingPort = [] {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        return static_cast<int>(closed.serverPort());
+    };
+    const int refusing = refusingPort();
+    int serverPort = refusingPort();
+    while (serverPort == refusing)
+        serverPort = refusingPort();
+    // The namespace drops every packet whatever its port; its script names 443, which the
+    // configuration refuses for a relay (ports below 1024 unset it).
+    if (dropHole.ok && dropHole.port < 1024)
+        dropHole.port = 20443;
 
     struct Hole {
         const char* name;
@@ -165,16 +178,29 @@ int main(int argc, char** argv)
         holes.push_back({"netns-blackhole (packets dropped)", dropHole.host, dropHole.port});
     else
         std::printf("netns-blackhole not available (needs root): left out\n");
-    // The run takes minutes per black hole: only the one that holds every attempt.
-    if (full)
-        holes = {holes[1]};
 
     constexpr qint64 kSleepsMs = 155000; // 1+2+...+10 s, then 10 x 10 s
     std::printf("%-45s %14s %18s\n", "first upstream", "one attempt", full ? "fall-back (run)" : "fall-back (21x+sleeps)");
+    int failures = 0;
     for (const Hole& hole : holes) {
-        configure(hole.host, hole.port, live.port, refusing);
+        configure(hole.host, hole.port, live.port, serverPort);
         HX::ServerConnection connection(nullptr);
+        // A row measures its dead relay only when that relay heads the upstream list.
+        connection.connector().resetUpstreamList("bench");
+        if (connection.connector().currentUpstreamHost() != hole.host
+            || connection.connector().currentUpstreamPort() != hole.port) {
+            std::printf("%-45s measures nothing: the first upstream is %s, not %s:%d\n", hole.name,
+                        qPrintable(connection.connector().currentUpstream()), qPrintable(hole.host), hole.port);
+            ++failures;
+            continue;
+        }
         const qint64 attempt = oneAttempt(connection);
+        if (attempt < 0) {
+            std::printf("%-45s measures nothing: the attempt on %s:%d was answered\n", hole.name, qPrintable(hole.host),
+                        hole.port);
+            ++failures;
+            continue;
+        }
         qint64 fallback = 21 * attempt + kSleepsMs;
         if (full)
             fallback = fullFallback(connection, live.port);
@@ -182,5 +208,5 @@ int main(int argc, char** argv)
                     static_cast<long long>(fallback));
         std::fflush(stdout);
     }
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

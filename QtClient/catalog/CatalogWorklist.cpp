@@ -27,6 +27,9 @@ void resetProgress()
     status->setFileName(QString());
 }
 
+// What a fileset download returns when the shutdown flag ended it.
+constexpr int kDownloadCutByShutdown = 30;
+
 bool changesFilesets(ActionType type)
 {
     return type == ActionType::activateFiles || type == ActionType::makeFilesPassive
@@ -101,6 +104,16 @@ void Catalog::processWorklist()
         LOG_DEBUG("Processing: end action %1 result: %2", action->description(), static_cast<int>(code));
         if (code == 130)
             LOG_DEBUG("Download of dependencies failed");
+        if (code == kDownloadCutByShutdown && isShutdownRequested()) {
+            // The download gave up because the daemon is stopping, not because it failed: as a
+            // failure its status would disable the fileset's download for good. The action stays
+            // due, and the next start resumes from the bytes on disk.
+            LOG_INFO("[%1] About to Quit: %2 was interrupted and runs again at the next start", "processWorklist",
+                     action->description());
+            saveCatalog();
+            _actionsTriedThisPass.clear();
+            return;
+        }
 
         if (code == kWorkNotDue) {
             if (dueTime <= now && isRebootInstallAction(action))

@@ -27,6 +27,9 @@
 #include "core/services/monitoring/Controller.h"
 #include "core/transport/SSLCertificateTrustStore.h"
 
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
+
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +39,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -127,10 +131,69 @@ void onSignalPipe()
     int signal = 0;
     while (::read(s_signalPipe[0], &signal, sizeof signal) == static_cast<ssize_t>(sizeof signal)) {
         LOG_FATAL("Received signal (%1): triggering process termination.", signal);
+        // Not a posted quit event: the pipe is often read inside a nested loop (a connect, a
+        // retry's event processing), and every event loop that starts afterwards drops posted
+        // quit events. exit() ends every running loop at once, the main one included.
         if (QCoreApplication::instance())
-            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+            QCoreApplication::exit(0);
     }
 }
+
+// Ends the event loop once the shutdown flag is up, whichever way the loop missed the quit:
+// a signal that came before the loop ran, or work that runs loops of its own after exit().
+constexpr int kShutdownWatchMs = 250;
+
+void watchForShutdown(QCoreApplication& app)
+{
+    auto* watch = new QTimer(&app);
+    QObject::connect(watch, &QTimer::timeout, &app, [] {
+        if (isShutdownRequested())
+            QCoreApplication::exit(0);
+    });
+    watch->start(kShutdownWatchMs);
+}
+
+// The bus controller's own thread: its connect attempts and reconnections wait there, never on
+// the main thread. At the end the controller is deleted in that thread; the main thread waits
+// for it a bounded time only (a connect attempt under way cannot be interrupted) and then leaves
+// the thread to the ending process, whose attempt ends silently on the shutdown flag.
+constexpr int kBusStopMs = 3000;
+
+class BusThread {
+public:
+    BusThread()
+        : m_thread(new QThread)
+    {
+        m_thread->setObjectName(QStringLiteral("bus"));
+        m_thread->start();
+    }
+    ~BusThread()
+    {
+        setShutdownRequested();
+        if (m_controller)
+            m_controller->deleteLater(); // runs as the thread ends
+        m_thread->quit();
+        if (m_thread->wait(QDeadlineTimer(kBusStopMs))) {
+            delete m_thread;
+            return;
+        }
+        // Destroying a running QThread would abort the process.
+        LOG_WARN("[%1] The bus thread is still busy %2 ms after the quit: the process ends without waiting for it",
+                 "runDaemon", kBusStopMs);
+    }
+    BusThread(const BusThread&) = delete;
+    BusThread& operator=(const BusThread&) = delete;
+
+    void adopt(QObject* controller)
+    {
+        m_controller = controller;
+        controller->moveToThread(m_thread);
+    }
+
+private:
+    QThread* m_thread;
+    QObject* m_controller = nullptr;
+};
 
 } // namespace
 
@@ -254,11 +317,18 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
             LOG_INFO("Setting debug level to: %1", level);
             dlog_write_sys_infos();
 
-            // The bus: the client's requests on these subjects travel protected.
-            auto* messaging = new msg::nats::MessagingController(&app);
+            // The bus: the client's requests on these subjects travel protected. The controller
+            // lives in a thread of its own; the identity's configuration reaches it queued.
+            qRegisterMetaType<gpb_server::NatsConfiguration>("gpb_server::NatsConfiguration");
+            BusThread bus;
+            auto* messaging = new msg::nats::MessagingController();
+            bus.adopt(messaging);
             messaging->addEncryptedSubject(msg::kTopicServerClientRequest);
             messaging->addEncryptedSubject(msg::kTopicHttpsFilesetMetadataRequest);
-            messaging->setClientMessageSecurityHandler(std::make_unique<msg::nats::ClientMessageSecurityHandler>(messaging));
+            auto handler = std::make_unique<msg::nats::ClientMessageSecurityHandler>(messaging);
+            // With its controller: the controller deletes it, in that thread.
+            handler->moveToThread(messaging->thread());
+            messaging->setClientMessageSecurityHandler(std::move(handler));
             QObject::connect(HX::HXSingleton<ClientSecurity>::instance(), &Security::onMessagingConfigurationChanged,
                              messaging, &msg::nats::MessagingController::configureClientConnection);
 
@@ -280,6 +350,7 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
             if (options.verify && controller->inventoryManager())
                 QObject::connect(controller->inventoryManager().get(), &InventoryManager::finishedRunningScanners,
                                  &app, &QCoreApplication::quit);
+            watchForShutdown(app);
             code = QCoreApplication::exec();
             // Work on the thread pool (a location request, a scan) ends on the shutdown flag
             // through its own event loop, which only runs while the application still delivers

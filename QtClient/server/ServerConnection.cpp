@@ -268,11 +268,17 @@ bool ServerConnection::wait_for_retry(unsigned attempt, const RetryMechanism& me
                  attempt + 1, mechanism.maxRetries, currentUpstream());
         // Timers and queued signals may run here; a request one of them starts meets busy_.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
-        if (sleep)
+        std::chrono::milliseconds slept = delay;
+        if (sleep) {
             sleep(delay);
-        else
-            sleepUnlessShutdown(delay);
-        LOG_INFO("[%1] slept %2 - retrying.", name, delay);
+        } else {
+            // A shutdown cuts the sleep short: the line then says what was slept.
+            const auto start = std::chrono::steady_clock::now();
+            if (!sleepUnlessShutdown(delay))
+                slept = std::min(delay, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start));
+        }
+        LOG_INFO("[%1] slept %2 - retrying.", name, slept);
         Q_EMIT connectionLost();
         return true;
     }

@@ -27,7 +27,9 @@ NetworkManager::NetworkManager()
     thread = new NetworkPrivate::NetworkManagerThread(this);
     if (QCoreApplication* app = QCoreApplication::instance()) {
         moveToThread(app->thread());
-        connect(app, &QCoreApplication::aboutToQuit, this, &NetworkManager::clean);
+        // Queued: the other quit-time slots (the final inventory send) still need the thread.
+        // Nothing is delivered once the loop has ended, so the post routine below stops it.
+        connect(app, &QCoreApplication::aboutToQuit, this, &NetworkManager::clean, Qt::QueuedConnection);
         // Stopped with the application object, while Qt's own services still answer: a request
         // in flight can then finish its system proxy look-up.
         if (QThread::currentThread() == app->thread())

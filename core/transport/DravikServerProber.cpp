@@ -99,8 +99,12 @@ DravikServerProber::DravikServerProber(const DravikConnectorConfig& config, Secu
 
 DravikServerProber::~DravikServerProber()
 {
+    // A running cycle is abandoned, not waited for: against a relay that never answers it can
+    // take minutes, and the owner replaces its prober on the main thread. The cycle's attempts
+    // hold copies of what they use and end on their own time-outs (or the shutdown flag);
+    // relays not yet started are skipped.
     m_watcher.disconnect(this);
-    m_watcher.waitForFinished();
+    m_watcher.future().cancel();
 }
 
 QList<DravikServerStatus> DravikServerProber::freshStatuses() const

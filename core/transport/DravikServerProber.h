@@ -2,7 +2,8 @@
 // Keeps a picture of which configured relays can be reached and how fast: on every probe
 // cycle each relay gets a TLS connection attempt on a thread of the global pool (in parallel),
 // and the new list of statuses is announced on the owning thread. Only the newest cycle is
-// reported; the destructor waits for a running one.
+// reported; a cycle still running when the prober is destroyed is abandoned (it ends on
+// its own time-outs, unreported), so destruction never waits for a relay.
 
 #include "core/transport/DravikConnectorConfig.h"
 #include "core/transport/DravikServerStatus.h"

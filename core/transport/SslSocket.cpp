@@ -395,6 +395,10 @@ int SslSocket::readRawDataAndWriteToFile(QIODevice& device, qint64 length, HX::C
     int current = 0;
     qint64 remaining = length;
     while (remaining > 0) {
+        // A transfer whose data keeps coming never waits, so the waits' own shutdown check is
+        // not enough: stop between chunks. What is written stays, and the next run resumes.
+        if (isShutdownRequested())
+            return -1;
         char* buffer = buffers[current].data();
         const qint64 n = readRawData(buffer, std::min(remaining, kChunkSize));
         if (n < 0)

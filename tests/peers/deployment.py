@@ -7,6 +7,7 @@ progress, and stops everything it started.
                   [--max-kbps N] [--step-timeout S] [--kill-daemon-at-bytes N]
                   [--kill-relay-at-bytes N] [--kill-daemon-after STEP] [--own-network] [--quiet]
                   [--debian-package]
+                  [--sigterm-daemon-at-bytes N] [--sigterm-bound S] [--inventory]
 
 The daemon is started as `HXCLD_ROOTED ROOT` (the daemon with its system root moved).
 Exit 0 when the fileset's files are in place and the server has received the active status;
@@ -29,6 +30,19 @@ portal as root and one as USER and notes in portals.json whether each saw a secr
 its install request was refused. --attack-as USER (root only) tries as USER to plant a link in the
 script log's place and to rewrite the stored container's file modes, and notes the outcomes in
 attack.json.
+--sigterm-daemon-at-bytes sends SIGTERM instead, once that many payload bytes are on disk: the
+daemon must end by itself with exit code 0 within --sigterm-bound seconds (default 5); the time
+and code go to sigterm.json, then it is started again (the download must resume).
+--relay-blackhole names a dead relay instead of the test relay: "tls" (tests/peers/tls-blackhole,
+the handshake is never answered) or "drop" (tests/peers/netns-blackhole, packets dropped; root).
+--sigterm-at-log TEXT sends SIGTERM once a line of the daemon's log holds TEXT (after the logon;
+"{relay}" in TEXT stands for the dead relay's host:port) and ends the run there, with the same bound and record as --sigterm-daemon-at-bytes.
+--inventory starts a recording inventory service (tests/peers/recording-https-server) that the
+logon and tickle answers name; it refuses the first update (400), so that data is pending, and
+takes the later ones. After the pass the run waits for that refusal; the update the daemon
+sends when it stops is then the second one (inventory/requests.jsonl).
+The stop at the end sends SIGTERM; a daemon that does not end within 10 s is killed and the run
+fails (daemon-exit.json says how it ended).
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -275,8 +289,16 @@ class Deployment:
                    f"{self.pki}/server.key", "--client-ca", f"{self.pki}/clients.crt"]).stdout.decode()
         self.server_port = int(out.split("PORT=")[1].split()[0])
         self.say(f"== management server on 127.0.0.1:{self.server_port}, device identity service on :{AUTH_PORT}")
+        if self.args.inventory:
+            self.start_inventory()
         relay_keys = ""
-        if self.args.relay:
+        if self.args.inventory:
+            # The first inventory update leaves three quarters to five quarters of the tickle
+            # interval after the scans: 15 s instead of about two minutes.
+            relay_keys += "  <key>tickleInterval</key><integer>15</integer>\n"
+        if self.args.relay_blackhole:
+            relay_keys += self.start_blackhole()
+        elif self.args.relay:
             relay = [os.path.join(HERE, "hx-test-relay"), "start", self.relay_state, self.args.relay, "--data",
                      self.relay_data, "--cert", f"{self.pki}/relay.crt", "--key", f"{self.pki}/relay.key",
                      "--ca", f"{self.pki}/clients.crt", "--log", os.path.join(self.work, "relay-messages.log")]
@@ -285,7 +307,7 @@ class Deployment:
             out = run(relay).stdout.decode()
             self.relay_port = int(out.split("PORT=")[1].split()[0])
             self.say(f"== relay on 127.0.0.1:{self.relay_port}")
-            relay_keys = ("  <key>dravik1</key><string>127.0.0.1</string>\n"
+            relay_keys += ("  <key>dravik1</key><string>127.0.0.1</string>\n"
                           f"  <key>dravik1Port</key><integer>{self.relay_port - 1}</integer>\n"
                           "  <key>connectorProbeAttempts</key><integer>1</integer>\n")
         with open(os.path.join(self.root, "usr/local/etc/hxcld.plist"), "w") as out:
@@ -298,6 +320,86 @@ class Deployment:
                       f"  <key>kioskPort</key><integer>{self.kiosk_port}</integer>\n"
                       + relay_keys +
                       "</dict></plist>\n")
+
+    def start_blackhole(self):
+        script = "tls-blackhole" if self.args.relay_blackhole == "tls" else "netns-blackhole"
+        self.blackhole = (os.path.join(HERE, script), os.path.join(self.work, "blackhole"))
+        out = run([self.blackhole[0], "start", self.blackhole[1]]).stdout.decode()
+        host = "127.0.0.1"
+        port = int(out.split("PORT=")[1].split()[0])
+        if "HOST=" in out:
+            host = out.split("HOST=")[1].split()[0]
+            port = 20443  # every packet to the namespace is dropped; relay ports below 1024 are refused
+        self.relay_address = f"{host}:{port}"
+        self.say(f"== dead relay ({script}) at {host}:{port}")
+        return (f"  <key>dravik1</key><string>{host}</string>\n"
+                f"  <key>dravik1Port</key><integer>{port - 1}</integer>\n"
+                "  <key>connectorProbeAttempts</key><integer>1</integer>\n")
+
+    def log_has(self, text):
+        try:
+            with open(self.log, errors="replace") as f:
+                return any(text in line for line in f)
+        except OSError:
+            return False
+
+    def start_inventory(self):
+        self.inventory_state = os.path.join(self.work, "inventory")
+        os.makedirs(self.inventory_state)
+        with open(os.path.join(self.inventory_state, "table.json"), "w") as out:
+            json.dump([{"method": "PATCH", "status": 400, "body": "{\"detail\": \"not yet\"}", "times": 1},
+                       {"method": "PATCH", "status": 200, "body": "{}"}], out)
+        out = run([os.path.join(HERE, "recording-https-server"), "start", self.inventory_state,
+                   f"{self.pki}/server.crt", f"{self.pki}/server.key"]).stdout.decode()
+        port = int(out.split("PORT=")[1].split()[0])
+        self.say(f"== inventory service on 127.0.0.1:{port}")
+        settings = {"host": "127.0.0.1", "server_ssl_port": port, "shared_secret": "inventory-secret"}
+        behaviour_path = os.path.join(self.state, "behaviour.json")
+        try:
+            with open(behaviour_path) as f:
+                behaviour = json.load(f)
+        except (OSError, ValueError):
+            behaviour = {}
+        # Added to the sample's logon and tickle answers.
+        replies = behaviour.setdefault("replies", {})
+        for code, kind in (("F2BL", "gpb_client.LoginResponse"), ("HXtk", "gpb_client.TickleResponse")):
+            reply = replies.setdefault(code, {"type": kind, "json": {}})
+            reply.setdefault("json", {})["inventory_settings"] = settings
+        with open(behaviour_path, "w") as f:
+            json.dump(behaviour, f)
+
+    def inventory_updates(self):
+        path = os.path.join(self.inventory_state, "requests.jsonl")
+        found = []
+        if os.path.exists(path):
+            with open(path) as f:
+                for line in f:
+                    try:
+                        entry = json.loads(line)
+                    except ValueError:
+                        continue
+                    if entry.get("method") == "PATCH":
+                        found.append(entry)
+        return found
+
+    def sigterm_daemon(self, when):
+        """SIGTERM; the daemon must end by itself, with 0, within the bound."""
+        self.say(f"== SIGTERM to the daemon {when}")
+        sent = time.time()
+        self.daemon.send_signal(signal.SIGTERM)
+        bound = self.args.sigterm_bound
+        try:
+            code = self.daemon.wait(bound)
+        except subprocess.TimeoutExpired:
+            self.daemon.kill()
+            self.daemon.wait()
+            raise Failure(f"the daemon did not end within {bound} s of SIGTERM {when}")
+        took = time.time() - sent
+        with open(os.path.join(self.work, "sigterm.json"), "a") as f:
+            f.write(json.dumps({"when": when, "seconds": took, "code": code}) + "\n")
+        self.say(f"   ended with {code} after {took:.1f} s")
+        if code != 0:
+            raise Failure(f"the daemon ended with {code} after SIGTERM {when}")
 
     def start_daemon(self):
         self.starts += 1
@@ -392,6 +494,12 @@ class Deployment:
 
     def run_steps(self):
         self.step("logon", "logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
+        if self.args.sigterm_at_log:
+            text = self.args.sigterm_at_log.replace("{relay}", getattr(self, "relay_address", ""))
+            self.wait(f"a log line with: {text}", lambda: self.log_has(text))
+            self.sigterm_daemon(f"at: {text}")
+            self.daemon = None
+            return
         self.step("tickle", "tickle", lambda: "HXtk" in self.codes())
         self.step("manifest", "user manifest", lambda: bool(self.downloads_of("M")))
         container = os.path.join(self.root, "private/var/Halvex/Fileset%dv1" % REVISION_ID)
@@ -402,6 +510,12 @@ class Deployment:
                       lambda: f"{self.payload_bytes()} bytes")
             self.say("== stopping the relay mid-download")
             self.stop_relay()
+        term_at = self.args.sigterm_daemon_at_bytes
+        if term_at:
+            self.wait(f"{term_at} bytes on disk", lambda: self.payload_bytes() >= term_at,
+                      lambda: f"{self.payload_bytes()} bytes")
+            self.sigterm_daemon("mid-download")
+            self.start_daemon()
         kill_at = self.args.kill_daemon_at_bytes
         if kill_at:
             self.wait(f"{kill_at} bytes on disk", lambda: self.payload_bytes() >= kill_at,
@@ -420,6 +534,8 @@ class Deployment:
             self.wait("the restarted daemon logged on and reported its full status", self.settled_after_restart)
         if self.args.debian_package:
             self.check_debian_package()
+        if self.args.inventory:
+            self.wait("the inventory service refused the first update", lambda: len(self.inventory_updates()) >= 1)
 
     def open_portal(self, user):
         """A portal (the fake portal peer) running as user, with the first state it received."""
@@ -532,6 +648,8 @@ class Deployment:
             raise Failure("writable by every account: " + ", ".join(found))
 
     def report(self):
+        if self.daemon is None:
+            return
         self.say("== statuses the server received: " +
                  ", ".join(f"{s.get('fs_revision_id')}:{s.get('status')}" for s in statuses(self.state)))
         self.say("== hxcld -s")
@@ -550,20 +668,32 @@ class Deployment:
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
+        """Stops everything; False when the daemon had to be killed or ended with an error."""
+        clean = True
         self.stop_relay()
         if self.daemon is not None and self.daemon.poll() is None:
-            # A daemon that does not end within 10 s of SIGTERM is killed, and that is noted in
-            # daemon-exit.json beside what its own exit gave.
+            # A daemon that does not end within 10 s of SIGTERM is killed, noted in
+            # daemon-exit.json, and fails the run.
             self.daemon.terminate()
             try:
                 ended = {"ended": "by itself", "code": self.daemon.wait(10)}
+                if ended["code"] != 0:
+                    clean = False
+                    print(f"== FAILED: the daemon ended with {ended['code']} after SIGTERM", file=sys.stderr)
             except subprocess.TimeoutExpired:
                 self.daemon.kill()
                 self.daemon.wait()
                 ended = {"ended": "killed"}
-                self.say("the daemon did not end within 10 s of SIGTERM: killed")
+                clean = False
+                print("== FAILED: the daemon did not end within 10 s of SIGTERM: killed", file=sys.stderr)
             with open(os.path.join(self.work, "daemon-exit.json"), "w") as f:
                 json.dump(ended, f)
+        if getattr(self, "blackhole", None):
+            subprocess.run([self.blackhole[0], "stop", self.blackhole[1]], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        if self.args.inventory and getattr(self, "inventory_state", None):
+            subprocess.run([os.path.join(HERE, "recording-https-server"), "stop", self.inventory_state],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([os.path.join(HERE, "fake-management-server"), "stop", self.state],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for process in self.processes:
@@ -573,6 +703,7 @@ class Deployment:
                     process.wait(10)
                 except subprocess.TimeoutExpired:
                     os.killpg(process.pid, signal.SIGKILL)
+        return clean
 
     def last_log_lines(self, count=40):
         try:
@@ -595,6 +726,11 @@ def main():
     parser.add_argument("--relay")
     parser.add_argument("--kill-relay-at-bytes", type=int, default=0)
     parser.add_argument("--max-kbps", type=int, default=0)
+    parser.add_argument("--sigterm-daemon-at-bytes", type=int, default=0)
+    parser.add_argument("--sigterm-bound", type=float, default=5)
+    parser.add_argument("--inventory", action="store_true")
+    parser.add_argument("--relay-blackhole", choices=["tls", "drop"])
+    parser.add_argument("--sigterm-at-log")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--debian-package", action="store_true")
     parser.add_argument("--attack-as", help="after the deployment, try as this account (root only) to steer "
@@ -624,7 +760,8 @@ def main():
         print(deployment.last_log_lines(), file=sys.stderr, end="")
         code = 1
     finally:
-        deployment.stop()
+        if not deployment.stop():
+            code = 1
         deployment.say("== everything started is stopped")
     return code
 

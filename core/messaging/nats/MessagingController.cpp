@@ -4,6 +4,7 @@
 #include "core/messaging/nats/MessagingController.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
 #include "core/messaging/nats/ServedCertificate.h"
 #include "core/transport/Security.h"
@@ -363,12 +364,22 @@ bool MessagingController::servesRevokedCertificate() const
 
 void MessagingController::openConnection()
 {
-    std::lock_guard lock(m_lock);
-    m_errorCount = 0;
-    auto options = createOptions(configuration(), m_timings.connectTimeout);
+    std::unique_ptr<natsOptions, void (*)(natsOptions*)> options{nullptr, &natsOptions_Destroy};
+    {
+        std::lock_guard lock(m_lock);
+        m_errorCount = 0;
+        options = createOptions(configuration(), m_timings.connectTimeout);
+    }
     if (!options)
         return;
-    applyConnectAttempt(connectWith(options.get()));
+    // The attempt runs without the lock: it can last the whole connect time-out, and the
+    // traffic side and the key-value readers take the lock from other threads.
+    ConnectAttempt attempt = connectWith(options.get());
+    // A process on its way down keeps nothing and says nothing: its end does not wait for an
+    // attempt, so this may run while the process is already ending.
+    if (isShutdownRequested())
+        return;
+    applyConnectAttempt(std::move(attempt));
 }
 
 void MessagingController::setNatsConnection(natsConnection* connection)
@@ -425,10 +436,10 @@ void MessagingController::tryReconnect(ReconnectMode mode)
 void MessagingController::configureClientConnection(const gpb_server::NatsConfiguration& configuration)
 {
     setDravikCheckTimer(configuration.servers_size() > 1);
-    std::lock_guard lock(m_lock);
     gpb_server::NatsConfiguration copy = configuration;
     bool changed = false;
     {
+        std::lock_guard lock(m_lock);
         std::lock_guard guard(m_configurationLock);
         if (copy.ca().empty())
             copy.set_ca(m_configuration.ca());
@@ -470,14 +481,21 @@ void MessagingController::ensureConnectionToDravikIfAvailable()
 void MessagingController::connectToDravikIfReachable()
 {
     static const char* const op = "connectToDravikIfReachable";
-    std::lock_guard lock(m_lock);
     const gpb_server::NatsConfiguration relays = draviksOnly(configuration());
     if (relays.servers_size() == 0)
         return;
-    auto options = createOptions(relays, m_timings.relayProbeTimeout);
+    std::unique_ptr<natsOptions, void (*)(natsOptions*)> options{nullptr, &natsOptions_Destroy};
+    {
+        std::lock_guard lock(m_lock);
+        options = createOptions(relays, m_timings.relayProbeTimeout);
+    }
     if (!options)
         return;
+    // Without the lock, as in openConnection.
     ConnectAttempt attempt = connectWith(options.get());
+    if (isShutdownRequested())
+        return;
+    std::lock_guard lock(m_lock);
     if (attempt.connection && natsConnection_Status(attempt.connection.get()) == NATS_CONN_STATUS_CONNECTED) {
         m_errorCount = 0;
         applyConnectAttempt(std::move(attempt));

@@ -5,9 +5,11 @@
 // again while attached to the server, drops stale connections, and carries requests,
 // replies, publications, subscriptions and key-value access.
 //
-// Threads: construction, timers and configureClientConnection in the owner's (main) thread;
-// the interface operations from any thread; library callbacks on the library's threads,
-// which reach a live controller only through the registry of live controllers.
+// Threads: construction, timers and configureClientConnection in the controller's own thread
+// (the daemon gives it one, so that a connect attempt never blocks the main thread); the
+// interface operations from any thread; library callbacks on the library's threads, which
+// reach a live controller only through the registry of live controllers. Connect attempts run
+// without the recursive lock.
 // Locks, in order: the recursive lock; then the handler's, a key-value reader's and a watch
 // record's. Two small leaf locks guard the connection handle and the stored configuration so
 // that a key watch thread (joined under the recursive lock) never waits for it.

@@ -83,6 +83,34 @@ TEST_F(CatalogPass, ShutdownBeforeTheLoopSavesAndRunsNothingDuringItStopsAfterTh
     EXPECT_EQ(timeIn(saved, ActionType::downloadFiles, 901), kNow + 120);
 }
 
+TEST_F(CatalogPass, ADownloadCutShortByShutdownStaysDueWithoutAFailureStatus)
+{
+    // 30 is what a download returns once the shutdown flag ended it. Stored as a status it
+    // would disable the fileset's download; postponed, the next start would wait for it.
+    hold(909, 2);
+    queue(ActionType::downloadFiles, 909);
+    queue(ActionType::activateFiles, 909);
+    catalog.operationsForTests.actionDownloadFilesetFiles = [this](uint r, uint) {
+        calls.push_back(QString::number(r));
+        setShutdownRequested();
+        return static_cast<Code>(30);
+    };
+    catalog.processWorklist();
+    EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("909")});
+    EXPECT_EQ(statusOf(909), 2);
+    const auto saved = savedWorklist();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(timeIn(saved, ActionType::downloadFiles, 909), kNow);
+    EXPECT_EQ(timeIn(saved, ActionType::activateFiles, 909), kNow);
+
+    // Without a shutdown, 30 is a failure like any other.
+    clearShutdownRequestedForTest();
+    catalog.operationsForTests.actionDownloadFilesetFiles = [](uint, uint) { return static_cast<Code>(30); };
+    catalog.processWorklist();
+    EXPECT_EQ(statusOf(909), 30);
+    EXPECT_EQ(timeIn(savedWorklist(), ActionType::downloadFiles, 909), kNow + 120);
+}
+
 TEST_F(CatalogPass, DueActionsRunInWorkListOrderWhateverTheirPlaceInTheList)
 {
     hold(903, 22);

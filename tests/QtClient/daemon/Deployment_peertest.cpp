@@ -205,6 +205,148 @@ TEST(DeploymentPeer, ADaemonKilledMidDownloadResumesWhereItStoppedAfterRestart)
     EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
 }
 
+// Each SIGTERM the run sent: how long the daemon took to end and its exit code.
+QList<QJsonObject> sigterms(const Deployment& run)
+{
+    QList<QJsonObject> found;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/sigterm.json")).split('\n'))
+        if (!line.isEmpty())
+            found.append(QJsonDocument::fromJson(line).object());
+    return found;
+}
+
+TEST(DeploymentPeer, SigtermMidDownloadEndsTheDaemonAndTheRestartResumes)
+{
+    // deployment.py fails the run unless the daemon ends by itself with 0 within 5 s of the
+    // signal; it is then started again and must finish the fileset.
+    struct Case {
+        const char* name;
+        QStringList extra;
+    };
+    const QList<Case> cases = {
+        {"from the server", {}},
+        {"through the relay", {QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Deployment run = deploy(c.extra + QStringList{QStringLiteral("--big-mib"), QStringLiteral("8"),
+                                                            QStringLiteral("--max-kbps"), QStringLiteral("1024"),
+                                                            QStringLiteral("--sigterm-daemon-at-bytes"),
+                                                            QString::number(kMiB), QStringLiteral("--quiet")});
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const QList<QJsonObject> ended = sigterms(run);
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_EQ(ended[0].value(QStringLiteral("code")).toInt(-1), 0);
+        EXPECT_LT(ended[0].value(QStringLiteral("seconds")).toDouble(), 5.0);
+        expectTheFilesInPlace(run, 8 * kMiB);
+        const QList<int> statuses = statusesOf(run, kRevision);
+        EXPECT_EQ(statuses.last(), 4);
+        EXPECT_FALSE(statuses.contains(30)) << "the cut download was not reported as failed";
+        const QByteArray log = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+        // One line per SIGTERM: the one mid-download and the run's stop of the second daemon.
+        EXPECT_EQ(log.count("Received signal (15): triggering process termination."), 2);
+        EXPECT_EQ(log.count("The client is about to exit: sending remaining data to inventory..."), 2);
+        if (c.extra.isEmpty()) {
+            const QList<qint64> offsets = payloadOffsetsAskedOfTheServer(run);
+            ASSERT_GE(offsets.size(), 2) << "one download before the signal, one after";
+            EXPECT_EQ(offsets.first(), 0);
+            EXPECT_GE(offsets.last(), kMiB) << "the second asks from the bytes already on disk";
+            EXPECT_LT(offsets.last(), 8 * kMiB) << "the first download was abandoned, not run to its end";
+        }
+    }
+}
+
+TEST(DeploymentPeer, SigtermDuringABlackHoledFallBackEndsTheDaemon)
+{
+    // The only relay is dead: its handshake is never answered ("tls") or its packets are
+    // dropped ("drop", which also swallows the bus connects to it). SIGTERM comes right after
+    // the log line that marks the point; deployment.py fails the run unless the daemon ends by
+    // itself with 0 within 5 s.
+    struct Case {
+        const char* point;
+        const char* hole;
+        const char* line;
+    };
+    const QList<Case> cases = {
+        {"a handshake wait", "tls", "|main|TRACE|CLIENT|Attempting to connect to server (direct TLS) - {relay}"},
+        {"a retry sleep", "tls", "and retry (1/20) - {relay}"},
+        {"a probe", "tls", "Checking the status of all servers."},
+        {"a connect wait, packets dropped", "drop", "|main|TRACE|CLIENT|Attempting to connect to server (direct TLS) - {relay}"},
+        {"a bus reconnect, packets dropped", "drop", "[NATS] Trying to connect again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        if (QLatin1String(c.hole) == QLatin1String("drop") && ::geteuid() != 0) {
+            ADD_FAILURE() << "the dropping black hole needs root";
+            continue;
+        }
+        const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--relay-blackhole"),
+                                       QString::fromLatin1(c.hole), QStringLiteral("--sigterm-at-log"),
+                                       QString::fromLatin1(c.line), QStringLiteral("--quiet")});
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const QList<QJsonObject> ended = sigterms(run);
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_EQ(ended[0].value(QStringLiteral("code")).toInt(-1), 0);
+        const QByteArray log = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+        EXPECT_EQ(log.count("Received signal (15): triggering process termination."), 1);
+        EXPECT_EQ(log.count("The client is about to exit: sending remaining data to inventory..."), 1);
+        // The bus connects on its own thread: the main thread never waits for one.
+        for (const QByteArray& line : log.split('\n')) {
+            EXPECT_FALSE(line.contains("|main|") && (line.contains("[applyConnectAttempt]") ||
+                                                     line.contains("[NATS] Trying to connect again")))
+                << line.toStdString();
+        }
+        if (QLatin1String(c.hole) == QLatin1String("drop")) {
+            // The first bus attempt on the dropped relay lasts its whole 20 s time-out; the
+            // logon did not wait for it.
+            const qsizetype logon = log.indexOf("Login succeeded");
+            const qsizetype busGaveUp = log.indexOf("[applyConnectAttempt] Not yet connected");
+            ASSERT_GE(logon, 0);
+            if (busGaveUp >= 0) {
+                EXPECT_LT(logon, busGaveUp);
+            }
+        }
+    }
+}
+
+TEST(DeploymentPeer, ADaemonThatIgnoresSigtermFailsTheRunInsteadOfBeingKilledQuietly)
+{
+    // A stand-in daemon that ignores SIGTERM: the run fails at its first step, and the stop
+    // must say that SIGTERM was not enough rather than hide it behind the kill.
+    const QString fake = hxtest::writeTempFile(QStringLiteral("deaf-daemon.sh"),
+                                               "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n");
+    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const Deployment run = deploy({QStringLiteral("--daemon"), fake, QStringLiteral("--big-mib"), QStringLiteral("1")}, 2);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("== FAILED: the daemon did not end within 10 s of SIGTERM: killed"))
+        << run.output.toStdString();
+    const QJsonObject ended =
+        QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/daemon-exit.json"))).object();
+    EXPECT_EQ(ended.value(QStringLiteral("ended")).toString(), QStringLiteral("killed"));
+}
+
+TEST(DeploymentPeer, TheInventoryUpdateSentAtQuitReachesTheInventoryService)
+{
+    // The service refuses the first update, so the data stays pending without a resend timer;
+    // the stop's SIGTERM then sends it, before the network thread stops.
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
+                                   QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    QList<QJsonObject> patches;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/inventory/requests.jsonl")).split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.value(QStringLiteral("method")).toString() == QLatin1String("PATCH"))
+            patches.append(entry);
+    }
+    ASSERT_EQ(patches.size(), 2) << "the refused update and the one sent at quit";
+    const QJsonObject body = QJsonDocument::fromJson(
+        QByteArray::fromBase64(patches[1].value(QStringLiteral("body_b64")).toString().toLatin1())).object();
+    EXPECT_FALSE(body.value(QStringLiteral("device_id")).toString().isEmpty());
+    const QByteArray log = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+    EXPECT_TRUE(log.contains("Data sent to inventory successfully.")) << log.right(3000).toStdString();
+    EXPECT_FALSE(log.contains("the network thread has stopped"));
+}
+
 TEST(DeploymentPeer, KilledAfterEachStepTheRestartedDaemonEndsInTheSameState)
 {
     // Killed between actions: after the manifest, after the container, after the pass that

@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -296,6 +300,30 @@ TEST_F(ConnectorTest, AFreshConfigurationStartsANewProberAndProbesOnTheNextLoopP
     ASSERT_TRUE(done.wait(10000)) << "the first probe runs from the event loop";
     EXPECT_EQ(connector.currentUpstream(), kServer);
     EXPECT_TRUE(connector.prober()->isProbeTimerRunning());
+}
+
+TEST_F(ConnectorTest, AReconfigurationAbandonsAProbeThatHangsInsteadOfWaitingForIt)
+{
+    // The probe's attempt hangs as one on a black-holed relay would, until released.
+    auto hang = std::make_shared<std::atomic<int>>(0); // 0 not yet, 1 attempting, 2 released, 3 ended
+    Connector::setProbeConnectorForTests([hang](const QString&, quint16, bool) {
+        *hang = std::max(hang->load(), 1);
+        for (int i = 0; i < 2000 && *hang != 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        *hang = 3;
+        return false;
+    });
+    Connector connector(nullptr);
+    connector.configure(config(1));
+    connector.prober()->probe();
+    for (int i = 0; i < 2000 && *hang == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(*hang, 1);
+    connector.configure(config(2));
+    EXPECT_EQ(*hang, 1) << "the reconfiguration waited for the hanging probe";
+    EXPECT_EQ(connector.upstreamList().size(), 2);
+    *hang = 2;
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
 }
 
 } // namespace

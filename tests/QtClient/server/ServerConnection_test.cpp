@@ -30,6 +30,7 @@
 #include <QtEndian>
 
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -242,6 +243,27 @@ TEST_F(ServerConnectionTest, ShutdownDuringAFailingRequestEndsItAfterThatAttempt
     // A retry wait asked for once the flag is up neither sleeps nor says it will retry.
     EXPECT_FALSE(m_connection->wait_for_retry(0, {20, 1000, 10000}, "test", QStringLiteral("x"), true));
     EXPECT_EQ(m_sleeps.size(), 1u);
+}
+
+TEST_F(ServerConnectionTest, ARetrySleepCutShortByShutdownLogsWhatWasSlept)
+{
+    // The real sleep, not the recording seam: the event processing before it lasts at most a
+    // second, so a shutdown 1600 ms in comes during the 5000 ms sleep.
+    ServerConnection::QAsetRetrySleep({});
+    hxtest::LogFile log(99);
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        setShutdownRequested();
+    });
+    EXPECT_TRUE(m_connection->wait_for_retry(4, {20, 1000, 10000}, "test", QStringLiteral("x"), true));
+    stopper.join();
+    const QStringList slept = log.containing(QStringLiteral("[test] slept "));
+    ASSERT_EQ(slept.size(), 1);
+    EXPECT_FALSE(slept[0].contains(QStringLiteral("slept 5000ms"))) << slept[0].toStdString();
+    const qsizetype at = slept[0].indexOf(QStringLiteral("slept ")) + 6;
+    const int ms = slept[0].mid(at, slept[0].indexOf(QStringLiteral("ms"), at) - at).toInt();
+    EXPECT_GE(ms, 500);
+    EXPECT_LT(ms, 5000);
 }
 
 TEST_F(ServerConnectionTest, RequestFromASlotDuringTheRetryWaitIsRefusedAsBusy)

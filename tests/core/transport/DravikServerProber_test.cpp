@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <mutex>
@@ -224,7 +225,7 @@ TEST(DravikServerProber, TimerProbesAgainAndIntervalChanges)
     EXPECT_TRUE(prober.isProbeTimerRunning());
 }
 
-TEST(DravikServerProber, OnlyTheNewestCycleIsReportedAndDestructionWaits)
+TEST(DravikServerProber, OnlyTheNewestCycleIsReportedAndDestructionAbandonsARunningOne)
 {
     Recorder recorder;
     recorder.sleepMs = 300;
@@ -238,11 +239,31 @@ TEST(DravikServerProber, OnlyTheNewestCycleIsReportedAndDestructionWaits)
     ASSERT_TRUE(spy.wait(10000));
     QTest::qWait(500);
     EXPECT_EQ(spy.count(), 1);
-    // A cycle still running when the prober goes: the destructor waits for it.
+    // A cycle still running when the prober goes (its attempt holds until released): the
+    // destructor returns while the attempt still runs, and the cycle ends by itself.
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    prober->setConnector([&](const QString&, quint16, bool) {
+        started = true;
+        for (int i = 0; i < 1000 && !release; ++i)
+            std::this_thread::sleep_for(10ms);
+        finished = true;
+        return true;
+    });
     prober->probe();
+    QElapsedTimer begun;
+    begun.start();
+    while (!started && begun.elapsed() < 10000)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(started);
     prober.reset();
+    EXPECT_FALSE(finished) << "the destructor waited for the running attempt";
+    release = true;
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_TRUE(finished);
     std::lock_guard<std::mutex> lock(recorder.mutex);
-    EXPECT_EQ(recorder.calls.size(), 3);
+    EXPECT_EQ(recorder.calls.size(), 2);
 }
 
 } // namespace
