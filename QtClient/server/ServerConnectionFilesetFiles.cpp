@@ -11,6 +11,7 @@
 #include "QtClient/status/StatusServer.h"
 
 #include "core/fileset/HXFileMetadata.h"
+#include "core/foundation/BatchedFlush.h"
 #include "core/foundation/SafeFile.h"
 #include "core/foundation/CRC32.h"
 #include "core/foundation/HXSingleton.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <set>
 #include <unistd.h>
@@ -589,6 +591,9 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
 
     std::vector<char> buffer(kChunk);
     auto* socket = qobject_cast<HX::SslSocket*>(device.get());
+    // Every fork is made durable before the revision is reported downloaded, all of them in one
+    // pass at the end rather than one wait per file; an early return flushes what is listed.
+    HX::BatchedFlush durable;
     for (size_t i = 0; i < items.size(); ++i) {
         ServerWorkItemNetwork& item = items[i];
         LOG_DEBUG("about to download file ID:%1 fork:%2", item.fileNum, item.fork);
@@ -676,9 +681,12 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
                 showB = !showB;
             }
         }
-        const bool synced = file.flush() && ::fsync(file.handle()) == 0;
+        const bool synced = file.flush();
+        if (synced)
+            durable.add(file.handle(), local);
         file.close();
         if (!synced || file.error() != QFileDevice::NoError) {
+            durable.remove(local);
             LOG_WARN("Error %1 writing local datafile %2: %3", static_cast<int>(file.error()), local, file.errorString());
             const bool full = file.error() == QFileDevice::ResourceError
                 || getFreeSpaceAtPath(QFileInfo(local).path()) < static_cast<quint64>(kChunk);
@@ -692,6 +700,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
         if (listed != crcFailed.end()) {
             LOG_INFO("found %1 fork for fileID:%2 in crcFailedFileList, adding %3 fork to crcFailedFileList",
                      getForkMeaning(listed->fork), item.fileNum, getForkMeaning(item.fork));
+            durable.remove(local);
             QFile::remove(local);
             crcFailed.push_back(item);
             continue;
@@ -704,6 +713,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
         if (item.fileCRC != 0 && expected != crc.crc) {
             LOG_INFO("error with %1 fork crc validation on fileID:%2, crc in fileset: %3, crc on disk: %4",
                      getForkMeaning(item.fork), item.fileNum, expected, crc.crc);
+            durable.remove(local);
             QFile::remove(local);
             crcFailed.push_back(item);
             continue;
@@ -726,12 +736,14 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
             copied = copied && fork.flush();
             fork.close();
             temporary.close();
+            durable.remove(local);
             if (!copied) {
                 LOG_WARN("Error opening resource fork for file at: %1", passive);
                 HX::ResourceFork::removeFork(passive);
                 status = requestGiveUp;
                 return -1;
             }
+            durable.add(-1, HX::ResourceFork::resourceForkPathForFile(passive));
             QFile::remove(local);
         }
         LOG_DEBUG("finished downloading file: %1", item.fileNum);
@@ -740,6 +752,16 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
     if (!crcFailed.empty()) {
         status = requestRetry;
         return kCrcCheckFailed;
+    }
+    QString notFlushed;
+    if (!durable.flush(&notFlushed)) {
+        const int error = errno;
+        LOG_WARN("Error %1 writing local datafile %2: %3", error, notFlushed, qt_error_string(error));
+        const bool full = error == ENOSPC || error == EDQUOT
+            || getFreeSpaceAtPath(QFileInfo(notFlushed).path()) < static_cast<quint64>(kChunk);
+        QFile::remove(notFlushed);
+        status = requestGiveUp;
+        return full ? kFSDiskFull : -1;
     }
     const FilesetStatusValue final = revision->isActive() ? kFSActive : kFSDownloaded;
     sendFilesetStatusImpl(final, revisionId, revision->version, 0, revision->associationId, false);
