@@ -617,6 +617,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
         LOG_DEBUG("downloading file %1 %2 to %3, expected bytes %4.", item.fileNum, item.fork, local,
                   item.fileSize - item.fileOffset);
         const QString shownName = files.count(item.fileNum) ? files.at(item.fileNum)->name : QString();
+        qint64 unsubmitted = 0; // bytes written since the disk was last asked to write them out
         while (item.fileOffset < item.fileSize) {
             qint64 length = 0;
             bool received = true;
@@ -664,6 +665,13 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
                 return full ? kFSDiskFull : -1;
             }
             item.fileOffset += length;
+            // A large fork goes to the disk while the rest arrives, so the final flush waits
+            // only for its tail.
+            unsubmitted += length;
+            if (unsubmitted >= kSocketSlice && item.fileOffset < item.fileSize && file.flush()) {
+                HX::startWriteback(file.handle());
+                unsubmitted = 0;
+            }
             progress->setFileName(shownName);
             done += static_cast<quint64>(length);
             progress->setCurrentProgressValue(static_cast<int>(done >> 20));

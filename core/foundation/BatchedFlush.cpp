@@ -2,9 +2,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace HX {
@@ -36,40 +38,75 @@ bool flushPath(const QString& path)
 
 BatchedFlush::~BatchedFlush()
 {
-    while (!m_paths.isEmpty()) {
-        if (!flush())
-            m_paths.removeFirst();
+    if (!flush()) {
+        // Each file's own flush still saves what can be saved.
+        for (const Listed& file : m_files)
+            flushPath(file.path);
     }
+    closeVolumes();
 }
 
 void BatchedFlush::add(int fd, const QString& path)
 {
+    struct stat info {};
+    const bool known = fd >= 0 ? ::fstat(fd, &info) == 0 : ::lstat(QFile::encodeName(path).constData(), &info) == 0;
     if (fd >= 0)
         startWriteback(fd);
-    m_paths.append(path);
+    m_files.push_back({path, known ? info.st_dev : dev_t(0)});
+    if (known && !m_volumes.count(info.st_dev)) {
+        const int volume = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (volume >= 0)
+            m_volumes[info.st_dev] = volume;
+    }
 }
 
 void BatchedFlush::remove(const QString& path)
 {
-    m_paths.removeAll(path);
+    m_files.erase(std::remove_if(m_files.begin(), m_files.end(), [&](const Listed& file) { return file.path == path; }),
+                  m_files.end());
 }
 
 bool BatchedFlush::flush(QString* failed)
 {
-    // The writeback of each file was started when it was added; by the first fsync most of the
-    // data is on its way, and the journal commit it waits for covers the files after it too.
-    while (!m_paths.isEmpty()) {
-        const QString path = m_paths.first();
-        if (!flushPath(path)) {
-            if (failed)
-                *failed = path;
-            return false;
-        }
-        m_paths.removeFirst();
-        if (observer())
-            observer()("flushed", path);
+    if (m_files.empty()) {
+        closeVolumes();
+        return true;
     }
+    std::map<dev_t, bool> flushed;
+    for (const auto& [device, fd] : m_volumes)
+        flushed[device] = flushFileSystem(fd);
+    int error = 0;
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        const auto volume = flushed.find(it->device);
+        // A file whose file system could not be flushed as a whole is flushed on its own, which
+        // also names the file that cannot be made durable.
+        const bool durable = (volume != flushed.end() && volume->second) || flushPath(it->path);
+        if (!durable) {
+            if (!error) {
+                error = errno;
+                if (failed)
+                    *failed = it->path;
+            }
+            ++it;
+            continue;
+        }
+        if (observer())
+            observer()("flushed", it->path);
+        it = m_files.erase(it);
+    }
+    if (error) {
+        errno = error;
+        return false;
+    }
+    closeVolumes();
     return true;
+}
+
+void BatchedFlush::closeVolumes()
+{
+    for (const auto& [device, fd] : m_volumes)
+        ::close(fd);
+    m_volumes.clear();
 }
 
 void BatchedFlush::setObserverForTests(std::function<void(const char*, const QString&)> callback)
