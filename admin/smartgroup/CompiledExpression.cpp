@@ -344,11 +344,3 @@ bool CompiledExpression::evaluate(const PerUserExpressionData* user) const
     }
     return top != m_stack.data() && m_stack[0] != 0;
 }
-
-int CompiledExpression::typedLeafCount() const
-{
-    int count = 0;
-    for (const Leaf& leaf : m_leaves)
-        count += leaf.source == Source::Node ? 0 : 1;
-    return count;
-}

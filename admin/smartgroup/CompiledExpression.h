@@ -26,9 +26,6 @@ public:
     // user may be null only when the tree holds no leaf that reads it.
     bool evaluate(const PerUserExpressionData* user) const;
 
-    // How many leaves were compiled to typed comparisons (the rest ask their node).
-    int typedLeafCount() const;
-
     enum class Source : quint8 { Name, Comment, Address, Subnet, Platform, IosType, Node };
     enum class Test : quint8 {
         Fixed, // the same answer for every known value
