@@ -1,7 +1,8 @@
 // Fileset file downloads ("dLAF") from the test serving program (hx_test_relay, a separate
 // process) through the server connection, against curl fetching the same files from nginx
 // over TLS, both writing every file to disk: 2,000 small files, and two 256 MiB files of one
-// revision. The data is made at run time in a temporary folder. Read the ratios.
+// revision. The data is made at run time in a temporary folder. Read the ratios to curl; the
+// "curl+sync" row is curl followed by a sync of the files it wrote.
 #include "DownloadBench.h"
 
 #include "QtClient/catalog/Catalog.h"
@@ -220,10 +221,23 @@ struct Setup {
         const double started = bench::monotonicSeconds();
         const bool ok = run("curl", {"-sS", "--fail", "--cacert", ca.certificatePath, "-K", config.fileName()});
         const double seconds = bench::monotonicSeconds() - started;
-        if (!ok)
+        if (!ok) {
             table.failed(revision.name, "curl");
+            table.failed(revision.name, "curl+sync");
+            return;
+        }
+        table.add(revision.name, "curl", {double(revision.bytes) / kMiB / seconds, 0});
+        // The same files made durable after the fact, as ours are before the revision is done:
+        // what durability costs shows between the two curl rows.
+        QStringList written;
+        for (const auto& [id, size] : revision.files)
+            written.append(QStringLiteral("%1/%2").arg(out).arg(id));
+        const bool synced = run("sync", written);
+        const double withSync = bench::monotonicSeconds() - started;
+        if (!synced)
+            table.failed(revision.name, "curl+sync");
         else
-            table.add(revision.name, "curl", {double(revision.bytes) / kMiB / seconds, 0});
+            table.add(revision.name, "curl+sync", {double(revision.bytes) / kMiB / withSync, 0});
     }
 
     void round(int index)

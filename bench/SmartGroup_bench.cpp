@@ -1,6 +1,7 @@
 // One smart group of 20 rules judged for 100,000 clients, against SQLite counting the same
 // clients with the equivalent WHERE clause over an indexed in-memory table, in the same run.
-// Read BM_SmartGroupEvaluation against BM_SqliteWhereClause as a ratio (goal: at most 1).
+// Read BM_SmartGroupEvaluation against BM_SqliteWhereClause as a ratio (goal: at most 1); the
+// ratio of interleaved rounds is printed at the end.
 #include "admin/smartgroup/ExpressionBuilder.h"
 #include "admin/smartgroup/Rule.h"
 #include "core/foundation/PlatformTools.h"
@@ -14,7 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -197,6 +203,37 @@ void BM_SmartGroupEvaluation(benchmark::State& state)
 }
 BENCHMARK(BM_SmartGroupEvaluation)->Unit(benchmark::kMillisecond);
 
+// The two sides timed in turns within one run, so that the machine's load meets both alike.
+void printRatio()
+{
+    const QSharedPointer<Rule> root(Rule::constructFromByteArray(groupDocument(), false));
+    ExpressionBuilder builder;
+    builder.buildEvaluator(root);
+    const ExpressionEvaluationData data;
+    sqlite3_stmt* statement = prepareCount();
+    const auto time = [](const auto& run) {
+        const auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(run());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    };
+    std::vector<double> ratios;
+    double ours = 1e300, sqlite = 1e300;
+    for (int round = 0; round < 15; ++round) {
+        const double a = time([&] { return evaluate(builder, data); });
+        const double b = time([&] { return sqliteCount(statement); });
+        ours = std::min(ours, a);
+        sqlite = std::min(sqlite, b);
+        ratios.push_back(a / b);
+    }
+    sqlite3_finalize(statement);
+    std::sort(ratios.begin(), ratios.end());
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
+    std::printf("\nsmart group %.1f ms, SQLite %.1f ms (best of 15 interleaved rounds); ratio smart group / SQLite: "
+                "min %.2f median %.2f max %.2f (goal <= 1.0); load average %s\n",
+                ours, sqlite, ratios.front(), ratios[ratios.size() / 2], ratios.back(), load.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,5 +242,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printRatio();
     return 0;
 }

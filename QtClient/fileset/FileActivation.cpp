@@ -43,12 +43,8 @@ const QString kNewPrefsSuffix = QStringLiteral("hxcld.newprefs.plist");
 
 QByteArray local(const QString& path) { return QFile::encodeName(path); }
 
-bool existsNoFollow(const QString& path)
-{
-    HXFileMetadata metadata(path);
-    metadata.readBasicData();
-    return metadata.exists;
-}
+// One status read: sizes, flags and forks are not needed to know that something is there.
+bool existsNoFollow(const QString& path) { return fileAttributes().status(path).has_value(); }
 
 bool belowUsers(const QString& path) { return path.startsWith(PathTool::usersRootPath() + QLatin1Char('/')); }
 
@@ -240,13 +236,12 @@ int File::activateFile(const PListDocument& properties)
         deletePassiveFile();
         recentSuccess = false;
     } else {
-        HXFileMetadata passive(passivePath);
-        passive.readBasicData();
-        if (!passive.exists) {
+        const std::optional<FileStatus> passive = fileAttributes().status(passivePath);
+        if (!passive) {
             LOG_FATAL("File to be activated not found, File ID: %1, was looking for path: %2", fileID, passivePath);
             return -1;
         }
-        if (passive.isDirectory) {
+        if (passive->isDirectory()) {
             LOG_FATAL("source path '%1' for File ID: %2 is a directory - cannot activate", passivePath, fileID);
             return -1;
         }
@@ -257,13 +252,12 @@ int File::activateFile(const PListDocument& properties)
             return result;
         }
         LOG_DEBUG("Activating file %1 (%2) to %3", fileID, passivePath, targetPath);
-        HXFileMetadata target(targetPath);
-        target.readBasicData();
-        if (target.exists && target.isDirectory) {
+        const std::optional<FileStatus> target = fileAttributes().status(targetPath);
+        if (target && target->isDirectory()) {
             LOG_FATAL("target path '%1' for File ID: %2 is a directory - cannot activate", targetPath, fileID);
             return -1;
         }
-        if (target.exists) {
+        if (target) {
             if (!FileSystem::deleteFileAtPath(targetPath)) {
                 LOG_DEBUG("The file %1 could not be removed prior to its replacement by the Halvex client - fatal "
                           "error activating file",
@@ -289,7 +283,8 @@ int File::activateFile(const PListDocument& properties)
         applySecurityDescriptor(targetPath, false, SecurityDescriptor(securityDescriptor));
         HXFileMetadata::setCreatorAndTypeCode(creatorCode, typeCode, targetPath);
         setFileAccess();
-        setFileCreationAndModificationDate();
+        // The item was just moved or found in place: no need to look for it again.
+        setCreationAndModificationDates(targetPath, creationDate, modificationDate);
         if (osFlags != 0)
             HXFileMetadata::setFlags(osFlags, targetPath);
     }

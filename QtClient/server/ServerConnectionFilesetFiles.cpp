@@ -11,6 +11,7 @@
 #include "QtClient/status/StatusServer.h"
 
 #include "core/fileset/HXFileMetadata.h"
+#include "core/foundation/BatchedFlush.h"
 #include "core/foundation/SafeFile.h"
 #include "core/foundation/CRC32.h"
 #include "core/foundation/HXSingleton.h"
@@ -601,6 +602,9 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
 
     std::vector<char> buffer(kChunk);
     auto* socket = qobject_cast<HX::SslSocket*>(device.get());
+    // Every fork is made durable before the revision is reported downloaded, all of them in one
+    // pass at the end rather than one wait per file; an early return flushes what is listed.
+    HX::BatchedFlush durable;
     for (size_t i = 0; i < items.size(); ++i) {
         ServerWorkItemNetwork& item = items[i];
         LOG_DEBUG("about to download file ID:%1 fork:%2", item.fileNum, item.fork);
@@ -624,6 +628,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
         LOG_DEBUG("downloading file %1 %2 to %3, expected bytes %4.", item.fileNum, item.fork, local,
                   item.fileSize - item.fileOffset);
         const QString shownName = files.count(item.fileNum) ? files.at(item.fileNum)->name : QString();
+        qint64 unsubmitted = 0; // bytes written since the disk was last asked to write them out
         while (item.fileOffset < item.fileSize) {
             qint64 length = 0;
             bool received = true;
@@ -671,6 +676,13 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
                 return full ? kFSDiskFull : -1;
             }
             item.fileOffset += length;
+            // A large fork goes to the disk while the rest arrives, so the final flush waits
+            // only for its tail.
+            unsubmitted += length;
+            if (unsubmitted >= kSocketSlice && item.fileOffset < item.fileSize && file.flush()) {
+                HX::startWriteback(file.handle());
+                unsubmitted = 0;
+            }
             progress->setFileName(shownName);
             done += static_cast<quint64>(length);
             progress->setCurrentProgressValue(static_cast<int>(done >> 20));
@@ -688,9 +700,12 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
                 showB = !showB;
             }
         }
-        const bool synced = file.flush() && ::fsync(file.handle()) == 0;
+        const bool synced = file.flush();
+        if (synced)
+            durable.add(file.handle(), local);
         file.close();
         if (!synced || file.error() != QFileDevice::NoError) {
+            durable.remove(local);
             const bool full = file.error() == QFileDevice::ResourceError
                 || getFreeSpaceAtPath(QFileInfo(local).path()) < static_cast<quint64>(kChunk);
             LOG_WARN("Error %1 writing local datafile %2: %3", static_cast<int>(file.error()), local,
@@ -705,6 +720,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
         if (listed != crcFailed.end()) {
             LOG_INFO("found %1 fork for fileID:%2 in crcFailedFileList, adding %3 fork to crcFailedFileList",
                      getForkMeaning(listed->fork), item.fileNum, getForkMeaning(item.fork));
+            durable.remove(local);
             QFile::remove(local);
             crcFailed.push_back(item);
             continue;
@@ -717,6 +733,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
         if (item.fileCRC != 0 && expected != crc.crc) {
             LOG_INFO("error with %1 fork crc validation on fileID:%2, crc in fileset: %3, crc on disk: %4",
                      getForkMeaning(item.fork), item.fileNum, expected, crc.crc);
+            durable.remove(local);
             QFile::remove(local);
             crcFailed.push_back(item);
             continue;
@@ -739,12 +756,14 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
             copied = copied && fork.flush();
             fork.close();
             temporary.close();
+            durable.remove(local);
             if (!copied) {
                 LOG_WARN("Error opening resource fork for file at: %1", passive);
                 HX::ResourceFork::removeFork(passive);
                 status = requestGiveUp;
                 return -1;
             }
+            durable.add(-1, HX::ResourceFork::resourceForkPathForFile(passive));
             QFile::remove(local);
         }
         LOG_DEBUG("finished downloading file: %1", item.fileNum);
@@ -753,6 +772,16 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
     if (!crcFailed.empty()) {
         status = requestRetry;
         return kCrcCheckFailed;
+    }
+    QString notFlushed;
+    if (!durable.flush(&notFlushed)) {
+        const int error = errno;
+        LOG_WARN("Error %1 writing local datafile %2: %3", error, notFlushed, qt_error_string(error));
+        const bool full = error == ENOSPC || error == EDQUOT
+            || getFreeSpaceAtPath(QFileInfo(notFlushed).path()) < static_cast<quint64>(kChunk);
+        QFile::remove(notFlushed);
+        status = requestGiveUp;
+        return full ? kFSDiskFull : -1;
     }
     const FilesetStatusValue final = revision->isActive() ? kFSActive : kFSDownloaded;
     sendFilesetStatusImpl(final, revisionId, revision->version, 0, revision->associationId, false);

@@ -208,6 +208,13 @@ bool PathTool::moveToTargetPath(const QString& source, const QString& target)
 
 bool PathTool::unlockSourcePathThenMoveToTargetPath(const QString& source, const QString& target)
 {
+    // Only a lock on the item or on the folder it leaves can refuse the move. Without one, the
+    // folders above stay as they are, which is where unlocking and locking them again would
+    // leave them, and the walk up (several calls per folder, for every file) is saved.
+    const QString absolute = QFileInfo(source).absoluteFilePath();
+    if (!FileSystem::isFilePathOnDiskLocked(absolute)
+        && !FileSystem::isFilePathOnDiskLocked(QFileInfo(absolute).absolutePath()))
+        return moveToTargetPath(source, target);
     QStringList unlocked;
     if (!FileSystem::unlockPathRecursively(source, unlocked)) {
         for (const QString& path : unlocked)

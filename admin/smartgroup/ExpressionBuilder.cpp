@@ -8,7 +8,9 @@
 bool ExpressionBuilder::buildEvaluator(const QSharedPointer<Rule>& rule)
 {
     m_rule = rule;
+    m_compiled.reset();
     m_root.reset(buildTreeValueForRule(rule));
+    m_compiled = CompiledExpression::compile(m_root.get());
     return m_root != nullptr;
 }
 
@@ -18,6 +20,8 @@ bool ExpressionBuilder::matches(const ExpressionEvaluationData* data, const PerU
     m_user = user;
     if (!m_root)
         return false;
+    if (m_compiled)
+        return m_compiled->evaluate(user);
     return m_root->value().toBool();
 }
 

@@ -4,6 +4,7 @@
 // builders of one rule tree may run in different threads while nobody edits the tree. After an
 // edit of the tree, buildEvaluator must run again before the next matches().
 
+#include "admin/smartgroup/CompiledExpression.h"
 #include "admin/smartgroup/ExpressionDataType.h"
 #include "admin/smartgroup/ExpressionEvaluationData.h"
 #include "admin/smartgroup/ExpressionTreeValues.h"
@@ -52,4 +53,6 @@ private:
     const ExpressionEvaluationData* m_data = nullptr;
     const PerUserExpressionData* m_user = nullptr;
     std::unique_ptr<ExpressionTreeValue> m_root;
+    // The flat form of m_root that matches() runs; null when the tree has a node it cannot take.
+    std::unique_ptr<CompiledExpression> m_compiled;
 };

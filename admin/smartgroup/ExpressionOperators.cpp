@@ -60,6 +60,9 @@ bool contains(const QVariant& container, const QVariant& item)
         }
         if (item.typeId() == QMetaType::QString)
             return texts.contains(*static_cast<const QString*>(item.constData()), Qt::CaseSensitive);
+        // The unknown-value marker equals no text: no list of variants to build for it.
+        if (isUnknownMarker(item))
+            return false;
     }
     const QVariantList values = container.toList();
     if (item.typeId() == QMetaType::QString || !convertsToList(item))

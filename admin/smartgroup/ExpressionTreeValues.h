@@ -58,6 +58,7 @@ public:
     // Both present: the operator over both results (every leaf is computed, left first); one
     // present: a copy of its result; neither: the result stays as it was.
     void calculateValue(QVariant& result) const override;
+    const LogicalOperator* logicalOperator() const { return m_operator.data(); }
 
 private:
     void combineInto(QVariant& result) const;
@@ -77,6 +78,7 @@ public:
     // The operator over the client's value (left) and the rule's value (right); invalid when a
     // child is missing.
     void calculateValue(QVariant& result) const override;
+    const ExpressionOperator* expressionOperator() const { return m_operator.data(); }
 
 private:
     QSharedPointer<ExpressionOperator> m_operator;
@@ -104,6 +106,7 @@ public:
     {
     }
     void calculateValue(QVariant& result) const override;
+    const ExpressionField* field() const { return m_field.data(); }
 
 private:
     QSharedPointer<ExpressionField> m_field;
@@ -119,6 +122,7 @@ public:
     {
     }
     void calculateValue(QVariant& result) const override;
+    const ExpressionRule* rule() const { return m_rule; }
 
 private:
     const ExpressionRule* m_rule;

@@ -234,6 +234,17 @@ public:
 
     std::optional<bool> immutableFlag(int dirFd, const QByteArray& name) override
     {
+        // One statx where the file system reports the flag there; opening the item for the
+        // ioctl costs four calls, and callers ask for every file they move.
+        struct statx info {};
+        if (::statx(dirFd, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &info) != 0)
+            return std::nullopt;
+        if (!S_ISREG(info.stx_mode) && !S_ISDIR(info.stx_mode)) {
+            errno = ENOTSUP;
+            return std::nullopt;
+        }
+        if (info.stx_attributes_mask & STATX_ATTR_IMMUTABLE)
+            return (info.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
         const int fd = openForFlags(dirFd, name);
         if (fd < 0)
             return std::nullopt;

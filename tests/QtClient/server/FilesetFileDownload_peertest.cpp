@@ -12,6 +12,7 @@
 #include "QtClient/fileset/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
 
+#include "core/foundation/BatchedFlush.h"
 #include "core/foundation/DataFilePaths.h"
 #include "core/foundation/SafeFile.h"
 #include "core/messaging/MessagingNames.h"
@@ -208,6 +209,39 @@ TEST_F(FilesetFileDownloadPeer, AWholeRevisionArrivesIdenticalInOneRequest)
     const QList<QJsonObject> again = ofCode(requests(*server), "dLAF");
     ASSERT_EQ(again.size(), 2);
     EXPECT_EQ(itemsOf(again[1]), (std::vector<Item>{{3, 'D', 0, 0}}));
+}
+
+// Each fork's data reaches the disk whole, and before the revision is reported downloaded.
+TEST_F(FilesetFileDownloadPeer, EveryForkIsOnDiskBeforeTheRevisionIsReportedDownloaded)
+{
+    const auto revision = addRevision();
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    const QString data1 = HX::PathTool::getPassivePathForFile(1);
+    const QString data2 = HX::PathTool::getPassivePathForFile(2);
+    const QString fork2 = HX::ResourceFork::resourceForkPathForFile(data2);
+    const std::map<QString, qint64> sizes{{data1, m_data1.size()}, {data2, m_data2.size()}, {fork2, m_resource2.size()}};
+    QStringList flushed;
+    HX::BatchedFlush::setObserverForTests([&](const char*, const QString& path) {
+        flushed.append(path);
+        EXPECT_NE(revision->status, kFSDownloaded) << path.toStdString() << " flushed after the report";
+        const auto expected = sizes.find(path);
+        if (expected != sizes.end()) {
+            EXPECT_EQ(QFileInfo(path).size(), expected->second) << path.toStdString() << " flushed before it was whole";
+        }
+    });
+
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    HX::BatchedFlush::setObserverForTests({});
+
+    EXPECT_EQ(revision->status, kFSDownloaded);
+    expectPassiveCopies();
+    // The fork's temporary copy is gone before the flush and is not asked for.
+    std::sort(flushed.begin(), flushed.end());
+    QStringList expected{data1, data2, fork2};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(flushed, expected);
 }
 
 TEST_F(FilesetFileDownloadPeer, ATransferCutMidFileResumesFromTheBytesOnDisk)

@@ -1,5 +1,6 @@
 // The client's path layout: names in the data root, places outside it, the system location
 // lists and the file operations fileset storage shares.
+#include "support/FakePlatformServices.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
@@ -14,6 +15,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 #include <unistd.h>
 
@@ -158,6 +161,53 @@ TEST(PathTool, NestedArchivesAreExtractedOnceEach)
     EXPECT_TRUE(entries.contains(folder + "/work/payload.txt"));
     EXPECT_FALSE(entries.contains(folder + "/work/outer.tar"));
     HX::ProcessLauncher::clearAllowedInTests();
+}
+
+// Locks on the item and on the folders above it are where they were after a move (the item's
+// own lock travels with it), whichever of them were set; a failed move leaves all as it was.
+TEST(PathTool, MovingKeepsEveryLockWhereItBelongs)
+{
+    const QString base = hxtest::tempPath("locks");
+    const QString top = base + "/top", folder = top + "/folder", item = folder + "/item";
+    const QString target = base + "/target", moved = target + "/item";
+    struct Row {
+        const char* name;
+        QStringList locked;
+        bool targetFolderExists;
+        bool moves;
+        QStringList lockedAfter;
+    };
+    const Row rows[] = {
+        {"nothing locked", {}, true, true, {}},
+        {"item locked", {item}, true, true, {moved}},
+        {"its folder locked", {folder}, true, true, {folder}},
+        {"a folder further up locked", {top}, true, true, {top}},
+        {"item and a folder further up", {item, top}, true, true, {moved, top}},
+        {"everything locked", {item, folder, top, base}, true, true, {moved, folder, top, base}},
+        {"no target folder, nothing locked", {}, false, false, {}},
+        {"no target folder, item and folder locked", {item, folder}, false, false, {item, folder}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(base).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (row.targetFolderExists) {
+            ASSERT_TRUE(QDir().mkpath(target));
+        }
+        hxtest::writeTempFile("locks/top/folder/item", "data");
+        hxtest::FakePlatformServices platform;
+        for (const QString& path : row.locked)
+            platform.lock(path);
+
+        EXPECT_EQ(PathTool::unlockSourcePathThenMoveToTargetPath(item, moved), row.moves);
+
+        EXPECT_EQ(QFileInfo::exists(moved), row.moves);
+        EXPECT_EQ(QFileInfo::exists(item), !row.moves);
+        QSet<QString> lockedAfter = platform.lockedPaths();
+        // Locks on folders above the temporary folder are not this test's.
+        lockedAfter.removeIf([&](const QString& path) { return !path.startsWith(base); });
+        EXPECT_EQ(lockedAfter, QSet<QString>(row.lockedAfter.cbegin(), row.lockedAfter.cend()));
+    }
 }
 
 } // namespace
