@@ -76,8 +76,10 @@ TEST_F(ContainerCache, ContainerCheckTable)
         {"a record without sizes is not listed when only the needed are", container(7, 2, {{305, 0}}), true, 0, 0, {}},
         {"second record damaged", container(7, 2, {{301, 1000}, {302, 2000, 0, 0, 0, "HXfz"}}), false, -5, 1,
          {{false, false}}},
-        {"more than the volume holds", container(7, 2, {{306, quint64(1) << 62}}), true, -1, 1, {{true, false}}},
+        {"more than the volume holds: ask again later", container(7, 2, {{306, quint64(1) << 62}}), true, -5, 1,
+         {{true, false}}},
     };
+    hxtest::LogFile log;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QString path = HX::getFilesetRevisionContainerFilePath(7, gDataFolderPath);
@@ -93,6 +95,11 @@ TEST_F(ContainerCache, ContainerCheckTable)
             EXPECT_EQ(out[i].needResourceFork, row.needs[i].second) << i;
         }
     }
+    EXPECT_EQ(log.containing(QStringLiteral("aborting download of fileset container 7, version 2 because its too big "
+                                            "(space required = %1 kb")
+                                 .arg((quint64(1) << 62) / 1024))
+                  .size(),
+              1);
 }
 
 TEST_F(ContainerCache, AForkFailingItsCrcIsDeletedAndNeeded)
