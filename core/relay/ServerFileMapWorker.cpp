@@ -3,13 +3,36 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/relay/ServerFileMap.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+std::atomic<qint64> s_clearingIntervalMs{86400000};
+} // namespace
+
+void ServerFileMapWorker::setClearingIntervalForTests(std::chrono::milliseconds interval)
+{
+    s_clearingIntervalMs = interval.count();
+}
+
 ServerFileMapWorker::ServerFileMapWorker()
     : thread_(new ServerFileMapWorkerThread(this)), timer_(new QTimer(this))
 {
-    timer_->setInterval(86400000);
+    timer_->setInterval(std::chrono::milliseconds(s_clearingIntervalMs.load()));
     QObject::connect(timer_, &QTimer::timeout, timer_, &HX::ServerFileMap::clearNonExistentCache,
                      Qt::DirectConnection);
-    timer_->start();
+    // The first check usually comes from a request's worker thread, which runs no event loop:
+    // the worker and its timer go to the application's thread, where the timer is started.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() != QThread::currentThread()) {
+        moveToThread(app->thread());
+        QTimer* timer = timer_;
+        QMetaObject::invokeMethod(timer, [timer] { timer->start(); }, Qt::QueuedConnection);
+    } else {
+        timer_->start();
+    }
     thread_->start(QThread::InheritPriority);
 }
 

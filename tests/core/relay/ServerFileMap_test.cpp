@@ -1,5 +1,6 @@
 // The relay's memory of its data files and the background checker that fills it.
 #include "core/relay/ServerFileMap.h"
+#include "core/relay/ServerFileMapWorker.h"
 #include "core/relay/ServerFileMapWorkerThread.h"
 
 #include "core/foundation/DataFilePaths.h"
@@ -11,7 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <thread>
 
 using HX::ServerFileMap;
 
@@ -23,6 +30,15 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+// Runs this thread's events until done holds, at most ms.
+bool processUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 } // namespace
@@ -89,4 +105,35 @@ TEST(ServerFileMapWorkerThread, ChecksInTheBackgroundAndMergesDuplicates)
     EXPECT_EQ(size, 777);
     EXPECT_TRUE(ServerFileMap::isNonExistentFile(1235, 'D')) << "a folder counts as missing";
     EXPECT_TRUE(ServerFileMap::isNonExistentFile(1236, 'R'));
+}
+
+// On a relay the first background check comes from a request's worker thread, which runs no
+// event loop: the daily clearing of the missing files must still happen.
+TEST(ServerFileMapWorker, MissingFilesAreForgottenOnScheduleWhenARequestThreadMadeTheWorker)
+{
+    ServerFileMapWorker::setClearingIntervalForTests(std::chrono::milliseconds(50));
+    const QString folder = hxtest::tempPath(QStringLiteral("data"));
+    ServerFileMap::addNonExistent(4242, 'D');
+    // A request thread: a QThread that runs one item and ends, as the relay's workers do.
+    class RequestThread : public QThread {
+    public:
+        QString folder;
+        void run() override { ServerFileMapWorker::scheduleServerFileCheck(4343, 'D', folder); }
+    } request;
+    request.folder = folder;
+    request.start();
+    ASSERT_TRUE(request.wait(10000));
+    ASSERT_TRUE(processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
+    // The clearing repeats.
+    ServerFileMap::addNonExistent(4242, 'D');
+    EXPECT_TRUE(processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
+}
+
+TEST(ServerFileMapWorker, MissingFilesAreForgottenOnScheduleWhenAPlainThreadMadeTheWorker)
+{
+    ServerFileMapWorker::setClearingIntervalForTests(std::chrono::milliseconds(50));
+    const QString folder = hxtest::tempPath(QStringLiteral("data"));
+    ServerFileMap::addNonExistent(4242, 'D');
+    std::thread([&] { ServerFileMapWorker::scheduleServerFileCheck(4343, 'D', folder); }).join();
+    EXPECT_TRUE(processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
 }
