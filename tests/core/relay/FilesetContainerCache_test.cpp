@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 using namespace relaytest;
 
 namespace {
@@ -221,12 +219,12 @@ TEST_F(ContainerCache, BackgroundCheckRemembersTheSize)
     writeFork(gDataFolderPath, 400, 'D', content(64, 4));
     qint64 size = -1;
     EXPECT_EQ(HXBFindLocalDravikFile(400, 0, 'D', &size, true, relayItem), -5);
-    QTRY_VERIFY_WITH_TIMEOUT(HX::ServerFileMap::getFileSize(400, 'D', &size), 10000);
+    ASSERT_TRUE(processUntil([&] { return HX::ServerFileMap::getFileSize(400, 'D', &size); }));
     EXPECT_EQ(HXBFindLocalDravikFile(400, 0, 'D', &size, true, relayItem), 0);
     EXPECT_EQ(size, 64);
 
     EXPECT_EQ(HXBFindLocalDravikFile(401, 0, 'D', &size, true, relayItem), -5);
-    QTRY_VERIFY_WITH_TIMEOUT(HX::ServerFileMap::isNonExistentFile(401, 'D'), 10000);
+    ASSERT_TRUE(processUntil([] { return HX::ServerFileMap::isNonExistentFile(401, 'D'); }));
     EXPECT_EQ(HXBFindLocalDravikFile(401, 0, 'D', &size, true, relayItem), -1) << "known missing: no second check";
 }
 

@@ -3,6 +3,8 @@
 #include "core/relay/ServerFileMapWorker.h"
 #include "core/relay/ServerFileMapWorkerThread.h"
 
+#include "ContainerFixture.h"
+
 #include "core/foundation/DataFilePaths.h"
 
 #include "support/TestFiles.h"
@@ -12,12 +14,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTest>
 #include <QThread>
 
-#include <functional>
 #include <thread>
 
 using HX::ServerFileMap;
@@ -30,15 +28,6 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
-}
-
-// Runs this thread's events until done holds, at most ms.
-bool processUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 } // namespace
@@ -99,7 +88,8 @@ TEST(ServerFileMapWorkerThread, ChecksInTheBackgroundAndMergesDuplicates)
     EXPECT_EQ(thread.pendingCount(), 3);
     thread.start();
 
-    QTRY_COMPARE_WITH_TIMEOUT(ServerFileMap::getMapSize() + ServerFileMap::getNonExistentMapSize(), 3u, 10000);
+    ASSERT_TRUE(relaytest::processUntil(
+        [] { return ServerFileMap::getMapSize() + ServerFileMap::getNonExistentMapSize() == 3u; }));
     qint64 size = 0;
     ASSERT_TRUE(ServerFileMap::getFileSize(1234, 'D', &size));
     EXPECT_EQ(size, 777);
@@ -123,10 +113,10 @@ TEST(ServerFileMapWorker, MissingFilesAreForgottenOnScheduleWhenARequestThreadMa
     request.folder = folder;
     request.start();
     ASSERT_TRUE(request.wait(10000));
-    ASSERT_TRUE(processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
+    ASSERT_TRUE(relaytest::processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
     // The clearing repeats.
     ServerFileMap::addNonExistent(4242, 'D');
-    EXPECT_TRUE(processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
+    EXPECT_TRUE(relaytest::processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
 }
 
 TEST(ServerFileMapWorker, MissingFilesAreForgottenOnScheduleWhenAPlainThreadMadeTheWorker)
@@ -135,5 +125,5 @@ TEST(ServerFileMapWorker, MissingFilesAreForgottenOnScheduleWhenAPlainThreadMade
     const QString folder = hxtest::tempPath(QStringLiteral("data"));
     ServerFileMap::addNonExistent(4242, 'D');
     std::thread([&] { ServerFileMapWorker::scheduleServerFileCheck(4343, 'D', folder); }).join();
-    EXPECT_TRUE(processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
+    EXPECT_TRUE(relaytest::processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
 }
