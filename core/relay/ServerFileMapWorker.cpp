@@ -10,11 +10,21 @@
 
 namespace {
 std::atomic<qint64> s_clearingIntervalMs{86400000};
+std::atomic<ServerFileMapWorker*> s_worker{nullptr};
 } // namespace
 
 void ServerFileMapWorker::setClearingIntervalForTests(std::chrono::milliseconds interval)
 {
     s_clearingIntervalMs = interval.count();
+    if (ServerFileMapWorker* worker = s_worker.load()) {
+        QTimer* timer = worker->timer_;
+        QMetaObject::invokeMethod(timer, [timer, interval] { timer->start(interval); }, Qt::QueuedConnection);
+    }
+}
+
+ServerFileMapWorker::~ServerFileMapWorker()
+{
+    s_worker = nullptr;
 }
 
 ServerFileMapWorker::ServerFileMapWorker()
@@ -34,6 +44,7 @@ ServerFileMapWorker::ServerFileMapWorker()
         timer_->start();
     }
     thread_->start(QThread::InheritPriority);
+    s_worker = this;
 }
 
 void ServerFileMapWorker::scheduleServerFileCheck(quint32 fileId, char fork, const QString& folder)

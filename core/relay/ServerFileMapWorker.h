@@ -15,8 +15,10 @@
 class ServerFileMapWorker : public QObject {
 public:
     ServerFileMapWorker();
+    ~ServerFileMapWorker() override;
 
-    // Tests only, before the first scheduled check: the clearing interval (24 hours otherwise).
+    // Tests only: the clearing interval (24 hours otherwise), for the worker made later and
+    // for one that exists already (restarted in its thread).
     static void setClearingIntervalForTests(std::chrono::milliseconds interval);
 
     static void scheduleServerFileCheck(quint32 fileId, char fork, const QString& folder);

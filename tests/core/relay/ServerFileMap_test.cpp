@@ -98,7 +98,9 @@ TEST(ServerFileMapWorkerThread, ChecksInTheBackgroundAndMergesDuplicates)
 }
 
 // On a relay the first background check comes from a request's worker thread, which runs no
-// event loop: the daily clearing of the missing files must still happen.
+// event loop: the daily clearing of the missing files must still happen. (Run in a process of
+// their own these tests make the worker; in a shared one they find it made and still check
+// that its clearing runs.)
 TEST(ServerFileMapWorker, MissingFilesAreForgottenOnScheduleWhenARequestThreadMadeTheWorker)
 {
     ServerFileMapWorker::setClearingIntervalForTests(std::chrono::milliseconds(50));
