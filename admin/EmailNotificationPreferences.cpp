@@ -172,12 +172,20 @@ void EmailNotificationPreferences::readM365Params(const QVariantMap& map)
 
 bool EmailNotificationPreferences::HasAnyContent() const
 {
-    if (m_entries.isEmpty() || provider == Unset)
-        return false;
-    if (provider == Smtp)
-        return !getHost().isEmpty() || !getUserName().isEmpty() || !getUserPassword().isEmpty() ||
-               !getSentFrom().isEmpty();
-    return !oauthClientId.isEmpty() || !oauthClientSecret.isEmpty();
+    // Answered from the record's own kind: the entry map holds the SMTP values only, so an
+    // OAuth record read from the server has an empty one.
+    switch (provider) {
+    case Smtp:
+        return !m_entries.isEmpty()
+            && (!getHost().isEmpty() || !getUserName().isEmpty() || !getUserPassword().isEmpty()
+                || !getSentFrom().isEmpty());
+    case Google:
+    case M365:
+        return !oauthClientId.isEmpty() || !oauthClientSecret.isEmpty();
+    case Unset:
+        break;
+    }
+    return false;
 }
 
 bool EmailNotificationPreferences::isValid() const

@@ -39,6 +39,8 @@ public:
     void readGoogleParams(const QVariantMap& map);
     void readM365Params(const QVariantMap& map);
 
+    // SMTP: any of host, user name, password and sender set; Google and M365: the client id or
+    // secret set; never for Unset.
     bool HasAnyContent() const;
     bool isValid() const;
 

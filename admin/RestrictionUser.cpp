@@ -4,12 +4,19 @@
 
 std::uint64_t RestrictionUser::get_user_id() const
 {
+    // Exact integers only: a double conversion would round ids above 2^53 and make a negative
+    // or fractional value (undefined when converted) into some user.
     const QJsonValue id = value(QStringLiteral("user_id"));
-    if (id.isDouble())
-        return std::uint64_t(id.toDouble());
-    bool ok = false;
-    const qint64 parsed = id.toString().toLongLong(&ok, 10);
-    return ok ? std::uint64_t(parsed) : 0;
+    qint64 parsed = 0;
+    if (id.isDouble()) {
+        parsed = id.toInteger(0);
+    } else {
+        bool ok = false;
+        parsed = id.toString().toLongLong(&ok, 10);
+        if (!ok)
+            return 0;
+    }
+    return parsed > 0 ? std::uint64_t(parsed) : 0;
 }
 
 QString RestrictionUser::get_session_key_hash() const

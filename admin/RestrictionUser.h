@@ -12,7 +12,8 @@ public:
     RestrictionUser() = default;
     RestrictionUser(const QJsonObject& object) : QJsonObject(object) {}
 
-    // 0 when absent or not a number.
+    // The id when "user_id" is a positive integer, given exactly as a JSON number or as decimal
+    // text; 0 (no user) for anything else.
     std::uint64_t get_user_id() const;
     QString get_session_key_hash() const;
     bool isValid() const { return get_user_id() != 0; }

@@ -1,8 +1,9 @@
 // JSON from the management and inventory services walked into our structures: the component
 // schema (with base and parent chains that may loop), the field-type operator table, report
 // metadata, e-mail and imaging settings, the device records with their nested records and
-// lists, and the trusted-hash list of the package check. The first byte picks the reader; the
-// rest is the reply body, parsed the way the REST layer parses it.
+// lists, the trusted-hash list of the package check, and the edit locks the server announces on
+// the bus and lists over the web service. The first byte picks the reader; the rest is the
+// reply body (or the bus message's payload), parsed the way the REST layer (or the bus) parses it.
 #include "FuzzSupport.h"
 
 #include "admin/ComponentFieldTypeOperators.h"
@@ -12,9 +13,12 @@
 #include "admin/ImagingMappings.h"
 #include "admin/InventoryReportMetadata.h"
 #include "admin/OrganizationInfo.h"
+#include "admin/RestrictionOperation.h"
+#include "admin/web/RestrictionManager.h"
 #include "core/http/FileHashVerifier.h"
 #include "core/http/NetworkReply.h"
 #include "core/http/NetworkReplyWrapper.h"
+#include "core/messaging/Message.h"
 #include "model/ComponentClass.h"
 #include "model/HXIMacOSClient.h"
 #include "model/HXIReportDefinition.h"
@@ -22,8 +26,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonValue>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -270,6 +277,41 @@ void trustedHashes(const QByteArray& body)
         std::abort();
 }
 
+// A lock's owner names a user only through an exact positive integer.
+void checkOwner(const RestrictionOperation& op)
+{
+    const std::uint64_t id = op.get_owner().get_user_id();
+    if (id == 0)
+        return;
+    const QJsonValue given = op.get_owner().value(QStringLiteral("user_id"));
+    if (given.isDouble() ? given.toInteger(0) != qint64(id) : given.toString().toLongLong() != qint64(id))
+        std::abort();
+}
+
+void editLocks(const QByteArray& body, const QVariant& json)
+{
+    static RestrictionManager manager(false, nullptr);
+    std::vector<RestrictionOperation> seen;
+    // As the bus delivers an announced operation.
+    const msg::Message message("restrictions.operation_started", body);
+    seen.emplace_back(message.jsonObject());
+    checkOwner(seen.back());
+    manager.updateRunningOperationFromMsg(message);
+    if (manager.isObjectKeyLocked(seen.back().resourceKey()) != seen.back().isLocked())
+        std::abort();
+    // As the web service lists running operations.
+    for (const QVariant& entry : json.toMap().value(QStringLiteral("results")).toList()) {
+        seen.emplace_back(QJsonObject::fromVariantMap(entry.toMap()));
+        checkOwner(seen.back());
+        manager.updateRunningOperation(seen.back());
+    }
+    (void)manager.hasActiveLocksBlockingModelUpdate(QStringLiteral("session"));
+    // Nothing is kept from one input to the next: an operation without owner or watchers
+    // removes its entry.
+    for (const RestrictionOperation& op : seen)
+        manager.updateRunningOperation(RestrictionOperation(QJsonObject{{QStringLiteral("resource"), op.get_resource()}}));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -284,13 +326,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t selector = in.byte();
     const QByteArray body = in.rest();
     const QVariant json = replyWith(body).json;
-    switch (selector % 6) {
+    switch (selector % 7) {
     case 0: componentSchema(json); break;
     case 1: fieldTypeOperators(json); break;
     case 2: reportMetadata(json); break;
     case 3: mailAndImagingSettings(json); break;
     case 4: deviceRecords(json); break;
-    default: trustedHashes(body); break;
+    case 5: trustedHashes(body); break;
+    default: editLocks(body, json); break;
     }
     return 0;
 }

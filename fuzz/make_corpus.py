@@ -221,6 +221,17 @@ def server_json():
     t.add('trusted_hashes', b'\x05' + json.dumps({'hashes': ['0' * 32, md5]}).encode())
     t.add('trusted_hashes_upper', b'\x05' + json.dumps({'hashes': [md5.upper()]}).encode())
     t.add('trusted_hashes_not_list', b'\x05' + json.dumps({'hashes': md5}).encode())
+    t.add('edit_lock_owner', b'\x06' + json.dumps(
+        {'resource': 'device:12', 'owner': {'user_id': 7, 'session_key_hash': 'h'}, 'watchers': [{'user_id': 8}]}).encode())
+    t.add('edit_lock_owner_as_text', b'\x06' + json.dumps(
+        {'resource': 'fileset:3', 'owner': {'user_id': '15', 'session_key_hash': 'h'}}).encode())
+    t.add('edit_lock_owner_not_a_user', b'\x06'
+          + b'{"resource": "model_revert", "owner": {"user_id": -1}, "watchers": []}')
+    t.add('edit_lock_owner_past_double', b'\x06'
+          + b'{"resource": "report:3", "owner": {"user_id": 9007199254740993}}')
+    t.add('edit_lock_list', b'\x06' + json.dumps({'results': [
+        {'resource': 'device:12', 'owner': {'user_id': 1e300}},
+        {'resource': 'device:13', 'owner': {'user_id': '-5'}, 'watchers': [{'user_id': 2}]}]}).encode())
 
 
 def openssl(*args, stdin=None):

@@ -407,7 +407,6 @@ void Catalog::resetForTests()
     blockerScriptHook = nullptr;
     rebootHook = nullptr;
     operationsForTests = OperationOverrides();
-    _waitStartedAt.clear();
     _lastImagingMappings.clear();
     _lastDjangoServerData.Clear();
     _serverConnection->resetStateForTests();

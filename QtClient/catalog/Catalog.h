@@ -493,12 +493,6 @@ public:
     void postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime);
     void forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action);
     bool isDependencyOfInstalledFilesets(uint revisionID) const;
-    // Waits that would otherwise repeat for ever are given up after these (seconds since the
-    // first wait of the action; counted in memory, so a restart of the daemon starts again):
-    // a download waiting for a relay (-5), an activation waiting for the user to log out
-    // (-51, 135). The action then leaves the work list with the wait code as its status.
-    static constexpr std::int64_t kMaxRelayWaitSeconds = 3600;
-    static constexpr std::int64_t kMaxLogoutWaitSeconds = 7 * 24 * 3600;
 
     // Restart installation.
     void scheduleLogoutAndReboot(uint revisionID);
@@ -573,10 +567,6 @@ private:
     ErrorAndFilesetStatus opMergeFilesetChanges(uint revision, uint version, uint filesetID);
     bool opIsInstalledByPackageManager(uint revision);
     bool scheduleAllowed(const QByteArray& timeslot) const;
-    // Gives up a wait that has lasted longer than its bound; true when the action was removed.
-    bool waitBoundReached(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code);
-    // First time each action (revision, type) began a relay or logout wait.
-    std::map<std::pair<uint, ActionType>, std::int64_t> _waitStartedAt;
     // Imaging mode: what the local appliance serves to each device, posted when it changed.
     void updateImagingMappings();
     QByteArray _lastImagingMappings;

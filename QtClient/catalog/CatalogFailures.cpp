@@ -32,29 +32,6 @@ qint32 Catalog::delayTimeForError(int code)
     }
 }
 
-bool Catalog::waitBoundReached(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code)
-{
-    const auto key = std::make_pair(action->filesetRevisionID, action->type);
-    const bool relay = code == -5;
-    const bool logout = code == -51 || code == 135;
-    if (!relay && !logout) {
-        _waitStartedAt.erase(key);
-        return false;
-    }
-    const std::int64_t now = unitTestCurrentTime();
-    const std::int64_t started = _waitStartedAt.try_emplace(key, now).first->second;
-    const std::int64_t bound = relay ? kMaxRelayWaitSeconds : kMaxLogoutWaitSeconds;
-    if (now - started <= bound)
-        return false;
-    LOG_WARN("[%1] %2 has waited %3 s (longer than %4 s) %5; the action is given up with status %6",
-             "processActionErrorCode", action->filesetDescription(), now - started, bound,
-             relay ? QStringLiteral("for a relay") : QStringLiteral("for the user to log out"), static_cast<int>(code));
-    _waitStartedAt.erase(key);
-    removeActionFromWorklist(action);
-    forgetRebootingFilesetsOf(action);
-    return true;
-}
-
 void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_ptr<ActionContainer>& action,
                                      ErrorAndFilesetStatus code)
 {
@@ -62,7 +39,6 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
     if (code != -5)
         action->delayed = false;
     if (code == kWorkSuccess || code == kWorkSkipped) {
-        _waitStartedAt.erase(std::make_pair(action->filesetRevisionID, action->type));
         if (action->type != ActionType::downloadFiles)
             _filesetSetChanged = true;
         removeActionFromWorklist(action);
@@ -112,7 +88,9 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
                                     action->filesetID, true, action->name, action->revisionName, action->dependencies,
                                     action->associationID, action->distanceToTarget, true, action->rebootDeadline);
         }
-    } else if (!waitBoundReached(action, code)) {
+    } else {
+        // Waits for a relay (-5) and for the user's log-out (-51, 135) last as long as their
+        // cause: a restart-bound install is never given up while the user stays logged in.
         switch (static_cast<int>(code)) {
         case -51: case 135:
             LOG_DEBUG("Postponing action:%1 on %2, version:%3 by %4 seconds...", toArg(action->type),

@@ -476,7 +476,12 @@ quint32 File::getMode() const
     return info.st_mode;
 }
 
-bool File::sameEnoughDateTime(std::int64_t a, std::int64_t b) { return std::llabs(a / 3600 - b / 3600) < 24; }
+bool File::sameEnoughDateTime(std::int64_t a, std::int64_t b)
+{
+    // The distance in unsigned arithmetic: a difference of two far-apart dates does not overflow.
+    const std::uint64_t distance = a > b ? std::uint64_t(a) - std::uint64_t(b) : std::uint64_t(b) - std::uint64_t(a);
+    return distance / 3600 < 24;
+}
 
 bool File::activeFileDataMatchesExactly() { return activeFileDataMatchesExactly(targetPath); }
 

@@ -209,7 +209,11 @@ int FilesetContainer::executeEmbeddedScripts(uint revisionId, const PListDocumen
                 LOG_DEBUG("Warning: The script \"%1\" does not have the wait flag enabled. Enforcing it.", scriptPath);
                 options.set_wait(true);
             }
-            options.set_wait_minutes(std::clamp(options.wait_minutes(), 5, 15));
+            // No wait (0 or less) becomes five minutes; a short one is kept.
+            if (options.wait_minutes() <= 0)
+                options.set_wait_minutes(5);
+            else if (options.wait_minutes() > 15)
+                options.set_wait_minutes(15);
             const std::string& contents = found->contents();
             const int code = executeScriptFromTemp(root + scriptPath, revisionId, options, contents.data(),
                                                    qint64(contents.size()), properties);

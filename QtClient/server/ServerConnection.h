@@ -285,8 +285,9 @@ Q_SIGNALS:
 private:
     void provideInventoryAnswers();
     ReplyDevice answerFromMocks(const DravikRequest& header, const QByteArray& payload);
-    // The HTTP-fileset path: properties from the containers on disk; throws when one is missing
-    // or unreadable.
+    // The HTTP-fileset path: properties from the containers on disk, the missing ones fetched
+    // (from the HTTPS storage first) and marked to be asked for again while the storage is not
+    // ready; throws when a container on disk is unreadable or the metadata request fails.
     bool getPropertiesFromContainers(gpb_server::FilesetPropertiesList& list);
     // The HTTPS storage's attempt at a prepared list: a final result, or nothing to go on over
     // the relay protocol.

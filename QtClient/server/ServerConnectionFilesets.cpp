@@ -1,15 +1,17 @@
 // The fileset operations of the server connection: the status report of one revision ("ssV2")
 // with its resend bookkeeping, and the fileset properties of a list of revisions, from the
-// containers on disk when the server enables HTTP filesets, otherwise (or when that path
-// fails) through the relays and the server with the properties download; and the portal's
-// category tree and download counts.
+// containers (on disk, or fetched) when the server enables HTTP filesets, otherwise (or when
+// that path fails) through the relays and the server with the properties download; and the
+// portal's category tree and download counts.
 #include "QtClient/server/ServerConnection.h"
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/fileset/FilesetPropertiesDownload.h"
+#include "QtClient/fileset/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
 
+#include "core/fileset/FilesetContainerReader.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/PListDocument.h"
@@ -25,10 +27,15 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace HX {
 
 namespace {
+
+// downloadFilesetContainer's "could not obtain it now": the storage is still preparing it.
+constexpr int kContainerNotAvailableYet = 13;
 
 Catalog* catalogOf(QObject* parent)
 {
@@ -112,25 +119,42 @@ void ServerConnection::sendFailedStatusUpdates()
 
 bool ServerConnection::getPropertiesFromContainers(gpb_server::FilesetPropertiesList& list)
 {
-    bool missing = false;
+    // Containers not on disk, with their entries (the list is not resized here, so the
+    // pointers stay valid).
+    std::vector<std::pair<std::unique_ptr<FilesetContainer>, gpb_server::FilesetProperty*>> missing;
+    gpb_https_filesets::RevisionMetadataRequest request;
     for (gpb_server::FilesetProperty& entry : *list.mutable_fs_property()) {
-        FilesetContainer container(nullptr, entry.id(), entry.version(), 0, QString(), QString(), kFSSuccess, 0);
+        auto container = std::make_unique<FilesetContainer>(nullptr, entry.id(), entry.version(), 0, QString(),
+                                                            QString(), kFSSuccess, 0);
         if (!QFileInfo::exists(PathTool::getFilesetContainerPathFor(entry.id(), entry.version()))) {
             entry.set_found(false);
-            missing = true;
+            gpb_https_filesets::RevisionMetadataRequestItem* item = request.add_items();
+            item->set_revision_id(entry.id());
+            item->set_version(entry.version());
+            missing.emplace_back(std::move(container), &entry);
             continue;
         }
-        if (container.processFilesetContainer() != 0)
+        if (container->processFilesetContainer() != 0)
             throw std::runtime_error(qstr("cannot read the container of revision %1", entry.id()).toStdString());
-        const QByteArray xml = container.properties().toData(true);
+        const QByteArray xml = container->properties().toData(true);
         entry.set_plist_data(xml.constData(), static_cast<size_t>(xml.size()));
         entry.set_found(true);
     }
-    if (!missing)
+    if (missing.empty())
         return true;
-    // The HTTPS fileset storage that would supply the missing containers is not reachable from
-    // here yet: the relays and the server are asked instead.
-    throw std::runtime_error("no HTTPS fileset storage to fetch the missing containers from");
+    // One metadata request for all of them fills the processor's cache for the downloads.
+    filesetSyncProcessor_->fetchMetadata(request);
+    for (const auto& [container, entry] : missing) {
+        const int result = container->downloadFilesetContainer();
+        if (result == kContainerNotAvailableYet) {
+            entry->set_askagainlater(true);
+        } else if (result == 0) {
+            const QByteArray properties = FilesetContainerReader(entry->id(), container->containerPath()).extractProperties();
+            entry->set_plist_data(properties.constData(), static_cast<size_t>(properties.size()));
+            entry->set_found(true);
+        }
+    }
+    return true;
 }
 
 bool ServerConnection::getFilesetPropertiesList(gpb_server::FilesetPropertiesList& list)

@@ -285,10 +285,9 @@ void QueryExecutor::appendRequest(const Query& query, const DataRequest& request
         if (page.offset >= running.offset) {
             if (end <= runningEnd)
                 return;
-            if (page.offset < runningEnd) {
-                page.limit = qint32(end - runningEnd);
-                page.offset = qint32(runningEnd);
-            }
+            // Moved to the running range's end, also from further on: the rows in between come too.
+            page.limit = qint32(end - runningEnd);
+            page.offset = qint32(runningEnd);
         }
     }
     m_queue.append({query, trimmed});

@@ -222,8 +222,8 @@ int HXBProcessFilesetContainer(quint32 filesetId, quint32 version, std::vector<I
         LOG_FATAL("aborting download of fileset container %1, version %2 because its too big (space required = %3 kb, "
                   "space left = %4 kb",
                   filesetId, version, needed / 1024, freeSpace / 1024);
-        // Not "ask again later": the client would ask for ever while the volume stays full.
-        return kDravikMissing;
+        // Ask again later: the client's retries are bounded, and space may be freed meanwhile.
+        return kDravikAskAgainLater;
     }
     return kDravikFound;
 }

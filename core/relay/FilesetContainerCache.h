@@ -51,8 +51,8 @@ qint16 HXBFindLocalDravikFile(quint32 fileNumber, quint32 version, char fork, qi
 // Whether the container's header carries that version; the file stays open.
 bool HXBFilesetContainerIsVersion(QFile& file, quint32 version);
 // Checks a held container record by record and appends what it needs (only the needing
-// records when onlyNeeded). 0, -1 (not held, or more needed than the volume has free),
-// -2, -3, -4 or -5 (a record could not be read).
+// records when onlyNeeded). 0, -1 (not held), -2, -3, -4 or -5 (a record could not be read,
+// or as much as the volume has free or more is needed).
 int HXBProcessFilesetContainer(quint32 filesetId, quint32 version, std::vector<InfoBlock>& out, bool onlyNeeded,
                                const HX::ServerWorkItem& item);
 // The download-all check: 0 all present, -1 missing (in `missing` for the list form, in the

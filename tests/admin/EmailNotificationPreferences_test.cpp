@@ -52,8 +52,31 @@ TEST(EmailNotificationPreferences, OAuthProvidersSendNestedMapWithoutHasToken)
     const auto m365 = EmailNotificationPreferences::fromVariant(
         json(R"({"provider": "m365", "m365": {"client_id": "c", "client_secret": "s", "tenant_id": "t"}})"));
     EXPECT_EQ(m365.toVariant().value("m365").toMap().value("tenant_id").toString(), "t");
-    // Only the SMTP values live in the entry map.
-    EXPECT_FALSE(m365.HasAnyContent());
+    EXPECT_TRUE(m365.HasAnyContent());
+}
+
+// Read from the server: an OAuth record has content through its own values, though only the
+// SMTP values live in the entry map.
+TEST(EmailNotificationPreferences, ContentIsAnsweredFromTheRecordsOwnKind)
+{
+    const struct {
+        const char* name;
+        const char* server;
+        bool content;
+    } rows[] = {
+        {"google with a client id", R"({"provider": "google", "google": {"client_id": "cid"}})", true},
+        {"google with a secret only", R"({"provider": "google", "google": {"client_secret": "s"}})", true},
+        {"google with neither", R"({"provider": "google", "google": {"has_token": true}})", false},
+        {"google without its map", R"({"provider": "google", "host": "mail.example"})", false},
+        {"m365 with a client id", R"({"provider": "m365", "m365": {"client_id": "c", "tenant_id": "t"}})", true},
+        {"m365 with a tenant only", R"({"provider": "m365", "m365": {"tenant_id": "t"}})", false},
+        {"smtp with a sender only", R"({"provider": "smtp", "from": "it@example.org"})", true},
+        {"smtp with a port only", R"({"provider": "smtp", "port": 587, "tls": true})", false},
+        {"unknown provider", R"({"provider": "SMTP", "host": "mail.example"})", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(EmailNotificationPreferences::fromVariant(json(row.server)).HasAnyContent(), row.content)
+            << row.name;
 }
 
 TEST(EmailNotificationPreferences, ContentAndValidity)

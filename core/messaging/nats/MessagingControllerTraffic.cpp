@@ -145,27 +145,20 @@ void MessagingController::publish(const Message& message)
 {
     static const char* const op = "publish";
     const int attempts = 3;
-    // Once the library has taken the message only its flush is retried: sending it again
-    // could duplicate a message the server already has.
-    NativeConnection handedTo;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
+        // Each attempt sends the message again on the connection of the moment: one that
+        // failed to flush may have been replaced meanwhile, and its buffer went with it.
         const NativeConnection connection = currentConnection();
         if (!connection) {
             LOG_FATAL("MessagingController::publish: NATS is not connected");
             return;
         }
         natsStatus s = NATS_OK;
-        if (handedTo && handedTo != connection) {
-            s = NATS_CONNECTION_CLOSED;
-        } else if (!handedTo) {
-            try {
-                const std::shared_ptr<natsMsg> native = toNatsMessage(Message(message.subject(), message.payload()));
-                s = natsConnection_PublishMsg(connection.get(), native.get());
-            } catch (const std::logic_error&) {
-                s = NATS_NO_MEMORY;
-            }
-            if (s == NATS_OK)
-                handedTo = connection;
+        try {
+            const std::shared_ptr<natsMsg> native = toNatsMessage(Message(message.subject(), message.payload()));
+            s = natsConnection_PublishMsg(connection.get(), native.get());
+        } catch (const std::logic_error&) {
+            s = NATS_NO_MEMORY;
         }
         if (s == NATS_OK)
             s = natsConnection_FlushTimeout(connection.get(), 100);
@@ -175,7 +168,7 @@ void MessagingController::publish(const Message& message)
                          natsConnection_Status(connection.get()));
             return;
         }
-        const int left = handedTo && handedTo != connection ? 0 : attempts - attempt;
+        const int left = attempts - attempt;
         const int state = natsConnection_Status(connection.get());
         if (left > 0) {
             LOG_INFO("[%1] Error publishing to NATS subject %2: %3 (retries left %4), connection state %5", op,

@@ -1,7 +1,8 @@
 // What a result code does to the action, the other actions of its fileset and the revision's
 // status, seen through whole work-list passes with the fileset operations answering scripted
-// codes and the clock set; the update's fresh install sequence; the bounded waits for a relay
-// and for a logout; the cleared relay mark; the dependency test of installed filesets.
+// codes and the clock set; the update's fresh install sequence; the waits for a relay and
+// for a logout, which last as long as their cause; the cleared relay mark; the dependency
+// test of installed filesets.
 #include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "support/LogFile.h"
@@ -161,45 +162,51 @@ TEST_F(CatalogFailures, OverdueActionMovesFromNowFutureActionFromItsOwnTime)
     EXPECT_EQ(future->time, kNow + 2300);
 }
 
-TEST_F(CatalogFailures, RelayWaitIsGivenUpAfterItsBound)
+// A download waiting for a relay is asked again every half minute for as long as the relay
+// says so: no wait is given up, the action stays and keeps its status.
+TEST_F(CatalogFailures, RelayWaitGoesOnForAsLongAsTheRelayAsks)
 {
     hold(513, 22);
     const auto download = queue(ActionType::downloadFiles, 513);
     script("files", 513, -5);
+    hxtest::LogFile log;
     catalog.processWorklist();
-    ASSERT_EQ(catalog._worklist.size(), 1);
-    // Every half minute for the bound: the action keeps waiting.
-    for (std::int64_t t = 30; t <= HX::Catalog::kMaxRelayWaitSeconds; t += 30) {
+    for (std::int64_t t : {30, 3600, 3630, 7200, 86400}) {
+        SCOPED_TRACE(t);
         setUnitTestCurrentTime(kNow + t);
         catalog.processWorklist();
+        ASSERT_EQ(catalog._worklist.size(), 1);
+        EXPECT_EQ(catalog._worklist.first(), download);
+        EXPECT_EQ(download->time, kNow + t + 30);
+        EXPECT_TRUE(download->delayed);
+        EXPECT_EQ(statusOf(513), -5);
     }
-    ASSERT_EQ(catalog._worklist.size(), 1);
-    hxtest::LogFile log;
-    setUnitTestCurrentTime(kNow + HX::Catalog::kMaxRelayWaitSeconds + 30);
-    catalog.processWorklist();
-    EXPECT_TRUE(catalog._worklist.isEmpty());
-    EXPECT_EQ(statusOf(513), -5);
-    EXPECT_EQ(log.containing(QStringLiteral("the action is given up with status -5")).size(), 1);
+    EXPECT_TRUE(log.containing(QStringLiteral("given up")).isEmpty());
 }
 
-TEST_F(CatalogFailures, LogoutWaitIsGivenUpAfterItsBoundAndTheRevisionNoLongerWaitsForARestart)
+// A restart-bound activation waits for the user's log-out however long the user stays: the
+// action stays, the revision stays among those waiting for a restart and is handed to the
+// logout list on every pass.
+TEST_F(CatalogFailures, LogoutWaitGoesOnUntilTheUserLogsOut)
 {
     hold(514, 3);
     catalog._rebootingFilesets.insert(514);
     accounts.addLogin("alice", "console");
-    queue(ActionType::activateFiles, 514);
+    const auto activation = queue(ActionType::activateFiles, 514);
     script("activate", 514, -51);
     catalog.processWorklist();
     ASSERT_EQ(catalog._worklist.size(), 1);
-    EXPECT_EQ(catalog._worklist.first()->time, kNow + 10);
-    setUnitTestCurrentTime(kNow + HX::Catalog::kMaxLogoutWaitSeconds);
-    catalog.processWorklist();
-    ASSERT_EQ(catalog._worklist.size(), 1);
-    setUnitTestCurrentTime(kNow + HX::Catalog::kMaxLogoutWaitSeconds + 20);
-    catalog.processWorklist();
-    EXPECT_TRUE(catalog._worklist.isEmpty());
-    EXPECT_EQ(statusOf(514), -51);
-    EXPECT_EQ(catalog._rebootingFilesets.count(514), 0u);
+    EXPECT_EQ(activation->time, kNow + 10);
+    for (std::int64_t t : {std::int64_t(3600), std::int64_t(7) * 24 * 3600 + 20, std::int64_t(30) * 24 * 3600}) {
+        SCOPED_TRACE(t);
+        setUnitTestCurrentTime(kNow + t);
+        catalog.processWorklist();
+        ASSERT_EQ(catalog._worklist.size(), 1);
+        EXPECT_EQ(catalog._worklist.first(), activation);
+        EXPECT_EQ(activation->time, kNow + t + 10);
+        EXPECT_EQ(statusOf(514), -51);
+        EXPECT_EQ(catalog._rebootingFilesets.count(514), 1u);
+    }
 }
 
 TEST_F(CatalogFailures, DependencyAnotherQueuedActionNamesStaysAmongTheRebootingFilesets)

@@ -1,7 +1,8 @@
 // The catalog's model check as far as it goes today: when a server exchange is due (the
-// settable clock, tickleInterval), and the logon, tickle and identities it sends in that
-// order, answered by QA mocks.
+// settable clock, tickleInterval), the logon's outcomes (a new or another user resets the
+// catalog), and the logon, tickle and identities it sends in that order, answered by QA mocks.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
@@ -12,8 +13,10 @@
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 
+#include "support/LogFile.h"
 #include "support/TestRoot.h"
 
+#include <QSignalSpy>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -146,6 +149,69 @@ TEST_F(ModelCheck, LogsOnTicklesAndSendsTheIdentitiesInThatOrder)
     server.answers.erase(code("HXtk"));
     catalog->checkForNewModel(true);
     EXPECT_FALSE(catalog->isConnected());
+}
+
+// What the logon makes of the catalog, with the server link answering as the server does: a
+// user id of 0 or no answer changes nothing, another user id than the catalog's resets it.
+TEST_F(ModelCheck, LogonResetsTheCatalogForANewUserOnly)
+{
+    constexpr qint64 kNoAnswer = -1;
+    const struct {
+        const char* name;
+        ucgid_t before; // the catalog's user id
+        qint64 answer;  // the logon reply's user id
+        bool reset;
+        bool connected;
+        ucgid_t after;
+    } rows[] = {
+        {"no answer", ucgid_t(42), kNoAnswer, false, false, ucgid_t(42)},
+        {"answered without a user id", ucgid_t(42), 0, false, false, ucgid_t(42)},
+        {"the same user", ucgid_t(42), 42, false, true, ucgid_t(42)},
+        {"another user", ucgid_t(42), 77, true, true, ucgid_t(77)},
+        {"the first user", ucgid_t(0), 42, true, true, ucgid_t(42)},
+    };
+    int rowNumber = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Server server;
+        if (row.answer != kNoAnswer) {
+            gpb_client::LoginResponse logon;
+            logon.set_last_user_id(quint64(row.answer));
+            logon.set_user_allowed(true);
+            logon.set_last_model_version(0);
+            server.answers[code("F2BL")] = framed(logon);
+        }
+        // The model stays at 0: the check ends after the identities.
+        gpb_client::TickleResponse tickle;
+        tickle.set_last_model_version(0);
+        tickle.set_user_locked(false);
+        server.answers[code("HXtk")] = framed(tickle);
+        QByteArray identities(56, '\0');
+        qToBigEndian<quint32>(code("Kemu"), identities.data());
+        qToBigEndian<quint32>(code("FSsi"), identities.data() + 4);
+        server.answers[code("FSsi")] = identities;
+
+        catalog->_connected = false;
+        catalog->_userID = row.before;
+        catalog->serverConnection()->restrictionsNeeded_ = false;
+        catalog->QAaddFilesetToInventory(
+            900, QSharedPointer<HX::FilesetContainer>::create(nullptr, 900, 1, 90, "Held", "1.0", kFSActive, 0));
+        QSignalSpy connected(catalog, &HX::Catalog::connected);
+        hxtest::LogFile log(101, QStringLiteral("row%1.log").arg(++rowNumber));
+        catalog->checkForNewModel(true);
+
+        EXPECT_EQ(catalog->_userID, row.after);
+        EXPECT_EQ(catalog->isConnected(), row.connected);
+        EXPECT_EQ(catalog->_inventory.contains(900), !row.reset);
+        EXPECT_EQ(log.containing(QStringLiteral("Forcing connected status")).size(), row.reset ? 1 : 0);
+        int connectedTrue = 0;
+        for (const QList<QVariant>& emitted : connected)
+            connectedTrue += emitted.at(0).toBool() ? 1 : 0;
+        EXPECT_EQ(connectedTrue, row.connected ? 1 : 0);
+        // Only a logged-on catalog goes on to the tickle.
+        EXPECT_EQ(server.codes.contains(code("HXtk")), row.connected);
+        catalog->_inventory.clear();
+    }
 }
 
 } // namespace

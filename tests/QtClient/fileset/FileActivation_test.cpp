@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -297,6 +299,8 @@ TEST_F(FileActivation, CopyPathToPathKeepsAttributesAndRefusesFolders)
 
 TEST_F(FileActivation, DateToleranceIsUnderOneDay)
 {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     const struct {
         std::int64_t a, b;
         bool same;
@@ -304,7 +308,16 @@ TEST_F(FileActivation, DateToleranceIsUnderOneDay)
         {0, 86399, true},
         {0, 86400, false},
         {86400, 0, false},
-        {3599, 3600 * 24 + 3598, false},
+        // Counted in seconds, not in hours of the clock: these lie 24 hour marks apart.
+        {3599, 3600 * 24 + 3598, true},
+        {3599, 3600 * 24, true},
+        {3600 * 24, 3599, true},
+        {3599, 3600 * 24 + 3599, false},
+        {-1, 86398, true},
+        {-86400, 0, false},
+        {kMin, kMax, false},
+        {kMax, kMin, false},
+        {kMax - 86399, kMax, true},
     };
     for (const auto& row : rows)
         EXPECT_EQ(File::sameEnoughDateTime(row.a, row.b), row.same) << row.a << " " << row.b;
@@ -326,8 +339,10 @@ TEST_F(FileActivation, VerificationFindsChangedMissingAndRemodedFiles)
     EXPECT_EQ(lstatOf(file->targetPath).st_mode & 07777, 0640u);
     EXPECT_EQ(lstatOf(file->targetPath).st_uid, 3u);
 
-    // Dates a day off fail; just under a day passes.
+    // Dates a day off fail; just under a day passes, also across 24 hour marks of the clock.
     ASSERT_TRUE(File::setCreationAndModificationDates(file->targetPath, kCreated + 86399, kModified));
+    EXPECT_FALSE(file->verifyFile());
+    ASSERT_TRUE(File::setCreationAndModificationDates(file->targetPath, kCreated - 82801, kModified));
     EXPECT_FALSE(file->verifyFile());
     ASSERT_TRUE(File::setCreationAndModificationDates(file->targetPath, kCreated + 86400, kModified));
     EXPECT_TRUE(file->verifyFile());

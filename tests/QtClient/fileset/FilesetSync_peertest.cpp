@@ -4,6 +4,7 @@
 // from nginx after the bytes already received. Also the container of a revision over HTTPS.
 #include "support/CertFactory.h"
 #include "support/DataRoot.h"
+#include "support/FilesetContainerBytes.h"
 #include "support/LogFile.h"
 #include "support/Peer.h"
 #include "support/RecordingHttpsServer.h"
@@ -19,6 +20,7 @@
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"
+#include "core/foundation/PListDocument.h"
 #include "core/http/NetworkReplyWrapper.h"
 #include "core/platform/ResourceFork.h"
 
@@ -74,15 +76,20 @@ class StorageBus : public hxtest::RecordingMessagingController {
 public:
     QString base;
     std::string upstream;
+    // Revisions answered with another status than Success.
+    std::map<uint32_t, gpb_https_filesets::Status> statuses;
+    int metadataRequests = 0;
     std::string currentMessagingUpstream() const override { return upstream; }
     msg::Message request(const msg::Message& message, const std::chrono::milliseconds&, const msg::Headers&) override
     {
+        ++metadataRequests;
         gpb_https_filesets::RevisionMetadataRequest request;
         request.ParseFromArray(message.payload().constData(), int(message.payload().size()));
         gpb_https_filesets::RevisionMetadataList list;
         for (const auto& item : request.items()) {
             auto* answer = list.add_items();
-            answer->set_status(gpb_https_filesets::Success);
+            const auto status = statuses.find(item.revision_id());
+            answer->set_status(status == statuses.end() ? gpb_https_filesets::Success : status->second);
             answer->set_revision_id(item.revision_id());
             answer->set_fileset_version(item.version());
             const QString revision = base + QStringLiteral("/files/rev%1/").arg(item.revision_id());
@@ -137,7 +144,11 @@ protected:
         sync.init(&bus);
     }
 
-    void TearDown() override { HX::Catalog::instance()->serverConnection()->initServer(false, 0, nullptr); }
+    void TearDown() override
+    {
+        HX::Catalog::instance()->serverConnection()->setFeatureFlags(gpb_server::FeatureFlags());
+        HX::Catalog::instance()->serverConnection()->initServer(false, 0, nullptr);
+    }
 
     void writeData(uint32_t suffix, const std::vector<StoredFile>& stored)
     {
@@ -308,6 +319,62 @@ TEST_F(FilesetSyncPeer, AContainerComesFromTheStorageWhenItHasIt)
     EXPECT_EQ(other.downloadFilesetContainer(), 13);
     EXPECT_EQ(serverFetches, 1);
     EXPECT_FALSE(QFile::exists(other.containerPath()));
+}
+
+// The portal's fileset properties with HTTP filesets on: a container on disk answers at once,
+// a missing one comes from the storage (its stored properties are the answer), and one the
+// storage has not got ready yet is to be asked for again later. Nothing goes to the relays.
+TEST_F(FilesetSyncPeer, PropertiesOfMissingContainersComeFromTheStorage)
+{
+    const auto containerOf = [](quint32 revision, quint32 version, const QByteArray& name) {
+        hxtest::ContainerBytes c;
+        c.revisionId = revision;
+        c.version = version;
+        c.filesetId = 9;
+        c.properties = hxtest::plistWithEntries("<key>name</key><string>" + name + "</string>");
+        return c.bytes();
+    };
+    writeFile(HX::PathTool::getFilesetContainerPathFor(70, 1), containerOf(70, 1, "On disk"));
+    const QByteArray fromStorage = containerOf(71, 2, "From storage");
+    writeFile(hxtest::tempPath("www/files/rev71/container.zst"), zstd(fromStorage));
+    bus.statuses[73] = gpb_https_filesets::Queued;
+    int relayFetches = 0;
+    HX::FilesetContainer::setContainerFetcher([&](uint, uint, char, const QString&) { return ++relayFetches, 5; });
+
+    HX::ServerConnection* connection = HX::Catalog::instance()->serverConnection();
+    gpb_server::FeatureFlags flags;
+    flags.set_is_http_filesets_enabled(true);
+    connection->setFeatureFlags(flags);
+    gpb_server::FilesetPropertiesList list;
+    for (const auto& [id, version] : {std::pair{70u, 1u}, std::pair{71u, 2u}, std::pair{73u, 1u}}) {
+        gpb_server::FilesetProperty* entry = list.add_fs_property();
+        entry->set_id(id);
+        entry->set_version(version);
+    }
+    hxtest::LogFile log;
+    ASSERT_TRUE(connection->getFilesetPropertiesList(list)) << log.messages().join('\n').toStdString();
+    ASSERT_EQ(list.fs_property_size(), 3);
+
+    const gpb_server::FilesetProperty& onDisk = list.fs_property(0);
+    EXPECT_TRUE(onDisk.found());
+    EXPECT_FALSE(onDisk.askagainlater());
+    const PListDocument onDiskProperties(QByteArray::fromStdString(onDisk.plist_data()));
+    EXPECT_EQ(onDiskProperties.value(QStringLiteral("name")).toString(), "On disk");
+
+    const gpb_server::FilesetProperty& fetched = list.fs_property(1);
+    EXPECT_TRUE(fetched.found());
+    EXPECT_FALSE(fetched.askagainlater());
+    EXPECT_EQ(QByteArray::fromStdString(fetched.plist_data()),
+              hxtest::plistWithEntries("<key>name</key><string>From storage</string>"));
+    EXPECT_TRUE(contents(HX::PathTool::getFilesetContainerPathFor(71, 2)) == fromStorage);
+
+    const gpb_server::FilesetProperty& queued = list.fs_property(2);
+    EXPECT_FALSE(queued.found());
+    EXPECT_TRUE(queued.askagainlater());
+    EXPECT_TRUE(queued.plist_data().empty());
+
+    EXPECT_EQ(relayFetches, 0);
+    EXPECT_TRUE(log.containing("failing to download missing fileset containers").isEmpty());
 }
 
 } // namespace

@@ -275,7 +275,10 @@ TEST_F(ScriptPhasesTest, EmbeddedScriptsThatCannotRunFailWith22BeforeTheRest)
 
 TEST_F(ScriptPhasesTest, EmbeddedScriptWaitIsEnforcedAndBounded)
 {
-    const std::pair<qint32, int> cases[] = {{0, 5 * 300000}, {30, 15 * 300000}, {-2, 5 * 300000}, {8, 8 * 300000}};
+    // Only a wait of 0 or less is raised to 5 minutes; short positive waits are kept.
+    const std::pair<qint32, int> cases[] = {{0, 5 * 300000},  {30, 15 * 300000}, {-2, 5 * 300000},
+                                            {8, 8 * 300000},  {1, 1 * 300000},   {4, 4 * 300000},
+                                            {15, 15 * 300000}, {16, 15 * 300000}};
     for (const auto& [minutes, timeoutMs] : cases) {
         launcher.requests.clear();
         fileset->filesetProperties = PListDocument();

@@ -182,6 +182,25 @@ TEST_F(QueryExecutorWire, QueueTrimsAgainstTheRunningRangeAndMergesBackwards)
     EXPECT_EQ(targets().last(), "POST " + kResult + "?offset=60&limit=70");
 }
 
+// A range asked for past the end of the running one is queued from that end on, so the rows
+// in between come too.
+TEST_F(QueryExecutorWire, ARangePastTheRunningOneIsQueuedFromItsEnd)
+{
+    server.addAnswer(answerFor("POST", kResult + "?limit=50", page(0, 50, 0), true));
+    server.addAnswer(hxtest::ScriptedAnswer::json("POST", kResult, 200, page(50, 500, 0)));
+    QueryExecutor executor(false);
+    QSignalSpy finished(&executor, &QueryExecutor::finishedLoading);
+    executor.setAndRunInMemQuery(query, 50, QString(), false, false);
+    ASSERT_TRUE(server.waitForRequests(1));
+    executor.getData(500, 50);
+    ASSERT_EQ(executor.queue().size(), 1);
+    EXPECT_EQ(executor.queue().first().second.pageString.offset, 50);
+    EXPECT_EQ(executor.queue().first().second.pageString.limit, 500);
+    server.releaseHeld();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(targets().last().toStdString(), ("POST " + kResult + "?offset=50&limit=500").toStdString());
+}
+
 TEST_F(QueryExecutorWire, SavedQueryIsLoadedThenExecutedAndAVersionChangeIsReported)
 {
     const QByteArray saved = R"({"id":12,"version":3,"name":"Saved","fields":[{"component":"Client","column":"*"}]})";

@@ -231,4 +231,11 @@ TEST_F(EditLocksBus, AnnouncedOperationsLockUnlockAndLeaveTheMirror)
     EXPECT_TRUE(manager.hasActiveLocksBlockingModelUpdate("mine"));
     announce(manager, "restrictions.operation_started", "not json");
     EXPECT_EQ(changed.count(), 4);
+
+    // An owner whose id is no user (negative, as number or text) holds no lock.
+    for (const QJsonValue& id : {QJsonValue(-1), QJsonValue("-1")}) {
+        announce(manager, "restrictions.operation_started", operation("device:13", id, "other"));
+        EXPECT_FALSE(manager.isObjectKeyLocked(ObjectKey(ObjectKey::Device, 13)));
+    }
+    EXPECT_EQ(changed.count(), 4);
 }

@@ -4,6 +4,7 @@
 #include "core/messaging/nats/DeviceMessageSecurityHandler.h"
 #include "core/messaging/nats/MessagingController.h"
 
+#include "support/BusActor.h"
 #include "support/BusPeers.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
@@ -16,6 +17,7 @@
 #include <QTcpServer>
 
 #include <set>
+#include <thread>
 
 #include <signal.h>
 
@@ -316,4 +318,53 @@ TEST_F(BusConnection, ConnectDisconnectAndDestroyWhileTheServerRestarts)
         }
         controller.reset(); // callbacks that still arrive find no live controller
     }
+}
+
+// A publication whose flush fails on a frozen server while the connection is replaced is
+// sent again on the new connection: the message is not lost with the old one.
+TEST_F(BusConnection, APublicationIsSentAgainOnTheConnectionThatReplacedItsOwn)
+{
+    auto frozen = peers.startServer("frozen");
+    auto other = peers.startServer("other");
+    ASSERT_TRUE(frozen && other) << peers.error().toStdString();
+    const pid_t pid = frozen->value("PID").toInt();
+    ASSERT_GT(pid, 0);
+    hxtest::BusActor actor(hxtest::BusActor::Files{hxtest::BusPeers::url(other->port()), peers.ca().certificatePath,
+                                                   peers.actor().certificatePath, peers.actor().keyPath,
+                                                   peers.device().certificatePath});
+    ASSERT_TRUE(actor.started()) << actor.error().toStdString();
+    ASSERT_EQ(actor.call({{"cmd", "capture"}, {"subject", "client.status.>"}}).value("event"), "done");
+
+    auto controller = makeController();
+    MessagingController::Timings t = fastTimings();
+    t.publishRetryPause = std::chrono::milliseconds(2000);
+    controller->setTimings(t);
+    controller->configureClientConnection(peers.configuration({frozen->port()}));
+    ASSERT_TRUE(controller->isUp());
+
+    hxtest::LogFile log;
+    ASSERT_TRUE(stopAndWait(pid));
+    std::thread publisher([&] { controller->publish(msg::Message("client.status.42", "up")); });
+    struct Thaw {
+        std::thread& publisher;
+        pid_t pid;
+        ~Thaw()
+        {
+            if (publisher.joinable())
+                publisher.join();
+            kill(pid, SIGCONT);
+        }
+    } thaw{publisher, pid};
+    // The first attempt's flush times out on the frozen server; meanwhile the connection moves.
+    ASSERT_TRUE(hxtest::processUntil([&] { return !log.containing("(retries left 2)").isEmpty(); }, 10000))
+        << log.messages().join('\n').toStdString();
+    controller->configureClientConnection(peers.configuration({other->port()}));
+    ASSERT_EQ(controller->currentMessagingUpstream(), hxtest::BusPeers::url(other->port()).toStdString());
+    publisher.join();
+
+    const QJsonObject got = actor.waitFor([](const QJsonObject& e) { return e.value("event") == "captured"; }, 5000);
+    EXPECT_EQ(got.value("subject"), "client.status.42");
+    EXPECT_EQ(got.value("payload"), "up");
+    EXPECT_EQ(log.containing("[publish] published message to subject client.status.42 (back to normal").size(), 1);
+    EXPECT_TRUE(log.containing("(retries left 0)").isEmpty());
 }

@@ -7,15 +7,28 @@
 #include "core/foundation/DataFilePaths.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QtEndian>
 
+#include <functional>
 #include <vector>
 
 namespace relaytest {
+
+// Runs this thread's events until done holds, at most ms; the caller asserts the result
+// (Qt's QTRY macros only return from the test body when they fail, which gtest never sees).
+inline bool processUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 struct ContainerFile {
     quint32 fileId;

@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 using namespace relaytest;
 
 namespace {
@@ -76,8 +74,10 @@ TEST_F(ContainerCache, ContainerCheckTable)
         {"a record without sizes is not listed when only the needed are", container(7, 2, {{305, 0}}), true, 0, 0, {}},
         {"second record damaged", container(7, 2, {{301, 1000}, {302, 2000, 0, 0, 0, "HXfz"}}), false, -5, 1,
          {{false, false}}},
-        {"more than the volume holds", container(7, 2, {{306, quint64(1) << 62}}), true, -1, 1, {{true, false}}},
+        {"more than the volume holds: ask again later", container(7, 2, {{306, quint64(1) << 62}}), true, -5, 1,
+         {{true, false}}},
     };
+    hxtest::LogFile log;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QString path = HX::getFilesetRevisionContainerFilePath(7, gDataFolderPath);
@@ -93,6 +93,11 @@ TEST_F(ContainerCache, ContainerCheckTable)
             EXPECT_EQ(out[i].needResourceFork, row.needs[i].second) << i;
         }
     }
+    EXPECT_EQ(log.containing(QStringLiteral("aborting download of fileset container 7, version 2 because its too big "
+                                            "(space required = %1 kb")
+                                 .arg((quint64(1) << 62) / 1024))
+                  .size(),
+              1);
 }
 
 TEST_F(ContainerCache, AForkFailingItsCrcIsDeletedAndNeeded)
@@ -214,12 +219,12 @@ TEST_F(ContainerCache, BackgroundCheckRemembersTheSize)
     writeFork(gDataFolderPath, 400, 'D', content(64, 4));
     qint64 size = -1;
     EXPECT_EQ(HXBFindLocalDravikFile(400, 0, 'D', &size, true, relayItem), -5);
-    QTRY_VERIFY_WITH_TIMEOUT(HX::ServerFileMap::getFileSize(400, 'D', &size), 10000);
+    ASSERT_TRUE(processUntil([&] { return HX::ServerFileMap::getFileSize(400, 'D', &size); }));
     EXPECT_EQ(HXBFindLocalDravikFile(400, 0, 'D', &size, true, relayItem), 0);
     EXPECT_EQ(size, 64);
 
     EXPECT_EQ(HXBFindLocalDravikFile(401, 0, 'D', &size, true, relayItem), -5);
-    QTRY_VERIFY_WITH_TIMEOUT(HX::ServerFileMap::isNonExistentFile(401, 'D'), 10000);
+    ASSERT_TRUE(processUntil([] { return HX::ServerFileMap::isNonExistentFile(401, 'D'); }));
     EXPECT_EQ(HXBFindLocalDravikFile(401, 0, 'D', &size, true, relayItem), -1) << "known missing: no second check";
 }
 

@@ -1,6 +1,9 @@
 // The relay's memory of its data files and the background checker that fills it.
 #include "core/relay/ServerFileMap.h"
+#include "core/relay/ServerFileMapWorker.h"
 #include "core/relay/ServerFileMapWorkerThread.h"
+
+#include "ContainerFixture.h"
 
 #include "core/foundation/DataFilePaths.h"
 
@@ -11,7 +14,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTest>
+#include <QThread>
+
+#include <thread>
 
 using HX::ServerFileMap;
 
@@ -83,10 +88,44 @@ TEST(ServerFileMapWorkerThread, ChecksInTheBackgroundAndMergesDuplicates)
     EXPECT_EQ(thread.pendingCount(), 3);
     thread.start();
 
-    QTRY_COMPARE_WITH_TIMEOUT(ServerFileMap::getMapSize() + ServerFileMap::getNonExistentMapSize(), 3u, 10000);
+    ASSERT_TRUE(relaytest::processUntil(
+        [] { return ServerFileMap::getMapSize() + ServerFileMap::getNonExistentMapSize() == 3u; }));
     qint64 size = 0;
     ASSERT_TRUE(ServerFileMap::getFileSize(1234, 'D', &size));
     EXPECT_EQ(size, 777);
     EXPECT_TRUE(ServerFileMap::isNonExistentFile(1235, 'D')) << "a folder counts as missing";
     EXPECT_TRUE(ServerFileMap::isNonExistentFile(1236, 'R'));
+}
+
+// On a relay the first background check comes from a request's worker thread, which runs no
+// event loop: the daily clearing of the missing files must still happen. (Run in a process of
+// their own these tests make the worker; in a shared one they find it made and still check
+// that its clearing runs.)
+TEST(ServerFileMapWorker, MissingFilesAreForgottenOnScheduleWhenARequestThreadMadeTheWorker)
+{
+    ServerFileMapWorker::setClearingIntervalForTests(std::chrono::milliseconds(50));
+    const QString folder = hxtest::tempPath(QStringLiteral("data"));
+    ServerFileMap::addNonExistent(4242, 'D');
+    // A request thread: a QThread that runs one item and ends, as the relay's workers do.
+    class RequestThread : public QThread {
+    public:
+        QString folder;
+        void run() override { ServerFileMapWorker::scheduleServerFileCheck(4343, 'D', folder); }
+    } request;
+    request.folder = folder;
+    request.start();
+    ASSERT_TRUE(request.wait(10000));
+    ASSERT_TRUE(relaytest::processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
+    // The clearing repeats.
+    ServerFileMap::addNonExistent(4242, 'D');
+    EXPECT_TRUE(relaytest::processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
+}
+
+TEST(ServerFileMapWorker, MissingFilesAreForgottenOnScheduleWhenAPlainThreadMadeTheWorker)
+{
+    ServerFileMapWorker::setClearingIntervalForTests(std::chrono::milliseconds(50));
+    const QString folder = hxtest::tempPath(QStringLiteral("data"));
+    ServerFileMap::addNonExistent(4242, 'D');
+    std::thread([&] { ServerFileMapWorker::scheduleServerFileCheck(4343, 'D', folder); }).join();
+    EXPECT_TRUE(relaytest::processUntil([] { return !ServerFileMap::isNonExistentFile(4242, 'D'); }));
 }
