@@ -27,6 +27,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -287,6 +288,19 @@ public:
     bool needsAuthRestart();
     // Parses; emits rebootMessageChanged for a reboot-bound revision.
     void setGuiText();
+    // The catalog's portal progress (fraction of 1); nothing without a catalog.
+    static void setGuiProgress(double fraction);
+    // Per-file portal progress while files are stepped: counts remaining down and passes the
+    // status server's fraction on at every fifth of the files (and every 500th).
+    class GuiProgressSteps {
+    public:
+        explicit GuiProgressSteps(std::size_t files);
+        void fileDone();
+
+    private:
+        std::size_t m_remaining;
+        std::size_t m_step;
+    };
     // Parses; the patch-installer flag, or an installer package among the folders (which sets it).
     bool isPatchInstall();
     // Parses; unchanged unless isPatchInstall().
