@@ -81,6 +81,7 @@ def container(files, properties):
 
 
 POSTFLIGHT_ID = 1003
+SMALL_FILES_FIRST_ID = 10000
 POSTFLIGHT = b"""#!/bin/sh
 # Runs after the files are in place.
 here=$(dirname "$0")
@@ -127,6 +128,8 @@ def main():
     parser.add_argument("--client-name", default="demo-mac")
     parser.add_argument("--relay-data")
     parser.add_argument("--max-kbps", type=int, default=0)
+    # Many small files make the activation last long enough for its progress to be seen.
+    parser.add_argument("--small-files", type=int, default=0)
     args = parser.parse_args()
 
     served = os.path.join(args.state_dir, "served")
@@ -137,6 +140,7 @@ def main():
     payload = block * (args.big_mib * 16)
     files = [(1001, 2002, "readme.txt", readme), (1002, 2002, "payload.bin", payload),
              (POSTFLIGHT_ID, 2002, "postflight.sh", POSTFLIGHT)]
+    files += [(SMALL_FILES_FIRST_ID + n, 2002, "part-%05d.txt" % n, b"part %d\n" % n) for n in range(args.small_files)]
 
     paths = {}
 

@@ -43,6 +43,7 @@ import argparse
 import fcntl
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -183,6 +184,8 @@ class Deployment:
                    "--max-kbps", str(self.args.max_kbps)]
         if self.args.relay:
             fileset += ["--relay-data", self.relay_data]
+        if self.args.small_files:
+            fileset += ["--small-files", str(self.args.small_files)]
         run(fileset)
         if self.args.unplaceable:
             blocker = os.path.join(self.root, TARGET, "readme.txt")
@@ -280,6 +283,34 @@ class Deployment:
         run([os.path.join(HERE, "nats"), "start", self.bus_state, "--cert", f"{pki}/bus.crt", "--key",
              f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(BUS_PORT)])
         self.say(f"== bus on 127.0.0.1:{BUS_PORT}")
+        # The server's key bucket exists before the device looks for it, as on a real bus; the
+        # actor that answers the device later puts its own key there.
+        self.publish_key_once()
+
+    def publish_key_once(self):
+        actor = subprocess.Popen([os.path.join(HERE, "nats-server-actor", "start"), f"tls://127.0.0.1:{BUS_PORT}",
+                                  f"{self.pki}/clients.crt", f"{self.pki}/actor.crt", f"{self.pki}/actor.key",
+                                  f"{self.pki}/actor.crt", BUS_HOST],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=open(os.path.join(self.work, "actor.log"), "ab"), start_new_session=True)
+        self.processes.append(actor)
+        actor.stdin.write(b'{"cmd": "publish-key", "id": 1}\n')
+        actor.stdin.flush()
+        end = time.time() + 60
+        while time.time() < end:
+            if not select.select([actor.stdout], [], [], max(0.0, end - time.time()))[0]:
+                break
+            line = actor.stdout.readline()
+            if not line:
+                break
+            event = json.loads(line)
+            if event.get("event") == "failed":
+                break
+            if event.get("id") == 1:
+                actor.stdin.close()
+                actor.wait(10)
+                return
+        raise Failure("the actor could not put the server's key on the bus (see actor.log)")
 
     def device_certificate(self):
         for folder, _, names in os.walk(os.path.join(self.root, "private/var/Halvex")):
@@ -667,6 +698,8 @@ def main():
     parser.add_argument("--server-outage", action="store_true")
     parser.add_argument("--inventory", action="store_true")
     parser.add_argument("--bus", action="store_true")
+    parser.add_argument("--small-files", type=int, default=0,
+                        help="that many small files more in the fileset (its activation then lasts)")
     parser.add_argument("--tickle-interval", type=int, default=0)
     parser.add_argument("--own-network", action="store_true",
                         help="running in a network namespace of its own: take no machine-wide lock")

@@ -225,7 +225,8 @@ QByteArray daemonLog(const Deployment& run)
 
 TEST(DeploymentPeer, ThePortalSeesTheDeviceEnrolledItsConnectionAndTheActivationsProgress)
 {
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("2"), QStringLiteral("--portal"),
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--small-files"),
+                                   QStringLiteral("3000"), QStringLiteral("--portal"),
                                    QStringLiteral("--server-outage"), QStringLiteral("--tickle-interval"),
                                    QStringLiteral("3"), QStringLiteral("--quiet")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -269,8 +270,11 @@ TEST(DeploymentPeer, ThePortalSeesTheDeviceEnrolledItsConnectionAndTheActivation
 
 TEST(DeploymentPeer, TheInventoryServiceReceivesTheDevicesRecordAfterTheLogon)
 {
+    // The first update leaves once every scanner is done (the position scan waits its minute)
+    // and the send delay after it has passed.
     const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
-                                   QStringLiteral("--quiet")});
+                                   QStringLiteral("--quiet")},
+                                  240);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QList<QJsonObject> updates;
     for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/inventory/requests.jsonl")).split('\n')) {
@@ -288,6 +292,10 @@ TEST(DeploymentPeer, TheInventoryServiceReceivesTheDevicesRecordAfterTheLogon)
 
 TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
 {
+    // The actor's packages come from the registry before the run, which may have no network.
+    QProcess install;
+    install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
+    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
     const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
                                    QStringLiteral("--quiet")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
