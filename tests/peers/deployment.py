@@ -25,7 +25,7 @@ to be restored; then does the same again and starts the daemon, whose first full
 restores them (its log is read).
 --unplaceable puts a folder where readme.txt must go before the daemon starts: the activation
 cannot place that file; the run then waits for the failed status at the server and the work
-list's end, and for three more passes of the work list.
+list's end, and for three passes of the work list after its last end.
 --server-outage (with --portal), after the pass, stops the management server until the portal
 is shown disconnected, then starts it again on the same port until the portal is shown
 connected; --tickle-interval S sets the daemon's tickle interval, so that it notices soon.
@@ -502,8 +502,11 @@ class Deployment:
         self.wait("the failed activation reported", lambda: any(
             s.get("fs_revision_id") == REVISION_ID and s.get("status") == 13 for s in statuses(self.state)))
         self.wait("the work list ended", lambda: "Installation(s) Completed." in self.log_text())
-        passes = self.log_text().count("processWorkList()")
-        self.wait("three more passes of the work list", lambda: self.log_text().count("processWorkList()") >= passes + 3)
+        # The first full file check plans the revision again; it fails the same way.
+        def idle_after_the_end():
+            text = self.log_text()
+            return text[text.rindex("Installation(s) Completed."):].count("processWorkList()") >= 3
+        self.wait("three passes of the work list after its last end", idle_after_the_end)
 
     def payload_bytes(self):
         """The large file's bytes so far: its passive copy while it downloads, then in place."""

@@ -226,7 +226,7 @@ QByteArray daemonLog(const Deployment& run)
 TEST(DeploymentPeer, ThePortalSeesTheDeviceEnrolledItsConnectionAndTheActivationsProgress)
 {
     const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--small-files"),
-                                   QStringLiteral("3000"), QStringLiteral("--portal"),
+                                   QStringLiteral("8000"), QStringLiteral("--portal"),
                                    QStringLiteral("--server-outage"), QStringLiteral("--tickle-interval"),
                                    QStringLiteral("3"), QStringLiteral("--quiet")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -263,7 +263,9 @@ TEST(DeploymentPeer, ThePortalSeesTheDeviceEnrolledItsConnectionAndTheActivation
     EXPECT_TRUE(rose) << "the progress rose while the files were put in place";
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("Activating "); }))
         << texts.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Installing Software..."))) << texts.join(QStringLiteral(" | ")).toStdString();
+    // The link sends the newest state at most every half second, so only texts that stand
+    // that long are sure to arrive: the activation's, and the full file check's last.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Finished Verifying Files..."))) << texts.join(QStringLiteral(" | ")).toStdString();
     // The published lock matches the client's: no synchronisation is forced on every pass.
     EXPECT_FALSE(states.last().value(QStringLiteral("lockedStatus")).toBool());
 }
@@ -341,11 +343,15 @@ TEST(DeploymentPeer, AFileThatCannotBePlacedEndsTheWorkListWithAFailureTheServer
     EXPECT_TRUE(statuses.contains(13)) << "the failure reached the server";
     EXPECT_FALSE(statuses.contains(4)) << "never reported active";
     const QByteArray log = daemonLog(run);
-    EXPECT_EQ(log.count("Installation(s) Completed."), 1);
-    // The passes after it are idle: the activation is not tried again.
-    const qsizetype completed = log.indexOf("Installation(s) Completed.");
-    EXPECT_FALSE(log.mid(completed).contains("Processing: start action:")) << "an action ran after the end";
-    EXPECT_EQ(statuses.count(21), 1) << "activated once";
+    // Each plan of the revision (the manifest's, then the first full file check's) ends its
+    // work list after one failed activation.
+    const qsizetype ends = log.count("Installation(s) Completed.");
+    EXPECT_GE(ends, 1);
+    EXPECT_EQ(statuses.count(13), ends) << "one failed activation per plan, not one per pass";
+    // The passes after the last end are idle: the activation is not tried again.
+    const QByteArray after = log.mid(log.lastIndexOf("Installation(s) Completed."));
+    EXPECT_GE(after.count("processWorkList()"), 3);
+    EXPECT_FALSE(after.contains("Processing: start action:")) << "an action ran after the end";
 }
 
 } // namespace
