@@ -288,16 +288,17 @@ public:
     bool needsAuthRestart();
     // Parses; emits rebootMessageChanged for a reboot-bound revision.
     void setGuiText();
-    // The catalog's portal progress (fraction of 1); nothing without a catalog.
-    static void setGuiProgress(double fraction);
+    // The owning catalog's portal progress (fraction of 1); nothing without a catalog.
+    void setGuiProgress(double fraction) const;
     // Per-file portal progress while files are stepped: counts remaining down and passes the
     // status server's fraction on at every fifth of the files (and every 500th).
     class GuiProgressSteps {
     public:
-        explicit GuiProgressSteps(std::size_t files);
+        GuiProgressSteps(const FilesetContainer& owner, std::size_t files);
         void fileDone();
 
     private:
+        const FilesetContainer& m_owner;
         std::size_t m_remaining;
         std::size_t m_step;
     };

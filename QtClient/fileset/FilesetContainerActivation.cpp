@@ -95,7 +95,7 @@ int FilesetContainer::activateAllFiles()
     setStatus(kFSActivating);
 
     std::vector<QSharedPointer<File>> needDownload;
-    GuiProgressSteps guiProgress(files.size());
+    GuiProgressSteps guiProgress(*this, files.size());
     // Regular files first so that the links' targets exist when the links are made.
     for (const auto& [id, file] : files) {
         if (isRegistryDifferenceFile(*file) || file->isSymLink())
@@ -151,14 +151,15 @@ int FilesetContainer::activateAllFiles()
     return 0;
 }
 
-void FilesetContainer::setGuiProgress(double fraction)
+void FilesetContainer::setGuiProgress(double fraction) const
 {
-    if (Catalog* catalog = Catalog::instanceIfCreated(); catalog != nullptr && catalog->kioskServer() != nullptr)
+    if (catalog != nullptr && catalog->kioskServer() != nullptr)
         catalog->setGuiProgress(fraction);
 }
 
-FilesetContainer::GuiProgressSteps::GuiProgressSteps(std::size_t files)
-    : m_remaining(files)
+FilesetContainer::GuiProgressSteps::GuiProgressSteps(const FilesetContainer& owner, std::size_t files)
+    : m_owner(owner)
+    , m_remaining(files)
     , m_step(files < 5 ? 1 : files / 5)
 {
 }
@@ -168,7 +169,7 @@ void FilesetContainer::GuiProgressSteps::fileDone()
     if (m_remaining > 0)
         --m_remaining;
     if (m_remaining % 500 == 0 || m_remaining % m_step == 0)
-        setGuiProgress(StatusServer::instance()->getProgressPercentage());
+        m_owner.setGuiProgress(StatusServer::instance()->getProgressPercentage());
 }
 
 int FilesetContainer::createAllFolders()

@@ -71,7 +71,7 @@ int FilesetContainer::verifyAllFilesAndFolders()
     statusServer->setStatusText(QCoreApplication::translate("HX::FilesetContainer", "Checking Files..."));
     const QString installersFolder = PathTool::getInstallersFolder();
     FileMap repair;
-    GuiProgressSteps guiProgress(files.size());
+    GuiProgressSteps guiProgress(*this, files.size());
     for (const auto& [id, file] : files) {
         statusServer->stepCurrentProgressValue();
         guiProgress.fileDone();
