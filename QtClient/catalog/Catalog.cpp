@@ -125,6 +125,24 @@ void Catalog::setConnected(bool value)
         return;
     _connected = value;
     Q_EMIT connected(value);
+    KioskServerController* portal = _kioskServer->controller();
+    gpb_kiosk::ControllerState state = portal->currentControllerState();
+    state.set_connected(value);
+    portal->setCurrentControllerState(state);
+}
+
+void Catalog::setGuiText(const QString& text)
+{
+    _kioskServer->controller()->setCurrentStatusText(text);
+}
+
+void Catalog::setGuiProgress(double fraction)
+{
+    KioskServerController* portal = _kioskServer->controller();
+    // std::round rounds halves away from zero.
+    if (std::round(100.0 * fraction) == std::round(100.0 * portal->currentProgress()))
+        return;
+    portal->setCurrentProgress(fraction);
 }
 
 void Catalog::setTotalsOfAction(ActionType type)
@@ -729,5 +747,10 @@ bool Catalog::QAdeleteFilesetWithDependencyFailure(uint revisionID)
 }
 
 bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID) { return _SUFilesets.insert(revisionID).second; }
+
+void Catalog::QAaddRevisionToDroppedInConflictRevisions(uint revisionID, uint conflictRevisionID, bool value)
+{
+    _droppedInConflictRevisions[revisionID].conflictRevisions.insert(conflictRevisionID, value);
+}
 
 } // namespace HX

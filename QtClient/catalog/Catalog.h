@@ -132,8 +132,14 @@ public:
     // The daemon end of the portal link, made with the catalog; its controller holds the portal state.
     KioskServer* kioskServer() const { return _kioskServer.get(); }
     bool isConnected() const { return _connected; }
+    // A change is also handed to the portal as its connected state.
     void setConnected(bool connected);
     void resetConnection() { setConnected(false); }
+    // The portal's status text.
+    void setGuiText(const QString& text);
+    // The portal's progress (fraction of 1), passed on only when its whole percentage changes:
+    // fileset operations call it per file.
+    void setGuiProgress(double fraction);
 
     // Fileset operations: each carries out one work-list step on one revision and answers 0
     // when done, otherwise a status number or a negative waiting code.
@@ -389,6 +395,7 @@ public:
     bool QAaddFilesetWithRequirementFailure(uint revisionID, QSharedPointer<FilesetContainer> fileset);
     bool QAdeleteFilesetWithDependencyFailure(uint revisionID);
     bool QAaddFilesetIdToSUFilesets(uint revisionID);
+    void QAaddRevisionToDroppedInConflictRevisions(uint revisionID, uint conflictRevisionID, bool value);
 
     qint32 _modelNumber = 0;
     ucgid_t _userID = 0;
@@ -492,6 +499,10 @@ public:
     void postponeDownloadAndActivationTime(uint revisionID, qint32 seconds);
     void postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime);
     void forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action);
+    // An activation that failed with a status it cannot be started from again leaves the work
+    // list (its status has been reported); true when it did. A full check or a new model plans
+    // it anew.
+    bool endFailedActivation(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code);
     bool isDependencyOfInstalledFilesets(uint revisionID) const;
 
     // Restart installation.

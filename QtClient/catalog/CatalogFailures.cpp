@@ -118,12 +118,30 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
             removeActionForFileset(action->filesetID);
             forgetRebootingFilesetsOf(action);
             break;
-        default: postponeDownloadAndActivationTime(action->filesetRevisionID, delay); break;
+        default:
+            if (!endFailedActivation(action, code))
+                postponeDownloadAndActivationTime(action->filesetRevisionID, delay);
+            break;
         }
     }
     if (code != -51 && delay != 0)
         LOG_DEBUG("Postpone action:%1 on %2, version:%3 by %4 seconds...", toArg(action->type),
                   action->filesetDescription(), action->version, delay);
+}
+
+bool Catalog::endFailedActivation(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code)
+{
+    // Waiting codes are negative; a positive one is the revision's status from now on.
+    if (action->type != ActionType::activateFiles || static_cast<int>(code) <= 0)
+        return false;
+    const auto held = _inventory.value(action->filesetRevisionID);
+    if (!held || canActivate(held, true) || canIgnoreActivationAction(held, 0, true))
+        return false;
+    LOG_WARN("[%1] Activating %2 failed with status %3; it leaves the work list until it is planned again",
+             "processActionErrorCode", action->filesetDescription(), static_cast<int>(code));
+    removeActionFromWorklist(action);
+    forgetRebootingFilesetsOf(action);
+    return true;
 }
 
 void Catalog::postponeFilesetRevisionAction(ActionType type, uint revisionID, qint32 seconds)

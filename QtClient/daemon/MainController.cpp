@@ -156,6 +156,7 @@ void MainController::setup(msg::MessagingControllerBase* controller, bool verify
     }
     catalog->serverConnection()->initServer(m_IsImagingMode, static_cast<int>(catalog->_modelNumber), controller);
     catalog->updateProfilesInstallType();
+    m_recoveryKeyProfileWatch = ProfileHelper::isMDMEnrolled() && ProfileHelper::isFDEwithPRKProfileInstalled();
     QTimer::singleShot(0, this, &MainController::handleProcessing);
     m_processingTimer.start(processingInterval());
     if (m_IsImagingMode && !m_imagingLocalServer)

@@ -27,6 +27,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -287,6 +288,20 @@ public:
     bool needsAuthRestart();
     // Parses; emits rebootMessageChanged for a reboot-bound revision.
     void setGuiText();
+    // The owning catalog's portal progress (fraction of 1); nothing without a catalog.
+    void setGuiProgress(double fraction) const;
+    // Per-file portal progress while files are stepped: counts remaining down and passes the
+    // status server's fraction on at every fifth of the files (and every 500th).
+    class GuiProgressSteps {
+    public:
+        GuiProgressSteps(const FilesetContainer& owner, std::size_t files);
+        void fileDone();
+
+    private:
+        const FilesetContainer& m_owner;
+        std::size_t m_remaining;
+        std::size_t m_step;
+    };
     // Parses; the patch-installer flag, or an installer package among the folders (which sets it).
     bool isPatchInstall();
     // Parses; unchanged unless isPatchInstall().

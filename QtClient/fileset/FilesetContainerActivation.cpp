@@ -95,11 +95,13 @@ int FilesetContainer::activateAllFiles()
     setStatus(kFSActivating);
 
     std::vector<QSharedPointer<File>> needDownload;
+    GuiProgressSteps guiProgress(*this, files.size());
     // Regular files first so that the links' targets exist when the links are made.
     for (const auto& [id, file] : files) {
         if (isRegistryDifferenceFile(*file) || file->isSymLink())
             continue;
         statusServer->stepCurrentProgressValue();
+        guiProgress.fileDone();
         if (file->activateFile(filesetProperties) != 0 || !file->verifyFileSizesAndCreationModification(file->targetPath))
             needDownload.push_back(file);
     }
@@ -147,6 +149,27 @@ int FilesetContainer::activateAllFiles()
     executeDeleteList();
     activationComplete();
     return 0;
+}
+
+void FilesetContainer::setGuiProgress(double fraction) const
+{
+    if (catalog != nullptr && catalog->kioskServer() != nullptr)
+        catalog->setGuiProgress(fraction);
+}
+
+FilesetContainer::GuiProgressSteps::GuiProgressSteps(const FilesetContainer& owner, std::size_t files)
+    : m_owner(owner)
+    , m_remaining(files)
+    , m_step(files < 5 ? 1 : files / 5)
+{
+}
+
+void FilesetContainer::GuiProgressSteps::fileDone()
+{
+    if (m_remaining > 0)
+        --m_remaining;
+    if (m_remaining % 500 == 0 || m_remaining % m_step == 0)
+        m_owner.setGuiProgress(StatusServer::instance()->getProgressPercentage());
 }
 
 int FilesetContainer::createAllFolders()

@@ -152,6 +152,7 @@ int FilesetContainer::makeAllFilesPassive(bool sendStatus)
         reportStatus(kFSPassive);
     }
     resetProgress();
+    setGuiProgress(0);
     return 0;
 }
 
@@ -253,6 +254,7 @@ int FilesetContainer::deleteAllFiles(bool sendStatus)
         reportStatus(kFSDeleted);
     }
     resetProgress();
+    setGuiProgress(0);
     return passiveResult;
 }
 

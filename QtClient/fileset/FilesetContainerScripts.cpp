@@ -115,6 +115,7 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
     statusServer->setProgressMaximum(entries.filestoexecute_size());
     statusServer->setCurrentProgressValue(0);
     showPhaseStatus(perPhase ? QCoreApplication::translate("HX::FilesetContainer", "Executing %1...").arg(phaseName(state)) : QCoreApplication::translate("HX::FilesetContainer", "Executing Files..."));
+    setGuiProgress(0);
 
     bool failed = false;
     for (int index = 0; index < entries.filestoexecute_size(); ++index) {
@@ -158,6 +159,7 @@ int FilesetContainer::executeEmbeddedScripts(ActivationState state)
 {
     StatusServer::instance()->setCurrentProgressValue(0);
     showPhaseStatus(QCoreApplication::translate("HX::FilesetContainer", "Executing %1...").arg(phaseName(state)));
+    setGuiProgress(0);
     if (!containerProcessed)
         processFilesetContainer();
     const int result = executeEmbeddedScripts(revisionId, filesetProperties, state);

@@ -71,8 +71,10 @@ int FilesetContainer::verifyAllFilesAndFolders()
     statusServer->setStatusText(QCoreApplication::translate("HX::FilesetContainer", "Checking Files..."));
     const QString installersFolder = PathTool::getInstallersFolder();
     FileMap repair;
+    GuiProgressSteps guiProgress(*this, files.size());
     for (const auto& [id, file] : files) {
         statusServer->stepCurrentProgressValue();
+        guiProgress.fileDone();
         const QSharedPointer<Folder> folder = findFolderByID(file->folderID);
         if (neverVerified(*file, folder ? folder->targetPath : QString(), installersFolder))
             continue;
@@ -121,6 +123,7 @@ int FilesetContainer::verifyAllFilesAndFolders()
     statusServer->setCurrentProgressValue(0);
     statusServer->setProgressMaximum(0);
     statusServer->setStatusText(QCoreApplication::translate("HX::FilesetContainer", "Running..."));
+    setGuiProgress(0);
     LOG_INFO("Done checking all files of %1...", description);
     return 0;
 }

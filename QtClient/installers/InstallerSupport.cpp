@@ -120,8 +120,10 @@ int InstallerSupport::platformSpecific_installPackage(const HX::FilesetContainer
 
     HX::StatusServer::instance()->setFileName(name);
     HX::StatusServer::instance()->setStatusText(HX::MainController::installingStatusString().arg(name));
-    if (HX::Catalog* catalog = HX::Catalog::instanceIfCreated())
+    if (HX::Catalog* catalog = HX::Catalog::instanceIfCreated()) {
+        catalog->setGuiText(HX::MainController::installingStatusString().arg(name));
         catalog->sendFilesetStatus(kFSInstallerRunning, revision.revisionId, 0, 0, 0);
+    }
 
     HX::PackageInstallerRun run;
     const QStringList users = HX::LoggedOnUsers::loggedOnGUIUsers();

@@ -1,4 +1,5 @@
 #include "QtClient/inventory/InventoryManager.h"
+#include "QtClient/status/StatusServer.h"
 
 #include "QtClient/inventory/ApplicationScanner.h"
 #include "QtClient/catalog/Catalog.h"
@@ -135,7 +136,8 @@ InventoryManager::InventoryManager(HX::MainController* controller)
     if (verifyRun && server && !m_isImagingMode) {
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = connect(server, &HX::ServerConnection::serverConnectionAttempted, this, [this, once] {
-            if (catalogConnected())
+            // The logon says the attempt's end before the catalog takes the connection up.
+            if (catalogConnected() || HX::StatusServer::instance()->isLoggedOn())
                 return;
             disconnect(*once);
             LOG_INFO("The verify run could not reach the server, running the standard inventory scan.");

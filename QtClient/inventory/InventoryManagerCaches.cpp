@@ -293,7 +293,9 @@ void InventoryManager::updateCustomFieldsDefinition(const NetworkReply& reply)
             updateInventoryValuesCache(QVariantMap{{kCustomFieldsComponent, values}}, true, true);
     }
     try {
-        const QByteArray sealed = encryptJson(body.value(QStringLiteral("definitions")));
+        // An absent member means no fields: sealed as an empty list, which opens again.
+        const QVariant definitions = body.value(QStringLiteral("definitions"), QVariantList());
+        const QByteArray sealed = encryptJson(definitions);
         QSettings store(HX::PathTool::getCustomFieldDefinitionFilePath(), QSettings::IniFormat);
         store.setValue(kDefinitionsKey, sealed);
         syncOrThrow(store);

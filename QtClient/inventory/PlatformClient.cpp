@@ -10,8 +10,19 @@ PlatformClient::PlatformClient(const HXIMacOSClient& record)
 void PlatformClient::setDefaults(const PlatformClient& other)
 {
     for (auto it = other.m_data.cbegin(); it != other.m_data.cend(); ++it) {
-        if (!m_data.contains(it.key()))
+        if (!m_data.contains(it.key())) {
             m_data.insert(it.key(), it.value());
+        } else if (it.key() == CustomFieldsKey) {
+            // Two scanners report custom fields: a newer result of one must not drop the fields
+            // of the other that only the given-back data holds.
+            QVariantMap fields = m_data.value(CustomFieldsKey).toMap();
+            const QVariantMap given = it.value().toMap();
+            for (auto field = given.cbegin(); field != given.cend(); ++field) {
+                if (!fields.contains(field.key()))
+                    fields.insert(field.key(), field.value());
+            }
+            m_data.insert(CustomFieldsKey, fields);
+        }
     }
 }
 

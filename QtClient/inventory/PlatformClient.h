@@ -10,7 +10,8 @@ public:
     // Shares the record's map.
     PlatformClient(const HXIMacOSClient& record); // NOLINT: a record is a platform client
 
-    // Inserts every key of `other` this record lacks; present keys keep their value.
+    // Inserts every key of `other` this record lacks; present keys keep their value, except that
+    // the "CustomFields" of both are united field by field (this record's fields win).
     void setDefaults(const PlatformClient& other);
     // Writes every key of `other` over this record; when both carry "CustomFields", the fields
     // only this record has are kept.

@@ -187,6 +187,7 @@ void ServerConnection::setLastAllowed(bool allowed)
     if (allowed == lastAllowed_)
         return;
     lastAllowed_ = allowed;
+    StatusServer::instance()->setClientLock(!allowed);
     Q_EMIT lockStatusChanged(!allowed);
 }
 

@@ -107,12 +107,12 @@ bool ServerConnection::logonToServer(const QString& clientName, ucgid_t* userId)
 
     StatusServer* status = StatusServer::instance();
     if (userId_ == ucgid_t(0)) {
-        status->setConnectedToServer(false);
+        status->setLoggedOn(false);
         setLastAllowed(false);
         LOG_INFO("Could connect to server, but received userID = 0. Client is not in the model yet/anymore. Doing nothing.");
         return false;
     }
-    status->setConnectedToServer(true);
+    status->setLoggedOn(true);
     LOG_INFO("Login succeeded, userID is now %1.", userId_);
 
     archived_ = reply.user_archived();

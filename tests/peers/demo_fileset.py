@@ -84,6 +84,7 @@ def container(files, properties, folders=FOLDERS):
 
 
 POSTFLIGHT_ID = 1003
+SMALL_FILES_FIRST_ID = 10000
 POSTFLIGHT = b"""#!/bin/sh
 # Runs after the files are in place.
 here=$(dirname "$0")
@@ -145,6 +146,8 @@ def main():
     parser.add_argument("--deb-package")
     parser.add_argument("--web-secrets", action="store_true",
                         help="the tickle carries web-service settings with shared secrets")
+    # Many small files make the activation last long enough for its progress to be seen.
+    parser.add_argument("--small-files", type=int, default=0)
     args = parser.parse_args()
 
     served = os.path.join(args.state_dir, "served")
@@ -155,6 +158,7 @@ def main():
     payload = block * (args.big_mib * 16)
     files = [(1001, 2002, "readme.txt", readme), (1002, 2002, "payload.bin", payload),
              (POSTFLIGHT_ID, 2002, "postflight.sh", POSTFLIGHT)]
+    files += [(SMALL_FILES_FIRST_ID + n, 2002, "part-%05d.txt" % n, b"part %d\n" % n) for n in range(args.small_files)]
     folders = FOLDERS
     installer = None
     if args.deb:

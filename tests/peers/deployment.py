@@ -43,6 +43,22 @@ takes the later ones. After the pass the run waits for that refusal; the update 
 sends when it stops is then the second one (inventory/requests.jsonl).
 The stop at the end sends SIGTERM; a daemon that does not end within 10 s is killed and the run
 fails (daemon-exit.json says how it ended).
+--portal connects the independent python portal (fake-kiosk-portal.py) to the daemon's portal
+port as soon as it listens; what it receives is kept in portal.jsonl.
+--repair, after the pass, stops the daemon (SIGTERM), deletes readme.txt and changes
+postflight.sh, runs `HXCLD_ROOTED ROOT -verify` (output in verify.out) and waits for both files
+to be restored; then does the same again and starts the daemon, whose first full file check
+restores them (its log is read).
+--unplaceable puts a folder where readme.txt must go before the daemon starts: the activation
+cannot place that file; the run then waits for the failed status at the server and the work
+list's end, and for three passes of the work list after its last end.
+--server-outage (with --portal), after the pass, stops the management server until the portal
+is shown disconnected, then starts it again on the same port until the portal is shown
+connected; --tickle-interval S sets the daemon's tickle interval, so that it notices soon.
+--bus starts nats-server (tests/peers/nats) on the bus port the daemon derives from its server,
+with a certificate for the bus host name from the clients' CA; after the pass, the Node actor
+(tests/peers/nats-server-actor) publishes the server's key and sends "get_status" to the device
+until it answers; the actor's events are kept in bus.jsonl.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -51,6 +67,7 @@ import fcntl
 import json
 import select
 import os
+import select
 import shutil
 import signal
 import socket
@@ -62,6 +79,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
 AUTH_PORT = 20443  # where a daemon without settings looks for its device identity
+BUS_PORT = 20022  # the bus port on the server's host
+BUS_HOST = "nats.halvex.internal"  # the name the device expects of a bus node
+USER_ID = 42  # the sample's client id
 REVISION_ID = 100
 ACTIVE = 4
 TARGET = "Library/Halvex Demo"
@@ -229,7 +249,14 @@ class Deployment:
             os.makedirs(os.path.join(self.root, "var/log"))
         if self.args.portal_as:
             fileset += ["--web-secrets"]
+        if self.args.small_files:
+            fileset += ["--small-files", str(self.args.small_files)]
         run(fileset)
+        if self.args.unplaceable:
+            blocker = os.path.join(self.root, TARGET, "readme.txt")
+            os.makedirs(blocker)
+            with open(os.path.join(blocker, "keep"), "w") as out:
+                out.write("a folder where a file must go\n")
         trust = os.path.join(self.root, "private/var/Halvex/trust_store")
         os.makedirs(trust)
         shutil.copy(os.path.join(self.pki, "ca.crt"), trust)
@@ -291,8 +318,10 @@ class Deployment:
         self.say(f"== management server on 127.0.0.1:{self.server_port}, device identity service on :{AUTH_PORT}")
         if self.args.inventory:
             self.start_inventory()
+        if self.args.bus:
+            self.start_bus()
         relay_keys = ""
-        if self.args.inventory:
+        if self.args.inventory and not self.args.tickle_interval:
             # The first inventory update leaves three quarters to five quarters of the tickle
             # interval after the scans: 15 s instead of about two minutes.
             relay_keys += "  <key>tickleInterval</key><integer>15</integer>\n"
@@ -310,6 +339,7 @@ class Deployment:
             relay_keys += ("  <key>dravik1</key><string>127.0.0.1</string>\n"
                           f"  <key>dravik1Port</key><integer>{self.relay_port - 1}</integer>\n"
                           "  <key>connectorProbeAttempts</key><integer>1</integer>\n")
+        self.kiosk_port = free_port()
         with open(os.path.join(self.root, "usr/local/etc/hxcld.plist"), "w") as out:
             out.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>\n'
                       "  <key>server</key><string>127.0.0.1</string>\n"
@@ -318,7 +348,9 @@ class Deployment:
                       "  <key>debugLevel</key><integer>101</integer>\n"
                       f"  <key>monitorPort</key><integer>{free_port()}</integer>\n"
                       f"  <key>kioskPort</key><integer>{self.kiosk_port}</integer>\n"
-                      + relay_keys +
+                      + relay_keys
+                      + (f"  <key>tickleInterval</key><integer>{self.args.tickle_interval}</integer>\n"
+                         if self.args.tickle_interval else "") +
                       "</dict></plist>\n")
 
     def start_blackhole(self):
@@ -362,11 +394,114 @@ class Deployment:
             behaviour = {}
         # Added to the sample's logon and tickle answers.
         replies = behaviour.setdefault("replies", {})
-        for code, kind in (("F2BL", "gpb_client.LoginResponse"), ("HXtk", "gpb_client.TickleResponse")):
+        for code, kind in (("F2BL", "gpb_client.LoginResponse"), ("HXIL", None), ("HXtk", "gpb_client.TickleResponse")):
+            if kind is None and code not in replies:
+                continue  # answered only where the sample answers it
             reply = replies.setdefault(code, {"type": kind, "json": {}})
             reply.setdefault("json", {})["inventory_settings"] = settings
-        with open(behaviour_path, "w") as f:
+        with open(behaviour_path + ".new", "w") as f:
             json.dump(behaviour, f)
+        os.replace(behaviour_path + ".new", behaviour_path)
+
+    def start_bus(self):
+        if not port_free(BUS_PORT):
+            raise Failure(f"port {BUS_PORT} (the bus) is in use")
+        pki = self.pki
+        req = ["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-days", "2"]
+        with open(f"{pki}/bus-ext", "w") as out:
+            out.write(f"subjectAltName=DNS:{BUS_HOST}\n")
+        for name, cn in (("bus", BUS_HOST), ("actor", "server.actor")):
+            run(req + ["-subj", f"/CN={cn}", "-keyout", f"{pki}/{name}.key", "-out", f"{pki}/{name}.csr"])
+            run(["openssl", "x509", "-req", "-in", f"{pki}/{name}.csr", "-CA", f"{pki}/clients.crt", "-CAkey",
+                 f"{pki}/clients.key", "-CAcreateserial", "-days", "2", "-extfile", f"{pki}/bus-ext",
+                 "-out", f"{pki}/{name}.crt"])
+        self.bus_state = os.path.join(self.work, "bus")
+        run([os.path.join(HERE, "nats"), "start", self.bus_state, "--cert", f"{pki}/bus.crt", "--key",
+             f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(BUS_PORT)])
+        self.say(f"== bus on 127.0.0.1:{BUS_PORT}")
+        # The server's key bucket exists before the device looks for it, as on a real bus; the
+        # actor that answers the device later puts its own key there.
+        self.publish_key_once()
+
+    def publish_key_once(self):
+        actor = subprocess.Popen([os.path.join(HERE, "nats-server-actor", "start"), f"tls://127.0.0.1:{BUS_PORT}",
+                                  f"{self.pki}/clients.crt", f"{self.pki}/actor.crt", f"{self.pki}/actor.key",
+                                  f"{self.pki}/actor.crt", BUS_HOST],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=open(os.path.join(self.work, "actor.log"), "ab"), start_new_session=True)
+        self.processes.append(actor)
+        actor.stdin.write(b'{"cmd": "publish-key", "id": 1}\n')
+        actor.stdin.flush()
+        end = time.time() + 60
+        while time.time() < end:
+            if not select.select([actor.stdout], [], [], max(0.0, end - time.time()))[0]:
+                break
+            line = actor.stdout.readline()
+            if not line:
+                break
+            event = json.loads(line)
+            if event.get("event") == "failed":
+                break
+            if event.get("id") == 1:
+                actor.stdin.close()
+                actor.wait(10)
+                return
+        raise Failure("the actor could not put the server's key on the bus (see actor.log)")
+
+    def device_certificate(self):
+        for folder, _, names in os.walk(os.path.join(self.root, "private/var/Halvex")):
+            if "client.crt" in names:
+                return os.path.join(folder, "client.crt")
+        return None
+
+    def bus_events(self):
+        found = []
+        try:
+            with open(os.path.join(self.work, "bus.jsonl")) as f:
+                for line in f:
+                    try:
+                        found.append(json.loads(line))
+                    except ValueError:
+                        continue
+        except OSError:
+            pass
+        return found
+
+    def run_bus_command(self):
+        self.wait("the device's certificate", lambda: self.device_certificate() is not None)
+        log = open(os.path.join(self.work, "bus.jsonl"), "ab")
+        actor = subprocess.Popen([os.path.join(HERE, "nats-server-actor", "start"), f"tls://127.0.0.1:{BUS_PORT}",
+                                  f"{self.pki}/clients.crt", f"{self.pki}/actor.crt", f"{self.pki}/actor.key",
+                                  self.device_certificate(), BUS_HOST],
+                                 stdin=subprocess.PIPE, stdout=log, stderr=open(os.path.join(self.work, "actor.log"), "ab"),
+                                 start_new_session=True)
+        self.processes.append(actor)
+        self.wait("the actor on the bus", lambda: any(e.get("event") in ("ready", "failed") for e in self.bus_events()))
+        if any(e.get("event") == "failed" for e in self.bus_events()):
+            raise Failure("the actor could not reach the bus (see bus.jsonl)")
+        next_id = [1]
+
+        def command(body):
+            body["id"] = next_id[0]
+            next_id[0] += 1
+            actor.stdin.write((json.dumps(body) + "\n").encode())
+            actor.stdin.flush()
+            return body["id"]
+
+        command({"cmd": "publish-key"})
+        asked = []
+
+        def answered():
+            for event in self.bus_events():
+                if event.get("id") in asked and event.get("result") == "ok":
+                    return True
+            if not asked or any(e.get("id") == asked[-1] for e in self.bus_events()):
+                # The device subscribes once it is on the bus with its client id: ask again.
+                asked.append(command({"cmd": "send", "subject": f"client.{USER_ID}.get_status", "payload": "{}",
+                                      "timeout": 3000}))
+            return False
+
+        self.wait("the device's answer to get_status over the bus", answered)
 
     def inventory_updates(self):
         path = os.path.join(self.inventory_state, "requests.jsonl")
@@ -405,6 +540,128 @@ class Deployment:
         self.starts += 1
         self.daemon = self.start([self.args.daemon, self.root], "daemon.out")
         self.say(f"== hxcld started (pid {self.daemon.pid}) in {self.root}")
+        if self.args.portal:
+            self.start_portal()
+
+    def start_portal(self):
+        # The portal tries to connect for 10 s; the daemon's listener comes up early in its start.
+        if not wait_port(self.kiosk_port, 30):
+            raise Failure("the daemon's portal port did not open")
+        log = open(os.path.join(self.work, "portal.jsonl"), "ab")
+        self.portal = subprocess.Popen([PYTHON, os.path.join(HERE, "fake-kiosk-portal.py"), str(self.kiosk_port)],
+                                       stdin=subprocess.PIPE, stdout=log, stderr=subprocess.DEVNULL,
+                                       start_new_session=True)
+        self.processes.append(self.portal)
+        self.say(f"== portal connected to :{self.kiosk_port}")
+
+    def portal_states(self):
+        found = []
+        try:
+            with open(os.path.join(self.work, "portal.jsonl")) as f:
+                for line in f:
+                    try:
+                        event = json.loads(line)
+                    except ValueError:
+                        continue
+                    if event.get("event") == "received" and event.get("msgType") == "controllerState":
+                        found.append(event.get("message", {}).get("controllerState", {}))
+        except OSError:
+            pass
+        return found
+
+    def run_outage(self):
+        seen = len(self.portal_states())
+        self.say("== stopping the management server")
+        subprocess.run([os.path.join(HERE, "fake-management-server"), "stop", self.state],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait("the portal shown disconnected",
+                  lambda: any(not s.get("connected", False) for s in self.portal_states()[seen:]))
+        seen = len(self.portal_states())
+        self.say("== starting the management server again on its port")
+        self.start([PYTHON, os.path.join(HERE, "fake_management_server.py"), self.state, str(self.server_port),
+                    f"{self.pki}/server.crt", f"{self.pki}/server.key", "--client-ca", f"{self.pki}/clients.crt"],
+                   "server-again.log")
+        if not wait_port(self.server_port, 10):
+            raise Failure("the management server did not start again (see server-again.log)")
+        self.wait("the portal shown connected again",
+                  lambda: any(s.get("connected", False) for s in self.portal_states()[seen:]))
+
+    def log_text(self):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def damage_files(self):
+        target = os.path.join(self.root, TARGET)
+        os.remove(os.path.join(target, "readme.txt"))
+        with open(os.path.join(target, "postflight.sh"), "a") as out:
+            out.write("# changed on disk\n")
+
+    def files_restored(self):
+        target = os.path.join(self.root, TARGET)
+        try:
+            with open(os.path.join(target, "readme.txt")) as f:
+                readme = f.read()
+        except OSError:
+            return False
+        return readme == self.readme and os.path.getsize(os.path.join(target, "postflight.sh")) == self.script_size
+
+    def stop_daemon(self):
+        self.daemon.terminate()
+        try:
+            self.daemon.wait(30)
+        except subprocess.TimeoutExpired:
+            self.daemon.kill()
+            self.daemon.wait()
+        self.daemon = None
+
+    def run_repair(self):
+        target = os.path.join(self.root, TARGET)
+        with open(os.path.join(target, "readme.txt")) as f:
+            self.readme = f.read()
+        self.script_size = os.path.getsize(os.path.join(target, "postflight.sh"))
+        self.say("== stopping the daemon, damaging two deployed files, running -verify")
+        self.stop_daemon()
+        self.damage_files()
+        with open(os.path.join(self.work, "verify.out"), "wb") as out:
+            verify = subprocess.Popen([self.args.daemon, self.root, "-verify"], stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=subprocess.STDOUT, start_new_session=True)
+            self.processes.append(verify)
+            end = time.time() + self.args.step_timeout
+            while time.time() < end and not self.files_restored():
+                time.sleep(0.2)
+            restored = self.files_restored()
+            try:
+                code = verify.wait(max(1.0, end - time.time()))
+            except subprocess.TimeoutExpired:
+                os.killpg(verify.pid, signal.SIGKILL)
+                verify.wait()
+                code = "killed"
+        with open(os.path.join(self.work, "verify-exit.json"), "w") as f:
+            json.dump({"restored": restored, "code": code}, f)
+        if not restored:
+            raise Failure("-verify did not restore the damaged files (see verify.out)")
+        self.say(f"   done: -verify restored the files (exit {code})")
+        self.damage_files()
+        checks_before = self.log_text().count("Done checking all files of")
+        full_before = self.codes().count("fsV2")
+        self.start_daemon()
+        self.wait("the restarted daemon's full file check restored the files", self.files_restored)
+        self.wait("the full status after the check", lambda: self.codes().count("fsV2") > full_before
+                  and self.log_text().count("Done checking all files of") > checks_before)
+
+    def run_unplaceable(self):
+        self.step("logon", "logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
+        self.wait("the failed activation reported", lambda: any(
+            s.get("fs_revision_id") == REVISION_ID and s.get("status") == 13 for s in statuses(self.state)))
+        self.wait("the work list ended", lambda: "Installation(s) Completed." in self.log_text())
+        # The first full file check plans the revision again; it fails the same way.
+        def idle_after_the_end():
+            text = self.log_text()
+            return text[text.rindex("Installation(s) Completed."):].count("processWorkList()") >= 3
+        self.wait("three passes of the work list after its last end", idle_after_the_end)
 
     def payload_bytes(self):
         """The large file's bytes so far: its passive copy while it downloads, then in place."""
@@ -528,6 +785,8 @@ class Deployment:
         self.step("reported", "active status reported to the server", self.active_reported)
         self.wait("postflight script's result reported", self.script_reported)
         self.step("pass", "the pass ended with the full status", self.full_status_after_script)
+        if self.args.bus:
+            self.run_bus_command()
         if self.starts > 1:
             # The restarted daemon has picked up its saved state once it has logged on again and
             # sent its full status.
@@ -691,6 +950,10 @@ class Deployment:
         if getattr(self, "blackhole", None):
             subprocess.run([self.blackhole[0], "stop", self.blackhole[1]], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
+        if self.args.bus and getattr(self, "bus_state", None):
+            subprocess.run([os.path.join(HERE, "nats"), "stop", self.bus_state],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # After the daemon: what it sends as it ends still finds the inventory service.
         if self.args.inventory and getattr(self, "inventory_state", None):
             subprocess.run([os.path.join(HERE, "recording-https-server"), "stop", self.inventory_state],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -738,6 +1001,14 @@ def main():
     parser.add_argument("--portal-as", action="append", default=[],
                         help="after the deployment, a portal running as this account (and one as root) "
                              "reports its first state and sends an install request (portals.json)")
+    parser.add_argument("--portal", action="store_true")
+    parser.add_argument("--repair", action="store_true")
+    parser.add_argument("--unplaceable", action="store_true")
+    parser.add_argument("--server-outage", action="store_true")
+    parser.add_argument("--bus", action="store_true")
+    parser.add_argument("--small-files", type=int, default=0,
+                        help="that many small files more in the fileset (its activation then lasts)")
+    parser.add_argument("--tickle-interval", type=int, default=0)
     parser.add_argument("--own-network", action="store_true",
                         help="running in a network namespace of its own: take no machine-wide lock")
     args = parser.parse_args()
@@ -747,7 +1018,14 @@ def main():
         deployment.prepare()
         deployment.start_peers()
         deployment.start_daemon()
-        deployment.run_steps()
+        if args.unplaceable:
+            deployment.run_unplaceable()
+        else:
+            deployment.run_steps()
+            if args.server_outage:
+                deployment.run_outage()
+            if args.repair:
+                deployment.run_repair()
         if args.portal_as:
             deployment.check_portals()
         if args.attack_as:

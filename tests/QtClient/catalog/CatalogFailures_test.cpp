@@ -153,6 +153,45 @@ TEST_F(CatalogFailures, FailedUpdateOfAHeldRevisionIsRetriedAfterTheDelay)
     EXPECT_EQ(statusOf(511), 9);
 }
 
+TEST_F(CatalogFailures, AnActivationEndingInAStatusItCannotStartFromLeavesTheWorkList)
+{
+    struct Case {
+        const char* name;
+        int code;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"files not all placed", 13, true},       {"package manager failed", 8, true},
+        {"disk full", 9, true},                   {"uninstall failed", 19, true},
+        {"activation script failed: retried", 22, false}, {"higher priority pending", 99, false},
+        {"waiting for a relay", -5, false},       {"waiting for a logout", -51, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalog._worklist.clear();
+        catalog._inventory.clear();
+        answers.clear();
+        calls.clear();
+        hold(520, 3);
+        queue(ActionType::activateFiles, 520);
+        script("activate", 520, c.code);
+        hxtest::LogFile log;
+        const qsizetype endedBefore = log.containing(QStringLiteral("Installation(s) Completed.")).size();
+        catalog.processWorklist();
+        EXPECT_EQ(statusOf(520), c.code);
+        EXPECT_EQ(catalog._worklist.isEmpty(), c.leaves);
+        EXPECT_EQ(log.containing(QStringLiteral("Installation(s) Completed.")).size() - endedBefore, c.leaves ? 1 : 0);
+        if (!c.leaves)
+            continue;
+        // The next pass has nothing left to try.
+        calls.clear();
+        setUnitTestCurrentTime(kNow + 3600);
+        catalog.processWorklist();
+        EXPECT_TRUE(calls.empty());
+        setUnitTestCurrentTime(kNow);
+    }
+}
+
 TEST_F(CatalogFailures, OverdueActionMovesFromNowFutureActionFromItsOwnTime)
 {
     const auto overdue = queue(ActionType::downloadFiles, 512, kNow - 500);

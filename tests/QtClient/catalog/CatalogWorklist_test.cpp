@@ -6,6 +6,7 @@
 #include "support/TestRoot.h"
 
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
@@ -161,6 +162,49 @@ TEST_F(CatalogWorklist, ConnectedIsAnnouncedOnChangeOnly)
     catalog.resetConnection();
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(HX::StatusServer::instance()->connectedToServer());
+}
+
+TEST_F(CatalogWorklist, ConnectedStateReachesThePortalOnChangeOnly)
+{
+    KioskServerController* portal = catalog.kioskServer()->controller();
+    QSignalSpy pushed(portal, &KioskServerController::stateChanged);
+    catalog.setConnected(true);
+    catalog.setConnected(true);
+    ASSERT_EQ(pushed.count(), 1);
+    EXPECT_TRUE(portal->currentControllerState().connected());
+    catalog.resetConnection();
+    ASSERT_EQ(pushed.count(), 2);
+    EXPECT_FALSE(portal->currentControllerState().has_connected() && portal->currentControllerState().connected());
+}
+
+TEST_F(CatalogWorklist, GuiProgressReachesThePortalOnlyWhenItsWholePercentChanges)
+{
+    KioskServerController* portal = catalog.kioskServer()->controller();
+    struct Step {
+        const char* name;
+        double shown;
+        double fraction;
+        bool passed;
+    };
+    const Step steps[] = {
+        {"12.3 % against 12 %", 0.12, 0.123, false},
+        {"12.5 % rounds up to 13 %", 0.12, 0.125, true},
+        {"99.5 % rounds up to 100 %", 0.99, 0.995, true},
+        {"back to 0", 0.5, 0.0, true},
+        {"0.4 % is still 0 %", 0.0, 0.004, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        portal->setCurrentProgress(s.shown);
+        catalog.setGuiProgress(s.fraction);
+        EXPECT_DOUBLE_EQ(portal->currentProgress(), s.passed ? s.fraction : s.shown);
+    }
+}
+
+TEST_F(CatalogWorklist, GuiTextBecomesThePortalsStatusText)
+{
+    catalog.setGuiText(QStringLiteral("Installing Tools.pkg"));
+    EXPECT_EQ(catalog.kioskServer()->controller()->currentControllerState().status_text(), "Installing Tools.pkg");
 }
 
 TEST_F(CatalogWorklist, ResetEmptiesTheStateSavesAndAnnouncesOnlyWhenSomethingWasThere)

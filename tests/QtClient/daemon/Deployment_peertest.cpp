@@ -3,8 +3,10 @@
 // on loopback (tests/peers/deployment.py starts them, waits for each step and stops them).
 // Checked here: the files on disk, the statuses the server received, where the bytes came from
 // when the relay or the daemon is stopped mid-download, and what another local account can do
-// afterwards. After every run nothing in the root is writable by other accounts except the
-// usage folder (deployment.py fails the run otherwise).
+// afterwards; what a portal, the inventory service and the server's bus actor see of the running
+// daemon; files repaired by its checks; a revision whose file cannot be placed. After every run
+// nothing in the root is writable by other accounts except the usage folder (deployment.py fails
+// the run otherwise).
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
@@ -19,6 +21,8 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -366,6 +370,155 @@ TEST(DeploymentPeer, KilledAfterEachStepTheRestartedDaemonEndsInTheSameState)
         EXPECT_EQ(statuses.count(21), 1) << "activated once, not again after the restart";
         EXPECT_EQ(requests(run, QStringLiteral("F2BL")).size(), 2) << "the restarted daemon logged on again";
     }
+}
+
+// The portal states the python portal received, in order.
+QList<QJsonObject> portalStates(const Deployment& run)
+{
+    QList<QJsonObject> states;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/portal.jsonl")).split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value(QStringLiteral("event")).toString() == QLatin1String("received")
+            && event.value(QStringLiteral("msgType")).toString() == QLatin1String("controllerState"))
+            states.append(event["message"].toObject()["controllerState"].toObject());
+    }
+    return states;
+}
+
+QByteArray daemonLog(const Deployment& run)
+{
+    return hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+}
+
+TEST(DeploymentPeer, ThePortalSeesTheDeviceEnrolledItsConnectionAndTheActivationsProgress)
+{
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--small-files"),
+                                   QStringLiteral("8000"), QStringLiteral("--portal"),
+                                   QStringLiteral("--server-outage"), QStringLiteral("--tickle-interval"),
+                                   QStringLiteral("3"), QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QList<QJsonObject> states = portalStates(run);
+    ASSERT_FALSE(states.isEmpty()) << "the portal received no state";
+    bool enrolled = false;
+    bool connected = false;
+    bool rose = false;
+    double lowest = 2.0;
+    QStringList texts;
+    for (const QJsonObject& state : states) {
+        enrolled = enrolled || state.value(QStringLiteral("enrolled")).toBool();
+        connected = connected || state.value(QStringLiteral("connected")).toBool();
+        const double progress = state.value(QStringLiteral("progress")).toDouble();
+        rose = rose || (progress > 0 && progress > lowest);
+        lowest = std::min(lowest, progress);
+        const QString text = state.value(QStringLiteral("statusText")).toString();
+        if (!text.isEmpty() && (texts.isEmpty() || texts.last() != text))
+            texts.append(text);
+    }
+    EXPECT_TRUE(enrolled) << "the logon answered a user id";
+    EXPECT_TRUE(connected);
+    // Connected, then not while the server was away, then connected again.
+    QList<bool> changes;
+    for (const QJsonObject& state : states) {
+        const bool now = state.value(QStringLiteral("connected")).toBool();
+        if (changes.isEmpty() || changes.last() != now)
+            changes.append(now);
+    }
+    const qsizetype firstUp = changes.indexOf(true);
+    ASSERT_GE(firstUp, 0);
+    // The list alternates: three entries from the first "connected" are up, down, up.
+    EXPECT_GE(changes.size() - firstUp, 3) << "connected changes seen: " << changes.size();
+    EXPECT_TRUE(rose) << "the progress rose while the files were put in place";
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("Activating "); }))
+        << texts.join(QStringLiteral(" | ")).toStdString();
+    // The link sends the newest state at most every half second, so only texts that stand
+    // that long are sure to arrive: the activation's, and the full file check's last.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Finished Verifying Files..."))) << texts.join(QStringLiteral(" | ")).toStdString();
+    // The published lock matches the client's: no synchronisation is forced on every pass.
+    EXPECT_FALSE(states.last().value(QStringLiteral("lockedStatus")).toBool());
+}
+
+TEST(DeploymentPeer, TheInventoryServiceReceivesTheDevicesRecordAfterTheLogon)
+{
+    // The first update leaves once every scanner is done (the position scan waits its minute)
+    // and the send delay after it has passed.
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
+                                   QStringLiteral("--quiet")},
+                                  240);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    QList<QJsonObject> updates;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/inventory/requests.jsonl")).split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.value(QStringLiteral("method")).toString() == QLatin1String("PATCH"))
+            updates.append(entry);
+    }
+    ASSERT_FALSE(updates.isEmpty());
+    const QJsonObject body =
+        QJsonDocument::fromJson(QByteArray::fromBase64(updates.first().value(QStringLiteral("body_b64")).toString().toLatin1()))
+            .object();
+    EXPECT_FALSE(body.value(QStringLiteral("device_id")).toString().isEmpty()) << QJsonDocument(body).toJson().toStdString();
+    EXPECT_GT(body.size(), 1) << "the scanners' results travel with it";
+}
+
+TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
+{
+    // The actor's packages come from the registry before the run, which may have no network.
+    QProcess install;
+    install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
+    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
+                                   QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    QJsonObject answer;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/bus.jsonl")).split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value(QStringLiteral("event")).toString() == QLatin1String("sent")
+            && event.value(QStringLiteral("result")).toString() == QLatin1String("ok"))
+            answer = event;
+    }
+    ASSERT_FALSE(answer.isEmpty()) << "no answer to get_status";
+    // The status record, decrypted by the actor with its own crypto.
+    const QJsonObject status = QJsonDocument::fromJson(answer.value(QStringLiteral("plain")).toString().toUtf8()).object();
+    EXPECT_EQ(status.value(QStringLiteral("clientName")).toString(), QStringLiteral("demo-mac"))
+        << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_TRUE(status.value(QStringLiteral("connectedToServer")).toBool());
+    EXPECT_FALSE(status.value(QStringLiteral("clientLock")).toBool()) << "the server allows this client";
+}
+
+TEST(DeploymentPeer, DeletedAndChangedFilesAreRestoredByVerifyAndByTheFullCheckAfterAStart)
+{
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--repair"),
+                                   QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject verify =
+        QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/verify-exit.json"))).object();
+    EXPECT_TRUE(verify.value(QStringLiteral("restored")).toBool());
+    expectTheFilesInPlace(run, kMiB);
+    const QByteArray log = daemonLog(run);
+    EXPECT_FALSE(log.contains("Can't start checking all files, because this client is locked"));
+    EXPECT_TRUE(log.contains("Start checking all files..."));
+    // The server has the statuses after the check: the revision still active.
+    ASSERT_FALSE(requests(run, QStringLiteral("fsV2")).isEmpty());
+    EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
+}
+
+TEST(DeploymentPeer, AFileThatCannotBePlacedEndsTheWorkListWithAFailureTheServerReceives)
+{
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--unplaceable"),
+                                   QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QList<int> statuses = statusesOf(run, kRevision);
+    EXPECT_TRUE(statuses.contains(13)) << "the failure reached the server";
+    EXPECT_FALSE(statuses.contains(4)) << "never reported active";
+    const QByteArray log = daemonLog(run);
+    // Each plan of the revision (the manifest's, then the first full file check's) ends its
+    // work list after one failed activation.
+    const qsizetype ends = log.count("Installation(s) Completed.");
+    EXPECT_GE(ends, 1);
+    EXPECT_EQ(statuses.count(13), ends) << "one failed activation per plan, not one per pass";
+    // The passes after the last end are idle: the activation is not tried again.
+    const QByteArray after = log.mid(log.lastIndexOf("Installation(s) Completed."));
+    EXPECT_GE(after.count("processWorkList()"), 3);
+    EXPECT_FALSE(after.contains("Processing: start action:")) << "an action ran after the end";
 }
 
 } // namespace

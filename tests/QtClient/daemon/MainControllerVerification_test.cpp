@@ -45,9 +45,11 @@ protected:
         m_launcher.setHandler([this](const FakeProcessLauncher::Call& call) {
             if (call.program == kProfiles && call.arguments.size() == 3) {
                 QFile out(call.arguments[2]);
+                const QByteArray& entries = call.arguments[0] == QStringLiteral("-C") ? m_computerProfiles
+                                                                                       : m_userProfiles;
                 if (out.open(QIODevice::WriteOnly))
                     out.write("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>_computerlevel</key>"
-                              "<array/></dict></plist>");
+                              "<array>" + entries + "</array></dict></plist>");
                 return FakeProcessLauncher::exited();
             }
             if (call.program == kFdesetup)
@@ -74,6 +76,8 @@ protected:
     FakeProcessLauncher m_launcher;
     hxtest::FakeAccountDatabase m_accounts;
     FakeProcessLauncher::Result m_fdesetup = FakeProcessLauncher::exited("FileVault is On.\n");
+    QByteArray m_computerProfiles; // <dict> entries the profile tool lists
+    QByteArray m_userProfiles;
     HX::PrefManager* m_prefs = nullptr;
     HX::MainController m_controller;
 };
@@ -138,6 +142,38 @@ TEST_F(MainControllerVerification, EveryoneLeavingTheLoginWindowReChecksNothing)
     at(kStart + 10);
     m_controller.continueVerification();
     EXPECT_EQ(logins.count(), 0);
+}
+
+TEST_F(MainControllerVerification, StartingWatchesTheRecoveryKeyProfileOnlyWhenEnrolledWithOne)
+{
+    const QByteArray enrolment = "<dict><key>ProfileType</key><string>Configuration</string>"
+                                 "<key>ProfileIdentifier</key><string>com.halvex.mdm</string></dict>";
+    const auto fileVault = [](bool useKey) {
+        return QByteArray("<dict><key>ProfileItems</key><array><dict><key>PayloadType</key>"
+                          "<string>com.apple.MCX.FileVault2</string><key>PayloadContent</key><dict>"
+                          "<key>UseRecoveryKey</key>")
+            + (useKey ? "<true/>" : "<false/>") + "</dict></dict></array></dict>";
+    };
+    struct Row {
+        const char* name;
+        QByteArray computer;
+        QByteArray user;
+        bool watched;
+    };
+    const Row rows[] = {
+        {"enrolled, recovery key profile", enrolment, fileVault(true), true},
+        {"enrolled, FileVault profile without a key", enrolment, fileVault(false), false},
+        {"not enrolled", QByteArray(), fileVault(true), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HX::ProfileHelper::clearCache();
+        m_computerProfiles = row.computer;
+        m_userProfiles = row.user;
+        HX::MainController controller;
+        controller.setup(nullptr, true);
+        EXPECT_EQ(controller.recoveryKeyProfileWatchForTests(), row.watched);
+    }
 }
 
 TEST_F(MainControllerVerification, TheFileVaultWatchAsksAtMostEvery301SecondsUntilAnAnswer)

@@ -9,6 +9,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/installers/ThirdPartyPackageManager.h"
@@ -263,6 +264,45 @@ TEST_F(FilesetContainerLifecycle, ActivateRepairUpdatePassiveDelete)
         EXPECT_FALSE(exists(passive(id))) << id;
     EXPECT_FALSE(exists(container));
     EXPECT_TRUE(exists(rooted(QStringLiteral("/Tools/keep.txt"))));
+}
+
+TEST_F(FilesetContainerLifecycle, ThePortalsProgressMovesAtEveryFifthOfTheFilesPlaced)
+{
+    struct Case {
+        const char* name;
+        uint files;
+        // Steps over the files and the one folder (made first); the activation scripts' phase
+        // then starts again at 0.
+        std::vector<double> shown;
+    };
+    const Case cases[] = {
+        {"12 files: after the 2nd, 4th, ... file", 12,
+         {3 / 13.0, 5 / 13.0, 7 / 13.0, 9 / 13.0, 11 / 13.0, 1.0, 0.0}},
+        {"3 files: after every file", 3, {2 / 4.0, 3 / 4.0, 1.0, 0.0}},
+    };
+    KioskServerController* portal = catalog.kioskServer()->controller();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        portal->setCurrentProgress(0);
+        auto revision = makeRevision(1);
+        addFolder(*revision, 200, 99, QStringLiteral("Tools"));
+        for (uint id = 1; id <= c.files; ++id)
+            addFile(*revision, id, 200, QStringLiteral("f%1.txt").arg(id), QByteArray("file ") + QByteArray::number(id));
+        revision->buildPathsForAllFilesAndFolders();
+        writePassiveCopies(*revision, server);
+        std::vector<double> shown;
+        const auto watch = QObject::connect(portal, &KioskServerController::stateChanged,
+                                            [&](const gpb_kiosk::ControllerState& state) {
+                                                if (shown.empty() || shown.back() != state.progress())
+                                                    shown.push_back(state.progress());
+                                            });
+        ASSERT_EQ(revision->activateAllFiles(), 0);
+        QObject::disconnect(watch);
+        ASSERT_EQ(shown.size(), c.shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_DOUBLE_EQ(shown[i], c.shown[i]) << i;
+        revision->deleteAllFiles(false);
+    }
 }
 
 TEST_F(FilesetContainerLifecycle, FailedFetchesNeverEndAsActive)

@@ -8,7 +8,9 @@
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
 
+#include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/installers/InstallerSupport.h"
 #include "QtClient/settings/PathTool.h"
 
@@ -99,6 +101,21 @@ TEST_F(InstallerSupportTest, NobodySignedInRunsTheInstallerAsRootWithAFixedComma
 
     EXPECT_EQ(readAll(InstallerSupport::installerLogFolder() + "/812.log"), "installer: The install was successful.\n");
     EXPECT_FALSE(QFileInfo::exists(package)) << "the package is deleted after the run";
+}
+
+TEST_F(InstallerSupportTest, ThePortalShowsWhichPackageIsBeingInstalled)
+{
+    KioskServerController* portal = HX::Catalog::instance()->kioskServer()->controller();
+    QStringList texts;
+    const auto watch = QObject::connect(portal, &KioskServerController::stateChanged,
+                                        [&](const gpb_kiosk::ControllerState& state) {
+                                            texts.append(QString::fromStdString(state.status_text()));
+                                        });
+    const QString package = installers + "/Tool.pkg";
+    touch(package);
+    EXPECT_EQ(InstallerSupport::installPackage(revision, package, "Tool", {}, describing("", "")), 0);
+    QObject::disconnect(watch);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Installing Tool"))) << texts.join(" | ").toStdString();
 }
 
 TEST_F(InstallerSupportTest, TheSignedInUserAndDebugLoggingShapeTheCommand)

@@ -461,6 +461,24 @@ TEST_F(InventoryManagerPeer, CachesSurviveARestartOfTheManager)
     EXPECT_TRUE(manager->isAwaiting(manager->scriptScanner()));
 }
 
+TEST_F(InventoryManagerPeer, AReplyWithoutDefinitionsStoresNoFieldsThatStillOpen)
+{
+    hxtest::LogFile log;
+    answerPatch(200, R"({"values": {}})");
+    mocks.cmdLine.clear();
+    mocks.script.clear();
+    mocks.install();
+    auto manager = makeManager();
+    QSignalSpy definitions(manager.get(), &InventoryManager::customFieldDefinitionReceived);
+    manager->resetAndRunScanners();
+    ASSERT_TRUE(waitFor([&] { return definitions.count() >= 1; }));
+    ASSERT_TRUE(waitIdle(*manager));
+
+    manager->runCustomFieldsScanners();
+    EXPECT_TRUE(manager->isAwaiting(manager->cmdLineScanner())) << "an empty list is still a list to scan";
+    EXPECT_TRUE(log.containing(QStringLiteral("Unable to retrieve the contents of the custom fields definition")).isEmpty());
+}
+
 TEST_F(InventoryManagerPeer, ATamperedCacheIsRefusedAndAnOpensslSealedOneOpens)
 {
     const QString path = HX::PathTool::getCustomFieldValueCacheFilePath();

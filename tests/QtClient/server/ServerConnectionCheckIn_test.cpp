@@ -180,7 +180,8 @@ TEST_F(CheckIn, LogonSendsTheDeviceAndTakesTheAnswer)
     EXPECT_EQ(ids.at(0).at(0).value<ucgid_t>(), ucgid_t(7));
     EXPECT_EQ(attempted.count(), 1);
     EXPECT_TRUE(connection->lastAllowed());
-    EXPECT_TRUE(HX::StatusServer::instance()->connectedToServer());
+    EXPECT_TRUE(HX::StatusServer::instance()->isLoggedOn());
+    EXPECT_FALSE(HX::StatusServer::instance()->clientLock()) << "an allowed client is not locked";
     EXPECT_EQ(HX::StatusServer::instance()->getCurrentStatusText(), QStringLiteral("Running..."));
     EXPECT_EQ(log.containing(QStringLiteral("Login succeeded")), QStringList{QStringLiteral("INFO Login succeeded, userID is now 7.")});
 
@@ -206,15 +207,18 @@ TEST_F(CheckIn, LogonSendsTheFingerprintAfterAPendingClearAndStoresWhatItSent)
 
 TEST_F(CheckIn, LogonAnsweredWithUserIdZeroIsNoLogon)
 {
+    answerLogon(42);
+    ASSERT_TRUE(connection->logonToServer(QStringLiteral("Lab Mac"), nullptr));
+    ASSERT_TRUE(HX::StatusServer::instance()->isLoggedOn());
     answerLogon(0);
-    connection->setLastAllowed(true);
     QSignalSpy attempted(connection, &ServerConnection::serverConnectionAttempted);
     hxtest::LogFile log;
     ucgid_t got(99);
     EXPECT_FALSE(connection->logonToServer(QStringLiteral("Lab Mac"), &got));
     EXPECT_EQ(got, ucgid_t(0));
     EXPECT_FALSE(connection->lastAllowed());
-    EXPECT_FALSE(HX::StatusServer::instance()->connectedToServer());
+    EXPECT_FALSE(HX::StatusServer::instance()->isLoggedOn());
+    EXPECT_TRUE(HX::StatusServer::instance()->clientLock());
     EXPECT_EQ(attempted.count(), 0);
     EXPECT_EQ(log.containing(QStringLiteral("userID = 0")).size(), 1);
 }
@@ -352,6 +356,7 @@ TEST_F(CheckIn, LockedTickleTakesNoModelVersionAndFetchesNoRestrictions)
     reply.set_user_locked(true);
     ASSERT_EQ(tickle(reply), 0);
     EXPECT_FALSE(connection->lastAllowed());
+    EXPECT_TRUE(HX::StatusServer::instance()->clientLock());
     EXPECT_EQ(connection->lastModelVersion(), 3);
     EXPECT_EQ(server.count(code("HXgr")), 0);
     ASSERT_EQ(lock.count(), 1);
@@ -359,6 +364,7 @@ TEST_F(CheckIn, LockedTickleTakesNoModelVersionAndFetchesNoRestrictions)
 
     // Allowed again in the same reply as a new version: the version is taken, restrictions first.
     ASSERT_EQ(tickle(plainTickle(8)), 0);
+    EXPECT_FALSE(HX::StatusServer::instance()->clientLock());
     EXPECT_EQ(connection->lastModelVersion(), 8);
     EXPECT_EQ(server.count(code("HXgr")), 1);
     gpb_client::RestrictionsRequest restrictions;

@@ -1,0 +1,47 @@
+// Giving the data of a failed update back to the pending record: nothing merged since is
+// overwritten, and nothing of the failed update is lost, also inside "CustomFields", which two
+// scanners fill.
+#include "QtClient/inventory/PlatformClient.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PlatformClient client(const QVariantMap& map)
+{
+    HXIMacOSClient record;
+    record.initFromVariant(map);
+    return PlatformClient(record);
+}
+
+QVariantMap field(const char* value) { return {{"value", value}}; }
+
+TEST(PlatformClientSetDefaults, GivenBackDataFillsOnlyWhatIsMissing)
+{
+    struct Row {
+        const char* name;
+        QVariantMap pending;
+        QVariantMap given;
+        QVariantMap expected;
+    };
+    const Row rows[] = {
+        {"absent keys are taken", {{"cpu_count", 8}}, {{"serial_number", "C02"}},
+         {{"cpu_count", 8}, {"serial_number", "C02"}}},
+        {"present keys keep the newer value", {{"cpu_count", 8}}, {{"cpu_count", 4}}, {{"cpu_count", 8}}},
+        {"custom fields only in the failed update are kept",
+         {{"CustomFields", QVariantMap{{"seat_count", field("3")}}}},
+         {{"CustomFields", QVariantMap{{"dept", field("Sales")}, {"seat_count", field("2")}}}},
+         {{"CustomFields", QVariantMap{{"dept", field("Sales")}, {"seat_count", field("3")}}}}},
+        {"custom fields absent from the pending record come whole", {{"cpu_count", 8}},
+         {{"CustomFields", QVariantMap{{"dept", field("Sales")}}}},
+         {{"cpu_count", 8}, {"CustomFields", QVariantMap{{"dept", field("Sales")}}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlatformClient pending = client(row.pending);
+        pending.setDefaults(client(row.given));
+        EXPECT_EQ(pending.m_data, row.expected);
+    }
+}
+
+} // namespace
