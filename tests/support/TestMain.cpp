@@ -1,4 +1,6 @@
-// Test main: the application object, the unit-test flag and a temporary system root per test.
+// Test main: a guarded process (private temporary folder, nothing left running), the
+// application object, the unit-test flag and a temporary system root per test.
+#include "support/TestProcessGuard.h"
 #include "support/TestRoot.h"
 
 #include "core/foundation/ProcessFlags.h"
@@ -17,6 +19,7 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+    hxtest::guardTestProcess(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef HX_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
