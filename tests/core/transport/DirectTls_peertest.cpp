@@ -15,6 +15,7 @@
 #include "support/CertFactory.h"
 #include "support/FakeRevocationListSource.h"
 #include "support/Peer.h"
+#include "support/ShutdownAfter.h"
 #include "support/ProcessMemory.h"
 #include "support/TestRoot.h"
 
@@ -330,13 +331,10 @@ TEST_F(DirectTls, HeadersRawDataWaitsAndTheShutdownFlag)
     EXPECT_EQ(socket->write(request), 32);
 
     socket->setIOTimeout(30000);
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        setShutdownRequested();
-    }).detach();
+    const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(400));
     clock.restart();
     EXPECT_EQ(socket->readRawData(&byte, 1), -1);
-    EXPECT_LT(clock.elapsed(), 400 + 1800);
+    EXPECT_LT(clock.elapsed(), 400 + hxtest::kSoonAfterShutdownMs);
 
     socket->close();
     EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState);
