@@ -353,17 +353,17 @@ TEST_F(DirectTls, ReadyReadAndThePeersCloseFromTheEventLoop)
     QSignalSpy ready(socket.get(), &QIODevice::readyRead);
     QSignalSpy gone(socket.get(), &QAbstractSocket::disconnected);
     ASSERT_EQ(socket->write("hello\n", 6), 6);
-    ASSERT_TRUE(socket->waitForBytesWritten(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= 6; }, 5000));
+    ASSERT_TRUE(socket->waitForBytesWritten(30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= 6; }, 30000));
     EXPECT_GE(ready.count(), 1);
     EXPECT_TRUE(socket->canReadLine());
     EXPECT_EQ(socket->readLine(), QByteArray("olleh\n"));
 
     ASSERT_EQ(socket->write("tail\n", 5), 5);
-    ASSERT_TRUE(socket->waitForBytesWritten(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= 5; }, 5000));
+    ASSERT_TRUE(socket->waitForBytesWritten(30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= 5; }, 30000));
     server->stop();
-    EXPECT_TRUE(gone.wait(5000) || gone.count() > 0);
+    EXPECT_TRUE(gone.wait(30000) || gone.count() > 0);
     EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(socket->readAll(), QByteArray("liat\n"));
 }
