@@ -82,6 +82,12 @@ void Connector::setProbeConnectorForTests(HX::DravikServerProber::Connector conn
     probeConnectorForTests() = std::move(connector);
 }
 
+void Connector::stopProbingForTests()
+{
+    delete prober_;
+    prober_ = nullptr;
+}
+
 void Connector::configure(const HX::PrefManager& prefs)
 {
     configure(Config::fromPrefs(prefs));

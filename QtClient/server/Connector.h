@@ -89,6 +89,10 @@ public:
 
     // Tests: the connection attempt every prober made from now on uses (empty: the real one).
     static void setProbeConnectorForTests(HX::DravikServerProber::Connector connector);
+    // Tests, the connector's thread: the prober goes with its pending probe and its timer, as
+    // before the first configure (which makes a new one), so that a connector that outlives a
+    // test probes nothing in the next one.
+    void stopProbingForTests();
 
 Q_SIGNALS:
     // The new upstream list, when probe results moved the current upstream to the list's head

@@ -259,6 +259,8 @@ void ServerConnection::resetStateForTests()
     imagingServerPort_ = 0;
     failedStatuses_.clear();
     lastSentStatuses_.clear();
+    // The process-wide catalog's connection lives on into the next test: its probes must not.
+    connector_.stopProbingForTests();
 }
 
 std::vector<FilterMatch> ServerConnection::filterMatchVector() const

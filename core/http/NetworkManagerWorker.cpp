@@ -46,6 +46,10 @@ void NetworkManagerWorker::sendRequest(NetworkReplyWrapper* exchange, const QNet
                                        const QByteArray& verb)
 {
     LOG_TRACE("%1, _NetworkManagerWorker::sendRequest", reinterpret_cast<quintptr>(this));
+    if (!NetworkReplyWrapper::namesAHost(request.url())) {
+        exchange->finishUnsent(request);
+        return;
+    }
     QNetworkAccessManager* target = manager(request);
     if (!exchange->hasSink() || !DownloadReply::enabled()) {
         exchange->setReply(sendNAMCustomRequest(target, request, verb, exchange->body()));

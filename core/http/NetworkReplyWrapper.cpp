@@ -107,6 +107,25 @@ bool NetworkReplyWrapper::retriableError(QNetworkReply::NetworkError error)
     }
 }
 
+bool NetworkReplyWrapper::namesAHost(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return !url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"));
+}
+
+void NetworkReplyWrapper::finishUnsent(const QNetworkRequest& request)
+{
+    m_record.request = request;
+    m_record.url = request.url();
+    m_record.error = QNetworkReply::HostNotFoundError;
+    m_record.status = -int(QNetworkReply::HostNotFoundError);
+    m_record.errorString = qstr("Request not sent: the URL %1 names no host", request.url().toString());
+    m_record.elapsedMs = m_timer.elapsed();
+    LOG_INFO("NetworkReplyWrapper: %1", m_record.errorString);
+    Q_EMIT finished(m_record);
+    deleteLater();
+}
+
 void NetworkReplyWrapper::setReply(QNetworkReply* newReply)
 {
     LOG_TRACE("%1, _NetworkReplyWrapper::setReply - reply is : %2", address(this), address(newReply));

@@ -33,6 +33,13 @@ public:
     // Attaches the Qt reply of a new try.
     void setReply(QNetworkReply* reply);
 
+    // Whether a request to this URL can go out: an http or https URL must name a host.
+    static bool namesAHost(const QUrl& url);
+    // Ends an exchange whose URL names no host (nothing configured yet) with a host-not-found
+    // record, without a Qt reply: Qt's connection races its host look-up against its socket's
+    // there and may never finish the reply, which would hold a blocking caller for good.
+    void finishUnsent(const QNetworkRequest& request);
+
     static bool retriableError(QNetworkReply::NetworkError error);
     static NetworkReply parseJson(const NetworkReply& record);
     void setNetReply(const NetworkReply& record);

@@ -160,8 +160,9 @@ def free_port():
 
 
 def lock_auth_port(work, seconds):
-    """One deployment at a time on this machine: the identity service's port is fixed."""
-    handle = open("/tmp/hx-deployment.lock", "w")
+    """One deployment at a time on this machine: the identity service's port is fixed. The lock
+    is held on this script itself, so no lock file is left anywhere."""
+    handle = open(os.path.abspath(__file__), "rb")
     end = time.time() + seconds
     while True:
         try:
@@ -169,7 +170,7 @@ def lock_auth_port(work, seconds):
             return handle
         except BlockingIOError:
             if time.time() > end:
-                raise Failure("another deployment holds /tmp/hx-deployment.lock")
+                raise Failure(f"another deployment holds the lock on {handle.name}")
             time.sleep(0.2)
 
 

@@ -1,8 +1,10 @@
 #include "support/Peer.h"
 
+#include "support/TestProcessGuard.h"
 #include "support/TestRoot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QUuid>
 
@@ -16,6 +18,8 @@ Peer::Peer(const QString& script, const QStringList& args, const QString& stateD
                     : stateDir)
 {
     QDir().mkpath(stateDir_);
+    // Recorded before it starts: a test killed from here on still has the peer stopped.
+    record_ = recordRunningPeer(QFile::encodeName(script_).toStdString(), QFile::encodeName(stateDir_).toStdString());
     QByteArray out;
     QByteArray err;
     const int rc = runProgram(script_, QStringList{QStringLiteral("start"), stateDir_} + args, &out, &err, 120000);
@@ -25,8 +29,11 @@ Peer::Peer(const QString& script, const QStringList& args, const QString& stateD
             values_.insert(QString::fromUtf8(line.left(eq)).trimmed(), QString::fromUtf8(line.mid(eq + 1)).trimmed());
     }
     started_ = rc == 0;
-    if (!started_)
+    if (!started_) {
+        forgetRunningPeer(record_);
+        record_.clear();
         error_ = QStringLiteral("%1 start failed (%2): %3").arg(script, QString::number(rc), QString::fromUtf8(err));
+    }
 }
 
 Peer::~Peer()
@@ -40,6 +47,8 @@ void Peer::stop()
         return;
     started_ = false;
     runProgram(script_, {QStringLiteral("stop"), stateDir_}, nullptr, nullptr, 60000);
+    forgetRunningPeer(record_);
+    record_.clear();
 }
 
 

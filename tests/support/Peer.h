@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace hxtest {
 
 class Peer {
@@ -32,6 +34,7 @@ private:
     QMap<QString, QString> values_;
     QString error_;
     bool started_ = false;
+    std::string record_; // the guard's note of the running peer
 };
 
 } // namespace hxtest

@@ -1,8 +1,10 @@
-// Test main: the application object, the unit-test flag, a temporary system root per test and
-// macOS-like system tools and receipts.
+// Test main: a guarded process (private temporary folder, nothing left running), the
+// application object, the unit-test flag, a temporary system root per test and macOS-like
+// system tools and receipts.
 #include "support/FakePackageInstallerCommands.h"
 #include "support/FakePackageReceipts.h"
 #include "support/FakeSystemTools.h"
+#include "support/TestProcessGuard.h"
 #include "support/TestRoot.h"
 
 #include "core/foundation/ProcessFlags.h"
@@ -21,6 +23,7 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+    hxtest::guardTestProcess(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef HX_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

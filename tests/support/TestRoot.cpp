@@ -4,10 +4,12 @@
 #include "core/foundation/SystemRoot.h"
 
 #include "support/ProcessState.h"
+#include "support/TestProcessGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -31,12 +33,17 @@ class TempRootListener : public ::testing::EmptyTestEventListener {
     }
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
-        // Keep the folder of a failed test for a look at what it left.
-        if (info.result() && info.result()->Failed() && s_root)
-            s_root->setAutoRemove(qEnvironmentVariableIsSet("HX_KEEP_FAILED") ? false : true);
         if (!takeKeepProcessState())
             resetProcessState();
         HX::setSystemRoot(QStringLiteral("/"));
+        // Keep the folder of a failed test for a look at what it left. Otherwise it goes with
+        // whatever a test locked in it (QTemporaryDir would leave an immutable file behind).
+        if (s_root) {
+            const bool keep = info.result() && info.result()->Failed() && qEnvironmentVariableIsSet("HX_KEEP_FAILED");
+            if (!keep)
+                removeTreeClearingFlags(QFile::encodeName(s_root->path()).toStdString());
+            s_root->setAutoRemove(false);
+        }
         s_root.reset();
     }
 };

@@ -63,7 +63,7 @@ void run(const QString& program, const QStringList& args, const QMap<QString, QS
 
 // A gpg home with one signing key, in a short path (gpg-agent's socket must fit).
 struct SigningKey {
-    QTemporaryDir home{QStringLiteral("/tmp/hxgpgXXXXXX")};
+    QTemporaryDir home{QDir::tempPath() + QStringLiteral("/hxgpgXXXXXX")};
     QString fingerprint;
 
     void create(const QString& uid)

@@ -1,6 +1,7 @@
 // The upstream connector: the configuration it takes, the walk of forceNext/forceServer/reset
 // through the relays and the server, and how probe results (from the real prober, with the
 // connection attempt replaced) move the current upstream, under the one settable clock.
+#include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/Connector.h"
 
 #include "QtClient/settings/PrefManager.h"
@@ -8,11 +9,15 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"
 
+#include "support/LogFile.h"
+#include "support/ProcessState.h"
+
 #include <gtest/gtest.h>
 
 #include <QPointer>
 #include <QThreadPool>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -327,3 +332,15 @@ TEST_F(ConnectorTest, AReconfigurationAbandonsAProbeThatHangsInsteadOfWaitingFor
 }
 
 } // namespace
+
+// The process-wide catalog's server connection outlives every test of a one-process run: the
+// reset at the end of a test stops its probes, so none of them logs into the next test.
+TEST(ConnectorAcrossTests, TheCatalogsConnectionProbesNothingAfterTheReset)
+{
+    ASSERT_NE(HX::Catalog::instance()->serverConnection(), nullptr); // configured: a probe is queued
+    hxtest::resetProcessState();
+    hxtest::LogFile log;
+    QTest::qWait(300); // where a queued probe would run
+    EXPECT_TRUE(log.containing(QStringLiteral("Checking the status of all servers")).isEmpty())
+        << log.messages().join('\n').toStdString();
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -32,9 +33,10 @@ inline ChildResult runThisBinary(const QString& testName, const QMap<QString, QS
                              QStringLiteral("--gtest_also_run_disabled_tests")};
     QString program = QCoreApplication::applicationFilePath();
     if (asNobody) {
-        // A home and temporary folder it may write; root's own are closed to it.
+        // A home and temporary folder it may write; root's own are closed to it. The process's
+        // temporary folder is open to all, as /tmp is, and still private to this test process.
         for (const char* name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
-            env.insert(QLatin1String(name), QStringLiteral("/tmp"));
+            env.insert(QLatin1String(name), QDir::tempPath());
         arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                 QStringLiteral("--clear-groups"), QStringLiteral("--"), program}
             + arguments;

@@ -3,10 +3,14 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/http/HXDidadRestClient.h"
+#include "core/http/NetworkManager.h"
 #include "core/http/NetworkReplyWrapper.h"
 #include "core/http/VPPRestClient.h"
 
+#include <QTest>
 #include <QUrlQuery>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +93,15 @@ TEST(WebServiceClientInstances, RequestsBeforeConfigurationHaveNoHostAndFail)
     const NetworkReply invite = vpp->blockingGetInviteUrlForDevice(QStringLiteral("FP"), 12);
     EXPECT_FALSE(invite.errorString.isEmpty());
     EXPECT_NE(invite.status, 200);
+
+    // Nothing goes out to a URL without a host, so no wait depends on how Qt would fail it;
+    // an asynchronous caller gets the same answer through its callback.
+    EXPECT_EQ(added.error, QNetworkReply::HostNotFoundError);
+    EXPECT_TRUE(added.errorString.contains(QStringLiteral("names no host"))) << added.errorString.toStdString();
+    QObject receiver;
+    std::optional<NetworkReply> answered;
+    NetworkManager::get(didad->request(QStringLiteral("api/organization_info")), &receiver,
+                        std::function<void(const NetworkReply&)>([&](const NetworkReply& reply) { answered = reply; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.has_value(); }, 30000));
+    EXPECT_EQ(answered->error, QNetworkReply::HostNotFoundError);
 }

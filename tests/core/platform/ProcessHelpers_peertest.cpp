@@ -43,7 +43,7 @@ QList<quint32> sorted(QList<quint32> pids)
 
 // Copies of sleep under a name of their own, so nothing else on the machine shares it.
 struct Sleepers {
-    QTemporaryDir dir{QStringLiteral("/tmp/hxsleep-XXXXXX")};
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/hxsleep-XXXXXX")};
     QString name;
     QString program;
     std::vector<std::unique_ptr<QProcess>> processes;

@@ -49,6 +49,12 @@ public:
     void* loaderThread = nullptr;
 };
 
+// Declared after the loader: stops the loader thread while the loader it ticks still exists
+// (the listener's reset at the end of the test comes after the test's locals are gone).
+struct StopsThePoolFirst {
+    ~StopsThePoolFirst() { WorkerThreadPool::resetForTests(); }
+};
+
 DravikRequest request(quint32 code, char subType, quint32 p1, quint32 p2, quint32 p3, quint32 p4)
 {
     DravikRequest r;
@@ -66,6 +72,7 @@ DravikRequest request(quint32 code, char subType, quint32 p1, quint32 p2, quint3
 TEST(WorkerThreadPool, RequestFieldsBecomeTheWorkItem)
 {
     RecordingLoader loader;
+    StopsThePoolFirst stop;
     WorkerThreadPool::setLoaderFunctor(&loader);
     const DravikCacheCallbacks callbacks{};
     HX::ServerWorkItem templateItem;
@@ -116,6 +123,7 @@ TEST(WorkerThreadPool, TheLoaderTicks)
 {
     HX::LoaderThread::setIntervalForTests(20);
     RecordingLoader loader;
+    StopsThePoolFirst stop;
     WorkerThreadPool::setLoaderFunctor(&loader);
     EXPECT_TRUE(WorkerThreadPool::init(HX::THREAD_TYPE_LOADER));
     EXPECT_FALSE(WorkerThreadPool::init(HX::THREAD_TYPE_LOADER));

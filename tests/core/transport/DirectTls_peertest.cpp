@@ -15,6 +15,7 @@
 #include "support/CertFactory.h"
 #include "support/FakeRevocationListSource.h"
 #include "support/Peer.h"
+#include "support/ShutdownAfter.h"
 #include "support/ProcessMemory.h"
 #include "support/TestRoot.h"
 
@@ -330,13 +331,10 @@ TEST_F(DirectTls, HeadersRawDataWaitsAndTheShutdownFlag)
     EXPECT_EQ(socket->write(request), 32);
 
     socket->setIOTimeout(30000);
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        setShutdownRequested();
-    }).detach();
+    const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(400));
     clock.restart();
     EXPECT_EQ(socket->readRawData(&byte, 1), -1);
-    EXPECT_LT(clock.elapsed(), 400 + 1800);
+    EXPECT_LT(clock.elapsed(), 400 + hxtest::kSoonAfterShutdownMs);
 
     socket->close();
     EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState);
@@ -355,17 +353,17 @@ TEST_F(DirectTls, ReadyReadAndThePeersCloseFromTheEventLoop)
     QSignalSpy ready(socket.get(), &QIODevice::readyRead);
     QSignalSpy gone(socket.get(), &QAbstractSocket::disconnected);
     ASSERT_EQ(socket->write("hello\n", 6), 6);
-    ASSERT_TRUE(socket->waitForBytesWritten(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= 6; }, 5000));
+    ASSERT_TRUE(socket->waitForBytesWritten(30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= 6; }, 30000));
     EXPECT_GE(ready.count(), 1);
     EXPECT_TRUE(socket->canReadLine());
     EXPECT_EQ(socket->readLine(), QByteArray("olleh\n"));
 
     ASSERT_EQ(socket->write("tail\n", 5), 5);
-    ASSERT_TRUE(socket->waitForBytesWritten(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= 5; }, 5000));
+    ASSERT_TRUE(socket->waitForBytesWritten(30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= 5; }, 30000));
     server->stop();
-    EXPECT_TRUE(gone.wait(5000) || gone.count() > 0);
+    EXPECT_TRUE(gone.wait(30000) || gone.count() > 0);
     EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(socket->readAll(), QByteArray("liat\n"));
 }

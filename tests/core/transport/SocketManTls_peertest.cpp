@@ -14,6 +14,7 @@
 #include "support/CertFactory.h"
 #include "support/FakeRevocationListSource.h"
 #include "support/Peer.h"
+#include "support/ShutdownAfter.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -318,15 +319,12 @@ TEST_F(SocketManTls, TlsReadWaitEndsSoonAfterShutdown)
     HX::SslSocketHandle socket = HX::SocketMan::getSocket(QStringLiteral("localhost"), server->port(), serverContext(),
                                                           HX::SslSocketModeDefault, false, nullptr);
     ASSERT_TRUE(socket);
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        setShutdownRequested();
-    }).detach();
+    const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(400));
     QElapsedTimer clock;
     clock.start();
     char byte;
     EXPECT_EQ(socket->readRawData(&byte, 1), -1); // s_server sends nothing unprompted
-    EXPECT_LT(clock.elapsed(), 400 + 1800);
+    EXPECT_LT(clock.elapsed(), 400 + hxtest::kSoonAfterShutdownMs);
 }
 
 TEST_F(SocketManTls, GigabyteDownloadStreamsWithTheRightCrc)

@@ -2,6 +2,8 @@
 // failed socket, plain connections, and closing raw socket pointers.
 #include "core/transport/SocketMan.h"
 
+#include "support/ShutdownAfter.h"
+
 #include <gtest/gtest.h>
 
 #include "core/foundation/ProcessFlags.h"
@@ -109,10 +111,7 @@ TEST(SocketMan, AHandshakeWaitOutlastsItsSlicesAndEndsSoonAfterShutdown)
     HX::SocketMan::QAsetUsesSocketsInTests(true);
     QTcpServer silent; // the kernel completes the connection; nobody ever answers the handshake
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        setShutdownRequested();
-    }).detach();
+    const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(2500));
     QElapsedTimer clock;
     clock.start();
     QString error;
@@ -120,7 +119,7 @@ TEST(SocketMan, AHandshakeWaitOutlastsItsSlicesAndEndsSoonAfterShutdown)
                                           HX::ClientSecurityContext(true, HX::sslServerErrorCallback),
                                           HX::SslSocketModeDefault, true, &error));
     EXPECT_GE(clock.elapsed(), 2400) << "a one-second slice must not end the handshake";
-    EXPECT_LT(clock.elapsed(), 2500 + 1800);
+    EXPECT_LT(clock.elapsed(), 2500 + hxtest::kSoonAfterShutdownMs);
 }
 
 TEST(SocketMan, AConnectionWaitEndsSoonAfterShutdown)
@@ -145,17 +144,14 @@ TEST(SocketMan, AConnectionWaitEndsSoonAfterShutdown)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        setShutdownRequested();
-    }).detach();
+    const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(1500));
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(HX::SocketMan::getSocket(QStringLiteral("127.0.0.1"), ntohs(address.sin_port),
                                           HX::ClientSecurityContext(false, nullptr), HX::SslSocketModeDefault, true,
                                           nullptr));
     EXPECT_GE(clock.elapsed(), 1400) << "the attempt must stay pending until the flag is set";
-    EXPECT_LT(clock.elapsed(), 1500 + 1800) << "the 30 s connection wait must end with the shutdown flag";
+    EXPECT_LT(clock.elapsed(), 1500 + hxtest::kSoonAfterShutdownMs) << "the 30 s connection wait must end with the shutdown flag";
     for (int filler : fillers)
         ::close(filler);
     ::close(listener);

@@ -12,6 +12,8 @@
 #include "core/transport/HxFunctorBase.h"
 #include "core/transport/ServingSideHooks.h"
 
+#include "support/ShutdownAfter.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -97,14 +99,6 @@ struct RecordingFunctor : HX::HxFunctorBase {
     QList<int32_t> codes;
     QList<void*> pointers;
 };
-
-void requestShutdownAfter(std::chrono::milliseconds delay)
-{
-    std::thread([delay] {
-        std::this_thread::sleep_for(delay);
-        setShutdownRequested();
-    }).detach();
-}
 
 } // namespace
 
@@ -250,35 +244,35 @@ TEST(SslSocket, BandwidthLimitHoldsTheRate)
 TEST(SslSocket, ReadWaitEndsSoonAfterShutdown)
 {
     PlainPair pair;
-    requestShutdownAfter(std::chrono::milliseconds(300));
+    const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(300));
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(pair.client->waitForReadyRead(-1));
     EXPECT_TRUE(isShutdownRequested());
-    EXPECT_LT(clock.elapsed(), 300 + 1800);
+    EXPECT_LT(clock.elapsed(), 300 + hxtest::kSoonAfterShutdownMs);
 }
 
 TEST(SslSocket, RawReadEndsSoonAfterShutdown)
 {
     PlainPair pair;
     char buffer[8];
-    requestShutdownAfter(std::chrono::milliseconds(300));
+    const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(300));
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(pair.client->readRawData(buffer, sizeof buffer), -1); // I/O time-out 30 s
-    EXPECT_LT(clock.elapsed(), 300 + 1800);
+    EXPECT_LT(clock.elapsed(), 300 + hxtest::kSoonAfterShutdownMs);
 }
 
 TEST(SslSocket, WriteToAPeerThatStopsReadingEndsSoonAfterShutdown)
 {
     PlainPair pair; // the peer never reads: the kernel buffers fill up
     QByteArray data(256 << 20, 'w');
-    requestShutdownAfter(std::chrono::milliseconds(500));
+    const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(500));
     QElapsedTimer clock;
     clock.start();
     const qint64 written = pair.client->writeRawData(data.constData(), data.size());
     EXPECT_LT(written, data.size());
-    EXPECT_LT(clock.elapsed(), 500 + 1800);
+    EXPECT_LT(clock.elapsed(), 500 + hxtest::kSoonAfterShutdownMs);
 }
 
 TEST(SslSocket, ThrottleSleepEndsSoonAfterShutdown)
@@ -286,13 +280,13 @@ TEST(SslSocket, ThrottleSleepEndsSoonAfterShutdown)
     PlainPair pair;
     pair.client->setBandwidthLimit(1); // one second per KiB
     QByteArray data(100 * 1024, 't');
-    requestShutdownAfter(std::chrono::milliseconds(1300));
+    const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(1300));
     QElapsedTimer clock;
     clock.start();
     const qint64 written = pair.client->writeRawData(data.constData(), data.size());
     EXPECT_GT(written, 0);
     EXPECT_LT(written, data.size());
-    EXPECT_LT(clock.elapsed(), 1300 + 1800);
+    EXPECT_LT(clock.elapsed(), 1300 + hxtest::kSoonAfterShutdownMs);
 }
 
 TEST(SslSocket, WaitSlicesFollowTheRequestedTime)

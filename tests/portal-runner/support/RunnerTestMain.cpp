@@ -6,6 +6,7 @@
 #include "support/PortalTestEnvironment.h"
 
 #include "core/foundation/ProcessFlags.h"
+#include "tests/support/TestProcessGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    hxtest::guardTestProcess(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     setUnitTesting();
     qputenv("QT_QPA_PLATFORM", "offscreen");

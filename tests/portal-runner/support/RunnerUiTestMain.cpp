@@ -7,6 +7,7 @@
 #include "support/PortalTestEnvironment.h"
 
 #include "core/foundation/ProcessFlags.h"
+#include "tests/support/TestProcessGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+    hxtest::guardTestProcess(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     setUnitTesting();
     if (::testing::GTEST_FLAG(list_tests))

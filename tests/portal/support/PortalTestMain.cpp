@@ -2,6 +2,7 @@
 // at a fresh temporary folder for every test, so the log file and settings never touch the
 // real home folder.
 #include "support/PortalTestEnvironment.h"
+#include "tests/support/TestProcessGuard.h"
 
 #include "core/foundation/ProcessFlags.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    hxtest::guardTestProcess(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     setUnitTesting();
     QCoreApplication app(argc, argv);

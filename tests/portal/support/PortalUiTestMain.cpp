@@ -2,6 +2,7 @@
 // the server), fixed fonts (DejaVu only), locale, time zone and the software renderer, so the
 // screens draw the same on every machine; then the application object and the suites.
 #include "support/PortalTestEnvironment.h"
+#include "tests/support/TestProcessGuard.h"
 
 #include "core/foundation/ProcessFlags.h"
 
@@ -35,6 +36,7 @@ QString writeFontConfig(const QTemporaryDir& dir)
 
 int main(int argc, char** argv)
 {
+    hxtest::guardTestProcess(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     setUnitTesting();
     if (::testing::GTEST_FLAG(list_tests))
