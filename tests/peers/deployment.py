@@ -184,19 +184,23 @@ def wait_port(port, seconds):
     return False
 
 
-def requests(state):
-    path = os.path.join(state, "requests.jsonl")
+def read_jsonl(path):
+    """The entries of a JSON-lines file written by a peer; none while it does not exist."""
     found = []
-    if os.path.exists(path):
+    try:
         with open(path) as f:
             for line in f:
                 try:
-                    entry = json.loads(line)
+                    found.append(json.loads(line))
                 except ValueError:
                     continue  # a line being written
-                if entry.get("event") == "request":
-                    found.append(entry)
+    except OSError:
+        pass
     return found
+
+
+def requests(state):
+    return [e for e in read_jsonl(os.path.join(state, "requests.jsonl")) if e.get("event") == "request"]
 
 
 def statuses(state):
@@ -456,17 +460,7 @@ class Deployment:
         return None
 
     def bus_events(self):
-        found = []
-        try:
-            with open(os.path.join(self.work, "bus.jsonl")) as f:
-                for line in f:
-                    try:
-                        found.append(json.loads(line))
-                    except ValueError:
-                        continue
-        except OSError:
-            pass
-        return found
+        return read_jsonl(os.path.join(self.work, "bus.jsonl"))
 
     def run_bus_command(self):
         self.wait("the device's certificate", lambda: self.device_certificate() is not None)
@@ -505,18 +499,8 @@ class Deployment:
         self.wait("the device's answer to get_status over the bus", answered)
 
     def inventory_updates(self):
-        path = os.path.join(self.inventory_state, "requests.jsonl")
-        found = []
-        if os.path.exists(path):
-            with open(path) as f:
-                for line in f:
-                    try:
-                        entry = json.loads(line)
-                    except ValueError:
-                        continue
-                    if entry.get("method") == "PATCH":
-                        found.append(entry)
-        return found
+        return [e for e in read_jsonl(os.path.join(self.inventory_state, "requests.jsonl"))
+                if e.get("method") == "PATCH"]
 
     def sigterm_daemon(self, when):
         """SIGTERM; the daemon must end by itself, with 0, within the bound."""
@@ -556,19 +540,8 @@ class Deployment:
         self.say(f"== portal connected to :{self.kiosk_port}")
 
     def portal_states(self):
-        found = []
-        try:
-            with open(os.path.join(self.work, "portal.jsonl")) as f:
-                for line in f:
-                    try:
-                        event = json.loads(line)
-                    except ValueError:
-                        continue
-                    if event.get("event") == "received" and event.get("msgType") == "controllerState":
-                        found.append(event.get("message", {}).get("controllerState", {}))
-        except OSError:
-            pass
-        return found
+        return [e.get("message", {}).get("controllerState", {}) for e in read_jsonl(os.path.join(self.work, "portal.jsonl"))
+                if e.get("event") == "received" and e.get("msgType") == "controllerState"]
 
     def run_outage(self):
         seen = len(self.portal_states())

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -48,6 +49,31 @@ public:
     {
         codes << request.first.requestCode;
         return answers.at(request.first.requestCode);
+    }
+
+    static QByteArray tickle(bool locked)
+    {
+        gpb_client::TickleResponse tickle;
+        tickle.set_last_model_version(0);
+        tickle.set_user_locked(locked);
+        return framed(tickle);
+    }
+    // One exchange's answers with the model at 0, so the check ends after the identities: the
+    // logon as `user` (none when not given), the tickle and the identities.
+    void answerAnExchange(std::optional<quint64> user)
+    {
+        if (user) {
+            gpb_client::LoginResponse logon;
+            logon.set_last_user_id(*user);
+            logon.set_user_allowed(true);
+            logon.set_last_model_version(0);
+            answers[code("F2BL")] = framed(logon);
+        }
+        answers[code("HXtk")] = tickle(false);
+        QByteArray identities(56, '\0');
+        qToBigEndian<quint32>(code("Kemu"), identities.data());
+        qToBigEndian<quint32>(code("FSsi"), identities.data() + 4);
+        answers[code("FSsi")] = identities;
     }
 };
 
@@ -108,19 +134,7 @@ TEST_F(ModelCheck, ExchangeIsDueEveryTenSecondsAfterStartThenOncePerTickleInterv
 TEST_F(ModelCheck, LogsOnTicklesAndSendsTheIdentitiesInThatOrder)
 {
     Server server;
-    gpb_client::LoginResponse logon;
-    logon.set_last_user_id(42);
-    logon.set_user_allowed(true);
-    logon.set_last_model_version(0);
-    server.answers[code("F2BL")] = framed(logon);
-    gpb_client::TickleResponse tickle;
-    tickle.set_last_model_version(0);
-    tickle.set_user_locked(false);
-    server.answers[code("HXtk")] = framed(tickle);
-    QByteArray identities(56, '\0');
-    qToBigEndian<quint32>(code("Kemu"), identities.data());
-    qToBigEndian<quint32>(code("FSsi"), identities.data() + 4);
-    server.answers[code("FSsi")] = identities;
+    server.answerAnExchange(42);
 
     // The model stays at 0 and no smart filter changes: the check ends after the identities.
     catalog->serverConnection()->restrictionsNeeded_ = false;
@@ -140,8 +154,7 @@ TEST_F(ModelCheck, LogsOnTicklesAndSendsTheIdentitiesInThatOrder)
     EXPECT_EQ(server.codes.mid(3), (QList<quint32>{code("HXtk"), code("FSsi")}));
 
     // Locked by the server: no identities, the catalog waits.
-    tickle.set_user_locked(true);
-    server.answers[code("HXtk")] = framed(tickle);
+    server.answers[code("HXtk")] = Server::tickle(true);
     catalog->checkForNewModel(true);
     EXPECT_EQ(server.codes.mid(5), (QList<quint32>{code("HXtk")}));
 
@@ -174,22 +187,7 @@ TEST_F(ModelCheck, LogonResetsTheCatalogForANewUserOnly)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Server server;
-        if (row.answer != kNoAnswer) {
-            gpb_client::LoginResponse logon;
-            logon.set_last_user_id(quint64(row.answer));
-            logon.set_user_allowed(true);
-            logon.set_last_model_version(0);
-            server.answers[code("F2BL")] = framed(logon);
-        }
-        // The model stays at 0: the check ends after the identities.
-        gpb_client::TickleResponse tickle;
-        tickle.set_last_model_version(0);
-        tickle.set_user_locked(false);
-        server.answers[code("HXtk")] = framed(tickle);
-        QByteArray identities(56, '\0');
-        qToBigEndian<quint32>(code("Kemu"), identities.data());
-        qToBigEndian<quint32>(code("FSsi"), identities.data() + 4);
-        server.answers[code("FSsi")] = identities;
+        server.answerAnExchange(row.answer == kNoAnswer ? std::nullopt : std::optional<quint64>(quint64(row.answer)));
 
         catalog->_connected = false;
         catalog->_userID = row.before;
