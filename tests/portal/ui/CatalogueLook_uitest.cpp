@@ -9,6 +9,7 @@
 #include "portal/src/screens/home/DesktopHomeScreenState.h"
 #include "portal/src/services/DesktopPlatformService.h"
 
+#include "support/QuickItems.h"
 #include "support/FakeDaemon.h"
 #include "support/FakePortalServices.h"
 #include "support/FakeRunner.h"
@@ -25,20 +26,9 @@
 
 namespace {
 
+using portaltest::findItem;
+using portaltest::textOf;
 using portaltest::waitUntil;
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 bool shown(QQuickItem* item)
 {
@@ -47,11 +37,6 @@ bool shown(QQuickItem* item)
             return false;
     }
     return item != nullptr;
-}
-
-QString textOf(QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
 }
 
 // The catalogue of the shared fixture with the restart request and its deadlines taken out (no

@@ -7,6 +7,7 @@
 #include "portal/src/screens/fileset/FilesetView.h"
 #include "portal/src/services/DesktopPlatformService.h"
 
+#include "support/QuickItems.h"
 #include "support/FakeDaemon.h"
 #include "support/FakePortalServices.h"
 #include "support/FakeRunner.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using portaltest::findItem;
+using portaltest::textOf;
 using portaltest::waitUntil;
 
 QJsonObject connectedState()
@@ -33,17 +36,6 @@ QJsonObject connectedState()
 }
 
 // Items made by a Repeater or a Loader are visual children only.
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QList<QQuickItem*> itemsNamed(QQuickItem* item, const QString& name)
 {
     QList<QQuickItem*> found;
@@ -66,11 +58,6 @@ void click(QQuickWindow* window, QQuickItem* item, QPointF at = {})
     ASSERT_TRUE(item);
     const QPointF local = at.isNull() ? QPointF(item->width() / 2, item->height() / 2) : at;
     QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
-}
-
-QString textOf(QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
 }
 
 class Shell : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "portal/src/services/DesktopInstallLockService.h"
 #include "portal/src/services/DesktopRunningApplicationsService.h"
 
+#include "support/QuickItems.h"
 #include "support/FakePortalServices.h"
 #include "support/FakeRunner.h"
 #include "support/FakeServerApi.h"
@@ -23,27 +24,11 @@
 
 namespace {
 
+using portaltest::findItem;
+using portaltest::textOf;
 using portaltest::waitUntil;
 
 constexpr long kNow = 1740848400;   // 2025-03-01 17:00:00 UTC
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QString textOf(QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
 
 class Dialogs : public ::testing::Test {
 protected:
