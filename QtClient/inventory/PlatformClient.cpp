@@ -2,6 +2,21 @@
 
 const QString PlatformClient::CustomFieldsKey = QStringLiteral("CustomFields");
 
+namespace {
+
+// The fields of `newer` with those only `older` has added: two scanners report custom fields,
+// and a result of one must not drop the fields of the other.
+QVariantMap unitedFields(QVariantMap newer, const QVariantMap& older)
+{
+    for (auto it = older.cbegin(); it != older.cend(); ++it) {
+        if (!newer.contains(it.key()))
+            newer.insert(it.key(), it.value());
+    }
+    return newer;
+}
+
+} // namespace
+
 PlatformClient::PlatformClient(const HXIMacOSClient& record)
     : HXIMacOSClient(record)
 {
@@ -13,15 +28,7 @@ void PlatformClient::setDefaults(const PlatformClient& other)
         if (!m_data.contains(it.key())) {
             m_data.insert(it.key(), it.value());
         } else if (it.key() == CustomFieldsKey) {
-            // Two scanners report custom fields: a newer result of one must not drop the fields
-            // of the other that only the given-back data holds.
-            QVariantMap fields = m_data.value(CustomFieldsKey).toMap();
-            const QVariantMap given = it.value().toMap();
-            for (auto field = given.cbegin(); field != given.cend(); ++field) {
-                if (!fields.contains(field.key()))
-                    fields.insert(field.key(), field.value());
-            }
-            m_data.insert(CustomFieldsKey, fields);
+            m_data.insert(CustomFieldsKey, unitedFields(m_data.value(CustomFieldsKey).toMap(), it.value().toMap()));
         }
     }
 }
@@ -31,15 +38,8 @@ void PlatformClient::mergeWith(const PlatformClient& other)
     QVariantMap incoming = other.m_data;
     const auto mine = m_data.constFind(CustomFieldsKey);
     const auto theirs = incoming.find(CustomFieldsKey);
-    if (mine != m_data.cend() && theirs != incoming.end()) {
-        QVariantMap united = theirs->toMap();
-        const QVariantMap kept = mine->toMap();
-        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
-            if (!united.contains(it.key()))
-                united.insert(it.key(), it.value());
-        }
-        *theirs = united;
-    }
+    if (mine != m_data.cend() && theirs != incoming.end())
+        *theirs = unitedFields(theirs->toMap(), mine->toMap());
     for (auto it = incoming.cbegin(); it != incoming.cend(); ++it)
         m_data.insert(it.key(), it.value());
 }

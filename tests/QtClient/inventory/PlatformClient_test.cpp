@@ -35,6 +35,10 @@ TEST(PlatformClientSetDefaults, GivenBackDataFillsOnlyWhatIsMissing)
         {"custom fields absent from the pending record come whole", {{"cpu_count", 8}},
          {{"CustomFields", QVariantMap{{"dept", field("Sales")}}}},
          {{"cpu_count", 8}, {"CustomFields", QVariantMap{{"dept", field("Sales")}}}}},
+        {"a newer empty value stays", {{"HostName", ""}}, {{"HostName", "mac"}}, {{"HostName", ""}}},
+        {"a newer list stays whole", {{"Printers", QVariantList{"b"}}}, {{"Printers", QVariantList{"a", "b"}}},
+         {{"Printers", QVariantList{"b"}}}},
+        {"nothing was given back", {{"OSVersion", "14.1"}}, {}, {{"OSVersion", "14.1"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
