@@ -77,6 +77,8 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from ports import free_port  # noqa: E402
 PYTHON = "/usr/bin/python3"
 AUTH_PORT = 20443  # where a daemon without settings looks for its device identity
 BUS_PORT = 20022  # the bus port on the server's host
@@ -151,12 +153,6 @@ def port_free(port):
             return True
         except OSError:
             return False
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def lock_auth_port(work, seconds):

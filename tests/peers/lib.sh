@@ -3,8 +3,11 @@
 # "start" prints KEY=VALUE lines on stdout (at least PORT=<n>) once the peer accepts connections,
 # keeps every file it makes under STATE_DIR, and writes the pids it started to STATE_DIR/pids.
 
+HX_PEERS_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# A free loopback port, kept from other tests until the peer binds it (ports.py).
 free_port() {
-  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+  /usr/bin/python3 "$HX_PEERS_LIB_DIR/ports.py" --hold 120
 }
 
 # wait_port PORT [SECONDS]: until something listens on 127.0.0.1:PORT.

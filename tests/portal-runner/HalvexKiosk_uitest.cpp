@@ -1,6 +1,7 @@
 // The built runner as a person meets it on a private X server and session bus: it starts with
 // its window hidden, a second copy hands over to it and quits, the first then shows its window;
 // a copy started to verify keeps running beside it and asks for nothing.
+#include "tests/support/Ports.h"
 #include "support/PortalTestEnvironment.h"
 #include "support/TestProcess.h"
 #include "support/X11Probe.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
-#include <QTcpServer>
 
 namespace {
 
@@ -24,13 +24,6 @@ using portaltest::waitUntil;
 // port takes part (one that sends a state can raise dialogs and lock the window in front).
 const QString kKiosk = QStringLiteral(HX_HALVEX_KIOSK_ROOTED);
 const char* kHandOver = "[Halvex Kiosk] Another instance is running, quitting";
-
-// A loopback port nothing listens on once this returns.
-quint16 unusedPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 class RunnerProcess : public ::testing::Test {
 protected:
@@ -44,7 +37,7 @@ protected:
         for (TestProcess* process : {&first, &second})
             process->process().setProcessEnvironment(environment);
         // No daemon: the configuration names a port of the test's own where nothing answers.
-        const quint16 port = unusedPort();
+        const quint16 port = hxtest::freePort();
         ASSERT_NE(port, 0);
         QDir().mkpath(portaltest::rootPath("/usr/local/etc"));
         QByteArray err;

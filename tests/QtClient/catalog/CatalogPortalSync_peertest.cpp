@@ -10,28 +10,23 @@
 #include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/kiosk/KioskServerThread.h"
 
+#include "support/Ports.h"
 #include "support/FakePortal.h"
 #include "support/LogFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using hxtest::freePort;
+
 using gpb_kiosk::KioskFileset;
 using HX::ActionType;
 using hxtest::FakePortal;
 using hxtest::pumpUntil;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QJsonObject msg(const char* type, const QJsonObject& body) { return QJsonObject{{"msgType", type}, {type, body}}; }
 

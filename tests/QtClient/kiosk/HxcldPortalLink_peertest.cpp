@@ -1,6 +1,7 @@
 // The portal link on the built daemon: hxcld_rooted in a temporary root listens on its
 // configured "kioskPort", and both the independent python portal and the portal's own App code
 // (hx_portal_probe) talk to it as separate processes.
+#include "support/Ports.h"
 #include "support/QtPrinters.h"
 #include "support/CertFactory.h"
 #include "support/FakePortal.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -43,10 +43,7 @@ class HxcldPortalLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
+        m_port = hxtest::freePort();
         QDir().mkpath(hxtest::tempPath("usr/local/etc"));
         m_factory.createCa(QStringLiteral("Client CA"));
         QDir().mkpath(hxtest::tempPath("private/var/Halvex"));

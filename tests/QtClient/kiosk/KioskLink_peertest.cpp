@@ -13,6 +13,7 @@
 #include "core/http/HXDidadRestClient.h"
 #include "core/platform/SocketPeers.h"
 
+#include "support/Ports.h"
 #include "support/QtPrinters.h"
 #include "support/FakeAccountDatabase.h"
 #include "support/FakePlatformServices.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include <unistd.h>
@@ -34,6 +34,8 @@
 
 namespace {
 
+using hxtest::freePort;
+
 using hxtest::FakePortal;
 using hxtest::pumpUntil;
 
@@ -42,13 +44,6 @@ using hxtest::pumpUntil;
 bool arrived(const QSignalSpy& spy, int before = 0)
 {
     return pumpUntil([&] { return spy.count() > before; });
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 QJsonObject msg(const char* type, const char* bodyField, const QJsonObject& body)

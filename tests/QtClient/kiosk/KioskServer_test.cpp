@@ -15,6 +15,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
 
+#include "support/Ports.h"
 #include "support/LogFile.h"
 
 #include "support/QtPrinters.h"
@@ -243,10 +244,8 @@ TEST_F(KioskServerLogins, TheInventoryReadsAndSavesThemThroughItsAnswers)
 TEST(KioskServerListener, StartsOnceAndStopsWithTheServer)
 {
     KioskServer::setListenerEnabledForTests(true);
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = hxtest::freePort();
+    ASSERT_NE(port, 0);
     HX::HXSingleton<HX::PrefManager>::instance()->kioskPort = port;
 
     auto server = std::make_unique<KioskServer>(std::make_unique<KioskServerController>());

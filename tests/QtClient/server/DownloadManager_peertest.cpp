@@ -10,6 +10,7 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/http/NetworkReplyWrapper.h"
+#include "support/Ports.h"
 #include "support/CertFactory.h"
 #include "support/Peer.h"
 #include "support/RecordingHttpsServer.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
-#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -141,14 +141,7 @@ protected:
     }
 
     // A loopback port where nothing listens.
-    static int closedPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const int port = probe.serverPort();
-        probe.close();
-        return port;
-    }
+    static int closedPort() { return hxtest::freePort(); }
 
     UpstreamController bus;
     std::unique_ptr<hxtest::CertFactory> certs;

@@ -18,6 +18,7 @@
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
 #include "tests/QtClient/server/ServerTestIdentity.h"
+#include "support/Ports.h"
 #include "support/CertFactory.h"
 #include "support/LogFile.h"
 #include "support/Peer.h"
@@ -34,7 +35,6 @@
 #include <QJsonObject>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <iostream>
@@ -134,12 +134,7 @@ protected:
         m_connection = std::make_unique<ServerConnection>(nullptr);
     }
 
-    static quint16 closedPort()
-    {
-        QTcpServer server;
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-        return server.serverPort();
-    }
+    static quint16 closedPort() { return hxtest::freePort(); }
 
     static QJsonObject reply(const char* type, const QJsonObject& json, const char* format = nullptr)
     {

@@ -1,6 +1,7 @@
 // The daemon started with "--imaging" as a real process: a client monitor (Python, from the
 // byte layouts) reads its status on the status-socket port, and a local HTTP client sets the
 // server through the Unix socket, which carries the configured group.
+#include "support/Ports.h"
 #include "support/CertFactory.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+using hxtest::freePort;
 
 bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
@@ -42,13 +44,6 @@ QJsonObject runPython(const QStringList& args)
     EXPECT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 TEST(HxcldImagingServices, StatusSocketAndLocalHttpServerMeetTheirClients)

@@ -9,6 +9,7 @@
 #include "core/http/DownloadReply.h"
 #include "core/http/NetworkManager.h"
 #include "core/transport/TcpConnect.h"
+#include "support/Ports.h"
 #include "support/CertFactory.h"
 #include "support/Peer.h"
 #include "support/ProcessMemory.h"
@@ -579,11 +580,7 @@ protected:
 // For a table of answers the two paths give the same record, field by field.
 TEST_F(DownloadPathChoice, BothPathsGiveTheSameRecord)
 {
-    QByteArray out;
-    hxtest::runProgram("/usr/bin/python3",
-                       {"-c", "import socket; s=socket.socket(); s.bind(('127.0.0.1',0)); print(s.getsockname()[1])"},
-                       &out);
-    const int closedPort = out.trimmed().toInt();
+    const int closedPort = hxtest::freePort();
     struct Row {
         const char* name;
         QUrl url;

@@ -6,6 +6,8 @@
 #include "tests/support/Peer.h"
 #include "tests/support/TestRoot.h"
 
+#include "support/Ports.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -168,9 +170,7 @@ TEST_F(HttpPeer, AFailedWriteToTheSinkIsAFailure)
 
 TEST_F(HttpPeer, RetryTable)
 {
-    QByteArray out;
-    hxtest::runProgram("/usr/bin/python3", {"-c", "import socket; s=socket.socket(); s.bind(('127.0.0.1',0)); print(s.getsockname()[1])"}, &out);
-    const int closedPort = out.trimmed().toInt();
+    const int closedPort = hxtest::freePort();
     const NetworkReply refused = NetworkManager::blockingGet(
         QNetworkRequest(QUrl(QString("https://127.0.0.1:%1/x").arg(closedPort))));
     EXPECT_EQ(refused.retries, 3);

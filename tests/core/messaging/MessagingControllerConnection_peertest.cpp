@@ -4,6 +4,7 @@
 #include "core/messaging/nats/DeviceMessageSecurityHandler.h"
 #include "core/messaging/nats/MessagingController.h"
 
+#include "support/Ports.h"
 #include "support/BusActor.h"
 #include "support/BusPeers.h"
 #include "support/LogFile.h"
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 
 #include <QFile>
-#include <QTcpServer>
 
 #include <set>
 #include <thread>
@@ -70,9 +70,7 @@ bool stopAndWait(pid_t pid)
 int reservedPort()
 {
     // A port nothing listens on: free now, and the test starts the server there later.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
+    return hxtest::freePort();
 }
 
 } // namespace

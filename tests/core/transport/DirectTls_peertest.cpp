@@ -12,6 +12,7 @@
 #include "core/transport/DravikRequest.h"
 #include "core/transport/Security.h"
 
+#include "support/Ports.h"
 #include "support/CertFactory.h"
 #include "support/FakeRevocationListSource.h"
 #include "support/Peer.h"
@@ -451,12 +452,7 @@ TEST_F(DirectTls, WhatStaysOnQtsTls)
 
 TEST_F(DirectTls, ConnectionFailuresAreReportedLikeQtsSocket)
 {
-    QByteArray out;
-    hxtest::runProgram(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral("-c"),
-                        QStringLiteral("import socket; s=socket.socket(); s.bind(('127.0.0.1',0)); print(s.getsockname()[1])")},
-                       &out);
-    const int closedPort = out.trimmed().toInt();
+    const int closedPort = hxtest::freePort();
     QString error;
     EXPECT_FALSE(connects(QStringLiteral("127.0.0.1"), closedPort, serverContext(), &error));
     EXPECT_EQ(error, QStringLiteral("Connection refused"));

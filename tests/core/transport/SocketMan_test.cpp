@@ -2,6 +2,7 @@
 // failed socket, plain connections, and closing raw socket pointers.
 #include "core/transport/SocketMan.h"
 
+#include "support/Ports.h"
 #include "support/ShutdownAfter.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,7 @@ TEST(SocketMan, UnderTheUnitTestFlagSocketsStayUnconnectedUnlessAllowed)
 TEST(SocketMan, AFailedConnectionReportsItsErrorAndDeletesTheSocketAsAsked)
 {
     HX::SocketMan::QAsetUsesSocketsInTests(true);
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
+    const quint16 closedPort = hxtest::freePort();
     const HX::ClientSecurityContext context(true, HX::sslServerErrorCallback);
 
     QString error;

@@ -6,9 +6,10 @@
 
 #include "core/foundation/ProcessFlags.h"
 
+#include "support/Ports.h"
+
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -152,13 +153,8 @@ TEST(Monitoring, HostNameIsTheSystemOne)
 
 TEST(Monitoring, ExposerServesTheRegistry)
 {
-    // Find a free port, then serve there.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    const quint16 port = hxtest::freePort();
+    ASSERT_NE(port, 0);
     Monitoring::Controller::initExposer("127.0.0.1:" + std::to_string(port), "scraped");
     Monitoring::Builder<Monitoring::Counter> builder("test_scraped_total");
     Monitoring::Counter(builder.create().Add({})).increment(3);
