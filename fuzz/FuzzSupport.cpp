@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace hxfuzz {
 
@@ -24,6 +25,11 @@ void initialize(int* argc, char*** argv)
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
     s_scratch = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/hxfuzz-XXXXXX"));
     HX::setSystemRoot(s_scratch->path());
+    // libFuzzer ends the process with exit(): the folder goes then, not with main's frame.
+    std::atexit([] {
+        delete s_scratch;
+        s_scratch = nullptr;
+    });
 }
 
 QString scratchFolder()
