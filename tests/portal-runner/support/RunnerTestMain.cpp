@@ -17,6 +17,9 @@ int main(int argc, char** argv)
 {
     hxtest::guardTestProcess(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing needs no application, whose platform would make a runtime folder in /tmp.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
     setUnitTesting();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LC_ALL", "C.UTF-8");
