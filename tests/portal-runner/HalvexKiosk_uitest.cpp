@@ -1,6 +1,7 @@
 // The built runner as a person meets it on a private X server and session bus: it starts with
 // its window hidden, a second copy hands over to it and quits, the first then shows its window;
-// a copy started to verify keeps running beside it and asks for nothing.
+// closing the window hides it and the next copy brings it back; a copy started to verify keeps
+// running beside it and asks for nothing.
 #include "support/PortalTestEnvironment.h"
 #include "support/TestProcess.h"
 #include "support/X11Probe.h"
