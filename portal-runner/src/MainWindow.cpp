@@ -8,6 +8,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <utility>
+
 const QString& MainWindow::showWindowNotificationName()
 {
     static const QString name = QStringLiteral("com.halvex.river2") + QStringLiteral(".showWindow");
@@ -22,7 +24,15 @@ void MainWindow::awakeFromNib(PluginRegistry& registry, const std::function<Kios
     // handler is in place before it starts.
     MethodChannel native(KioskChannels::kNative, MethodChannelMessenger::Side::Runner, m_services.messenger);
     installNativeHandler(native);
-    m_services.distributedNotifications.addObserver(showWindowNotificationName(), [native] {
+    QPointer<MainWindow> self(this);
+    m_services.distributedNotifications.addObserver(showWindowNotificationName(), [self, native] {
+        // The portal answers on its side of the channel only once it has started; a request that
+        // comes while it starts is kept for then, or the second copy quits and nothing shows.
+        if (self && !self->m_portalStarted
+            && !self->m_services.messenger.hasHandler(MethodChannelMessenger::Side::Portal, native.name())) {
+            self->m_showWindowPending = true;
+            return;
+        }
         native.invokeMethod(QStringLiteral("showMainWindow"));
     });
     m_runningApplicationsChannel = RunningApplications::registerChannel(m_services);
@@ -41,6 +51,9 @@ void MainWindow::awakeFromNib(PluginRegistry& registry, const std::function<Kios
         m_window = startPortal();
         m_installLock->setWindow(m_window);
     }
+    m_portalStarted = true;
+    if (std::exchange(m_showWindowPending, false))
+        native.invokeMethod(QStringLiteral("showMainWindow"));
 }
 
 void MainWindow::installNativeHandler(const MethodChannel& native)

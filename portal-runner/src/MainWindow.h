@@ -31,7 +31,8 @@ public:
     // The window's set-up: the channels with their handlers, the observer of the other
     // instances' requests, the install lock, the usage monitor, the plug-ins and the session
     // observers. startPortal, called where the portal's engine is to run, makes the window's
-    // content and answers the window it made (none when it could not).
+    // content and answers the window it made (none when it could not). Another instance's
+    // request for the window that comes while the portal starts reaches it once it has started.
     void awakeFromNib(PluginRegistry& registry, const std::function<Kiosk::NativeWindow*()>& startPortal);
 
     void sessionDidResignActive();
@@ -57,4 +58,7 @@ private:
     std::optional<MethodChannel> m_installLockChannel;
     std::shared_ptr<InstallLock> m_installLock;
     std::shared_ptr<AppUsageMonitor> m_appUsageMonitor;
+    bool m_portalStarted = false;
+    // Another instance asked for the window before the portal could answer.
+    bool m_showWindowPending = false;
 };

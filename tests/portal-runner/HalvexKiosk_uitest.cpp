@@ -1,6 +1,7 @@
 // The built runner as a person meets it on a private X server and session bus: it starts with
 // its window hidden, a second copy hands over to it and quits, the first then shows its window;
-// a copy started to verify keeps running beside it and asks for nothing.
+// closing the window hides it and the next copy brings it back; a copy started to verify keeps
+// running beside it and asks for nothing.
 #include "tests/support/Ports.h"
 #include "support/PortalTestEnvironment.h"
 #include "support/TestProcess.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
@@ -54,14 +54,16 @@ protected:
     }
     // The root first, then the runner's own arguments.
     static QStringList arguments(const QStringList& own = {}) { return QStringList{portaltest::rootPath("/")} + own; }
-    bool firstShowsItsWindow()
+    // The id of the first runner's window while it shows, else 0.
+    quint32 firstsShownWindow()
     {
         for (const X11Window& window : x11WindowsOf(first.pid())) {
             if (window.viewable && window.title == "Halvex Kiosk")
-                return true;
+                return window.id;
         }
-        return false;
+        return 0;
     }
+    bool firstShowsItsWindow() { return firstsShownWindow() != 0; }
 
     TestProcess first, second;
 };
@@ -83,29 +85,18 @@ TEST_F(RunnerProcess, ASecondCopyHandsOverToTheFirstWhichShowsItsWindow)
     EXPECT_FALSE(first.output().contains(kHandOver));
 }
 
-// Closing the window leaves the runner running; the next copy brings the window back. Off for
-// now: in about one run of three the runner receives no close event for its window at all
-// (WM_DELETE_WINDOW sent 80 times over 20 s, the window stays mapped, no modal window, the
-// event loop running), a fault not found yet. Run it with --gtest_also_run_disabled_tests.
-TEST_F(RunnerProcess, DISABLED_AClosedWindowHidesAndTheNextCopyBringsItBack)
+// Closing the window leaves the runner running; the next copy brings the window back.
+TEST_F(RunnerProcess, AClosedWindowHidesAndTheNextCopyBringsItBack)
 {
     ASSERT_TRUE(second.start(kKiosk, arguments(), false));
     ASSERT_TRUE(second.waitForEnd(30000));
     ASSERT_TRUE(waitUntil([&] { return firstShowsItsWindow(); }, 20000));
 
-    // Closing the window leaves the runner running; the next copy brings the window back.
-    // (Asked again while it shows: a request that comes before the window is ready is lost.)
-    QElapsedTimer sinceClose;
-    ASSERT_TRUE(waitUntil([&] {
-        if (!firstShowsItsWindow())
-            return true;
-        if (!sinceClose.isValid() || sinceClose.elapsed() > 250) {
-            for (const X11Window& window : x11WindowsOf(first.pid()))
-                closeX11Window(window.id);
-            sinceClose.start();
-        }
-        return false;
-    }, 20000));
+    // One close request, as one click on the window's close button.
+    const quint32 shown = firstsShownWindow();
+    ASSERT_NE(shown, 0u);
+    ASSERT_TRUE(closeX11Window(shown));
+    ASSERT_TRUE(waitUntil([&] { return !firstShowsItsWindow(); }, 20000));
     EXPECT_FALSE(first.waitForEnd(1500));
     TestProcess third;
     third.process().setProcessEnvironment(second.process().processEnvironment());

@@ -158,6 +158,35 @@ TEST(WindowSetUp, TheHandlersExistBeforeThePortalStarts)
     EXPECT_FALSE(mainWindow.installLock()->isLocked());
 }
 
+TEST(WindowSetUp, AnotherInstancesRequestWhileThePortalStartsShowsTheWindowOnceItHasStarted)
+{
+    RunnerFixture fixture;
+    DependencyContainer container;
+    PluginRegistry registry{container};
+    MainWindow mainWindow(fixture.services);
+    FakeNativeWindow portalWindow;
+    int shows = 0;
+    mainWindow.awakeFromNib(registry, [&]() -> Kiosk::NativeWindow* {
+        // The portal answers on the native channel only at the end of its start; the request of
+        // a second copy comes before that.
+        fixture.messenger.setHandler(MethodChannelMessenger::Side::Portal, KioskChannels::kNative, {});
+        fixture.notifications.deliver("com.halvex.river2.showWindow");
+        fixture.messenger.setHandler(MethodChannelMessenger::Side::Portal, KioskChannels::kNative,
+                                     [&](const QString& method, const QVariant&,
+                                         const MethodChannelMessenger::ReplyCallback& reply) {
+                                         shows += method == "showMainWindow";
+                                         reply(MethodReply::value());
+                                     });
+        EXPECT_EQ(shows, 0);
+        return &portalWindow;
+    });
+    EXPECT_EQ(shows, 1);
+
+    // Once started, each request goes straight on; none is kept for later.
+    fixture.notifications.deliver("com.halvex.river2.showWindow");
+    EXPECT_EQ(shows, 2);
+}
+
 struct InstanceCase {
     const char* name;
     int instances;

@@ -93,8 +93,13 @@ bool closeX11Window(quint32 id)
     event.type = intern(c, "WM_PROTOCOLS");
     event.data.data32[0] = intern(c, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    const bool ok = xcb_flush(c) > 0;
+    // Checked, and so answered: the server has handled the send once the check returns. A
+    // connection that hangs up right after a flush may have its last requests thrown away (the
+    // server sees the hang-up before it reads them), and the window never hears of the close.
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_send_event_checked(c, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event)));
+    const bool ok = !error && !xcb_connection_has_error(c);
+    std::free(error);
     xcb_disconnect(c);
     return ok;
 }

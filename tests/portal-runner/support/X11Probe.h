@@ -16,7 +16,8 @@ struct X11Window {
 // The windows whose _NET_WM_PID is pid; empty when there are none or no server answers.
 QList<X11Window> x11WindowsOf(qint64 pid);
 
-// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW); true once
+// the server has taken the request (false when there is no such window or no server).
 bool closeX11Window(quint32 id);
 
 } // namespace runnertest
