@@ -64,6 +64,8 @@ public:
     // A refused owner is retried with uids from 100 up replaced by 0 and gids by 80.
     static bool setOwnership(const QString& path, quint32 uid, quint32 gid);
     static bool setMode(const QString& path, quint32 mode);
+    // setOwnership, then setMode, with the item's folder opened once for both.
+    static void setOwnershipThenMode(const QString& path, quint32 uid, quint32 gid, quint32 mode);
     // Creation date, and the later of the two as modification date; true when both were set.
     static bool setCreationAndModificationDates(const QString& path, std::int64_t creation,
                                                 std::int64_t modification);

@@ -43,8 +43,9 @@ const QString kNewPrefsSuffix = QStringLiteral("hxcld.newprefs.plist");
 
 QByteArray local(const QString& path) { return QFile::encodeName(path); }
 
-// One status read: sizes, flags and forks are not needed to know that something is there.
-bool existsNoFollow(const QString& path) { return fileAttributes().status(path).has_value(); }
+// One status read of the kind alone: sizes, flags, forks and kept dates are not needed to know
+// that something is there.
+bool existsNoFollow(const QString& path) { return fileAttributes().mode(path).has_value(); }
 
 bool belowUsers(const QString& path) { return path.startsWith(PathTool::usersRootPath() + QLatin1Char('/')); }
 
@@ -236,12 +237,12 @@ int File::activateFile(const PListDocument& properties)
         deletePassiveFile();
         recentSuccess = false;
     } else {
-        const std::optional<FileStatus> passive = fileAttributes().status(passivePath);
+        const std::optional<uint32_t> passive = fileAttributes().mode(passivePath);
         if (!passive) {
             LOG_FATAL("File to be activated not found, File ID: %1, was looking for path: %2", fileID, passivePath);
             return -1;
         }
-        if (passive->isDirectory()) {
+        if (S_ISDIR(*passive)) {
             LOG_FATAL("source path '%1' for File ID: %2 is a directory - cannot activate", passivePath, fileID);
             return -1;
         }
@@ -252,8 +253,8 @@ int File::activateFile(const PListDocument& properties)
             return result;
         }
         LOG_DEBUG("Activating file %1 (%2) to %3", fileID, passivePath, targetPath);
-        const std::optional<FileStatus> target = fileAttributes().status(targetPath);
-        if (target && target->isDirectory()) {
+        const std::optional<uint32_t> target = fileAttributes().mode(targetPath);
+        if (target && S_ISDIR(*target)) {
             LOG_FATAL("target path '%1' for File ID: %2 is a directory - cannot activate", targetPath, fileID);
             return -1;
         }
@@ -361,17 +362,14 @@ void File::setFileAccess()
             access.gid = gid;
         }
     }
-    if (targetPath.startsWith(PathTool::getInstallersFolder())) {
-        setOwnership(targetPath, 0, 0);
-    } else if (access.uid == 0 && access.gid == 0 && access.mode == 0) {
+    const bool installer = targetPath.startsWith(PathTool::getInstallersFolder());
+    if (!installer && access.uid == 0 && access.gid == 0 && access.mode == 0) {
         setMode(targetPath, belowUsers(targetPath) ? kDefaultUsersMode : kDefaultMode);
         return;
-    } else {
-        setOwnership(targetPath, access.uid, access.gid);
     }
     if (access.mode == 0)
         access.mode = kDefaultMode;
-    setMode(targetPath, access.mode);
+    setOwnershipThenMode(targetPath, installer ? 0 : access.uid, installer ? 0 : access.gid, access.mode);
 }
 
 void File::setFileCreationAndModificationDate()

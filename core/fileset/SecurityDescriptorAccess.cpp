@@ -156,13 +156,27 @@ bool applySecurityDescriptor(const QString& path, bool isDirectory, const Securi
     }
 
     ExtendedAccessList& layer = extendedAccessList();
-    if (layer.read(path)) {
-        if (const int error = layer.write(path, {}); error != 0 && error != ENOENT)
+    const auto removalFailed = [&](int error) {
+        if (error != 0 && error != ENOENT)
             LOG_FATAL(QStringLiteral("Error while removing acl on file %1 : %2 - %3")
                           .arg(path)
                           .arg(error)
                           .arg(QString::fromLocal8Bit(std::strerror(error))));
+    };
+    if (descriptor.entries.isEmpty()) {
+        // Clearing the present list and writing the new one are the same write here: it is made
+        // once, and the present list is only looked at to report a failed removal.
+        const int error = layer.write(path, {});
+        if (error == 0) {
+            LOG_DEBUG(QStringLiteral("set acl on: %1").arg(path));
+            return true;
+        }
+        if (layer.read(path))
+            removalFailed(error);
+        return false;
     }
+    if (layer.read(path))
+        removalFailed(layer.write(path, {}));
 
     QList<AccessListEntry> list;
     list.reserve(descriptor.entries.size());

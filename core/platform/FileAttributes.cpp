@@ -19,6 +19,12 @@ bool FileStatus::isSymLink() const
     return S_ISLNK(mode);
 }
 
+std::optional<uint32_t> FileAttributes::mode(const QString& path)
+{
+    const std::optional<FileStatus> found = status(path);
+    return found ? std::optional<uint32_t>(found->mode) : std::nullopt;
+}
+
 FileAttributes& fileAttributes()
 {
     FileAttributes* installed = s_installed.load(std::memory_order_acquire);

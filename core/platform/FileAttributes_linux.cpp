@@ -84,6 +84,17 @@ public:
         return status;
     }
 
+    std::optional<uint32_t> mode(const QString& path) override
+    {
+        struct statx info {};
+        if (path.isEmpty())
+            return std::nullopt;
+        const QByteArray local = QFile::encodeName(path);
+        if (::statx(AT_FDCWD, local.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &info) != 0)
+            return std::nullopt;
+        return uint32_t(info.stx_mode);
+    }
+
     bool setBirthTime(const QString& path, int64_t seconds) override
     {
         return writeAttribute(path, kBirthTimeAttribute, QByteArray::number(qint64(seconds)));
@@ -106,12 +117,20 @@ public:
 
     QByteArray finderInfo(const QString& path) override
     {
-        struct statx info {};
-        if (!statNoFollow(path, info))
+        if (path.isEmpty())
             return {};
-        const std::optional<QByteArray> kept = readAttribute(path, kFinderInfoAttribute);
-        if (kept && kept->size() == kFinderInfoSize)
-            return *kept;
+        const QByteArray local = QFile::encodeName(path);
+        char buffer[64];
+        const ssize_t got = ::lgetxattr(local.constData(), kFinderInfoAttribute, buffer, sizeof buffer);
+        if (got == kFinderInfoSize)
+            return QByteArray(buffer, kFinderInfoSize);
+        // The attribute call's error tells a missing item from one without the attribute; only
+        // an unclear error needs the status.
+        if (got < 0 && (errno == ENOENT || errno == ENOTDIR))
+            return {};
+        struct statx info {};
+        if (got < 0 && errno != ENODATA && errno != ERANGE && !statNoFollow(path, info))
+            return {};
         // As on macOS, an item that never had Finder information set reads as zeros.
         return QByteArray(kFinderInfoSize, '\0');
     }
