@@ -164,16 +164,19 @@ bool applySecurityDescriptor(const QString& path, bool isDirectory, const Securi
                           .arg(QString::fromLocal8Bit(std::strerror(error))));
     };
     if (descriptor.entries.isEmpty()) {
-        // Clearing the present list and writing the new one are the same write here: it is made
-        // once, and the present list is only looked at to report a failed removal.
+        // Clearing the present list and writing the new, empty one are the same write: made once,
+        // the present list is looked at only when it failed. Then that write was the clearing of
+        // a present list, and the list's own write follows; without a list there was no other.
         const int error = layer.write(path, {});
-        if (error == 0) {
-            LOG_DEBUG(QStringLiteral("set acl on: %1").arg(path));
-            return true;
-        }
-        if (layer.read(path))
+        if (error != 0) {
+            if (!layer.read(path))
+                return false;
             removalFailed(error);
-        return false;
+            if (layer.write(path, {}) != 0)
+                return false;
+        }
+        LOG_DEBUG(QStringLiteral("set acl on: %1").arg(path));
+        return true;
     }
     if (layer.read(path))
         removalFailed(layer.write(path, {}));
