@@ -3,12 +3,16 @@
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/SystemRoot.h"
 #include "core/foundation/Utilities.h"
+#include "core/platform/FileAttributes.h"
 
 #include <QDir>
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -148,11 +152,44 @@ bool File::setMode(const QString& path, quint32 mode)
     return setModeIn(ParentFolder(path), path, mode);
 }
 
-void File::setOwnershipThenMode(const QString& path, quint32 uid, quint32 gid, quint32 mode)
+namespace {
+
+// Writing the owner and mode a regular file already has changes nothing but its change time.
+// Below the users root the steps always take the folder walk that refuses planted links, and
+// report what it found; a link's own mode cannot be set, which is reported too.
+bool alreadySet(const QString& path, const FileStatus* current, std::optional<std::pair<quint32, quint32>> owner,
+                quint32 mode)
 {
+    if (current == nullptr || !S_ISREG(current->mode) || (current->mode & 07777) != (mode & 07777))
+        return false;
+    if (owner && (current->uid != owner->first || current->gid != owner->second))
+        return false;
+    const QString users = QDir::cleanPath(systemPath(QLatin1Char('/') + FileSystem::usersRootPathName()));
+    const QString clean = QDir::cleanPath(path);
+    return clean != users && !clean.startsWith(users + QLatin1Char('/'));
+}
+
+} // namespace
+
+void File::setOwnershipThenMode(const QString& path, quint32 uid, quint32 gid, quint32 mode,
+                                const FileStatus* current)
+{
+    if (alreadySet(path, current, std::pair(uid, gid), mode)) {
+        LOG_DEBUG("set ownership: %2:%3 on %1", path, uid, gid);
+        LOG_DEBUG("set mode: %2 on %1", path, octal(mode));
+        return;
+    }
     const ParentFolder folder(path);
     setOwnershipIn(folder, path, uid, gid);
     setModeIn(folder, path, mode);
+}
+
+void File::setModeUnlessSet(const QString& path, quint32 mode, const FileStatus* current)
+{
+    if (alreadySet(path, current, std::nullopt, mode))
+        LOG_DEBUG("set mode: %2 on %1", path, octal(mode));
+    else
+        setMode(path, mode);
 }
 
 } // namespace HX

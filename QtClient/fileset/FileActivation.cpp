@@ -45,7 +45,7 @@ QByteArray local(const QString& path) { return QFile::encodeName(path); }
 
 // One status read of the kind alone: sizes, flags, forks and kept dates are not needed to know
 // that something is there.
-bool existsNoFollow(const QString& path) { return fileAttributes().mode(path).has_value(); }
+bool existsNoFollow(const QString& path) { return fileAttributes().basicStatus(path).has_value(); }
 
 bool belowUsers(const QString& path) { return path.startsWith(PathTool::usersRootPath() + QLatin1Char('/')); }
 
@@ -232,17 +232,18 @@ bool File::copyPathToPath(const QString& source, const QString& destination, boo
 int File::activateFile(const PListDocument& properties)
 {
     const QString passivePath = PathTool::getPassivePathForFile(fileID);
-    const bool matched = activeFileDataMatchesExactly();
+    HXFileMetadata target(targetPath);
+    const bool matched = matchesExactly(target);
     if (matched) {
         deletePassiveFile();
         recentSuccess = false;
     } else {
-        const std::optional<uint32_t> passive = fileAttributes().mode(passivePath);
+        const std::optional<FileStatus> passive = fileAttributes().basicStatus(passivePath);
         if (!passive) {
             LOG_FATAL("File to be activated not found, File ID: %1, was looking for path: %2", fileID, passivePath);
             return -1;
         }
-        if (S_ISDIR(*passive)) {
+        if (passive->isDirectory()) {
             LOG_FATAL("source path '%1' for File ID: %2 is a directory - cannot activate", passivePath, fileID);
             return -1;
         }
@@ -253,12 +254,13 @@ int File::activateFile(const PListDocument& properties)
             return result;
         }
         LOG_DEBUG("Activating file %1 (%2) to %3", fileID, passivePath, targetPath);
-        const std::optional<uint32_t> target = fileAttributes().mode(targetPath);
-        if (target && S_ISDIR(*target)) {
+        // Nothing has touched the target since the comparison read it.
+        target.readBasicData();
+        if (target.exists && target.isDirectory) {
             LOG_FATAL("target path '%1' for File ID: %2 is a directory - cannot activate", targetPath, fileID);
             return -1;
         }
-        if (target) {
+        if (target.exists) {
             if (!FileSystem::deleteFileAtPath(targetPath)) {
                 LOG_DEBUG("The file %1 could not be removed prior to its replacement by the Halvex client - fatal "
                           "error activating file",
@@ -363,13 +365,16 @@ void File::setFileAccess()
         }
     }
     const bool installer = targetPath.startsWith(PathTool::getInstallersFolder());
+    // One status read may save both writes (and the opening of the folder).
+    const std::optional<FileStatus> status = fileAttributes().basicStatus(targetPath);
+    const FileStatus* current = status ? &*status : nullptr;
     if (!installer && access.uid == 0 && access.gid == 0 && access.mode == 0) {
-        setMode(targetPath, belowUsers(targetPath) ? kDefaultUsersMode : kDefaultMode);
+        setModeUnlessSet(targetPath, belowUsers(targetPath) ? kDefaultUsersMode : kDefaultMode, current);
         return;
     }
     if (access.mode == 0)
         access.mode = kDefaultMode;
-    setOwnershipThenMode(targetPath, installer ? 0 : access.uid, installer ? 0 : access.gid, access.mode);
+    setOwnershipThenMode(targetPath, installer ? 0 : access.uid, installer ? 0 : access.gid, access.mode, current);
 }
 
 void File::setFileCreationAndModificationDate()
@@ -485,9 +490,15 @@ bool File::activeFileDataMatchesExactly() { return activeFileDataMatchesExactly(
 
 bool File::activeFileDataMatchesExactly(const QString& path)
 {
+    HXFileMetadata item(path);
+    return matchesExactly(item);
+}
+
+bool File::matchesExactly(HXFileMetadata& item)
+{
     if (isSymLink())
         return false;
-    HXFileMetadata item(path);
+    const QString& path = item.path;
     item.readBasicData();
     if (item.exists) {
         if (neverOverwrite()) {

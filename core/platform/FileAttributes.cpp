@@ -19,10 +19,12 @@ bool FileStatus::isSymLink() const
     return S_ISLNK(mode);
 }
 
-std::optional<uint32_t> FileAttributes::mode(const QString& path)
+std::optional<FileStatus> FileAttributes::basicStatus(const QString& path)
 {
-    const std::optional<FileStatus> found = status(path);
-    return found ? std::optional<uint32_t>(found->mode) : std::nullopt;
+    std::optional<FileStatus> found = status(path);
+    if (found)
+        found->birthTime.reset();
+    return found;
 }
 
 FileAttributes& fileAttributes()

@@ -64,6 +64,17 @@ std::optional<qint64> numberAttribute(const QString& path, const char* name)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+FileStatus basicOf(const struct statx& info)
+{
+    FileStatus status;
+    status.mode = info.stx_mode;
+    status.size = info.stx_size;
+    status.uid = info.stx_uid;
+    status.gid = info.stx_gid;
+    status.modificationTime = info.stx_mtime.tv_sec;
+    return status;
+}
+
 class LinuxFileAttributes final : public FileAttributes {
 public:
     std::optional<FileStatus> status(const QString& path) override
@@ -71,12 +82,7 @@ public:
         struct statx info {};
         if (!statNoFollow(path, info))
             return std::nullopt;
-        FileStatus status;
-        status.mode = info.stx_mode;
-        status.size = info.stx_size;
-        status.uid = info.stx_uid;
-        status.gid = info.stx_gid;
-        status.modificationTime = info.stx_mtime.tv_sec;
+        FileStatus status = basicOf(info);
         if (const std::optional<qint64> kept = numberAttribute(path, kBirthTimeAttribute))
             status.birthTime = *kept;
         else if (info.stx_mask & STATX_BTIME)
@@ -84,15 +90,12 @@ public:
         return status;
     }
 
-    std::optional<uint32_t> mode(const QString& path) override
+    std::optional<FileStatus> basicStatus(const QString& path) override
     {
         struct statx info {};
-        if (path.isEmpty())
+        if (!statNoFollow(path, info))
             return std::nullopt;
-        const QByteArray local = QFile::encodeName(path);
-        if (::statx(AT_FDCWD, local.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &info) != 0)
-            return std::nullopt;
-        return uint32_t(info.stx_mode);
+        return basicOf(info);
     }
 
     bool setBirthTime(const QString& path, int64_t seconds) override

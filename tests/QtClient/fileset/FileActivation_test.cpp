@@ -196,6 +196,51 @@ TEST_F(FileActivation, ReactivationLeavesTheFilesetsCodesAndAccessList)
     EXPECT_LT(::getxattr(QFile::encodeName(plain->targetPath).constData(), "user.com.apple.FinderInfo", nullptr, 0), 0);
 }
 
+// Owner and mode end as the record says whatever the passive copy had; one that had them
+// already is left as it is, set-id bits included.
+TEST_F(FileActivation, OwnerAndModeFromAnyStartingPoint)
+{
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Apps"))));
+    const struct {
+        const char* name;
+        quint32 uidBefore, gidBefore, modeBefore;
+        accessRecord record;
+    } rows[] = {
+        {"already right", 0, 0, 0644, access(0, 0, 0644)},
+        {"owner right, mode not", 0, 0, 0600, access(0, 0, 0644)},
+        {"mode right, owner not", 7, 8, 0644, access(0, 0, 0644)},
+        {"group alone differs", 12, 8, 0640, access(12, 34, 0640)},
+        {"set-id bits already there", 0, 0, 06755, access(0, 0, 06755)},
+        {"set-id bits asked for", 0, 0, 0755, access(0, 0, 04755)},
+        {"set-id bits to go", 0, 0, 04755, access(0, 0, 0755)},
+    };
+    quint32 id = 200;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto file = makeFile(id, QStringLiteral("/Apps/owned") + QString::number(id), "data", row.record);
+        const QByteArray passivePath = QFile::encodeName(passive(id));
+        ASSERT_EQ(::chown(passivePath.constData(), row.uidBefore, row.gidBefore), 0);
+        ASSERT_EQ(::chmod(passivePath.constData(), row.modeBefore), 0);
+        hxtest::LogFile log(101, QStringLiteral("owned%1.log").arg(id));
+        ASSERT_EQ(file->activateFile(properties), 0);
+        const struct stat st = lstatOf(file->targetPath);
+        EXPECT_EQ(st.st_uid, row.record.uid);
+        EXPECT_EQ(st.st_gid, row.record.gid);
+        EXPECT_EQ(st.st_mode & 07777, row.record.mode);
+        EXPECT_EQ(log.containing(QStringLiteral("set ownership: %1:%2 on %3")
+                                     .arg(row.record.uid)
+                                     .arg(row.record.gid)
+                                     .arg(file->targetPath))
+                      .size(),
+                  1);
+        EXPECT_EQ(log.containing(QStringLiteral("set mode: %1 on %2")
+                                     .arg(QString::number(row.record.mode, 8), file->targetPath))
+                      .size(),
+                  1);
+        ++id;
+    }
+}
+
 // Owner and mode reach the item itself only: never a link's target, never through a link
 // planted in a home folder.
 TEST_F(FileActivation, OwnerAndModeNeverGoThroughALink)
@@ -219,11 +264,17 @@ TEST_F(FileActivation, OwnerAndModeNeverGoThroughALink)
     File::setOwnershipThenMode(link, 12, 34, 0777);
     EXPECT_EQ(lstatOf(link).st_uid, 12u) << "the link itself takes the owner";
     File::setOwnershipThenMode(rooted(QStringLiteral("/Users/mallory/Library/x")), 12, 34, 0777);
+    // A status that says all is set already does not spare the walk below the users root.
+    HX::FileStatus looksRight;
+    looksRight.mode = S_IFREG | 0777;
+    looksRight.uid = 12;
+    looksRight.gid = 34;
+    File::setOwnershipThenMode(rooted(QStringLiteral("/Users/mallory/Library/x")), 12, 34, 0777, &looksRight);
     EXPECT_EQ(log.containing(QStringLiteral("failed setting ownership: 12:34 on %1").arg(
                                  rooted(QStringLiteral("/Users/mallory/Library/x"))))
                   .size(),
-              1);
-    EXPECT_EQ(log.containing(QStringLiteral("failed setting mode: 777")).size(), 3);
+              2);
+    EXPECT_EQ(log.containing(QStringLiteral("failed setting mode: 777")).size(), 4);
 
     for (const QString& kept : {real, secret}) {
         SCOPED_TRACE(kept.toStdString());
