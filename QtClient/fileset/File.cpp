@@ -154,7 +154,8 @@ bool File::setMode(const QString& path, quint32 mode)
 
 namespace {
 
-// Writing the owner and mode a regular file already has changes nothing but its change time.
+// Writing the owner and mode a regular file already has changes only its change time (and would
+// drop file capabilities, which nothing here gives a file).
 // Below the users root the steps always take the folder walk that refuses planted links, and
 // report what it found; a link's own mode cannot be set, which is reported too.
 bool alreadySet(const QString& path, const FileStatus* current, std::optional<std::pair<quint32, quint32>> owner,
