@@ -6,6 +6,7 @@
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
 #include "core/foundation/SystemRoot.h"
 
 #include <QDir>
@@ -177,6 +178,12 @@ void printRatio()
 
 int main(int argc, char** argv)
 {
+    // The daemon's own log threshold unless asked otherwise (HX_BENCH_LOG_THRESHOLD=99 builds
+    // every DEBUG line too): lines below it are never built, as in the daemon.
+    const char* threshold = std::getenv("HX_BENCH_LOG_THRESHOLD");
+    dlog_set_threshold(threshold && std::atoi(threshold) > 0 ? std::atoi(threshold)
+                                                             : HX::HXSingleton<HX::PrefManager>::instance()->debugLevel);
+    std::printf("log threshold %d\n", dlog_get_threshold());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -21,6 +21,8 @@ class FileToExecute;
 
 namespace HX {
 
+struct FileStatus;
+
 class File : public FileSystemObject {
 public:
     // Folder 99 is the revision's root; every folder ID below 100 denotes it.
@@ -64,6 +66,13 @@ public:
     // A refused owner is retried with uids from 100 up replaced by 0 and gids by 80.
     static bool setOwnership(const QString& path, quint32 uid, quint32 gid);
     static bool setMode(const QString& path, quint32 mode);
+    // setOwnership, then setMode, with the item's folder opened once for both. With current
+    // (the item's status, just read), a regular file outside the users root that already has
+    // that owner and mode is left as it is, logged the same.
+    static void setOwnershipThenMode(const QString& path, quint32 uid, quint32 gid, quint32 mode,
+                                     const FileStatus* current = nullptr);
+    // setMode, likewise.
+    static void setModeUnlessSet(const QString& path, quint32 mode, const FileStatus* current);
     // Creation date, and the later of the two as modification date; true when both were set.
     static bool setCreationAndModificationDates(const QString& path, std::int64_t creation,
                                                 std::int64_t modification);
@@ -121,6 +130,11 @@ public:
     // A full comparison with the fileset's values succeeded; the CRC is then not computed again.
     bool recentSuccess = false;
     bool win64Ready = true;
+
+private:
+    // activeFileDataMatchesExactly on the item that item describes, read here once; activation
+    // goes on with what was read.
+    bool matchesExactly(HXFileMetadata& item);
 };
 
 // The log file of a script, its folders created (below the QA root path when one is set);

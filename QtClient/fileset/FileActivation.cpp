@@ -43,8 +43,9 @@ const QString kNewPrefsSuffix = QStringLiteral("hxcld.newprefs.plist");
 
 QByteArray local(const QString& path) { return QFile::encodeName(path); }
 
-// One status read: sizes, flags and forks are not needed to know that something is there.
-bool existsNoFollow(const QString& path) { return fileAttributes().status(path).has_value(); }
+// One status read of the kind alone: sizes, flags, forks and kept dates are not needed to know
+// that something is there.
+bool existsNoFollow(const QString& path) { return fileAttributes().basicStatus(path).has_value(); }
 
 bool belowUsers(const QString& path) { return path.startsWith(PathTool::usersRootPath() + QLatin1Char('/')); }
 
@@ -231,12 +232,13 @@ bool File::copyPathToPath(const QString& source, const QString& destination, boo
 int File::activateFile(const PListDocument& properties)
 {
     const QString passivePath = PathTool::getPassivePathForFile(fileID);
-    const bool matched = activeFileDataMatchesExactly();
+    HXFileMetadata target(targetPath);
+    const bool matched = matchesExactly(target);
     if (matched) {
         deletePassiveFile();
         recentSuccess = false;
     } else {
-        const std::optional<FileStatus> passive = fileAttributes().status(passivePath);
+        const std::optional<FileStatus> passive = fileAttributes().basicStatus(passivePath);
         if (!passive) {
             LOG_FATAL("File to be activated not found, File ID: %1, was looking for path: %2", fileID, passivePath);
             return -1;
@@ -252,12 +254,13 @@ int File::activateFile(const PListDocument& properties)
             return result;
         }
         LOG_DEBUG("Activating file %1 (%2) to %3", fileID, passivePath, targetPath);
-        const std::optional<FileStatus> target = fileAttributes().status(targetPath);
-        if (target && target->isDirectory()) {
+        // Nothing has touched the target since the comparison read it.
+        target.readBasicData();
+        if (target.exists && target.isDirectory) {
             LOG_FATAL("target path '%1' for File ID: %2 is a directory - cannot activate", targetPath, fileID);
             return -1;
         }
-        if (target) {
+        if (target.exists) {
             if (!FileSystem::deleteFileAtPath(targetPath)) {
                 LOG_DEBUG("The file %1 could not be removed prior to its replacement by the Halvex client - fatal "
                           "error activating file",
@@ -361,17 +364,17 @@ void File::setFileAccess()
             access.gid = gid;
         }
     }
-    if (targetPath.startsWith(PathTool::getInstallersFolder())) {
-        setOwnership(targetPath, 0, 0);
-    } else if (access.uid == 0 && access.gid == 0 && access.mode == 0) {
-        setMode(targetPath, belowUsers(targetPath) ? kDefaultUsersMode : kDefaultMode);
+    const bool installer = targetPath.startsWith(PathTool::getInstallersFolder());
+    // One status read may save both writes (and the opening of the folder).
+    const std::optional<FileStatus> status = fileAttributes().basicStatus(targetPath);
+    const FileStatus* current = status ? &*status : nullptr;
+    if (!installer && access.uid == 0 && access.gid == 0 && access.mode == 0) {
+        setModeUnlessSet(targetPath, belowUsers(targetPath) ? kDefaultUsersMode : kDefaultMode, current);
         return;
-    } else {
-        setOwnership(targetPath, access.uid, access.gid);
     }
     if (access.mode == 0)
         access.mode = kDefaultMode;
-    setMode(targetPath, access.mode);
+    setOwnershipThenMode(targetPath, installer ? 0 : access.uid, installer ? 0 : access.gid, access.mode, current);
 }
 
 void File::setFileCreationAndModificationDate()
@@ -487,9 +490,15 @@ bool File::activeFileDataMatchesExactly() { return activeFileDataMatchesExactly(
 
 bool File::activeFileDataMatchesExactly(const QString& path)
 {
+    HXFileMetadata item(path);
+    return matchesExactly(item);
+}
+
+bool File::matchesExactly(HXFileMetadata& item)
+{
     if (isSymLink())
         return false;
-    HXFileMetadata item(path);
+    const QString& path = item.path;
     item.readBasicData();
     if (item.exists) {
         if (neverOverwrite()) {

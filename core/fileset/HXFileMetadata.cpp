@@ -156,8 +156,14 @@ bool HXFileMetadata::setCreatorAndTypeCode(uint32_t creator, uint32_t type, cons
     QByteArray info = attributes.finderInfo(path);
     if (info.size() != HX::kFinderInfoSize)
         return false;
+    const QByteArray before = info;
     qToBigEndian<quint32>(type, info.data());
     qToBigEndian<quint32>(creator, info.data() + 4);
+    // The item already reads with these codes (an item without Finder information reads as
+    // zeros): a write would change nothing a reader sees, and on Linux the zeros alone push the
+    // item's attributes out of the inode into a block of their own.
+    if (info == before)
+        return true;
     return attributes.setFinderInfo(path, info);
 }
 

@@ -40,7 +40,7 @@ public:
     // Applies the top byte of an OS flags word: locked and extension hidden (unless bit 29 says
     // the item is a link), then the alias, invisible, bundle and custom-icon Finder flags.
     static void setFlags(uint32_t osFlags, const QString& path);
-    // True when the codes were stored.
+    // True when the item now carries the codes; nothing is written when it already did.
     static bool setCreatorAndTypeCode(uint32_t creator, uint32_t type, const QString& path);
 
     // The path's extended access list as a descriptor (owner and group from the basic data),

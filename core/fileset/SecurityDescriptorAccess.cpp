@@ -156,13 +156,30 @@ bool applySecurityDescriptor(const QString& path, bool isDirectory, const Securi
     }
 
     ExtendedAccessList& layer = extendedAccessList();
-    if (layer.read(path)) {
-        if (const int error = layer.write(path, {}); error != 0 && error != ENOENT)
+    const auto removalFailed = [&](int error) {
+        if (error != 0 && error != ENOENT)
             LOG_FATAL(QStringLiteral("Error while removing acl on file %1 : %2 - %3")
                           .arg(path)
                           .arg(error)
                           .arg(QString::fromLocal8Bit(std::strerror(error))));
+    };
+    if (descriptor.entries.isEmpty()) {
+        // Clearing the present list and writing the new, empty one are the same write: made once,
+        // the present list is looked at only when it failed. Then that write was the clearing of
+        // a present list, and the list's own write follows; without a list there was no other.
+        const int error = layer.write(path, {});
+        if (error != 0) {
+            if (!layer.read(path))
+                return false;
+            removalFailed(error);
+            if (layer.write(path, {}) != 0)
+                return false;
+        }
+        LOG_DEBUG(QStringLiteral("set acl on: %1").arg(path));
+        return true;
     }
+    if (layer.read(path))
+        removalFailed(layer.write(path, {}));
 
     QList<AccessListEntry> list;
     list.reserve(descriptor.entries.size());

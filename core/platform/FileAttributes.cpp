@@ -19,6 +19,14 @@ bool FileStatus::isSymLink() const
     return S_ISLNK(mode);
 }
 
+std::optional<FileStatus> FileAttributes::basicStatus(const QString& path)
+{
+    std::optional<FileStatus> found = status(path);
+    if (found)
+        found->birthTime.reset();
+    return found;
+}
+
 FileAttributes& fileAttributes()
 {
     FileAttributes* installed = s_installed.load(std::memory_order_acquire);

@@ -43,6 +43,9 @@ public:
 
     // No value when the item does not exist or cannot be examined.
     virtual std::optional<FileStatus> status(const QString& path) = 0;
+    // status() without the birth time (left empty: no kept attribute is read), for callers that
+    // need kind, owner or mode alone.
+    virtual std::optional<FileStatus> basicStatus(const QString& path);
     // Records a birth time that later status() calls report (Linux cannot set the real one).
     virtual bool setBirthTime(const QString& path, int64_t seconds) = 0;
     // No value when the item keeps no flags.

@@ -64,6 +64,17 @@ std::optional<qint64> numberAttribute(const QString& path, const char* name)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+FileStatus basicOf(const struct statx& info)
+{
+    FileStatus status;
+    status.mode = info.stx_mode;
+    status.size = info.stx_size;
+    status.uid = info.stx_uid;
+    status.gid = info.stx_gid;
+    status.modificationTime = info.stx_mtime.tv_sec;
+    return status;
+}
+
 class LinuxFileAttributes final : public FileAttributes {
 public:
     std::optional<FileStatus> status(const QString& path) override
@@ -71,17 +82,20 @@ public:
         struct statx info {};
         if (!statNoFollow(path, info))
             return std::nullopt;
-        FileStatus status;
-        status.mode = info.stx_mode;
-        status.size = info.stx_size;
-        status.uid = info.stx_uid;
-        status.gid = info.stx_gid;
-        status.modificationTime = info.stx_mtime.tv_sec;
+        FileStatus status = basicOf(info);
         if (const std::optional<qint64> kept = numberAttribute(path, kBirthTimeAttribute))
             status.birthTime = *kept;
         else if (info.stx_mask & STATX_BTIME)
             status.birthTime = info.stx_btime.tv_sec;
         return status;
+    }
+
+    std::optional<FileStatus> basicStatus(const QString& path) override
+    {
+        struct statx info {};
+        if (!statNoFollow(path, info))
+            return std::nullopt;
+        return basicOf(info);
     }
 
     bool setBirthTime(const QString& path, int64_t seconds) override
@@ -106,12 +120,20 @@ public:
 
     QByteArray finderInfo(const QString& path) override
     {
-        struct statx info {};
-        if (!statNoFollow(path, info))
+        if (path.isEmpty())
             return {};
-        const std::optional<QByteArray> kept = readAttribute(path, kFinderInfoAttribute);
-        if (kept && kept->size() == kFinderInfoSize)
-            return *kept;
+        const QByteArray local = QFile::encodeName(path);
+        char buffer[64];
+        const ssize_t got = ::lgetxattr(local.constData(), kFinderInfoAttribute, buffer, sizeof buffer);
+        if (got == kFinderInfoSize)
+            return QByteArray(buffer, kFinderInfoSize);
+        // The attribute call's error tells a missing item from one without the attribute; only
+        // an unclear error needs the status.
+        if (got < 0 && (errno == ENOENT || errno == ENOTDIR))
+            return {};
+        struct statx info {};
+        if (got < 0 && errno != ENODATA && errno != ERANGE && !statNoFollow(path, info))
+            return {};
         // As on macOS, an item that never had Finder information set reads as zeros.
         return QByteArray(kFinderInfoSize, '\0');
     }

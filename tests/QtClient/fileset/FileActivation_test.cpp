@@ -11,6 +11,7 @@
 
 #include "core/fileset/HXFileMetadata.h"
 #include "core/foundation/SystemRoot.h"
+#include "core/platform/ExtendedAccessList.h"
 #include "core/platform/FileAttributes.h"
 
 #include <QDir>
@@ -136,6 +137,150 @@ TEST_F(FileActivation, ActivateThenPassiveThenDelete)
     ASSERT_EQ(file->deleteActiveFile(), 0);
     EXPECT_FALSE(exists(target));
     EXPECT_EQ(file->deleteActiveFile(), -1);
+}
+
+// A passive copy moved back carries what the active file had; activating it again leaves the
+// codes and the empty access list of the fileset, whatever was there before.
+TEST_F(FileActivation, ReactivationLeavesTheFilesetsCodesAndAccessList)
+{
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Apps"))));
+    constexpr quint32 kText = 0x54455854;
+    constexpr quint32 kTtxt = 0x74747874;
+    constexpr quint32 kAppl = 0x4150504C;
+    const struct {
+        const char* name;
+        quint32 typeBefore, creatorBefore;
+        bool listBefore;
+        quint32 typeAfter, creatorAfter;
+    } rows[] = {
+        {"nothing before, nothing wanted", 0, 0, false, 0, 0},
+        {"codes and a list before, none wanted", kText, kTtxt, true, 0, 0},
+        {"codes before, others wanted", kText, kTtxt, false, kAppl, 0},
+        {"nothing before, codes wanted", 0, 0, false, kText, kTtxt},
+    };
+    quint32 id = 100;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto file = makeFile(id, QStringLiteral("/Apps/coded") + QString::number(id), "payload", access(0, 0, 0644),
+                             0, kInvisibleWord);
+        file->typeCode = row.typeBefore;
+        file->creatorCode = row.creatorBefore;
+        ASSERT_EQ(file->activateFile(properties), 0);
+        const QString target = file->targetPath;
+        if (row.listBefore) {
+            ASSERT_EQ(HX::extendedAccessList().write(target, {{HX::AccessListEntry::Deny, QByteArray(16, 'j'), 2, 0}}),
+                      0);
+        }
+        ASSERT_EQ(file->makeFilePassive(), 0);
+
+        file->typeCode = row.typeAfter;
+        file->creatorCode = row.creatorAfter;
+        ASSERT_EQ(file->activateFile(properties), 0);
+        HXFileMetadata metadata(target);
+        metadata.readBasicData();
+        metadata.readExtendedData();
+        EXPECT_EQ(metadata.typeCode, row.typeAfter);
+        EXPECT_EQ(metadata.creatorCode, row.creatorAfter);
+        EXPECT_EQ(metadata.flags, HXFileMetadata::kInvisible) << "the Finder flags stay";
+        const auto list = HX::extendedAccessList().read(target);
+        ASSERT_TRUE(list.has_value()) << "an empty list is written";
+        EXPECT_TRUE(list->isEmpty());
+        ++id;
+    }
+
+    // Without codes or Finder flags the file keeps no Finder information of its own, and reads
+    // as zeros.
+    auto plain = makeFile(id, QStringLiteral("/Apps/plain"), "payload", access(0, 0, 0644));
+    ASSERT_EQ(plain->activateFile(properties), 0);
+    EXPECT_EQ(HX::fileAttributes().finderInfo(plain->targetPath), QByteArray(HX::kFinderInfoSize, '\0'));
+    EXPECT_LT(::getxattr(QFile::encodeName(plain->targetPath).constData(), "user.com.apple.FinderInfo", nullptr, 0), 0);
+}
+
+// Owner and mode end as the record says whatever the passive copy had; one that had them
+// already is left as it is, set-id bits included.
+TEST_F(FileActivation, OwnerAndModeFromAnyStartingPoint)
+{
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Apps"))));
+    const struct {
+        const char* name;
+        quint32 uidBefore, gidBefore, modeBefore;
+        accessRecord record;
+    } rows[] = {
+        {"already right", 0, 0, 0644, access(0, 0, 0644)},
+        {"owner right, mode not", 0, 0, 0600, access(0, 0, 0644)},
+        {"mode right, owner not", 7, 8, 0644, access(0, 0, 0644)},
+        {"group alone differs", 12, 8, 0640, access(12, 34, 0640)},
+        {"set-id bits already there", 0, 0, 06755, access(0, 0, 06755)},
+        {"set-id bits asked for", 0, 0, 0755, access(0, 0, 04755)},
+        {"set-id bits to go", 0, 0, 04755, access(0, 0, 0755)},
+    };
+    quint32 id = 200;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto file = makeFile(id, QStringLiteral("/Apps/owned") + QString::number(id), "data", row.record);
+        const QByteArray passivePath = QFile::encodeName(passive(id));
+        ASSERT_EQ(::chown(passivePath.constData(), row.uidBefore, row.gidBefore), 0);
+        ASSERT_EQ(::chmod(passivePath.constData(), row.modeBefore), 0);
+        hxtest::LogFile log(101, QStringLiteral("owned%1.log").arg(id));
+        ASSERT_EQ(file->activateFile(properties), 0);
+        const struct stat st = lstatOf(file->targetPath);
+        EXPECT_EQ(st.st_uid, row.record.uid);
+        EXPECT_EQ(st.st_gid, row.record.gid);
+        EXPECT_EQ(st.st_mode & 07777, row.record.mode);
+        EXPECT_EQ(log.containing(QStringLiteral("set ownership: %1:%2 on %3")
+                                     .arg(row.record.uid)
+                                     .arg(row.record.gid)
+                                     .arg(file->targetPath))
+                      .size(),
+                  1);
+        EXPECT_EQ(log.containing(QStringLiteral("set mode: %1 on %2")
+                                     .arg(QString::number(row.record.mode, 8), file->targetPath))
+                      .size(),
+                  1);
+        ++id;
+    }
+}
+
+// Owner and mode reach the item itself only: never a link's target, never through a link
+// planted in a home folder.
+TEST_F(FileActivation, OwnerAndModeNeverGoThroughALink)
+{
+    const QString real = rooted(QStringLiteral("/Apps/real"));
+    write(real, "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+    const QString link = rooted(QStringLiteral("/Apps/link"));
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/secret"))));
+    const QString secret = rooted(QStringLiteral("/secret/x"));
+    write(secret, "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(rooted(QStringLiteral("/Users/mallory"))));
+    ASSERT_EQ(::symlink(QFile::encodeName(rooted(QStringLiteral("/secret"))).constData(),
+                        QFile::encodeName(rooted(QStringLiteral("/Users/mallory/Library"))).constData()),
+              0);
+
+    hxtest::LogFile log;
+    EXPECT_TRUE(File::setMode(link, 0777)) << "a link's mode cannot be set";
+    File::setOwnershipThenMode(link, 12, 34, 0777);
+    EXPECT_EQ(lstatOf(link).st_uid, 12u) << "the link itself takes the owner";
+    File::setOwnershipThenMode(rooted(QStringLiteral("/Users/mallory/Library/x")), 12, 34, 0777);
+    // A status that says all is set already does not spare the walk below the users root.
+    HX::FileStatus looksRight;
+    looksRight.mode = S_IFREG | 0777;
+    looksRight.uid = 12;
+    looksRight.gid = 34;
+    File::setOwnershipThenMode(rooted(QStringLiteral("/Users/mallory/Library/x")), 12, 34, 0777, &looksRight);
+    EXPECT_EQ(log.containing(QStringLiteral("failed setting ownership: 12:34 on %1").arg(
+                                 rooted(QStringLiteral("/Users/mallory/Library/x"))))
+                  .size(),
+              2);
+    EXPECT_EQ(log.containing(QStringLiteral("failed setting mode: 777")).size(), 4);
+
+    for (const QString& kept : {real, secret}) {
+        SCOPED_TRACE(kept.toStdString());
+        EXPECT_EQ(lstatOf(kept).st_mode & 07777, 0600u);
+        EXPECT_EQ(lstatOf(kept).st_uid, 0u);
+    }
 }
 
 TEST_F(FileActivation, MissingPassiveCopyOrFolderInTheWayFails)

@@ -3,6 +3,7 @@
 #include "support/FakeAccountDatabase.h"
 #include "support/FakeExtendedAccessList.h"
 #include "support/FakeMembership.h"
+#include "support/LogFile.h"
 #include "support/TestRoot.h"
 
 #include <QDir>
@@ -154,6 +155,45 @@ TEST_F(SecurityDescriptorAccessTest, NoEntriesLeavesAnEmptyList)
     ASSERT_TRUE(HX::applySecurityDescriptor(file, false, empty));
     ASSERT_TRUE(acl.lists.contains(file));
     EXPECT_TRUE(acl.lists.value(file).isEmpty());
+}
+
+// An empty descriptor is written in one call; the present list is consulted only when that
+// call fails, so that a refused clearing is still reported and followed by the list's own write.
+TEST_F(SecurityDescriptorAccessTest, EmptyDescriptorOutcomes)
+{
+    const QList<AccessListEntry> before{{AccessListEntry::Allow, uuid('j'), 2, 0}};
+    const struct {
+        const char* name;
+        bool hadList;
+        QList<int> writeErrors;
+        bool result;
+        bool removalLogged;
+        std::optional<QList<AccessListEntry>> after;
+        int writes;
+    } rows[] = {
+        {"item without a list", false, {}, true, false, QList<AccessListEntry>{}, 1},
+        {"item with a list", true, {}, true, false, QList<AccessListEntry>{}, 1},
+        {"clearing refused, the list written after", true, {EACCES}, true, true, QList<AccessListEntry>{}, 2},
+        {"clearing and writing refused", true, {EACCES, EPERM}, false, true, before, 2},
+        {"item gone while clearing", true, {ENOENT, ENOENT}, false, false, before, 2},
+        {"no list, the write refused", false, {EPERM}, false, false, std::nullopt, 1},
+    };
+    int rowNumber = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        acl.lists.clear();
+        acl.written.clear();
+        if (row.hadList)
+            acl.lists.insert(file, before);
+        acl.writeErrors = row.writeErrors;
+        hxtest::LogFile log(101, QStringLiteral("row%1.log").arg(++rowNumber));
+        EXPECT_EQ(HX::applySecurityDescriptor(file, false, HX::SecurityDescriptor()), row.result);
+        EXPECT_EQ(!log.containing(QStringLiteral("Error while removing acl on file %1").arg(file)).isEmpty(),
+                  row.removalLogged);
+        EXPECT_EQ(!log.containing(QStringLiteral("set acl on: %1").arg(file)).isEmpty(), row.result);
+        EXPECT_EQ(acl.lists.contains(file) ? std::optional(acl.lists.value(file)) : std::nullopt, row.after);
+        EXPECT_EQ(acl.written.size(), row.writes);
+    }
 }
 
 TEST_F(SecurityDescriptorAccessTest, CapturedOnLinuxIsNeverApplied)
