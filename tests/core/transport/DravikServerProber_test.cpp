@@ -54,6 +54,10 @@ struct Recorder {
     QHash<QString, bool> answers;
     std::atomic<int> sleepMs{0};
 
+    // A prober abandons a running cycle, whose attempts still call the connector; they run on
+    // the global pool and must end before the recorder they point at goes.
+    ~Recorder() { QThreadPool::globalInstance()->waitForDone(60000); }
+
     DravikServerProber::Connector connector()
     {
         return [this](const QString& host, quint16 port, bool server) {
