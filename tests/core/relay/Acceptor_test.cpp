@@ -70,7 +70,14 @@ TEST(Acceptor, TheNormalPortPausesAtTheConnectionLimit)
     ASSERT_TRUE(pumpUntil([] { return listeningGauge() == 1.0; }))
         << "the normal port did not resume; tcp_is_listening is " << listeningGauge();
 
+    // The accepted sockets end with their clients, on their I/O threads, before those stop:
+    // none may live on into the next test.
+    first.abort();
+    waiting.abort();
+    priority.abort();
+    const bool closed = pumpUntil([] { return HX::SslSocket::socketCount() == 0; });
     server->setAcceptor(nullptr);
+    EXPECT_TRUE(closed) << "accepted sockets still alive after their clients left: " << HX::SslSocket::socketCount();
 }
 
 TEST(Acceptor, PausingPortsThatNeverListenedOnlySetsTheGauge)
