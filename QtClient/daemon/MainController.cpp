@@ -86,6 +86,10 @@ MainController::MainController()
 
 MainController::~MainController()
 {
+    // The messaging thread connects its controller to this object as it starts: it stops while
+    // this is still a whole MainController, not later among the QObject's children.
+    delete m_messagingThread;
+    m_messagingThread = nullptr;
     if (Catalog* catalog = Catalog::instanceIfCreated())
         catalog->rebootHook = nullptr;
 }

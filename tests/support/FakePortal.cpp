@@ -1,28 +1,13 @@
 #include "support/FakePortal.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <functional>
 
 #include <unistd.h>
 
 namespace hxtest {
-
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 FakePortal::FakePortal(quint16 port, const QString& runAs)
 {

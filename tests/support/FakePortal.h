@@ -4,6 +4,8 @@
 // lines. Every wait pumps the main thread's event loop (the portal server and its controller
 // live there) and is bounded.
 
+#include "support/PumpUntil.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -53,8 +55,5 @@ private:
     bool m_connected = false;
     quint16 m_localPort = 0;
 };
-
-// Runs the main thread's event loop until done holds (true) or timeoutMs pass (false).
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 } // namespace hxtest

@@ -70,7 +70,9 @@
 #include <QMap>
 #include <QNetworkProxyFactory>
 #include <QSslConfiguration>
+#include <QThreadPool>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <sys/resource.h>
@@ -152,8 +154,17 @@ void rememberStartingEnvironment()
     ::getrlimit(RLIMIT_NOFILE, &startingState().openFiles);
 }
 
+void waitForPooledWork()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool->waitForDone(60000))
+        std::fprintf(stderr, "hxtest: %d pooled tasks still run 60 s after a test; the next test starts under them\n",
+                     pool->activeThreadCount());
+}
+
 void resetProcessState()
 {
+    waitForPooledWork();
     // Objects a test scheduled for deletion go now, not in some later test.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     restoreEnvironment();

@@ -9,8 +9,13 @@ namespace hxtest {
 // the first test.
 void rememberStartingEnvironment();
 
-// Main thread, while no test code runs on other threads.
+// Main thread. Waits for waitForPooledWork() first.
 void resetProcessState();
+
+// Waits (bounded) until the global thread pool is idle. Work a test left there (an inventory
+// scan, an abandoned probe cycle) reads the state a reset rewrites, and would do so in the next
+// test; a reset under it is a data race that can crash the one-process run.
+void waitForPooledWork();
 
 // For a child helper whose state must last until its process exits (the logger's footer is
 // written by a static destructor): the end of the running test resets nothing.

@@ -22,6 +22,7 @@ std::unique_ptr<QTemporaryDir> s_root;
 class TempRootListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        waitForPooledWork();
         s_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/hxtest-XXXXXX"));
         HX::setSystemRoot(s_root->path());
         clearShutdownRequestedForTest();

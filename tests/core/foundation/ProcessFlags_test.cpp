@@ -1,8 +1,11 @@
 #include "core/foundation/ProcessFlags.h"
 
+#include "support/ShutdownAfter.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <csignal>
@@ -42,6 +45,24 @@ TEST(ProcessFlags, ShutdownFlagCanBeSetFromASignalHandlerAndSeenByAnotherThread)
     reader.join();
     EXPECT_TRUE(seen);
     sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// The retry pauses of the daemon sleep through this: the flag ends a pause of any length, checked
+// before the first step too; a pause the flag never cuts is slept out.
+TEST(ProcessFlags, SleepUnlessShutdownEndsOnTheFlag)
+{
+    EXPECT_TRUE(sleepUnlessShutdown(std::chrono::milliseconds(0)));
+    EXPECT_TRUE(sleepUnlessShutdown(std::chrono::milliseconds(120)));
+
+    {
+        const hxtest::ShutdownAfter shutdown(std::chrono::milliseconds(200));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(sleepUnlessShutdown(std::chrono::seconds(60)));
+        EXPECT_LT(clock.elapsed(), 200 + hxtest::kSoonAfterShutdownMs) << "the 60 s pause was slept out";
+    }
+    EXPECT_FALSE(sleepUnlessShutdown(std::chrono::seconds(60))) << "a flag set before the pause ends it at once";
+    clearShutdownRequestedForTest();
 }
 
 TEST(ProcessFlags, UnitTestFlagIsSetByTheTestMain)

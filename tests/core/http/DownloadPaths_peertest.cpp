@@ -15,6 +15,7 @@
 #include "support/ProcessMemory.h"
 #include "support/RecordingHttpsServer.h"
 #include "support/TestRoot.h"
+#include "support/ShutdownAfter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -462,7 +463,9 @@ TEST_P(DownloadPaths, SilentServerTimesOutAndTheShutdownFlagEndsTheWait)
     const NetworkReply cancelled = NetworkManager::blockingGet(QNetworkRequest(hangUrl()), sink);
     const auto after = std::chrono::steady_clock::now();
     setter.join();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(after - flagged).count(), 1500);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(after - flagged).count(),
+              hxtest::kSoonAfterShutdownMs)
+        << "the 900 s transfer time-out, not the flag, ended the request";
     EXPECT_EQ(cancelled.error, QNetworkReply::OperationCanceledError);
 }
 

@@ -4,6 +4,7 @@
 #include "core/http/WaitForResult.h"
 #include "tests/support/CertFactory.h"
 #include "tests/support/Peer.h"
+#include "tests/support/ShutdownAfter.h"
 #include "tests/support/TestRoot.h"
 
 #include "support/Ports.h"
@@ -320,7 +321,9 @@ TEST_F(HttpPeer, BlockingRequestEndsSoonAfterTheShutdownFlag)
     const NetworkReply reply = NetworkManager::blockingGet(request);
     const auto after = std::chrono::steady_clock::now();
     setter.join();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(after - flagged).count(), 1500);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(after - flagged).count(),
+              hxtest::kSoonAfterShutdownMs)
+        << "the 900 s transfer time-out, not the flag, ended the request";
     // Never mistaken for an empty success.
     EXPECT_FALSE(reply.errorString.isEmpty());
     EXPECT_EQ(reply.error, QNetworkReply::OperationCanceledError);

@@ -118,10 +118,9 @@ TEST(WaitForResult, ShutdownFlagEndsTheWaitWithinAboutASecond)
         if (++seconds == 1)
             setShutdownRequested();
     };
-    const auto before = std::chrono::steady_clock::now();
     EXPECT_THROW(HX::waitForResult<NetworkReply>(&emitter, {}, &LateEmitter::finished, std::nullopt, everySecond),
                  std::runtime_error);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+    EXPECT_EQ(seconds, 1) << "the wait went on past the once-a-second check that saw the flag";
 }
 
 } // namespace

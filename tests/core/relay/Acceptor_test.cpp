@@ -7,16 +7,18 @@
 #include "core/services/monitoring/Builder.h"
 #include "core/transport/HxFunctorBase.h"
 #include "core/transport/SslSocket.h"
+#include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QTcpSocket>
-#include <QTest>
 
 #include <memory>
 #include <vector>
 
 namespace {
+
+using hxtest::pumpUntil;
 
 struct NoFunctor : HX::HxFunctorBase {
     int32_t operator()(int32_t, void*) override { return 0; }
@@ -35,6 +37,7 @@ TEST(Acceptor, TheNormalPortPausesAtTheConnectionLimit)
 {
     NoFunctor functor;
     HX::SslServer* server = HX::HXSingleton<HX::SslServer>::instance();
+    HX::SslServer::installAsServingSide();
     auto* acceptor = new HX::Acceptor(1, 1, HX::SslSocketModeDefault, &functor);
     server->setAcceptor(std::unique_ptr<HX::Acceptor>(acceptor));
     ASSERT_TRUE(acceptor->setPorts(0, 0));
@@ -47,23 +50,34 @@ TEST(Acceptor, TheNormalPortPausesAtTheConnectionLimit)
     // The connection that finds the limit reached is still served; the port then pauses.
     QTcpSocket first;
     first.connectToHost(QHostAddress::LocalHost, acceptor->normalServer().serverPort());
-    QTRY_COMPARE_WITH_TIMEOUT(HX::SslSocket::socketCount(), 101, 10000);
+    ASSERT_TRUE(pumpUntil([] { return HX::SslSocket::socketCount() == 101; }))
+        << "live TLS sockets: " << HX::SslSocket::socketCount() << ", expected 101";
     EXPECT_EQ(listeningGauge(), 0.0);
 
     QTcpSocket waiting;
     waiting.connectToHost(QHostAddress::LocalHost, acceptor->normalServer().serverPort());
     QTcpSocket priority;
     priority.connectToHost(QHostAddress::LocalHost, acceptor->highPriorityServer().serverPort());
-    QTRY_COMPARE_WITH_TIMEOUT(HX::SslSocket::socketCount(), 102, 10000);
+    ASSERT_TRUE(pumpUntil([] { return HX::SslSocket::socketCount() == 102; }))
+        << "live TLS sockets: " << HX::SslSocket::socketCount() << ", expected 102";
     EXPECT_EQ(listeningGauge(), 0.0) << "the high-priority port does not touch the throttle";
 
     // 99 sockets of ours and the two accepted: the port resumes and takes the waiting one.
     held.resize(97);
-    QTRY_COMPARE_WITH_TIMEOUT(HX::SslSocket::socketCount(), 100, 10000);
+    ASSERT_TRUE(pumpUntil([] { return HX::SslSocket::socketCount() == 100; }))
+        << "live TLS sockets: " << HX::SslSocket::socketCount() << ", expected 100";
     held.clear();
-    QTRY_COMPARE_WITH_TIMEOUT(listeningGauge(), 1.0, 10000);
+    ASSERT_TRUE(pumpUntil([] { return listeningGauge() == 1.0; }))
+        << "the normal port did not resume; tcp_is_listening is " << listeningGauge();
 
+    // The accepted sockets end with their clients, on their I/O threads, before those stop:
+    // none may live on into the next test.
+    first.abort();
+    waiting.abort();
+    priority.abort();
+    const bool closed = pumpUntil([] { return HX::SslSocket::socketCount() == 0; });
     server->setAcceptor(nullptr);
+    EXPECT_TRUE(closed) << "accepted sockets still alive after their clients left: " << HX::SslSocket::socketCount();
 }
 
 TEST(Acceptor, PausingPortsThatNeverListenedOnlySetsTheGauge)

@@ -27,6 +27,7 @@
 #include "support/FakeRevocationListSource.h"
 #include "support/LogFile.h"
 #include "support/Peer.h"
+#include "support/PumpUntil.h"
 #include "support/TestFiles.h"
 #include "support/TestRelay.h"
 #include "support/TestRoot.h"
@@ -36,7 +37,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QJsonDocument>
-#include <QTest>
 
 #include <atomic>
 #include <memory>
@@ -250,8 +250,9 @@ TEST_F(RelayServing, RefusedRequestsCloseWithoutAReply)
     // Records announced but never sent: the client gives up, the relay sends nothing.
     exchange(request(DR_REQUEST_DOWNLOAD_ALL_FILESET_FILES, 'D', 3), records({{1000, 'D', 200000, 0}}),
              DravikReply::REPLY_VERSION_2, true);
-    QTRY_COMPARE_WITH_TIMEOUT(log.containing(QStringLiteral("Illegal download Fileset packet received from")).size(), 1,
-                              20000);
+    const QString illegal = QStringLiteral("Illegal download Fileset packet received from");
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return log.containing(illegal).size() == 1; }, 20000))
+        << "lines logged with \"" << illegal.toStdString() << "\": " << log.containing(illegal).size();
     EXPECT_TRUE(log.containing(QStringLiteral("about send :3 files")).isEmpty());
 }
 
@@ -413,7 +414,8 @@ TEST_F(RelayServing, RejectedClientCertificatesAreLoggedAndCounted)
     connectWith(nullptr);
     connectWith(&revoked);
     connectWith(&wrongName);
-    QTRY_COMPARE_WITH_TIMEOUT(server->rejectedConnections() - before, 5, 20000);
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return server->rejectedConnections() - before == 5; }, 20000))
+        << "rejected connections: " << server->rejectedConnections() - before << ", expected 5";
 
     // One warning per distinct error of the stranger's handshake; its repeat only at DEBUG.
     QStringList strangerWarned, strangerRepeated, withoutCertificate;
@@ -444,7 +446,8 @@ TEST_F(RelayServing, TwoHundredClientsAtOnceThenIdle)
     startRelay();
     // One download first, so that the workers and the loader exist before counting.
     ASSERT_TRUE(exchange(request(DR_REQUEST_DOWNLOAD_FILE_2, 'D', 1000)).headerRead);
-    QTRY_COMPARE_WITH_TIMEOUT(HX::SslSocket::socketCount(), 0, 10000);
+    ASSERT_TRUE(hxtest::pumpUntil([] { return HX::SslSocket::socketCount() == 0; }))
+        << "live TLS sockets after the first download: " << HX::SslSocket::socketCount();
     ASSERT_TRUE(HX::WorkerThreadPool::waitForIdle(10000));
     const int descriptorsBefore = openDescriptors();
 
@@ -466,7 +469,8 @@ TEST_F(RelayServing, TwoHundredClientsAtOnceThenIdle)
         ASSERT_EQ(hxtest::runProgram(QStringLiteral("cmp"), {expected, QStringLiteral("%1/%2.bin").arg(out).arg(i)}), 0)
             << "copy " << i;
 
-    QTRY_COMPARE_WITH_TIMEOUT(HX::SslSocket::socketCount(), 0, 30000);
+    ASSERT_TRUE(hxtest::pumpUntil([] { return HX::SslSocket::socketCount() == 0; }, 30000))
+        << "live TLS sockets after 200 clients: " << HX::SslSocket::socketCount();
     ASSERT_TRUE(HX::WorkerThreadPool::waitForIdle(30000));
     EXPECT_EQ(HX::WorkerThreadPool::getRunningThreadCount(), 0);
     // Every I/O thread is back in its event loop: each answers a queued call.
@@ -474,8 +478,10 @@ TEST_F(RelayServing, TwoHundredClientsAtOnceThenIdle)
     std::atomic<int> answered{0};
     for (int i = 0; i < threads->threadCount(); ++i)
         QMetaObject::invokeMethod(threads->thread(i)->creator(), [&answered] { ++answered; }, Qt::QueuedConnection);
-    QTRY_COMPARE_WITH_TIMEOUT(answered.load(), threads->threadCount(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(), descriptorsBefore, 10000);
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return answered.load() == threads->threadCount(); }))
+        << answered.load() << " of " << threads->threadCount() << " I/O threads answered";
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return openDescriptors() == descriptorsBefore; }))
+        << "open descriptors: " << openDescriptors() << ", before the clients: " << descriptorsBefore;
 }
 
 TEST_F(RelayServing, TheProgramKeepsItsStatusFileReadableAsJson)
@@ -501,14 +507,17 @@ TEST_F(RelayServing, TheProgramKeepsItsStatusFileReadableAsJson)
 
     const QString statusFile = root + QStringLiteral("/usr/local/etc/hxdravikStatus.txt");
     QByteArray doc;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    quint64 served = 0;
+    ASSERT_TRUE(hxtest::pumpUntil(
         [&] {
-            quint64 served = 0;
+            served = 0;
             doc.clear();
             return miniXMLCreateFromFile(&doc, statusFile) == 0 && miniXMLGetUint64(&doc, "numFilesServed", &served) == 0
                    && served == 1;
-        }(),
-        20000);
+        },
+        20000))
+        << "the status file " << statusFile.toStdString() << " never showed one file served (last read: " << served
+        << ", document: " << doc.left(300).toStdString() << ")";
     const QString json =
         hxtest::writeTempFile(QStringLiteral("status.json"), QJsonDocument(DravikMonitorJson::statusToJson(doc)).toJson());
     QByteArray out;

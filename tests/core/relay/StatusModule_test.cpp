@@ -6,10 +6,10 @@
 #include "core/foundation/MiniXml.h"
 
 #include "support/TestRoot.h"
+#include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 
 #include <atomic>
 #include <functional>
@@ -121,7 +121,8 @@ TEST(StatusModule, InitResetsCountersButNotTheHttpOnes)
     EXPECT_EQ(gStatusNumFilesServed, 40u);
     EXPECT_EQ(gStatusKBServed, 41u);
     EXPECT_GT(gDravikLaunchTime, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(g_calls.load() >= 2, 10000);
+    ASSERT_TRUE(hxtest::pumpUntil([] { return g_calls.load() >= 2; }))
+        << "the periodic callback ran " << g_calls.load() << " times, expected at least 2";
 }
 
 TEST(StatusModule, ServedFilesCountWholeKilobytes)

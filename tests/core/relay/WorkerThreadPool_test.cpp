@@ -10,11 +10,11 @@
 #include "core/transport/HxFunctorBase.h"
 
 #include "support/LogFile.h"
+#include "support/PumpUntil.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 
 #include <sys/resource.h>
 
@@ -127,7 +127,8 @@ TEST(WorkerThreadPool, TheLoaderTicks)
     WorkerThreadPool::setLoaderFunctor(&loader);
     EXPECT_TRUE(WorkerThreadPool::init(HX::THREAD_TYPE_LOADER));
     EXPECT_FALSE(WorkerThreadPool::init(HX::THREAD_TYPE_LOADER));
-    QTRY_VERIFY_WITH_TIMEOUT(loader.ticks.load() >= 2, 10000);
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return loader.ticks.load() >= 2; }))
+        << "the loader ticked " << loader.ticks.load() << " times, expected at least 2";
 }
 
 TEST(WorkerThreadPool, TheFirstDispatchMakesEveryWorkerAndStartsOne)

@@ -7,6 +7,8 @@
 
 #include "core/services/monitoring/Builder.h"
 
+#include "support/ShutdownAfter.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -50,6 +53,10 @@ struct Recorder {
     QStringList calls;
     QHash<QString, bool> answers;
     std::atomic<int> sleepMs{0};
+
+    // A prober abandons a running cycle, whose attempts still call the connector; they run on
+    // the global pool and must end before the recorder they point at goes.
+    ~Recorder() { QThreadPool::globalInstance()->waitForDone(60000); }
 
     DravikServerProber::Connector connector()
     {
@@ -143,28 +150,26 @@ TEST(DravikServerProber, AttemptsAndPauses)
 }
 
 // A shutdown during the pause between two attempts ends the probe at once: no further attempt
-// and no waiting out the 5 s pause.
+// and no waiting out the pause (a minute here, so that a loaded machine cannot pass for it).
 TEST(DravikServerProber, ShutdownEndsThePauseBetweenAttempts)
 {
     clearShutdownRequestedForTest();
     Recorder recorder;
     DravikServerProber::ProbeFunctor probe;
     probe.attempts = 3;
-    probe.attemptDelay = 5000ms;
+    probe.attemptDelay = 60000ms;
     probe.server = DravikServerStatus("srv", 443);
     probe.connector = recorder.connector();
-    std::thread stopper([] {
-        std::this_thread::sleep_for(300ms);
-        setShutdownRequested();
-    });
+    std::optional<hxtest::ShutdownAfter> stopper;
+    stopper.emplace(300ms);
     QElapsedTimer elapsed;
     elapsed.start();
     const DravikServerStatus status = probe(DravikServerStatus("paused", 7));
-    stopper.join();
+    stopper.reset();
     clearShutdownRequestedForTest();
     EXPECT_EQ(status.status, DravikServerStatus::Unreachable);
     EXPECT_EQ(recorder.calls.size(), 1);
-    EXPECT_LT(elapsed.elapsed(), 4000) << "the 5 s pause was waited out";
+    EXPECT_LT(elapsed.elapsed(), 300 + hxtest::kSoonAfterShutdownMs) << "the 60 s pause was waited out";
 }
 
 TEST(DravikServerProber, StopsAttemptingOnceReached)

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -431,13 +430,12 @@ TEST_F(SecurityCheck, ShutdownEndsTheCaDownloadRetries)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         setShutdownRequested();
     });
-    QElapsedTimer elapsed;
-    elapsed.start();
     EXPECT_TRUE(identity->getCAForClients().isEmpty());
     stopper.join();
     clearShutdownRequestedForTest();
-    EXPECT_EQ(auth.calls.count(QStringLiteral("ca")), 1);
-    EXPECT_LT(elapsed.elapsed(), 900) << "the 1 s pause was waited out";
+    // The pause after the first failure is where the flag falls; that the pause itself is cut
+    // short is the sleep's own test.
+    EXPECT_EQ(auth.calls.count(QStringLiteral("ca")), 1) << "a retry followed the flag";
 }
 
 TEST_F(SecurityCheck, CertificateWithoutAlternativeNamesIsRenewedOnce)

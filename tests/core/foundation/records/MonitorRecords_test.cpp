@@ -4,6 +4,8 @@
 #include "core/foundation/records/MonitorReply.h"
 #include "core/foundation/records/MonitorRequest.h"
 
+#include "support/ShutdownAfter.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -222,6 +224,6 @@ TEST(MonitorRecords, ShutdownFlagEndsTheWait)
     in >> r;
     stopper.join();
     EXPECT_EQ(in.status(), QDataStream::ReadPastEnd);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 200 + hxtest::kSoonAfterShutdownMs);
     ::close(peerFd);
 }

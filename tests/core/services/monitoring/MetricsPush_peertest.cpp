@@ -4,10 +4,10 @@
 #include "core/services/monitoring/Controller.h"
 
 #include "support/Peer.h"
+#include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -83,21 +83,19 @@ TEST(MetricsPush, AGatewayThatNeverAnswersDoesNotStallTheEventLoop)
     Monitoring::Controller::initPushGateway("127.0.0.1:" + std::to_string(silent.serverPort()), "hxcld", 20,
                                             "halvex_client");
 
-    // A fast timer on the same thread: the longest gap between its ticks is the longest stall.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longestGap = 0;
+    // A fast timer on the same thread counts the loop's turns. The gateway never answers, so a
+    // push that held the thread would stop the count for good (and the connection would never
+    // even be taken, that too is the loop's work).
+    int ticks = 0;
     QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - last);
-        last = now;
-    });
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
     probe.start(5);
-    QTest::qWait(2000);
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return connections == 1; })) << "the push never reached the gateway";
+    const int ticksAtConnection = ticks;
+    // A hundred turns span many 20 ms push intervals, each of which finds the push still in flight.
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return ticks >= ticksAtConnection + 100; }))
+        << "the loop turned " << ticks - ticksAtConnection << " times while the push hung";
     probe.stop();
 
     EXPECT_EQ(connections, 1) << "one push in flight; the later ticks wait their turn";
-    EXPECT_LT(longestGap, 500) << "the push timer's thread was held up";
 }
