@@ -25,6 +25,7 @@ namespace {
 
 // Atomics with relaxed order: readers may see a change one line late, but never a torn value.
 std::atomic<int> s_threshold{DEBUG};
+std::atomic<bool> s_thresholdHeld{false};
 std::atomic<bool> s_stopped{false};
 std::atomic<bool> s_console{false};
 std::atomic<long long> s_maxFileSize{52428800};
@@ -212,11 +213,26 @@ void dlog_reset_for_tests()
     s_console.store(false, std::memory_order_relaxed);
     s_maxFileSize.store(52428800, std::memory_order_relaxed);
     s_maxNumFiles.store(10, std::memory_order_relaxed);
+    s_thresholdHeld.store(false, std::memory_order_relaxed);
     dlog_set_threshold(DEBUG);
+}
+
+void dlog_hold_threshold_for_tests(int level)
+{
+    s_thresholdHeld.store(false, std::memory_order_relaxed);
+    dlog_set_threshold(level);
+    s_thresholdHeld.store(true, std::memory_order_relaxed);
+}
+
+void dlog_release_threshold_for_tests()
+{
+    s_thresholdHeld.store(false, std::memory_order_relaxed);
 }
 
 int dlog_set_threshold(int level)
 {
+    if (s_thresholdHeld.load(std::memory_order_relaxed))
+        return s_threshold.load(std::memory_order_relaxed);
     const int snapped = level < FATAL ? 0
                       : level < WARN  ? FATAL
                       : level < INFO  ? WARN

@@ -39,6 +39,10 @@ void dlog_init(const QString& logFilePath, int threshold, bool console, std::str
 void dlog_reset_for_tests();
 int dlog_set_threshold(int level);
 int dlog_get_threshold();
+// Tests only: sets the threshold and keeps it there, whatever the configuration or a command
+// sets later, until released or reset; a test that reads its own log lines keeps them.
+void dlog_hold_threshold_for_tests(int level);
+void dlog_release_threshold_for_tests();
 void setMaxLogFileSize(long long bytes);
 long long maxLogFileSize();
 void setMaxNumLogFiles(int count);

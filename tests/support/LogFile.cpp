@@ -13,6 +13,9 @@ LogFile::LogFile(int threshold, const QString& name)
     : m_path(tempPath(QStringLiteral("test-log/") + name))
 {
     dlog_init(m_path, threshold, false, "TEST");
+    // A configuration read by the code under test (or left running by an earlier test in the
+    // same process) would set the daemon's own threshold and drop the lines the test reads.
+    dlog_hold_threshold_for_tests(threshold);
 }
 
 QStringList LogFile::messages() const

@@ -60,12 +60,16 @@ protected:
     void SetUp() override
     {
         previousThreshold = dlog_get_threshold();
-        dlog_set_threshold(50);
+        dlog_hold_threshold_for_tests(50);
         launcher.setResult(kLaunchctl, FakeProcessLauncher::exited("installer: The install was successful.\n"));
         launcher.setResult(kPkgutil, FakeProcessLauncher::exited({}, 1, "No receipt"));
         installers = HX::PathTool::getInstallersFolder();
     }
-    void TearDown() override { dlog_set_threshold(previousThreshold); }
+    void TearDown() override
+    {
+        dlog_release_threshold_for_tests();
+        dlog_set_threshold(previousThreshold);
+    }
 
     QList<FakeProcessLauncher::Call> installerCalls() const
     {
@@ -122,7 +126,7 @@ TEST_F(InstallerSupportTest, TheSignedInUserAndDebugLoggingShapeTheCommand)
 {
     accounts.addUser("ada", 501, 20);
     accounts.addLogin("ada", "console");
-    dlog_set_threshold(99);
+    dlog_hold_threshold_for_tests(99);
     const QString package = installers + "/Tool.pkg";
     touch(package);
     InstallerSupport::installPackage(revision, package, "Tool", {}, describing("", ""));

@@ -67,6 +67,20 @@ QString toArg(const Counted&)
 
 } // namespace
 
+TEST(LoggerThreshold, AHeldThresholdOutlastsWhatTheConfigurationSetsUntilReleasedOrReset)
+{
+    dlog_hold_threshold_for_tests(TRACE);
+    EXPECT_EQ(dlog_set_threshold(INFO), TRACE) << "a configuration read must not lower a test's threshold";
+    EXPECT_TRUE(dlog_level_enabled(DEBUG));
+    dlog_release_threshold_for_tests();
+    EXPECT_EQ(dlog_set_threshold(INFO), INFO);
+    EXPECT_FALSE(dlog_level_enabled(DEBUG));
+    dlog_hold_threshold_for_tests(WARN);
+    dlog_reset_for_tests();
+    EXPECT_EQ(dlog_set_threshold(INFO), INFO) << "the per-test reset lets go of a held threshold";
+    dlog_set_threshold(DEBUG);
+}
+
 TEST(LoggerThreshold, SnapsDownToTheKnownLevels)
 {
     const std::vector<std::pair<int, int>> cases = {
