@@ -71,19 +71,8 @@ struct CompiledExpression::ClientTexts {
             formatted = ip->toString();
             address = formatted;
         }
-        // The part before the last non-empty dot-separated part, as the subnet field reads it.
-        qsizetype end = address.size();
-        QStringView parts[2];
-        int found = 0;
-        while (end > 0 && found < 2) {
-            const qsizetype dot = address.lastIndexOf(QLatin1Char('.'), end - 1);
-            const qsizetype start = dot + 1;
-            if (end > start)
-                parts[found++] = address.mid(start, end - start);
-            end = dot < 0 ? 0 : dot;
-        }
-        if (found == 2) {
-            subnet = parts[1];
+        if (const std::optional<QStringView> part = ClientIPSubnetField::subnetOf(address)) {
+            subnet = *part;
             hasSubnet = true;
         }
     }

@@ -113,22 +113,29 @@ QVariant ClientIPSubnetField::userValue(const PerUserExpressionData& user) const
 {
     if (user.ipAddress.isNull())
         return false;
-    // The part before the last non-empty dot-separated part (split, empty parts dropped).
     const QString text = user.ipAddress.toString();
-    qsizetype end = text.size();
+    // An address without dots (IPv6) has no such part: like an unknown address.
+    const std::optional<QStringView> subnet = subnetOf(text);
+    if (!subnet)
+        return false;
+    return subnet->toString();
+}
+
+std::optional<QStringView> ClientIPSubnetField::subnetOf(QStringView address)
+{
+    qsizetype end = address.size();
     QStringView parts[2];
     int found = 0;
     while (end > 0 && found < 2) {
-        const qsizetype dot = text.lastIndexOf(QLatin1Char('.'), end - 1);
+        const qsizetype dot = address.lastIndexOf(QLatin1Char('.'), end - 1);
         const qsizetype start = dot + 1;
         if (end > start)
-            parts[found++] = QStringView(text).mid(start, end - start);
+            parts[found++] = address.mid(start, end - start);
         end = dot < 0 ? 0 : dot;
     }
-    // An address without dots (IPv6) has no such part: like an unknown address.
     if (found < 2)
-        return false;
-    return parts[1].toString();
+        return std::nullopt;
+    return parts[1];
 }
 
 QVariant ComputerFromUserField::userValue(const PerUserExpressionData& user) const

@@ -6,6 +6,10 @@
 #include "admin/smartgroup/OptionsField.h"
 #include "admin/smartgroup/TextLiteralField.h"
 
+#include <QStringView>
+
+#include <optional>
+
 class ClientNameField : public TextLiteralField {
 public:
     QVariant userValue(const PerUserExpressionData& user) const override;
@@ -41,6 +45,9 @@ public:
     bool isAllowedDataType(const ExpressionDataType& type) const override;
     // The third part of a dotted address (5 for 192.168.5.10); false without an address.
     QVariant userValue(const PerUserExpressionData& user) const override;
+    // The part before the last non-empty dot-separated part of an address's text (empty parts
+    // dropped, as a split would); none for an address without two such parts (IPv6).
+    static std::optional<QStringView> subnetOf(QStringView address);
 };
 
 class ComputerFromUserField : public LDAPField {

@@ -72,15 +72,39 @@ Deployment deploy(const QStringList& extra, int stepTimeoutSeconds = 90)
     return run;
 }
 
+// The entries of a JSON-lines file the run's peers wrote below its work folder, in order.
+QList<QJsonObject> jsonLines(const Deployment& run, const QString& name)
+{
+    QList<QJsonObject> entries;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QLatin1Char('/') + name).split('\n'))
+        if (!line.isEmpty())
+            entries.append(QJsonDocument::fromJson(line).object());
+    return entries;
+}
+
+QByteArray daemonLog(const Deployment& run)
+{
+    return hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+}
+
 QList<QJsonObject> requests(const Deployment& run, const QString& code)
 {
     QList<QJsonObject> found;
-    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/server/requests.jsonl")).split('\n')) {
-        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+    for (const QJsonObject& entry : jsonLines(run, QStringLiteral("server/requests.jsonl"))) {
         if (entry.value(QStringLiteral("event")).toString() == QLatin1String("request") &&
             entry.value(QStringLiteral("code")).toString() == code)
             found.append(entry);
     }
+    return found;
+}
+
+// The device records the inventory service received (PATCH requests), in order.
+QList<QJsonObject> inventoryUpdates(const Deployment& run)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject& entry : jsonLines(run, QStringLiteral("inventory/requests.jsonl")))
+        if (entry.value(QStringLiteral("method")).toString() == QLatin1String("PATCH"))
+            found.append(entry);
     return found;
 }
 
@@ -212,11 +236,7 @@ TEST(DeploymentPeer, ADaemonKilledMidDownloadResumesWhereItStoppedAfterRestart)
 // Each SIGTERM the run sent: how long the daemon took to end and its exit code.
 QList<QJsonObject> sigterms(const Deployment& run)
 {
-    QList<QJsonObject> found;
-    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/sigterm.json")).split('\n'))
-        if (!line.isEmpty())
-            found.append(QJsonDocument::fromJson(line).object());
-    return found;
+    return jsonLines(run, QStringLiteral("sigterm.json"));
 }
 
 TEST(DeploymentPeer, SigtermMidDownloadEndsTheDaemonAndTheRestartResumes)
@@ -246,7 +266,7 @@ TEST(DeploymentPeer, SigtermMidDownloadEndsTheDaemonAndTheRestartResumes)
         const QList<int> statuses = statusesOf(run, kRevision);
         EXPECT_EQ(statuses.last(), 4);
         EXPECT_FALSE(statuses.contains(30)) << "the cut download was not reported as failed";
-        const QByteArray log = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+        const QByteArray log = daemonLog(run);
         // One line per SIGTERM: the one mid-download and the run's stop of the second daemon.
         EXPECT_EQ(log.count("Received signal (15): triggering process termination."), 2);
         EXPECT_EQ(log.count("The client is about to exit: sending remaining data to inventory..."), 2);
@@ -291,7 +311,7 @@ TEST(DeploymentPeer, SigtermDuringABlackHoledFallBackEndsTheDaemon)
         const QList<QJsonObject> ended = sigterms(run);
         ASSERT_EQ(ended.size(), 1);
         EXPECT_EQ(ended[0].value(QStringLiteral("code")).toInt(-1), 0);
-        const QByteArray log = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+        const QByteArray log = daemonLog(run);
         EXPECT_EQ(log.count("Received signal (15): triggering process termination."), 1);
         EXPECT_EQ(log.count("The client is about to exit: sending remaining data to inventory..."), 1);
         // The bus connects on its own thread: the main thread never waits for one.
@@ -336,17 +356,12 @@ TEST(DeploymentPeer, TheInventoryUpdateSentAtQuitReachesTheInventoryService)
     const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
                                    QStringLiteral("--quiet")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    QList<QJsonObject> patches;
-    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/inventory/requests.jsonl")).split('\n')) {
-        const QJsonObject entry = QJsonDocument::fromJson(line).object();
-        if (entry.value(QStringLiteral("method")).toString() == QLatin1String("PATCH"))
-            patches.append(entry);
-    }
+    const QList<QJsonObject> patches = inventoryUpdates(run);
     ASSERT_EQ(patches.size(), 2) << "the refused update and the one sent at quit";
     const QJsonObject body = QJsonDocument::fromJson(
         QByteArray::fromBase64(patches[1].value(QStringLiteral("body_b64")).toString().toLatin1())).object();
     EXPECT_FALSE(body.value(QStringLiteral("device_id")).toString().isEmpty());
-    const QByteArray log = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
+    const QByteArray log = daemonLog(run);
     EXPECT_TRUE(log.contains("Data sent to inventory successfully.")) << log.right(3000).toStdString();
     EXPECT_FALSE(log.contains("the network thread has stopped"));
 }
@@ -376,18 +391,12 @@ TEST(DeploymentPeer, KilledAfterEachStepTheRestartedDaemonEndsInTheSameState)
 QList<QJsonObject> portalStates(const Deployment& run)
 {
     QList<QJsonObject> states;
-    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/portal.jsonl")).split('\n')) {
-        const QJsonObject event = QJsonDocument::fromJson(line).object();
+    for (const QJsonObject& event : jsonLines(run, QStringLiteral("portal.jsonl"))) {
         if (event.value(QStringLiteral("event")).toString() == QLatin1String("received")
             && event.value(QStringLiteral("msgType")).toString() == QLatin1String("controllerState"))
             states.append(event["message"].toObject()["controllerState"].toObject());
     }
     return states;
-}
-
-QByteArray daemonLog(const Deployment& run)
-{
-    return hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld.log"));
 }
 
 TEST(DeploymentPeer, ThePortalSeesTheDeviceEnrolledItsConnectionAndTheActivationsProgress)
@@ -445,12 +454,7 @@ TEST(DeploymentPeer, TheInventoryServiceReceivesTheDevicesRecordAfterTheLogon)
                                    QStringLiteral("--quiet")},
                                   240);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    QList<QJsonObject> updates;
-    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/inventory/requests.jsonl")).split('\n')) {
-        const QJsonObject entry = QJsonDocument::fromJson(line).object();
-        if (entry.value(QStringLiteral("method")).toString() == QLatin1String("PATCH"))
-            updates.append(entry);
-    }
+    const QList<QJsonObject> updates = inventoryUpdates(run);
     ASSERT_FALSE(updates.isEmpty());
     const QJsonObject body =
         QJsonDocument::fromJson(QByteArray::fromBase64(updates.first().value(QStringLiteral("body_b64")).toString().toLatin1()))
@@ -469,8 +473,7 @@ TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
                                    QStringLiteral("--quiet")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QJsonObject answer;
-    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/bus.jsonl")).split('\n')) {
-        const QJsonObject event = QJsonDocument::fromJson(line).object();
+    for (const QJsonObject& event : jsonLines(run, QStringLiteral("bus.jsonl"))) {
         if (event.value(QStringLiteral("event")).toString() == QLatin1String("sent")
             && event.value(QStringLiteral("result")).toString() == QLatin1String("ok"))
             answer = event;
