@@ -2,7 +2,9 @@
 // process) through the server connection, against curl fetching the same files from nginx
 // over TLS, both writing every file to disk: 2,000 small files, and two 256 MiB files of one
 // revision. The data is made at run time in a temporary folder. Read the ratios to curl; the
-// "curl+sync" row is curl followed by a sync of the files it wrote.
+// "curl+sync" row is curl followed by a sync of the files it wrote, and the "write+sync" row the
+// same files copied from the page cache and made durable, without a network: what the disk
+// alone costs.
 #include "DownloadBench.h"
 
 #include "QtClient/catalog/Catalog.h"
@@ -33,6 +35,9 @@
 
 #include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -240,13 +245,61 @@ struct Setup {
             table.add(revision.name, "curl+sync", {double(revision.bytes) / kMiB / withSync, 0});
     }
 
+    // Copies every file of the revision from the page cache in chunks of the daemon's size,
+    // starting the writeback every 8 MiB and as each file is closed, then one syncfs.
+    void floor(const Revision& revision)
+    {
+        clearCopies(revision);
+        const QString out = dir.path() + "/curl-out";
+        QDir().mkpath(out);
+        std::vector<char> chunk(512 * 1024);
+        for (const auto& [id, size] : revision.files) // warm, as nginx and the relay have them
+            QFile(HX::getDataFilePath(id, 'D', data)).open(QIODevice::ReadOnly);
+        bool ok = true;
+        const double started = bench::monotonicSeconds();
+        int last = -1;
+        for (const auto& [id, size] : revision.files) {
+            const int in = ::open(QFile::encodeName(HX::getDataFilePath(id, 'D', data)).constData(), O_RDONLY);
+            const int to = ::open(QFile::encodeName(QStringLiteral("%1/%2").arg(out).arg(id)).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ok = ok && in >= 0 && to >= 0;
+            qint64 n = 0, sinceWriteback = 0;
+            while (ok && (n = ::read(in, chunk.data(), chunk.size())) > 0) {
+                ok = ::write(to, chunk.data(), size_t(n)) == n;
+                sinceWriteback += n;
+                if (sinceWriteback >= 8 * kMiB) {
+                    ::sync_file_range(to, 0, 0, SYNC_FILE_RANGE_WRITE);
+                    sinceWriteback = 0;
+                }
+            }
+            ok = ok && n == 0;
+            if (to >= 0)
+                ::sync_file_range(to, 0, 0, SYNC_FILE_RANGE_WRITE);
+            if (in >= 0)
+                ::close(in);
+            if (last >= 0)
+                ::close(last);
+            last = to;
+        }
+        ok = ok && last >= 0 && ::syncfs(last) == 0;
+        if (last >= 0)
+            ::close(last);
+        const double seconds = bench::monotonicSeconds() - started;
+        if (!ok)
+            table.failed(revision.name, "write+sync");
+        else
+            table.add(revision.name, "write+sync", {double(revision.bytes) / kMiB / seconds, 0});
+    }
+
     void round(int index)
     {
         for (const Revision& revision : revisions) {
             if (index % 2 == 0) {
                 curl(revision);
                 ours(revision);
+                floor(revision);
             } else {
+                floor(revision);
                 ours(revision);
                 curl(revision);
             }

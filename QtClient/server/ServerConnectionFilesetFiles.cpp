@@ -680,7 +680,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
             // only for its tail.
             unsubmitted += length;
             if (unsubmitted >= kSocketSlice && item.fileOffset < item.fileSize && file.flush()) {
-                HX::startWriteback(file.handle());
+                durable.written(file.handle(), local, unsubmitted);
                 unsubmitted = 0;
             }
             progress->setFileName(shownName);

@@ -23,4 +23,13 @@ bool flushFileSystem(int fd)
     return result == 0;
 }
 
+bool flushFileData(int fd)
+{
+    int result;
+    do
+        result = ::fdatasync(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 } // namespace HX

@@ -28,8 +28,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -223,7 +225,9 @@ TEST_F(FilesetFileDownloadPeer, EveryForkIsOnDiskBeforeTheRevisionIsReportedDown
     const QString fork2 = HX::ResourceFork::resourceForkPathForFile(data2);
     const std::map<QString, qint64> sizes{{data1, m_data1.size()}, {data2, m_data2.size()}, {fork2, m_resource2.size()}};
     QStringList flushed;
-    HX::BatchedFlush::setObserverForTests([&](const char*, const QString& path) {
+    HX::BatchedFlush::setObserverForTests([&](const char* step, const QString& path) {
+        if (std::strcmp(step, "flushed") != 0)
+            return; // an early flush of a large fork, from the helper thread
         flushed.append(path);
         EXPECT_NE(revision->status, kFSDownloaded) << path.toStdString() << " flushed after the report";
         const auto expected = sizes.find(path);
@@ -242,6 +246,33 @@ TEST_F(FilesetFileDownloadPeer, EveryForkIsOnDiskBeforeTheRevisionIsReportedDown
     QStringList expected{data1, data2, fork2};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(flushed, expected);
+}
+
+// A large fork is flushed in parts while it comes, and those flushes end before the last one.
+TEST_F(FilesetFileDownloadPeer, ALargeForkIsFlushedInPartsWhileItArrives)
+{
+    m_data1 = bytesOf(int(HX::BatchedFlush::kEarlyFlushBytes) + 3 * 524288 + 4321, 21);
+    addRevision();
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    const QString data1 = HX::PathTool::getPassivePathForFile(1);
+    std::mutex mutex;
+    std::vector<std::pair<std::string, QString>> events;
+    HX::BatchedFlush::setObserverForTests([&](const char* step, const QString& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.emplace_back(step, path);
+    });
+
+    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    HX::BatchedFlush::setObserverForTests({});
+
+    expectPassiveCopies();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), std::make_pair(std::string("early"), data1));
+    const auto firstFinal = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.first == "flushed"; });
+    EXPECT_TRUE(std::none_of(firstFinal, events.end(), [](const auto& e) { return e.first == "early"; }));
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::make_pair(std::string("flushed"), data1)), 1);
 }
 
 TEST_F(FilesetFileDownloadPeer, ATransferCutMidFileResumesFromTheBytesOnDisk)
