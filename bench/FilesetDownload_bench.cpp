@@ -245,19 +245,17 @@ struct Setup {
             table.add(revision.name, "curl+sync", {double(revision.bytes) / kMiB / withSync, 0});
     }
 
-    // Copies every file of the revision from the page cache in chunks of the daemon's size,
-    // starting the writeback every 8 MiB and as each file is closed, then one syncfs.
+    // Copies every file of the revision from the page cache (nginx and the relay have just read
+    // them) in chunks of the daemon's size, starting the writeback every 8 MiB and as each file
+    // ends, then one syncfs.
     void floor(const Revision& revision)
     {
         clearCopies(revision);
         const QString out = dir.path() + "/curl-out";
         QDir().mkpath(out);
         std::vector<char> chunk(512 * 1024);
-        for (const auto& [id, size] : revision.files) // warm, as nginx and the relay have them
-            QFile(HX::getDataFilePath(id, 'D', data)).open(QIODevice::ReadOnly);
         bool ok = true;
         const double started = bench::monotonicSeconds();
-        int last = -1;
         for (const auto& [id, size] : revision.files) {
             const int in = ::open(QFile::encodeName(HX::getDataFilePath(id, 'D', data)).constData(), O_RDONLY);
             const int to = ::open(QFile::encodeName(QStringLiteral("%1/%2").arg(out).arg(id)).constData(),
@@ -273,17 +271,17 @@ struct Setup {
                 }
             }
             ok = ok && n == 0;
-            if (to >= 0)
+            if (to >= 0) {
                 ::sync_file_range(to, 0, 0, SYNC_FILE_RANGE_WRITE);
+                ::close(to);
+            }
             if (in >= 0)
                 ::close(in);
-            if (last >= 0)
-                ::close(last);
-            last = to;
         }
-        ok = ok && last >= 0 && ::syncfs(last) == 0;
-        if (last >= 0)
-            ::close(last);
+        const int folder = ::open(QFile::encodeName(out).constData(), O_RDONLY | O_DIRECTORY);
+        ok = ok && folder >= 0 && ::syncfs(folder) == 0;
+        if (folder >= 0)
+            ::close(folder);
         const double seconds = bench::monotonicSeconds() - started;
         if (!ok)
             table.failed(revision.name, "write+sync");
