@@ -58,7 +58,9 @@ connected; --tickle-interval S sets the daemon's tickle interval, so that it not
 --bus starts nats-server (tests/peers/nats) on the bus port the daemon derives from its server,
 with a certificate for the bus host name from the clients' CA; after the pass, the Node actor
 (tests/peers/nats-server-actor) publishes the server's key and sends "get_status" to the device
-until it answers; the actor's events are kept in bus.jsonl.
+until it answers; the actor's events are kept in bus.jsonl. --bus-replay then restarts the
+daemon (SIGTERM), waits until it answers a fresh get_status, sends the answered command again
+exactly as captured and fails the run when it is obeyed (the actor's answer in replay.json).
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -479,20 +481,45 @@ class Deployment:
             actor.stdin.flush()
             return body["id"]
 
+        self.bus_command = command
         command({"cmd": "publish-key"})
+        self.ask_status_until_answered("the device's answer to get_status over the bus")
+        if self.args.bus_replay:
+            self.replay_after_restart()
+
+    def ask_status_until_answered(self, what):
+        """Sends get_status until one is answered; the id of that command."""
         asked = []
 
         def answered():
             for event in self.bus_events():
                 if event.get("id") in asked and event.get("result") == "ok":
+                    self.answered_id = event["id"]
                     return True
             if not asked or any(e.get("id") == asked[-1] for e in self.bus_events()):
                 # The device subscribes once it is on the bus with its client id: ask again.
-                asked.append(command({"cmd": "send", "subject": f"client.{USER_ID}.get_status", "payload": "{}",
-                                      "timeout": 3000}))
+                asked.append(self.bus_command({"cmd": "send", "subject": f"client.{USER_ID}.get_status",
+                                               "payload": "{}", "timeout": 3000}))
             return False
 
-        self.wait("the device's answer to get_status over the bus", answered)
+        self.wait(what, answered)
+        return self.answered_id
+
+    def replay_after_restart(self):
+        """The command the device obeyed, sent again as captured once the restarted daemon is
+        back on the bus (it answers a fresh one): refused, as a replay; replay.json says how."""
+        captured = self.answered_id
+        self.say("== stopping the daemon (SIGTERM) and starting it again")
+        self.stop_daemon()
+        self.start_daemon()
+        self.ask_status_until_answered("the restarted daemon's answer to a fresh get_status")
+        replay = self.bus_command({"cmd": "send", "replayOf": captured, "timeout": 3000})
+        self.wait("the answer to the replayed command", lambda: any(e.get("id") == replay for e in self.bus_events()))
+        event = next(e for e in self.bus_events() if e.get("id") == replay)
+        with open(os.path.join(self.work, "replay.json"), "w") as f:
+            json.dump(event, f)
+        if event.get("result") == "ok":
+            raise Failure("the restarted daemon obeyed a command captured before its restart")
 
     def inventory_updates(self):
         return [e for e in read_jsonl(os.path.join(self.inventory_state, "requests.jsonl"))
@@ -976,6 +1003,8 @@ def main():
     parser.add_argument("--unplaceable", action="store_true")
     parser.add_argument("--server-outage", action="store_true")
     parser.add_argument("--bus", action="store_true")
+    parser.add_argument("--bus-replay", action="store_true",
+                        help="with --bus: after the answer, restart the daemon and replay the answered command")
     parser.add_argument("--small-files", type=int, default=0,
                         help="that many small files more in the fileset (its activation then lasts)")
     parser.add_argument("--tickle-interval", type=int, default=0)

@@ -487,6 +487,23 @@ TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
     EXPECT_FALSE(status.value(QStringLiteral("clientLock")).toBool()) << "the server allows this client";
 }
 
+// What the daemon obeyed stays obeyed across its restart: the same key comes back, so only the
+// kept record of obeyed commands refuses the captured one (and the reply IV it names).
+TEST(DeploymentPeer, TheRestartedDaemonRefusesACommandCapturedBeforeItsRestart)
+{
+    QProcess install;
+    install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
+    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
+                                   QStringLiteral("--bus-replay"), QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject replay = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/replay.json"))).object();
+    // Refused before delivery: the fake no-responder reply.
+    EXPECT_EQ(replay.value(QStringLiteral("result")).toString(), QStringLiteral("no-responders"))
+        << QJsonDocument(replay).toJson().toStdString();
+    EXPECT_TRUE(daemonLog(run).contains("decryptRequest refused the request: an IV of this request was already used"));
+}
+
 TEST(DeploymentPeer, DeletedAndChangedFilesAreRestoredByVerifyAndByTheFullCheckAfterAStart)
 {
     const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--repair"),
