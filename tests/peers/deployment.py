@@ -784,9 +784,10 @@ class Deployment:
         self.step("pass", "the pass ended with the full status", self.full_status_after_script)
         if self.args.bus:
             self.run_bus_command()
-        if self.starts > 1:
+        if self.starts > 1 and not self.args.bus_replay:
             # The restarted daemon has picked up its saved state once it has logged on again and
-            # sent its full status.
+            # sent its full status. (The bus replay's restart meets the actor, which answers the
+            # device's own requests over the bus with echoes: its logon is not awaited.)
             self.wait("the restarted daemon logged on and reported its full status", self.settled_after_restart)
         if self.args.debian_package:
             self.check_debian_package()
