@@ -347,7 +347,7 @@ TEST_F(Protection, ACapturedCommandIsRefusedAfterARestartAndNoReplyIvRepeats)
         }
         EXPECT_EQ(responder.received.size(), 1u) << "life " << life;
         struct stat kept {};
-        ASSERT_EQ(::stat(QFile::encodeName(guard->replayGuard().filePath()).constData(), &kept), 0);
+        EXPECT_EQ(::stat(QFile::encodeName(guard->replayGuard().filePath()).constData(), &kept), 0);
         EXPECT_EQ(kept.st_mode & 07777, 0600u);
     }
     struct stat kept {};
