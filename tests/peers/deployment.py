@@ -43,6 +43,10 @@ takes the later ones. After the pass the run waits for that refusal; the update 
 sends when it stops is then the second one (inventory/requests.jsonl).
 The stop at the end sends SIGTERM; a daemon that does not end within 10 s is killed and the run
 fails (daemon-exit.json says how it ended).
+--script-as USER (root only) has the server describe the postflight script as owned by USER
+and writable by every account (mode 0777): the daemon must refuse to run it and report the
+script's failure (its result -1003, not started); what the file looks like afterwards goes to
+script.json.
 --portal connects the independent python portal (fake-kiosk-portal.py) to the daemon's portal
 port as soon as it listens; what it receives is kept in portal.jsonl.
 --repair, after the pass, stops the daemon (SIGTERM), deletes readme.txt and changes
@@ -93,6 +97,7 @@ DEB_PACKAGE = "hx-demo"
 DEB_VERSION = "1.0-1"
 INSTALLED = 7
 INSTALL_FAILED = 8
+SCRIPT_NOT_STARTED = -1003  # a script's result when it could not be (or was not) started
 # What a FATAL line names when the daemon called a program or option this platform lacks.
 MAC_ONLY = ("/usr/bin/profiles", "fdesetup", "csrutil", "AssetCacheManagerUtil", "pkgutil", "/usr/sbin/installer",
             "launchctl", "TLSHandshakeFirst", "could not be started")
@@ -254,6 +259,9 @@ class Deployment:
             fileset += ["--web-secrets"]
         if self.args.small_files:
             fileset += ["--small-files", str(self.args.small_files)]
+        if self.args.script_as:
+            import pwd
+            fileset += ["--script-owner", str(pwd.getpwnam(self.args.script_as).pw_uid), "--script-mode", "100777"]
         run(fileset)
         if self.args.unplaceable:
             blocker = os.path.join(self.root, TARGET, "readme.txt")
@@ -735,6 +743,24 @@ class Deployment:
         return any(script.get("file_id") == 1003 and script.get("exit_code") == 0
                    for status in statuses(self.state) for script in status.get("scripts", []))
 
+    def script_failure_reported(self):
+        return any(script.get("file_id") == 1003 and script.get("exit_code") == SCRIPT_NOT_STARTED
+                   for status in statuses(self.state) for script in status.get("scripts", []))
+
+    def run_script_refused(self):
+        self.wait("logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
+        self.wait("the postflight script refused", lambda: self.log_has("Refusing to run the script"))
+        self.wait("the script's failure reported", self.script_failure_reported)
+        target = os.path.join(self.root, TARGET)
+        st = os.lstat(os.path.join(target, "postflight.sh"))
+        found = {"owner": st.st_uid, "mode": st.st_mode & 0o7777,
+                 "ran": os.path.exists(os.path.join(target, "postflight-ran.txt")),
+                 "script_results": [script.get("exit_code") for status in statuses(self.state)
+                                    for script in status.get("scripts", []) if script.get("file_id") == 1003]}
+        with open(os.path.join(self.work, "script.json"), "w") as out:
+            json.dump(found, out, indent=1)
+        self.say(f"== postflight.sh: owner {found['owner']}, mode {oct(found['mode'])}, ran: {found['ran']}")
+
     def restart_daemon(self, when):
         self.say(f"== killing the daemon (SIGKILL) {when}, then starting it again")
         self.daemon.kill()
@@ -901,6 +927,9 @@ class Deployment:
 
     def check_modes(self):
         found = writable_by_others(self.root)
+        if self.args.script_as:
+            # The script the server described so, which the daemon refused to run.
+            found = [f for f in found if not f.endswith(" " + os.path.join(TARGET, "postflight.sh"))]
         if found:
             raise Failure("writable by every account: " + ", ".join(found))
 
@@ -999,6 +1028,8 @@ def main():
     parser.add_argument("--portal-as", action="append", default=[],
                         help="after the deployment, a portal running as this account (and one as root) "
                              "reports its first state and sends an install request (portals.json)")
+    parser.add_argument("--script-as", help="the server describes the postflight script as owned by this account "
+                                             "and writable by all: it must not run (script.json)")
     parser.add_argument("--portal", action="store_true")
     parser.add_argument("--repair", action="store_true")
     parser.add_argument("--unplaceable", action="store_true")
@@ -1020,6 +1051,8 @@ def main():
         deployment.start_daemon()
         if args.unplaceable:
             deployment.run_unplaceable()
+        elif args.script_as:
+            deployment.run_script_refused()
         else:
             deployment.run_steps()
             if args.server_outage:

@@ -579,4 +579,22 @@ TEST(DeploymentPeer, AnotherLocalAccountGetsNoSecretsAndCannotSteerTheDaemon)
     EXPECT_TRUE(hxtest::fileContents(log).contains("HEADER"));
 }
 
+TEST(DeploymentPeer, AScriptAnotherAccountCanChangeIsNotRunAsRootAndItsFailureIsReported)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the script another owner (nobody)";
+    // The server describes the postflight script as nobody's, writable by every account. The
+    // default run (every other test here) shows the same script run when root owns it.
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-as"),
+                                   QStringLiteral("nobody"), QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject script = jsonFile(run, "script.json").object();
+    EXPECT_FALSE(script["ran"].toBool()) << "root did not run it";
+    EXPECT_EQ(script["owner"].toInt(), 65534) << "left as the server described it";
+    EXPECT_EQ(script["mode"].toInt(), 0777);
+    EXPECT_EQ(script["script_results"].toArray(), QJsonArray{-1003}) << "the script's failure reached the server";
+    EXPECT_TRUE(daemonLog(run).contains("Refusing to run the script")) << daemonLog(run).right(3000).toStdString();
+}
+
 } // namespace
+
