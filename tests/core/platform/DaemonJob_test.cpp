@@ -89,7 +89,7 @@ TEST(DaemonJobLinux, AnInstalledUnitIsLeftAsTheAdministratorSetIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* top : {"/etc", "/usr", "/lib", "/run"})
+        for (const char* top : {"/etc", "/usr", "/lib", "/run/systemd/system"})
             QDir(HX::systemPath(top)).removeRecursively();
         if (!c.installedAt.isEmpty())
             put(HX::systemPath(c.installedAt), "[Service]\nExecStart=/usr/local/sbin/hxcld\n");
