@@ -383,38 +383,37 @@ int openClient(std::unique_ptr<Reference>& ref)
 }
 
 class NativeDnsServiceDiscovery : public DnsServiceDiscovery {
-public:
-    int registerService(const QByteArray& name, const QByteArray& type, const QByteArray& domain, quint16 port,
-                        RegisterCallback callback, Handle* handle) override
+    // A reference with its client: 0 with *handle set, else the error code.
+    static int open(bool registering, const QByteArray& name, const QByteArray& type, const QByteArray& domain,
+                    quint16 port, Handle* handle, const std::function<void(Reference&)>& setCallback)
     {
         auto ref = std::make_unique<Reference>();
-        ref->registering = true;
+        ref->registering = registering;
         ref->name = name;
         ref->type = type;
         ref->domain = domain;
         ref->port = port;
-        const int error = openClient(ref);
-        if (error != 0)
+        if (const int error = openClient(ref))
             return error;
         // Set only now: answers during the opening are the call's result, not the callback's.
-        ref->registerCallback = std::move(callback);
+        setCallback(*ref);
         *handle = ref.release();
         return 0;
+    }
+
+public:
+    int registerService(const QByteArray& name, const QByteArray& type, const QByteArray& domain, quint16 port,
+                        RegisterCallback callback, Handle* handle) override
+    {
+        return open(true, name, type, domain, port, handle,
+                    [&](Reference& ref) { ref.registerCallback = std::move(callback); });
     }
 
     int resolve(const QByteArray& name, const QByteArray& type, const QByteArray& domain, ResolveCallback callback,
                 Handle* handle) override
     {
-        auto ref = std::make_unique<Reference>();
-        ref->name = name;
-        ref->type = type;
-        ref->domain = domain;
-        const int error = openClient(ref);
-        if (error != 0)
-            return error;
-        ref->resolveCallback = std::move(callback);
-        *handle = ref.release();
-        return 0;
+        return open(false, name, type, domain, 0, handle,
+                    [&](Reference& ref) { ref.resolveCallback = std::move(callback); });
     }
 
     int socketDescriptor(Handle handle) override { return handle ? static_cast<Reference*>(handle)->epoll : -1; }
