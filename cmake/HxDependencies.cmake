@@ -12,8 +12,9 @@ pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 # The font scanner's Linux half: the configured fonts and the faces' name tables.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-# DNS-SD announcements through avahi's compatibility library.
-pkg_check_modules(DNSSD REQUIRED IMPORTED_TARGET avahi-compat-libdns_sd)
+# DNS-SD announcements through Avahi's own client library (its Bonjour compatibility library
+# warns on stderr at every use).
+pkg_check_modules(DNSSD REQUIRED IMPORTED_TARGET avahi-client)
 find_package(LibArchive REQUIRED)
 find_package(prometheus-cpp CONFIG REQUIRED)
 find_package(CURL REQUIRED)

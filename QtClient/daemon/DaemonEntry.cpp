@@ -232,11 +232,12 @@ int commandLine(int argc, char** argv)
 
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("-h") || a == QLatin1String("-help")) {
+        // "--help" and "--version" are what a user of any Linux program tries first.
+        if (a == QLatin1String("-h") || a == QLatin1String("-help") || a == QLatin1String("--help")) {
             out(QString::fromLatin1(kHelp));
             return 1;
         }
-        if (a == QLatin1String("-V")) {
+        if (a == QLatin1String("-V") || a == QLatin1String("--version")) {
             const HalvexVersion version;
             out(QStringLiteral("hxcld ") + version.toString(3) + QStringLiteral("\n"));
             return 0;

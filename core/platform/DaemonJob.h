@@ -1,6 +1,7 @@
 #pragma once
 // The service manager's definition of the daemon's own job, checked at every start: re-created
-// when it is missing, enabled again when it was disabled, left untouched otherwise. On macOS
+// (and enabled) when it is missing, left as the administrator set it otherwise: a disabled or
+// masked job is only logged. On macOS
 // the launchd job "/Library/LaunchDaemons/com.halvex.hxcld.plist"; on Linux the systemd unit
 // "hxcld.service", written to "/etc/systemd/system" unless a unit of that name is installed in
 // one of systemd's unit folders. Every path lies below the system root.

@@ -23,10 +23,15 @@ const QString kWantsLink = QStringLiteral("/etc/systemd/system/multi-user.target
 const QString kInstalledFolders[] = {QStringLiteral("/usr/local/lib/systemd/system"),
                                      QStringLiteral("/usr/lib/systemd/system"), QStringLiteral("/lib/systemd/system")};
 
-bool isMask(const QString& rooted)
+// "systemctl mask" (or "mask --runtime") links the unit's name to /dev/null.
+bool isMasked()
 {
-    const QFileInfo info(rooted);
-    return info.isSymLink() && info.symLinkTarget() == QLatin1String("/dev/null");
+    for (const QString& folder : {kLocalFolder, QStringLiteral("/run/systemd/system")}) {
+        const QFileInfo info(systemPath(folder + QLatin1Char('/') + kUnit));
+        if (info.isSymLink() && info.symLinkTarget() == QLatin1String("/dev/null"))
+            return true;
+    }
+    return false;
 }
 
 bool makeLink(const QString& target, const QString& rootedLink)
@@ -43,42 +48,29 @@ public:
     void ensure() override
     {
         const QString local = definitionPath();
-        // "systemctl mask" is the strongest way to switch the unit off: undone like a disabled job.
-        if (isMask(local)) {
-            QFile::remove(local);
-            LOG_INFO("Removed the mask of %1", kUnit);
+        // A unit the administrator switched off stays off: the daemon was started by hand.
+        if (isMasked()) {
+            LOG_INFO("Service unit %1 is masked: left as it is", kUnit);
+            return;
         }
-        QString unit; // where systemd finds it, as systemd sees the path
-        if (QFileInfo::exists(local)) {
-            unit = kLocalFolder + QLatin1Char('/') + kUnit;
-        } else {
-            for (const QString& folder : kInstalledFolders) {
-                if (QFileInfo::exists(systemPath(folder + QLatin1Char('/') + kUnit))) {
-                    unit = folder + QLatin1Char('/') + kUnit;
-                    break;
-                }
-            }
-        }
-        if (unit.isEmpty()) {
+        bool installed = QFileInfo::exists(local);
+        for (const QString& folder : kInstalledFolders)
+            installed = installed || QFileInfo::exists(systemPath(folder + QLatin1Char('/') + kUnit));
+        if (!installed) {
             LOG_INFO("Service unit %1 missing, recreating it.", kUnit);
             FileSystem::makeFolderPath(QFileInfo(local).absolutePath(), 0755);
             if (!SafeFile::write(local, daemonServiceUnitText(), 0644)) {
                 LOG_FATAL("Could not write the service unit %1", local);
                 return;
             }
-            unit = kLocalFolder + QLatin1Char('/') + kUnit;
-            makeLink(unit, systemPath(kWantsLink));
+            makeLink(kLocalFolder + QLatin1Char('/') + kUnit, systemPath(kWantsLink));
             LOG_INFO("Finished creating service unit %1", local);
             return;
         }
         // Enabled means started at boot: the link "systemctl enable" makes.
         const QFileInfo wants(systemPath(kWantsLink));
-        if (wants.exists() || wants.isSymLink())
-            return;
-        if (makeLink(unit, systemPath(kWantsLink)))
-            LOG_INFO("Enabled the disabled service unit %1", kUnit);
-        else
-            LOG_FATAL("Could not enable the service unit %1", kUnit);
+        if (!wants.exists() && !wants.isSymLink())
+            LOG_INFO("Service unit %1 is disabled: left as it is", kUnit);
     }
 };
 

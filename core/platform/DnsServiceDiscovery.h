@@ -1,8 +1,8 @@
 #pragma once
 // The system's DNS Service Discovery: announcing a service on the local network and resolving
 // an announced one. Answers arrive through the descriptor of a service reference, which the
-// caller watches and then lets the implementation process. On Linux the avahi compatibility
-// library (libdns_sd); tests install a fake. Error codes are DNS-SD's (0 for none).
+// caller watches and then lets the implementation process. On Linux Avahi's client library
+// (libavahi-client); tests install a fake. Error codes are DNS-SD's (0 for none).
 
 #include <QByteArray>
 #include <QString>

@@ -24,6 +24,8 @@ void MainWindow::awakeFromNib(PluginRegistry& registry, const std::function<Kios
     // handler is in place before it starts.
     MethodChannel native(KioskChannels::kNative, MethodChannelMessenger::Side::Runner, m_services.messenger);
     installNativeHandler(native);
+    if (m_services.application.arguments().contains(QStringLiteral("--show")))
+        m_showWindowPending = true;
     QPointer<MainWindow> self(this);
     m_services.distributedNotifications.addObserver(showWindowNotificationName(), [self, native] {
         // The portal answers on its side of the channel only once it has started; a request that

@@ -32,7 +32,9 @@ public:
     // instances' requests, the install lock, the usage monitor, the plug-ins and the session
     // observers. startPortal, called where the portal's engine is to run, makes the window's
     // content and answers the window it made (none when it could not). Another instance's
-    // request for the window that comes while the portal starts reaches it once it has started.
+    // request for the window that comes while the portal starts reaches it once it has started,
+    // and so does the runner's own "--show" (the application menu's start; otherwise the window
+    // stays hidden until the tray or another instance asks for it).
     void awakeFromNib(PluginRegistry& registry, const std::function<Kiosk::NativeWindow*()>& startPortal);
 
     void sessionDidResignActive();

@@ -4,6 +4,7 @@
 // the sample configuration reads as the daemon's property list.
 #include "core/foundation/PListDocument.h"
 #include "support/RunProgram.h"
+#include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
 #include <QDir>
@@ -40,6 +41,14 @@ TEST_F(Install, LaysOutTheProgramsUnitConfigurationAndKeyStep)
     EXPECT_TRUE(QFileInfo::exists(at("/usr/local/lib/systemd/system/hxcld.service")));
     EXPECT_TRUE(QFileInfo::exists(at("/usr/local/etc/hxcld.plist.sample")));
     EXPECT_FALSE(QFileInfo::exists(at("/usr/local/etc/hxcld.plist"))) << "a configuration in use is never replaced";
+    EXPECT_EQ(hxtest::fileContents(at("/usr/local/lib/systemd/system/hxcld.service")),
+              hxtest::fileContents(QStringLiteral(HX_TEST_SOURCE_DIR "/../dist/hxcld.service")))
+        << "the unit names the programs where this prefix puts them";
+    // The menu's entry opens the window, the login's starts the portal hidden.
+    EXPECT_TRUE(hxtest::fileContents(at("/usr/local/share/applications/com.halvex.river2.desktop"))
+                    .contains("\nExec=\"/usr/local/bin/Halvex Kiosk\" --show\n"));
+    EXPECT_TRUE(hxtest::fileContents(at("/etc/xdg/autostart/halvex-kiosk.desktop"))
+                    .contains("\nExec=\"/usr/local/bin/Halvex Kiosk\"\n"));
 
     QStringList installed;
     for (QDirIterator it(destdir, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)

@@ -206,6 +206,21 @@ def requests(state):
     return [e for e in read_jsonl(os.path.join(state, "requests.jsonl")) if e.get("event") == "request"]
 
 
+# The fileset statuses a deployment meets, by the names the client's status print uses.
+STATUS_NAMES = {
+    -5: "Waiting for a relay", 2: "Downloading", 3: "Downloaded", 4: "Active", 5: "Passive", 6: "Deleted",
+    7: "Installed", 8: "Install failed", 9: "Disk full", 10: "Installer running", 11: "Error",
+    12: "Files not found on the server", 13: "Error while downloading", 14: "Associated",
+    15: "Relay or server disk full", 19: "Uninstall failed", 21: "Activating", 22: "Script execution failure",
+    99: "Waiting for higher priority filesets", 210: "Skipped", 1024: "Requirements met",
+}
+
+
+def status_text(status):
+    name = STATUS_NAMES.get(status)
+    return f"{status} {name}" if name else str(status)
+
+
 def statuses(state):
     return [r.get("payload_json", {}) for r in requests(state) if r.get("code") == "ssV2"]
 
@@ -227,10 +242,27 @@ class Deployment:
         self.relay_data = os.path.join(self.work, "relay-data")
         self.relay_port = None
         self.kiosk_port = free_port()
+        self.progress_shown = False
 
     def say(self, text):
         if not self.args.quiet:
+            self.end_progress()
             print(f"[{time.time() - self.started:6.1f} s] {text}", flush=True)
+
+    def progress(self, text):
+        # On a terminal one line, rewritten in place; elsewhere (a log, a test) a line each.
+        if self.args.quiet:
+            return
+        if not sys.stdout.isatty():
+            self.say(text)
+            return
+        print(f"\r\033[K[{time.time() - self.started:6.1f} s] {text}", end="", flush=True)
+        self.progress_shown = True
+
+    def end_progress(self):
+        if self.progress_shown:
+            print(flush=True)
+            self.progress_shown = False
 
     def start(self, cmd, log_name):
         log = open(os.path.join(self.work, log_name), "ab")
@@ -699,7 +731,7 @@ class Deployment:
             if progress:
                 now = progress()
                 if now != last:
-                    self.say(f"   {what}: {now}")
+                    self.progress(f"   {what}: {now}")
                     last = now
                     end = time.time() + self.args.step_timeout
             time.sleep(0.2)
@@ -937,7 +969,7 @@ class Deployment:
         if self.daemon is None:
             return
         self.say("== statuses the server received: " +
-                 ", ".join(f"{s.get('fs_revision_id')}:{s.get('status')}" for s in statuses(self.state)))
+                 ", ".join(f"{s.get('fs_revision_id')}:{status_text(s.get('status'))}" for s in statuses(self.state)))
         self.say("== hxcld -s")
         result = subprocess.run([self.args.daemon, self.root, "-s"], stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, timeout=60)
@@ -1066,6 +1098,7 @@ def main():
         deployment.check_modes()
         deployment.report()
     except (Failure, subprocess.CalledProcessError, OSError) as error:
+        deployment.end_progress()
         print(f"== FAILED: {error}", file=sys.stderr)
         print("== the daemon's last log lines:", file=sys.stderr)
         print(deployment.last_log_lines(), file=sys.stderr, end="")

@@ -46,12 +46,13 @@ protected:
                                         nullptr, &err, QJsonDocument(QJsonObject{{"kioskPort", port}}).toJson()),
                   0)
             << err.toStdString();
-        ASSERT_TRUE(first.start(kKiosk, arguments(), false));
+        ASSERT_TRUE(first.start(kKiosk, arguments(firstArguments()), false));
         // The portal's first connection attempt: the runner's set-up, which comes before the
         // portal starts, is done.
         ASSERT_TRUE(waitUntil([&] { return first.output().contains("Connecting to hxcld"); }, 30000))
             << first.output().toStdString();
     }
+    virtual QStringList firstArguments() const { return {}; }
     // The root first, then the runner's own arguments.
     static QStringList arguments(const QStringList& own = {}) { return QStringList{portaltest::rootPath("/")} + own; }
     // The id of the first runner's window while it shows, else 0.
@@ -104,6 +105,18 @@ TEST_F(RunnerProcess, AClosedWindowHidesAndTheNextCopyBringsItBack)
     ASSERT_TRUE(third.waitForEnd(30000));
     EXPECT_TRUE(third.output().contains(kHandOver));
     EXPECT_TRUE(waitUntil([&] { return firstShowsItsWindow(); }, 20000));
+}
+
+// The application menu's entry starts it with "--show": the first copy shows its window itself.
+class RunnerFromTheMenu : public RunnerProcess {
+protected:
+    QStringList firstArguments() const override { return {QStringLiteral("--show")}; }
+};
+
+TEST_F(RunnerFromTheMenu, ShowsItsWindowWithoutASecondCopy)
+{
+    EXPECT_TRUE(waitUntil([&] { return firstShowsItsWindow(); }, 20000));
+    EXPECT_EQ(first.process().state(), QProcess::Running);
 }
 
 TEST_F(RunnerProcess, ACopyThatVerifiesRunsBesideTheFirstAndAsksForNothing)

@@ -107,13 +107,15 @@ TEST(HxcldCommandLine, OneShotCommandsAndOrderingRules)
     const Row rows[] = {
         {"help", {"-h"}, kHelp, "", 1},
         {"help, long form", {"-help"}, kHelp, "", 1},
+        {"help, GNU form", {"--help"}, kHelp, "", 1},
         {"version", {"-V"}, v, "", 0},
+        {"version, GNU form", {"--version"}, v, "", 0},
         {"detailed version", {"-VV"}, vv, "", 0},
         {"architecture", {"-arch"}, "64 bit\n", "", 64},
         {"users then version: the version acts at once", {"-u", "-V"}, v, "", 0},
         {"version then users", {"-V", "-u"}, v, "", 0},
         {"path and its value are passed over", {"-c", "/nonexistent/hxcld.plist", "-V"}, v, "", 0},
-        {"other capitals and unknown words are passed over", {"-ARCH", "-Help", "-log", "x", "-D", "-VV"}, vv, "", 0},
+        {"other capitals and unknown words are passed over", {"-ARCH", "-Help", "-log", "x", "-D", "--V", "--h", "--VV", "-VV"}, vv, "", 0},
         {"the first one-shot wins", {"-arch", "-V"}, "64 bit\n", "", 64},
     };
     for (const Row& row : rows)

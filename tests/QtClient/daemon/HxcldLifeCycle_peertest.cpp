@@ -3,6 +3,7 @@
 // cannot be read, and the verify-only run.
 #include "support/CertFactory.h"
 #include "support/Peer.h"
+#include "support/Ports.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
@@ -26,6 +27,8 @@
 
 #include <csignal>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -237,6 +240,39 @@ TEST_F(HxcldLifeCycle, SigtermStopsTheDaemonWithOneLineAndExitZero)
     EXPECT_TRUE(waitFor([] { return hxtest::fileContents(logPath()).count("Halvex Client ") == 2; }));
 }
 
+// In imaging mode the status socket is announced over DNS-SD at start; nothing of that reaches
+// standard error (which the journal keeps), with or without an avahi-daemon on the machine.
+TEST_F(HxcldLifeCycle, AnImagingModeStartAnnouncesItsStatusSocketWithoutWarnings)
+{
+    const quint16 port = hxtest::freePort();
+    ASSERT_NE(port, 0);
+    writeConfig("<key>server</key><string>127.0.0.1</string><key>primaryPort</key><integer>1998</integer>"
+                "<key>monitorPort</key><integer>" + QByteArray::number(port) + "</integer>");
+    Daemon daemon({"--imaging"});
+    ASSERT_TRUE(waitFor([&] { return logHas("Status Server listening on port: " + QByteArray::number(port)); }))
+        << hxtest::fileContents(logPath()).toStdString();
+    // The announcement is made right after listening, on the status thread, which must finish
+    // it before it can stop.
+    ::kill(static_cast<pid_t>(daemon.pid()), SIGTERM);
+    ASSERT_TRUE(daemon.finished(10000));
+    EXPECT_EQ(daemon.exitCode(), 0);
+    const QByteArray errors = daemon.errors();
+    EXPECT_FALSE(errors.contains("WARNING")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("Avahi")) << errors.toStdString();
+}
+
+// A unit the administrator masked stays masked when the daemon is started by hand.
+TEST_F(HxcldLifeCycle, AStartLeavesAMaskedUnitAsItIs)
+{
+    QDir().mkpath(hxtest::tempPath("etc/systemd/system"));
+    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(hxtest::tempPath("etc/systemd/system/hxcld.service")).constData()), 0);
+    Daemon daemon;
+    ASSERT_TRUE(waitFor([] { return logHas("Service unit hxcld.service is masked: left as it is"); }))
+        << hxtest::fileContents(logPath()).toStdString();
+    EXPECT_EQ(QFileInfo(hxtest::tempPath("etc/systemd/system/hxcld.service")).symLinkTarget(), "/dev/null");
+    EXPECT_FALSE(QFileInfo(hxtest::tempPath("etc/systemd/system/multi-user.target.wants/hxcld.service")).isSymLink());
+}
+
 TEST_F(HxcldLifeCycle, SecondInstanceEndsWithOneNamingTheHolder)
 {
     Daemon first;
@@ -253,8 +289,8 @@ TEST_F(HxcldLifeCycle, SecondInstanceEndsWithOneNamingTheHolder)
     EXPECT_EQ(first.process().state(), QProcess::Running);
 
     // Without the echo the one who started it hears why all the same, and the running one
-    // stays; an unknown word (here "--help") starts a daemon like any other run.
-    Daemon third({"--help"});
+    // stays; an unknown word (here "--no-such-option") starts a daemon like any other run.
+    Daemon third({"--no-such-option"});
     ASSERT_TRUE(third.finished(60000));
     EXPECT_EQ(third.exitCode(), 1);
     EXPECT_EQ(third.errors().toStdString(),

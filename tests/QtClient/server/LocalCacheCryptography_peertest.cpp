@@ -39,7 +39,7 @@ protected:
     {
         folder = hxtest::tempPath(QStringLiteral("usr/local/etc"));
         QByteArray err;
-        ASSERT_EQ(hxtest::runProgram(kScript, {folder}, nullptr, &err), 0) << err.toStdString();
+        ASSERT_EQ(hxtest::runProgram(kScript, {folder}, &firstOutput, &err), 0) << err.toStdString();
         rsaPath = folder + QStringLiteral("/hxcld_privatekey.der");
         aesPath = folder + QStringLiteral("/hxcld_symmetrickey.aes");
     }
@@ -55,6 +55,7 @@ protected:
     }
 
     QString folder, rsaPath, aesPath;
+    QByteArray firstOutput;
     hxtest::CertFactory factory{hxtest::tempPath(QStringLiteral("openssl"))};
 };
 
@@ -72,9 +73,24 @@ TEST_F(LocalCacheKeys, InstalledRootOnlyAndKeptWhenPresent)
     // A second installation (an update) keeps both: the caches must stay readable.
     const QByteArray rsa = hxtest::fileContents(rsaPath);
     const QByteArray aes = hxtest::fileContents(aesPath);
-    ASSERT_EQ(hxtest::runProgram(kScript, {folder}), 0);
+    QByteArray second;
+    ASSERT_EQ(hxtest::runProgram(kScript, {folder}, &second), 0);
     EXPECT_EQ(hxtest::fileContents(rsaPath), rsa);
     EXPECT_EQ(hxtest::fileContents(aesPath), aes);
+
+    // It says what it did with each file.
+    EXPECT_EQ(firstOutput.toStdString(), ("made " + rsaPath + " (RSA-2048 private key)\nmade " + aesPath
+                                          + " (AES-256 key and IV)\n").toStdString());
+    EXPECT_EQ(second.toStdString(),
+              ("kept " + rsaPath + " (already there)\nkept " + aesPath + " (already there)\n").toStdString());
+
+    // One missing file is made again beside the one kept.
+    QFile::remove(aesPath);
+    QByteArray third;
+    ASSERT_EQ(hxtest::runProgram(kScript, {folder}, &third), 0);
+    EXPECT_EQ(hxtest::fileContents(rsaPath), rsa);
+    EXPECT_EQ(third.toStdString(), ("kept " + rsaPath + " (already there)\nmade " + aesPath
+                                    + " (AES-256 key and IV)\n").toStdString());
 }
 
 TEST_F(LocalCacheKeys, ConfigurationNamesTheKeyFiles)

@@ -1,6 +1,6 @@
 // The daemon's systemd unit as the daemon checks it at start: written when no unit of its name
-// is installed, enabled again when disabled or masked, left alone otherwise; always the unit
-// the tree installs.
+// is installed, left as the administrator set it otherwise (a disabled or masked unit is only
+// logged); always the unit the tree installs.
 #include "core/foundation/SystemRoot.h"
 #include "core/platform/DaemonJob.h"
 #include "support/LogFile.h"
@@ -64,46 +64,60 @@ TEST(DaemonJobLinux, AMissingUnitIsWrittenAndEnabledOnce)
     EXPECT_EQ(log.containing(QStringLiteral("recreating")).size(), 1);
 }
 
-TEST(DaemonJobLinux, AnInstalledUnitIsUsedAndADisabledOrMaskedOneEnabledAgain)
+TEST(DaemonJobLinux, AnInstalledUnitIsLeftAsTheAdministratorSetIt)
 {
+    const QString kRuntimeMask = QStringLiteral("/run/systemd/system/hxcld.service");
     const struct {
         const char* name;
         QString installedAt;
-        bool masked;
+        QString maskedAt; // empty: not masked
         bool enabled;
-        QString linkTarget;
-        const char* logged;
+        const char* logged; // the one INFO line, or none
     } cases[] = {
-        {"installed and enabled", "/usr/local/lib/systemd/system/hxcld.service", false, true,
-         "/usr/local/lib/systemd/system/hxcld.service", nullptr},
-        {"installed, disabled", "/usr/local/lib/systemd/system/hxcld.service", false, false,
-         "/usr/local/lib/systemd/system/hxcld.service", "Enabled the disabled service unit hxcld.service"},
-        {"packaged, disabled", "/lib/systemd/system/hxcld.service", false, false, "/lib/systemd/system/hxcld.service",
-         "Enabled the disabled service unit hxcld.service"},
-        {"masked", "/usr/local/lib/systemd/system/hxcld.service", true, false,
-         "/usr/local/lib/systemd/system/hxcld.service", "Removed the mask of hxcld.service"},
+        {"installed and enabled", "/usr/local/lib/systemd/system/hxcld.service", {}, true, nullptr},
+        {"installed, disabled", "/usr/local/lib/systemd/system/hxcld.service", {}, false,
+         "Service unit hxcld.service is disabled: left as it is"},
+        {"packaged, disabled", "/lib/systemd/system/hxcld.service", {}, false,
+         "Service unit hxcld.service is disabled: left as it is"},
+        {"masked", "/usr/local/lib/systemd/system/hxcld.service", kLocal, false,
+         "Service unit hxcld.service is masked: left as it is"},
+        {"masked while enabled", "/lib/systemd/system/hxcld.service", kLocal, true,
+         "Service unit hxcld.service is masked: left as it is"},
+        {"masked until the next boot", "/lib/systemd/system/hxcld.service", kRuntimeMask, false,
+         "Service unit hxcld.service is masked: left as it is"},
+        {"masked, no unit installed", {}, kLocal, false, "Service unit hxcld.service is masked: left as it is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(HX::systemPath("/etc")).removeRecursively();
-        QDir(HX::systemPath("/usr")).removeRecursively();
-        QDir(HX::systemPath("/lib")).removeRecursively();
-        put(HX::systemPath(c.installedAt), "[Service]\nExecStart=/usr/local/sbin/hxcld\n");
-        if (c.masked)
-            link(QStringLiteral("/dev/null"), HX::systemPath(kLocal));
+        for (const char* top : {"/etc", "/usr", "/lib", "/run/systemd/system"})
+            QDir(HX::systemPath(top)).removeRecursively();
+        if (!c.installedAt.isEmpty())
+            put(HX::systemPath(c.installedAt), "[Service]\nExecStart=/usr/local/sbin/hxcld\n");
+        if (!c.maskedAt.isEmpty())
+            link(QStringLiteral("/dev/null"), HX::systemPath(c.maskedAt));
         if (c.enabled)
             link(c.installedAt, HX::systemPath(kWants));
         hxtest::LogFile log(101, QString::fromUtf8(c.name) + QStringLiteral(".log"));
         HX::nativeDaemonJob().ensure();
-        EXPECT_FALSE(QFileInfo::exists(HX::systemPath(kLocal)) || QFileInfo(HX::systemPath(kLocal)).isSymLink())
-            << "an installed unit is not copied";
-        EXPECT_EQ(QFileInfo(HX::systemPath(kWants)).symLinkTarget(), c.linkTarget);
-        EXPECT_EQ(readAll(HX::systemPath(c.installedAt)), "[Service]\nExecStart=/usr/local/sbin/hxcld\n");
-        EXPECT_TRUE(log.containing(QStringLiteral("recreating")).isEmpty());
-        if (c.logged)
-            EXPECT_EQ(log.containing(QString::fromUtf8(c.logged)).size(), 1);
+        if (c.maskedAt.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(HX::systemPath(kLocal)) || QFileInfo(HX::systemPath(kLocal)).isSymLink())
+                << "an installed unit is not copied";
         else
-            EXPECT_TRUE(log.containing(QStringLiteral("INFO")).isEmpty()) << log.messages().join('\n').toStdString();
+            EXPECT_EQ(QFileInfo(HX::systemPath(c.maskedAt)).symLinkTarget(), "/dev/null") << "the mask stays";
+        if (c.enabled)
+            EXPECT_EQ(QFileInfo(HX::systemPath(kWants)).symLinkTarget(), c.installedAt);
+        else
+            EXPECT_FALSE(QFileInfo(HX::systemPath(kWants)).isSymLink()) << "a disabled unit is not enabled";
+        if (!c.installedAt.isEmpty())
+            EXPECT_EQ(readAll(HX::systemPath(c.installedAt)), "[Service]\nExecStart=/usr/local/sbin/hxcld\n");
+        EXPECT_TRUE(log.containing(QStringLiteral("recreating")).isEmpty());
+        const QStringList info = log.containing(QStringLiteral("INFO"));
+        if (c.logged) {
+            ASSERT_EQ(info.size(), 1) << info.join('\n').toStdString();
+            EXPECT_TRUE(info.first().contains(QString::fromUtf8(c.logged))) << info.first().toStdString();
+        } else {
+            EXPECT_TRUE(info.isEmpty()) << info.join('\n').toStdString();
+        }
     }
 }
 
