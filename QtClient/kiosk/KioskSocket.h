@@ -9,7 +9,8 @@
 // on this computer: the connection looks up the account that owns the other end of the socket,
 // and refuses every request of a portal of another account, or one that claims another user
 // (unless the portal runs as root or as the daemon's own account). Such a portal gets the state
-// without the web services' shared secrets.
+// without the web services' shared secrets. A refused install, uninstall or reinstall is
+// answered with the state again, its filesets carrying the reason as their error text.
 //
 // Lives in the portal listener thread; its QObject parent is the listening server, so it goes
 // when the listener goes. Every signal reaches main-thread receivers queued through the thread.
@@ -87,7 +88,12 @@ private:
     // The one rule for every message: a portal running as root or as the daemon's account may
     // do anything; any other portal only as an account signed in on this computer, and only for
     // that account. Logs each refusal.
-    bool mayActFor(const QString& name, const char* what, NameRule rule) const;
+    // why, when given, gets the refusal's reason as the portal shows it.
+    bool mayActFor(const QString& name, const char* what, NameRule rule, QString* why = nullptr) const;
+    // Answers a refused install, uninstall or reinstall (the portal waits for its outcome).
+    void refuseAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
+                          const QString& why);
+    bool sendState(const gpb_kiosk::ControllerState& state);
     bool peerIsPrivileged() const;
     bool peerIsSignedIn() const;
     QString peerText() const;
@@ -97,4 +103,5 @@ private:
     std::optional<unsigned> m_peerUid;
     QString m_peerAccount;
     bool m_warnedAboutState = false;
+    gpb_kiosk::ControllerState m_lastState; // the last one the listener sent
 };

@@ -166,11 +166,15 @@ Item {
             text: screen.infoState ? screen.infoState.noConnectionText : ""
         }
 
-        FailedToLoadData {
+        // Centred in the body; the view itself is only as large as its lines.
+        Item {
             visible: screen.hasError
             Layout.fillWidth: true
             Layout.fillHeight: true
-            daemonLinkDown: screens.daemonLinkDown
+            FailedToLoadData {
+                anchors.centerIn: parent
+                daemonLinkDown: screens.daemonLinkDown
+            }
         }
 
         Flickable {
