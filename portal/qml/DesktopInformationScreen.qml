@@ -188,11 +188,10 @@ Item {
             contentHeight: body.implicitHeight + 32
             ScrollBar.vertical: CustomScrollbar { view: informationBody }
 
-            BusyIndicator {
+            Spinner {
                 objectName: "informationLoading"
                 anchors.centerIn: parent
                 visible: screen.loading
-                running: visible
             }
 
             ColumnLayout {
