@@ -12,26 +12,23 @@
 #include "support/PrivateBus.h"
 #include "support/TestProcess.h"
 
+#include "ProcessCpuTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QUrl>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -39,25 +36,14 @@ int g_windowSeconds = 30;
 QString g_self;
 QProcessEnvironment g_environment;
 
-// utime + stime of the process, in clock ticks.
-long long cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
-}
-
 // Lets the process settle, then measures; the event loop turns meanwhile (the fake daemon's
 // pipe is read on it).
 double cpuSecondsPerMinute(qint64 pid)
 {
     portaltest::waitUntil([] { return false; }, 5000);
-    const long long before = cpuTicks(pid);
+    const long long before = processCpuTicks(pid);
     portaltest::waitUntil([] { return false; }, g_windowSeconds * 1000);
-    const long long after = cpuTicks(pid);
+    const long long after = processCpuTicks(pid);
     if (before < 0 || after < 0)
         return -1;
     const double seconds = double(after - before) / double(::sysconf(_SC_CLK_TCK));
@@ -186,7 +172,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Xvfb did not start: %s\n", xvfb.readAllStandardError().constData());
         return 1;
     }
-    int rc = 0;
     {
         runnertest::PrivateBus bus;
         if (!bus.started()) {
@@ -208,5 +193,5 @@ int main(int argc, char** argv)
     xvfb.terminate();
     if (!xvfb.waitForFinished(5000))
         xvfb.kill();
-    return rc;
+    return 0;
 }

@@ -295,6 +295,7 @@ Item {
                         }
                     }
                     BorderedBox {
+                        id: draviksCard
                         objectName: "draviksCard"
                         readonly property var relays: screen.infoState ? screen.infoState.relayLines : []
                         Layout.fillWidth: true
@@ -308,14 +309,14 @@ Item {
                             HeaderWithIcon { icon: "assets/icons/rocket.svg"; title: "Draviks" }
                             Text {
                                 objectName: "noDraviks"
-                                visible: parent.parent.relays.length === 0
+                                visible: draviksCard.relays.length === 0
                                 Layout.alignment: Qt.AlignHCenter
                                 text: screens.text("Draviks are not configured for this client",
                                                    "Aucun dravik n'est configuré pour cet appareil",
                                                    "Dravik sind nicht konfiguriert für diesen Klienten")
                             }
                             Repeater {
-                                model: parent.parent.relays
+                                model: draviksCard.relays
                                 Text { objectName: "dravikLine"; required property var modelData; text: modelData }
                             }
                         }

@@ -23,6 +23,7 @@ Item {
             }
             // Only while someone can see it: a hidden placeholder or window draws nothing.
             NumberAnimation on x {
+                objectName: "shimmerAnimation"
                 from: -band.width; to: shimmer.width; duration: 1200; loops: Animation.Infinite
                 running: shimmer.visible && shimmer.Window.visibility !== Window.Hidden
                          && shimmer.Window.visibility !== Window.Minimized

@@ -132,6 +132,7 @@ protected:
         ASSERT_TRUE(daemon.started()) << daemon.errorOutput().toStdString();
         runner.script(KioskChannels::kNative, "getLoggedInUserName", MethodReply::value(QStringLiteral("alice")));
         configuration = std::make_unique<portaltest::FixedConfigurationService>(daemon.port());
+        configuration->configuration.draviks[0] = DravikConfig{"relay1.example.com", 8080};
         api = std::make_unique<HxcldServerApi>(openUrl, platform, *configuration, location, addresses, messenger);
         startShell(*api);
         api->init();
@@ -559,6 +560,11 @@ TEST_F(DetailsScreen, InformationScreenShowsTheDeviceAndSendsTheVerification)
     EXPECT_FALSE(shown(find("companyEmail")));
     EXPECT_FALSE(shown(find("infoNoConnectionMessage")));
     EXPECT_TRUE(shown(find("desktopFooter")));
+    QStringList relays;
+    for (QQuickItem* line : itemsNamed(find("draviksCard"), "dravikLine"))
+        relays << textOf(line);
+    EXPECT_EQ(relays, QStringList{"1. relay1.example.com:8080"});
+    EXPECT_FALSE(shown(find("noDraviks")));
 
     QQuickItem* verify = find("verifyButton");
     EXPECT_EQ(textOf(verify), "Verify Device");
