@@ -159,19 +159,9 @@ int main(int argc, char** argv)
     g_self = QCoreApplication::applicationFilePath();
 
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    QByteArray display;
-    if (xvfb.waitForStarted(10000)) {
-        while (!display.contains('\n') && xvfb.waitForReadyRead(10000))
-            display += xvfb.readAllStandardOutput();
-    }
-    display = display.trimmed();
-    if (display.isEmpty()) {
-        std::fprintf(stderr, "Xvfb did not start: %s\n", xvfb.readAllStandardError().constData());
+    const QByteArray display = portaltest::startXvfb(xvfb, QStringLiteral("1440x900x24"));
+    if (display.isEmpty())
         return 1;
-    }
     {
         runnertest::PrivateBus bus;
         if (!bus.started()) {
