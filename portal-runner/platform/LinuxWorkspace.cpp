@@ -45,7 +45,6 @@ QByteArray readProcFile(const QString& path, qint64 limit = 1 << 16)
     return file.read(limit);
 }
 
-
 // The stat line: whether the process has ended, and when it started.
 std::optional<ProcessInfo> readProcessStat(const QString& dir, qint32 pid)
 {
