@@ -17,7 +17,12 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,7 +107,6 @@ LinuxWorkspace::LinuxWorkspace(QString ownBundleIdentifier, QString ownName, QOb
 
 QList<RunningApplication> LinuxWorkspace::runningApplications()
 {
-    const QString proc = QStringLiteral("/proc");
     const uid_t uid = ::getuid();
     // The applications of this session are those on this display: the same user logged in on
     // another display (or in another virtual server) runs applications of its own.
@@ -111,16 +115,20 @@ QList<RunningApplication> LinuxWorkspace::runningApplications()
     std::optional<DesktopEntries> entries;
     QHash<qint32, SeenProcess> seen;
     QList<std::pair<quint64, RunningApplication>> found;
-    const auto names = QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        bool ok = false;
-        const qint32 pid = name.toInt(&ok);
-        if (!ok)
+    // Read with the plain calls: the look runs every second over every process of the computer.
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir("/proc"), &::closedir);
+    while (const dirent* entry = listing ? ::readdir(listing.get()) : nullptr) {
+        char* end = nullptr;
+        const long number = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || number <= 0 || number > std::numeric_limits<qint32>::max())
             continue;
-        const QString dir = proc + QLatin1Char('/') + name;
+        const qint32 pid = qint32(number);
+        char path[32];
+        std::snprintf(path, sizeof path, "/proc/%d", pid);
         struct stat info {};
-        if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != uid)
+        if (::stat(path, &info) != 0 || info.st_uid != uid)
             continue;
+        const QString dir = QString::fromLatin1(path);
         // A process seen before keeps its folder (a new process with a reused number gets a new
         // one): of an application only its end is read again, of another process on this display
         // only its program (a launcher may exec the application), of the rest nothing.
