@@ -4,6 +4,8 @@
 // resident and under 0.1% of one core.
 //
 //   DaemonIdle_bench [--window=SECONDS]   (default 60; a shorter window is fine for a quick look)
+#include "ProcessCpuTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -23,18 +25,6 @@
 namespace {
 
 int g_windowSeconds = 60;
-
-// utime + stime of the process, in clock ticks.
-long long cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
-}
 
 long long residentKiB(qint64 pid)
 {
@@ -72,9 +62,9 @@ void BM_DaemonIdle(benchmark::State& state)
         const qint64 pid = daemon.processId();
         // Start-up (the first certificate check against nothing) settles within about 20 s.
         QThread::sleep(20);
-        const long long before = cpuTicks(pid);
+        const long long before = processCpuTicks(pid);
         QThread::sleep(static_cast<unsigned long>(g_windowSeconds));
-        const long long after = cpuTicks(pid);
+        const long long after = processCpuTicks(pid);
         const long long rss = residentKiB(pid);
         daemon.terminate();
         daemon.waitForFinished(10000);

@@ -124,7 +124,7 @@ QString KioskSocket::peerText() const
                      : QStringLiteral("an unknown account");
 }
 
-bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule) const
+bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule, QString* why) const
 {
     if (peerIsPrivileged())
         return true;
@@ -132,6 +132,8 @@ bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule
     if (named && (m_peerAccount.isEmpty() || m_peerAccount != name)) {
         LOG_WARN("[%1] Portal running as %2 may not act for user \"%3\", ignoring the %4", "KioskSocket", peerText(),
                  name, what);
+        if (why)
+            *why = QStringLiteral("This portal may not act for the user it named");
         return false;
     }
     // A portal acts for the user at the computer: an account nobody is signed in as (a
@@ -139,6 +141,8 @@ bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule
     if (!peerIsSignedIn()) {
         LOG_WARN("[%1] Portal running as %2, which is not signed in on this computer, ignoring the %3", "KioskSocket",
                  peerText(), what);
+        if (why)
+            *why = QStringLiteral("Your account is not signed in on this computer");
         return false;
     }
     return true;
@@ -179,6 +183,7 @@ bool KioskSocket::isForLoggedInUser(const QString& name) const
 
 void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
 {
+    QString why;
     switch (message.msgtype()) {
     case gpb_kiosk::filesetReq:
         if (mayActFor(text(message.filesetreq().logged_in_user_name()), "fileset request", NameRule::Exact))
@@ -190,20 +195,26 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
         break;
     // These speak for the user the portal last reported.
     case gpb_kiosk::uninstallReq:
-        if (!mayActFor(m_loggedInUserName, "uninstall request", NameRule::NoneOrOwn))
+        if (!mayActFor(m_loggedInUserName, "uninstall request", NameRule::NoneOrOwn, &why)) {
+            refuseAppRequest(message.uninstallreq().filesets(), why);
             break;
+        }
         onAppRequest(message.uninstallreq().filesets(), gpb_kiosk::KioskFileset::NOT_INSTALLED);
         analytics()->reportKioskAppUninstall();
         break;
     case gpb_kiosk::installReq:
-        if (!mayActFor(m_loggedInUserName, "install request", NameRule::NoneOrOwn))
+        if (!mayActFor(m_loggedInUserName, "install request", NameRule::NoneOrOwn, &why)) {
+            refuseAppRequest(message.installreq().filesets(), why);
             break;
+        }
         onAppRequest(message.installreq().filesets(), gpb_kiosk::KioskFileset::INSTALLED);
         analytics()->reportKioskAppInstall();
         break;
     case gpb_kiosk::reinstallReq:
-        if (!mayActFor(m_loggedInUserName, "reinstall request", NameRule::NoneOrOwn))
+        if (!mayActFor(m_loggedInUserName, "reinstall request", NameRule::NoneOrOwn, &why)) {
+            refuseAppRequest(message.reinstallreq().filesets(), why);
             break;
+        }
         onAppRequest(message.reinstallreq().filesets(), gpb_kiosk::KioskFileset::REINSTALL);
         analytics()->reportKioskAppReinstall();
         break;
@@ -368,7 +379,32 @@ std::function<void(const NetworkReply&)> KioskSocket::forwardResponseToKiosk(Kio
     };
 }
 
+void KioskSocket::refuseAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
+                                   const QString& why)
+{
+    // The portal waits for the outcome of its request: it gets the state again, the refused
+    // filesets as they are and carrying why.
+    gpb_kiosk::ControllerState answer = m_lastState;
+    bool named = false;
+    for (gpb_kiosk::KioskFileset& shown : *answer.mutable_fileset()) {
+        for (const gpb_kiosk::KioskFileset& asked : filesets) {
+            if (shown.fileset_revision_id() != asked.fileset_revision_id())
+                continue;
+            shown.set_error_message(why.toStdString());
+            named = true;
+        }
+    }
+    if (named)
+        sendState(answer);
+}
+
 bool KioskSocket::writeState(const gpb_kiosk::ControllerState& state)
+{
+    m_lastState = state;
+    return sendState(state);
+}
+
+bool KioskSocket::sendState(const gpb_kiosk::ControllerState& state)
 {
     if (!m_connection)
         return false;

@@ -9,7 +9,8 @@
 // on this computer: the connection looks up the account that owns the other end of the socket,
 // and refuses every request of a portal of another account, or one that claims another user
 // (unless the portal runs as root or as the daemon's own account). Such a portal gets the state
-// without the web services' shared secrets.
+// without the web services' shared secrets. A refused install, uninstall or reinstall is
+// answered with the state again, its filesets carrying the reason as their error text.
 //
 // A connection whose account may not act (not root, not the daemon's, not signed in) takes only
 // small frames and is closed when it brings no message for a short while; every connection's
@@ -101,7 +102,12 @@ private:
     // The one rule for every message: a portal running as root or as the daemon's account may
     // do anything; any other portal only as an account signed in on this computer, and only for
     // that account. Logs each refusal.
-    bool mayActFor(const QString& name, const char* what, NameRule rule) const;
+    // why, when given, gets the refusal's reason as the portal shows it.
+    bool mayActFor(const QString& name, const char* what, NameRule rule, QString* why = nullptr) const;
+    // Answers a refused install, uninstall or reinstall (the portal waits for its outcome).
+    void refuseAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
+                          const QString& why);
+    bool sendState(const gpb_kiosk::ControllerState& state);
     bool peerIsPrivileged() const;
     bool peerIsSignedIn() const;
     quint32 maxFrameLength() const;
@@ -114,4 +120,5 @@ private:
     bool m_warnedAboutState = false;
     bool m_trusted = false;
     QTimer* m_idleTimer = nullptr;
+    gpb_kiosk::ControllerState m_lastState; // the last one the listener sent
 };

@@ -1,7 +1,9 @@
 // The running applications of a Linux session: the processes of this user on this display
 // whose program (or the desktop file that launched them, as GIO records it in their
 // environment) belongs to an installed desktop entry, plus the runner itself. Launches and terminations are found by
-// looking again once a second, only while someone listens for them.
+// looking again once a second, only while someone listens for them. A look reads in full only
+// the processes it has not seen before; of the others little or nothing (see below), so the
+// look costs about one stat per process of the user.
 #include "portal-runner/platform/DesktopEntries.h"
 #include "portal-runner/platform/LinuxWorkspace.h"
 
@@ -15,21 +17,19 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kiosk {
-namespace {
 
-QByteArray readProcFile(const QString& path, qint64 limit = 1 << 16)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return QByteArray();
-    return file.read(limit);
-}
-
+// What a look at /proc reads of one process.
 struct ProcessInfo {
     qint32 pid = 0;
     quint64 startTime = 0;
@@ -40,12 +40,19 @@ struct ProcessInfo {
     QByteArray display;
 };
 
-std::optional<ProcessInfo> readProcess(const QString& proc, qint32 pid, uid_t uid)
+namespace {
+
+QByteArray readProcFile(const QString& path, qint64 limit = 1 << 16)
 {
-    const QString dir = proc + QLatin1Char('/') + QString::number(pid);
-    const QFileInfo info(dir);
-    if (!info.exists() || info.ownerId() != uid)
-        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QByteArray();
+    return file.read(limit);
+}
+
+// The stat line: whether the process has ended, and when it started.
+std::optional<ProcessInfo> readProcessStat(const QString& dir, qint32 pid)
+{
     ProcessInfo process;
     process.pid = pid;
     // "pid (comm) state ppid …": the name may hold spaces and brackets, so read after the last ')'.
@@ -58,18 +65,29 @@ std::optional<ProcessInfo> readProcess(const QString& proc, qint32 pid, uid_t ui
         process.zombie = fields.at(0) == "Z" || fields.at(0) == "X";
         process.startTime = fields.at(19).toULongLong();
     }
-    process.executable = QFileInfo(dir + QStringLiteral("/exe")).canonicalFilePath();
-    if (process.executable.isEmpty() && !process.zombie)
-        return std::nullopt; // a kernel thread, or gone
-    for (const QByteArray& word : readProcFile(dir + QStringLiteral("/cmdline")).split('\0'))
-        process.arguments.append(QString::fromLocal8Bit(word));
+    return process;
+}
+
+// The environment words that place a process: its display and the desktop file that launched it.
+void readProcessPlace(const QString& dir, ProcessInfo& process)
+{
     for (const QByteArray& variable : readProcFile(dir + QStringLiteral("/environ")).split('\0')) {
         if (variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
             process.launchedDesktopFile = QString::fromLocal8Bit(variable.mid(int(qstrlen("GIO_LAUNCHED_DESKTOP_FILE="))));
         else if (variable.startsWith("DISPLAY="))
             process.display = variable.mid(int(qstrlen("DISPLAY=")));
     }
-    return process;
+}
+
+// The program and its arguments; false for a kernel thread or a process that is gone.
+bool readProcessProgram(const QString& dir, ProcessInfo& process)
+{
+    process.executable = QFileInfo(dir + QStringLiteral("/exe")).canonicalFilePath();
+    if (process.executable.isEmpty() && !process.zombie)
+        return false;
+    for (const QByteArray& word : readProcFile(dir + QStringLiteral("/cmdline")).split('\0'))
+        process.arguments.append(QString::fromLocal8Bit(word));
+    return true;
 }
 
 QString runnerExecutable()
@@ -89,45 +107,83 @@ LinuxWorkspace::LinuxWorkspace(QString ownBundleIdentifier, QString ownName, QOb
 
 QList<RunningApplication> LinuxWorkspace::runningApplications()
 {
-    const DesktopEntries entries = DesktopEntries::load();
-    const QString proc = QStringLiteral("/proc");
     const uid_t uid = ::getuid();
     // The applications of this session are those on this display: the same user logged in on
     // another display (or in another virtual server) runs applications of its own.
     const QByteArray display = qgetenv("DISPLAY");
+    // Read when a process not seen before must be told apart.
+    std::optional<DesktopEntries> entries;
+    QHash<qint32, SeenProcess> seen;
     QList<std::pair<quint64, RunningApplication>> found;
-    const auto names = QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        bool ok = false;
-        const qint32 pid = name.toInt(&ok);
-        if (!ok)
+    // Read with the plain calls: the look runs every second over every process of the computer.
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir("/proc"), &::closedir);
+    while (const dirent* entry = listing ? ::readdir(listing.get()) : nullptr) {
+        char* end = nullptr;
+        const long number = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || number <= 0 || number > std::numeric_limits<qint32>::max())
             continue;
-        const auto process = readProcess(proc, pid, uid);
-        if (!process || (!display.isEmpty() && process->display != display))
+        const qint32 pid = qint32(number);
+        char path[32];
+        std::snprintf(path, sizeof path, "/proc/%d", pid);
+        struct stat info {};
+        if (::stat(path, &info) != 0 || info.st_uid != uid)
             continue;
-        RunningApplication application;
-        application.pid = pid;
-        application.terminated = process->zombie;
-        const DesktopEntry* entry = nullptr;
-        if (!process->launchedDesktopFile.isEmpty())
-            entry = entries.byPath(process->launchedDesktopFile);
-        if (!entry && !process->executable.isEmpty())
-            entry = entries.byProcess(process->executable, process->arguments.mid(1));
-        if (!m_ownExecutable.isEmpty() && process->executable == m_ownExecutable) {
-            application.bundleIdentifier = m_ownBundleIdentifier;
-            application.localizedName = m_ownName;
-            const DesktopEntry* own = entries.byId(m_ownBundleIdentifier);
-            application.bundlePath = own ? own->path : m_ownExecutable;
-        } else if (entry) {
-            application.bundleIdentifier = entry->id;
-            application.localizedName = entry->name;
-            application.bundlePath = entry->path;
-            application.activationPolicy = entry->noDisplay ? ActivationPolicy::Accessory : ActivationPolicy::Regular;
-        } else {
-            continue; // a process, not an application
+        const QString dir = QString::fromLatin1(path);
+        // A process seen before keeps its folder (a new process with a reused number gets a new
+        // one): of an application only its end is read again, of another process on this display
+        // only its program (a launcher may exec the application), of the rest nothing.
+        if (const auto known = m_seen.constFind(pid); known != m_seen.cend() && known->inode == info.st_ino) {
+            SeenProcess record = *known;
+            if (!record.onDisplay) {
+                seen.insert(pid, record);
+                continue;
+            }
+            const QString program = QFile::symLinkTarget(dir + QStringLiteral("/exe"));
+            if (!record.application && program == record.program) {
+                seen.insert(pid, record);
+                continue;
+            }
+            if (record.application) {
+                const auto process = readProcessStat(dir, pid);
+                if (!process)
+                    continue;
+                if (process->zombie || (process->startTime == record.startTime && program == record.program)) {
+                    seen.insert(pid, record);
+                    RunningApplication application = *record.application;
+                    application.terminated = process->zombie;
+                    found.append({record.startTime, application});
+                    continue;
+                }
+            }
         }
-        found.append({process->startTime, application});
+        // Where it runs first: most processes (services, other sessions, kernel threads) are
+        // on no display of ours, and nothing more of them is read.
+        ProcessInfo place;
+        readProcessPlace(dir, place);
+        if (!display.isEmpty() && place.display != display) {
+            seen.insert(pid, SeenProcess{info.st_ino, 0, QString(), false, std::nullopt});
+            continue;
+        }
+        auto process = readProcessStat(dir, pid);
+        if (!process)
+            continue;
+        process->display = place.display;
+        process->launchedDesktopFile = place.launchedDesktopFile;
+        if (!readProcessProgram(dir, *process))
+            continue;
+        SeenProcess record{info.st_ino, process->startTime, QFile::symLinkTarget(dir + QStringLiteral("/exe")), true,
+                           std::nullopt};
+        if (!entries)
+            entries = DesktopEntries::load();
+        record.application = classify(*process, *entries);
+        seen.insert(pid, record);
+        if (record.application) {
+            RunningApplication application = *record.application;
+            application.terminated = process->zombie;
+            found.append({process->startTime, application});
+        }
     }
+    m_seen = std::move(seen);
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second.pid < b.second.pid;
     });
@@ -135,6 +191,31 @@ QList<RunningApplication> LinuxWorkspace::runningApplications()
     for (const auto& [start, application] : found)
         list.append(application);
     return list;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::classify(const ProcessInfo& process, const DesktopEntries& entries) const
+{
+    RunningApplication application;
+    application.pid = process.pid;
+    const DesktopEntry* entry = nullptr;
+    if (!process.launchedDesktopFile.isEmpty())
+        entry = entries.byPath(process.launchedDesktopFile);
+    if (!entry && !process.executable.isEmpty())
+        entry = entries.byProcess(process.executable, process.arguments.mid(1));
+    if (!m_ownExecutable.isEmpty() && process.executable == m_ownExecutable) {
+        application.bundleIdentifier = m_ownBundleIdentifier;
+        application.localizedName = m_ownName;
+        const DesktopEntry* own = entries.byId(m_ownBundleIdentifier);
+        application.bundlePath = own ? own->path : m_ownExecutable;
+    } else if (entry) {
+        application.bundleIdentifier = entry->id;
+        application.localizedName = entry->name;
+        application.bundlePath = entry->path;
+        application.activationPolicy = entry->noDisplay ? ActivationPolicy::Accessory : ActivationPolicy::Regular;
+    } else {
+        return std::nullopt; // a process, not an application
+    }
+    return application;
 }
 
 QString LinuxWorkspace::applicationPathForBundleIdentifier(const QString& bundleIdentifier)

@@ -6,7 +6,12 @@
 #include <QHash>
 #include <QTimer>
 
+#include <optional>
+
 namespace Kiosk {
+
+class DesktopEntries;
+struct ProcessInfo;
 
 class LinuxWorkspace : public Workspace {
     Q_OBJECT
@@ -27,12 +32,24 @@ protected:
 private:
     void updatePolling();
     void poll();
+    // The application a process is, or none for a mere process.
+    std::optional<RunningApplication> classify(const ProcessInfo& process, const DesktopEntries& entries) const;
+
+    // A process of this user seen by the last look, and what it was found to be.
+    struct SeenProcess {
+        quint64 inode = 0;     // of its /proc folder
+        quint64 startTime = 0;
+        QString program;       // where its exe link pointed
+        bool onDisplay = false;
+        std::optional<RunningApplication> application;
+    };
 
     QString m_ownBundleIdentifier;
     QString m_ownName;
     QString m_ownExecutable;
     QTimer m_poll;
     QHash<qint32, RunningApplication> m_known;
+    QHash<qint32, SeenProcess> m_seen;
     int m_receivers = 0;
 };
 

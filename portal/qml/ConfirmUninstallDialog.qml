@@ -37,12 +37,20 @@ Popup {
             spacing: 8
             Button {
                 objectName: "confirmUninstallCancel"
+                leftPadding: 20
+                rightPadding: 20
+                topPadding: 8
+                bottomPadding: 8
                 text: screens.text("Cancel", "Annuler", "Abbrechen")
                 onClicked: dialog.close()
                 background: Rectangle { radius: 8; color: "white"; border.color: "#858585" }
             }
             Button {
                 objectName: "confirmUninstallOk"
+                leftPadding: 20
+                rightPadding: 20
+                topPadding: 8
+                bottomPadding: 8
                 text: screens.text("Uninstall", "Désinstaller", "Deinstallation")
                 background: Rectangle { radius: 8; color: "white"; border.color: "#D9072B" }
                 onClicked: dialog.appWindow.checkConnection(function() {

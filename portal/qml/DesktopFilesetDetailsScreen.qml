@@ -99,11 +99,10 @@ Item {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            BusyIndicator {
+            Spinner {
                 objectName: "detailsSpinner"
                 anchors.centerIn: parent
                 visible: screen.detailsState !== null && screen.detailsState.isLoading
-                running: visible
             }
             FailedToLoadData {
                 objectName: "detailsFailedToLoad"

@@ -228,10 +228,7 @@ Item {
                     visible: home.homeState !== null && home.homeState.loading
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    BusyIndicator {
-                        anchors.centerIn: parent
-                        running: parent.visible
-                    }
+                    Spinner { anchors.centerIn: parent }
                 }
                 ListView {
                     id: categoriesList
@@ -350,10 +347,9 @@ Item {
                     visible: home.homeState !== null && home.homeState.loading && !home.homeState.hasError
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    BusyIndicator {
+                    Spinner {
                         objectName: "filesetsLoading"
                         anchors.centerIn: parent
-                        running: parent.visible
                     }
                 }
                 Flickable {

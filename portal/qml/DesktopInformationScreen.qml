@@ -166,11 +166,15 @@ Item {
             text: screen.infoState ? screen.infoState.noConnectionText : ""
         }
 
-        FailedToLoadData {
+        // Centred in the body; the view itself is only as large as its lines.
+        Item {
             visible: screen.hasError
             Layout.fillWidth: true
             Layout.fillHeight: true
-            daemonLinkDown: screens.daemonLinkDown
+            FailedToLoadData {
+                anchors.centerIn: parent
+                daemonLinkDown: screens.daemonLinkDown
+            }
         }
 
         Flickable {
@@ -184,11 +188,10 @@ Item {
             contentHeight: body.implicitHeight + 32
             ScrollBar.vertical: CustomScrollbar { view: informationBody }
 
-            BusyIndicator {
+            Spinner {
                 objectName: "informationLoading"
                 anchors.centerIn: parent
                 visible: screen.loading
-                running: visible
             }
 
             ColumnLayout {
@@ -292,6 +295,7 @@ Item {
                         }
                     }
                     BorderedBox {
+                        id: draviksCard
                         objectName: "draviksCard"
                         readonly property var relays: screen.infoState ? screen.infoState.relayLines : []
                         Layout.fillWidth: true
@@ -305,14 +309,14 @@ Item {
                             HeaderWithIcon { icon: "assets/icons/rocket.svg"; title: "Draviks" }
                             Text {
                                 objectName: "noDraviks"
-                                visible: parent.parent.relays.length === 0
+                                visible: draviksCard.relays.length === 0
                                 Layout.alignment: Qt.AlignHCenter
                                 text: screens.text("Draviks are not configured for this client",
                                                    "Aucun dravik n'est configuré pour cet appareil",
                                                    "Dravik sind nicht konfiguriert für diesen Klienten")
                             }
                             Repeater {
-                                model: parent.parent.relays
+                                model: draviksCard.relays
                                 Text { objectName: "dravikLine"; required property var modelData; text: modelData }
                             }
                         }

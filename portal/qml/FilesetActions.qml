@@ -31,7 +31,7 @@ Item {
         visible: area.actions !== null && area.actions.mode === "requesting"
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
-        BusyIndicator { width: 32; height: 32; running: parent.visible }
+        Spinner { width: 32; height: 32 }
         Text { text: area.actions ? area.actions.label : ""; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
     }
 

@@ -11,12 +11,14 @@ Flickable {
     property bool expanded: false
     readonly property var appWindow: ApplicationWindow.window
     readonly property color primary: kiosk.primaryColor
-    contentHeight: column.implicitHeight + 48
+    contentHeight: column.height + 48
     boundsBehavior: Flickable.StopAtBounds
     clip: true
     ScrollBar.vertical: CustomScrollbar { view: page }
 
-    ColumnLayout {
+    // A positioner, not a layout: the description's height follows its width, which a layout
+    // reads before the text is wrapped (an empty band, the cards pushed out of the window).
+    Column {
         id: column
         x: 24
         y: 24
@@ -26,6 +28,7 @@ Flickable {
         // FilesetHeader
         RowLayout {
             objectName: "filesetHeader"
+            width: parent.width
             spacing: 16
             ElevatedBox {
                 Layout.preferredWidth: 128
@@ -96,6 +99,9 @@ Flickable {
                 objectName: "statusBadge"
                 readonly property string kind: page.details ? page.details.statusBadge : ""
                 readonly property color tint: kind === "dependency" ? "#858585" : kind === "problem" ? "#D9072B" : "#7ED321"
+                // The success green is too pale for text on its light background: icon and text
+                // take a darker shade of it.
+                readonly property color ink: kind === "installed" ? "#2F7A0C" : tint
                 visible: kind !== ""
                 implicitWidth: badgeRow.implicitWidth + 16
                 implicitHeight: 32
@@ -108,7 +114,7 @@ Flickable {
                     spacing: 6
                     PortalIcon {
                         size: 24
-                        color: parent.parent.tint
+                        color: parent.parent.ink
                         asset: parent.parent.kind === "dependency" ? "assets/icons/information.svg"
                              : parent.parent.kind === "problem" ? "assets/icons/warning--alt.svg"
                              : "assets/icons/checkmark--outline.svg"
@@ -116,7 +122,7 @@ Flickable {
                     Text {
                         objectName: "statusBadgeText"
                         text: page.details ? page.details.statusBadgeText : ""
-                        color: parent.parent.tint
+                        color: parent.parent.ink
                         font.weight: Font.Light
                         font.pixelSize: 14
                         anchors.verticalCenter: parent.verticalCenter
@@ -147,10 +153,10 @@ Flickable {
         }
 
         // Description, nothing at all when it is empty
-        ColumnLayout {
+        Column {
             objectName: "descriptionSection"
             visible: page.details !== null && page.details.hasDescription
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 8
             readonly property bool full: page.expanded || (page.details !== null && !page.details.descriptionLong)
             Text {
@@ -159,8 +165,8 @@ Flickable {
                 font.pixelSize: 16
             }
             Item {
-                Layout.fillWidth: true
-                implicitHeight: Math.max(fullText.visible ? fullText.implicitHeight : 0, shortText.visible ? shortText.implicitHeight : 0)
+                width: parent.width
+                height: Math.max(fullText.visible ? fullText.height : 0, shortText.visible ? shortText.height : 0)
                 Text {
                     id: fullText
                     objectName: "fullDescription"

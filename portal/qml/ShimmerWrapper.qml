@@ -21,7 +21,13 @@ Item {
                 GradientStop { position: 0.5; color: "#ECECEC" }
                 GradientStop { position: 1; color: "#F1F1F1" }
             }
-            NumberAnimation on x { from: -band.width; to: shimmer.width; duration: 1200; loops: Animation.Infinite }
+            // Only while someone can see it: a hidden placeholder or window draws nothing.
+            NumberAnimation on x {
+                objectName: "shimmerAnimation"
+                from: -band.width; to: shimmer.width; duration: 1200; loops: Animation.Infinite
+                running: shimmer.visible && shimmer.Window.visibility !== Window.Hidden
+                         && shimmer.Window.visibility !== Window.Minimized
+            }
         }
     }
 }

@@ -176,6 +176,28 @@ TEST_F(Desktop, LaunchesAndQuitsAreReportedWhileThePortalWatches)
     EXPECT_FALSE(waitUntil([&] { return events().size() > after; }, 2500));
 }
 
+// A launcher that becomes the application (a shell that execs it) keeps its number and start
+// time: it is reported once it runs the application's program.
+TEST_F(Desktop, ALauncherThatExecsTheApplicationIsReportedLaunched)
+{
+    auto monitor = AppUsageMonitor::registerChannel(services);
+    ASSERT_TRUE(fixture.call(KioskChannels::kAppUsage, "start").isValue());
+    const QVariant launched = QVariantMap{{"appPath", path("org.example.Viewer")}, {"running", true}};
+    const auto reported = [&] {
+        for (const auto& call : fixture.portalCalls(KioskChannels::kAppUsage, "report")) {
+            if (call.arguments.toMap().value("events").toList().contains(launched))
+                return true;
+        }
+        return false;
+    };
+    TestProcess launcher;
+    ASSERT_TRUE(launcher.start("/bin/sh", {"-c", "echo ready; read go; exec \"$0\" viewer", kApp}, true));
+    // Looked at as a shell at least once.
+    EXPECT_FALSE(waitUntil(reported, 1500));
+    launcher.process().write("go\n");
+    EXPECT_TRUE(waitUntil(reported));
+}
+
 TEST_F(Desktop, TheLockQuitsFinderAndTheUnlockStartsItAgain)
 {
     HX::ProcessLauncher::allowInTests(kApp);

@@ -49,6 +49,16 @@ void FilesetInstallationStatusModel::updateStatus(FilesetStatus newStatus, const
         return;
     }
     const bool startedInstalled = statusBeforeRequest == FilesetStatus::installed;
+    // The daemon answers a request it refuses with the starting state and why: the request
+    // failed (else it would wait for an operation that never comes).
+    if (requestTime && error && !error->isEmpty()) {
+        // A reinstall starts from an installed fileset.
+        if (status == FilesetStatus::pendingInstallation
+            && (newStatus == FilesetStatus::notInstalled || newStatus == FilesetStatus::installed))
+            newStatus = FilesetStatus::installationError;
+        else if (status == FilesetStatus::pendingUninstallation && newStatus == FilesetStatus::installed)
+            newStatus = FilesetStatus::uninstallationError;
+    }
     // While a request is outstanding, the daemon still reporting the starting state keeps it pending.
     if ((!startedInstalled && newStatus == FilesetStatus::notInstalled && requestTime)
         || newStatus == FilesetStatus::pendingInstallation) {

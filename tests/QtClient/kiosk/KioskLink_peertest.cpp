@@ -628,6 +628,48 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
     EXPECT_FALSE(p->waitForMessage("verifyResp").isEmpty());
 }
 
+// A refused install, uninstall or reinstall is answered: the portal gets the state again, the
+// fileset as it was and carrying the reason; a portal that may act gets no such answer.
+TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
+{
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser("ann", 1001, 20);
+    FixedSocketPeers peers(1001u);
+    auto p = portal();
+    gpb_kiosk::ControllerState state;
+    state.set_connected(true);
+    for (unsigned revision : {70u, 71u}) {
+        gpb_kiosk::KioskFileset* fileset = state.add_fileset();
+        fileset->set_fileset_revision_id(revision);
+        fileset->set_status(gpb_kiosk::KioskFileset::INSTALLED);
+    }
+    controller().setCurrentControllerState(state);
+    ASSERT_FALSE(p->waitForMessage("controllerState").isEmpty());
+
+    const QJsonObject fileset{{"filesetRevisionId", 70}, {"status", "INSTALLED"}};
+    for (const char* type : {"installReq", "uninstallReq", "reinstallReq"}) {
+        SCOPED_TRACE(type);
+        p->send(msg(type, type, {{"filesets", QJsonArray{fileset}}}));
+        const QJsonObject answer = p->waitForMessage("controllerState");
+        ASSERT_FALSE(answer.isEmpty());
+        const QJsonArray shown =
+            answer.value("message").toObject().value("controllerState").toObject().value("fileset").toArray();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown.at(0).toObject().value("status").toString(), "INSTALLED");
+        EXPECT_EQ(shown.at(0).toObject().value("errorMessage").toString(),
+                  "Your account is not signed in on this computer");
+        EXPECT_FALSE(shown.at(1).toObject().contains("errorMessage"));
+    }
+    EXPECT_TRUE(controller().getOutstandingRequests().isEmpty());
+
+    // Signed in: the request is taken, and the state stays the listener's to send.
+    accounts.addLogin("ann", "console");
+    p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}));
+    p->send(msg("uninstallReq", "uninstallReq", {{"filesets", QJsonArray{fileset}}}));
+    ASSERT_TRUE(pumpUntil([&] { return controller().getOutstandingRequests().size() == 1; }));
+    EXPECT_TRUE(p->waitForMessage("controllerState", 500).isEmpty());
+}
+
 TEST_F(KioskLink, TheRealAccountOfAnotherUsersPortalIsChecked)
 {
     if (::geteuid() != 0)

@@ -131,6 +131,55 @@ TEST(InstallationState, UninstallRequestFollowsTheDaemon)
     EXPECT_TRUE(model.reportPending);
 }
 
+// The daemon answers a request it refuses with the starting state and the reason: the request
+// ends as failed, told once, with the reason as its text; without a reason it stays pending.
+TEST(InstallationState, ARefusedRequestFailsWithTheDaemonsReason)
+{
+    const QString why = QStringLiteral("Your account is not signed in on this computer");
+    struct Row {
+        const char* name;
+        P from;
+        void (FilesetInstallationStatusModel::*request)();
+        P reported;          // the starting state, as the daemon still reports it
+        P failed;
+        bool waitsWithoutReason;
+    };
+    const Row rows[] = {
+        {"install", P::notInstalled, &FilesetInstallationStatusModel::requestInstallation, P::notInstalled,
+         P::installationError, true},
+        // (A reinstall starts from "not installed": an installed state without a reason ends it.)
+        {"reinstall", P::installed, &FilesetInstallationStatusModel::requestReinstallation, P::installed,
+         P::installationError, false},
+        {"uninstall", P::installed, &FilesetInstallationStatusModel::requestUninstallation, P::installed,
+         P::uninstallationError, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FilesetInstallationStatusModel model = settled(row.from);
+        (model.*row.request)();
+        if (row.waitsWithoutReason) {
+            const P pending = model.status;
+            model.updateStatus(row.reported, QString());
+            EXPECT_EQ(model.status, pending) << "an empty text is no reason";
+        }
+        model.updateStatus(row.reported, why);
+        EXPECT_EQ(model.status, row.failed);
+        EXPECT_EQ(model.errorMessage, why);
+        EXPECT_TRUE(model.reportPending);
+        EXPECT_FALSE(model.requestTime);
+        model.clearReportStatus();
+        // The daemon's next plain state settles it quietly.
+        model.updateStatus(row.from, std::nullopt);
+        EXPECT_EQ(model.status, row.from);
+        EXPECT_FALSE(model.reportPending);
+    }
+    // Without a request of ours the same state is nothing to tell.
+    FilesetInstallationStatusModel idle = settled(P::installed);
+    idle.updateStatus(P::installed, why);
+    EXPECT_EQ(idle.status, P::installed);
+    EXPECT_FALSE(idle.reportPending);
+}
+
 TEST(InstallationState, ProgressNotAskedForIsNotShown)
 {
     FilesetInstallationStatusModel model = settled(P::notInstalled);

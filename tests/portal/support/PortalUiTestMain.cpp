@@ -44,20 +44,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir scratch;
     QProcess xvfb;
-    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    QByteArray display;
-    if (xvfb.waitForStarted(10000)) {
-        while (!display.contains('\n') && xvfb.waitForReadyRead(10000))
-            display += xvfb.readAllStandardOutput();
-    }
-    display = display.trimmed();
-    if (display.isEmpty()) {
-        std::fprintf(stderr, "Xvfb did not start: %s\n", xvfb.readAllStandardError().constData());
+    const QByteArray display = portaltest::startXvfb(xvfb, QStringLiteral("1280x800x24"));
+    if (display.isEmpty())
         return 1;
-    }
     qputenv("DISPLAY", ":" + display);
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("FONTCONFIG_FILE", writeFontConfig(scratch).toUtf8());

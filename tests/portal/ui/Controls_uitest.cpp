@@ -76,6 +76,34 @@ protected:
     std::unique_ptr<KioskApp> shell;
 };
 
+// Spinners and loading shimmers move only while they can be seen: not in a hidden window (the
+// portal hides its window to the tray), nor as a hidden item.
+TEST_F(Controls, SpinnersAndShimmersStopWhileUnseen)
+{
+    QQuickItem* item = scene(R"(
+        Spinner { objectName: "spinner" }
+        ShimmerWrapper { objectName: "shimmer"; y: 60; width: 100; height: 20 }
+    )");
+    ASSERT_TRUE(item);
+    auto* spinner = find<QQuickItem>(item, "spinner");
+    auto* shimmer = find<QQuickItem>(item, "shimmer");
+    QObject* animation = find(item, "shimmerAnimation");
+    ASSERT_TRUE(spinner && shimmer && animation);
+    const auto moving = [&] { return spinner->property("running").toBool() || animation->property("running").toBool(); };
+    const auto bothMoving = [&] { return spinner->property("running").toBool() && animation->property("running").toBool(); };
+    EXPECT_TRUE(bothMoving());
+
+    shell->window()->hide();
+    EXPECT_TRUE(waitUntil([&] { return !moving(); }));
+    shell->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->window(), 10000));
+    EXPECT_TRUE(waitUntil(bothMoving));
+
+    spinner->setVisible(false);
+    shimmer->setVisible(false);
+    EXPECT_TRUE(waitUntil([&] { return !moving(); }));
+}
+
 TEST_F(Controls, GridOfTwoColumnsWithThreeChildren)
 {
     QQuickItem* root = scene(R"(

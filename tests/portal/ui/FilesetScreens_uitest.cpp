@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -51,6 +53,13 @@ QList<QQuickItem*> itemsNamed(QQuickItem* item, const QString& name)
 bool shown(QQuickItem* item)
 {
     return item && item->isVisible() && item->opacity() > 0;
+}
+
+// A picture to look at, beside the compared ones.
+void saveShot(QQuickWindow& window, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(HX_UI_ARTEFACT_DIR));
+    portaltest::grabWindow(window).save(QStringLiteral(HX_UI_ARTEFACT_DIR "/") + name + QStringLiteral(".png"));
 }
 
 void click(QQuickWindow* window, QQuickItem* item, QPointF at = {})
@@ -123,6 +132,7 @@ protected:
         ASSERT_TRUE(daemon.started()) << daemon.errorOutput().toStdString();
         runner.script(KioskChannels::kNative, "getLoggedInUserName", MethodReply::value(QStringLiteral("alice")));
         configuration = std::make_unique<portaltest::FixedConfigurationService>(daemon.port());
+        configuration->configuration.draviks[0] = DravikConfig{"relay1.example.com", 8080};
         api = std::make_unique<HxcldServerApi>(openUrl, platform, *configuration, location, addresses, messenger);
         startShell(*api);
         api->init();
@@ -191,6 +201,44 @@ TEST_F(DetailsScreen, ShowsTheFilesetAndSendsReinstall)
     const QJsonObject reinstall = receivedOf("reinstallReq");
     ASSERT_FALSE(reinstall.isEmpty());
     EXPECT_TRUE(QJsonDocument(reinstall).toJson().contains("4711"));
+}
+
+// The daemon refuses the uninstall (here: the portal's account is not signed in): it answers
+// with its state again, the fileset as it was and carrying why. The portal says so and offers
+// the uninstall again instead of waiting for it.
+TEST_F(DetailsScreen, ARefusedUninstallIsShownAsRefused)
+{
+    push(scene("DesktopFilesetDetailsScreen { revisionId: 4711 }"));
+    ASSERT_TRUE(waitUntil([&] { return shown(find("detailsTitle")); }));
+    QQuickItem* actions = find("detailsActions");
+    ASSERT_EQ(textOf(findItem(actions, "filesetActionLabel")), "Uninstall");
+    click(shell->window(), findItem(actions, "filesetActionButton"));
+    ASSERT_TRUE(waitUntil([&] { return popupOpen("confirmUninstallDialog"); }));
+    saveShot(*shell->window(), "confirm_uninstall_en");
+    QMetaObject::invokeMethod(popup("confirmUninstallDialog")->findChild<QObject*>("confirmUninstallOk"), "clicked");
+    ASSERT_FALSE(receivedOf("uninstallReq").isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return textOf(findItem(actions, "filesetActionLabel")) == "Uninstalling..."; }));
+
+    QJsonObject answer = connectedState();
+    QJsonObject body = answer.value("controllerState").toObject();
+    QJsonArray filesets = body.value("fileset").toArray();
+    QJsonObject refused = filesets.at(0).toObject();
+    refused["errorMessage"] = "Your account is not signed in on this computer";
+    filesets[0] = refused;
+    body["fileset"] = filesets;
+    answer["controllerState"] = body;
+    daemon.send(answer);
+
+    EXPECT_TRUE(waitUntil([&] {
+        return textOf(findItem(root(), "snackBarText"))
+               == "Uninstallation of Firefox failed: Your account is not signed in on this computer. Please try again "
+                  "later or contact your Administrator";
+    }));
+    EXPECT_TRUE(waitUntil([&] { return textOf(findItem(find("detailsActions"), "filesetActionLabel")) == "Uninstall"; }));
+    // The daemon's next plain state changes nothing more.
+    daemon.send(connectedState());
+    QTest::qWait(300);
+    EXPECT_EQ(textOf(findItem(find("detailsActions"), "filesetActionLabel")), "Uninstall");
 }
 
 TEST_F(DetailsScreen, AFilesetTheDaemonDoesNotListSendsTheUserHome)
@@ -512,6 +560,11 @@ TEST_F(DetailsScreen, InformationScreenShowsTheDeviceAndSendsTheVerification)
     EXPECT_FALSE(shown(find("companyEmail")));
     EXPECT_FALSE(shown(find("infoNoConnectionMessage")));
     EXPECT_TRUE(shown(find("desktopFooter")));
+    QStringList relays;
+    for (QQuickItem* line : itemsNamed(find("draviksCard"), "dravikLine"))
+        relays << textOf(line);
+    EXPECT_EQ(relays, QStringList{"1. relay1.example.com:8080"});
+    EXPECT_FALSE(shown(find("noDraviks")));
 
     QQuickItem* verify = find("verifyButton");
     EXPECT_EQ(textOf(verify), "Verify Device");
@@ -524,6 +577,73 @@ TEST_F(DetailsScreen, InformationScreenShowsTheDeviceAndSendsTheVerification)
     click(shell->window(), find("backButton"));
     auto* navigator = shell->window()->findChild<QObject*>("navigator");
     EXPECT_TRUE(waitUntil([&] { return navigator->property("depth").toInt() == 1; }));
+}
+
+// The server offers no portal web service: the daemon answers the organisation request with an
+// error. The screen shows the failure and keeps showing it while the device data keep coming.
+TEST_F(DetailsScreen, InformationScreenShowsAFailedOrganisationRequest)
+{
+    shell->window()->resize(1280, 682);
+    daemon.answer("clientStatusReq",
+                  QJsonObject{{"msgType", "clientStatusResp"},
+                              {"clientStatusResp", QJsonObject{{"requestId", QJsonValue::Null},
+                                                               {"clientStatusJson", R"({"clientName": "mac-042"})"}}}});
+    daemon.answer("httpGetReq",
+                  QJsonObject{{"msgType", "httpGetResp"},
+                              {"httpGetResp",
+                               QJsonObject{{"requestId", QJsonValue::Null},
+                                           {"error", "Request not sent: the URL https://:0/kiosk/v2/desktop/F00D/"
+                                                     "information names no host"}}}});
+    push(scene("DesktopInformationScreen {}"));
+    QQuickItem* failed = findItem(find("informationScreen"), "failedToLoadTitle");
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(waitUntil([&] { return shown(failed); }));
+    // Two refresh ticks bring the device data; the failure stays, no spinner, no verify button.
+    EXPECT_FALSE(waitUntil([&] { return !shown(failed) || shown(find("informationLoading")); }, 4500));
+    EXPECT_FALSE(find("verifyButton"));
+    // Centred in the body, the title bar on top.
+    EXPECT_LE(find("informationTitleBar")->mapToScene(QPointF(0, 0)).y(), 16);
+    const QPointF centre = failed->mapToScene(QPointF(failed->width() / 2, 0));
+    EXPECT_NEAR(centre.x(), shell->window()->width() / 2.0, 2);
+    saveShot(*shell->window(), "information_error_en");
+}
+
+// At the portal's usual window size the information follows right below the description, and
+// the page scrolls far enough to show its cards whole.
+TEST_F(DetailsScreen, DetailsPageFitsAFullSizeWindow)
+{
+    shell->window()->resize(1280, 682);
+    // A description as the administrators write them: paragraphs, an empty line, a list.
+    QJsonObject state = connectedState();
+    QJsonObject body = state.value("controllerState").toObject();
+    QJsonArray filesets = body.value("fileset").toArray();
+    QJsonObject firefox = filesets.at(0).toObject();
+    QJsonObject info = firefox.value("kioskInfo").toObject();
+    info["description"] = "<p style=\"font-family: Helvetica;\">Firefox is a free and open-source web browser "
+                          "developed by the Mozilla Foundation.</p><p><br /></p><ul><li>Fast</li><li>Private</li>"
+                          "<li>Safe</li></ul><p>This version brings <b>better</b> tab management.</p>";
+    firefox["kioskInfo"] = info;
+    filesets[0] = firefox;
+    body["fileset"] = filesets;
+    state["controllerState"] = body;
+    daemon.send(state);
+    push(scene("DesktopFilesetDetailsScreen { revisionId: 4711 }"));
+    ASSERT_TRUE(waitUntil([&] { return shown(find("detailsTitle")); }));
+    const QList<QQuickItem*> cards = itemsNamed(find("filesetInformation"), "informationItem");
+    ASSERT_EQ(cards.size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return cards.last()->height() > 0; }));
+    // No band between the description and the information.
+    QQuickItem* description = find("descriptionSection");
+    const qreal gap = find("filesetInformation")->mapToScene(QPointF(0, 0)).y()
+                      - description->mapToScene(QPointF(0, description->height())).y();
+    EXPECT_LE(gap, 40);
+    saveShot(*shell->window(), "details_1280x682_en");
+    // Scrolled to its end, the page shows the cards whole.
+    QQuickItem* page = find("filesetDetails");
+    page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toReal() - page->height()));
+    const qreal windowHeight = shell->window()->height();
+    for (QQuickItem* card : cards)
+        EXPECT_LE(card->mapToScene(QPointF(0, card->height())).y(), windowHeight - 16);
 }
 
 TEST_F(DetailsScreen, VerifyWithoutConnectionOpensTheErrorDialogAndSendsNothing)

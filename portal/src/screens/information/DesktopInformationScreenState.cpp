@@ -65,7 +65,7 @@ void DesktopInformationScreenState::dispose()
 }
 
 template <typename T>
-bool DesktopInformationScreenState::handleFailure(const Outcome<T>& outcome)
+bool DesktopInformationScreenState::handleFailure(const Outcome<T>& outcome, bool& failed)
 {
     if (outcome.ok())
         return false;
@@ -77,7 +77,7 @@ bool DesktopInformationScreenState::handleFailure(const Outcome<T>& outcome)
         return true;
     }
     if (outcome.template failedWith<ServerApiException>() || outcome.template failedWith<ServerApiNotFoundException>()) {
-        m_error = ApiErrorMessage::failedToFetchData;
+        failed = true;
         Q_EMIT changed();
         return true;
     }
@@ -97,10 +97,10 @@ void DesktopInformationScreenState::fetchInformation()
         });
     }
     m_api.getDesktopGeneralInformation(m_cancelToken, [this, alive](const Outcome<DesktopInformationModel>& outcome) {
-        if (alive.expired() || !m_shown || handleFailure(outcome))
+        if (alive.expired() || !m_shown || handleFailure(outcome, m_deviceError))
             return;
         m_device = outcome.get();
-        m_error.reset();
+        m_deviceError = false;
         Q_EMIT changed();
     });
 }
@@ -109,10 +109,10 @@ void DesktopInformationScreenState::fetchCompanyInformation()
 {
     std::weak_ptr<bool> alive = m_alive;
     m_api.getGeneralInformation(m_cancelToken, [this, alive](const Outcome<InformationScreenModel>& outcome) {
-        if (alive.expired() || !m_shown || handleFailure(outcome))
+        if (alive.expired() || !m_shown || handleFailure(outcome, m_companyError))
             return;
         m_company = outcome.get();
-        m_error.reset();
+        m_companyError = false;
         Q_EMIT changed();
     });
 }

@@ -2,6 +2,10 @@
 // The information screen's state: the device data fetched every 2 s, the organisation data
 // fetched at start and at appList events until it came, the connection banner, and the texts
 // of the tables and cards. A result that arrives after the screen was closed is dropped.
+//
+// Each fetch keeps its own failure: only a success of the same fetch clears it, so the device
+// data of the next tick do not hide a failed organisation fetch (the screen would otherwise
+// wait for organisation data that never come).
 
 #include "portal/src/api/ServerApi.h"
 #include "portal/src/models/DesktopInformationModel.h"
@@ -46,7 +50,7 @@ public:
     ~DesktopInformationScreenState() override;
 
     bool loading() const;
-    bool hasError() const { return m_error.has_value(); }
+    bool hasError() const { return m_deviceError || m_companyError; }
     bool noConnectionShown() const;
     QString noConnectionText() const;
     QVariantList deviceRows() const;
@@ -71,8 +75,9 @@ Q_SIGNALS:
     void redirectToHomeScreen();
 
 private:
+    // True when the outcome failed (and was handled); a failure that shows sets failed.
     template <typename T>
-    bool handleFailure(const Outcome<T>& outcome);
+    bool handleFailure(const Outcome<T>& outcome, bool& failed);
     ConnectionStatus status() const;
 
     ServerApi& m_api;
@@ -80,7 +85,8 @@ private:
     VersionSource m_versions;
     std::optional<DesktopInformationModel> m_device;
     std::optional<InformationScreenModel> m_company;
-    std::optional<ApiErrorMessage> m_error;
+    bool m_deviceError = false;
+    bool m_companyError = false;
     std::shared_ptr<CancelToken> m_cancelToken;
     std::optional<std::pair<QString, QString>> m_version;
     QTimer m_refresh;
