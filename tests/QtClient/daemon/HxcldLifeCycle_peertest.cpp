@@ -4,6 +4,7 @@
 // notifications while it runs.
 #include "support/CertFactory.h"
 #include "support/Peer.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 

@@ -32,6 +32,7 @@
 #include "support/CertFactory.h"
 #include "support/DataRoot.h"
 #include "support/LogFile.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingHttpsServer.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"

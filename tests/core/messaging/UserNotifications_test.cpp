@@ -1,6 +1,7 @@
 // User notifications: which incoming ones are kept, the file they live in (its numbering,
 // dates, damage), expiry, and what each user is handed and acknowledges.
 #include "support/LogFile.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingMessagingController.h"
 #include "support/TestRoot.h"
 

@@ -8,6 +8,7 @@
 #include "core/platform/PackageReceipts.h"
 #include "support/DebianPackage.h"
 #include "support/FakePackageReceipts.h"
+#include "support/QtPrinters.h"
 #include "support/RunProgram.h"
 #include "support/TestRoot.h"
 
