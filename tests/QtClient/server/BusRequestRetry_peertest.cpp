@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
-#include <QTcpServer>
 
 #include <chrono>
 #include <string>
@@ -35,12 +34,7 @@ protected:
 
 TEST_F(BusRequestRetry, AReplyLostOnceIsAskedForAgainAndTheRequestIsAnswered)
 {
-    // No listener at the server's endpoint: only the bus can carry the request.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const int port = closed.serverPort();
-    closed.close();
-    configureServer(port);
+    configureServerReachableOnlyOverTheBus();
     // The server's answer: a framed list of one id, 42 (field 1, varint).
     actor->call({{"cmd", "answer-with"}, {"base64", QString::fromLatin1(QByteArray::fromHex("00000002082a").toBase64())}});
     dropNext(1);
