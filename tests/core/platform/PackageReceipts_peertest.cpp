@@ -1,6 +1,7 @@
 // Receipts and installs of Debian packages with the real dpkg: a package built here with
 // dpkg-deb is installed by the Linux installer command into the test root's own dpkg database,
-// and the Linux receipts then know it at its version, in dpkg's order.
+// and the Linux receipts then know it at its version, in dpkg's order; of the states a
+// database records for its packages, only the configured ones give a receipt.
 #include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/installers/InstallerInfo.h"
