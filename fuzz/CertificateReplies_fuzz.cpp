@@ -12,6 +12,7 @@
 #include "core/transport/CertAndPKey.h"
 #include "core/transport/CertificateFunctions.h"
 #include "core/transport/CertificateRevocationList.h"
+#include "core/transport/DistrustedCaCertificates.h"
 #include "core/transport/IdentityFiles.h"
 #include "core/transport/RevocationListSource.h"
 #include "core/transport/SSLCertificateTrustStore.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSslConfiguration>
 
 #include <openssl/err.h>
 
@@ -27,6 +29,32 @@
 #include <cstdlib>
 #include <string>
 #include <memory>
+
+#include <dlfcn.h>
+
+// The system's CA list is the same for every input, yet the trust store reads it again at each
+// update: some three hundred files through Qt and the crypto library, about a second per input
+// under the sanitizers, and then a digest and a hash of each. Qt's own reader runs once here,
+// and the store gets a few of the system's CAs, which it treats alike, with those of them it
+// must drop as distrusted.
+QList<QSslCertificate> QSslConfiguration::systemCaCertificates()
+{
+    using Reader = QList<QSslCertificate> (*)();
+    static const QList<QSslCertificate> list = [] {
+        const auto read = reinterpret_cast<Reader>(dlsym(RTLD_NEXT, "_ZN17QSslConfiguration20systemCaCertificatesEv"));
+        if (!read)
+            std::abort();
+        const QList<QSslCertificate> all = read();
+        const QList<QSslCertificate> trusted = HX::withoutDistrustedCaCertificates(all);
+        QList<QSslCertificate> few = trusted.mid(0, 4);
+        for (const QSslCertificate& certificate : all) {
+            if (!trusted.contains(certificate) && !few.contains(certificate))
+                few.append(certificate);
+        }
+        return few;
+    }();
+    return list;
+}
 
 namespace {
 

@@ -16,7 +16,11 @@ SSLCertificateTrustStore::SSLCertificateTrustStore(QObject* parent, const QStrin
     , m_watcher(std::make_unique<QFileSystemWatcher>())
 {
     QDir().mkpath(m_path);
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &SSLCertificateTrustStore::update);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] {
+        // A file being written when the change is reported settles first.
+        QThread::msleep(10);
+        update();
+    });
     if (m_watcher->addPath(m_path))
         LOG_INFO("SSLCertificateTrustStore initialized on path %1", m_path);
     else
@@ -29,9 +33,6 @@ SSLCertificateTrustStore::~SSLCertificateTrustStore() = default;
 void SSLCertificateTrustStore::update()
 {
     try {
-        // A file being written when the change is reported settles first.
-        QThread::msleep(10);
-
         const QString pattern = QDir(m_path).filePath(QStringLiteral("*"));
         QList<QSslCertificate> found = QSslCertificate::fromPath(pattern, QSsl::Pem, QSslCertificate::PatternSyntax::Wildcard);
         found += QSslCertificate::fromPath(pattern, QSsl::Der, QSslCertificate::PatternSyntax::Wildcard);

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -81,6 +82,15 @@ protected:
         prefs->readConfig(true, false);
         connection = std::make_unique<HX::ServerConnection>(nullptr);
         connection->initServer(false, 0, &controller);
+    }
+    // A server whose endpoint nobody listens on: only the bus can carry a request.
+    void configureServerReachableOnlyOverTheBus()
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const int port = closed.serverPort();
+        closed.close();
+        configureServer(port);
     }
 
     hxtest::BusPeers peers;

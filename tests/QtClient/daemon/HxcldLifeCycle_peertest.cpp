@@ -1,9 +1,11 @@
 // The daemon's life as real processes in a temporary system root: start-up rewriting its
-// configuration, the single-instance lock, the signal that stops it, a configuration that
-// cannot be read, and the verify-only run.
+// configuration, its creation mask, the single-instance lock, the signal that stops it, a
+// configuration that cannot be read, the verify-only run, and the clean-up of stored user
+// notifications while it runs.
 #include "support/CertFactory.h"
 #include "support/Peer.h"
 #include "support/Ports.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -29,6 +32,7 @@
 #include <functional>
 
 #include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -208,6 +212,26 @@ TEST_F(HxcldLifeCycle, StartUpRewritesTheConfigurationWithEveryKeyAndRepairedVal
     }
     EXPECT_GT(seen, 5);
     EXPECT_EQ(hxtest::fileMode(hxtest::tempPath("private/var/Halvex")), 0755u);
+}
+
+// The safety net under every writer: whatever mask it was started with, the running daemon
+// creates with 022.
+TEST_F(HxcldLifeCycle, TheRunningDaemonCreatesWithTheMask022WhateverItInherited)
+{
+    writeConfig("<key>server</key><string>127.0.0.1</string><key>primaryPort</key><integer>1998</integer>"
+                "<key>debugLevel</key><integer>99</integer>");
+    const mode_t inherited = ::umask(0);
+    Daemon daemon;
+    ::umask(inherited);
+    // The main controller's set-up comes after the mask is set.
+    ASSERT_TRUE(waitFor([] { return logHas("for the user notifications cleanup task"); }))
+        << hxtest::fileContents(logPath()).toStdString();
+    const QString status = QString::fromLatin1(hxtest::fileContents(QStringLiteral("/proc/%1/status").arg(daemon.pid())));
+    const QRegularExpressionMatch mask = QRegularExpression(QStringLiteral("^Umask:\\s*(\\d+)$"),
+                                                            QRegularExpression::MultilineOption)
+                                             .match(status);
+    ASSERT_TRUE(mask.hasMatch()) << status.toStdString();
+    EXPECT_EQ(mask.captured(1), QStringLiteral("0022"));
 }
 
 TEST_F(HxcldLifeCycle, SigtermStopsTheDaemonWithOneLineAndExitZero)
@@ -419,6 +443,28 @@ TEST_F(HxcldLifeCycle, VerifyRunsBesideADaemonAndQuitsWhenTheScannersFinish)
     EXPECT_FALSE(out.contains("PID file"));
     // Nothing of it reached the log file the running daemon writes.
     EXPECT_FALSE(hxtest::fileContents(logPath()).mid(logSize).contains("Setting up signal handlers"));
+    EXPECT_EQ(daemon.process().state(), QProcess::Running);
+}
+
+// The clean-up pass on its timer (the shortest period the variable may set): the expired
+// notification leaves the store, the valid one stays as it was.
+TEST_F(HxcldLifeCycle, TheCleanUpPassDeletesExpiredNotificationsAndKeepsTheValidOnes)
+{
+    const QByteArray kept = R"({"message_id":2,"message_uuid":"kept","message":{"uuid":"kept","title":"Still on"},)"
+                            R"("expires_at":"2099-01-01T00:00:00Z","acked_users":["ann"]})";
+    const QByteArray store = R"({"messages":[{"message_id":1,"message_uuid":"gone","message":{"uuid":"gone"},)"
+                             R"("expires_at":"2020-01-01T00:00:00Z","acked_users":[]},)"
+                             + kept + R"(],"next_message_id":3})";
+    const QString path = hxtest::writeTempFile("private/var/Halvex/user_notifications.json", store);
+    Daemon daemon({}, {{"HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS", "10000"}});
+    ASSERT_TRUE(running());
+    // Every pass rewrites the file.
+    ASSERT_TRUE(waitFor([&] { return hxtest::fileContents(path) != store; }, 40000));
+    const QJsonObject file = QJsonDocument::fromJson(hxtest::fileContents(path)).object();
+    const QJsonArray messages = file.value("messages").toArray();
+    ASSERT_EQ(messages.size(), 1) << hxtest::fileContents(path).toStdString();
+    EXPECT_EQ(messages.at(0).toObject(), QJsonDocument::fromJson(kept).object());
+    EXPECT_EQ(file.value("next_message_id").toInt(), 3);
     EXPECT_EQ(daemon.process().state(), QProcess::Running);
 }
 

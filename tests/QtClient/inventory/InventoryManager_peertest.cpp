@@ -32,6 +32,7 @@
 #include "support/CertFactory.h"
 #include "support/DataRoot.h"
 #include "support/LogFile.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingHttpsServer.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
@@ -384,6 +385,45 @@ TEST_F(InventoryManagerPeer, AFailedUpdateGivenBackNeverOverwritesWhatTheScanner
     QVariantMap expected = mocks.everyScanner();
     expected.insert("cpu_count", 8);
     EXPECT_EQ(patchBodies()[1], withDevice(expected)) << "the failed update's 4 must not come back over the newer 8";
+}
+
+// A custom field that changes twice while an update is in flight: each result merges into the
+// pending record over the one before, so the update after the reply carries the newest value.
+TEST_F(InventoryManagerPeer, ACustomFieldChangedTwiceWhileAnUpdateIsInFlightGoesOutWithItsNewestValue)
+{
+    const QByteArray reply = R"({"values": {}, "definitions": )" + kDefinitions + "}";
+    answerPatch(200, reply);
+    auto manager = makeManager();
+    manager->resetAndRunScanners();
+    ASSERT_TRUE(waitIdle(*manager));
+    const int before = requests("PATCH").size();
+
+    server.clearAnswers();
+    hxtest::ScriptedAnswer held = hxtest::ScriptedAnswer::json("PATCH", "", 200, reply);
+    held.held = true;
+    held.times = 1;
+    server.addAnswer(held);
+    answerPatch(200, reply);
+    const auto scanDept = [&](const char* value) {
+        mocks.cmdLine = {{"CustomFields", QVariantMap{{"dept", customValue(value)}}}};
+        mocks.install();
+        manager->runCustomFieldsScanners();
+        return waitFor([&] { return !manager->isAwaiting(manager->cmdLineScanner()); });
+    };
+    ASSERT_TRUE(scanDept("Support"));
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == before + 1; }));
+    ASSERT_TRUE(scanDept("Marketing"));
+    ASSERT_TRUE(scanDept("Legal"));
+    EXPECT_EQ(manager->pendingClient().m_data.value("CustomFields").toMap().value("dept").toMap().value("value").toString(),
+              QStringLiteral("Legal"));
+
+    server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == before + 2; }));
+    ASSERT_TRUE(waitIdle(*manager));
+    const QList<QVariantMap> bodies = patchBodies();
+    ASSERT_EQ(bodies.size(), before + 2);
+    EXPECT_EQ(bodies[before], withDevice({{"CustomFields", QVariantMap{{"dept", customValue("Support")}}}}));
+    EXPECT_EQ(bodies[before + 1], withDevice({{"CustomFields", QVariantMap{{"dept", customValue("Legal")}}}}));
 }
 
 TEST_F(InventoryManagerPeer, ClientErrorsKeepTheDataForTheNextScanWithoutATimer)

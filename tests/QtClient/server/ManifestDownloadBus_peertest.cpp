@@ -31,7 +31,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QTcpServer>
 
 namespace {
 
@@ -63,12 +62,7 @@ QByteArray readAll(const QString& path)
 
 TEST_F(ManifestDownloadBus, TheUserManifestComesOverTheBusAsHeaderAndBytes)
 {
-    // No listener at the server's endpoint: only the bus can deliver.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const int port = closed.serverPort();
-    closed.close();
-    configureServer(port);
+    configureServerReachableOnlyOverTheBus();
     const QByteArray manifest = manifestBytes();
     // The 44-byte reply header of "dlFI": Kemu, the code, 1, the length, result 0, zeros.
     QByteArray reply(44, '\0');

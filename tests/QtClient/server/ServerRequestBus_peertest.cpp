@@ -30,7 +30,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QTcpServer>
 
 namespace {
 
@@ -43,12 +42,7 @@ class ServerRequestBus : public hxtest::BusRequestFixture {};
 
 TEST_F(ServerRequestBus, BusCodeTravelsAsHeaderAndPayloadAndItsAnswerReadsAsFromTheSocket)
 {
-    // No listener at the server's endpoint: only the bus can carry the request.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const int port = closed.serverPort();
-    closed.close();
-    configureServer(port);
+    configureServerReachableOnlyOverTheBus();
     // The server's answer: a framed list of one id, 42 (field 1, varint).
     actor->call({{"cmd", "answer-with"}, {"base64", QString::fromLatin1(QByteArray::fromHex("00000002082a").toBase64())}});
     connection->setUserId(ucgid_t(0x0000000100000063ULL));

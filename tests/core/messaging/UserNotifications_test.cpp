@@ -1,6 +1,7 @@
 // User notifications: which incoming ones are kept, the file they live in (its numbering,
 // dates, damage), expiry, and what each user is handed and acknowledges.
 #include "support/LogFile.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingMessagingController.h"
 #include "support/TestRoot.h"
 
@@ -113,6 +114,63 @@ TEST_F(UserNotificationsTest, ExpiredOnesAreStoredNeverHandedOnAndGoAtTheNextPas
     EXPECT_EQ(fileContent(m_path).value("messages").toArray().size(), 1);
     manager.deleteExpiredNotifications();
     EXPECT_EQ(deleted.count(), 1);
+}
+
+// A stored element as the file keeps it.
+QJsonObject stored(int id, const QString& uuid, const QDateTime& expiresAt, const QStringList& acked = {})
+{
+    return {{"message_id", id},
+            {"message_uuid", uuid},
+            {"message", QJsonObject{{"uuid", uuid}, {"title", "t" + QString::number(id)}}},
+            {"expires_at", expiresAt.toString(Qt::ISODate)},
+            {"acked_users", QJsonArray::fromStringList(acked)}};
+}
+
+QStringList uuidsIn(const QJsonObject& file)
+{
+    QStringList uuids;
+    for (const QJsonValue& element : file.value("messages").toArray())
+        uuids.append(element.toObject().value("message_uuid").toString());
+    return uuids;
+}
+
+TEST_F(UserNotificationsTest, APassDeletesTheExpiredAndKeepsTheValidOnesWhole)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QJsonArray messages{stored(1, "gone-yesterday", now.addDays(-1)),
+                              stored(2, "kept-hour", now.addSecs(3600), {"alice"}),
+                              stored(3, "gone-minute", now.addSecs(-60), {"bob"}),
+                              stored(4, "kept-2099", QDateTime(QDate(2099, 1, 1), QTime(0, 0), Qt::UTC))};
+    writeText(m_path, QJsonDocument(QJsonObject{{"messages", messages}, {"next_message_id", 7}}).toJson());
+    UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+    QSignalSpy deleted(&manager, &UserNotificationManager::notificationsDeleted);
+
+    manager.deleteExpiredNotifications();
+    const QJsonObject file = fileContent(m_path);
+    EXPECT_EQ(uuidsIn(file), (QStringList{"kept-hour", "kept-2099"}));
+    EXPECT_EQ(file.value("messages").toArray().at(0).toObject(), messages.at(1).toObject()) << "kept as it was";
+    EXPECT_EQ(file.value("messages").toArray().at(1).toObject(), messages.at(3).toObject());
+    EXPECT_EQ(file.value("next_message_id").toInt(), 7) << "ids are not reused";
+    EXPECT_EQ(deleted.count(), 1);
+    const auto forBob = manager.getMessagesForUser("bob");
+    ASSERT_EQ(forBob.size(), 2u);
+    EXPECT_EQ(forBob[0].id, 2);
+    EXPECT_EQ(forBob[1].id, 4);
+}
+
+TEST_F(UserNotificationsTest, ANotificationExpiringExactlyNowOutlivesThePass)
+{
+    const QDateTime now(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+    writeText(m_path, QJsonDocument(QJsonObject{{"messages", QJsonArray{stored(1, "second-before", now.addSecs(-1)),
+                                                                        stored(2, "at-now", now),
+                                                                        stored(3, "second-after", now.addSecs(1))}},
+                                                {"next_message_id", 4}})
+                          .toJson());
+    {
+        UserNotificationStore store(m_path);
+        EXPECT_EQ(store.removeExpired(now), 1);
+    }
+    EXPECT_EQ(uuidsIn(fileContent(m_path)), (QStringList{"at-now", "second-after"}));
 }
 
 TEST_F(UserNotificationsTest, APassOnNoFileCreatesAnEmptyOne)

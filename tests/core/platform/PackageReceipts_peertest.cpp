@@ -1,6 +1,7 @@
 // Receipts and installs of Debian packages with the real dpkg: a package built here with
 // dpkg-deb is installed by the Linux installer command into the test root's own dpkg database,
-// and the Linux receipts then know it at its version, in dpkg's order.
+// and the Linux receipts then know it at its version, in dpkg's order; of the states a
+// database records for its packages, only the configured ones give a receipt.
 #include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/installers/InstallerInfo.h"
@@ -8,6 +9,7 @@
 #include "core/platform/PackageReceipts.h"
 #include "support/DebianPackage.h"
 #include "support/FakePackageReceipts.h"
+#include "support/QtPrinters.h"
 #include "support/RunProgram.h"
 #include "support/TestRoot.h"
 
@@ -72,6 +74,33 @@ TEST_F(DpkgReceipts, AnInstalledPackageIsKnownAtItsVersionInDpkgsOrder)
 
     // The machine's own database never heard of it.
     EXPECT_NE(hxtest::runProgram(QStringLiteral("/usr/bin/dpkg-query"), {QStringLiteral("--show"), QStringLiteral("hx-tool")}), 0);
+}
+
+// dpkg's database keeps packages in every state of their life; only those it has configured
+// (held, or with a trigger still to run, included) carry a receipt.
+TEST_F(DpkgReceipts, OnlyAConfiguredPackageIsInstalled)
+{
+    const QString status = HX::systemPath(QStringLiteral("/var/lib/dpkg/status"));
+    QFile::remove(status);
+    ASSERT_TRUE(QFile::copy(hxtest::testDataPath(QStringLiteral("core/platform/testdata/dpkg-status-states")), status));
+    const struct {
+        const char* package;
+        std::optional<QString> version;
+    } cases[] = {
+        {"hx-installed", QStringLiteral("1.0-1")},
+        {"hx-held", QStringLiteral("2.0-1")},
+        {"hx-triggers-pending", QStringLiteral("1.0-1")},
+        {"hx-config-files", std::nullopt},
+        {"hx-half-installed", std::nullopt},
+        {"hx-unpacked", std::nullopt},
+        {"hx-half-configured", std::nullopt},
+        {"hx-purged", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HX::packageReceipts().installedVersion(QString::fromLatin1(c.package)), c.version) << c.package;
+        EXPECT_EQ(InstallerInfo::isInstallerIDInstalled(package(c.package, ""), false), c.version.has_value())
+            << c.package;
+    }
 }
 
 TEST_F(DpkgReceipts, NamesThatAreNoPackageAreNotInstalled)

@@ -1,7 +1,8 @@
 // Plays the management server on the message bus, with its own crypto (Node's), sharing no
 // code with the device: puts the server's request/reply public key in the key-value bucket,
-// answers the device's requests (signed or encrypted), sends protected commands to the device
-// and checks the protected replies.
+// answers the device's requests (signed or encrypted; on demand it leaves some unanswered, as if
+// their replies were lost), sends protected commands to the device and checks the protected
+// replies.
 //
 //   node actor.mjs URL CA_FILE CERT_FILE KEY_FILE DEVICE_CERT_FILE [EXPECTED_TLS_HOST]
 //
@@ -62,6 +63,7 @@ async function putServerKey() {
 let revokeNext = false;
 let answerBytes = null; // the plain reply to every encrypted request, once set ("answer-with")
 let replyOverride = null; // {"error": "<Error-Status text>"} for the next request
+let dropNext = 0; // requests still to be left unanswered, as if their replies were lost ("drop-next")
 const sent = []; // the last protected commands, for replays
 const sentById = new Map(); // the same by the id of the command that sent them ("replayOf")
 
@@ -71,7 +73,11 @@ const sub = nc.subscribe(REQUEST_SUBJECT);
     const h = m.headers;
     const event = { event: "request", serial: h?.get("Origin-SerialNumber") ?? null, size: m.data.length };
     try {
-      if (revokeNext || replyOverride) {
+      if (dropNext > 0) {
+        dropNext -= 1;
+        event.mode = "dropped";
+        event.requestIV = h?.get("Request-IV") ?? null;
+      } else if (revokeNext || replyOverride) {
         const out = natsHeaders();
         out.set("Error-Status", revokeNext ? "1" : replyOverride.error);
         revokeNext = false;
@@ -202,6 +208,10 @@ rl.on("line", async (line) => {
       break;
     case "answer-with":
       answerBytes = cmd.base64 === undefined ? null : Buffer.from(cmd.base64, "base64");
+      emit({ event: "done", id: cmd.id });
+      break;
+    case "drop-next":
+      dropNext = cmd.count ?? 1;
       emit({ event: "done", id: cmd.id });
       break;
     case "error-next":
