@@ -189,6 +189,34 @@ TEST_F(UpgradeLockTest, LockOfAProcessThatIsGoneIsTakenOver)
     EXPECT_EQ(readBytes(path()), QByteArray::number(qint64(::getpid())));
 }
 
+// Both find the same stale lock; the one that comes second must not remove the lock the first
+// has just taken in its place.
+TEST_F(UpgradeLockTest, TwoTakersOfTheSameStaleLockCannotBothWin)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    for (int round = 0; round < 200; ++round) {
+        writeBytes(path(), QByteArray::number(qint64(child)));
+        std::atomic<int> ready{0};
+        std::atomic<int> winners{0};
+        auto taker = [&] {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            winners += UpgradeLock::tryAcquire(path()) ? 1 : 0;
+        };
+        std::thread a(taker), b(taker);
+        a.join();
+        b.join();
+        ASSERT_EQ(winners.load(), 1) << "round " << round;
+        EXPECT_EQ(readBytes(path()), QByteArray::number(qint64(::getpid())));
+        UpgradeLock::release(path());
+    }
+}
+
 TEST_F(UpgradeLockTest, ReleaseLeavesALockThatWasTakenOver)
 {
     ASSERT_TRUE(UpgradeLock::tryAcquire(path()));
