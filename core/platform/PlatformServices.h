@@ -12,9 +12,12 @@
 
 namespace HX {
 
-// One property of the platform-expert device, typed as the registry holds it.
+// One property of the platform-expert device, typed as the registry holds it. Unavailable: a
+// property this platform stands in for but this machine has no value of (a virtual machine's
+// firmware without a version); the platform half says so once at INFO, and readers give an empty
+// text without reporting a failure.
 struct PlatformPropertyValue {
-    enum class Kind { Missing, Text, Data, Other };
+    enum class Kind { Missing, Text, Data, Other, Unavailable };
     Kind kind = Kind::Missing;
     QString text;     // Kind::Text
     QByteArray data;  // Kind::Data
