@@ -123,6 +123,23 @@ protected:
     void SetUp() override { UpgradeLock::setUnitTestShortcutForTests(false); }
     void TearDown() override { UpgradeLock::setUnitTestShortcutForTests(std::nullopt); }
     QString path() const { return UpgradeLock::daemonLockPath(); }
+
+    // Two threads that start together each try to take the lock; how many got it.
+    int winnersOfARace() const
+    {
+        std::atomic<int> ready{0};
+        std::atomic<int> winners{0};
+        auto taker = [&] {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            winners += UpgradeLock::tryAcquire(path()) ? 1 : 0;
+        };
+        std::thread a(taker), b(taker);
+        a.join();
+        b.join();
+        return winners.load();
+    }
 };
 
 TEST_F(UpgradeLockTest, TakenExclusivelyWithTheHolderRecorded)
@@ -143,18 +160,7 @@ TEST_F(UpgradeLockTest, TakenExclusivelyWithTheHolderRecorded)
 TEST_F(UpgradeLockTest, TwoTakersThatBothFoundNoFileCannotBothWin)
 {
     for (int round = 0; round < 200; ++round) {
-        std::atomic<int> ready{0};
-        std::atomic<int> winners{0};
-        auto taker = [&] {
-            ++ready;
-            while (ready.load() < 2) {
-            }
-            winners += UpgradeLock::tryAcquire(path()) ? 1 : 0;
-        };
-        std::thread a(taker), b(taker);
-        a.join();
-        b.join();
-        ASSERT_EQ(winners.load(), 1) << "round " << round;
+        ASSERT_EQ(winnersOfARace(), 1) << "round " << round;
         UpgradeLock::release(path());
     }
 }
@@ -200,18 +206,7 @@ TEST_F(UpgradeLockTest, TwoTakersOfTheSameStaleLockCannotBothWin)
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     for (int round = 0; round < 200; ++round) {
         writeBytes(path(), QByteArray::number(qint64(child)));
-        std::atomic<int> ready{0};
-        std::atomic<int> winners{0};
-        auto taker = [&] {
-            ++ready;
-            while (ready.load() < 2) {
-            }
-            winners += UpgradeLock::tryAcquire(path()) ? 1 : 0;
-        };
-        std::thread a(taker), b(taker);
-        a.join();
-        b.join();
-        ASSERT_EQ(winners.load(), 1) << "round " << round;
+        ASSERT_EQ(winnersOfARace(), 1) << "round " << round;
         EXPECT_EQ(readBytes(path()), QByteArray::number(qint64(::getpid())));
         UpgradeLock::release(path());
     }
