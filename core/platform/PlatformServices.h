@@ -73,5 +73,7 @@ PlatformServices& platformServices();
 PlatformServices& nativePlatformServices();
 // Tests only: install services (not owned; nullptr goes back to the native ones).
 void installPlatformServices(PlatformServices* services);
+// Tests only: the native services say again what this machine lacks, as in a new process.
+void forgetMissingFactNoticesForTests();
 
 } // namespace HX

@@ -106,6 +106,9 @@ PlatformPropertyValue textValue(const QString& text)
     return value;
 }
 
+QMutex s_noticesMutex;
+QSet<QString> s_missingFactsSaid;
+
 // A fact the firmware tables give where the machine has them; a machine without (a container, a
 // virtual machine) has none to give, which is said once per key and is no failure.
 PlatformPropertyValue dmiValue(const QString& key, const QString& fixedPath)
@@ -113,12 +116,10 @@ PlatformPropertyValue dmiValue(const QString& key, const QString& fixedPath)
     PlatformPropertyValue value = textValue(readTrimmed(fixedPath));
     if (value.kind == PlatformPropertyValue::Kind::Text)
         return value;
-    static QMutex mutex;
-    static QSet<QString> said;
     {
-        QMutexLocker lock(&mutex);
-        if (!said.contains(key)) {
-            said.insert(key);
+        QMutexLocker lock(&s_noticesMutex);
+        if (!s_missingFactsSaid.contains(key)) {
+            s_missingFactsSaid.insert(key);
             LOG_INFO("[%1] This machine names no %2 (%3 is missing or empty); it is reported empty", "PlatformServices",
                      key, fixedPath);
         }
@@ -393,6 +394,12 @@ public:
 };
 
 } // namespace
+
+void forgetMissingFactNoticesForTests()
+{
+    QMutexLocker lock(&s_noticesMutex);
+    s_missingFactsSaid.clear();
+}
 
 PlatformServices& nativePlatformServices()
 {

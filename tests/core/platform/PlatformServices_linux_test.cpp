@@ -112,6 +112,7 @@ TEST(LinuxPlatformServicesTest, ModelManufacturerAndUnknownKeys)
 TEST(LinuxPlatformServicesTest, FirmwareFactsTheMachineLacksAreSaidOnceAndAreNoFailure)
 {
     hxtest::LogFile log;
+    HX::forgetMissingFactNoticesForTests();
     writeSystemFile("/etc/machine-id", QByteArray(kMachineId) + "\n");
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(HX::IORegistryEntryProperty(QStringLiteral("IODeviceTree:/rom@0"), QStringLiteral("version")).isEmpty());
