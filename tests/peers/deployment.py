@@ -60,10 +60,11 @@ connected; --tickle-interval S sets the daemon's tickle interval, so that it not
 with a certificate for the bus host name from the clients' CA; after the pass, the Node actor
 (tests/peers/nats-server-actor) publishes the server's key and sends "get_status" to the device
 until it answers; the actor's events are kept in bus.jsonl.
-A healthy run logs no FATAL line: after the stop the run fails on any in the daemon's log but the
-one a machine without a serial number gives; --allow-fatal TEXT (repeatable) lets the lines that
-hold TEXT pass, for a run that provokes a real failure.
-The root carries the local cache keys, made by scripts/make-local-cache-keys as an installation does.
+A healthy run logs no FATAL line: after the stop the run fails on any in the daemon's log;
+--allow-fatal TEXT (repeatable) lets the lines that hold TEXT pass, for a run that provokes a real
+failure. The root carries what an installed machine has: a machine id (the serial number of a
+machine without one in its firmware derives from it) and the local cache keys, made by
+scripts/make-local-cache-keys.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -100,8 +101,6 @@ INSTALL_FAILED = 8
 # What a FATAL line names when the daemon called a program or option this platform lacks.
 MAC_ONLY = ("/usr/bin/profiles", "fdesetup", "csrutil", "AssetCacheManagerUtil", "pkgutil", "/usr/sbin/installer",
             "launchctl", "TLSHandshakeFirst", "could not be started")
-# The FATAL line a healthy run may carry: a (virtual) machine without a serial number.
-HEALTHY_FATAL = ("Failed to get the serial number of this machine",)
 MAKE_KEYS = os.path.join(HERE, "..", "..", "scripts", "make-local-cache-keys")
 
 
@@ -272,6 +271,9 @@ class Deployment:
         shutil.copy(os.path.join(self.pki, "ca.crt"), trust)
         os.makedirs(os.path.join(self.root, "usr/local/etc"))
         run([MAKE_KEYS, os.path.join(self.root, "usr/local/etc")])
+        os.makedirs(os.path.join(self.root, "etc"), exist_ok=True)
+        with open(os.path.join(self.root, "etc/machine-id"), "w") as out:
+            out.write(os.urandom(16).hex() + "\n")
 
     def build_deb(self):
         tree = os.path.join(self.work, "deb-tree")
@@ -897,10 +899,9 @@ class Deployment:
             raise Failure("writable by every account: " + ", ".join(found))
 
     def check_fatal(self):
-        allowed = HEALTHY_FATAL + tuple(self.args.allow_fatal)
         try:
             with open(self.log, errors="replace") as f:
-                fatal = [l for l in f if "|FATAL|" in l and not any(text in l for text in allowed)]
+                fatal = [l for l in f if "|FATAL|" in l and not any(text in l for text in self.args.allow_fatal)]
         except OSError:
             return
         if fatal:

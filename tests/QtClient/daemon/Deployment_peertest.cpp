@@ -326,7 +326,8 @@ TEST(DeploymentPeer, SigtermDuringABlackHoledFallBackEndsTheDaemon)
                                       + allowFatal({"Unable to download fs container",
                                                     "Cannot open fileset container for reading",
                                                     "Couldn't read gpb response from server",
-                                                    "Error while getting Kiosk categories."}));
+                                                    "Error while getting Kiosk categories.",
+                                                    "Can't get payload with restrictions from server"}));
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         const QList<QJsonObject> ended = sigterms(run);
         ASSERT_EQ(ended.size(), 1);
