@@ -2,6 +2,11 @@
 authentication service (device identity), the fake management server with the sample
 assignment of demo_fileset.py, then the daemon. Waits for each step within its bound, printing
 progress, and stops everything it started.
+A healthy run logs no FATAL line: after the stop the run fails on any in the daemon's log;
+--allow-fatal TEXT (repeatable) lets the lines that hold TEXT pass, for a run that provokes a real
+failure. The root carries what an installed machine has: a machine id (the serial number of a
+machine without one in its firmware derives from it) and the local cache keys, made by
+scripts/make-local-cache-keys.
 
     deployment.py --daemon HXCLD_ROOTED --work DIR [--relay HX_TEST_RELAY] [--big-mib N]
                   [--max-kbps N] [--step-timeout S] [--kill-daemon-at-bytes N]
@@ -60,11 +65,6 @@ connected; --tickle-interval S sets the daemon's tickle interval, so that it not
 with a certificate for the bus host name from the clients' CA; after the pass, the Node actor
 (tests/peers/nats-server-actor) publishes the server's key and sends "get_status" to the device
 until it answers; the actor's events are kept in bus.jsonl.
-A healthy run logs no FATAL line: after the stop the run fails on any in the daemon's log;
---allow-fatal TEXT (repeatable) lets the lines that hold TEXT pass, for a run that provokes a real
-failure. The root carries what an installed machine has: a machine id (the serial number of a
-machine without one in its firmware derives from it) and the local cache keys, made by
-scripts/make-local-cache-keys.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
