@@ -124,6 +124,15 @@ protected:
     void TearDown() override { UpgradeLock::setUnitTestShortcutForTests(std::nullopt); }
     QString path() const { return UpgradeLock::daemonLockPath(); }
 
+    // The ID of a process that has ended (0 when none could be made).
+    static pid_t goneProcess()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        return child > 0 && ::waitpid(child, nullptr, 0) == child ? child : 0;
+    }
+
     // Two threads that start together each try to take the lock; how many got it.
     int winnersOfARace() const
     {
@@ -182,11 +191,8 @@ TEST_F(UpgradeLockTest, GuardGivesBackOnlyALockItTook)
 
 TEST_F(UpgradeLockTest, LockOfAProcessThatIsGoneIsTakenOver)
 {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        ::_exit(0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const pid_t child = goneProcess();
+    ASSERT_GT(child, 0);
     writeBytes(path(), QByteArray::number(qint64(child)));
 
     hxtest::LogFile log;
@@ -199,11 +205,8 @@ TEST_F(UpgradeLockTest, LockOfAProcessThatIsGoneIsTakenOver)
 // has just taken in its place.
 TEST_F(UpgradeLockTest, TwoTakersOfTheSameStaleLockCannotBothWin)
 {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        ::_exit(0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const pid_t child = goneProcess();
+    ASSERT_GT(child, 0);
     for (int round = 0; round < 200; ++round) {
         writeBytes(path(), QByteArray::number(qint64(child)));
         ASSERT_EQ(winnersOfARace(), 1) << "round " << round;
