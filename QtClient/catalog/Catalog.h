@@ -248,8 +248,19 @@ public:
     // only: a saved catalog it cannot read is left where it is for the daemon, said on standard
     // error, and a null text returned.
     static QString printCatalogStatus();
-    // While set, reading the saved catalog changes nothing on disk (the status print).
-    static bool& readOnlyCatalogFile();
+    // While one lives, reading the saved catalog changes nothing on disk (the status print);
+    // catalogs read after it has gone set a damaged file aside again.
+    class ReadOnlyCatalogFile {
+    public:
+        ReadOnlyCatalogFile();
+        ~ReadOnlyCatalogFile();
+        ReadOnlyCatalogFile(const ReadOnlyCatalogFile&) = delete;
+        ReadOnlyCatalogFile& operator=(const ReadOnlyCatalogFile&) = delete;
+        static bool active();
+
+    private:
+        bool m_previous;
+    };
     // Why the last read of the saved catalog found it unusable; empty when it was read or absent.
     QString _catalogReadError;
 

@@ -184,7 +184,7 @@ bool Catalog::readSavedCatalog()
         // A file that is there but cannot be read is kept, not replaced by the next save.
         if (status == SafeFile::ReadStatus::Unreadable) {
             _catalogReadError = error;
-            if (!readOnlyCatalogFile())
+            if (!ReadOnlyCatalogFile::active())
                 SafeFile::keepAside(path);
         }
         return false;
@@ -192,15 +192,29 @@ bool Catalog::readSavedCatalog()
     if (readCatalogFrom(bytes, path))
         return true;
     _catalogReadError = QStringLiteral("%1 is not a valid catalog").arg(path);
-    if (!readOnlyCatalogFile())
+    if (!ReadOnlyCatalogFile::active())
         SafeFile::keepAside(path);
     return false;
 }
 
-bool& Catalog::readOnlyCatalogFile()
+namespace {
+bool s_readOnlyCatalogFile = false;
+} // namespace
+
+Catalog::ReadOnlyCatalogFile::ReadOnlyCatalogFile()
+    : m_previous(s_readOnlyCatalogFile)
 {
-    static bool readOnly = false;
-    return readOnly;
+    s_readOnlyCatalogFile = true;
+}
+
+Catalog::ReadOnlyCatalogFile::~ReadOnlyCatalogFile()
+{
+    s_readOnlyCatalogFile = m_previous;
+}
+
+bool Catalog::ReadOnlyCatalogFile::active()
+{
+    return s_readOnlyCatalogFile;
 }
 
 bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)

@@ -33,8 +33,12 @@ gpb_installer::InstallerInfoList Catalog::getInstallerIdentifiersFromProperties(
     const QByteArray bytes = properties.value(patchInstallerInfoList).toByteArray();
     if (bytes.isEmpty())
         return list;
-    if (GPBUtilities::parseMessage(list, bytes))
-        LOG_DEBUG("Checking package identifier list: %1", debugText(list));
+    // A list that does not parse names nothing, not the part read before the fault.
+    if (!GPBUtilities::parseMessage(list, bytes)) {
+        list.Clear();
+        return list;
+    }
+    LOG_DEBUG("Checking package identifier list: %1", debugText(list));
     return list;
 }
 

@@ -24,7 +24,7 @@ QString Catalog::printCatalogStatus()
     QString text;
     {
         // Built as the daemon builds its own, without the portal listener.
-        readOnlyCatalogFile() = true;
+        const ReadOnlyCatalogFile readOnly;
         Catalog catalog(false);
         if (!catalog._catalogReadError.isEmpty()) {
             const QByteArray why = QStringLiteral("The saved catalog could not be read (%1); it is left in place for "

@@ -131,7 +131,8 @@ void onSignalPipe()
 {
     int signal = 0;
     while (::read(s_signalPipe[0], &signal, sizeof signal) == static_cast<ssize_t>(sizeof signal)) {
-        LOG_FATAL("Received signal (%1): triggering process termination.", signal);
+        // A stop that was asked for is no failure: INFO, so a healthy run logs no FATAL line.
+        LOG_INFO("Received signal (%1): triggering process termination.", signal);
         // Not a posted quit event: the pipe is often read inside a nested loop (a connect, a
         // retry's event processing), and every event loop that starts afterwards drops posted
         // quit events. exit() ends every running loop at once, the main one included.

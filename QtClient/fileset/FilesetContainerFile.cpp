@@ -3,6 +3,7 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/server/DownloadManager.h"
+#include "QtClient/fileset/FileDownload.h"
 #include "QtClient/fileset/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
@@ -292,8 +293,7 @@ int FilesetContainer::downloadFilesetContainer()
     if (result != 0) {
         QFile::remove(temporary);
         LOG_FATAL("[%1] Unable to download fs container for %2 (version %3).  Error code: %4 (%5)", kOperation,
-                  getNameOrIdOrBoth(true), version, result,
-                  fetch ? QStringLiteral("download failed") : QStringLiteral("no server connection"));
+                  getNameOrIdOrBoth(true), version, result, client::FileDownload::Result(result));
         return kCouldNotObtainNow;
     }
     LOG_TRACE("[%1] Successfully downloaded content to temporary file, moving into place.  (%2)", kOperation,

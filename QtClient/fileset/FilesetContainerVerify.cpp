@@ -1,6 +1,7 @@
 // Verifying an active revision and repairing what differs from its description (self-healing).
 #include "QtClient/fileset/FilesetContainer.h"
 
+#include "QtClient/catalog/Catalog.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -26,12 +27,9 @@ bool neverVerified(const File& file, const QString& folderPath, const QString& i
 std::vector<std::pair<gpb_installer::InstallerInfo, bool>> installerIdentifiers(const PListDocument& properties)
 {
     std::vector<std::pair<gpb_installer::InstallerInfo, bool>> identifiers;
-    const QVariant serialized = properties.value(patchInstallerInfoList);
-    gpb_installer::InstallerInfoList list;
-    const QByteArray bytes = serialized.toByteArray();
-    if (!bytes.isEmpty() && list.ParseFromArray(bytes.constData(), int(bytes.size())))
-        for (const auto& info : list.installer_info_list())
-            identifiers.emplace_back(info, true);
+    const gpb_installer::InstallerInfoList list = Catalog::getInstallerIdentifiersFromProperties(properties);
+    for (const auto& info : list.installer_info_list())
+        identifiers.emplace_back(info, true);
     if (identifiers.empty()) {
         for (const QVariant& entry : properties.value(patchInstallerIdentifier).toList()) {
             gpb_installer::InstallerInfo info;

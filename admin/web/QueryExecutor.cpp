@@ -85,7 +85,7 @@ void QueryExecutor::slotExecQuery(const NetworkReply& reply)
     setRunningStatus(Idle);
     if (!reply.errorString.isEmpty()) {
         const QString text = errorText(QCoreApplication::translate("QueryExecutor", "Error while executing query: %1\n%2"), reply);
-        LOG_FATAL("[slotExecQuery] %1", text);
+        LOG_FATAL("%1", text);
         Q_EMIT error(text);
     } else {
         const PagedQueryResult page = PagedQueryResult::fromVariant(reply.json.toMap());
@@ -101,7 +101,7 @@ void QueryExecutor::slotGetQuery(const NetworkReply& reply)
 {
     if (!reply.errorString.isEmpty()) {
         const QString text = errorText(QCoreApplication::translate("QueryExecutor", "Error while getting report : %1\n%2"), reply);
-        LOG_FATAL("[slotGetQuery] %1", text);
+        LOG_FATAL("%1", text);
         setRunningStatus(Idle);
         Q_EMIT error(text);
         checkNextRequest();
@@ -203,7 +203,7 @@ void QueryExecutor::setAndRunInMemQuery(const Query& query, qint32 limit, const 
     if (!query.isValid()) {
         const QString text =
             QCoreApplication::translate("QueryExecutor", "Error while executing report: invalid report %1").arg(query.name);
-        LOG_FATAL("[setAndRunInMemQuery] %1", text);
+        LOG_FATAL("%1", text);
         Q_EMIT error(text);
         return;
     }

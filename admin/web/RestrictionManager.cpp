@@ -70,15 +70,22 @@ bool RestrictionManager::stopOperation(const ObjectKey& key)
     }
     if (--it->second > 0)
         return true;
+    // The entry stays, at no use, until the server has released the operation: a refused stop
+    // keeps the use, so that the next stop asks the server again.
     const std::uint64_t id = it->first;
-    m_startedOperations.erase(it);
     lock.unlock();
     const NetworkReply reply = webService().blockingStopOperation(id);
+    lock.lock();
+    it = m_startedOperations.find(key);
     if (!reply.errorString.isEmpty()) {
         LOG_FATAL("Error stopping operation %1", reply.errorDetail);
-        // The server may still hold the lock: the caller must not take it as released.
+        if (it != m_startedOperations.end())
+            ++it->second;
         return false;
     }
+    // A start that came in meanwhile holds a new operation of its own.
+    if (it != m_startedOperations.end() && it->second <= 0)
+        m_startedOperations.erase(it);
     return true;
 }
 

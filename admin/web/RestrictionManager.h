@@ -38,7 +38,7 @@ public:
     // True when the operation is held afterwards.
     bool startOperation(const ObjectKey& key);
     // False when the key was not started here, or when the server did not accept the stop of
-    // its last use (the local use is gone either way).
+    // its last use; that use is then kept, and the next stop asks the server again.
     bool stopOperation(const ObjectKey& key);
 
     bool isObjectKeyLocked(const ObjectKey& key) const;

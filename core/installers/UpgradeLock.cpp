@@ -16,6 +16,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace UpgradeLock {
@@ -75,39 +77,87 @@ bool isLockStale(const QString& path)
     return true;
 }
 
-bool tryAcquire(const QString& path)
+namespace {
+
+enum class Creation { Created, Exists, Failed };
+
+Creation createExclusively(const QByteArray& native)
 {
-    if (shortcutActive())
-        return true;
-    if (QFileInfo::exists(path)) {
-        if (!isLockStale(path)) {
-            LOG_INFO("Upgrade lock is held by another process, skipping upgrade");
-            return false;
-        }
-        LOG_INFO("Removing stale upgrade lock");
-        QFile::remove(path);
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (errno == EEXIST) {
-            // Another process created it between the test above and here.
-            LOG_INFO("Upgrade lock is held by another process, skipping upgrade");
-            return false;
-        }
+        if (errno == EEXIST)
+            return Creation::Exists;
         LOG_FATAL("Failed to create upgrade lock file: %1", QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+        return Creation::Failed;
     }
     const QByteArray pid = QByteArray::number(qint64(::getpid()));
     const bool written = ::write(fd, pid.constData(), size_t(pid.size())) == pid.size();
     ::close(fd);
     if (!written) {
         // An empty lock still holds, by age; the holder is then only unknown.
-        LOG_WARN("Could not record the holder in the upgrade lock file %1", path);
+        LOG_WARN("Could not record the holder in the upgrade lock file %1", QFile::decodeName(native));
     }
-    LOG_INFO("Successfully acquired upgrade lock");
-    return true;
+    return Creation::Created;
+}
+
+enum class Existing { Held, Removed, Changed };
+
+// Judges the lock file that is there and removes it when it is stale. Several processes may find
+// the same stale file: each takes an exclusive flock on the file it opened and goes on only while
+// the path still names that very file, so exactly one removes it; the others then find the path
+// gone or holding the winner's fresh lock, and look again.
+Existing removeIfStale(const QString& path, const QByteArray& native)
+{
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return Existing::Changed;
+    Existing result = Existing::Changed;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Another process is judging this file right now.
+        result = errno == EWOULDBLOCK ? Existing::Held : Existing::Changed;
+    } else if (::fstat(fd, &opened) == 0 && ::lstat(native.constData(), &named) == 0 && opened.st_dev == named.st_dev
+               && opened.st_ino == named.st_ino) {
+        if (!isLockStale(path)) {
+            result = Existing::Held;
+        } else {
+            LOG_INFO("Removing stale upgrade lock");
+            // Removed while the flock is held: no other taker can have judged this file stale
+            // and go on to remove what replaces it.
+            ::unlink(native.constData());
+            result = Existing::Removed;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+bool tryAcquire(const QString& path)
+{
+    if (shortcutActive())
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    // Each round either takes the lock, finds it held, or sees the file change under it (taken
+    // over or given back by another process); a few rounds settle any race.
+    for (int round = 0; round < 4; ++round) {
+        switch (createExclusively(native)) {
+        case Creation::Created:
+            LOG_INFO("Successfully acquired upgrade lock");
+            return true;
+        case Creation::Failed:
+            return false;
+        case Creation::Exists:
+            break;
+        }
+        if (removeIfStale(path, native) == Existing::Held)
+            break;
+    }
+    LOG_INFO("Upgrade lock is held by another process, skipping upgrade");
+    return false;
 }
 
 void release(const QString& path)

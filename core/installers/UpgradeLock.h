@@ -2,7 +2,8 @@
 // The install lock that keeps the daemon and the separate upgrade helper program from
 // installing at the same time. The lock is the existence of a file. It is created exclusively,
 // so two processes that both found no file cannot both get it, and carries the holder's process
-// ID in decimal. A lock counts as stale (and may be taken over) when the process it names is
+// ID in decimal; of several processes that find the same stale file, one alone removes it (under
+// a flock of that file), so none can remove a lock another has just taken. A lock counts as stale (and may be taken over) when the process it names is
 // gone, or when it is older than kStaleAfterSeconds, which is longer than the longest legal
 // hold (download retries, service stop and start passes, the installer's 720 s and a rollback
 // of the same length), so a live holder is never broken. A file without a process ID (another

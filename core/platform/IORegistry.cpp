@@ -17,6 +17,8 @@ QString registryEntryProperty(const PlatformPropertyValue& value, const QString&
     case PlatformPropertyValue::Kind::Other:
         LOG_FATAL("Unhandled type %1 returned from I/O registry query", value.typeName);
         return QString();
+    case PlatformPropertyValue::Kind::Unavailable:
+        return QString();
     case PlatformPropertyValue::Kind::Missing:
         break;
     }

@@ -12,9 +12,12 @@
 
 namespace HX {
 
-// One property of the platform-expert device, typed as the registry holds it.
+// One property of the platform-expert device, typed as the registry holds it. Unavailable: a
+// property this platform stands in for but this machine has no value of (a virtual machine's
+// firmware without a version); the platform half says so once at INFO, and readers give an empty
+// text without reporting a failure.
 struct PlatformPropertyValue {
-    enum class Kind { Missing, Text, Data, Other };
+    enum class Kind { Missing, Text, Data, Other, Unavailable };
     Kind kind = Kind::Missing;
     QString text;     // Kind::Text
     QByteArray data;  // Kind::Data
@@ -70,5 +73,7 @@ PlatformServices& platformServices();
 PlatformServices& nativePlatformServices();
 // Tests only: install services (not owned; nullptr goes back to the native ones).
 void installPlatformServices(PlatformServices* services);
+// Tests only: the native services say again what this machine lacks, as in a new process.
+void forgetMissingFactNoticesForTests();
 
 } // namespace HX

@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSslCertificate>
 
 #include <cerrno>
@@ -101,6 +103,28 @@ PlatformPropertyValue textValue(const QString& text)
         value.kind = PlatformPropertyValue::Kind::Text;
         value.text = text;
     }
+    return value;
+}
+
+QMutex s_noticesMutex;
+QSet<QString> s_missingFactsSaid;
+
+// A fact the firmware tables give where the machine has them; a machine without (a container, a
+// virtual machine) has none to give, which is said once per key and is no failure.
+PlatformPropertyValue dmiValue(const QString& key, const QString& fixedPath)
+{
+    PlatformPropertyValue value = textValue(readTrimmed(fixedPath));
+    if (value.kind == PlatformPropertyValue::Kind::Text)
+        return value;
+    {
+        QMutexLocker lock(&s_noticesMutex);
+        if (!s_missingFactsSaid.contains(key)) {
+            s_missingFactsSaid.insert(key);
+            LOG_INFO("[%1] This machine names no %2 (%3 is missing or empty); it is reported empty", "PlatformServices",
+                     key, fixedPath);
+        }
+    }
+    value.kind = PlatformPropertyValue::Kind::Unavailable;
     return value;
 }
 
@@ -200,9 +224,9 @@ public:
         if (key == QLatin1String("IOPlatformUUID"))
             return textValue(platformUuid());
         if (key == QLatin1String("model"))
-            return textValue(readTrimmed(QStringLiteral("/sys/class/dmi/id/product_name")));
+            return dmiValue(key, QStringLiteral("/sys/class/dmi/id/product_name"));
         if (key == QLatin1String("manufacturer"))
-            return textValue(readTrimmed(QStringLiteral("/sys/class/dmi/id/sys_vendor")));
+            return dmiValue(key, QStringLiteral("/sys/class/dmi/id/sys_vendor"));
         return PlatformPropertyValue();
     }
 
@@ -212,7 +236,7 @@ public:
         if (path != QLatin1String("IODeviceTree:/rom@0"))
             return std::nullopt;
         if (key == QLatin1String("version"))
-            return textValue(readTrimmed(QStringLiteral("/sys/class/dmi/id/bios_version")));
+            return dmiValue(key, QStringLiteral("/sys/class/dmi/id/bios_version"));
         return PlatformPropertyValue();
     }
 
@@ -370,6 +394,12 @@ public:
 };
 
 } // namespace
+
+void forgetMissingFactNoticesForTests()
+{
+    QMutexLocker lock(&s_noticesMutex);
+    s_missingFactsSaid.clear();
+}
 
 PlatformServices& nativePlatformServices()
 {

@@ -200,8 +200,9 @@ def main():
     tickle = {"type": "gpb_client.TickleResponse", "json": {"last_model_version": 1, "user_locked": False}}
     if args.web_secrets:
         # The web services' settings, each with its shared secret, as a configured server sends
-        # them; the identity service's port, so the device's certificate requests stay where they are.
-        tickle["json"]["inventory_settings"] = {"host": "127.0.0.1", "server_ssl_port": 20443,
+        # them: the inventory service the run starts on the default port, and the identity
+        # service's port, so the device's certificate requests stay where they are.
+        tickle["json"]["inventory_settings"] = {"host": "127.0.0.1", "server_ssl_port": 20445,
                                                 "shared_secret": "inventory-secret-of-the-demo"}
         tickle["json"]["mdm_settings"] = {"host": "127.0.0.1", "server_ssl_port": 20443,
                                           "shared_secret": "mdm-secret-of-the-demo"}

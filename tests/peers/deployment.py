@@ -2,6 +2,11 @@
 authentication service (device identity), the fake management server with the sample
 assignment of demo_fileset.py, then the daemon. Waits for each step within its bound, printing
 progress, and stops everything it started.
+A healthy run logs no FATAL line: after the stop the run fails on any in the daemon's log;
+--allow-fatal TEXT (repeatable) lets the lines that hold TEXT pass, for a run that provokes a real
+failure. The root carries what an installed machine has: a machine id (the serial number of a
+machine without one in its firmware derives from it) and the local cache keys, made by
+scripts/make-local-cache-keys.
 
     deployment.py --daemon HXCLD_ROOTED --work DIR [--relay HX_TEST_RELAY] [--big-mib N]
                   [--max-kbps N] [--step-timeout S] [--kill-daemon-at-bytes N]
@@ -37,9 +42,10 @@ and code go to sigterm.json, then it is started again (the download must resume)
 the handshake is never answered) or "drop" (tests/peers/netns-blackhole, packets dropped; root).
 --sigterm-at-log TEXT sends SIGTERM once a line of the daemon's log holds TEXT (after the logon;
 "{relay}" in TEXT stands for the dead relay's host:port) and ends the run there, with the same bound and record as --sigterm-daemon-at-bytes.
---inventory starts a recording inventory service (tests/peers/recording-https-server) that the
-logon and tickle answers name; it refuses the first update (400), so that data is pending, and
-takes the later ones. After the pass the run waits for that refusal; the update the daemon
+Every run starts a recording inventory service (tests/peers/recording-https-server): without
+--inventory on the daemon's default address (127.0.0.1:20445), taking every update; --inventory
+has the logon and tickle answers name one that refuses the first update (400), so that data is
+pending, and takes the later ones. After the pass the run waits for that refusal; the update the daemon
 sends when it stops is then the second one (inventory/requests.jsonl).
 The stop at the end sends SIGTERM; a daemon that does not end within 10 s is killed and the run
 fails (daemon-exit.json says how it ended).
@@ -87,6 +93,7 @@ sys.path.insert(0, HERE)
 from ports import free_port  # noqa: E402
 PYTHON = "/usr/bin/python3"
 AUTH_PORT = 20443  # where a daemon without settings looks for its device identity
+INVENTORY_PORT = 20445  # the inventory service of a daemon whose server names none
 BUS_PORT = 20022  # the bus port on the server's host
 BUS_HOST = "nats.halvex.internal"  # the name the device expects of a bus node
 USER_ID = 42  # the sample's client id
@@ -101,6 +108,7 @@ SCRIPT_NOT_STARTED = -1003  # a script's result when it could not be (or was not
 # What a FATAL line names when the daemon called a program or option this platform lacks.
 MAC_ONLY = ("/usr/bin/profiles", "fdesetup", "csrutil", "AssetCacheManagerUtil", "pkgutil", "/usr/sbin/installer",
             "launchctl", "TLSHandshakeFirst", "could not be started")
+MAKE_KEYS = os.path.join(HERE, "..", "..", "scripts", "make-local-cache-keys")
 
 
 class Failure(Exception):
@@ -304,6 +312,10 @@ class Deployment:
         os.makedirs(trust)
         shutil.copy(os.path.join(self.pki, "ca.crt"), trust)
         os.makedirs(os.path.join(self.root, "usr/local/etc"))
+        run([MAKE_KEYS, os.path.join(self.root, "usr/local/etc")])
+        os.makedirs(os.path.join(self.root, "etc"), exist_ok=True)
+        with open(os.path.join(self.root, "etc/machine-id"), "w") as out:
+            out.write(os.urandom(16).hex() + "\n")
 
     def build_deb(self):
         tree = os.path.join(self.work, "deb-tree")
@@ -359,8 +371,9 @@ class Deployment:
                    f"{self.pki}/server.key", "--client-ca", f"{self.pki}/clients.crt"]).stdout.decode()
         self.server_port = int(out.split("PORT=")[1].split()[0])
         self.say(f"== management server on 127.0.0.1:{self.server_port}, device identity service on :{AUTH_PORT}")
-        if self.args.inventory:
-            self.start_inventory()
+        # Without --inventory the server names no inventory service: the daemon sends to its
+        # default one, which runs here as on an installation, so the update sent at the stop finds it.
+        self.start_inventory(None if self.args.inventory else INVENTORY_PORT)
         if self.args.bus:
             self.start_bus()
         relay_keys = ""
@@ -418,16 +431,25 @@ class Deployment:
         except OSError:
             return False
 
-    def start_inventory(self):
+    def start_inventory(self, default_port=None):
+        """With default_port, the daemon's default service, which takes every update and which the
+        server's answers do not name."""
+        if default_port and not port_free(default_port):
+            raise Failure(f"port {default_port} (the default inventory service) is in use")
         self.inventory_state = os.path.join(self.work, "inventory")
         os.makedirs(self.inventory_state)
+        table = [{"method": "PATCH", "status": 200, "body": "{}"}]
+        if default_port is None:
+            table.insert(0, {"method": "PATCH", "status": 400, "body": "{\"detail\": \"not yet\"}", "times": 1})
         with open(os.path.join(self.inventory_state, "table.json"), "w") as out:
-            json.dump([{"method": "PATCH", "status": 400, "body": "{\"detail\": \"not yet\"}", "times": 1},
-                       {"method": "PATCH", "status": 200, "body": "{}"}], out)
+            json.dump(table, out)
         out = run([os.path.join(HERE, "recording-https-server"), "start", self.inventory_state,
-                   f"{self.pki}/server.crt", f"{self.pki}/server.key"]).stdout.decode()
+                   f"{self.pki}/server.crt", f"{self.pki}/server.key"]
+                  + ([str(default_port)] if default_port else [])).stdout.decode()
         port = int(out.split("PORT=")[1].split()[0])
         self.say(f"== inventory service on 127.0.0.1:{port}")
+        if default_port:
+            return
         settings = {"host": "127.0.0.1", "server_ssl_port": port, "shared_secret": "inventory-secret"}
         behaviour_path = os.path.join(self.state, "behaviour.json")
         try:
@@ -965,6 +987,15 @@ class Deployment:
         if found:
             raise Failure("writable by every account: " + ", ".join(found))
 
+    def check_fatal(self):
+        try:
+            with open(self.log, errors="replace") as f:
+                fatal = [l for l in f if "|FATAL|" in l and not any(text in l for text in self.args.allow_fatal)]
+        except OSError:
+            return
+        if fatal:
+            raise Failure(f"{len(fatal)} FATAL lines in the daemon's log:\n" + "".join(fatal[:8]))
+
     def report(self):
         if self.daemon is None:
             return
@@ -1013,7 +1044,7 @@ class Deployment:
             subprocess.run([os.path.join(HERE, "nats"), "stop", self.bus_state],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # After the daemon: what it sends as it ends still finds the inventory service.
-        if self.args.inventory and getattr(self, "inventory_state", None):
+        if getattr(self, "inventory_state", None):
             subprocess.run([os.path.join(HERE, "recording-https-server"), "stop", self.inventory_state],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([os.path.join(HERE, "fake-management-server"), "stop", self.state],
@@ -1072,6 +1103,8 @@ def main():
     parser.add_argument("--small-files", type=int, default=0,
                         help="that many small files more in the fileset (its activation then lasts)")
     parser.add_argument("--tickle-interval", type=int, default=0)
+    parser.add_argument("--allow-fatal", action="append", default=[],
+                        help="FATAL lines of the daemon's log holding this text do not fail the run")
     parser.add_argument("--own-network", action="store_true",
                         help="running in a network namespace of its own: take no machine-wide lock")
     args = parser.parse_args()
@@ -1107,6 +1140,13 @@ def main():
         if not deployment.stop():
             code = 1
         deployment.say("== everything started is stopped")
+    if code == 0:
+        # After the stop: what the daemon does as it ends counts too.
+        try:
+            deployment.check_fatal()
+        except Failure as error:
+            print(f"== FAILED: {error}", file=sys.stderr)
+            code = 1
     return code
 
 

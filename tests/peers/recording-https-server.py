@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 # HTTPS server on loopback that records every request and answers from a scripted table.
 #
-#   recording-https-server.py CERT KEY STATE_DIR
+#   recording-https-server.py CERT KEY STATE_DIR [PORT]
 #
-# Binds 127.0.0.1 on a free port and writes it to STATE_DIR/port once it listens.
+# Binds 127.0.0.1 on PORT, or on a free port, and writes it to STATE_DIR/port once it listens.
 # Every request is appended to STATE_DIR/requests.jsonl as one JSON line:
 #   {"method": ..., "target": the request target as sent (path and query, still encoded),
 #    "headers": [[name, value], ...] in the order sent, "body_b64": the body in Base64,
@@ -29,6 +29,7 @@ import threading
 import time
 
 cert, key, state = sys.argv[1], sys.argv[2], sys.argv[3]
+fixed_port = int(sys.argv[4]) if len(sys.argv) > 4 else 0
 records_path = os.path.join(state, "requests.jsonl")
 table_path = os.path.join(state, "table.json")
 lock = threading.Lock()
@@ -145,7 +146,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.minimum_version = ssl.TLSVersion.TLSv1_2
 context.load_cert_chain(cert, key)
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", fixed_port), Handler)
 server.daemon_threads = True
 server.socket = context.wrap_socket(server.socket, server_side=True)
 port_tmp = os.path.join(state, "port.tmp")

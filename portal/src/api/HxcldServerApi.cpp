@@ -172,8 +172,7 @@ void HxcldServerApi::connectOnce()
     }
     const qint64 port = getConfiguration().kioskPort;
     const QHostAddress address(QHostAddress::LocalHost);
-    m_logger->i(QStringLiteral("Connecting to hxcld at ") + address.toString() + QStringLiteral(":")
-                + QString::number(port));
+    m_logger->i(QStringLiteral("Connecting to hxcld at localhost:") + QString::number(port));
     auto* socket = new QTcpSocket(this);
     m_connecting = socket;
     auto* deadline = new QTimer(socket);

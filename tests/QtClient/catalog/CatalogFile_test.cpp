@@ -308,6 +308,21 @@ TEST_F(CatalogFile, UnreadableCatalogIsKeptAsideAndTheNextSaveStartsAFreshFile)
     EXPECT_FALSE(QFile::exists(catalogPath() + QStringLiteral(".corrupt")));
 }
 
+// The status print leaves a damaged file for the daemon; a catalog read after it in the same
+// process sets the file aside as usual.
+TEST_F(CatalogFile, TheStatusPrintReadsOnlyForItself)
+{
+    const QByteArray damaged = fixture("golden").left(300);
+    writeCatalog(damaged);
+    EXPECT_TRUE(Catalog::printCatalogStatus().isNull());
+    EXPECT_EQ(readFile(catalogPath()), damaged);
+    EXPECT_FALSE(QFile::exists(catalogPath() + QStringLiteral(".corrupt")));
+
+    Catalog catalog(false);
+    EXPECT_FALSE(QFile::exists(catalogPath()));
+    EXPECT_EQ(readFile(catalogPath() + QStringLiteral(".corrupt")), damaged);
+}
+
 TEST_F(CatalogFile, SaveThatCannotBeCommittedFailsAndKeepsTheOldFile)
 {
     Catalog catalog(false);

@@ -51,11 +51,13 @@ public:
         return answers.at(request.first.requestCode);
     }
 
-    static QByteArray tickle(bool locked)
+    static QByteArray tickle(bool locked, bool archived = false)
     {
         gpb_client::TickleResponse tickle;
         tickle.set_last_model_version(0);
         tickle.set_user_locked(locked);
+        if (archived)
+            tickle.set_user_archived(true);
         return framed(tickle);
     }
     // One exchange's answers with the model at 0, so the check ends after the identities: the
@@ -162,6 +164,51 @@ TEST_F(ModelCheck, LogsOnTicklesAndSendsTheIdentitiesInThatOrder)
     server.answers.erase(code("HXtk"));
     catalog->checkForNewModel(true);
     EXPECT_FALSE(catalog->isConnected());
+}
+
+// What the tickle's answer stops: an archived client disconnects, a locked one waits connected,
+// and neither sends its identities or looks at manifests.
+TEST_F(ModelCheck, AnArchivedOrLockedClientGoesNoFurtherThanTheTickle)
+{
+    const struct {
+        const char* name;
+        bool locked;
+        bool archived;
+        int archivedLines;   // "Client archived, doing nothing"
+        int notAllowedLines; // "Client not allowed, doing nothing"
+        bool connected;
+        bool identities;
+        int updatesFoundFalse;
+    } rows[] = {
+        {"archived", false, true, 1, 0, false, false, 0},
+        {"archived and locked", true, true, 1, 0, false, false, 0},
+        {"locked", true, false, 0, 1, true, false, 1},
+        {"neither", false, false, 0, 0, true, true, 1},
+    };
+    int rowNumber = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Server server;
+        server.answerAnExchange(42);
+        server.answers[code("HXtk")] = Server::tickle(row.locked, row.archived);
+        catalog->_connected = false;
+        catalog->_userID = ucgid_t(42);
+        catalog->serverConnection()->restrictionsNeeded_ = false;
+        QSignalSpy updates(catalog, &HX::Catalog::updatesFound);
+        hxtest::LogFile log(101, QStringLiteral("tickle%1.log").arg(++rowNumber));
+        setUnitTestCurrentTime(7000 + rowNumber);
+        catalog->checkForNewModel(true);
+
+        EXPECT_EQ(catalog->isConnected(), row.connected);
+        EXPECT_EQ(catalog->_lastTickleTime, 7000 + rowNumber) << "an answered tickle counts";
+        EXPECT_EQ(server.codes.contains(code("FSsi")), row.identities);
+        EXPECT_EQ(log.containing(QStringLiteral("DEBUG Client archived, doing nothing")).size(), row.archivedLines);
+        EXPECT_EQ(log.containing(QStringLiteral("DEBUG Client not allowed, doing nothing")).size(), row.notAllowedLines);
+        int falses = 0;
+        for (const QList<QVariant>& emitted : updates)
+            falses += emitted.at(0).toBool() ? 0 : 1;
+        EXPECT_EQ(falses, row.updatesFoundFalse);
+    }
 }
 
 // What the logon makes of the catalog, with the server link answering as the server does: a

@@ -5,8 +5,9 @@
 // when the relay or the daemon is stopped mid-download, and what another local account can do
 // afterwards; what a portal, the inventory service and the server's bus actor see of the running
 // daemon; files repaired by its checks; a revision whose file cannot be placed. After every run
-// nothing in the root is writable by other accounts except the usage folder (deployment.py fails
-// the run otherwise).
+// nothing in the root is writable by other accounts except the usage folder, and the daemon's log
+// holds no FATAL line but those a variant provokes on purpose (deployment.py fails the run
+// otherwise).
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
@@ -70,6 +71,16 @@ Deployment deploy(const QStringList& extra, int stepTimeoutSeconds = 90)
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.output = process.readAll();
     return run;
+}
+
+// The options that let a variant's provoked failures keep their FATAL lines: each text names
+// the lines it allows.
+QStringList allowFatal(std::initializer_list<const char*> texts)
+{
+    QStringList options;
+    for (const char* text : texts)
+        options << QStringLiteral("--allow-fatal") << QString::fromUtf8(text);
+    return options;
 }
 
 // The entries of a JSON-lines file the run's peers wrote below its work folder, in order.
@@ -253,7 +264,10 @@ TEST(DeploymentPeer, SigtermMidDownloadEndsTheDaemonAndTheRestartResumes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Deployment run = deploy(c.extra + QStringList{QStringLiteral("--big-mib"), QStringLiteral("8"),
+        // The signal may cut a request under way.
+        const Deployment run = deploy(allowFatal({"Couldn't read gpb response from server",
+                                                  "Error while getting Kiosk categories."})
+                                      + c.extra + QStringList{QStringLiteral("--big-mib"), QStringLiteral("8"),
                                                             QStringLiteral("--max-kbps"), QStringLiteral("1024"),
                                                             QStringLiteral("--sigterm-daemon-at-bytes"),
                                                             QString::number(kMiB), QStringLiteral("--quiet")});
@@ -304,9 +318,16 @@ TEST(DeploymentPeer, SigtermDuringABlackHoledFallBackEndsTheDaemon)
             ADD_FAILURE() << "the dropping black hole needs root";
             continue;
         }
-        const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--relay-blackhole"),
-                                       QString::fromLatin1(c.hole), QStringLiteral("--sigterm-at-log"),
-                                       QString::fromLatin1(c.line), QStringLiteral("--quiet")});
+        // The dead relay never gives the container; the stop cuts what is under way.
+        const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
+                                                  QStringLiteral("--relay-blackhole"), QString::fromLatin1(c.hole),
+                                                  QStringLiteral("--sigterm-at-log"), QString::fromLatin1(c.line),
+                                                  QStringLiteral("--quiet")}
+                                      + allowFatal({"Unable to download fs container",
+                                                    "Cannot open fileset container for reading",
+                                                    "Couldn't read gpb response from server",
+                                                    "Error while getting Kiosk categories.",
+                                                    "Can't get payload with restrictions from server"}));
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         const QList<QJsonObject> ended = sigterms(run);
         ASSERT_EQ(ended.size(), 1);
@@ -349,12 +370,17 @@ TEST(DeploymentPeer, ADaemonThatIgnoresSigtermFailsTheRunInsteadOfBeingKilledQui
     EXPECT_EQ(ended.value(QStringLiteral("ended")).toString(), QStringLiteral("killed"));
 }
 
+// The inventory service of --inventory refuses the first update.
+const QStringList kRefusedUpdate =
+    allowFatal({"Failed to update inventory.", "Retrying on next scan or after a configuration change..."});
+
 TEST(DeploymentPeer, TheInventoryUpdateSentAtQuitReachesTheInventoryService)
 {
     // The service refuses the first update, so the data stays pending without a resend timer;
     // the stop's SIGTERM then sends it, before the network thread stops.
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
-                                   QStringLiteral("--quiet")});
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
+                                              QStringLiteral("--inventory"), QStringLiteral("--quiet")}
+                                  + kRefusedUpdate);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QList<QJsonObject> patches = inventoryUpdates(run);
     ASSERT_EQ(patches.size(), 2) << "the refused update and the one sent at quit";
@@ -450,8 +476,9 @@ TEST(DeploymentPeer, TheInventoryServiceReceivesTheDevicesRecordAfterTheLogon)
 {
     // The first update leaves once every scanner is done (the position scan waits its minute)
     // and the send delay after it has passed.
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
-                                   QStringLiteral("--quiet")},
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
+                                              QStringLiteral("--inventory"), QStringLiteral("--quiet")}
+                                      + kRefusedUpdate,
                                   240);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QList<QJsonObject> updates = inventoryUpdates(run);
@@ -469,8 +496,11 @@ TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
     QProcess install;
     install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
     ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
-                                   QStringLiteral("--quiet")});
+    // The actor publishes the server's key only after the pass, and serves no stream.
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
+                                              QStringLiteral("--quiet")}
+                                  + allowFatal({"DeviceMessageSecurityHandler::updateAESKey error",
+                                                "Error creating consumer in stream"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QJsonObject answer;
     for (const QJsonObject& event : jsonLines(run, QStringLiteral("bus.jsonl"))) {
@@ -523,8 +553,9 @@ TEST(DeploymentPeer, DeletedAndChangedFilesAreRestoredByVerifyAndByTheFullCheckA
 
 TEST(DeploymentPeer, AFileThatCannotBePlacedEndsTheWorkListWithAFailureTheServerReceives)
 {
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--unplaceable"),
-                                   QStringLiteral("--quiet")});
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
+                                              QStringLiteral("--unplaceable"), QStringLiteral("--quiet")}
+                                  + allowFatal({"is a directory - cannot activate"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QList<int> statuses = statusesOf(run, kRevision);
     EXPECT_TRUE(statuses.contains(13)) << "the failure reached the server";
@@ -556,9 +587,12 @@ TEST(DeploymentPeer, AnotherLocalAccountGetsNoSecretsAndCannotSteerTheDaemon)
         GTEST_SKIP() << "needs root to act as another account (nobody)";
     // The server's tickle carries the web services' secrets; after the deployment a portal
     // runs as root and one as nobody, and nobody tries the daemon's files.
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--portal-as"),
-                                   QStringLiteral("nobody"), QStringLiteral("--attack-as"), QStringLiteral("nobody"),
-                                   QStringLiteral("--quiet")});
+    // The secrets name web services that are not run.
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
+                                              QStringLiteral("--portal-as"), QStringLiteral("nobody"),
+                                              QStringLiteral("--attack-as"), QStringLiteral("nobody"),
+                                              QStringLiteral("--quiet")}
+                                  + allowFatal({"error while getting the VPP license report"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     expectTheFilesInPlace(run, kMiB);
 

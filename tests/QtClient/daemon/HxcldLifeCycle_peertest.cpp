@@ -257,7 +257,8 @@ TEST_F(HxcldLifeCycle, SigtermStopsTheDaemonWithOneLineAndExitZero)
     ASSERT_TRUE(daemon.finished(10000));
     EXPECT_EQ(daemon.exitCode(), 0);
     const QByteArray log = hxtest::fileContents(logPath());
-    EXPECT_EQ(log.count("Received signal (15): triggering process termination."), 1);
+    // A stop that was asked for is no failure.
+    EXPECT_EQ(log.count("|INFO|CLIENT|Received signal (15): triggering process termination."), 1);
     EXPECT_TRUE(log.contains("The client is about to exit: sending remaining data to inventory..."));
     // The pid lock went with the process.
     Daemon next;

@@ -280,16 +280,22 @@ TEST_F(FilesetContainerFileTest, PlaceholderPropagationEndsInACycle)
 TEST_F(FilesetContainerFileTest, MissingContainerIsFetchedThroughATemporaryFile)
 {
     FilesetContainer r = revision();
+    hxtest::LogFile log;
     EXPECT_EQ(r.ensurePresentFilesetContainer(), 13) << "nothing to fetch from";
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".tmp")));
 
     QStringList calls;
     FilesetContainer::setContainerFetcher([&](uint id, uint version, char fork, const QString& target) {
         calls << QStringLiteral("%1 %2 %3 %4").arg(id).arg(version).arg(QLatin1Char(fork)).arg(target);
-        return 5;
+        return 130;
     });
     EXPECT_EQ(r.downloadFilesetContainer(), 13);
     EXPECT_EQ(calls, QStringList{QStringLiteral("345 7 F %1.tmp").arg(path())});
+    // The download's result by number and name.
+    const QStringList failures = log.containing(QStringLiteral("Unable to download fs container for "));
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("(version 7).  Error code: 13 (cannotLoadData)"))) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].endsWith(QStringLiteral("(version 7).  Error code: 130 (commsError)"))) << failures[1].toStdString();
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".tmp"))) << "a failed download leaves nothing";
     EXPECT_FALSE(QFile::exists(path()));
 

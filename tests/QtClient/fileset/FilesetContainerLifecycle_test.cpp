@@ -16,6 +16,7 @@
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
+#include "halvex/hx_gpb/InstallersInfo.pb.h"
 
 #include "core/foundation/SystemRoot.h"
 
@@ -637,21 +638,37 @@ TEST_F(FilesetContainerScriptsAndPackages, AnInstallerPackageIsCheckedAgainstThe
     const QByteArray receipt = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
                                "<key>pkgid</key><string>com.example.b</string>"
                                "<key>pkg-version</key><string>1.0</string></dict></plist>";
+    // The installer information list, which is checked with versions and wins over the plain
+    // identifiers.
+    const auto infoList = [](const char* identifier, const char* version) {
+        gpb_installer::InstallerInfoList list;
+        gpb_installer::InstallerInfo* info = list.add_installer_info_list();
+        info->set_unique_identifier(identifier);
+        info->set_version(version);
+        const std::string bytes = list.SerializeAsString();
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    };
     const struct {
         const char* what;
         QVariantList identifiers;
+        QByteArray infoList;
         FilesetStatusValue before;
         FilesetStatusValue after;
         int pkgutilCalls;
     } cases[] = {
-        {"the second receipt is there", {QStringLiteral("com.example.a"), QStringLiteral("com.example.b")}, kFSActive,
-         kFSInstalledSuccessfully, 2},
-        {"no receipt is there", {QStringLiteral("com.example.a")}, kFSActive, kFSInstallFailed, 1},
-        {"no identifiers at all", {}, kFSActive, kFSActive, 0},
-        {"already failed", {QStringLiteral("com.example.b")}, kFSInstallFailed, kFSInstallFailed, 0},
+        {"the second receipt is there", {QStringLiteral("com.example.a"), QStringLiteral("com.example.b")}, {},
+         kFSActive, kFSInstalledSuccessfully, 2},
+        {"no receipt is there", {QStringLiteral("com.example.a")}, {}, kFSActive, kFSInstallFailed, 1},
+        {"no identifiers at all", {}, {}, kFSActive, kFSActive, 0},
+        {"already failed", {QStringLiteral("com.example.b")}, {}, kFSInstallFailed, kFSInstallFailed, 0},
+        {"listed with the installed version", {QStringLiteral("com.example.a")}, infoList("com.example.b", "1.0"),
+         kFSActive, kFSInstalledSuccessfully, 1},
+        {"listed with a newer version", {QStringLiteral("com.example.b")}, infoList("com.example.b", "2.0"), kFSActive,
+         kFSInstallFailed, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        hxtest::LogFile log;
         launcher.clearCalls();
         launcher.setHandler([&](const hxtest::FakeProcessLauncher::Call& call) {
             if (call.program != QStringLiteral("/usr/sbin/pkgutil"))
@@ -664,9 +681,15 @@ TEST_F(FilesetContainerScriptsAndPackages, AnInstallerPackageIsCheckedAgainstThe
         revision->filesActive = true;
         revision->status = c.before;
         revision->filesetProperties.insert(QStringLiteral("patchInstallerIndentifier"), c.identifiers);
+        if (!c.infoList.isEmpty())
+            revision->filesetProperties.insert(QStringLiteral("patchInstallerInfoList"), c.infoList);
         EXPECT_EQ(revision->verifyAllFilesAndFolders(), 0);
         EXPECT_EQ(revision->status, c.after);
         EXPECT_EQ(callsOf(QStringLiteral("/usr/sbin/pkgutil")), c.pkgutilCalls);
+        if (c.before != kFSInstallFailed) {
+            EXPECT_EQ(log.containing(QStringLiteral("DEBUG Checking package identifier list: ")).isEmpty(),
+                      c.infoList.isEmpty());
+        }
     }
 }
 

@@ -288,8 +288,9 @@ TEST_F(QueryExecutorWire, FailuresEndInAnErrorAndTheQueueGoesOn)
     EXPECT_TRUE(execError.contains("bad criteria")) << execError.toStdString();
     EXPECT_TRUE(execError.endsWith("\n")) << execError.toStdString(); // an object body adds no text
     EXPECT_EQ(data.count(), 1);
-    EXPECT_FALSE(log.containing("FATAL [slotExecQuery] Error while executing query: ").isEmpty());
-    EXPECT_FALSE(log.containing("FATAL [slotGetQuery] Error while getting report : ").isEmpty());
+    EXPECT_FALSE(log.containing("FATAL Error while executing query: ").isEmpty());
+    EXPECT_FALSE(log.containing("FATAL Error while getting report : ").isEmpty());
+    EXPECT_EQ(log.containing("FATAL Error while executing report: invalid report Empty").size(), 1);
     EXPECT_EQ(joined(targets()), "GET /inv/api/v1/query/7\n"
                                  "POST /inv/api/v1/query_result/?limit=5\n"
                                  "POST /inv/api/v1/query_result/?offset=5&limit=5");

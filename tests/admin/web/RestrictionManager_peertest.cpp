@@ -126,6 +126,34 @@ TEST_F(EditLocksWeb, RefusedStartsLeaveNothingAndRefusedStopsAreReportedAsFailur
     EXPECT_EQ(server.requests().size(), 3);
 }
 
+// The server keeps a lock whose release it refused: so does this side, and the next stop asks
+// again instead of finding nothing to stop.
+TEST_F(EditLocksWeb, ALockIsForgottenOnlyOnceTheServerHasReleasedIt)
+{
+    hxtest::LogFile log;
+    server.addAnswer(answer("POST", kOperations, 201, R"({"id":31})"));
+    server.addAnswer(answer("DELETE", kOperations + "31/", 409, R"({"detail":"try later"})"));
+    RestrictionManager manager(false, nullptr);
+    const ObjectKey fileset(ObjectKey::Fileset, 8);
+    ASSERT_TRUE(manager.startOperation(fileset));
+    EXPECT_FALSE(manager.stopOperation(fileset));
+    EXPECT_EQ(manager.startedCount(fileset), 1) << "the server still holds it";
+
+    server.clearAnswers();
+    server.addAnswer(answer("DELETE", kOperations + "31/", 204, ""));
+    EXPECT_TRUE(manager.stopOperation(fileset));
+    EXPECT_EQ(manager.startedCount(fileset), 0);
+    EXPECT_TRUE(log.containing("had not been locked before").isEmpty());
+    EXPECT_EQ(joined(calls()), "POST /restrictions/operations/ {\"action\":\"edit\",\"resource\":\"fileset:8\"}\n"
+                               "DELETE /restrictions/operations/31/\n"
+                               "DELETE /restrictions/operations/31/");
+
+    // Released: a further stop has nothing left to stop.
+    EXPECT_FALSE(manager.stopOperation(fileset));
+    EXPECT_EQ(log.containing("had not been locked before").size(), 1);
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
 TEST_F(EditLocksWeb, TheListReadWhenTheServiceComesOnlineFillsWhatTheBusHasNotSaid)
 {
     const QByteArray list = "{\"results\":[" + operation("device:12", 7, "s1") + "," + operation("fileset:3", 8, "s2")

@@ -123,6 +123,32 @@ protected:
     void SetUp() override { UpgradeLock::setUnitTestShortcutForTests(false); }
     void TearDown() override { UpgradeLock::setUnitTestShortcutForTests(std::nullopt); }
     QString path() const { return UpgradeLock::daemonLockPath(); }
+
+    // The ID of a process that has ended (0 when none could be made).
+    static pid_t goneProcess()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        return child > 0 && ::waitpid(child, nullptr, 0) == child ? child : 0;
+    }
+
+    // Two threads that start together each try to take the lock; how many got it.
+    int winnersOfARace() const
+    {
+        std::atomic<int> ready{0};
+        std::atomic<int> winners{0};
+        auto taker = [&] {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            winners += UpgradeLock::tryAcquire(path()) ? 1 : 0;
+        };
+        std::thread a(taker), b(taker);
+        a.join();
+        b.join();
+        return winners.load();
+    }
 };
 
 TEST_F(UpgradeLockTest, TakenExclusivelyWithTheHolderRecorded)
@@ -143,18 +169,7 @@ TEST_F(UpgradeLockTest, TakenExclusivelyWithTheHolderRecorded)
 TEST_F(UpgradeLockTest, TwoTakersThatBothFoundNoFileCannotBothWin)
 {
     for (int round = 0; round < 200; ++round) {
-        std::atomic<int> ready{0};
-        std::atomic<int> winners{0};
-        auto taker = [&] {
-            ++ready;
-            while (ready.load() < 2) {
-            }
-            winners += UpgradeLock::tryAcquire(path()) ? 1 : 0;
-        };
-        std::thread a(taker), b(taker);
-        a.join();
-        b.join();
-        ASSERT_EQ(winners.load(), 1) << "round " << round;
+        ASSERT_EQ(winnersOfARace(), 1) << "round " << round;
         UpgradeLock::release(path());
     }
 }
@@ -176,17 +191,28 @@ TEST_F(UpgradeLockTest, GuardGivesBackOnlyALockItTook)
 
 TEST_F(UpgradeLockTest, LockOfAProcessThatIsGoneIsTakenOver)
 {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        ::_exit(0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const pid_t child = goneProcess();
+    ASSERT_GT(child, 0);
     writeBytes(path(), QByteArray::number(qint64(child)));
 
     hxtest::LogFile log;
     ASSERT_TRUE(UpgradeLock::tryAcquire(path()));
     EXPECT_EQ(log.containing(QStringLiteral("Removing stale upgrade lock")).size(), 1);
     EXPECT_EQ(readBytes(path()), QByteArray::number(qint64(::getpid())));
+}
+
+// Both find the same stale lock; the one that comes second must not remove the lock the first
+// has just taken in its place.
+TEST_F(UpgradeLockTest, TwoTakersOfTheSameStaleLockCannotBothWin)
+{
+    const pid_t child = goneProcess();
+    ASSERT_GT(child, 0);
+    for (int round = 0; round < 200; ++round) {
+        writeBytes(path(), QByteArray::number(qint64(child)));
+        ASSERT_EQ(winnersOfARace(), 1) << "round " << round;
+        EXPECT_EQ(readBytes(path()), QByteArray::number(qint64(::getpid())));
+        UpgradeLock::release(path());
+    }
 }
 
 TEST_F(UpgradeLockTest, ReleaseLeavesALockThatWasTakenOver)

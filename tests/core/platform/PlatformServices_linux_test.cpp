@@ -1,5 +1,7 @@
 #include "core/platform/PlatformServices.h"
 #include "core/foundation/SystemRoot.h"
+#include "core/platform/IORegistry.h"
+#include "support/LogFile.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,33 @@ TEST(LinuxPlatformServicesTest, ModelManufacturerAndUnknownKeys)
     EXPECT_EQ(native().platformExpertProperty(QStringLiteral("model")).text, QStringLiteral("KVM Virtual Machine"));
     EXPECT_EQ(native().platformExpertProperty(QStringLiteral("manufacturer")).text, QStringLiteral("QEMU"));
     EXPECT_EQ(native().platformExpertProperty(QStringLiteral("board-id")).kind, Kind::Missing);
+}
+
+// A machine without firmware tables (a container, some virtual machines) has no model, maker or
+// firmware version: each is reported empty and said once at INFO, never as a failed query; a key
+// this platform does not stand in for is still a missing property.
+TEST(LinuxPlatformServicesTest, FirmwareFactsTheMachineLacksAreSaidOnceAndAreNoFailure)
+{
+    hxtest::LogFile log;
+    HX::forgetMissingFactNoticesForTests();
+    writeSystemFile("/etc/machine-id", QByteArray(kMachineId) + "\n");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(HX::IORegistryEntryProperty(QStringLiteral("IODeviceTree:/rom@0"), QStringLiteral("version")).isEmpty());
+        EXPECT_TRUE(HX::IOPlatformProperty(QStringLiteral("model")).isEmpty());
+        EXPECT_TRUE(HX::IOPlatformProperty(QStringLiteral("manufacturer")).isEmpty());
+    }
+    for (const char* key : {"version", "model", "manufacturer"})
+        EXPECT_EQ(log.containing(QStringLiteral("INFO [PlatformServices] This machine names no %1 ").arg(key)).size(), 1)
+            << key;
+    EXPECT_TRUE(log.containing(QStringLiteral("FATAL")).isEmpty()) << log.messages().join('\n').toStdString();
+
+    EXPECT_TRUE(HX::IOPlatformProperty(QStringLiteral("board-id")).isEmpty());
+    EXPECT_EQ(log.containing(QStringLiteral("FATAL Could not retrieve value of registry key board-id")).size(), 1);
+
+    // Where the tables are, they answer.
+    writeSystemFile("/sys/class/dmi/id/bios_version", "1.16.2-debian-1.16.2-1\n");
+    EXPECT_EQ(HX::IORegistryEntryProperty(QStringLiteral("IODeviceTree:/rom@0"), QStringLiteral("version")),
+              QStringLiteral("1.16.2-debian-1.16.2-1"));
 }
 
 TEST(LinuxPlatformServicesTest, LocaleNameFromTheEnvironment)

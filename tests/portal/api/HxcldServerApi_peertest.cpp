@@ -120,7 +120,7 @@ TEST_F(DaemonClient, ConnectsNamesItsUserAndTakesTheFirstState)
     const QJsonObject request = hello.value("message").toObject().value("filesetReq").toObject();
     EXPECT_EQ(request.value("logged_in_user_name").toString(), "alice");
     EXPECT_FALSE(request.value("has_logged_out").toBool());
-    EXPECT_TRUE(log.contains("[HXCLD] Connecting to hxcld at 127.0.0.1:" + QString::number(daemon.port())));
+    EXPECT_TRUE(log.contains("[HXCLD] Connecting to hxcld at localhost:" + QString::number(daemon.port())));
     EXPECT_TRUE(log.contains("[HXCLD] Connected to hxcld"));
     // Socket open, no state yet: still not connected.
     EXPECT_TRUE(api->socketConnected());
