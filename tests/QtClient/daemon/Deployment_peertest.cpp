@@ -4,7 +4,9 @@
 // Checked here: the files on disk, the statuses the server received, where the bytes came from
 // when the relay or the daemon is stopped mid-download, and what another local account can do
 // afterwards; what a portal, the inventory service and the server's bus actor see of the running
-// daemon; files repaired by its checks; a revision whose file cannot be placed. After every run
+// daemon; files repaired by its checks; a revision whose file cannot be placed; a stop inside a
+// script, a damaged private key, a dead relay and a full disk, each followed through to the
+// active revision. After every run
 // nothing in the root is writable by other accounts except the usage folder (deployment.py fails
 // the run otherwise).
 #include "support/TestFiles.h"
@@ -687,14 +689,23 @@ bool canMountSmallFolders()
     return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
 
+// A run whose target or data folder is a small tmpfs until the full disk has been reported, and
+// what the run noted then (fullfolder.json).
+Deployment deployWithAFullFolder(const char* folder, int mebibytes, QJsonObject& notes)
+{
+    Deployment run = deploy({QStringLiteral("--big-mib"), QString::number(mebibytes), QStringLiteral("--full-folder"),
+                             QString::fromLatin1(folder), QStringLiteral("--quiet")});
+    notes = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/fullfolder.json"))).object();
+    return run;
+}
+
 TEST(DeploymentPeer, AFullTargetFolderRunsNoScriptAndTheRevisionIsActiveOnceThereIsRoom)
 {
     if (!canMountSmallFolders())
         GTEST_SKIP() << "needs root and a mount namespace for a small tmpfs";
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--full-folder"),
-                                   QStringLiteral("target"), QStringLiteral("--quiet")});
+    QJsonObject full;
+    const Deployment run = deployWithAFullFolder("target", 1, full);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    const QJsonObject full = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/fullfolder.json"))).object();
     EXPECT_FALSE(full.value(QStringLiteral("payload_in_place")).toBool());
     EXPECT_FALSE(full.value(QStringLiteral("postflight_ran")).toBool()) << "the script ran without its files";
     const QList<int> statuses = statusesOf(run, kRevision);
@@ -712,10 +723,9 @@ TEST(DeploymentPeer, AFullDataFolderIsDownloadedAtTheFirstTryAfterItsPostponemen
 {
     if (!canMountSmallFolders())
         GTEST_SKIP() << "needs root and a mount namespace for a small tmpfs";
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("4"), QStringLiteral("--full-folder"),
-                                   QStringLiteral("data"), QStringLiteral("--quiet")});
+    QJsonObject full;
+    const Deployment run = deployWithAFullFolder("data", 4, full);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    const QJsonObject full = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/fullfolder.json"))).object();
     EXPECT_FALSE(full.value(QStringLiteral("partial_left")).toBool()) << "the cut passive copy was removed";
     const QList<int> statuses = statusesOf(run, kRevision);
     EXPECT_TRUE(statuses.contains(9));
