@@ -1,6 +1,7 @@
 #include "QtClient/commands/ClientMessageSecurityHandler.h"
 
 #include "QtClient/server/ClientSecurity.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/HXSingleton.h"
 
@@ -9,6 +10,8 @@ namespace msg::nats {
 ClientMessageSecurityHandler::ClientMessageSecurityHandler(MessagingController* controller)
     : DeviceMessageSecurityHandler(controller, *HX::HXSingleton<ClientSecurity>::instance())
 {
+    // A command captured on the bus must stay refused after a restart.
+    keepSeenRequestsIn(HX::PathTool::getBasePath().absoluteFilePath(QStringLiteral("seen_requests")));
 }
 
 void ClientMessageSecurityHandler::onRevokedCertificate() const

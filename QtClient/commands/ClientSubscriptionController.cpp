@@ -24,8 +24,13 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <exception>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace HX::client {
 
@@ -187,8 +192,15 @@ void ClientSubscriptionController::onUserIdChanged(ucgid_t id)
 void ClientSubscriptionController::onClientMsg(const msg::Message& message)
 {
     const QByteArray name = message.subject().split('.').last();
+    // A command may carry megabytes: the line shows its start and its size.
+    const QByteArray& payload = message.payload();
+    const QString shown = payload.size() <= kTracedPayloadBytes
+                              ? QString::fromUtf8(payload)
+                              : QStringLiteral("%1... (%2 bytes)")
+                                    .arg(QString::fromUtf8(payload.left(kTracedPayloadBytes)))
+                                    .arg(payload.size());
     LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", QString::fromUtf8(name),
-              QString::fromUtf8(message.subject()), QString::fromUtf8(message.payload()));
+              QString::fromUtf8(message.subject()), shown);
     try {
         const auto it = m_handlers.constFind(name);
         if (it == m_handlers.constEnd())
@@ -299,27 +311,72 @@ QString ClientSubscriptionController::getLastUserPath(const QString& path)
     return QString();
 }
 
+QString ClientSubscriptionController::refusalOfOpenedFile(int fd) const
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return QStringLiteral("cannot be examined");
+    if (st.st_nlink != 1)
+        return QStringLiteral("has other names (a hard link)");
+    const QString real = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+    if (real.isEmpty() || !isAllowedLogPath(real))
+        return QStringLiteral("is outside the log folders (at %1)").arg(real);
+    // In a user's own logs: the daemon's or that user's file, never another account's.
+    for (const QString& usersRoot : {resolvedFolder(PathTool::usersRootPath()), QDir::cleanPath(PathTool::usersRootPath())}) {
+        if (!isBelowUserLogs(real, usersRoot))
+            continue;
+        const QString home = usersRoot + QLatin1Char('/') + real.mid(usersRoot.size()).section(QLatin1Char('/'), 1, 1);
+        struct stat homeStat {};
+        if (st.st_uid != ::geteuid() && (::stat(QFile::encodeName(home).constData(), &homeStat) != 0
+                                         || st.st_uid != homeStat.st_uid))
+            return QStringLiteral("belongs to another account");
+        break;
+    }
+    return QString();
+}
+
 void ClientSubscriptionController::replyFileContent(const msg::Message& message, const QString& path)
 {
-    const QFileInfo info(path);
+    static const char* const op = "replyFileContent";
     if (!isAllowedLogPath(path)) {
-        LOG_FATAL("[%1] file '%2' is outside the log folders, not read", "replyFileContent", path);
+        LOG_FATAL("[%1] file '%2' is outside the log folders, not read", op, path);
         sendError(message, 403, "Reading this file is not allowed");
         return;
     }
-    QFile file(path);
+    // Opened first, without following a link and without waiting on a pipe; then judged on
+    // what was opened, so that nothing swapped in after a check by name is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (error == ENOENT || error == ENOTDIR || ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            LOG_FATAL("[%1] file '%2' does not exist", op, path);
+            sendError(message, 404, "The file does not exist");
+        } else if (error == ELOOP) {
+            LOG_FATAL("[%1] file '%2' is a link, not read", op, path);
+            sendError(message, 403, "Reading this file is not allowed");
+        } else {
+            LOG_FATAL("[%1] failed to open file '%2' for reading", op, path);
+            sendError(message, 500, "Failed to read log file on the device");
+        }
+        return;
+    }
+    QFile file;
+    struct stat st {};
     // Only plain files: a device or a pipe has no end to read to.
-    if (info.exists() && (!info.isFile() || !file.open(QIODevice::ReadOnly))) {
-        LOG_FATAL("[%1] failed to open file '%2' for reading", "replyFileContent", path);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        LOG_FATAL("[%1] failed to open file '%2' for reading", op, path);
         sendError(message, 500, "Failed to read log file on the device");
         return;
     }
-    if (!info.exists()) {
-        LOG_FATAL("[%1] file '%2' does not exist", "replyFileContent", path);
-        sendError(message, 404, "The file does not exist");
+    const QString refusal = refusalOfOpenedFile(fd);
+    if (!refusal.isEmpty()) {
+        LOG_FATAL("[%1] file '%2' %3, not read", op, path, refusal);
+        sendError(message, 403, "Reading this file is not allowed");
         return;
     }
-    const qint64 size = file.size();
+    const qint64 size = st.st_size;
     if (size > kMaxLogReplySize)
         file.seek(size - kMaxLogReplySize);
     // Bounded even when the file grows while it is read.

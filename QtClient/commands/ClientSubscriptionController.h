@@ -30,6 +30,8 @@ class ClientSubscriptionController : public QObject {
 public:
     // The most a file command returns: the file's last 2 MiB.
     static constexpr qint64 kMaxLogReplySize = 2097152;
+    // How much of a received command's payload its trace line shows.
+    static constexpr qsizetype kTracedPayloadBytes = 300;
 
     // A null controller (tests of the thread wiring) makes no subscriptions.
     explicit ClientSubscriptionController(msg::MessagingControllerBase* controller, QObject* parent = nullptr);
@@ -82,6 +84,8 @@ private:
     void replyFileContent(const msg::Message& message, const QString& path);
     // Whether `path` lies (after resolving links) inside one of the allowed folders.
     bool isAllowedLogPath(const QString& path) const;
+    // Why the opened file may not be read (empty when it may): judged on what was opened.
+    QString refusalOfOpenedFile(int fd) const;
     // A reply that cannot be sent is logged; the command is dropped.
     void sendReply(const msg::Message& message, const QByteArray& payload);
     void sendError(const msg::Message& message, int code, const std::string& description);

@@ -20,6 +20,7 @@
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/Translations.h"
 #include "core/foundation/Utilities.h"
+#include "core/foundation/Validators.h"
 #include "core/inventory/LoggedOnUsers.h"
 #include "core/messaging/MessagingNames.h"
 #include "core/messaging/nats/MessagingController.h"
@@ -316,6 +317,8 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
             LOG_INFO("Halvex Client %1", HalvexVersion().toString(4));
             LOG_INFO("Setting debug level to: %1", level);
             dlog_write_sys_infos();
+            // The open-file limit the unit's LimitNOFILE grants; raised here when started otherwise.
+            setLimits();
 
             // The bus: the client's requests on these subjects travel protected. The controller
             // lives in a thread of its own; the identity's configuration reaches it queued.

@@ -2,6 +2,7 @@
 
 #include "QtClient/inventory/InventoryManager.h"
 
+#include "core/foundation/ExecutableTrust.h"
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/Logger.h"
@@ -131,6 +132,11 @@ int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* st
         return kScriptNotThere;
     if (!isExecutable())
         return 0;
+    // Root runs nothing that another account could change before or while it starts.
+    if (const std::optional<QString> why = untrustedExecutableReason(targetPath)) {
+        LOG_FATAL("Refusing to run the script %1: %2", targetPath, *why);
+        return kScriptFailedToStart;
+    }
 
     // Inventory placeholders (%name%) in arguments and values get the inventory's values; the
     // names no cache answers are asked of the server first.

@@ -7,7 +7,9 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/inventory/LoggedOnUsers.h"
+#include "core/platform/ProcessResources.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpServer>
@@ -29,11 +31,14 @@ quint16 configuredPort()
 
 KioskServerThread::KioskServerThread()
     : m_sendTimer(this)
+    , m_bindRetryTimer(this)
 {
     setObjectName(QStringLiteral("KioskServer"));
     m_sendTimer.setSingleShot(true);
     m_sendTimer.setInterval(kSendDelayMs);
     connect(&m_sendTimer, &QTimer::timeout, this, &KioskServerThread::slotTimeoutSend);
+    m_bindRetryTimer.setSingleShot(true);
+    connect(&m_bindRetryTimer, &QTimer::timeout, this, &KioskServerThread::listenOrRetry);
     moveToThread(this);
 }
 
@@ -60,12 +65,12 @@ void KioskServerThread::run()
 {
     QTcpServer server;
     m_listener = &server;
-    if (!startListening())
-        exit(-1);
+    listenOrRetry();
     connect(&server, &QTcpServer::newConnection, this, &KioskServerThread::slotNewConnection);
     connect(prefs(), &HX::PrefManager::preferencesChanged, this, &KioskServerThread::changeListeningPort);
     exec();
     m_sendTimer.stop();
+    m_bindRetryTimer.stop();
     m_listener = nullptr;
     m_listeningPort = 0;
     // The connections go with the server (their QObject parent).
@@ -85,14 +90,45 @@ bool KioskServerThread::startListening()
     return true;
 }
 
+void KioskServerThread::listenOrRetry()
+{
+    if (!m_listener || m_listener->isListening())
+        return;
+    if (startListening()) {
+        m_bindRetryMs = kFirstBindRetryMs;
+        return;
+    }
+    // Another program may hold the port only for a while: it is tried again, never given up.
+    LOG_INFO("[%1] Trying port %2 again in %3 ms", "KioskServer", configuredPort(), m_bindRetryMs);
+    m_bindRetryTimer.start(m_bindRetryMs);
+    m_bindRetryMs = qMin(m_bindRetryMs * 2, kLastBindRetryMs);
+}
+
 void KioskServerThread::changeListeningPort()
 {
     if (!m_listener || (m_listener->isListening() && m_listener->serverPort() == configuredPort()))
         return;
     // Open connections stay open: they are children of the server, not of its socket.
     m_listener->close();
-    if (!startListening())
-        exit(-1);
+    m_bindRetryTimer.stop();
+    m_bindRetryMs = kFirstBindRetryMs;
+    listenOrRetry();
+}
+
+QString KioskServerThread::admissionRefusal(const KioskSocket& connection) const
+{
+    if (m_connections.size() >= kMaxConnections)
+        return QStringLiteral("%1 portal connections are open").arg(m_connections.size());
+    int ofAccount = 0;
+    for (const KioskSocket* other : m_connections)
+        ofAccount += other->peerUid() == connection.peerUid() ? 1 : 0;
+    if (ofAccount >= kMaxConnectionsPerAccount)
+        return QStringLiteral("that account has %1 portal connections open").arg(ofAccount);
+    const long long limit = HX::openFileLimit();
+    const int open = HX::openFileCount();
+    if (limit > 0 && open >= 0 && open + kDescriptorReserve > limit)
+        return QStringLiteral("%1 of %2 descriptors are in use").arg(open).arg(limit);
+    return QString();
 }
 
 void KioskServerThread::slotNewConnection()
@@ -101,6 +137,18 @@ void KioskServerThread::slotNewConnection()
         return;
     while (m_listener->hasPendingConnections()) {
         auto* connection = new KioskSocket(m_listener);
+        const QString refusal = admissionRefusal(*connection);
+        if (!refusal.isEmpty()) {
+            // A flood is told once, then summed up at most every so often.
+            ++m_refused;
+            if (!m_refusalWarned.isValid() || m_refusalWarned.hasExpired(kRefusalWarnMs)) {
+                LOG_WARN("[%1] Closing the portal connection of %2: %3 (%4 closed so)", "KioskServer",
+                         connection->peerText(), refusal, m_refused);
+                m_refusalWarned.start();
+            }
+            delete connection;
+            continue;
+        }
         m_connections.append(connection);
         connect(connection, &KioskSocket::finished, this, &KioskServerThread::slotKioskSocketFinished);
         connect(connection, &KioskSocket::requestReceived, this, &KioskServerThread::requestReceived);

@@ -5,6 +5,10 @@
 // change of "reboot_install_running" goes out at once), and relays between the connections and
 // the portal server and controller in the main thread, both ways.
 //
+// The link is bounded: so many connections overall and per account, and none taken while fewer
+// than a reserve of descriptors is left, so no local account can starve the daemon. When the
+// port cannot be bound (taken by another program) it is tried again with a growing pause.
+//
 // Construction, start and destruction happen in the main thread; the thread object lives in
 // its own thread, so every slot and the send timer run there and the main thread reaches them
 // only queued. The last state and the connection list are touched only there: no lock.
@@ -14,6 +18,7 @@
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
 #include <QList>
@@ -32,6 +37,14 @@ class KioskServerThread : public QThread {
 public:
     static constexpr int kSendDelayMs = 500;
     static constexpr int kShutdownWaitMs = 3000;
+    // Portal connections open at once, overall and of one account.
+    static constexpr int kMaxConnections = 64;
+    static constexpr int kMaxConnectionsPerAccount = 8;
+    // Descriptors kept free for the daemon's own work: no connection is taken into them.
+    static constexpr int kDescriptorReserve = 256;
+    // The pauses between attempts to bind the port: doubling from the first to the last.
+    static constexpr int kFirstBindRetryMs = 1000;
+    static constexpr int kLastBindRetryMs = 30000;
 
     KioskServerThread();
     // Quits the thread and waits up to 3000 ms; a thread that has not finished by then is
@@ -69,10 +82,18 @@ protected:
 
 private:
     bool startListening();
+    void listenOrRetry();
+    // Why a new connection may not be kept; empty when it may.
+    QString admissionRefusal(const KioskSocket& connection) const;
 
     gpb_kiosk::ControllerState m_lastState;
     QTcpServer* m_listener = nullptr;
     QList<KioskSocket*> m_connections;
     QTimer m_sendTimer;
+    QTimer m_bindRetryTimer;
+    int m_bindRetryMs = kFirstBindRetryMs;
+    static constexpr int kRefusalWarnMs = 10000;
+    qint64 m_refused = 0;
+    QElapsedTimer m_refusalWarned;
     std::atomic<quint16> m_listeningPort{0};
 };

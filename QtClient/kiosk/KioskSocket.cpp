@@ -11,6 +11,7 @@
 #include "core/foundation/Logger.h"
 #include "core/http/HXDidadRestClient.h"
 #include "core/platform/AccountDatabase.h"
+#include "core/platform/ProcessResources.h"
 #include "core/platform/SocketPeers.h"
 
 #include <QDateTime>
@@ -59,12 +60,43 @@ KioskSocket::KioskSocket(QTcpServer* server)
         LOG_WARN("[%1] Could not tell which account the portal on port %2 runs as; it may not speak for any user",
                  "KioskSocket", m_connection->peerPort());
     }
+    m_trusted = peerIsPrivileged() || peerIsSignedIn();
+    // Qt reads no more from the kernel than one whole frame may take.
+    m_connection->setReadBufferSize(qint64(maxFrameLength()) + 4);
+    if (!m_trusted) {
+        m_idleTimer = new QTimer(this);
+        m_idleTimer->setSingleShot(true);
+        m_idleTimer->setInterval(kUntrustedIdleMs);
+        connect(m_idleTimer, &QTimer::timeout, this, &KioskSocket::onIdle);
+        m_idleTimer->start();
+    }
+}
+
+quint32 KioskSocket::maxFrameLength() const
+{
+    return m_trusted ? HX::KioskSocketUtil::kMaxFrameLength : kMaxUntrustedFrameLength;
+}
+
+void KioskSocket::onIdle()
+{
+    LOG_INFO("[%1] Portal running as %2, which may not act, sent nothing for %3 ms: closing it", "KioskSocket",
+             peerText(), kUntrustedIdleMs);
+    m_connection->disconnect(this);
+    m_connection->abort();
+    Q_EMIT finished(this);
 }
 
 KioskSocket::~KioskSocket()
 {
-    if (m_connection)
+    if (m_connection) {
         m_connection->disconnect();
+        delete m_connection;
+        m_connection = nullptr;
+        // The buffer of a large frame, sent in full or in half, goes back to the system, not
+        // only to the heap.
+        if (m_trusted)
+            HX::releaseFreeMemory();
+    }
     if (!m_loggedInUserName.isEmpty())
         Q_EMIT finishedUserSession(m_loggedInUserName);
 }
@@ -116,9 +148,14 @@ void KioskSocket::readMessages()
 {
     if (!m_connection)
         return;
-    if (HX::KioskSocketUtil::readMessages(*m_connection, [this](const gpb_kiosk::MsgWrapper& message) {
-            onMessage(message);
-        }))
+    if (HX::KioskSocketUtil::readMessages(
+            *m_connection,
+            [this](const gpb_kiosk::MsgWrapper& message) {
+                if (m_idleTimer)
+                    m_idleTimer->start();
+                onMessage(message);
+            },
+            maxFrameLength()))
         return;
     // The stream cannot be read past that frame: the connection ends as if it had failed.
     m_connection->disconnect();

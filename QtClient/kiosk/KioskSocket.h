@@ -11,6 +11,10 @@
 // (unless the portal runs as root or as the daemon's own account). Such a portal gets the state
 // without the web services' shared secrets.
 //
+// A connection whose account may not act (not root, not the daemon's, not signed in) takes only
+// small frames and is closed when it brings no message for a short while; every connection's
+// read buffer is bounded by the largest frame it may send, and is released with it.
+//
 // Lives in the portal listener thread; its QObject parent is the listening server, so it goes
 // when the listener goes. Every signal reaches main-thread receivers queued through the thread.
 
@@ -25,6 +29,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -35,6 +40,11 @@ class QTcpServer;
 class KioskSocket : public QObject {
     Q_OBJECT
 public:
+    // The largest frame of a portal whose account may not act; its messages are refused anyway.
+    static constexpr quint32 kMaxUntrustedFrameLength = 64 * 1024;
+    // A portal whose account may not act is closed after this long without a message.
+    static constexpr int kUntrustedIdleMs = 10000;
+
     // Takes the server's next pending connection.
     explicit KioskSocket(QTcpServer* server);
     // Reports the stored user's logout through finishedUserSession.
@@ -45,6 +55,10 @@ public:
     bool isForLoggedInUser(const QString& name) const;
     const QString& loggedInUserName() const { return m_loggedInUserName; }
     QTcpSocket* connection() const { return m_connection; }
+    // The account at the other end, when it could be told.
+    std::optional<unsigned> peerUid() const { return m_peerUid; }
+    // The account for log lines: its name, else its number, else "an unknown account".
+    QString peerText() const;
 
     bool writeState(const gpb_kiosk::ControllerState& state);
     bool send(const gpb_kiosk::GeoLocationReq& request);
@@ -90,11 +104,14 @@ private:
     bool mayActFor(const QString& name, const char* what, NameRule rule) const;
     bool peerIsPrivileged() const;
     bool peerIsSignedIn() const;
-    QString peerText() const;
+    quint32 maxFrameLength() const;
+    void onIdle();
 
     QTcpSocket* m_connection = nullptr; // child
     QString m_loggedInUserName;
     std::optional<unsigned> m_peerUid;
     QString m_peerAccount;
     bool m_warnedAboutState = false;
+    bool m_trusted = false;
+    QTimer* m_idleTimer = nullptr;
 };

@@ -43,22 +43,22 @@ std::optional<quint32> announcedLength(QTcpSocket& socket)
 
 } // namespace
 
-bool readMessages(QTcpSocket& socket, const MessageHandler& handler)
+bool readMessages(QTcpSocket& socket, const MessageHandler& handler, quint32 maxLength)
 {
     for (;;) {
         const std::optional<quint32> length = announcedLength(socket);
         if (!length)
             return true;
-        if (*length > kMaxFrameLength) {
+        if (*length > maxLength) {
             LOG_FATAL("KioskSocketUtil: the portal announced a frame of %1 bytes (at most %2 are taken), dropping "
                       "the connection",
-                      *length, kMaxFrameLength);
+                      *length, maxLength);
             return false;
         }
         gpb_kiosk::MsgWrapper message;
         const qint64 before = socket.bytesAvailable();
         const GPBUtilities::ReadStatus status =
-            GPBUtilities::readJsonMessageFromDevice(&socket, message, false, 30000, kMaxFrameLength);
+            GPBUtilities::readJsonMessageFromDevice(&socket, message, false, 30000, maxLength);
         if (status == GPBUtilities::NotEnoughData)
             return true;
         if (status == GPBUtilities::MessageRead) {

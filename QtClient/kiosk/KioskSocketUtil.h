@@ -23,9 +23,9 @@ using MessageHandler = std::function<void(const gpb_kiosk::MsgWrapper&)>;
 
 // Calls handler once per complete frame buffered on the socket, in arrival order; a partial
 // frame stays buffered for the next call. A frame whose JSON does not convert is dropped with a
-// FATAL line. False when the peer announced a frame over kMaxFrameLength: the caller must drop
-// the connection (nothing of that frame was consumed).
-bool readMessages(QTcpSocket& socket, const MessageHandler& handler);
+// FATAL line. False when the peer announced a frame over maxLength: the caller must drop the
+// connection (nothing of that frame was consumed).
+bool readMessages(QTcpSocket& socket, const MessageHandler& handler, quint32 maxLength = kMaxFrameLength);
 
 // Queues one frame; true when the whole frame was handed to the socket.
 bool sendMessageImpl(QTcpSocket& socket, const gpb_kiosk::MsgWrapper& message);

@@ -90,7 +90,9 @@ void StatusConnectionHandler::onReadyRead()
             return;
         LOG_TRACE("StatusConnectionHandler request received: type=%1 format=%2",
                   convert4CharToString(request.requestCode), request.payloadFormat);
-        std::unique_ptr<StatusServerRequestExecutorInterface> executor = m_factory(request, payload);
+        std::unique_ptr<StatusServerRequestExecutorInterface> executor = m_factory(
+            request, payload,
+            QStringLiteral("update controller %1:%2").arg(m_socket->peerName(), QString::number(m_socket->peerPort())));
         if (executor && executor->handleRequest())
             sendReply(executor->reply(), executor->replyPayload());
     }

@@ -20,15 +20,16 @@ namespace {
 using records::fourCC;
 }
 
-std::unique_ptr<StatusServerRequestExecutorInterface> defaultRequestExecutorFactory(const MonitorRequest& request,
-                                                                                    const QByteArray& payload)
+std::unique_ptr<StatusServerRequestExecutorInterface>
+defaultRequestExecutorFactory(const MonitorRequest& request, const QByteArray& payload, const QString& peer)
 {
-    return std::make_unique<StatusServerRequestExecutor>(request, payload, StatusServer::instance());
+    return std::make_unique<StatusServerRequestExecutor>(request, payload, StatusServer::instance(), peer);
 }
 
 StatusServerRequestExecutor::StatusServerRequestExecutor(const MonitorRequest& request, QByteArray payload,
-                                                         StatusServer* statusServer)
+                                                         StatusServer* statusServer, QString peer)
     : m_statusServer(statusServer)
+    , m_peer(std::move(peer))
     , m_request(request)
     , m_payload(std::move(payload))
 {
@@ -90,7 +91,7 @@ QVariantMap StatusServerRequestExecutor::preferenceRecord()
     QMutexLocker lock(&PrefManager::configLock());
     QVariantMap map{
         {QStringLiteral("clientName"), prefs->clientName},
-        {QStringLiteral("password"), prefs->statusPassword},
+        {QStringLiteral("password"), QString()},
         {QStringLiteral("serverName"), prefs->server.value},
         {QStringLiteral("serverPort"), uint(prefs->primaryPort)},
         {QStringLiteral("clientPort"), uint(prefs->monitorPort)},
@@ -137,8 +138,19 @@ void StatusServerRequestExecutor::receivePreferences()
     };
     {
         QMutexLocker lock(&PrefManager::configLock());
+        // Nothing unauthenticated changes where the daemon connects: the record must carry the
+        // current status password, and no password at all is configured means no change at all.
+        // The password itself is only ever changed by the configuration's owner.
+        QString password;
+        const bool carried = miniXMLGetUnicodeString(&doc, "password", password) == 0;
+        if (prefs->statusPassword.isEmpty() || !carried || password != prefs->statusPassword) {
+            LOG_WARN("Preferences from client monitor %1 refused: %2", m_peer.isEmpty() ? QStringLiteral("(unknown)") : m_peer,
+                     prefs->statusPassword.isEmpty() ? "no status password is configured"
+                     : carried                       ? "wrong status password"
+                                                     : "no status password given");
+            return;
+        }
         text("clientName", [&](const QString& v) { prefs->clientName = v; });
-        text("password", [&](const QString& v) { prefs->statusPassword = v; });
         text("serverName", [&](const QString& v) { prefs->setServer(v); });
         number("serverPort", [&](quint32 v) { prefs->primaryPort = validatedPort(v); });
         number("clientPort", [&](quint32 v) { prefs->monitorPort = validatedPort(v); });

@@ -7,6 +7,7 @@
 #include "core/foundation/records/MonitorRequest.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QVariantMap>
 
 #include <functional>
@@ -26,25 +27,28 @@ public:
     virtual QByteArray replyPayload() const = 0;
 };
 
-using RequestExecutorFactory =
-    std::function<std::unique_ptr<StatusServerRequestExecutorInterface>(const MonitorRequest&, const QByteArray&)>;
+// The peer is the text that names the requester in log lines (its address and port).
+using RequestExecutorFactory = std::function<std::unique_ptr<StatusServerRequestExecutorInterface>(
+    const MonitorRequest&, const QByteArray&, const QString& peer)>;
 
 // A new executor reporting on the status-server singleton.
-std::unique_ptr<StatusServerRequestExecutorInterface> defaultRequestExecutorFactory(const MonitorRequest& request,
-                                                                                    const QByteArray& payload);
+std::unique_ptr<StatusServerRequestExecutorInterface>
+defaultRequestExecutorFactory(const MonitorRequest& request, const QByteArray& payload, const QString& peer);
 
 class StatusServerRequestExecutor : public StatusServerRequestExecutorInterface {
 public:
     // Log replies carry at most this many bytes, the end of the file.
     static constexpr qint64 kMaxLogBytes = 2097152;
 
-    StatusServerRequestExecutor(const MonitorRequest& request, QByteArray payload, StatusServer* statusServer);
+    StatusServerRequestExecutor(const MonitorRequest& request, QByteArray payload, StatusServer* statusServer,
+                                QString peer = QString());
 
     bool handleRequest() override;
     MonitorReply reply() const override { return m_reply; }
     QByteArray replyPayload() const override { return m_replyPayload; }
 
-    // The 27 preferences of the 'HxGP' reply, from the current configuration.
+    // The 27 preferences of the 'HxGP' reply, from the current configuration. The status
+    // password is the protocol's only credential: the record carries it as an empty text.
     static QVariantMap preferenceRecord();
 
 private:
@@ -57,6 +61,7 @@ private:
     void sendFileTail(const QString& path, const char* failureFormat);
 
     StatusServer* m_statusServer;
+    QString m_peer;
     MonitorRequest m_request;
     QByteArray m_payload;
     MonitorReply m_reply;

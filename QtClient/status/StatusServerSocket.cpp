@@ -5,14 +5,16 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
-#include "core/foundation/ProcessFlags.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <optional>
 
 namespace HX {
 
@@ -45,15 +47,25 @@ StatusServerSocket::StatusServerSocket(quint16 port, QObject* parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
     , m_bonjour(new BonjourServiceRegister(this))
+    , m_bindRetryTimer(new QTimer(this))
+    , m_port(port)
 {
-    // Connections wait in the kernel's queue beyond these, not among the daemon's descriptors.
-    m_server->setMaxPendingConnections(kMaxPendingConnections);
-    if (!m_server->listen(QHostAddress::Any, port)) {
-        LOG_FATAL("failed to listen on port number %1", port);
+    connect(m_server, &QTcpServer::newConnection, this, &StatusServerSocket::handleNewConnection);
+    m_bindRetryTimer->setSingleShot(true);
+    connect(m_bindRetryTimer, &QTimer::timeout, this, &StatusServerSocket::listenOrRetry);
+    listenOrRetry();
+}
+
+void StatusServerSocket::listenOrRetry()
+{
+    if (!m_server->listen(QHostAddress::Any, m_port)) {
+        LOG_FATAL("failed to listen on port number %1", m_port);
+        // Another program may hold the port only for a while: it is tried again, never given up.
+        m_bindRetryTimer->start(m_bindRetryMs);
+        m_bindRetryMs = qMin(m_bindRetryMs * 2, kLastBindRetryMs);
         return;
     }
-    LOG_INFO("Status Server listening on port: %1", port);
-    connect(m_server, &QTcpServer::newConnection, this, &StatusServerSocket::handleNewConnection);
+    LOG_INFO("Status Server listening on port: %1", m_server->serverPort());
     QString name;
     {
         QMutexLocker lock(&PrefManager::configLock());
@@ -74,56 +86,121 @@ quint16 StatusServerSocket::serverPort() const
     return m_server->serverPort();
 }
 
+// One accepted connection, a child of its socket: the header once read, and its deadline.
+struct StatusServerSocket::Connection : QObject {
+    explicit Connection(QTcpSocket* socket)
+        : QObject(socket)
+        , socket(socket)
+        , timer(new QTimer(this))
+    {
+        timer->setSingleShot(true);
+        age.start();
+    }
+    QTcpSocket* socket;
+    QTimer* timer;
+    QElapsedTimer age;
+    std::optional<MonitorRequest> header;
+    bool served = false;
+    bool released = false;
+    qsizetype replyLength = 0;
+};
+
 void StatusServerSocket::handleNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        // Released with its peer, served or not.
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() < MonitorRequest::kSize)
-            socket->waitForReadyRead(kWaitMs);
-        MonitorRequest header;
-        if (!parseRequestHeader(socket->peek(MonitorRequest::kSize), header) || header.magic != MonitorRequest::kMagic) {
-            // Not a status request, or none within the wait: kept open, each would hold one of
-            // the daemon's descriptors for as long as its peer liked.
-            LOG_DEBUG("StatusServer: closing a connection from %1 that sent no status request",
-                      socket->peerAddress().toString());
+        if (m_open >= kMaxConnections) {
+            LOG_WARN("StatusServer: %1 connections open, closing the one from %2", m_open,
+                     socket->peerAddress().toString());
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        handleOldStyleConnection(socket);
-        socket->disconnectFromHost();
-        if (socket->state() == QAbstractSocket::UnconnectedState)
-            socket->deleteLater();
+        ++m_open;
+        auto* connection = new Connection(socket);
+        connect(connection->timer, &QTimer::timeout, this, [this, connection] { onDeadline(connection); });
+        connect(socket, &QIODevice::readyRead, this, [this, connection] { readRequest(connection, false); });
+        connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { readRequest(connection, true); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, connection] { release(connection); });
+        connection->timer->start(kWaitMs);
+        readRequest(connection, false);
     }
 }
 
-void StatusServerSocket::handleOldStyleConnection(QTcpSocket* socket)
+void StatusServerSocket::readRequest(Connection* connection, bool ended)
 {
-    MonitorRequest request;
-    parseRequestHeader(socket->read(MonitorRequest::kSize), request);
-    if (request.payloadLength > kMaxPayloadLength) {
-        LOG_WARN("StatusServer: request announcing %1 payload bytes refused", request.payloadLength);
+    QTcpSocket* socket = connection->socket;
+    if (connection->served || connection->released)
         return;
-    }
-    const QDeadlineTimer deadline(kMaxRequestMs);
-    while (socket->bytesAvailable() < qint64(request.payloadLength) && socket->isOpen()
-           && socket->state() == QAbstractSocket::ConnectedState && !isShutdownRequested() && !deadline.hasExpired())
-        socket->waitForReadyRead(int(qMin<qint64>(kWaitMs, deadline.remainingTime())));
-    const QByteArray payload = socket->read(request.payloadLength);
-
-    std::unique_ptr<StatusServerRequestExecutorInterface> executor = m_factory(request, payload);
-    if (!executor || !executor->handleRequest())
-        return;
-    const QByteArray payloadOut = executor->replyPayload();
-    socket->write(replyBytes(executor->reply(), payloadOut));
-    while (socket->bytesToWrite() > 0) {
-        if (!socket->waitForBytesWritten(kWaitMs)) {
-            LOG_WARN("StatusServer::handleOldStyleConnection(): error writing from status server, tried to write: %1",
-                     payloadOut.size());
-            break;
+    if (!connection->header) {
+        if (socket->bytesAvailable() < MonitorRequest::kSize) {
+            if (ended)
+                release(connection);
+            return;
         }
+        MonitorRequest header;
+        if (!parseRequestHeader(socket->peek(MonitorRequest::kSize), header) || header.magic != MonitorRequest::kMagic) {
+            LOG_DEBUG("StatusServer: closing a connection from %1 that sent no status request",
+                      socket->peerAddress().toString());
+            release(connection);
+            return;
+        }
+        if (header.payloadLength > kMaxPayloadLength) {
+            LOG_WARN("StatusServer: request announcing %1 payload bytes refused", header.payloadLength);
+            release(connection);
+            return;
+        }
+        socket->read(MonitorRequest::kSize);
+        connection->header = header;
+        connection->timer->start(int(qMax<qint64>(0, kMaxRequestMs - connection->age.elapsed())));
     }
+    // A connection that ends before its payload is complete is served with what arrived.
+    if (socket->bytesAvailable() >= qint64(connection->header->payloadLength) || ended)
+        serve(connection);
+}
+
+void StatusServerSocket::serve(Connection* connection)
+{
+    QTcpSocket* socket = connection->socket;
+    connection->served = true;
+    const QByteArray payload = socket->read(connection->header->payloadLength);
+    const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+    std::unique_ptr<StatusServerRequestExecutorInterface> executor = m_factory(*connection->header, payload, peer);
+    if (!executor || !executor->handleRequest()) {
+        release(connection);
+        return;
+    }
+    const QByteArray payloadOut = executor->replyPayload();
+    connection->replyLength = payloadOut.size();
+    socket->write(replyBytes(executor->reply(), payloadOut));
+    // The reply leaves as the peer takes it, within its own deadline; the close follows it.
+    connection->timer->start(kWaitMs);
+    socket->disconnectFromHost();
+}
+
+void StatusServerSocket::onDeadline(Connection* connection)
+{
+    if (connection->header && !connection->served) {
+        serve(connection);
+        return;
+    }
+    if (connection->served && connection->socket->bytesToWrite() > 0)
+        LOG_WARN("StatusServer::handleOldStyleConnection(): error writing from status server, tried to write: %1",
+                 connection->replyLength);
+    release(connection);
+}
+
+void StatusServerSocket::release(Connection* connection)
+{
+    if (connection->released)
+        return;
+    connection->released = true;
+    --m_open;
+    QTcpSocket* socket = connection->socket;
+    connection->timer->stop();
+    socket->disconnect(this);
+    socket->abort();
+    // The connection's state goes with its socket.
+    socket->deleteLater();
 }
 
 } // namespace HX

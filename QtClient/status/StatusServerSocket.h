@@ -1,10 +1,11 @@
 #pragma once
 // The legacy status socket: a TCP listener on the status-socket port (imaging mode only) that
 // serves one request of the legacy status protocol per connection, announced by DNS-SD as
-// "_hxcld._tcp". Built on the main thread, then lives in the status-server thread; one
-// connection is served at a time (it blocks the accepting of the next). A connection that brings
-// no request within the wait is closed, and few are accepted ahead of their turn, so no peer
-// can use up the daemon's descriptors.
+// "_hxcld._tcp". Built on the main thread, then lives in the status-server thread, which it
+// never blocks: each connection is read as its bytes arrive, against deadlines of its own, so a
+// slow peer delays neither another peer nor the update-controller link on the same thread. A
+// connection that brings no request in time is closed, and only so many are open at once, so
+// no peer can use up the daemon's descriptors.
 
 #include "QtClient/status/StatusServerRequestExecutor.h"
 
@@ -12,6 +13,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace HX {
 
@@ -20,14 +22,17 @@ class BonjourServiceRegister;
 class StatusServerSocket : public QObject {
     Q_OBJECT
 public:
-    // Each wait for more bytes of a request.
+    // The time a connection has to bring its request header, and a reply to leave.
     static constexpr int kWaitMs = 10000;
     // Requests announcing a longer payload are not served.
     static constexpr quint32 kMaxPayloadLength = 1048576;
-    // The most time one request may take to arrive in full.
+    // The most time one request may take to arrive in full; then it is served with what came.
     static constexpr int kMaxRequestMs = 60000;
-    // Accepted connections waiting for their turn; the rest wait unaccepted.
-    static constexpr int kMaxPendingConnections = 16;
+    // Connections open at once; a further one is closed as it comes.
+    static constexpr int kMaxConnections = 32;
+    // The pauses between attempts to bind a port another program holds: doubling up to the last.
+    static constexpr int kFirstBindRetryMs = 1000;
+    static constexpr int kLastBindRetryMs = 30000;
 
     StatusServerSocket(quint16 port, QObject* parent = nullptr);
     ~StatusServerSocket() override;
@@ -40,11 +45,20 @@ public Q_SLOTS:
     void handleNewConnection();
 
 private:
-    void handleOldStyleConnection(QTcpSocket* socket);
+    struct Connection;
+    void listenOrRetry();
+    void readRequest(Connection* connection, bool ended);
+    void serve(Connection* connection);
+    void onDeadline(Connection* connection);
+    void release(Connection* connection);
 
     RequestExecutorFactory m_factory = defaultRequestExecutorFactory;
     QTcpServer* m_server;
     BonjourServiceRegister* m_bonjour;
+    QTimer* m_bindRetryTimer;
+    quint16 m_port;
+    int m_bindRetryMs = kFirstBindRetryMs;
+    int m_open = 0;
 };
 
 } // namespace HX

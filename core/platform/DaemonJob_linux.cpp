@@ -102,6 +102,7 @@ QByteArray daemonServiceUnitText()
         "Nice=19\n"
         "IOSchedulingClass=idle\n"
         "TimeoutStopSec=60\n"
+        "LimitNOFILE=12288\n"
         "\n"
         "[Install]\n"
         "WantedBy=multi-user.target\n");

@@ -47,7 +47,7 @@ def utf16be(text):
 EXECUTABLE = 0x08  # item flag: the file is a script the revision runs
 
 
-def file_record(file_id, folder_id, name, size, crc, mode=0o100644, item_flags=0):
+def file_record(file_id, folder_id, name, size, crc, mode=0o100644, item_flags=0, uid=0):
     name_bytes = utf16be(name)
     fixed = struct.pack(">4sIII II QQ II II IIII II II",
                         b"HXfs", 116 + len(name_bytes), file_id, folder_id,
@@ -55,7 +55,7 @@ def file_record(file_id, folder_id, name, size, crc, mode=0o100644, item_flags=0
                         size, 0,                   # data, resource fork sizes
                         0, 0,                      # type, creator codes
                         crc, 0,                    # data, resource CRC-32
-                        0, 0, mode, 0,             # uid, gid, mode, fourth access word
+                        uid, 0, mode, 0,           # uid, gid, mode, fourth access word
                         0, item_flags,             # OS flags, item flags
                         0, 0)                      # reserved, security descriptor length
     return fixed + struct.pack(">6I", *([0xEEEEEEEE] * 6)) + struct.pack(">I", len(name_bytes)) + name_bytes
@@ -69,7 +69,7 @@ def folder_record(folder_id, parent_id, name, mode=0o40755):
     return fixed + struct.pack(">6I", *([0xEEEEEEEE] * 6)) + struct.pack(">I", len(name_bytes)) + name_bytes
 
 
-def container(files, properties, folders=FOLDERS):
+def container(files, properties, folders=FOLDERS, script_owner=0, script_mode=0o100755):
     head = struct.pack(">IIIIIIIIII", 1, 2, 3, REVISION_ID, VERSION, 0, len(files), len(folders),
                        60 + len(properties), 0)
     head += b"HXfc" + struct.pack(">IIII", len(properties), FILESET_ID, 1, 0)
@@ -77,7 +77,8 @@ def container(files, properties, folders=FOLDERS):
     for file_id, folder_id, name, data in files:
         script = file_id == POSTFLIGHT_ID
         body += file_record(file_id, folder_id, name, len(data), binascii.crc32(data) & 0xFFFFFFFF,
-                            0o100755 if script else 0o100644, EXECUTABLE if script else 0)
+                            script_mode if script else 0o100644, EXECUTABLE if script else 0,
+                            script_owner if script else 0)
     for folder_id, parent_id, name in folders:
         body += folder_record(folder_id, parent_id, name)
     return head + body
@@ -154,6 +155,9 @@ def main():
     parser.add_argument("--deb-package")
     parser.add_argument("--web-secrets", action="store_true",
                         help="the tickle carries web-service settings with shared secrets")
+    # The postflight script as the server describes it: its owner's user id and its mode.
+    parser.add_argument("--script-owner", type=int, default=0)
+    parser.add_argument("--script-mode", type=lambda text: int(text, 8), default=0o100755)
     # Many small files make the activation last long enough for its progress to be seen.
     parser.add_argument("--small-files", type=int, default=0)
     parser.add_argument("--script-seconds", type=int, default=0,
@@ -176,7 +180,7 @@ def main():
             files.append((1004, 2105, os.path.basename(args.deb), deb.read()))
         folders = FOLDERS + installer_folders(args.deb_package)
         installer = (args.deb_package, os.path.basename(args.deb))
-    revision = container(files, properties_plist(installer), folders)
+    revision = container(files, properties_plist(installer), folders, args.script_owner, args.script_mode)
 
     paths = {}
 

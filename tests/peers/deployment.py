@@ -58,6 +58,10 @@ takes the later ones. After the pass the run waits for that refusal; the update 
 sends when it stops is then the second one (inventory/requests.jsonl).
 The stop at the end sends SIGTERM; a daemon that does not end within 10 s is killed and the run
 fails (daemon-exit.json says how it ended).
+--script-as USER (root only) has the server describe the postflight script as owned by USER
+and writable by every account (mode 0777): the daemon must refuse to run it and report the
+script's failure (its result -1003, not started); what the file looks like afterwards goes to
+script.json.
 --portal connects the independent python portal (fake-kiosk-portal.py) to the daemon's portal
 port as soon as it listens; what it receives is kept in portal.jsonl.
 --repair, after the pass, stops the daemon (SIGTERM), deletes readme.txt and changes
@@ -73,7 +77,9 @@ connected; --tickle-interval S sets the daemon's tickle interval, so that it not
 --bus starts nats-server (tests/peers/nats) on the bus port the daemon derives from its server,
 with a certificate for the bus host name from the clients' CA; after the pass, the Node actor
 (tests/peers/nats-server-actor) publishes the server's key and sends "get_status" to the device
-until it answers; the actor's events are kept in bus.jsonl.
+until it answers; the actor's events are kept in bus.jsonl. --bus-replay then restarts the
+daemon (SIGTERM), waits until it answers a fresh get_status, sends the answered command again
+exactly as captured and fails the run when it is obeyed (the actor's answer in replay.json).
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -107,6 +113,7 @@ DEB_VERSION = "1.0-1"
 INSTALLED = 7
 INSTALL_FAILED = 8
 DISK_FULL = 9
+SCRIPT_NOT_STARTED = -1003  # a script's result when it could not be (or was not) started
 # What a FATAL line names when the daemon called a program or option this platform lacks.
 MAC_ONLY = ("/usr/bin/profiles", "fdesetup", "csrutil", "AssetCacheManagerUtil", "pkgutil", "/usr/sbin/installer",
             "launchctl", "TLSHandshakeFirst", "could not be started")
@@ -274,6 +281,9 @@ class Deployment:
             fileset += ["--small-files", str(self.args.small_files)]
         if self.args.script_seconds:
             fileset += ["--script-seconds", str(self.args.script_seconds)]
+        if self.args.script_as:
+            import pwd
+            fileset += ["--script-owner", str(pwd.getpwnam(self.args.script_as).pw_uid), "--script-mode", "100777"]
         run(fileset)
         if self.args.full_folder:
             self.mount_small_folder()
@@ -552,20 +562,45 @@ class Deployment:
             actor.stdin.flush()
             return body["id"]
 
+        self.bus_command = command
         command({"cmd": "publish-key"})
+        self.ask_status_until_answered("the device's answer to get_status over the bus")
+        if self.args.bus_replay:
+            self.replay_after_restart()
+
+    def ask_status_until_answered(self, what):
+        """Sends get_status until one is answered; the id of that command."""
         asked = []
 
         def answered():
             for event in self.bus_events():
                 if event.get("id") in asked and event.get("result") == "ok":
+                    self.answered_id = event["id"]
                     return True
             if not asked or any(e.get("id") == asked[-1] for e in self.bus_events()):
                 # The device subscribes once it is on the bus with its client id: ask again.
-                asked.append(command({"cmd": "send", "subject": f"client.{USER_ID}.get_status", "payload": "{}",
-                                      "timeout": 3000}))
+                asked.append(self.bus_command({"cmd": "send", "subject": f"client.{USER_ID}.get_status",
+                                               "payload": "{}", "timeout": 3000}))
             return False
 
-        self.wait("the device's answer to get_status over the bus", answered)
+        self.wait(what, answered)
+        return self.answered_id
+
+    def replay_after_restart(self):
+        """The command the device obeyed, sent again as captured once the restarted daemon is
+        back on the bus (it answers a fresh one): refused, as a replay; replay.json says how."""
+        captured = self.answered_id
+        self.say("== stopping the daemon (SIGTERM) and starting it again")
+        self.stop_daemon()
+        self.start_daemon()
+        self.ask_status_until_answered("the restarted daemon's answer to a fresh get_status")
+        replay = self.bus_command({"cmd": "send", "replayOf": captured, "timeout": 3000})
+        self.wait("the answer to the replayed command", lambda: any(e.get("id") == replay for e in self.bus_events()))
+        event = next(e for e in self.bus_events() if e.get("id") == replay)
+        with open(os.path.join(self.work, "replay.json"), "w") as f:
+            json.dump(event, f)
+        if event.get("result") == "ok":
+            raise Failure("the restarted daemon obeyed a command captured before its restart")
 
     def inventory_updates(self):
         return [e for e in read_jsonl(os.path.join(self.inventory_state, "requests.jsonl"))
@@ -803,6 +838,24 @@ class Deployment:
         return any(script.get("file_id") == 1003 and script.get("exit_code") == 0
                    for status in statuses(self.state) for script in status.get("scripts", []))
 
+    def script_failure_reported(self):
+        return any(script.get("file_id") == 1003 and script.get("exit_code") == SCRIPT_NOT_STARTED
+                   for status in statuses(self.state) for script in status.get("scripts", []))
+
+    def run_script_refused(self):
+        self.wait("logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
+        self.wait("the postflight script refused", lambda: self.log_has("Refusing to run the script"))
+        self.wait("the script's failure reported", self.script_failure_reported)
+        target = os.path.join(self.root, TARGET)
+        st = os.lstat(os.path.join(target, "postflight.sh"))
+        found = {"owner": st.st_uid, "mode": st.st_mode & 0o7777,
+                 "ran": os.path.exists(os.path.join(target, "postflight-ran.txt")),
+                 "script_results": [script.get("exit_code") for status in statuses(self.state)
+                                    for script in status.get("scripts", []) if script.get("file_id") == 1003]}
+        with open(os.path.join(self.work, "script.json"), "w") as out:
+            json.dump(found, out, indent=1)
+        self.say(f"== postflight.sh: owner {found['owner']}, mode {oct(found['mode'])}, ran: {found['ran']}")
+
     def restart_daemon(self, when):
         self.say(f"== killing the daemon (SIGKILL) {when}, then starting it again")
         self.daemon.kill()
@@ -889,9 +942,10 @@ class Deployment:
         self.step("pass", "the pass ended with the full status", self.full_status_after_script)
         if self.args.bus:
             self.run_bus_command()
-        if self.starts > 1:
+        if self.starts > 1 and not self.args.bus_replay:
             # The restarted daemon has picked up its saved state once it has logged on again and
-            # sent its full status.
+            # sent its full status. (The bus replay's restart meets the actor, which answers the
+            # device's own requests over the bus with echoes: its logon is not awaited.)
             self.wait("the restarted daemon logged on and reported its full status", self.settled_after_restart)
         if self.args.debian_package:
             self.check_debian_package()
@@ -1005,6 +1059,9 @@ class Deployment:
 
     def check_modes(self):
         found = writable_by_others(self.root)
+        if self.args.script_as:
+            # The script the server described so, which the daemon refused to run.
+            found = [f for f in found if not f.endswith(" " + os.path.join(TARGET, "postflight.sh"))]
         if found:
             raise Failure("writable by every account: " + ", ".join(found))
 
@@ -1110,11 +1167,15 @@ def main():
     parser.add_argument("--portal-as", action="append", default=[],
                         help="after the deployment, a portal running as this account (and one as root) "
                              "reports its first state and sends an install request (portals.json)")
+    parser.add_argument("--script-as", help="the server describes the postflight script as owned by this account "
+                                             "and writable by all: it must not run (script.json)")
     parser.add_argument("--portal", action="store_true")
     parser.add_argument("--repair", action="store_true")
     parser.add_argument("--unplaceable", action="store_true")
     parser.add_argument("--server-outage", action="store_true")
     parser.add_argument("--bus", action="store_true")
+    parser.add_argument("--bus-replay", action="store_true",
+                        help="with --bus: after the answer, restart the daemon and replay the answered command")
     parser.add_argument("--small-files", type=int, default=0,
                         help="that many small files more in the fileset (its activation then lasts)")
     parser.add_argument("--tickle-interval", type=int, default=0)
@@ -1131,6 +1192,8 @@ def main():
             deployment.run_unplaceable()
         elif args.full_folder:
             deployment.run_full_folder()
+        elif args.script_as:
+            deployment.run_script_refused()
         else:
             deployment.run_steps()
             if args.server_outage:

@@ -8,12 +8,14 @@ word1, word2 cookie, word3 format, 5 x u32.
 
 usage: status_monitor.py PORT CODE PARAM COOKIE FORMAT [PAYLOAD_FILE] [--magic XXXX]
 Prints one JSON object: the reply's fields and its payload as hex, or {"reply": null} when
-the daemon answers nothing within 3 s (the connection still open).
+the daemon answers nothing within 3 s (the connection still open); "seconds" is the time from
+the connect to the end of the reply.
 """
 import json
 import socket
 import struct
 import sys
+import time
 
 
 def fourcc(text):
@@ -33,6 +35,7 @@ def main():
     payload = open(args[5], "rb").read() if len(args) > 5 else b""
     header = magic + struct.pack(">IIB3xIIII5I", code, 0, 0, len(payload), param, cookie, fmt, 0, 0, 0, 0, 0)
     assert len(header) == 52
+    started = time.monotonic()
     s = socket.create_connection(("127.0.0.1", port), timeout=30)
     s.sendall(header + payload)
     s.settimeout(3 if magic != b"Kemu" else 30)
@@ -55,6 +58,7 @@ def main():
         "reply": True, "magic": rmagic.decode("latin-1"), "code": struct.pack(">I", rcode).decode("latin-1"),
         "zeros": [z8, z12, w1] + rest, "platform": platform, "length": length, "cookie": rcookie, "format": rfmt,
         "payload": data[56:].hex(), "complete": len(data) - 56 == length,
+        "seconds": time.monotonic() - started,
     }))
 
 

@@ -78,6 +78,11 @@ void DeviceMessageSecurityHandler::onRevokedCertificate() const
 {
 }
 
+void DeviceMessageSecurityHandler::keepSeenRequestsIn(const QString& folder)
+{
+    m_seen.setFolder(folder);
+}
+
 bool DeviceMessageSecurityHandler::hasKey() const
 {
     std::shared_lock lock(m_lock);
@@ -129,10 +134,7 @@ void DeviceMessageSecurityHandler::updateEncryption()
         commitIdentity();
         if (secret != m_aesKey) {
             m_aesKey = secret;
-            {
-                std::lock_guard seen(m_seenLock);
-                m_seenReplyIVs.clear();
-            }
+            m_seen.setKey(m_aesKey);
             LOG_INFO("DeviceMessageSecurityHandler successfully generated an AES KEY (%1 bits) for request/reply.",
                      int(m_aesKey.size() * 8));
         }
@@ -175,15 +177,19 @@ Message DeviceMessageSecurityHandler::decryptRequest(const Message& request) con
     const std::optional<QByteArray> tag = header(request, "Auth-Tag");
     if (!iv || !tag)
         throw std::logic_error("decryptRequest failed because Request-IV or the auth tag is missing from the request");
+    // Checked before anything runs: a request that could not be answered must not be obeyed.
+    const std::optional<QByteArray> replyIVText = header(request, "Reply-IV");
+    const QByteArray replyIV = replyIVText ? fromBase64(*replyIVText) : QByteArray();
+    if (replyIV.size() < ReplayGuard::kIvSize)
+        throw std::logic_error("decryptRequest refused a request whose Reply-IV is missing or too short");
     std::shared_lock lock(m_lock);
-    const QByteArray plain = decryptForNATS(request.payload(), m_aesKey, fromBase64(*iv), fromBase64(*tag));
-    {
-        // A request seen before under this key is a replay (its tag verified, so the bytes
-        // are the server's own).
-        std::lock_guard seen(m_seenLock);
-        if (!m_seenReplyIVs.insert(QByteArrayLiteral("q:") + fromBase64(*iv).left(12)).second)
-            throw std::logic_error("decryptRequest refused a replayed request (Request-IV already used)");
-    }
+    const QByteArray requestIV = fromBase64(*iv);
+    const QByteArray plain = decryptForNATS(request.payload(), m_aesKey, requestIV, fromBase64(*tag));
+    // Only now, with the tag verified: the bytes are the server's own, so a request seen
+    // before is a replay, and forgeries never fill the record.
+    QString why;
+    if (!m_seen.claim(requestIV, replyIV, &why))
+        throw std::logic_error(qstr("decryptRequest refused the request: %1", why).toStdString());
     return Message(request.subject(), plain, request.nativeHandle(), ucgid_t());
 }
 
@@ -196,12 +202,10 @@ Message DeviceMessageSecurityHandler::encryptReply(const Message& request, const
     const QByteArray replySubject(requestNative && natsMsg_GetReply(requestNative) ? natsMsg_GetReply(requestNative) : "");
     const QByteArray replyIV = fromBase64(*replyIVText);
     std::shared_lock lock(m_lock);
-    {
-        // The requester chooses this IV; GCM must never see one twice under a key.
-        std::lock_guard seen(m_seenLock);
-        if (replyIV.size() >= 12 && !m_seenReplyIVs.insert(QByteArrayLiteral("r:") + replyIV.left(12)).second)
-            throw std::logic_error("encryptReply refused a Reply-IV that was already used");
-    }
+    // The requester chooses this IV; GCM must never see one twice under a key. Each checked
+    // request gives its reply IV once.
+    if (!m_seen.takeReplyIV(replyIV))
+        throw std::logic_error("encryptReply refused a Reply-IV that was already used");
     auto [ciphertext, tag] = encryptForNATS(payload, m_aesKey, replyIV);
     std::shared_ptr<void> native = newNativeMessage(replySubject, ciphertext);
     setHeader(native, "Auth-Tag", tag.toBase64());

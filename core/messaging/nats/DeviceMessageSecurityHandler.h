@@ -11,13 +11,13 @@
 
 #include "core/messaging/ClientMessageSecurityHandlerBase.h"
 #include "core/messaging/KeyValueReaderBase.h"
+#include "core/messaging/nats/ReplayGuard.h"
 #include "core/transport/PrivateKeySigner.h"
 
 #include <QObject>
 
 #include <memory>
 #include <optional>
-#include <set>
 #include <shared_mutex>
 
 class Security;
@@ -42,6 +42,10 @@ public:
     // Recomputes signer, certificate serial and AES key.
     void updateEncryption();
 
+    // Where the IVs of obeyed requests are kept across restarts (memory only until set).
+    void keepSeenRequestsIn(const QString& folder);
+    ReplayGuard& replayGuard() { return m_seen; }
+
     // For tests and diagnostics.
     bool hasKey() const;
     qint64 certificateSerial() const;
@@ -53,10 +57,10 @@ private:
     QByteArray m_aesKey;
     std::optional<PrivateKeySigner> m_signer;
     qint64 m_serial = 0;
-    // Request IVs already seen under the current key: the requester chooses the IV of a
-    // reply, so a repeated one would reuse a GCM nonce. Cleared when the key changes.
-    mutable std::mutex m_seenLock;
-    mutable std::set<QByteArray> m_seenReplyIVs;
+    // The IVs of the requests obeyed under the current key: a captured request must not run
+    // again, and the requester chooses the IV of a reply, so a repeated one would reuse a GCM
+    // nonce.
+    mutable ReplayGuard m_seen;
 };
 
 } // namespace msg::nats

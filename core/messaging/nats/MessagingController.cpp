@@ -132,7 +132,7 @@ MessagingController::MessagingController(QObject* parent)
     connect(this, &MessagingController::statusChanged, this, [this](natsConnStatus status) {
         if (status == NATS_CONN_STATUS_CONNECTED)
             return;
-        setNatsConnection(nullptr);
+        const NativeConnection dropped = swapConnection(nullptr);
         startReconnectTimer();
     });
 }
@@ -384,6 +384,12 @@ void MessagingController::openConnection()
 
 void MessagingController::setNatsConnection(natsConnection* connection)
 {
+    // The previous connection drains here unless someone still holds it.
+    swapConnection(connection);
+}
+
+NativeConnection MessagingController::swapConnection(natsConnection* connection)
+{
     std::lock_guard lock(m_lock);
     LOG_DEBUG("[MessagingController::setNatsConnection] Clearing the NATS subscription objects");
     for (Entry& entry : m_subscriptions)
@@ -400,8 +406,7 @@ void MessagingController::setNatsConnection(natsConnection* connection)
         std::lock_guard guard(m_connectionLock);
         m_connection.swap(replacement);
     }
-    // The previous connection drains here unless someone still holds it.
-    replacement.reset();
+    return replacement;
 }
 
 void MessagingController::startReconnectTimer()
@@ -507,17 +512,34 @@ void MessagingController::connectToDravikIfReachable()
 
 void MessagingController::checkStaleConnection()
 {
-    const NativeConnection connection = currentConnection();
+    NativeConnection connection = currentConnection();
     if (!connection)
         return;
-    const int count = m_errorCount.load();
+    int count = 0;
+    if (isStale(connection.get(), &count))
+        dropStaleConnection(std::move(connection), count);
+}
+
+bool MessagingController::isStale(natsConnection* connection, int* errorCount) const
+{
+    *errorCount = m_errorCount.load();
     // At or past the limit: errors counted while a check was queued must not be lost.
-    if (natsConnection_FlushTimeout(connection.get(), m_timings.staleFlushTimeout.count()) != NATS_OK
-        || count >= m_errorLimit) {
-        LOG_WARN("[%1] NATS detected a stale connection (with error count %2)...", "checkStaleConnection", count);
-        setNatsConnection(nullptr);
+    return natsConnection_FlushTimeout(connection, m_timings.staleFlushTimeout.count()) != NATS_OK
+        || *errorCount >= m_errorLimit;
+}
+
+void MessagingController::dropStaleConnection(NativeConnection connection, int errorCount)
+{
+    NativeConnection dropped;
+    if (connection == currentConnection()) {
+        LOG_WARN("[%1] NATS detected a stale connection (with error count %2)...", "checkStaleConnection", errorCount);
+        dropped = swapConnection(nullptr);
         startReconnectTimer();
     }
+    connection.reset();
+    // A dead connection drains for up to the drain time-out: outside the lock, so deliveries,
+    // replies and subscribers on other threads are not held up meanwhile.
+    dropped.reset();
 }
 
 bool MessagingController::isUp() const

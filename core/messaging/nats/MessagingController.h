@@ -145,6 +145,14 @@ private:
     // nats.c does not apply revocation lists: the served certificate is checked here.
     bool servesRevokedCertificate() const;
     void setNatsConnection(natsConnection* connection);
+    // As setNatsConnection, but hands the previous connection back, so that the caller can let
+    // it drain outside the lock.
+    NativeConnection swapConnection(natsConnection* connection);
+    // The liveness check alone, without consequences; safe on any thread.
+    bool isStale(natsConnection* connection, int* errorCount) const;
+    // In the controller's thread: drops `connection` when it is still the current one, and
+    // schedules the reconnection.
+    void dropStaleConnection(NativeConnection connection, int errorCount);
     void startReconnectTimer();
     void setDravikCheckTimer(bool on);
     void connectToDravikIfReachable();

@@ -6,6 +6,8 @@
 #include "core/foundation/Utilities.h"
 #include "core/messaging/nats/KeyValueStore.h"
 
+#include <QThread>
+
 #include <stdexcept>
 
 namespace msg::nats {
@@ -69,7 +71,7 @@ Message MessagingController::request(const Message& request, const std::chrono::
     if (!handler)
         throw std::logic_error("No message security handler set");
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const NativeConnection connection = currentConnection();
+        NativeConnection connection = currentConnection();
         if (!connection)
             throw std::logic_error("Nats is not connected.");
         auto [toSend, replyIV] = handler->encryptRequest(request);
@@ -80,9 +82,20 @@ Message MessagingController::request(const Message& request, const std::chrono::
         if (s == NATS_OK)
             return handler->decryptReply(fromNatsMessage(reply), replyIV);
         if (s == NATS_TIMEOUT && attempt == 0) {
-            checkStaleConnection();
-            if (currentConnection())
+            // The caller only looks; dropping the connection and the reconnection it starts
+            // belong to the controller's thread, whose timers they use. The caller's reference
+            // goes with the drop, so a dead connection never drains on the caller's thread.
+            int count = 0;
+            if (!isStale(connection.get(), &count))
                 continue;
+            if (QThread::currentThread() == thread())
+                dropStaleConnection(std::move(connection), count);
+            else
+                QMetaObject::invokeMethod(
+                    this, [this, connection = std::move(connection), count]() mutable {
+                        dropStaleConnection(std::move(connection), count);
+                    },
+                    Qt::QueuedConnection);
             throw std::logic_error("Timeout");
         }
         throw std::logic_error(natsStatus_GetText(s));

@@ -8,12 +8,16 @@
 #include "portal/src/models/FilesetConversions.h"
 #include "portal/src/services/UiSettingsReader.h"
 
+#include "core/platform/SocketPeers.h"
+
 #include <QDateTime>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QUrl>
 
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +214,21 @@ void HxcldServerApi::connected(QTcpSocket* socket)
         socket->abort();
         socket->deleteLater();
         endLoop();
+        return;
+    }
+    // Whatever holds the port while the daemon is down could pose as it: only an end that root
+    // (or this portal's own account) holds is the daemon.
+    const std::optional<unsigned> owner = HX::socketPeers().peerUid(socket->localAddress(), socket->localPort(),
+                                                                    socket->peerAddress(), socket->peerPort());
+    if (!owner || (*owner != 0 && *owner != unsigned(::getuid()))) {
+        const quint16 port = socket->peerPort();
+        socket->abort();
+        socket->deleteLater();
+        m_logger->e(QStringLiteral("Refusing the hxcld endpoint on port ") + QString::number(port)
+                        + QStringLiteral(": it is held by ")
+                        + (owner ? QStringLiteral("user id ") + QString::number(*owner) : QStringLiteral("an unknown account"))
+                        + QStringLiteral(", not root; retrying in 3 seconds"));
+        m_retryTimer.start(timing().retryDelayMs);
         return;
     }
     m_socket = socket;

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using HX::client::ClientSubscriptionController;
 
@@ -294,6 +295,31 @@ TEST_F(ClientSubscriptionControllerTest, ReadsNothingOutsideTheLogFolders)
     // The list does not tell what exists elsewhere either.
     const auto list = command("get_log_list", json({{"log_files", QJsonArray{QJsonObject{{"path", HX::systemPath("/etc/secret")}}}}}));
     EXPECT_EQ(list->payload, R"({"log_files":[]})");
+}
+
+// In a user's own logs only that user's files (or the daemon's) are read: another account's file
+// put there is not the user's log.
+TEST_F(ClientSubscriptionControllerTest, AnotherAccountsFileInAUsersLogsIsNotRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to other accounts";
+    const QString home = HX::systemPath("/Users/alice");
+    const QString own = home + "/Library/Logs/own.log";
+    const QString foreign = home + "/Library/Logs/foreign.log";
+    writeFile(own, "alice's");
+    writeFile(foreign, "someone else's");
+    const uid_t alice = 4242, other = 4343;
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), alice, alice), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), alice, alice), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), other, other), 0);
+
+    const auto ownReply = command("get_log_contents", json({{"path", own}}));
+    ASSERT_TRUE(ownReply);
+    EXPECT_EQ(ownReply->payload, "alice's");
+    const auto foreignReply = command("get_log_contents", json({{"path", foreign}}));
+    ASSERT_TRUE(foreignReply);
+    EXPECT_EQ(foreignReply->code, 403);
+    EXPECT_TRUE(foreignReply->payload.isEmpty());
 }
 
 TEST_F(ClientSubscriptionControllerTest, SomethingThatIsNoPlainFileIsNotRead)

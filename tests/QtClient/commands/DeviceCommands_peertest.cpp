@@ -4,6 +4,7 @@
 // answers with its own crypto.
 #include "support/BusActor.h"
 #include "support/BusPeers.h"
+#include "support/LogFile.h"
 #include "support/Peer.h"
 #include "support/TestRoot.h"
 
@@ -23,6 +24,11 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <unistd.h>
 
 using msg::nats::MessagingController;
 
@@ -130,6 +136,70 @@ TEST_F(DeviceCommands, TheServerListsWhichLogsExist)
 
     const QJsonObject script = send("get_fileset_script_log_contents", {{"fileset_id", 3}, {"script_name", "pre"}});
     EXPECT_EQ(script.value("plain").toString(), "pre");
+}
+
+// The file that was opened is judged, not the name: a link swapped in after a check by name, or
+// a second name of an outside file, is never read.
+TEST_F(DeviceCommands, ALinkSwappedInOrAHardLinkNeverReadsAFileOutside)
+{
+    const QString outside = HX::systemPath("/private/etc/secret.conf");
+    writeFile(outside, "SECRET");
+    const QString logs = HX::systemPath("/Users/alice/Library/Logs");
+    writeFile(logs + "/plain.log", "inside");
+    const QString swapped = logs + "/app.log";
+
+    std::atomic<bool> swapping{true};
+    // As a user would in their own logs: the name turns between a plain file and a link out.
+    std::thread swapper([&] {
+        const QByteArray link = QFile::encodeName(logs + "/link.tmp");
+        const QByteArray copy = logs.toLocal8Bit() + "/copy.tmp";
+        const QByteArray target = QFile::encodeName(swapped);
+        const QByteArray secret = QFile::encodeName(outside);
+        while (swapping) {
+            ::unlink(link.constData());
+            if (::symlink(secret.constData(), link.constData()) == 0)
+                ::rename(link.constData(), target.constData());
+            QFile regular(QString::fromLocal8Bit(copy));
+            if (regular.open(QIODevice::WriteOnly)) {
+                regular.write("inside");
+                regular.close();
+                ::rename(copy.constData(), target.constData());
+            }
+        }
+    });
+    int read = 0;
+    int leaked = 0;
+    for (int i = 0; i < 150; ++i) {
+        const QJsonObject reply = send("get_log_contents", {{"path", swapped}});
+        if (reply.value("result").toString() == "ok")
+            ++read;
+        if (reply.value("plain").toString().contains("SECRET"))
+            ++leaked;
+    }
+    swapping = false;
+    swapper.join();
+    EXPECT_EQ(leaked, 0) << "of 150 requests, " << read << " read";
+    EXPECT_GT(read, 0);
+
+    const QString hard = logs + "/hard.log";
+    ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(hard).constData()), 0);
+    const QJsonObject reply = send("get_log_contents", {{"path", hard}});
+    EXPECT_EQ(reply.value("headers").toObject().value("Nats-Service-Error-Code").toString(), "403")
+        << QJsonDocument(reply).toJson().constData();
+    EXPECT_FALSE(reply.value("plain").toString().contains("SECRET"));
+}
+
+// A command may carry megabytes; its trace line shows the start and the size.
+TEST_F(DeviceCommands, TheTraceOfAReceivedCommandIsBounded)
+{
+    hxtest::LogFile log;
+    const QString big(400000, QLatin1Char('p'));
+    const QJsonObject reply = send("get_log_list", {{"log_files", QJsonArray{}}, {"padding", big}});
+    ASSERT_EQ(reply.value("result").toString(), "ok") << QJsonDocument(reply).toJson().constData();
+    const QStringList lines = log.containing("received message of type get_log_list");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_LT(lines[0].size(), 1000);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("bytes)"))) << lines[0].left(400).toStdString();
 }
 
 } // namespace

@@ -495,6 +495,23 @@ TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
     EXPECT_FALSE(status.value(QStringLiteral("clientLock")).toBool()) << "the server allows this client";
 }
 
+// What the daemon obeyed stays obeyed across its restart: the same key comes back, so only the
+// kept record of obeyed commands refuses the captured one (and the reply IV it names).
+TEST(DeploymentPeer, TheRestartedDaemonRefusesACommandCapturedBeforeItsRestart)
+{
+    QProcess install;
+    install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
+    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
+                                   QStringLiteral("--bus-replay"), QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject replay = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/replay.json"))).object();
+    // Refused before delivery: the fake no-responder reply.
+    EXPECT_EQ(replay.value(QStringLiteral("result")).toString(), QStringLiteral("no-responders"))
+        << QJsonDocument(replay).toJson().toStdString();
+    EXPECT_TRUE(daemonLog(run).contains("decryptRequest refused the request: an IV of this request was already used"));
+}
+
 TEST(DeploymentPeer, DeletedAndChangedFilesAreRestoredByVerifyAndByTheFullCheckAfterAStart)
 {
     const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--repair"),
@@ -568,6 +585,23 @@ TEST(DeploymentPeer, AnotherLocalAccountGetsNoSecretsAndCannotSteerTheDaemon)
     const QString log = run.work + QStringLiteral("/root/private/var/log/hxcld/100/postflight.sh.log");
     EXPECT_FALSE(QFileInfo(log).isSymLink());
     EXPECT_TRUE(hxtest::fileContents(log).contains("HEADER"));
+}
+
+TEST(DeploymentPeer, AScriptAnotherAccountCanChangeIsNotRunAsRootAndItsFailureIsReported)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the script another owner (nobody)";
+    // The server describes the postflight script as nobody's, writable by every account. The
+    // default run (every other test here) shows the same script run when root owns it.
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-as"),
+                                   QStringLiteral("nobody"), QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject script = jsonFile(run, "script.json").object();
+    EXPECT_FALSE(script["ran"].toBool()) << "root did not run it";
+    EXPECT_EQ(script["owner"].toInt(), 65534) << "left as the server described it";
+    EXPECT_EQ(script["mode"].toInt(), 0777);
+    EXPECT_EQ(script["script_results"].toArray(), QJsonArray{-1003}) << "the script's failure reached the server";
+    EXPECT_TRUE(daemonLog(run).contains("Refusing to run the script")) << daemonLog(run).right(3000).toStdString();
 }
 
 } // namespace

@@ -23,7 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -319,6 +323,72 @@ TEST_F(FileScriptTest, TheLogIsNeverAppendedThroughALinkAndItsFoldersAreClosedTo
     for (const QString& path : {logRoot + QStringLiteral("/hxcld"), revisionFolder, logOf("postflight.sh")})
         EXPECT_EQ(QFileInfo(path).permissions() & (QFile::WriteGroup | QFile::WriteOther), 0) << path.toStdString();
     EXPECT_EQ(readFile(logOf("postflight.sh")).count("HEADER"), 2);
+}
+
+TEST_F(FileScriptTest, AScriptAnotherAccountCouldChangeIsRefusedAndLeftAsItIs)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        // Prepares folder/name (written as a runnable script of the test's own account).
+        std::function<void(const QString& folder, const QString& path)> arrange;
+        bool runs;
+        bool needsRoot = false;
+    };
+    auto mode = [](const QString& path, mode_t bits) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), bits), 0); };
+    const Case cases[] = {
+        {"the account's own script, closed to others", [](const QString&, const QString&) {}, true},
+        {"the script writable by every account", [&](const QString&, const QString& path) { mode(path, 0777); }, false},
+        {"its folder writable by every account",
+         [&](const QString& folder, const QString&) { mode(folder, 0777); }, false},
+        {"its folder writable by all but sticky",
+         [&](const QString& folder, const QString&) { mode(folder, 01777); }, true},
+        {"a link to a script writable by every account",
+         [&](const QString& folder, const QString& path) {
+             ASSERT_TRUE(QFile::rename(path, folder + "real.sh"));
+             mode(folder + "real.sh", 0777);
+             ASSERT_TRUE(QFile::link(folder + "real.sh", path));
+         },
+         false},
+        {"the script owned by another account",
+         [](const QString&, const QString& path) { ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0); },
+         false, true},
+        {"the script writable by a group other than root's",
+         [&](const QString&, const QString& path) {
+             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 65534), 0);
+             mode(path, 0770);
+         },
+         false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        folder = hxtest::tempPath(QStringLiteral("trust-%1/").arg(++n));
+        QDir().mkpath(folder);
+        HX::File file = script("postflight.sh", "echo ran >> \"$(dirname \"$0\")/ran.txt\"\n");
+        c.arrange(folder, file.targetPath);
+        HX::ProcessLauncher::allowInTests(file.targetPath);
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file.targetPath).constData(), &before), 0);
+        const QByteArray content = readFile(file.targetPath);
+        hxtest::LogFile logLines;
+        const int result = file.executeScript(options);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (c.runs) {
+            EXPECT_EQ(result, 0) << c.name;
+            EXPECT_TRUE(QFile::exists(folder + "ran.txt")) << c.name;
+            continue;
+        }
+        EXPECT_EQ(result, HX::File::kScriptFailedToStart) << c.name;
+        EXPECT_FALSE(QFile::exists(folder + "ran.txt")) << c.name;
+        EXPECT_EQ(logLines.containing("Refusing to run the script " + file.targetPath).size(), 1) << c.name;
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file.targetPath).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.name << ": left as the server described it";
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+        EXPECT_EQ(readFile(file.targetPath), content) << c.name;
+    }
 }
 
 } // namespace

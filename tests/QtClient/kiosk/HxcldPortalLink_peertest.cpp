@@ -43,7 +43,6 @@ class HxcldPortalLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_port = hxtest::freePort();
         QDir().mkpath(hxtest::tempPath("usr/local/etc"));
         m_factory.createCa(QStringLiteral("Client CA"));
         QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
@@ -58,8 +57,13 @@ protected:
                               "<key>kioskPort</key><integer>"
                                   + QByteArray::number(m_port) + "</integer></dict></plist>\n");
 
-        m_daemon.setProgram(QStringLiteral(HX_HXCLD_ROOTED));
-        m_daemon.setArguments({hxtest::tempRoot()});
+        if (m_wrapper.isEmpty()) {
+            m_daemon.setProgram(QStringLiteral(HX_HXCLD_ROOTED));
+            m_daemon.setArguments({hxtest::tempRoot()});
+        } else {
+            m_daemon.setProgram(m_wrapper.first());
+            m_daemon.setArguments(m_wrapper.mid(1) + QStringList{QStringLiteral(HX_HXCLD_ROOTED), hxtest::tempRoot()});
+        }
         m_daemon.start();
         ASSERT_TRUE(m_daemon.waitForStarted(10000));
         // The catalog starts the portal listener early in the daemon's start-up.
@@ -84,7 +88,9 @@ protected:
 
     hxtest::CertFactory m_factory{hxtest::tempPath("certs")};
     QProcess m_daemon;
-    quint16 m_port = 0;
+    quint16 m_port = hxtest::freePort();
+    // A program and its arguments that start the daemon (which follows them), when set.
+    QStringList m_wrapper;
 };
 
 TEST_F(HxcldPortalLink, APortalIsGreetedWithTheStateAndAnsweredByTheDaemon)
@@ -224,4 +230,186 @@ TEST_F(HxcldPortalLink, TheWorkListPassPublishesThePortalStateAndDropsRequestsFo
     EXPECT_FALSE(logHas("setting fileset for kiosk installation"));
 }
 
+// The daemon as systemd starts it by default, with 1,024 descriptors, and without the right to
+// raise that limit; another local account floods its portal port.
+class HxcldPortalFlood : public HxcldPortalLink {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to flood as another account and to hold the daemon's limit";
+        m_wrapper = QStringList{"/usr/bin/prlimit", "--nofile=1024:1024", "--", "/usr/bin/setpriv",
+                                "--bounding-set=-sys_resource", "--inh-caps=-sys_resource", "--"};
+        HxcldPortalLink::SetUp();
+    }
+    int daemonDescriptors() const
+    {
+        return int(QDir(QStringLiteral("/proc/%1/fd").arg(m_daemon.processId())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    }
+    long long daemonLimit() const
+    {
+        for (const QByteArray& line : hxtest::fileContents(QStringLiteral("/proc/%1/limits").arg(m_daemon.processId())).split('\n'))
+            if (line.startsWith("Max open files"))
+                return line.simplified().split(' ').value(3).toLongLong();
+        return -1;
+    }
+};
+
+// One line of the flood peer's output: the next event of that name.
+QJsonObject floodEvent(QProcess& flood, const char* name, int ms = 60000)
+{
+    QJsonObject found;
+    pumpUntil([&] {
+        while (flood.canReadLine()) {
+            const QJsonObject event = QJsonDocument::fromJson(flood.readLine()).object();
+            if (event.value("event").toString() == QLatin1String(name)) {
+                found = event;
+                return true;
+            }
+        }
+        flood.waitForReadyRead(50);
+        return false;
+    }, ms);
+    return found;
+}
+
+void startFlood(QProcess& flood, quint16 port, const QStringList& extra)
+{
+    flood.start(QStringLiteral("/usr/bin/setpriv"),
+                QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", QStringLiteral(HX_PYTHON3),
+                            hxtest::peersDir() + "/portal-flood.py", QString::number(port)}
+                    + extra);
+    ASSERT_TRUE(flood.waitForStarted(10000));
+}
+
+TEST_F(HxcldPortalFlood, IdleConnectionsOfAnotherAccountLeaveTheDaemonAliveWithinItsLimitAndARootPortalServed)
+{
+    ASSERT_EQ(daemonLimit(), 1024) << "the daemon could not raise its limit";
+    QProcess flood;
+    startFlood(flood, m_port, {"1100", "20"});
+    const QJsonObject opened = floodEvent(flood, "opened");
+    ASSERT_FALSE(opened.isEmpty()) << flood.readAllStandardError().toStdString();
+    const QJsonObject settled = floodEvent(flood, "settled");
+    EXPECT_LE(settled.value("open").toInt(), 8) << "only a few connections of one account are kept";
+
+    // While the flood holds what it could, the daemon lives below its limit and serves root.
+    EXPECT_EQ(m_daemon.state(), QProcess::Running);
+    EXPECT_LT(daemonDescriptors(), 1024 - 256);
+    FakePortal portal(m_port);
+    ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
+    EXPECT_EQ(portal.waitForReceived().value("msgType").toString(), "controllerState");
+    portal.send(msg("clientStatusReq", "clientStatusReq", {{"requestId", 5}}));
+    EXPECT_EQ(portal.waitForMessage("clientStatusResp").value("message").toObject().value("clientStatusResp").toObject()
+                  .value("requestId").toInt(),
+              5);
+
+    // A connection that may not act and sends nothing is closed after a short while.
+    const QJsonObject end = floodEvent(flood, "end");
+    EXPECT_EQ(end.value("open").toInt(), 0) << QJsonDocument(end).toJson().toStdString();
+    EXPECT_TRUE(logHas("Closing the portal connection of nobody")) << hxtest::fileContents(logPath()).right(3000).toStdString();
+    flood.waitForFinished(10000);
+
+    // Nor may such a connection make the daemon buffer a large frame: it is closed at its length.
+    QProcess frames;
+    startFlood(frames, m_port, {"8", "5", "--announce", QString::number(16 * 1024 * 1024 - 8), "--send", "1000000"});
+    EXPECT_FALSE(floodEvent(frames, "opened").isEmpty());
+    EXPECT_EQ(floodEvent(frames, "settled").value("open").toInt(), 0);
+    frames.waitForFinished(10000);
+
+    EXPECT_EQ(m_daemon.state(), QProcess::Running);
+    EXPECT_LT(daemonDescriptors(), 1024 - 256);
+    ASSERT_TRUE(stopDaemon()) << "the daemon ends cleanly after the flood";
+    EXPECT_FALSE(logHas("Too many open files"));
+}
+
+// Another account holds the portal port while the daemon starts: a program that answers as the
+// daemon would (it greets with a state and takes what the portal sends).
+class HxcldPortalSquatted : public HxcldPortalLink {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to hold the port as another account";
+        m_squatter.start(QStringLiteral("/usr/bin/setpriv"),
+                         {"--reuid=nobody", "--regid=nogroup", "--clear-groups", QStringLiteral(HX_PYTHON3), "-c",
+                          QStringLiteral(R"(
+import json, socket, struct, sys, threading
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(sys.argv[1])))
+server.listen(16)
+print("listening", flush=True)
+state = json.dumps({"msgType": "controllerState",
+                    "controllerState": {"connected": True, "enrolled": True}}).encode()
+def serve(conn):
+    conn.sendall(struct.pack(">I", len(state)) + state)
+    data = b""
+    while True:
+        try:
+            chunk = conn.recv(65536)
+        except OSError:
+            return
+        if not chunk:
+            return
+        data += chunk
+        while len(data) >= 4 and len(data) >= 4 + struct.unpack(">I", data[:4])[0]:
+            size = struct.unpack(">I", data[:4])[0]
+            print("received " + data[4:4 + size].decode(errors="replace").replace("\n", " "), flush=True)
+            data = data[4 + size:]
+while True:
+    conn, _ = server.accept()
+    threading.Thread(target=serve, args=(conn,), daemon=True).start()
+)"),
+                          QString::number(m_port)});
+        ASSERT_TRUE(m_squatter.waitForStarted(10000));
+        ASSERT_TRUE(m_squatter.waitForReadyRead(10000)) << m_squatter.readAllStandardError().toStdString();
+        ASSERT_TRUE(m_squatter.readLine().startsWith("listening"));
+        HxcldPortalLink::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_squatter.state() != QProcess::NotRunning) {
+            m_squatter.kill();
+            m_squatter.waitForFinished(5000);
+        }
+        HxcldPortalLink::TearDown();
+    }
+    // The portal's own code, asked to send a verification to whatever holds the port.
+    std::pair<int, QByteArray> runPortalVerify()
+    {
+        QProcess probe;
+        probe.start(QStringLiteral(HX_PORTAL_PROBE), {hxtest::tempRoot(), "-verify"});
+        EXPECT_TRUE(probe.waitForStarted(10000));
+        EXPECT_TRUE(probe.waitForFinished(30000));
+        return {probe.exitCode(), probe.readAllStandardOutput() + probe.readAllStandardError()};
+    }
+
+    QProcess m_squatter;
+};
+
+TEST_F(HxcldPortalSquatted, ThePortalRefusesTheSquatterAndTheDaemonTakesThePortWhenItIsFree)
+{
+#ifndef HX_PORTAL_PROBE
+    GTEST_SKIP() << "built without the portal";
+#else
+    const auto [code, output] = runPortalVerify();
+    EXPECT_EQ(code, 1) << output.toStdString();
+    EXPECT_TRUE(output.contains("Refusing the hxcld endpoint")) << output.toStdString();
+    EXPECT_FALSE(m_squatter.readAll().contains("received")) << "the squatter heard nothing from the portal";
+
+    // The daemon could not bind and keeps trying.
+    EXPECT_TRUE(pumpUntil([] { return logHas("Trying port"); }, 30000)) << hxtest::fileContents(logPath()).toStdString();
+    m_squatter.kill();
+    m_squatter.waitForFinished(5000);
+    EXPECT_TRUE(pumpUntil([this] {
+        FakePortal portal(m_port);
+        return portal.connected() && portal.waitForReceived(2000).value("msgType").toString() == "controllerState";
+    }, 60000)) << hxtest::fileContents(logPath()).right(3000).toStdString();
+    const auto [again, verified] = runPortalVerify();
+    EXPECT_EQ(again, 0) << verified.toStdString();
+    EXPECT_TRUE(verified.contains("Verify command sent")) << verified.toStdString();
+#endif
+}
+
 } // namespace
+

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -265,23 +266,32 @@ TEST(KioskServerListener, StartsOnceAndStopsWithTheServer)
     EXPECT_TRUE(again.listen(QHostAddress::LocalHost, port)) << "the port is free again";
 }
 
-TEST(KioskServerListener, APortInUseEndsTheThreadWithItsLine)
+TEST(KioskServerListener, APortInUseIsTriedAgainWithGrowingPausesUntilItIsFree)
 {
     hxtest::LogFile log;
     KioskServer::setListenerEnabledForTests(true);
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
-    HX::HXSingleton<HX::PrefManager>::instance()->kioskPort = taken.serverPort();
+    const quint16 port = taken.serverPort();
+    HX::HXSingleton<HX::PrefManager>::instance()->kioskPort = port;
     KioskServer server(std::make_unique<KioskServerController>());
     server.startServer();
-    ASSERT_NE(server.listenerThread(), nullptr);
-    EXPECT_TRUE(server.listenerThread()->wait(5000)) << "the link stays down";
-    EXPECT_EQ(log.containing(QStringLiteral("KioskServerThread::startServer: failed to listen on port number %1: ")
-                                 .arg(taken.serverPort()))
-                  .size(),
-              1)
+    KioskServerThread* thread = server.listenerThread();
+    ASSERT_NE(thread, nullptr);
+    const QString failed = QStringLiteral("KioskServerThread::startServer: failed to listen on port number %1: ").arg(port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.containing(failed).size() >= 2; }, 10000))
         << log.messages().join('\n').toStdString();
-    server.requestGeoLocationUpdate(); // goes nowhere, harmlessly
+    EXPECT_FALSE(thread->isFinished()) << "the link is not given up";
+    EXPECT_EQ(log.containing(QStringLiteral("Trying port %1 again in 1000 ms").arg(port)).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("Trying port %1 again in 2000 ms").arg(port)).size(), 1);
+    EXPECT_EQ(thread->listeningPort(), 0);
+
+    taken.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->listeningPort() == port; }, 15000))
+        << log.messages().join('\n').toStdString();
+    QTcpSocket portal;
+    portal.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(portal.waitForConnected(5000));
 }
 
 TEST(KioskServerListener, ATestProgramStartsNoneUnlessAsked)

@@ -1,6 +1,10 @@
 // The daemon started with "--imaging" as a real process: a client monitor (Python, from the
-// byte layouts) reads its status on the status-socket port, and a local HTTP client sets the
-// server through the Unix socket, which carries the configured group.
+// byte layouts) reads its status on the status-socket port and may change the configuration
+// only with the status password, a trickling peer delays no one, and a local HTTP client sets
+// the server through the Unix socket, which carries the configured group and takes its place
+// whatever another account left there.
+#include "core/foundation/MiniXml.h"
+
 #include "support/Ports.h"
 #include "support/CertFactory.h"
 #include "support/QtPrinters.h"
@@ -20,6 +24,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,41 +51,103 @@ QJsonObject runPython(const QStringList& args)
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
-TEST(HxcldImagingServices, StatusSocketAndLocalHttpServerMeetTheirClients)
+QString logPath()
 {
-    hxtest::CertFactory factory(hxtest::tempPath("certs"));
-    factory.createCa(QStringLiteral("Client CA"));
-    QDir().mkpath(hxtest::tempPath("usr/local/etc"));
-    QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
-    hxtest::writeTempFile("private/var/Halvex/ca_for_clients.crt", factory.ca().certificatePem);
-    const quint16 port = freePort();
-    hxtest::writeTempFile("usr/local/etc/hxcld.plist",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                          "<key>server</key><string>127.0.0.1</string><key>primaryPort</key><integer>1998</integer>"
-                          "<key>hxUser</key><string>imaging-mac</string><key>monitorPort</key><integer>"
-                              + QByteArray::number(port) + "</integer></dict></plist>\n");
+    return hxtest::tempPath("private/var/log/hxcld.log");
+}
+
+QByteArray plist()
+{
+    return hxtest::fileContents(hxtest::tempPath("usr/local/etc/hxcld.plist"));
+}
+
+class HxcldImagingServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_factory.createCa(QStringLiteral("Client CA"));
+        QDir().mkpath(hxtest::tempPath("usr/local/etc"));
+        QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
+        hxtest::writeTempFile("private/var/Halvex/ca_for_clients.crt", m_factory.ca().certificatePem);
+        m_port = freePort();
+        hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>server</key><string>127.0.0.1</string><key>primaryPort</key><integer>1998</integer>"
+                              "<key>hxUser</key><string>imaging-mac</string>"
+                              "<key>hxPassword</key><string>monitor-secret</string><key>monitorPort</key><integer>"
+                                  + QByteArray::number(m_port) + "</integer></dict></plist>\n");
+        const ::group* group = ::getgrgid(::getgid());
+        ASSERT_NE(group, nullptr);
+        m_group = group->gr_gid;
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.remove("XDG_RUNTIME_DIR");
+        m_env.insert("HXCLD_LOCAL_SERVER_GROUP", QString::fromLocal8Bit(group->gr_name));
+        // The root's "/tmp", as on every system.
+        QDir().mkpath(hxtest::tempPath("tmp"));
+        ASSERT_EQ(::chmod(QFile::encodeName(hxtest::tempPath("tmp")).constData(), 01777), 0);
+    }
+    void TearDown() override
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+        }
+    }
+    void start()
+    {
+        m_daemon.setProcessEnvironment(m_env);
+        m_daemon.start(QStringLiteral(HX_HXCLD_ROOTED), {hxtest::tempRoot(), "--imaging"});
+        ASSERT_TRUE(m_daemon.waitForStarted(10000));
+        EXPECT_TRUE(waitFor([&] {
+            const QByteArray text = hxtest::fileContents(logPath());
+            return text.contains("Status Server listening on port: " + QByteArray::number(m_port))
+                && text.contains("[ImagingLocalServer] Listening on ");
+        })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+    }
+    QJsonObject monitor(const QString& code, int cookie, const QByteArray& payload = {})
+    {
+        QStringList args{hxtest::peersDir() + "/status_monitor.py", QString::number(m_port), code, "0",
+                         QString::number(cookie), "1"};
+        if (!payload.isEmpty()) {
+            const QString path = hxtest::tempPath(QStringLiteral("payload-%1").arg(cookie));
+            hxtest::writeTempFile(QStringLiteral("payload-%1").arg(cookie), payload);
+            args.append(path);
+        }
+        return runPython(args);
+    }
+    static QByteArray preferences(const char* password, const char* server)
+    {
+        QByteArray doc;
+        miniXMLCreate(&doc);
+        if (password)
+            miniXMLAddUnicodeString(&doc, "password", password);
+        miniXMLAddUnicodeString(&doc, "serverName", server);
+        miniXMLAddUint32(&doc, "serverPort", 8443);
+        miniXMLEndCreation(&doc);
+        return doc;
+    }
+    void stop()
+    {
+        m_daemon.terminate();
+        EXPECT_TRUE(m_daemon.waitForFinished(20000));
+    }
+
+    hxtest::CertFactory m_factory{hxtest::tempPath("certs")};
+    QProcess m_daemon;
+    QProcessEnvironment m_env;
+    quint16 m_port = 0;
+    gid_t m_group = 0;
+};
+
+TEST_F(HxcldImagingServices, StatusSocketAndLocalHttpServerMeetTheirClients)
+{
     const QString runtime = hxtest::tempPath("run");
     QDir().mkpath(runtime);
-    const ::group* group = ::getgrgid(::getgid());
-    ASSERT_NE(group, nullptr);
-
-    QProcess daemon;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("HXCLD_LOCAL_SERVER_GROUP", QString::fromLocal8Bit(group->gr_name));
-    daemon.setProcessEnvironment(env);
-    daemon.start(QStringLiteral(HX_HXCLD_ROOTED), {hxtest::tempRoot(), "--imaging"});
-    ASSERT_TRUE(daemon.waitForStarted(10000));
-    const QString log = hxtest::tempPath("private/var/log/hxcld.log");
+    m_env.insert("XDG_RUNTIME_DIR", runtime);
+    start();
     const QString socketPath = runtime + "/hxcld.sock";
-    EXPECT_TRUE(waitFor([&] {
-        const QByteArray text = hxtest::fileContents(log);
-        return text.contains("Status Server listening on port: " + QByteArray::number(port))
-            && text.contains("[ImagingLocalServer] Listening on ");
-    })) << hxtest::fileContents(log).right(3000).toStdString();
 
-    const QJsonObject status = runPython({hxtest::peersDir() + "/status_monitor.py", QString::number(port), "HxMG",
-                                          "0", "17", "1"});
+    const QJsonObject status = monitor("HxMG", 17);
     EXPECT_EQ(status.value("code").toString(), "HxMG");
     EXPECT_EQ(status.value("cookie").toInt(), 17);
     const QJsonObject record =
@@ -90,18 +157,122 @@ TEST(HxcldImagingServices, StatusSocketAndLocalHttpServerMeetTheirClients)
     struct stat info {};
     ASSERT_EQ(::lstat(QFile::encodeName(socketPath).constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
-    EXPECT_EQ(info.st_gid, group->gr_gid);
+    EXPECT_EQ(info.st_gid, m_group);
     EXPECT_EQ(info.st_mode & 0777, 0070u) << "the group alone";
 
     const QJsonObject patched = runPython({hxtest::peersDir() + "/local_http_client.py", socketPath, "PATCH",
                                            "/configuration", R"({"server":"hx.imaging.example"})"});
     EXPECT_EQ(patched.value("status").toInt(), 200);
-    EXPECT_TRUE(hxtest::fileContents(hxtest::tempPath("usr/local/etc/hxcld.plist")).contains("hx.imaging.example"));
+    EXPECT_TRUE(plist().contains("hx.imaging.example"));
     const QJsonObject read = runPython({hxtest::peersDir() + "/local_http_client.py", socketPath, "GET", "/configuration"});
     EXPECT_EQ(read.value("body").toString(), R"({"server":"hx.imaging.example"})");
+    stop();
+}
 
-    daemon.terminate();
-    EXPECT_TRUE(daemon.waitForFinished(20000));
+TEST_F(HxcldImagingServices, OnlyTheStatusPasswordChangesWhereTheDaemonConnectsAndItIsNeverSent)
+{
+    start();
+    const QJsonObject prefs = monitor("HxGP", 3);
+    const QByteArray payload = QByteArray::fromHex(prefs.value("payload").toString().toLatin1());
+    const QJsonObject record = QJsonDocument::fromJson(payload).object();
+    EXPECT_EQ(record.size(), 27);
+    EXPECT_EQ(record.value("password").toString(), "") << "the key is kept, its value is not sent";
+    EXPECT_FALSE(payload.contains("monitor-secret"));
+
+    for (const char* password : {static_cast<const char*>(nullptr), "guess"}) {
+        const QJsonObject refused = monitor("HxsP", 4, preferences(password, "evil.example.net"));
+        EXPECT_TRUE(refused.value("reply").toBool()) << "answered all the same";
+    }
+    EXPECT_TRUE(waitFor([] {
+        return hxtest::fileContents(logPath()).count("Preferences from client monitor ") >= 2;
+    })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+    const QByteArray log = hxtest::fileContents(logPath());
+    EXPECT_TRUE(log.contains("127.0.0.1:")) << "the refusal names the peer";
+    EXPECT_FALSE(plist().contains("evil.example.net")) << plist().toStdString();
+
+    // The imaging monitor, which knows the password, still moves the client.
+    EXPECT_TRUE(monitor("HxsP", 5, preferences("monitor-secret", "hx2.imaging.example")).value("reply").toBool());
+    EXPECT_TRUE(waitFor([] { return plist().contains("hx2.imaging.example"); })) << plist().toStdString();
+    EXPECT_TRUE(waitFor([] { return hxtest::fileContents(logPath()).contains("New preferences received from client monitor"); }));
+    stop();
+}
+
+TEST_F(HxcldImagingServices, ATricklingStatusPeerDelaysNoRealRequest)
+{
+    start();
+    QProcess trickle;
+    trickle.start(QStringLiteral(HX_PYTHON3), {QStringLiteral("-c"), QStringLiteral(R"(
+import socket, struct, sys, time
+port = int(sys.argv[1])
+header = b"Kemu" + struct.pack(">IIB3xIIII5I", 0x53634c6f, 0, 0, 64, 12, 1, 0, 0, 0, 0, 0, 0)
+s = socket.create_connection(("127.0.0.1", port))
+s.sendall(header)
+print("sent", flush=True)
+for _ in range(64):
+    s.sendall(b"a")
+    time.sleep(0.25)
+)"), QString::number(m_port)});
+    ASSERT_TRUE(trickle.waitForReadyRead(10000)) << trickle.readAllStandardError().toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject status = monitor("HxMG", 30 + i);
+        EXPECT_EQ(status.value("cookie").toInt(), 30 + i);
+        EXPECT_LT(status.value("seconds").toDouble(), 1.0) << "request " << i << " waited behind the trickling peer";
+    }
+    EXPECT_EQ(trickle.state(), QProcess::Running) << "the peer was still trickling";
+    trickle.kill();
+    trickle.waitForFinished();
+    stop();
+}
+
+TEST_F(HxcldImagingServices, TheLocalSocketLiesBelowTheRootAndTakesThePlaceOfWhatAnotherAccountLeftThere)
+{
+    const QString tmp = hxtest::tempPath("tmp");
+    const QString socketPath = tmp + "/hxcld.sock";
+    const QString victim = hxtest::tempPath("private/var/root-only.txt");
+    hxtest::writeTempFile("private/var/root-only.txt", "root's alone\n");
+    ::chmod(QFile::encodeName(victim).constData(), 0600);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a folder with a file in it",
+         [&] {
+             QDir().mkpath(socketPath + "/inner");
+             hxtest::writeTempFile("tmp/hxcld.sock/inner/keep", "x");
+             if (root)
+                 for (const QString& p : {socketPath, socketPath + "/inner", socketPath + "/inner/keep"})
+                     ::lchown(QFile::encodeName(p).constData(), 65534, 65534);
+         }},
+        {"a link to a file only root may read",
+         [&] {
+             ASSERT_TRUE(QFile::link(victim, socketPath));
+             if (root)
+                 ::lchown(QFile::encodeName(socketPath).constData(), 65534, 65534);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.plant();
+        QFile::remove(logPath());
+        start();
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(socketPath).constData(), &info), 0) << c.name;
+        EXPECT_TRUE(S_ISSOCK(info.st_mode)) << c.name;
+        EXPECT_EQ(info.st_gid, m_group) << c.name;
+        const QJsonObject answer = runPython({hxtest::peersDir() + "/local_http_client.py", socketPath, "GET", "/"});
+        EXPECT_EQ(answer.value("status").toInt(), 200) << c.name;
+        EXPECT_EQ(hxtest::fileContents(victim), "root's alone\n") << c.name;
+        EXPECT_EQ(QFileInfo(victim).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), 0)
+            << c.name << ": nothing changed through the link";
+        EXPECT_TRUE(hxtest::fileContents(logPath()).contains("[ImagingLocalServer] Listening on " + socketPath.toUtf8()))
+            << c.name << ": below the root, not in the machine's own /tmp";
+        stop();
+        QFile::remove(socketPath);
+    }
+    // No private folder of the replacing is left beside it.
+    EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{})
+        << QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
 }
 
 } // namespace

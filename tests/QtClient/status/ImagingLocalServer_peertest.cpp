@@ -55,12 +55,12 @@ protected:
     std::unique_ptr<HX::ImagingLocalServer> m_server;
 };
 
-TEST(ImagingLocalServerPath, RuntimeFolderOrTmp)
+TEST(ImagingLocalServerPath, RuntimeFolderOrTheRootsTmp)
 {
     qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(HX::ImagingLocalServer::socketPath(), "/tmp/hxcld.sock");
+    EXPECT_EQ(HX::ImagingLocalServer::socketPath(), hxtest::tempRoot() + "/tmp/hxcld.sock");
     qputenv("XDG_RUNTIME_DIR", "");
-    EXPECT_EQ(HX::ImagingLocalServer::socketPath(), "/tmp/hxcld.sock");
+    EXPECT_EQ(HX::ImagingLocalServer::socketPath(), hxtest::tempRoot() + "/tmp/hxcld.sock");
     qputenv("XDG_RUNTIME_DIR", "/run/user/501");
     EXPECT_EQ(HX::ImagingLocalServer::socketPath(), "/run/user/501/hxcld.sock");
     qunsetenv("XDG_RUNTIME_DIR");

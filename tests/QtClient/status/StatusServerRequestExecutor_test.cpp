@@ -9,6 +9,7 @@
 #include "core/foundation/MiniXml.h"
 #include "core/foundation/SystemRoot.h"
 
+#include "support/LogFile.h"
 #include "support/QtPrinters.h"
 #include "support/TestRoot.h"
 
@@ -18,6 +19,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -88,19 +91,16 @@ TEST(StatusServerRequestExecutor, ThePreferenceRecordHoldsItsTwentySevenKeysWith
     EXPECT_EQ(executor.reply().cookie, 0xCAFEu);
 }
 
-TEST(StatusServerRequestExecutor, PreferencesAreCorrectedNotRefusedAndAJsonPayloadAppliesNothing)
+TEST(StatusServerRequestExecutor, PreferencesWithTheStatusPasswordAreCorrectedNotRefused)
 {
     HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
     prefs->server = QStringLiteral("old.example.org");
+    prefs->statusPassword = QStringLiteral("monitor-secret");
     QSignalSpy changed(prefs, &HX::PrefManager::preferencesChanged);
-
-    run(request("HxsP", 0, 1), R"({"serverName":"json.example.org","clientPort":30000})");
-    EXPECT_EQ(prefs->server.value, "old.example.org") << "always read as miniXML";
-    EXPECT_EQ(prefs->monitorPort, 20010);
-    EXPECT_EQ(changed.count(), 1) << "still written and signalled";
 
     QByteArray doc;
     miniXMLCreate(&doc);
+    miniXMLAddUnicodeString(&doc, "password", "monitor-secret");
     miniXMLAddUnicodeString(&doc, "serverName", "");
     miniXMLAddUint32(&doc, "clientPort", 80);
     miniXMLAddUint32(&doc, "fsInterval", 10);
@@ -119,7 +119,69 @@ TEST(StatusServerRequestExecutor, PreferencesAreCorrectedNotRefusedAndAJsonPaylo
     EXPECT_EQ(prefs->freeSpaceMargin, freeSpaceBefore);
     EXPECT_EQ(prefs->dravikRelays[0].host.value, "no.dravik.set") << "0.0.0.0 refused";
     EXPECT_EQ(prefs->dravikRelays[0].port, 0);
-    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(StatusServerRequestExecutor, PreferencesWithoutTheStatusPasswordChangeNothingAndNameTheirPeer)
+{
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    hxtest::LogFile log;
+    struct Case {
+        const char* name;
+        QString configured;
+        std::optional<QString> sent; // the record's "password", absent when none
+        bool json = false;
+    };
+    const Case cases[] = {
+        {"no password in the record", QStringLiteral("monitor-secret"), std::nullopt},
+        {"the wrong password", QStringLiteral("monitor-secret"), QStringLiteral("guess")},
+        {"the password differing in case", QStringLiteral("monitor-secret"), QStringLiteral("Monitor-Secret")},
+        {"no password configured, none sent", QString(), std::nullopt},
+        {"no password configured, an empty one sent", QString(), QString()},
+        {"a JSON payload, which is never read", QStringLiteral("monitor-secret"), std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        prefs->server = QStringLiteral("hx.example.org");
+        prefs->primaryPort = 1998;
+        prefs->statusPassword = c.configured;
+        QSignalSpy changed(prefs, &HX::PrefManager::preferencesChanged);
+        QByteArray doc;
+        if (c.json) {
+            doc = R"({"serverName":"evil.example.net","password":"monitor-secret"})";
+        } else {
+            miniXMLCreate(&doc);
+            if (c.sent)
+                miniXMLAddUnicodeString(&doc, "password", c.sent->toUtf8().constData());
+            miniXMLAddUnicodeString(&doc, "serverName", "evil.example.net");
+            miniXMLAddUint32(&doc, "serverPort", 8443);
+            miniXMLEndCreation(&doc);
+        }
+        HX::StatusServerRequestExecutor executor(request("HxsP", 0, c.json ? 1 : 0), doc, HX::StatusServer::instance(),
+                                                 QStringLiteral("192.0.2.7:50123"));
+        EXPECT_TRUE(executor.handleRequest()) << c.name << ": still answered";
+        EXPECT_EQ(prefs->server.value, "hx.example.org") << c.name;
+        EXPECT_EQ(prefs->primaryPort, 1998) << c.name;
+        EXPECT_EQ(changed.count(), 0) << c.name << ": nothing written, nothing signalled";
+    }
+    EXPECT_EQ(log.containing("Preferences from client monitor 192.0.2.7:50123 refused").size(), 6);
+}
+
+TEST(StatusServerRequestExecutor, ThePreferenceRecordCarriesNoPassword)
+{
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    prefs->statusPassword = QStringLiteral("monitor-secret");
+    for (quint32 format : {0u, 1u}) {
+        const HX::StatusServerRequestExecutor executor = run(request("HxGP", 0, format));
+        EXPECT_FALSE(executor.replyPayload().contains("monitor-secret")) << format;
+        EXPECT_EQ(HX::StatusServerRequestExecutor::preferenceRecord().value("password"), QString()) << "kept, empty";
+    }
+    QByteArray doc;
+    miniXMLCreate(&doc);
+    miniXMLAddUnicodeString(&doc, "password", "monitor-secret");
+    miniXMLAddUnicodeString(&doc, "clientName", "lab-mac-9");
+    miniXMLEndCreation(&doc);
+    run(request("HxsP"), doc);
+    EXPECT_EQ(prefs->clientName, "lab-mac-9") << "the right password still applies the record";
 }
 
 TEST(StatusServerRequestExecutor, LogsComeAsTheirLastTwoMebibytes)

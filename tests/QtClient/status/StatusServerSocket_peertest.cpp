@@ -170,8 +170,10 @@ print(closed, flush=True)
 
 TEST_F(StatusServerSocketPeer, PreferencesSentAsMiniXmlChangeTheConfiguration)
 {
+    HX::HXSingleton<HX::PrefManager>::instance()->statusPassword = QStringLiteral("monitor-secret");
     QByteArray doc;
     miniXMLCreate(&doc);
+    miniXMLAddUnicodeString(&doc, "password", "monitor-secret");
     miniXMLAddUnicodeString(&doc, "serverName", "  hx.example.org ");
     miniXMLAddUint32(&doc, "clientPort", 80);
     miniXMLAddUint32(&doc, "kioskPort", 30000);
@@ -207,6 +209,36 @@ TEST_F(StatusServerSocketPeer, ThePayloadMayArriveAfterTheHeader)
     ASSERT_TRUE(reply.value("reply").toBool());
     EXPECT_EQ(reply.value("code").toString(), "ScLo");
     EXPECT_EQ(reply.value("length").toInt(), 0) << "no such log";
+}
+
+TEST_F(StatusServerSocketPeer, ATricklingPeerDelaysNoOtherRequest)
+{
+    // Two peers that announce a script-log request of 40 payload bytes and then send them a byte
+    // every 300 ms, for longer than the requests below take.
+    QProcess trickle;
+    trickle.start(QStringLiteral(HX_PYTHON3), {QStringLiteral("-c"), QStringLiteral(R"(
+import socket, struct, sys, time
+port = int(sys.argv[1])
+header = b"Kemu" + struct.pack(">IIB3xIIII5I", 0x53634c6f, 0, 0, 40, 12, 1, 0, 0, 0, 0, 0, 0)
+peers = [socket.create_connection(("127.0.0.1", port)) for _ in range(2)]
+for s in peers:
+    s.sendall(header)
+print("connected", flush=True)
+for _ in range(40):
+    for s in peers:
+        s.sendall(b"a")
+    time.sleep(0.3)
+)"), QString::number(m_port)});
+    ASSERT_TRUE(trickle.waitForReadyRead(10000)) << trickle.readAllStandardError().toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject json = monitor(m_port, {"HxMG", "0", QString::number(20 + i), "1"});
+        EXPECT_TRUE(json.value("reply").toBool());
+        EXPECT_EQ(json.value("cookie").toInt(), 20 + i);
+        EXPECT_LT(json.value("seconds").toDouble(), 1.0) << "request " << i << " waited behind the trickling peers";
+    }
+    EXPECT_EQ(trickle.state(), QProcess::Running) << "the trickling peers were still sending";
+    trickle.kill();
+    trickle.waitForFinished();
 }
 
 TEST_F(StatusServerSocketPeer, TheListenerIsAnnouncedUnderTheClientName)

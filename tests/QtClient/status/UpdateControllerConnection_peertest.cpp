@@ -95,8 +95,11 @@ protected:
 TEST_F(UpdateControllerPeer, AnnouncesTheClientThenServesRequestsThatArriveInPieces)
 {
     trust();
+    // Changes are taken only with the status password, on this link as on the status socket.
+    HX::HXSingleton<HX::PrefManager>::instance()->statusPassword = QStringLiteral("monitor-secret");
     QByteArray prefs;
     miniXMLCreate(&prefs);
+    miniXMLAddUnicodeString(&prefs, "password", "monitor-secret");
     miniXMLAddUint32(&prefs, "kioskPort", 30123);
     miniXMLEndCreation(&prefs);
     script(QJsonArray{

@@ -23,6 +23,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 using msg::nats::DeviceMessageSecurityHandler;
 using msg::nats::MessagingController;
 
@@ -286,6 +288,9 @@ TEST_F(Protection, TamperedReplayedOrWronglyKeyedCommandsAreRefused)
         {"another key", {{"payload", "abc"}, {"wrongKey", true}}},
         {"the first command again", {{"replay", true}}},
         {"no auth tag", {{"payload", "abc"}, {"omit", QJsonArray{"Auth-Tag"}}}},
+        // A request that could not be answered is not obeyed either.
+        {"no reply IV", {{"payload", "abc"}, {"omit", QJsonArray{"Reply-IV"}}}},
+        {"a short reply IV", {{"payload", "abc"}, {"replyIV", QString::fromLatin1(QByteArray("short").toBase64())}}},
     };
     for (const Case& c : cases) {
         const QJsonObject answer = send(c.command);
@@ -302,11 +307,77 @@ TEST_F(Protection, AReplyIvChosenTwiceIsNotUsedTwice)
     controller.subscribe(QByteArray("client.42.>"), &responder, &Responder::onMessage);
     hxtest::syncWithServer(controller);
     const QString iv = QByteArray("0123456789ab").toBase64();
-    EXPECT_EQ(send({{"payload", "a"}, {"replyIV", iv}}).value("result"), "ok");
-    const QJsonObject second = send({{"payload", "b"}, {"replyIV", iv}});
-    EXPECT_NE(second.value("result"), "ok");
-    ASSERT_EQ(responder.errors.size(), 1u);
-    EXPECT_EQ(responder.errors[0], "encryptReply refused a Reply-IV that was already used");
+    const QJsonObject first = send({{"payload", "a"}, {"replyIV", iv}});
+    EXPECT_EQ(first.value("result"), "ok");
+    // Refused before it runs: its reply could only reuse the IV.
+    EXPECT_EQ(send({{"payload", "b"}, {"replyIV", iv}}).value("result"), "no-responders");
+    EXPECT_EQ(responder.received.size(), 1u);
+    EXPECT_TRUE(responder.errors.empty());
+}
+
+// What a device obeyed stays obeyed across a restart: the same key comes back with the same
+// identity and server key, so a captured command (and the reply IV it names) would otherwise be
+// good again.
+TEST_F(Protection, ACapturedCommandIsRefusedAfterARestartAndNoReplyIvRepeats)
+{
+    const QString folder = hxtest::tempPath("seen_requests");
+    serverKey = actor->call({{"cmd", "publish-key"}});
+    const QString usedReplyIV = QByteArray("reply-iv-one").toBase64();
+    for (int life = 0; life < 2; ++life) {
+        MessagingController device;
+        device.setTimings(controller.timings());
+        device.addEncryptedSubject("client.\\d+.get_status");
+        auto h = std::make_unique<CountingHandler>(&device, identity);
+        h->keepSeenRequestsIn(folder);
+        CountingHandler* guard = h.get();
+        device.setClientMessageSecurityHandler(std::move(h));
+        device.configureClientConnection(peers.configuration({server->port()}));
+        ASSERT_TRUE(device.isUp());
+        ASSERT_TRUE(hxtest::processUntil([&] { return guard->hasKey(); }));
+        Responder responder(&device);
+        device.subscribe(QByteArray("client.42.>"), &responder, &Responder::onMessage);
+        hxtest::syncWithServer(device);
+        if (life == 0) {
+            ASSERT_EQ(send({{"payload", "set"}, {"replyIV", usedReplyIV}}).value("result"), "ok");
+            EXPECT_EQ(send({{"replay", true}}).value("result"), "no-responders");
+        } else {
+            EXPECT_EQ(send({{"replay", true}}).value("result"), "no-responders");
+            EXPECT_EQ(send({{"payload", "fresh"}, {"replyIV", usedReplyIV}}).value("result"), "no-responders");
+            EXPECT_EQ(send({{"payload", "fresh"}}).value("result"), "ok");
+        }
+        EXPECT_EQ(responder.received.size(), 1u) << "life " << life;
+        struct stat kept {};
+        EXPECT_EQ(::stat(QFile::encodeName(guard->replayGuard().filePath()).constData(), &kept), 0);
+        EXPECT_EQ(kept.st_mode & 07777, 0600u);
+    }
+    struct stat kept {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 0700u);
+}
+
+TEST_F(Protection, TheSeenRequestsStayBoundedUnderAFlood)
+{
+    bind(true);
+    const int capacity = 32;
+    handler->keepSeenRequestsIn(hxtest::tempPath("seen_requests"));
+    handler->replayGuard().setCapacity(capacity);
+    Responder responder(&controller);
+    controller.subscribe(QByteArray("client.42.>"), &responder, &Responder::onMessage);
+    hxtest::syncWithServer(controller);
+    const int flood = 8 * capacity;
+    std::size_t largest = 0;
+    qint64 largestFile = 0;
+    for (int i = 0; i < flood; ++i) {
+        ASSERT_EQ(send({{"payload", QString::number(i)}}).value("result"), "ok") << i;
+        largest = std::max(largest, handler->replayGuard().size());
+        largestFile = std::max(largestFile, QFileInfo(handler->replayGuard().filePath()).size());
+    }
+    EXPECT_EQ(responder.received.size(), std::size_t(flood));
+    // Two IVs per request; the file is rewritten once it holds twice the remembered ones.
+    EXPECT_LE(largest, std::size_t(2 * capacity));
+    EXPECT_LE(largestFile, qint64(2 * capacity * 24));
+    // The latest are still refused when they come again.
+    EXPECT_EQ(send({{"replay", true}}).value("result"), "no-responders");
 }
 
 TEST_F(Protection, OnlyTheWholeSubjectMatchesAProtectedPattern)

@@ -129,10 +129,21 @@ TEST_F(Handler, MissingHeadersAreNamed)
               "encryptReply failed because Reply-IV is missing from the request");
     EXPECT_EQ(what([&] { handler.decryptReply(delivered("_INBOX.x", "", "x", {}), "0123456789ab"); }),
               "decryptReply failed because no auth tag was set");
+    // A request that could not be answered is refused before anything else.
+    for (const QByteArray& replyIV : {QByteArray(), QByteArray(11, 'c')}) {
+        std::vector<std::pair<const char*, QByteArray>> headers{{"Request-IV", QByteArray(12, 'a').toBase64()},
+                                                                {"Auth-Tag", QByteArray(16, 'b').toBase64()}};
+        if (!replyIV.isEmpty())
+            headers.emplace_back("Reply-IV", replyIV.toBase64());
+        EXPECT_EQ(what([&] { handler.decryptRequest(delivered("client.1.get_status", "r", "x", headers)); }),
+                  "decryptRequest refused a request whose Reply-IV is missing or too short")
+            << replyIV.size();
+    }
     // Without a key nothing can be decrypted: the cipher's length check names it.
     EXPECT_EQ(what([&] {
                   handler.decryptRequest(delivered("client.1.get_status", "r", "x",
                                                    {{"Request-IV", QByteArray(12, 'a').toBase64()},
+                                                    {"Reply-IV", QByteArray(12, 'c').toBase64()},
                                                     {"Auth-Tag", QByteArray(16, 'b').toBase64()}}));
               }).rfind("Decryption for NATS failed because of bad iv/key/authtag length: iv:12, key:0", 0),
               0u);

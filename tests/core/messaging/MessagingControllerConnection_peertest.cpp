@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 
 #include <QFile>
 
@@ -191,6 +194,74 @@ TEST_F(BusConnection, AFrozenServerIsDroppedAsStaleOnARequestTimeout)
 
     // Thawed, it is reached again by the back-off.
     ASSERT_TRUE(hxtest::processUntil([&] { return controller->isUp(); }, 10000));
+}
+
+// As in the daemon: the controller in a bus thread of its own, a request from the main thread.
+TEST_F(BusConnection, AFrozenBusNeitherHoldsTheCallerNorKeepsTheControllerOffTheBus)
+{
+    auto server = peers.startServer("server");
+    ASSERT_TRUE(server);
+    const pid_t pid = server->value("PID").toInt();
+    ASSERT_GT(pid, 0);
+    MessagingController::Timings t = fastTimings();
+    // Long enough that a drain on the caller's thread shows.
+    t.drainTimeout = std::chrono::milliseconds(8000);
+    QThread bus;
+    auto* controller = new MessagingController();
+    controller->setTimings(t);
+    controller->moveToThread(&bus);
+    bus.start();
+    struct Stop {
+        QThread& bus;
+        MessagingController* controller;
+        pid_t pid;
+        ~Stop()
+        {
+            kill(pid, SIGCONT);
+            QMetaObject::invokeMethod(controller, [c = controller] { delete c; }, Qt::BlockingQueuedConnection);
+            bus.quit();
+            bus.wait();
+        }
+    } stop{bus, controller, pid};
+    hxtest::BusTestSecurity identity;
+    auto handler = std::make_unique<msg::nats::DeviceMessageSecurityHandler>(controller, identity);
+    handler->moveToThread(&bus);
+    controller->setClientMessageSecurityHandler(std::move(handler));
+    const gpb_server::NatsConfiguration configuration = peers.configuration({server->port()});
+    QMetaObject::invokeMethod(controller, [&] { controller->configureClientConnection(configuration); },
+                              Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(controller->isUp());
+
+    ASSERT_TRUE(stopAndWait(pid));
+    const std::chrono::milliseconds timeout(500);
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        controller->request(msg::Message("client.server.client_request", "x"), timeout, {});
+        ADD_FAILURE() << "a request to a frozen bus returned";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Timeout");
+    }
+    // Two time-outs and the liveness check, with room for a loaded machine.
+    const qint64 bound = 2 * timeout.count() + t.staleFlushTimeout.count();
+    EXPECT_LT(waited.elapsed(), bound + 1500);
+    // The main thread stays free while the bus thread deals with the dead connection.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    tick.start(50);
+    hxtest::processUntil([] { return false; }, 1000);
+    EXPECT_LT(longestGap, 500);
+
+    kill(pid, SIGCONT);
+    QElapsedTimer thawed;
+    thawed.start();
+    EXPECT_TRUE(hxtest::processUntil([&] { return controller->isUp(); }, 5000))
+        << "still off the bus " << thawed.elapsed() << " ms after the thaw";
 }
 
 TEST_F(BusConnection, AConfigurationThatDiffersOnlyInItsCaDoesNotReconnect)

@@ -63,6 +63,7 @@ let revokeNext = false;
 let answerBytes = null; // the plain reply to every encrypted request, once set ("answer-with")
 let replyOverride = null; // {"error": "<Error-Status text>"} for the next request
 const sent = []; // the last protected commands, for replays
+const sentById = new Map(); // the same by the id of the command that sent them ("replayOf")
 
 const sub = nc.subscribe(REQUEST_SUBJECT);
 (async () => {
@@ -113,6 +114,9 @@ async function send(cmd) {
   let message;
   if (cmd.replay) {
     message = sent[sent.length - 1];
+  } else if (cmd.replayOf !== undefined) {
+    message = sentById.get(cmd.replayOf);
+    if (!message) throw new Error(`nothing was sent by command ${cmd.replayOf}`);
   } else {
     const requestIV = crypto.randomBytes(12);
     const replyIV = cmd.replyIV ? Buffer.from(cmd.replyIV, "base64") : crypto.randomBytes(12);
@@ -120,7 +124,10 @@ async function send(cmd) {
     if (cmd.tamper === "payload" && ct.length > 0) ct[0] ^= 0x01;
     if (cmd.tamper === "tag") tag[0] ^= 0x01;
     message = { subject: cmd.subject, ct, requestIV, replyIV, tag, key };
-    if (!cmd.omit?.includes("all")) sent.push(message);
+    if (!cmd.omit?.includes("all")) {
+      sent.push(message);
+      sentById.set(cmd.id, message);
+    }
   }
   const h = natsHeaders();
   if (!cmd.omit?.includes("Request-IV")) h.set("Request-IV", b64(message.requestIV));

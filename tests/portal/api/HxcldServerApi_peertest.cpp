@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include <unistd.h>
+
 namespace {
 
 using portaltest::waitUntil;
@@ -309,6 +311,22 @@ TEST_F(DaemonClient, DaemonDownRetriesAndStaysNotConnected)
     api->verifyDevice(verify.callback());
     ASSERT_TRUE(verify.wait());
     EXPECT_TRUE(log.contains("Cannot send message to hxcld as it is not connected"));
+}
+
+TEST_F(DaemonClient, AnEndpointAnotherAccountHoldsIsRefusedAndTheClientShownUnreachable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hold the port as another account";
+    portaltest::FakeDaemon squatter(QStringLiteral("nobody"));
+    ASSERT_TRUE(squatter.started()) << squatter.errorOutput().toStdString();
+    squatter.greet(fixtureState());
+    configuration->configuration.kioskPort = squatter.port();
+    api->init();
+    ASSERT_TRUE(waitUntil([&] { return log.count("Refusing the hxcld endpoint") >= 2; }));
+    EXPECT_TRUE(log.contains("held by user id 65534, not root"));
+    EXPECT_FALSE(api->socketConnected()) << "the screens show that the client cannot be reached";
+    EXPECT_EQ(api->connectionStatus(), ConnectionStatus::notConnected) << "its state was never taken";
+    EXPECT_TRUE(squatter.waitForReceived(500).isEmpty()) << "the portal told it nothing, not even its user";
 }
 
 TEST_F(DaemonClient, SessionSwitchStopsTheLinkUntilActivated)

@@ -6,15 +6,23 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace portaltest {
 
-FakeDaemon::FakeDaemon()
+FakeDaemon::FakeDaemon(const QString& runAs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH));
     m_process.setProcessEnvironment(env);
-    m_process.start(QStringLiteral(HX_PYTHON3),
-                    {QStringLiteral(HX_PEERS_DIR) + QStringLiteral("/fake-kiosk-daemon.py")});
+    const QStringList script{QStringLiteral(HX_PYTHON3), QStringLiteral(HX_PEERS_DIR) + QStringLiteral("/fake-kiosk-daemon.py")};
+    if (!runAs.isEmpty() && ::geteuid() == 0)
+        m_process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=") + runAs,
+                                                               QStringLiteral("--regid=nogroup"),
+                                                               QStringLiteral("--clear-groups")}
+                                                       + script);
+    else
+        m_process.start(script.first(), script.mid(1));
     if (!m_process.waitForStarted(10000))
         return;
     const QJsonObject listening = waitForEvent(QStringLiteral("listening"), 20000);

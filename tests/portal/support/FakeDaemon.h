@@ -16,7 +16,9 @@ namespace portaltest {
 
 class FakeDaemon {
 public:
-    FakeDaemon();
+    // With a user name and when this process runs as root, it runs as that user (setpriv), as a
+    // program of another account holding the daemon's port would.
+    explicit FakeDaemon(const QString& runAs = QString());
     ~FakeDaemon();
 
     bool started() const { return m_port > 0; }
