@@ -174,8 +174,8 @@ AptPackageManager::ProcessResult AptPackageManager::runProcess(const QString& pr
     request.environment = processEnvironment();
     request.inheritEnvironment = false;
     const HX::ProcessResult ran = HX::runProcess(request);
-    if (ran.outcome == HX::ProcessResult::Outcome::TimedOut) {
-        LOG_FATAL(kLogTag + QStringLiteral("%1 timed out"), program);
+    if (ran.outcome == HX::ProcessResult::Outcome::TimedOut || ran.outcome == HX::ProcessResult::Outcome::Stopped) {
+        LOG_FATAL(kLogTag + QStringLiteral("%1 did not finish: %2"), program, ran.errorText);
         return result;
     }
     if (!ran.ended()) {

@@ -115,7 +115,8 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
         recordImagingPath(container);
     } else {
         filesResult = _revisionSteps.activateAllFiles(*container);
-        if (filesResult == 9 || filesResult == 22 || filesResult == 2050)
+        // 30: a script stopped by the shutdown; the activation runs again at the next start.
+        if (filesResult == 9 || filesResult == 22 || filesResult == kFSClientAboutToClose || filesResult == 2050)
             return result(filesResult);
         if (filesResult != 0)
             LOG_WARN("Activating the files of %1 gave %2; going on with its installer and scripts", description,
@@ -150,6 +151,8 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
                 return result(code);
         }
         if (const int r = container->executeAllFilesetExecutables(ActivationState(4)); r != 0) {
+            if (r == FilesetContainer::kScriptStopped)
+                return result(kFSClientAboutToClose);
             LOG_DEBUG("A postflight script of %1 failed with error %2", description, r);
             return result(r);
         }

@@ -226,8 +226,11 @@ std::unordered_set<uint> Catalog::consistencyRemoveFromInventoryIfBlocked(
 bool Catalog::consistencyCheckForDownloadingAndActivatingFilesets()
 {
     LOG_DEBUG("%1 called", "bool HX::Catalog::consistencyCheckForDownloadingAndActivatingFilesets()");
-    const auto downloading = consistencyRemoveFromInventoryIfBlocked(
-        ActionType::downloadFiles, [](const FilesetContainerPtr& c) { return canDownload(c); });
+    // A full disk (9) may have stopped the placing of the files as well as their download: then
+    // the postponed activation is what is due, and no download action is missing.
+    const auto downloading = consistencyRemoveFromInventoryIfBlocked(ActionType::downloadFiles, [](const FilesetContainerPtr& c) {
+        return int(c->status) != kFSDiskFull && canDownload(c);
+    });
     const auto activating = consistencyRemoveFromInventoryIfBlocked(ActionType::activateFiles, [](const FilesetContainerPtr& c) {
         if (int(c->status) == 5)
             return false;

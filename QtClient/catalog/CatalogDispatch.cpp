@@ -44,7 +44,8 @@ bool canDownload(const QSharedPointer<FilesetContainer>& c)
 {
     bool result = false;
     switch (static_cast<int>(c->status)) {
-    case -149: case -32: case -5: case 2: case 22: case 130: case 134: case 1024: result = true; break;
+    // 9: a download that found no room is tried again once its postponement has passed.
+    case -149: case -32: case -5: case 2: case 9: case 22: case 130: case 134: case 1024: result = true; break;
     default: break;
     }
     if (result)
@@ -58,7 +59,8 @@ bool canActivate(const QSharedPointer<FilesetContainer>& c, bool quiet)
 {
     bool result = false;
     switch (static_cast<int>(c->status)) {
-    case 3: case 5: case 22: case -51: case -50: case 99: case 131: case 135:
+    // 9: files that found no room where they go are placed once the postponement has passed.
+    case 3: case 5: case 9: case 22: case -51: case -50: case 99: case 131: case 135:
     case 3500: case 3501: case 3600: case 3601: result = true; break;
     case 4: case 7:
         result = c->updateAvailable;

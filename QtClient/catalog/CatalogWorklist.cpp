@@ -27,8 +27,8 @@ void resetProgress()
     status->setFileName(QString());
 }
 
-// What a fileset download returns when the shutdown flag ended it.
-constexpr int kDownloadCutByShutdown = 30;
+// What a download or an activation returns when the shutdown flag cut it short.
+constexpr int kCutByShutdown = kFSClientAboutToClose;
 
 bool changesFilesets(ActionType type)
 {
@@ -100,16 +100,24 @@ void Catalog::processWorklist()
         LOG_DEBUG("Processing: start action: %1", action->description());
         const std::int64_t dueTime = action->time;
         const std::int64_t now = unitTestCurrentTime();
+        const FilesetContainerPtr revision = _inventory.value(action->filesetRevisionID);
+        const FilesetStatusValue statusBefore = revision ? revision->status : FilesetStatusValue(0);
+        const bool activeBefore = revision && revision->filesActive;
         const ErrorAndFilesetStatus code = processAction(action);
         LOG_DEBUG("Processing: end action %1 result: %2", action->description(), static_cast<int>(code));
         if (code == 130)
             LOG_DEBUG("Download of dependencies failed");
-        if (code == kDownloadCutByShutdown && isShutdownRequested()) {
-            // The download gave up because the daemon is stopping, not because it failed: as a
-            // failure its status would disable the fileset's download for good. The action stays
-            // due, and the next start resumes from the bytes on disk.
+        if (code == kCutByShutdown && isShutdownRequested()) {
+            // The action gave up because the daemon is stopping (a download cut, a script
+            // stopped), not because it failed: as a failure its status would disable the
+            // revision for good. The revision keeps the status it had before, the action stays
+            // due, and the next start does it again (a download resumes from the bytes on disk).
             LOG_INFO("[%1] About to Quit: %2 was interrupted and runs again at the next start", "processWorklist",
                      action->description());
+            if (revision && _inventory.value(action->filesetRevisionID) == revision) {
+                revision->setStatus(statusBefore, 0);
+                revision->filesActive = activeBefore;
+            }
             saveCatalog();
             _actionsTriedThisPass.clear();
             return;

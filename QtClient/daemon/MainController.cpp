@@ -439,7 +439,8 @@ bool MainController::rebootNow(bool authenticationRequired)
         runProcess(ProcessRequest::command(QStringLiteral("/sbin/shutdown"), {QStringLiteral("-r"), QStringLiteral("now")}));
     // The codes of a program that could not start (-2) or crashed (-1), as a process runner gives them.
     const int code = result.finished() ? result.exitCode
-        : (result.outcome == ProcessResult::Outcome::Signalled || result.outcome == ProcessResult::Outcome::TimedOut)
+        : (result.outcome == ProcessResult::Outcome::Signalled || result.outcome == ProcessResult::Outcome::TimedOut
+           || result.outcome == ProcessResult::Outcome::Stopped)
         ? -1
         : -2;
     if (code == 0)

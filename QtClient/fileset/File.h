@@ -47,6 +47,8 @@ public:
     static constexpr int kScriptNotThere = 2;
     static constexpr int kScriptCrashed = -1000;
     static constexpr int kScriptTimedOut = -1001;
+    // Ended because the daemon is stopping: no result of the script's, it runs again.
+    static constexpr int kScriptStopped = -1002;
     static constexpr int kScriptFailedToStart = -1003;
     // Runs this file from its target path with the options' arguments and environment, in its
     // own folder. 2 without options (id 0) or without a file there; 0 when it is not executable

@@ -183,7 +183,8 @@ int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* st
     const QString endTime = timeText();
 
     const bool started = result.outcome == ProcessResult::Outcome::Exited
-        || result.outcome == ProcessResult::Outcome::Signalled || result.outcome == ProcessResult::Outcome::TimedOut;
+        || result.outcome == ProcessResult::Outcome::Signalled || result.outcome == ProcessResult::Outcome::TimedOut
+        || result.outcome == ProcessResult::Outcome::Stopped;
     if (started) {
         QByteArray output;
         if (standardOutput == nullptr && standardError == nullptr) {
@@ -195,9 +196,9 @@ int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* st
             if (standardOutput != nullptr)
                 standardOutput->append(result.standardOutput);
         }
-        const QString exitText = result.outcome == ProcessResult::Outcome::TimedOut
-            ? QStringLiteral("still running")
-            : QString::number(result.exitCode);
+        const QString exitText = result.outcome == ProcessResult::Outcome::TimedOut ? QStringLiteral("still running")
+            : result.outcome == ProcessResult::Outcome::Stopped                     ? QStringLiteral("stopped")
+                                                                                    : QString::number(result.exitCode);
         QByteArray record;
         record += '\n';
         record += QStringLiteral("----------------------- HEADER - Date: (%1) - Time: (%2) -----------------------")
@@ -232,6 +233,10 @@ int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* st
         // The launcher has killed its process group already.
         LOG_FATAL("The process %1 was executed but has not finished yet", targetPath);
         return kScriptTimedOut;
+    case ProcessResult::Outcome::Stopped:
+        LOG_INFO("The process %1 was stopped because the daemon is shutting down; it runs again at the next start",
+                 targetPath);
+        return kScriptStopped;
     case ProcessResult::Outcome::FailedToStart:
     case ProcessResult::Outcome::Refused:
     case ProcessResult::Outcome::Started:

@@ -172,6 +172,7 @@ public:
     // Results of executeScriptFromTemp besides the script's own exit code.
     static constexpr int kScriptCrashed = File::kScriptCrashed;
     static constexpr int kScriptTimedOut = File::kScriptTimedOut;
+    static constexpr int kScriptStopped = File::kScriptStopped;
     static constexpr int kScriptFailedToStart = File::kScriptFailedToStart;
     // Writes size bytes of data as an executable (0755) file named like path's file, in a fresh
     // 0700 folder inside path's folder (made when missing), so no one else can swap the file
@@ -185,7 +186,9 @@ public:
     // Script phases. Parses. Runs the revision's file scripts of one phase from their target
     // paths, in list order, every one of them even after a failure, and hands each run's
     // record to the catalog; -1 when any returned non-zero (or, for activation, when the
-    // container cannot be read), else 0. Without per-phase lists only activation (3) runs.
+    // container cannot be read), else 0. kScriptStopped when the shutdown stopped a script: the
+    // phase ends there and that run is not recorded. Without per-phase lists only activation
+    // (3) runs.
     int executeAllFilesetExecutables(ActivationState state);
     // The embedded scripts of the requirements (1) or preflight (2) phase, with the status
     // texts around them. Parses.

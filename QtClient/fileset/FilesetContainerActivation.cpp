@@ -10,6 +10,11 @@
 #include "core/fileset/HXFileMetadata.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
+#include "core/platform/ProcessHelpers.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <mutex>
 #include <vector>
@@ -117,6 +122,7 @@ int FilesetContainer::activateAllFiles()
     }
 
     bool allPlaced = true;
+    bool roomLacking = false;
     if (!needDownload.empty()) {
         LOG_INFO("Need to download %1 files", needDownload.size());
         FileMap toFetch;
@@ -134,15 +140,23 @@ int FilesetContainer::activateAllFiles()
             if (result != 0) {
                 LOG_INFO("File ID %1 could not be placed at %2 after fetching it", file->fileID, file->targetPath);
                 allPlaced = false;
+                // A volume without room for it is a full disk, tried again later; anything else
+                // in the way waits for the next plan.
+                const quint64 size = quint64(std::max<qint64>(file->dataForkSize, 0))
+                    + quint64(std::max<qint64>(file->resourceForkSize, 0));
+                const QString folder = QFileInfo(file->targetPath).absolutePath();
+                roomLacking = roomLacking || (QFileInfo(folder).isDir() && getFreeSpaceAtPath(folder) < size);
             }
         }
     }
     LOG_INFO("Done activating all %1 files of %2, version %3", files.size(), description, version);
     // The scripts would run on an incomplete revision, and again when it is activated anew.
     if (!allPlaced)
-        return kCouldNotObtainNow;
+        return roomLacking ? kFSDiskFull : kCouldNotObtainNow;
 
     if (const int result = executeAllFilesetExecutables(kActivationStateActivation); result != 0) {
+        if (result == kScriptStopped)
+            return kFSClientAboutToClose; // not a failure: the activation runs again at the next start
         LOG_DEBUG("An activation script of %1 failed with error %2", description, result);
         return kScriptFailure;
     }

@@ -118,6 +118,7 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
     setGuiProgress(0);
 
     bool failed = false;
+    bool stopped = false;
     for (int index = 0; index < entries.filestoexecute_size(); ++index) {
         statusServer->setCurrentProgressValue(index);
         const gpb_client::FileToExecute& entry = entries.filestoexecute(index);
@@ -139,6 +140,12 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
         record.set_execution_date(QDateTime::currentSecsSinceEpoch());
         file.win64Ready = isWin64BitReady(filesetProperties);
         const int code = file.executeScript(options);
+        if (code == kScriptStopped) {
+            // The daemon is stopping: the script has no result yet, and neither do the ones
+            // after it; the phase runs again at the next start.
+            stopped = true;
+            break;
+        }
         record.set_exit_code(code);
         keepScriptStatus(revisionId, record);
         if (code != 0)
@@ -152,7 +159,7 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
         LOG_DEBUG("Done executing all %1 of %2...", phaseName(state), getNameOrIdOrBoth(true));
     else
         LOG_DEBUG("Done executing all executable files of %1...", getNameOrIdOrBoth(true));
-    return failed ? -1 : 0;
+    return stopped ? kScriptStopped : failed ? -1 : 0;
 }
 
 int FilesetContainer::executeEmbeddedScripts(ActivationState state)

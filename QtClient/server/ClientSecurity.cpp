@@ -93,8 +93,12 @@ bool ClientSecurity::sendCertificateSigningRequest()
     client.setEnroll_date(QDateTime::fromMSecsSinceEpoch(currentTimeMs(), Qt::UTC));
 
     QVariantMap body = createCertificateSigningRequest(client);
-    if (body.isEmpty())
+    if (body.isEmpty()) {
+        // No request could be made (the key could not be written, say): try again later rather
+        // than stay without a certificate for good.
+        retryLaterCheckCertificate();
         return false;
+    }
     body.insert(QStringLiteral("platform"), QString(QChar(clientPlatformTypeFromSystemVersion())));
 
     AuthRestClient* auth = AuthRestClient::instance();

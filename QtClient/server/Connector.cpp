@@ -12,7 +12,9 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace HX::client {
 
@@ -99,6 +101,7 @@ void Connector::configure(const Config& config)
     serverPort_ = config.server.port;
 
     delete prober_;
+    resultsInLoop_.reset(); // the old prober's
     // The prober tells the server from the relays by the server status known so far.
     prober_ = new HX::DravikServerProber(config.excludedServer(), identity(), serverStatus_, this);
     {
@@ -146,7 +149,8 @@ void Connector::onSrvStatesChanged(const QList<HX::DravikServerStatus>& newStatu
                                    const QList<HX::DravikServerStatus>&)
 {
     if (loopDepth_ >= 1) {
-        LOG_TRACE("Probe results occurred while in a request - ignoring");
+        LOG_TRACE("Probe results occurred while in a request - kept for its next try and for its end");
+        resultsInLoop_ = newStatuses;
         return;
     }
     const QList<HX::DravikServerStatus> picked = strategy_->pickedServers(newStatuses);
@@ -246,6 +250,28 @@ void Connector::resetUpstreamList(const char* requester)
     announce(changed);
 }
 
+bool Connector::skipDeadUpstream()
+{
+    if (!resultsInLoop_)
+        return false;
+    HX::DravikServerStatus current;
+    {
+        QMutexLocker lock(&mutex_);
+        if (currentUpstreamEndpoint_ == serverStatus_)
+            return false;
+        current = currentUpstreamEndpoint_;
+    }
+    const bool dead = std::any_of(resultsInLoop_->begin(), resultsInLoop_->end(), [&](const HX::DravikServerStatus& s) {
+        return s.host == current.host && s.port == current.port && s.status == HX::DravikServerStatus::Unreachable;
+    });
+    if (!dead)
+        return false;
+    LOG_INFO("[%1] - %2:%3 was found unreachable while this request tried it; the next try goes to the next "
+             "upstream",
+             "skipDeadUpstream", current.host, current.port);
+    return forceNext();
+}
+
 void Connector::initLoop()
 {
     if (loopDepth_ == 0) {
@@ -260,8 +286,13 @@ void Connector::exitLoop()
     if (loopDepth_ > 0)
         --loopDepth_;
     if (loopDepth_ == 0) {
-        QMutexLocker lock(&mutex_);
-        loopStart_ = dravikStates_.size();
+        {
+            QMutexLocker lock(&mutex_);
+            loopStart_ = dravikStates_.size();
+        }
+        // What the prober found meanwhile counts now, as if it had just come.
+        if (std::optional<QList<HX::DravikServerStatus>> results = std::exchange(resultsInLoop_, std::nullopt))
+            onSrvStatesChanged(*results, {});
     }
 }
 

@@ -4,8 +4,9 @@
 // a prober measure the relays in the background, and holds the current upstream: the relay in
 // use, or the server when no relay is usable. The request loops move the current upstream on
 // when a relay fails (forceNext), fall back to the server (forceServer) and start the list
-// again after a complete failure (resetUpstreamList); while a loop runs, probe results are
-// ignored.
+// again after a complete failure (resetUpstreamList); while a loop runs, probe results move
+// nothing until it ends, but a relay they show unreachable is left at the loop's next try
+// (skipDeadUpstream), so a dead relay costs one try rather than the whole retry schedule.
 //
 // Lives on the main thread; owned by the server connection, which configures it from the
 // configuration. The upstream list, its positions and the current upstream are guarded by a
@@ -26,6 +27,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace HX {
 class PrefManager;
@@ -75,6 +77,10 @@ public:
     bool forceServer();
     // Back to the first relay of the list (the server when it is empty).
     void resetUpstreamList(const char* requester);
+    // Inside a loop, before another try: when probe results that came during the loop show the
+    // current relay unreachable, moves on as forceNext does and returns true (the loop then
+    // starts its retries afresh on the new upstream).
+    bool skipDeadUpstream();
 
     // "host:port" of the current upstream; any thread.
     QString currentUpstream() const;
@@ -121,6 +127,8 @@ private:
     qsizetype loopStart_ = 0;
     HX::DravikServerStatus currentUpstreamEndpoint_;
     qint32 loopDepth_ = 0;
+    // The newest probe results that came while a loop ran; applied when it ends.
+    std::optional<QList<HX::DravikServerStatus>> resultsInLoop_;
     // Milliseconds of the one clock; -1 until probe results first changed the list.
     qint64 lastProbeUpdateTime_ = -1;
 };

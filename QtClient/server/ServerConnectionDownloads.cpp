@@ -53,7 +53,8 @@ qint32 ServerConnection::downloadFile(const client::FileDownloadRequest& request
         if (!retry)
             return result;
         if (wait_for_retry(attempt, retry->mechanism, "downloadFile", QString::fromLatin1(retry->reason), true)) {
-            ++attempt;
+            // Each try goes where the connector now points: a relay found dead meanwhile is left.
+            attempt = connector_.skipDeadUpstream() ? 0 : attempt + 1;
             continue;
         }
         if (isShutdownRequested() || !connector_.forceNext())

@@ -47,15 +47,19 @@ constexpr qint64 kChunk = 524288;
 constexpr qint64 kSocketSlice = 16 * kChunk;
 constexpr int kCrcCheckFailed = -149;
 
-// What stopped a write to a passive copy: the file's own error, else a full volume (a short
-// write leaves no error behind).
-QString writeFailure(const QFile& file, bool full)
+// The system's error number that stopped a write to a passive copy: Qt keeps none, so the one
+// the failed call left, else a full volume's (a short write leaves none behind).
+int writeErrorNumber(const QFile& file, bool full, int error)
 {
-    if (file.error() != QFileDevice::NoError && file.error() != QFileDevice::ResourceError)
-        return file.errorString();
     if (full || file.error() == QFileDevice::ResourceError)
-        return qt_error_string(ENOSPC);
-    return QStringLiteral("the data was not written completely");
+        return error == EDQUOT ? EDQUOT : ENOSPC;
+    return error != 0 ? error : EIO;
+}
+
+void logWriteFailure(const QFile& file, const QString& path, bool full, int error)
+{
+    const int number = writeErrorNumber(file, full, error);
+    LOG_WARN("Error %1 writing local datafile %2: %3", number, path, qt_error_string(number));
 }
 const ServerConnection::RetryMechanism kNormalRetry{20, 1000, 10000};
 const ServerConnection::RetryMechanism kSlowRetry{60, 500, 20000};
@@ -495,7 +499,7 @@ int ServerConnection::downloadFilesetFiles(quint32 revisionId, const std::vector
                 work = remaining;
         }
         if (again) {
-            ++attempt;
+            attempt = connector_.skipDeadUpstream() ? 0 : attempt + 1;
             continue;
         }
         if (isShutdownRequested())
@@ -633,11 +637,14 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
             qint64 length = 0;
             bool received = true;
             bool written = true;
+            int writeError = 0;
             if (socket) {
                 // Straight from the socket into the file, the CRC summed beside the reads.
                 length = std::min<qint64>(kSocketSlice, item.fileSize - item.fileOffset);
                 const qint64 before = file.pos();
+                errno = 0;
                 const int copied = socket->readRawDataAndWriteToFile(file, length, &crc);
+                writeError = errno;
                 const qint64 got = file.pos() - before;
                 if (copied != 0) {
                     written = file.error() == QFileDevice::NoError
@@ -652,7 +659,9 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
                 received = readResponse(device.get(), buffer.data(), chunk);
                 if (received) {
                     crc.accumulateDataToCRC32(reinterpret_cast<const unsigned char*>(buffer.data()), chunk);
+                    errno = 0;
                     written = file.write(buffer.data(), chunk) == chunk;
+                    writeError = errno;
                     length = chunk;
                 }
             }
@@ -668,8 +677,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
                 // A short write sets no error: the volume's free space tells.
                 const bool full = file.error() == QFileDevice::ResourceError
                     || getFreeSpaceAtPath(QFileInfo(local).path()) < static_cast<quint64>(kChunk);
-                LOG_WARN("Error %1 writing local datafile %2: %3", static_cast<int>(file.error()), local,
-                         writeFailure(file, full));
+                logWriteFailure(file, local, full, writeError);
                 file.close();
                 QFile::remove(local);
                 status = requestGiveUp;
@@ -700,7 +708,9 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
                 showB = !showB;
             }
         }
+        errno = 0;
         const bool synced = file.flush();
+        const int flushError = errno;
         if (synced)
             durable.add(file.handle(), local);
         file.close();
@@ -708,8 +718,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
             durable.remove(local);
             const bool full = file.error() == QFileDevice::ResourceError
                 || getFreeSpaceAtPath(QFileInfo(local).path()) < static_cast<quint64>(kChunk);
-            LOG_WARN("Error %1 writing local datafile %2: %3", static_cast<int>(file.error()), local,
-                     writeFailure(file, full));
+            logWriteFailure(file, local, full, flushError);
             QFile::remove(local);
             status = requestGiveUp;
             return full ? kFSDiskFull : -1;

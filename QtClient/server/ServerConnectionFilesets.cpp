@@ -211,7 +211,7 @@ bool ServerConnection::getFilesetPropertiesList(gpb_server::FilesetPropertiesLis
                     reason = QStringLiteral("upstream answered 'Ask Again'");
                 }
                 if (wait_for_retry(attempt, retry, "getFilesetPropertiesList", reason, true))
-                    ++attempt;
+                    attempt = connector_.skipDeadUpstream() ? 0 : attempt + 1;
                 else
                     switchUpstream = true;
                 break;

@@ -269,14 +269,18 @@ std::unique_ptr<HxSettings> PrefManager::getSettings()
         settings = HxSettings::systemStore(QStringLiteral("Halvex"), QStringLiteral("Tobrel"));
     }
     // A file that exists but cannot be read or parsed is refused rather than overwritten with
-    // defaults: the caller stops, and the file stays as it is.
-    if (settings->status() != QSettings::NoError) {
-        const QFileInfo file(settings->fileName());
+    // defaults: the caller stops, and the file stays as it is. An empty property list file is
+    // what a write cut short leaves; read as an empty configuration it would lose the server.
+    const QFileInfo file(settings->fileName());
+    const bool emptyList = settings->format() != QSettings::IniFormat && file.isFile() && file.size() == 0;
+    if (settings->status() != QSettings::NoError || emptyList) {
         QString why;
         if (file.isDir())
             why = QStringLiteral("it is a folder, not a file");
         else if (settings->status() == QSettings::AccessError || !file.isReadable())
             why = QStringLiteral("it cannot be opened for reading");
+        else if (emptyList)
+            why = QStringLiteral("it is empty");
         else
             why = QStringLiteral("it is not a readable property list (damaged, truncated or of another kind)");
         readError = QStringLiteral("cannot read the configuration file %1: %2").arg(settings->fileName(), why);

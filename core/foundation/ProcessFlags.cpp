@@ -47,12 +47,21 @@ bool isUnitTesting()
     return s_unitTesting.load(std::memory_order_relaxed);
 }
 
+namespace {
+std::atomic<int64_t> s_clockOffsetSeconds{0};
+}
+
+void setClockOffsetForTests(int64_t seconds)
+{
+    s_clockOffsetSeconds.store(seconds, std::memory_order_relaxed);
+}
+
 int64_t unitTestCurrentTime()
 {
     const int64_t fixed = s_testTime.load(std::memory_order_relaxed);
     if (fixed != 0)
         return fixed;
-    return QDateTime::currentSecsSinceEpoch();
+    return QDateTime::currentSecsSinceEpoch() + s_clockOffsetSeconds.load(std::memory_order_relaxed);
 }
 
 void setUnitTestCurrentTime(long seconds)
@@ -65,7 +74,7 @@ int64_t currentTimeMs()
     const int64_t fixed = s_testTime.load(std::memory_order_relaxed);
     if (fixed != 0)
         return fixed * 1000;
-    return QDateTime::currentMSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch() + s_clockOffsetSeconds.load(std::memory_order_relaxed) * 1000;
 }
 
 QString unitTestOpenFileName()

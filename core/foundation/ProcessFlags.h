@@ -24,6 +24,9 @@ bool isUnitTesting();
 // Seconds since the Unix epoch: the time a test fixed, or the system clock when none is set (0).
 int64_t unitTestCurrentTime();
 void setUnitTestCurrentTime(long seconds);
+// Test programs around the whole daemon: seconds added to the system clock (not to a fixed
+// test time), so that a postponement of half an hour passes in a moment.
+void setClockOffsetForTests(int64_t seconds);
 
 // Milliseconds since the Unix epoch from the same clock; a fixed test time counts whole seconds.
 int64_t currentTimeMs();

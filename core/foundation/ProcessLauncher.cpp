@@ -484,7 +484,7 @@ ProcessResult RealProcessLauncher::runWaited(const ProcessRequest& request, Chil
     closeAll();
 
     if (stopped) {
-        result.outcome = ProcessResult::Outcome::TimedOut;
+        result.outcome = shutdown ? ProcessResult::Outcome::Stopped : ProcessResult::Outcome::TimedOut;
         if (reaped && WIFEXITED(status))
             result.exitCode = WEXITSTATUS(status);
         else if (reaped && WIFSIGNALED(status))

@@ -68,8 +68,9 @@ struct ProcessResult {
     enum class Outcome {
         Exited,        // finished on its own: exitCode holds its code
         Signalled,     // ended by a signal it did not get from us: signal holds it
-        TimedOut,      // ran past timeoutMs (or shutdown began) and was ended; exitCode or signal
-                       // holds how it ended when it did
+        TimedOut,      // ran past timeoutMs and was ended; exitCode or signal holds how it ended
+                       // when it did
+        Stopped,       // ended because the process-wide shutdown began: not the program's failure
         FailedToStart, // no such program, not executable, a bad working folder or user
         Refused,       // not allowed while the unit-test flag is set
         Started,       // detached and running

@@ -110,9 +110,10 @@ std::pair<int, bool> PackageInstaller::runInstaller(const QString& path)
         LOG_FATAL("Failed to start package installer: %1", result.errorText);
         return {-1, false};
     }
-    const bool timedOut = result.outcome == HX::ProcessResult::Outcome::TimedOut;
-    // A shutdown ends it at once, without the steps.
-    if (timedOut && !announced)
+    // A shutdown ends it at once, without the steps; like a time-out, its work is not done.
+    const bool timedOut = result.outcome == HX::ProcessResult::Outcome::TimedOut
+        || result.outcome == HX::ProcessResult::Outcome::Stopped;
+    if (result.outcome == HX::ProcessResult::Outcome::TimedOut && !announced)
         LOG_FATAL("Package installation timed out after %1 seconds", timeoutMs / 1000);
 
     const QString output = QString::fromLocal8Bit(result.standardOutput);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,8 +111,26 @@ QSslCertificate readCertificate(const QString& path)
     return list.isEmpty() ? QSslCertificate() : list.first();
 }
 
+bool keyFileUnusable(const QString& path)
+{
+    return QFileInfo(path).isFile() && readPrivateKey(path).isNull();
+}
+
 QByteArray signingRequestForKeyOnDisk(const QString& keyPath, const QString& commonName, QString* error)
 {
+    if (keyFileUnusable(keyPath)) {
+        // Kept, not deleted: what was there may tell why it broke.
+        const QString aside = keyPath + QStringLiteral(".unusable");
+        QFile::remove(aside);
+        if (::rename(QFile::encodeName(keyPath).constData(), QFile::encodeName(aside).constData()) != 0) {
+            setError(error, QStringLiteral("the private key in %1 cannot be used and cannot be set aside: %2")
+                                .arg(keyPath, errnoText()));
+            return QByteArray();
+        }
+        LOG_WARN("The private key %1 cannot be used (damaged or cut short): set aside as %2; a new key is made "
+                 "and this device enrols again.",
+                 keyPath, aside);
+    }
     if (!QFileInfo::exists(keyPath)) {
         const QSslKey key = HX::generatePrivateECKey();
         if (key.isNull()) {

@@ -24,10 +24,16 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, unsigned m
 bool writePrivateKey(const QString& path, const QSslKey& key, QString* error = nullptr);
 bool writeCertificate(const QString& path, const QByteArray& pem, QString* error = nullptr);
 
-// A PEM signing request for the common name. With no key file a new key pair is made and
-// written first; the request is built from the bytes read back from the file, so it is empty
-// (and nothing should be sent) whenever the key did not reach the disk.
+// A PEM signing request for the common name. With no key file, or one that holds no usable
+// key (damaged, cut short), a new key pair is made and written first; an unusable file is kept
+// aside as "<key file>.unusable" (replacing an earlier one) and logged. The request is built
+// from the bytes read back from the file, so it is empty (and nothing should be sent) whenever
+// the key did not reach the disk.
 QByteArray signingRequestForKeyOnDisk(const QString& keyPath, const QString& commonName, QString* error = nullptr);
+
+// True when the file is there but holds no private key that can be used: a device with such a
+// key can neither prove who it is nor ask for a certificate, so it has to enrol with a new one.
+bool keyFileUnusable(const QString& path);
 
 // Installs a renewed certificate: `pem` must hold a certificate whose public key belongs to
 // `newKey` (or, when that is null, to the key now in the key file). A new key is written before

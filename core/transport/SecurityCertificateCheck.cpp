@@ -245,6 +245,13 @@ bool Security::fetchCertificateFromMDM()
                  m_auth ? m_auth->host() : QString());
         return sendCertificateSigningRequest();
     }
+    if (HX::IdentityFiles::keyFileUnusable(privateKeyPath())) {
+        // Like a missing key: no certificate can ever match it. The request sets it aside.
+        LOG_WARN("The certificate private key cannot be used. Sending a certificate signing request with a new key "
+                 "to server %1.",
+                 m_auth ? m_auth->host() : QString());
+        return sendCertificateSigningRequest();
+    }
     if (QFileInfo::exists(certificatePath()) && !CertAndPKey::isParsable(readWhole(certificatePath()))) {
         LOG_FATAL("The certificate file is corrupted. Removing it.");
         QFile::remove(certificatePath());

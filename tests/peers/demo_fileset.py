@@ -93,6 +93,14 @@ echo "postflight ran" >> "$here/postflight-ran.txt"
 """
 
 
+def postflight(seconds):
+    """The script; with seconds it first waits that long, so that it can be stopped midway
+    (a stopped run leaves no line behind)."""
+    if not seconds:
+        return POSTFLIGHT
+    return POSTFLIGHT.replace(b'here=$(dirname "$0")\n', b'here=$(dirname "$0")\nsleep %d\n' % seconds)
+
+
 def installer_folders(package):
     return [(2101, ROOT_FOLDER, "usr"), (2102, 2101, "local"), (2103, 2102, "etc"), (2104, 2103, "HalvexInstallers"),
             (2105, 2104, package + ".deb")]
@@ -152,6 +160,8 @@ def main():
     parser.add_argument("--script-mode", type=lambda text: int(text, 8), default=0o100755)
     # Many small files make the activation last long enough for its progress to be seen.
     parser.add_argument("--small-files", type=int, default=0)
+    parser.add_argument("--script-seconds", type=int, default=0,
+                        help="the postflight script waits that long before it writes its line")
     args = parser.parse_args()
 
     served = os.path.join(args.state_dir, "served")
@@ -161,7 +171,7 @@ def main():
     block = bytes((i * 7 + 3) & 0xFF for i in range(1 << 16))
     payload = block * (args.big_mib * 16)
     files = [(1001, 2002, "readme.txt", readme), (1002, 2002, "payload.bin", payload),
-             (POSTFLIGHT_ID, 2002, "postflight.sh", POSTFLIGHT)]
+             (POSTFLIGHT_ID, 2002, "postflight.sh", postflight(args.script_seconds))]
     files += [(SMALL_FILES_FIRST_ID + n, 2002, "part-%05d.txt" % n, b"part %d\n" % n) for n in range(args.small_files)]
     folders = FOLDERS
     installer = None

@@ -42,6 +42,21 @@ and code go to sigterm.json, then it is started again (the download must resume)
 the handshake is never answered) or "drop" (tests/peers/netns-blackhole, packets dropped; root).
 --sigterm-at-log TEXT sends SIGTERM once a line of the daemon's log holds TEXT (after the logon;
 "{relay}" in TEXT stands for the dead relay's host:port) and ends the run there, with the same bound and record as --sigterm-daemon-at-bytes.
+--sigterm-restart-at-log TEXT does the same once the daemon's log holds TEXT (after the container is
+on disk), then starts the daemon again and goes on with the run: what the signal interrupted
+must be done again; --script-seconds S makes the postflight script wait S seconds before it
+writes its line, so that a signal can fall inside it.
+With --relay-blackhole alone the whole run goes on: fallback.json then holds when the daemon first
+tried the dead relay for the container (its log's time) and when the server received the first
+download request.
+--damage-key garbled|truncated, after the pass, stops the daemon, replaces the device's private
+key with junk or with its first half, and starts it again; the run then waits for a second
+enrolment at the identity service and a logon after it.
+--full-folder target|data (root, in a mount namespace of its own) puts a small tmpfs at the
+fileset's target folder or at the data folder before the daemon starts: the revision's large file
+finds no room there. The run waits for the disk-full status at the server and the postponement,
+notes in fullfolder.json what was on disk then, gives the tmpfs room and moves the daemon's clock
+past the postponement (ROOT/.test-clock-offset), then goes on with the run.
 Every run starts a recording inventory service (tests/peers/recording-https-server): without
 --inventory on the daemon's default address (127.0.0.1:20445), taking every update; --inventory
 has the logon and tickle answers name one that refuses the first update (400), so that data is
@@ -104,6 +119,7 @@ DEB_PACKAGE = "hx-demo"
 DEB_VERSION = "1.0-1"
 INSTALLED = 7
 INSTALL_FAILED = 8
+DISK_FULL = 9
 SCRIPT_NOT_STARTED = -1003  # a script's result when it could not be (or was not) started
 # What a FATAL line names when the daemon called a program or option this platform lacks.
 MAC_ONLY = ("/usr/bin/profiles", "fdesetup", "csrutil", "AssetCacheManagerUtil", "pkgutil", "/usr/sbin/installer",
@@ -233,6 +249,10 @@ def statuses(state):
     return [r.get("payload_json", {}) for r in requests(state) if r.get("code") == "ssV2"]
 
 
+def statuses_of(state, revision=REVISION_ID):
+    return [s.get("status") for s in statuses(state) if s.get("fs_revision_id") == revision]
+
+
 class Deployment:
     def __init__(self, args):
         self.args = args
@@ -299,10 +319,14 @@ class Deployment:
             fileset += ["--web-secrets"]
         if self.args.small_files:
             fileset += ["--small-files", str(self.args.small_files)]
+        if self.args.script_seconds:
+            fileset += ["--script-seconds", str(self.args.script_seconds)]
         if self.args.script_as:
             import pwd
             fileset += ["--script-owner", str(pwd.getpwnam(self.args.script_as).pw_uid), "--script-mode", "100777"]
         run(fileset)
+        if self.args.full_folder:
+            self.mount_small_folder()
         if self.args.unplaceable:
             blocker = os.path.join(self.root, TARGET, "readme.txt")
             os.makedirs(blocker)
@@ -316,6 +340,55 @@ class Deployment:
         os.makedirs(os.path.join(self.root, "etc"), exist_ok=True)
         with open(os.path.join(self.root, "etc/machine-id"), "w") as out:
             out.write(os.urandom(16).hex() + "\n")
+
+    def full_folder_path(self):
+        return os.path.join(self.root, TARGET if self.args.full_folder == "target" else "private/var/Halvex")
+
+    def mount_small_folder(self):
+        """A tmpfs with room for the small files but not for the large one."""
+        folder = self.full_folder_path()
+        os.makedirs(folder, exist_ok=True)
+        size = "512k" if self.args.full_folder == "target" else "2m"
+        run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0755", "tmpfs", folder])
+
+    def run_full_folder(self):
+        self.step("logon", "logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
+        self.wait("the disk-full status at the server", lambda: DISK_FULL in statuses_of(self.state))
+        # The full check after the first pass plans a disk-full revision again at once (it fails
+        # the same way): what follows the postponement is read once the work list is idle.
+        def idle_after_postponement():
+            text = self.log_text()
+            at = text.rfind("by 1800 seconds...")
+            if at < 0:
+                return False
+            ran = [l for l in text[at:].splitlines() if "Processing: end action" in l and not l.endswith("result: -2")]
+            return not ran and text[at:].count("processWorkList()") >= 3
+        self.wait("the postponement, the work list idle after it", idle_after_postponement)
+        target = os.path.join(self.root, TARGET)
+        data = os.path.join(self.root, "private/var/Halvex")
+        found = {
+            "statuses": statuses_of(self.state),
+            "postflight_ran": os.path.exists(os.path.join(target, "postflight-ran.txt")),
+            "payload_in_place": os.path.exists(os.path.join(target, "payload.bin")),
+            "partial_left": os.path.exists(os.path.join(data, "HX1002")),
+            "server_downloads": self.codes().count("dLAF"),
+        }
+        self.say("== " + ", ".join(f"{k} {v}" for k, v in found.items()))
+        self.say("== room in the full folder again; the daemon's clock past the postponement")
+        run(["mount", "-o", "remount,size=64m", self.full_folder_path()])
+        with open(os.path.join(self.root, ".test-clock-offset"), "w") as out:
+            out.write("1900\n")
+        found["log_at_space"] = len(self.log_text())
+        with open(os.path.join(self.work, "fullfolder.json"), "w") as out:
+            json.dump(found, out, indent=1)
+        self.run_steps(after_container=True)
+        self.wait("the work list ended", lambda: "Installation(s) Completed." in self.log_text()[found["log_at_space"]:])
+        # The tmpfs goes with the run's mount namespace: what it holds now is noted here.
+        with open(os.path.join(target, "postflight-ran.txt")) as f:
+            found["postflight_lines_at_end"] = f.read().count("postflight ran")
+        found["payload_size_at_end"] = os.path.getsize(os.path.join(target, "payload.bin"))
+        with open(os.path.join(self.work, "fullfolder.json"), "w") as out:
+            json.dump(found, out, indent=1)
 
     def build_deb(self):
         tree = os.path.join(self.work, "deb-tree")
@@ -711,6 +784,28 @@ class Deployment:
         self.wait("the full status after the check", lambda: self.codes().count("fsV2") > full_before
                   and self.log_text().count("Done checking all files of") > checks_before)
 
+    def run_damaged_key(self):
+        key = os.path.join(self.root, "private/var/Halvex/client.key")
+        with open(key, "rb") as f:
+            good = f.read()
+        self.say(f"== stopping the daemon, the private key {self.args.damage_key}")
+        self.stop_daemon()
+        damaged = b"-----BEGIN EC PRIVATE KEY-----\nnot a key at all\n" if self.args.damage_key == "garbled" \
+            else good[:len(good) // 2]
+        with open(key, "wb") as out:
+            out.write(damaged)
+        with open(os.path.join(self.work, "damaged-key.pem"), "wb") as out:
+            out.write(damaged)
+        enrolments = len(self.enrolments())
+        logons = self.codes().count("F2BL")
+        self.start_daemon()
+        self.wait("a new enrolment", lambda: len(self.enrolments()) > enrolments)
+        self.wait("a logon after it", lambda: self.codes().count("F2BL") > logons)
+
+    def enrolments(self):
+        return [e for e in read_jsonl(os.path.join(self.work, "auth", "requests.log"))
+                if e.get("path") == "/auth/client/enrollment_request" and e.get("status") == 200]
+
     def run_unplaceable(self):
         self.step("logon", "logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
         self.wait("the failed activation reported", lambda: any(
@@ -826,7 +921,38 @@ class Deployment:
         if self.args.kill_daemon_after == key:
             self.restart_daemon(f"after: {what}")
 
-    def run_steps(self):
+    def run_steps(self, after_container=False):
+        if not after_container:
+            self.run_first_steps()
+            if self.daemon is None:
+                return
+        term_at_log = self.args.sigterm_restart_at_log
+        if term_at_log:
+            self.wait(f"a log line with: {term_at_log}", lambda: self.log_has(term_at_log))
+            self.sigterm_daemon(f"at: {term_at_log}")
+            self.start_daemon()
+        self.run_last_steps()
+
+    def note_fallback(self):
+        """When the daemon first tried the dead relay for a download, by its log, and when the
+        server received the first download request after that."""
+        mark = f"|main|TRACE|CLIENT|Attempting to connect to server (direct TLS) - {self.relay_address}"
+        first_try = None
+        for line in self.log_text().splitlines():
+            if mark in line:
+                whole, _, fraction = line.split("|")[0].strip().partition(".")
+                first_try = time.mktime(time.strptime(whole, "%Y-%m-%d %H:%M:%S")) + float("0." + (fraction or "0"))
+                break
+        served = [r.get("time") for r in requests(self.state)
+                  if r.get("code") == "dlFI" and first_try and r.get("time", 0) >= first_try]
+        found = {"relay_first_try": first_try, "server_first_download": served[0] if served else None}
+        if first_try and served:
+            found["seconds"] = served[0] - first_try
+        with open(os.path.join(self.work, "fallback.json"), "w") as out:
+            json.dump(found, out)
+        self.say(f"== fall-back from the dead relay: {found.get('seconds')} s")
+
+    def run_first_steps(self):
         self.step("logon", "logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
         if self.args.sigterm_at_log:
             text = self.args.sigterm_at_log.replace("{relay}", getattr(self, "relay_address", ""))
@@ -838,6 +964,10 @@ class Deployment:
         self.step("manifest", "user manifest", lambda: bool(self.downloads_of("M")))
         container = os.path.join(self.root, "private/var/Halvex/Fileset%dv1" % REVISION_ID)
         self.step("container", "fileset container", lambda: os.path.isfile(container))
+        if self.args.relay_blackhole:
+            self.note_fallback()
+
+    def run_last_steps(self):
         relay_kill_at = self.args.kill_relay_at_bytes
         if relay_kill_at:
             self.wait(f"{relay_kill_at} bytes on disk", lambda: self.payload_bytes() >= relay_kill_at,
@@ -861,6 +991,8 @@ class Deployment:
             self.wait(f"{DEB_PACKAGE} installed by dpkg", self.deb_installed)
         self.step("reported", "active status reported to the server", self.active_reported)
         self.wait("postflight script's result reported", self.script_reported)
+        if self.args.full_folder:
+            return  # its full status went with the full check before there was room
         self.step("pass", "the pass ended with the full status", self.full_status_after_script)
         if self.args.bus:
             self.run_bus_command()
@@ -1040,6 +1172,9 @@ class Deployment:
         if getattr(self, "blackhole", None):
             subprocess.run([self.blackhole[0], "stop", self.blackhole[1]], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
+        if self.args.full_folder:
+            subprocess.run(["umount", "-l", self.full_folder_path()], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
         if self.args.bus and getattr(self, "bus_state", None):
             subprocess.run([os.path.join(HERE, "nats"), "stop", self.bus_state],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -1084,6 +1219,10 @@ def main():
     parser.add_argument("--inventory", action="store_true")
     parser.add_argument("--relay-blackhole", choices=["tls", "drop"])
     parser.add_argument("--sigterm-at-log")
+    parser.add_argument("--sigterm-restart-at-log")
+    parser.add_argument("--script-seconds", type=int, default=0)
+    parser.add_argument("--damage-key", choices=["garbled", "truncated"])
+    parser.add_argument("--full-folder", choices=["target", "data"])
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--debian-package", action="store_true")
     parser.add_argument("--attack-as", help="after the deployment, try as this account (root only) to steer "
@@ -1116,6 +1255,8 @@ def main():
         deployment.start_daemon()
         if args.unplaceable:
             deployment.run_unplaceable()
+        elif args.full_folder:
+            deployment.run_full_folder()
         elif args.script_as:
             deployment.run_script_refused()
         else:
@@ -1124,6 +1265,8 @@ def main():
                 deployment.run_outage()
             if args.repair:
                 deployment.run_repair()
+            if args.damage_key:
+                deployment.run_damaged_key()
         if args.portal_as:
             deployment.check_portals()
         if args.attack_as:

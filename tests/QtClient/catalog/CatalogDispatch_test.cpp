@@ -221,6 +221,8 @@ TEST_F(CatalogDispatch, StatusPredicates)
         {4, false, false, true, true},    {7, false, false, true, true},     {6, false, false, false, false},
         {-51, false, true, false, false}, {2048, false, false, true, true},  {1024, true, false, false, false},
         {-149, true, false, false, false}, {3601, false, true, false, false},
+        // A full disk is tried again, download or placement, once its postponement has passed.
+        {9, true, true, false, false},    {13, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);

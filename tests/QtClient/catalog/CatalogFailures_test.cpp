@@ -162,7 +162,7 @@ TEST_F(CatalogFailures, AnActivationEndingInAStatusItCannotStartFromLeavesTheWor
     };
     const Case cases[] = {
         {"files not all placed", 13, true},       {"package manager failed", 8, true},
-        {"disk full", 9, true},                   {"uninstall failed", 19, true},
+        {"disk full: retried after its postponement", 9, false}, {"uninstall failed", 19, true},
         {"activation script failed: retried", 22, false}, {"higher priority pending", 99, false},
         {"waiting for a relay", -5, false},       {"waiting for a logout", -51, false},
     };
@@ -181,6 +181,17 @@ TEST_F(CatalogFailures, AnActivationEndingInAStatusItCannotStartFromLeavesTheWor
         EXPECT_EQ(statusOf(520), c.code);
         EXPECT_EQ(catalog._worklist.isEmpty(), c.leaves);
         EXPECT_EQ(log.containing(QStringLiteral("Installation(s) Completed.")).size() - endedBefore, c.leaves ? 1 : 0);
+        if (c.code == 9) {
+            // Not before the half hour is up, then at the first pass after it.
+            calls.clear();
+            setUnitTestCurrentTime(kNow + 1799);
+            catalog.processWorklist();
+            EXPECT_TRUE(calls.empty());
+            setUnitTestCurrentTime(kNow + 1801);
+            catalog.processWorklist();
+            EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("activate 520")});
+            setUnitTestCurrentTime(kNow);
+        }
         if (!c.leaves)
             continue;
         // The next pass has nothing left to try.

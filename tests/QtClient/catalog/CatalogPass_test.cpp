@@ -111,6 +111,26 @@ TEST_F(CatalogPass, ADownloadCutShortByShutdownStaysDueWithoutAFailureStatus)
     EXPECT_EQ(timeIn(savedWorklist(), ActionType::downloadFiles, 909), kNow + 120);
 }
 
+TEST_F(CatalogPass, AnActivationWhoseScriptTheShutdownStoppedRunsAgainFromTheStatusItHad)
+{
+    // The activation had set the revision active before its postflight script was stopped: the
+    // revision goes back to downloaded, so that the next start activates it again.
+    const auto held = hold(910, 3);
+    queue(ActionType::activateFiles, 910);
+    catalog.operationsForTests.actionActivateFileset = [this, held](uint r, bool, uint) {
+        calls.push_back(QString::number(r));
+        held->setStatus(kFSActive, 0);
+        held->filesActive = true;
+        setShutdownRequested();
+        return static_cast<Code>(30);
+    };
+    catalog.processWorklist();
+    EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("910")});
+    EXPECT_EQ(statusOf(910), 3);
+    EXPECT_FALSE(held->filesActive);
+    EXPECT_EQ(timeIn(savedWorklist(), ActionType::activateFiles, 910), kNow) << "still due";
+}
+
 TEST_F(CatalogPass, DueActionsRunInWorkListOrderWhateverTheirPlaceInTheList)
 {
     hold(903, 22);

@@ -4,10 +4,11 @@
 // Checked here: the files on disk, the statuses the server received, where the bytes came from
 // when the relay or the daemon is stopped mid-download, and what another local account can do
 // afterwards; what a portal, the inventory service and the server's bus actor see of the running
-// daemon; files repaired by its checks; a revision whose file cannot be placed. After every run
-// nothing in the root is writable by other accounts except the usage folder, and the daemon's log
-// holds no FATAL line but those a variant provokes on purpose (deployment.py fails the run
-// otherwise).
+// daemon; files repaired by its checks; a revision whose file cannot be placed; a stop inside a
+// script, a damaged private key, a dead relay and a full disk, each followed through to the
+// active revision. After every run nothing in the root is writable by other accounts except the
+// usage folder, and the daemon's log holds no FATAL line but those a variant provokes on purpose
+// (deployment.py fails the run otherwise).
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
@@ -57,8 +58,14 @@ Deployment deploy(const QStringList& extra, int stepTimeoutSeconds = 90)
         // same fixed port and can then go side by side.
         arguments.prepend(QStringLiteral("/usr/bin/python3"));
         arguments.append(QStringLiteral("--own-network"));
-        arguments = QStringList{QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
-                                QStringLiteral("-c"), QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
+        // A run that mounts a small folder does it in a mount namespace of its own too, so the
+        // mount goes with the run however it ends.
+        const QStringList namespaces = extra.contains(QStringLiteral("--full-folder"))
+            ? QStringList{QStringLiteral("--net"), QStringLiteral("--mount")}
+            : QStringList{QStringLiteral("--net")};
+        arguments = namespaces
+                    + QStringList{QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                  QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
                     + arguments;
         process.start(QStringLiteral("/usr/bin/unshare"), arguments);
     } else {
@@ -632,3 +639,173 @@ TEST(DeploymentPeer, AScriptAnotherAccountCanChangeIsNotRunAsRootAndItsFailureIs
 
 } // namespace
 
+namespace {
+
+// The script records of the revision's statuses that the server received, in order.
+QList<QJsonObject> scriptRecords(const Deployment& run)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject& entry : requests(run, QStringLiteral("ssV2"))) {
+        const QJsonObject status = entry.value(QStringLiteral("payload_json")).toObject();
+        if (status.value(QStringLiteral("fs_revision_id")).toInt() != kRevision)
+            continue;
+        for (const QJsonValue script : status.value(QStringLiteral("scripts")).toArray())
+            found.append(script.toObject());
+    }
+    return found;
+}
+
+TEST(DeploymentPeer, SigtermWhileThePostflightScriptRunsIsNoFailureAndTheRestartEndsActive)
+{
+    // The script waits 8 s before it writes its line; SIGTERM comes as the postflight phase
+    // starts, the daemon is started again and the run must end with the revision active.
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-seconds"),
+                                   QStringLiteral("8"), QStringLiteral("--sigterm-restart-at-log"),
+                                   QStringLiteral("state=Postflight Scripts"), QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QList<QJsonObject> ended = sigterms(run);
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended[0].value(QStringLiteral("code")).toInt(-1), 0);
+    EXPECT_LT(ended[0].value(QStringLiteral("seconds")).toDouble(), 5.0);
+    // The stopped run wrote nothing; the run after the restart wrote its line once.
+    expectTheFilesInPlace(run, kMiB);
+    const QList<int> statuses = statusesOf(run, kRevision);
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), 4);
+    EXPECT_FALSE(statuses.contains(-1)) << "the stop was not stored as a failed script";
+    EXPECT_FALSE(statuses.contains(22));
+    const QList<QJsonObject> scripts = scriptRecords(run);
+    ASSERT_FALSE(scripts.isEmpty());
+    for (const QJsonObject& script : scripts)
+        EXPECT_EQ(script.value(QStringLiteral("exit_code")).toInt(-1), 0) << "only the finished run is reported";
+    EXPECT_EQ(scripts.last().value(QStringLiteral("activation_state")).toInt(), 4);
+    const QByteArray log = daemonLog(run);
+    EXPECT_TRUE(log.contains("was stopped because the daemon is shutting down; it runs again at the next start"));
+    EXPECT_FALSE(log.contains("was executed but has not finished yet")) << "the stop is no time-out";
+    EXPECT_FALSE(log.contains(", status: -1\n")) << "no revision was left with a failed script's status";
+    const QByteArray scriptLog = hxtest::fileContents(run.work + QStringLiteral("/root/private/var/log/hxcld/100/postflight.sh.log"));
+    EXPECT_EQ(scriptLog.count("Exit code: (stopped)"), 1) << scriptLog.toStdString();
+    EXPECT_EQ(scriptLog.count("Exit code: (0)"), 1);
+}
+
+TEST(DeploymentPeer, ADamagedPrivateKeyIsSetAsideAndTheDeviceEnrolsAgainAndLogsOn)
+{
+    for (const char* damage : {"garbled", "truncated"}) {
+        SCOPED_TRACE(damage);
+        const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--damage-key"),
+                                       QString::fromLatin1(damage), QStringLiteral("--quiet")});
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        int enrolments = 0;
+        for (const QJsonObject& entry : jsonLines(run, QStringLiteral("auth/requests.log")))
+            enrolments += entry.value(QStringLiteral("path")).toString() == QLatin1String("/auth/client/enrollment_request")
+                && entry.value(QStringLiteral("status")).toInt() == 200;
+        EXPECT_EQ(enrolments, 2) << "the first start's and the one after the damage";
+        // The logon over TLS needs the new certificate with the new key.
+        EXPECT_EQ(requests(run, QStringLiteral("F2BL")).size(), 2);
+        const QString folder = run.work + QStringLiteral("/root/private/var/Halvex/");
+        const QByteArray damaged = hxtest::fileContents(run.work + QStringLiteral("/damaged-key.pem"));
+        EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("client.key.unusable")), damaged) << "kept aside as it was";
+        const QByteArray key = hxtest::fileContents(folder + QStringLiteral("client.key"));
+        EXPECT_NE(key, damaged);
+        EXPECT_TRUE(key.startsWith("-----BEGIN")) << key.toStdString();
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther;
+        EXPECT_FALSE(QFileInfo(folder + QStringLiteral("client.key")).permissions() & others) << "owner only";
+        EXPECT_TRUE(daemonLog(run).contains("cannot be used (damaged or cut short): set aside as"));
+    }
+}
+
+TEST(DeploymentPeer, ABlackHoledRelayFallsBackToTheServerWithinOneTimeOutAndOneProbe)
+{
+    for (const char* hole : {"tls", "drop"}) {
+        SCOPED_TRACE(hole);
+        if (QLatin1String(hole) == QLatin1String("drop") && ::geteuid() != 0) {
+            ADD_FAILURE() << "the dropping black hole needs root";
+            continue;
+        }
+        const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--relay-blackhole"),
+                                       QString::fromLatin1(hole), QStringLiteral("--quiet")});
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        expectTheFilesInPlace(run, kMiB);
+        EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
+        const QJsonObject fallback =
+            QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/fallback.json"))).object();
+        ASSERT_TRUE(fallback.contains(QStringLiteral("seconds"))) << QJsonDocument(fallback).toJson().toStdString();
+        // One try's 30 s time-out and one probe's, with the retry wait between them.
+        EXPECT_GT(fallback.value(QStringLiteral("seconds")).toDouble(), 0.0);
+        EXPECT_LE(fallback.value(QStringLiteral("seconds")).toDouble(), 90.0);
+        const QByteArray log = daemonLog(run);
+        // The schedule stays: the failed try is followed by the first retry wait as before,
+        // and the try after it goes to the server.
+        EXPECT_TRUE(log.contains("and retry (1/20)")) << log.right(4000).toStdString();
+        EXPECT_TRUE(log.contains("was found unreachable while this request tried it; the next try goes to the next upstream"));
+    }
+}
+
+// Whether this process may mount a small tmpfs in a mount namespace of its own.
+bool canMountSmallFolders()
+{
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/bin/unshare")))
+        return false;
+    const QString folder = hxtest::tempPath(QStringLiteral("mount-probe"));
+    QDir().mkpath(folder);
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/unshare"),
+                {QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("mount"), QStringLiteral("-t"),
+                 QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=64k"), QStringLiteral("tmpfs"), folder});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+// A run whose target or data folder is a small tmpfs until the full disk has been reported, and
+// what the run noted then (fullfolder.json).
+Deployment deployWithAFullFolder(const char* folder, int mebibytes, QJsonObject& notes)
+{
+    Deployment run = deploy({QStringLiteral("--big-mib"), QString::number(mebibytes), QStringLiteral("--full-folder"),
+                             QString::fromLatin1(folder), QStringLiteral("--quiet")});
+    notes = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/fullfolder.json"))).object();
+    return run;
+}
+
+TEST(DeploymentPeer, AFullTargetFolderRunsNoScriptAndTheRevisionIsActiveOnceThereIsRoom)
+{
+    if (!canMountSmallFolders())
+        GTEST_SKIP() << "needs root and a mount namespace for a small tmpfs";
+    QJsonObject full;
+    const Deployment run = deployWithAFullFolder("target", 1, full);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(full.value(QStringLiteral("payload_in_place")).toBool());
+    EXPECT_FALSE(full.value(QStringLiteral("postflight_ran")).toBool()) << "the script ran without its files";
+    const QList<int> statuses = statusesOf(run, kRevision);
+    EXPECT_TRUE(statuses.contains(9)) << "reported as a full disk";
+    EXPECT_FALSE(statuses.contains(13)) << "not as a download error";
+    EXPECT_EQ(statuses.last(), 4);
+    // The folder went with the run's mount namespace; the run noted what it held at the end.
+    EXPECT_EQ(full.value(QStringLiteral("payload_size_at_end")).toInteger(), kMiB);
+    EXPECT_EQ(full.value(QStringLiteral("postflight_lines_at_end")).toInt(), 1) << "once, after its files were placed";
+    const QByteArray log = daemonLog(run);
+    EXPECT_FALSE(log.contains("going on with its installer and scripts"));
+}
+
+TEST(DeploymentPeer, AFullDataFolderIsDownloadedAtTheFirstTryAfterItsPostponement)
+{
+    if (!canMountSmallFolders())
+        GTEST_SKIP() << "needs root and a mount namespace for a small tmpfs";
+    QJsonObject full;
+    const Deployment run = deployWithAFullFolder("data", 4, full);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(full.value(QStringLiteral("partial_left")).toBool()) << "the cut passive copy was removed";
+    const QList<int> statuses = statusesOf(run, kRevision);
+    EXPECT_TRUE(statuses.contains(9));
+    EXPECT_EQ(statuses.last(), 4);
+    expectTheFilesInPlace(run, 4 * kMiB);
+    // Once past the postponement, with room again, one download request brought it.
+    EXPECT_EQ(requests(run, QStringLiteral("dLAF")).size(), full.value(QStringLiteral("server_downloads")).toInt() + 1);
+    const QByteArray log = daemonLog(run);
+    const QByteArray afterRoom = log.mid(full.value(QStringLiteral("log_at_space")).toInt());
+    EXPECT_FALSE(afterRoom.contains("disabled, status: 9")) << "refused after its postponement";
+    // The line names the system's error: ENOSPC.
+    EXPECT_TRUE(log.contains("Error 28 writing local datafile")) << log.right(4000).toStdString();
+    EXPECT_FALSE(log.contains("Error 0 writing local datafile"));
+}
+
+} // namespace

@@ -348,6 +348,8 @@ TEST_F(HxcldLifeCycle, ConfigurationThatCannotBeReadEndsWithTwoAndSaysWhy)
          ": it is not a readable property list"},
         {"garbage", [&] { return file("garbage", QByteArray("\x7f\x45\x4c\x46\x02\x01 not a list at all", 29)); },
          ": it is not a readable property list"},
+        // What a crash in the middle of a write leaves: not an empty configuration.
+        {"empty", [&] { return file("empty", QByteArray()); }, ": it is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

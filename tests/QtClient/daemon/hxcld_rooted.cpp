@@ -4,13 +4,38 @@
 // for the tests and the demo only and is never installed.
 #include "QtClient/daemon/DaemonEntry.h"
 
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 
 #include <QSettings>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// A test moves the daemon's clock forward by writing a number of seconds into
+// ROOT/.test-clock-offset (a postponement of half an hour then passes at once); without the file
+// the clock is the system's.
+void followClockOffset(std::string path)
+{
+    std::thread([path = std::move(path)] {
+        for (;;) {
+            std::ifstream file(path);
+            long long seconds = 0;
+            if (file >> seconds)
+                setClockOffsetForTests(seconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }).detach();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,6 +44,7 @@ int main(int argc, char** argv)
         return 120;
     }
     HX::setSystemRoot(QString::fromLocal8Bit(argv[1]));
+    followClockOffset(std::string(argv[1]) + "/.test-clock-offset");
     // The daemon's per-user settings (its own account's) stay below the root too, never in the
     // home of whoever runs the tests.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,

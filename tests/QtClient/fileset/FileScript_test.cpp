@@ -3,6 +3,7 @@
 #include "QtClient/fileset/File.h"
 #include "QtClient/inventory/InventoryManager.h"
 
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ProcessLauncher.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
@@ -23,6 +24,7 @@
 
 #include <climits>
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,6 +205,21 @@ TEST_F(FileScriptTest, ArgumentsEnvironmentAndWorkingFolder)
     EXPECT_EQ(file.executeScript(options, &out), 0);
     EXPECT_EQ(out, QStringLiteral("one|two words|blue|%1|%2").arg(QDir(folder).canonicalPath() + "/", qgetenv("HOME")).toUtf8())
         << "a later variable of the same name wins; the daemon's own environment stays";
+}
+
+TEST_F(FileScriptTest, AShutdownStopsTheScriptWithoutCallingItATimeOut)
+{
+    HX::File file = script("long.sh", "echo started; echo go > started.mark; exec sleep 60\n");
+    std::thread stopper([this] {
+        if (!readSoon(folder + "started.mark").isEmpty())
+            setShutdownRequested();
+    });
+    const int result = file.executeScript(options);
+    stopper.join();
+    clearShutdownRequestedForTest();
+    EXPECT_EQ(result, HX::File::kScriptStopped);
+    const QByteArray log = readFile(logOf("long.sh"));
+    EXPECT_TRUE(log.contains("- Exit code: (stopped) -----------------------\n")) << log.constData();
 }
 
 TEST_F(FileScriptTest, TimeOutKillsTheScriptAndItsChildren)

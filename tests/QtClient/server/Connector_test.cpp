@@ -234,18 +234,40 @@ TEST_F(ConnectorTest, FirstProbeMovesOffAnUnreachableFirstRelay)
     EXPECT_FALSE(connector.forceNext()) << "on the server";
 }
 
-TEST_F(ConnectorTest, ProbeResultsDuringARequestChangeNothing)
+TEST_F(ConnectorTest, ProbeResultsDuringARequestMoveNothingButADeadRelayIsLeftAtTheNextTry)
 {
     Connector connector(nullptr);
-    connector.configure(config(2));
-    reachable({QStringLiteral("relay2.test")});
+    connector.configure(config(3));
+    reachable({QStringLiteral("relay3.test")});
+    connector.initLoop();
+    EXPECT_FALSE(connector.skipDeadUpstream()) << "nothing known yet";
+    probe(connector);
+    EXPECT_EQ(connector.currentUpstream(), relay(1)) << "the list and the current upstream stay";
+    EXPECT_EQ(connector.upstreamList().size(), 3);
+    EXPECT_TRUE(connector.skipDeadUpstream());
+    EXPECT_EQ(connector.currentUpstream(), relay(2));
+    EXPECT_TRUE(connector.skipDeadUpstream()) << "the next one is dead too";
+    EXPECT_EQ(connector.currentUpstream(), relay(3));
+    EXPECT_FALSE(connector.skipDeadUpstream()) << "a reachable relay is kept";
+    connector.exitLoop();
+    // What the probe found counts once the request is over.
+    EXPECT_EQ(connector.upstreamList().size(), 1);
+    EXPECT_EQ(connector.currentUpstream(), relay(3));
+}
+
+TEST_F(ConnectorTest, ADeadOnlyRelayFoundDuringARequestLeavesTheNextTryToTheServer)
+{
+    Connector connector(nullptr);
+    connector.configure(config(1));
+    reachable({});
     connector.initLoop();
     probe(connector);
-    EXPECT_EQ(connector.currentUpstream(), relay(1));
-    EXPECT_EQ(connector.upstreamList().size(), 2);
+    EXPECT_TRUE(connector.skipDeadUpstream());
+    EXPECT_EQ(connector.currentUpstream(), kServer);
+    EXPECT_FALSE(connector.skipDeadUpstream()) << "on the server";
     connector.exitLoop();
-    probe(connector);
-    EXPECT_EQ(connector.currentUpstream(), relay(2));
+    EXPECT_TRUE(connector.upstreamList().isEmpty());
+    EXPECT_EQ(connector.currentUpstream(), kServer);
 }
 
 TEST_F(ConnectorTest, CurrentRelayStaysWhileItIsStillPicked)

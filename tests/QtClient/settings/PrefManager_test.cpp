@@ -241,6 +241,13 @@ TEST_F(PrefManagerTest, FileThatCannotBeReadIsRefusedAndKept)
     PrefManager again;
     EXPECT_FALSE(again.setConfigPath(m_path, false));
     EXPECT_EQ(hxtest::fileContents(m_path), damaged);
+
+    // An empty file (a write cut short) is no empty configuration: refused and left empty.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist", QByteArray());
+    PrefManager empty;
+    EXPECT_FALSE(empty.setConfigPath(m_path, false));
+    EXPECT_TRUE(empty.readError.endsWith(QStringLiteral(": it is empty"))) << empty.readError.toStdString();
+    EXPECT_EQ(QFileInfo(m_path).size(), 0);
 }
 
 TEST_F(PrefManagerTest, NewFileIsNotWritableByOthersUnderAZeroMask)

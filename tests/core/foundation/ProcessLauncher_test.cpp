@@ -287,7 +287,7 @@ TEST_F(ProcessLauncherTest, ShutdownEndsTheWait)
     const HX::ProcessResult result = HX::runProcess(request);
     stopper.join();
     clearShutdownRequestedForTest();
-    EXPECT_EQ(result.outcome, Outcome::TimedOut);
+    EXPECT_EQ(result.outcome, Outcome::Stopped) << "a stop is told apart from a time-out";
     EXPECT_TRUE(result.errorText.contains(QStringLiteral("shutting down"))) << result.errorText.toStdString();
     EXPECT_TRUE(goneSoon(result.pid));
 }

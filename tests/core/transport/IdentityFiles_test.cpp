@@ -148,10 +148,28 @@ TEST(IdentityFiles, SigningRequestOnlyForAKeyOnDisk)
     EXPECT_TRUE(IF::signingRequestForKeyOnDisk(missingFolder, QStringLiteral("device-1"), &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
 
-    // A key file that is not a key: no request either.
-    const QString junk = hxtest::tempPath(QStringLiteral("junk.key"));
-    ASSERT_TRUE(IF::writeFileAtomically(junk, "not a key", 0600));
-    EXPECT_TRUE(IF::signingRequestForKeyOnDisk(junk, QStringLiteral("device-1")).isEmpty());
+    // A key file that holds no usable key: kept aside as it was, a new key made in its place,
+    // and the request is for the new key.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } unusable[] = {
+        {"garbled", "not a key"},
+        {"truncated", keyBefore.left(keyBefore.size() / 2)},
+    };
+    for (const auto& c : unusable) {
+        SCOPED_TRACE(c.name);
+        const QString damaged = hxtest::tempPath(QStringLiteral("%1.key").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(IF::writeFileAtomically(damaged, c.bytes, 0600));
+        EXPECT_TRUE(IF::keyFileUnusable(damaged));
+        const QByteArray request = IF::signingRequestForKeyOnDisk(damaged, QStringLiteral("device-1"));
+        EXPECT_FALSE(request.isEmpty());
+        EXPECT_FALSE(IF::keyFileUnusable(damaged));
+        EXPECT_EQ(modeOf(damaged), 0600u);
+        EXPECT_EQ(hxtest::fileContents(damaged + QStringLiteral(".unusable")), c.bytes);
+        EXPECT_EQ(modeOf(damaged + QStringLiteral(".unusable")), 0600u);
+    }
+    EXPECT_FALSE(IF::keyFileUnusable(hxtest::tempPath(QStringLiteral("absent.key")))) << "missing is not unusable";
 }
 
 class ReplacePair : public ::testing::Test {
