@@ -503,11 +503,12 @@ TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
     QProcess install;
     install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
     ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
-    // The actor publishes the server's key only after the pass, and serves no stream.
+    // The actor publishes the server's key only after the pass, and serves no stream; a first
+    // get_status may come before the daemon has read that key.
     const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
                                               QStringLiteral("--quiet")}
                                   + allowFatal({"DeviceMessageSecurityHandler::updateAESKey error",
-                                                "Error creating consumer in stream"}));
+                                                "Error creating consumer in stream", "bad authentication tag"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QJsonObject answer;
     for (const QJsonObject& event : jsonLines(run, QStringLiteral("bus.jsonl"))) {
@@ -531,8 +532,13 @@ TEST(DeploymentPeer, TheRestartedDaemonRefusesACommandCapturedBeforeItsRestart)
     QProcess install;
     install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
     ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
-                                   QStringLiteral("--bus-replay"), QStringLiteral("--quiet")});
+    // The refused replay is logged as such; the rest are the bus run's own (see above).
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
+                                              QStringLiteral("--bus-replay"), QStringLiteral("--quiet")}
+                                  + allowFatal({"decryptRequest refused the request",
+                                                "DeviceMessageSecurityHandler::updateAESKey error",
+                                                "Error creating consumer in stream",
+                                                "Couldn't read gpb response from server", "bad authentication tag"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QJsonObject replay = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/replay.json"))).object();
     // Refused before delivery: the fake no-responder reply.
@@ -626,8 +632,9 @@ TEST(DeploymentPeer, AScriptAnotherAccountCanChangeIsNotRunAsRootAndItsFailureIs
         GTEST_SKIP() << "needs root to give the script another owner (nobody)";
     // The server describes the postflight script as nobody's, writable by every account. The
     // default run (every other test here) shows the same script run when root owns it.
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-as"),
-                                   QStringLiteral("nobody"), QStringLiteral("--quiet")});
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-as"),
+                                              QStringLiteral("nobody"), QStringLiteral("--quiet")}
+                                  + allowFatal({"Refusing to run the script"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QJsonObject script = jsonFile(run, "script.json").object();
     EXPECT_FALSE(script["ran"].toBool()) << "root did not run it";
@@ -659,9 +666,12 @@ TEST(DeploymentPeer, SigtermWhileThePostflightScriptRunsIsNoFailureAndTheRestart
 {
     // The script waits 8 s before it writes its line; SIGTERM comes as the postflight phase
     // starts, the daemon is started again and the run must end with the revision active.
-    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-seconds"),
-                                   QStringLiteral("8"), QStringLiteral("--sigterm-restart-at-log"),
-                                   QStringLiteral("state=Postflight Scripts"), QStringLiteral("--quiet")});
+    // The signal may cut a request under way.
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-seconds"),
+                                              QStringLiteral("8"), QStringLiteral("--sigterm-restart-at-log"),
+                                              QStringLiteral("state=Postflight Scripts"), QStringLiteral("--quiet")}
+                                  + allowFatal({"Couldn't read gpb response from server",
+                                                "Error while getting Kiosk categories."}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QList<QJsonObject> ended = sigterms(run);
     ASSERT_EQ(ended.size(), 1);
@@ -692,8 +702,11 @@ TEST(DeploymentPeer, ADamagedPrivateKeyIsSetAsideAndTheDeviceEnrolsAgainAndLogsO
 {
     for (const char* damage : {"garbled", "truncated"}) {
         SCOPED_TRACE(damage);
-        const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--damage-key"),
-                                       QString::fromLatin1(damage), QStringLiteral("--quiet")});
+        // The stop before the damage may cut a request under way.
+        const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--damage-key"),
+                                                  QString::fromLatin1(damage), QStringLiteral("--quiet")}
+                                      + allowFatal({"Couldn't read gpb response from server",
+                                                    "Error while getting Kiosk categories."}));
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         int enrolments = 0;
         for (const QJsonObject& entry : jsonLines(run, QStringLiteral("auth/requests.log")))
@@ -760,8 +773,10 @@ bool canMountSmallFolders()
 // what the run noted then (fullfolder.json).
 Deployment deployWithAFullFolder(const char* folder, int mebibytes, QJsonObject& notes)
 {
-    Deployment run = deploy({QStringLiteral("--big-mib"), QString::number(mebibytes), QStringLiteral("--full-folder"),
-                             QString::fromLatin1(folder), QStringLiteral("--quiet")});
+    // A file that finds no room in its target folder is a real failure, logged as such.
+    Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QString::number(mebibytes), QStringLiteral("--full-folder"),
+                                        QString::fromLatin1(folder), QStringLiteral("--quiet")}
+                            + allowFatal({"No space left on device", "moveToTargetPath() renaming"}));
     notes = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/fullfolder.json"))).object();
     return run;
 }
