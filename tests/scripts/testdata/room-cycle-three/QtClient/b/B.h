@@ -1,0 +1,2 @@
+#pragma once
+#include "QtClient/a/A.h"
