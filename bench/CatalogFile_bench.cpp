@@ -9,6 +9,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SafeFile.h"
 #include "core/foundation/SystemRoot.h"
+#include "tests/support/CatalogTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,11 +27,11 @@ const QByteArray kSlot = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260105T09
 void fill(HX::Catalog& catalog)
 {
     for (uint r = 1; r <= 1000; ++r)
-        catalog._inventory.insert(r, QSharedPointer<HX::FilesetContainer>::create(&catalog, r, 2, r + 100000, QString(),
+        CatalogTestAccess::inventory(catalog).insert(r, QSharedPointer<HX::FilesetContainer>::create(&catalog, r, 2, r + 100000, QString(),
                                                                                   QString(), kFSActive, 1700000000L));
     for (int i = 0; i < 5000; ++i) {
         const uint r = uint(i / 7) + 1;
-        catalog._worklist << std::make_shared<HX::ActionContainer>(
+        CatalogTestAccess::worklist(catalog) << std::make_shared<HX::ActionContainer>(
             1700000000 + i, static_cast<HX::ActionType>(i % 7), r, 2, r + 100000, QString(), QString(),
             QList<HX::ActionDependency>{{r + 1, 1, r + 100001}, {r + 2, 1, r + 100002}}, false, 0, 9, 0,
             i % 2 ? kSlot : QByteArray());
@@ -60,8 +61,8 @@ void BM_ReadCatalog(benchmark::State& state)
     g_catalog->saveCatalog();
     for (auto _ : state) {
         HX::Catalog reader(false);
-        benchmark::DoNotOptimize(reader._worklist.size());
-        if (reader._worklist.size() != 5000)
+        benchmark::DoNotOptimize(CatalogTestAccess::worklist(reader).size());
+        if (CatalogTestAccess::worklist(reader).size() != 5000)
             state.SkipWithError("catalog not read back");
     }
 }

@@ -7,6 +7,7 @@
 
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
+#include "tests/support/CatalogTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,13 +61,13 @@ void BM_ProcessManifestOf3000Filesets(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        g_catalog->_worklist.clear();
-        g_catalog->_modelNumber = 7;
+        CatalogTestAccess::worklist(*g_catalog).clear();
+        CatalogTestAccess::modelNumber(*g_catalog) = 7;
         state.ResumeTiming();
         if (!g_catalog->processManifestFiles({g_path}))
             state.SkipWithError("manifest not processed");
     }
-    state.counters["actions"] = double(g_catalog->_worklist.size());
+    state.counters["actions"] = double(CatalogTestAccess::worklist(*g_catalog).size());
 }
 
 void BM_ReferenceReadOfTheSameManifest(benchmark::State& state)
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
     HX::setSystemRoot(root.path());
     QCoreApplication app(argc, argv);
     HX::Catalog catalog(false);
-    catalog._userID = ucgid_t(42);
+    CatalogTestAccess::userID(catalog) = ucgid_t(42);
     g_catalog = &catalog;
     // A stored manifest of the current model: the pass files nothing away between runs.
     g_path = HX::PathTool::existingManifestPathForModelNumber(7);

@@ -8,6 +8,7 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
+#include "tests/support/CatalogTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,7 @@ void fill(HX::Catalog& catalog)
     const HX::ActionType types[] = {HX::ActionType::checkRequirements, HX::ActionType::downloadFiles,
                                     HX::ActionType::activateFiles};
     for (uint i = 0; i < 3000; ++i) {
-        catalog._worklist.append(std::make_shared<HX::ActionContainer>(
+        CatalogTestAccess::worklist(catalog).append(std::make_shared<HX::ActionContainer>(
             kNow + 60 + (i * 7919) % 86400, types[i % 3], 10000 + i / 3, 1, 1 + i / 3,
             QStringLiteral("Fileset %1").arg(i / 3), QStringLiteral("1.0"), QList<HX::ActionDependency>(), false, 0,
             1, 0, QByteArray()));
@@ -35,14 +36,14 @@ void BM_PassOver3000PendingActions(benchmark::State& state)
 {
     for (auto _ : state)
         g_catalog->processWorklist();
-    if (g_catalog->_worklist.size() != 3000)
+    if (CatalogTestAccess::worklist(*g_catalog).size() != 3000)
         state.SkipWithError("an action ran");
 }
 
 void BM_ReferenceSortOfTheSameList(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto copy = g_catalog->_worklist;
+        auto copy = CatalogTestAccess::worklist(*g_catalog);
         std::sort(copy.begin(), copy.end(), HX::actionContainerLessThan);
         benchmark::DoNotOptimize(copy);
     }

@@ -5,6 +5,7 @@
 
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
+#include "tests/support/CatalogTestAccess.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -40,14 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (c->readCatalogFrom(bytes, QStringLiteral("fuzz"))) {
         c->sortWorklist();
-        for (const auto& action : c->_worklist)
+        for (const auto& action : CatalogTestAccess::worklist(*c))
             (void)action->description();
     }
-    c->_worklist.clear();
-    c->_inventory.clear();
-    c->_deferredInventory.clear();
-    c->_filesetsWithRequirementFailure.clear();
-    c->_imagingPaths.clear();
-    c->_SUFilesets.clear();
+    CatalogTestAccess::worklist(*c).clear();
+    CatalogTestAccess::inventory(*c).clear();
+    CatalogTestAccess::deferredInventory(*c).clear();
+    CatalogTestAccess::filesetsWithRequirementFailure(*c).clear();
+    CatalogTestAccess::imagingPaths(*c).clear();
+    CatalogTestAccess::SUFilesets(*c).clear();
     return 0;
 }

@@ -6,8 +6,7 @@
 // the process, reached through instance(); main thread only: other threads reach it through
 // queued signals.
 //
-// Members keep the underscore names every part of the catalog uses; they are public because
-// the main controller, the status print and the tests read them directly.
+// The data is private: readers outside the catalog use the accessors, tests CatalogTestAccess.
 
 #include "QtClient/catalog/ActionContainer.h"
 #include "QtClient/catalog/CatalogRevisionSteps.h"
@@ -45,6 +44,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+class CatalogTestAccess;
 class KioskServer;
 class QFile;
 
@@ -102,11 +102,11 @@ public:
 
     // The policy manager is reached through these, installed by whoever owns it: a new policy
     // from the restrictions payloads, and the blocker script (true: the client is blocked).
-    std::function<void(const QVariantList& payloads)> newPolicyHook;
-    std::function<bool(bool force)> blockerScriptHook;
+    void setNewPolicyHook(std::function<void(const QVariantList& payloads)> hook) { newPolicyHook = std::move(hook); }
+    void setBlockerScriptHook(std::function<bool(bool force)> hook) { blockerScriptHook = std::move(hook); }
     // The computer's restart (argument: whether to ask the user first); its result is returned
     // by the remote wipe. Without one the wipe logs that no restart is possible and gives false.
-    std::function<bool(bool)> rebootHook;
+    void setRebootHook(std::function<bool(bool)> hook) { rebootHook = std::move(hook); }
 
     struct UpgradeReboot {
         bool required = false;
@@ -261,8 +261,6 @@ public:
     private:
         bool m_previous;
     };
-    // Why the last read of the saved catalog found it unusable; empty when it was read or absent.
-    QString _catalogReadError;
 
     // Asks the server for the restrictions ("HXgr" with the user id) and hands their payloads
     // to the policy hooks; true when answered.
@@ -408,6 +406,47 @@ public:
     bool QAaddFilesetIdToSUFilesets(uint revisionID);
     void QAaddRevisionToDroppedInConflictRevisions(uint revisionID, uint conflictRevisionID, bool value);
 
+    // Tests only: each set member replaces the fileset operation of the same name.
+    struct OperationOverrides {
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID, const QString& name,
+                                            const QString& revisionName, std::int64_t rebootDeadline,
+                                            uint associationID, uint distanceToTarget)>
+            actionDownloadFilesetContainer;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)>
+            actionDownloadNewFilesetContainer;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version)> actionDownloadFilesetFiles;
+        std::function<ErrorAndFilesetStatus(uint revision, bool asDependency, uint associationID)>
+            actionActivateFileset;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionMakeFilesetPassive;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionDeleteFileset;
+        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> mergeFilesetChanges;
+        std::function<bool(uint revision)> isInstalledByPackageManager;
+        std::function<bool()> isMDMEnrolled;
+        std::function<bool(const QByteArray& timeslot)> isScheduleAllowed;
+        // The POST of the imaging mappings to the local appliance: its error text, empty on success.
+        std::function<QString(const QByteArray& body)> postImagingMappings;
+    };
+
+    // The model the catalog holds and the computer's client id, as the catalog file keeps them.
+    qint32 modelNumber() const { return _modelNumber; }
+    ucgid_t userID() const { return _userID; }
+    // Set when a manifest pass changed the set of assigned filesets; the main controller clears it.
+    bool filesetSetChanged() const { return _filesetSetChanged; }
+    void setFilesetSetChanged(bool changed) { _filesetSetChanged = changed; }
+    bool isSelectedByDefault(uint revisionID) const { return _revisionsSelectedByDefault.count(revisionID) > 0; }
+    // The portal offer by revision.
+    const std::map<uint, gpb_kiosk::KioskFileset>& kioskFilesets() const { return _kioskFilesets; }
+
+private:
+    // Tests reach the data through this one class.
+    friend class ::CatalogTestAccess;
+
+    // Installed by the setters above.
+    std::function<void(const QVariantList& payloads)> newPolicyHook;
+    std::function<bool(bool force)> blockerScriptHook;
+    std::function<bool(bool)> rebootHook;
+    // Why the last read of the saved catalog found it unusable; empty when it was read or absent.
+    QString _catalogReadError;
     qint32 _modelNumber = 0;
     ucgid_t _userID = 0;
     bool _connected = false;
@@ -470,6 +509,7 @@ public:
     qint32 _mdmPostRetries = 0;
     QMultiMap<ucgid_t, uint> _imagingFilesetsByDevice;
     QMap<ucgid_t, ImagingClientInfo> _imagingClients;
+    OperationOverrides operationsForTests;
 
 Q_SIGNALS:
     void catalogChanged();
@@ -533,27 +573,6 @@ public:
     bool isRebootWaitingForUserConfirmation() const { return false; }
     static int rebootMode(const PListDocument& properties);
 
-    // Tests only: each set member replaces the fileset operation of the same name.
-    struct OperationOverrides {
-        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID, const QString& name,
-                                            const QString& revisionName, std::int64_t rebootDeadline,
-                                            uint associationID, uint distanceToTarget)>
-            actionDownloadFilesetContainer;
-        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)>
-            actionDownloadNewFilesetContainer;
-        std::function<ErrorAndFilesetStatus(uint revision, uint version)> actionDownloadFilesetFiles;
-        std::function<ErrorAndFilesetStatus(uint revision, bool asDependency, uint associationID)>
-            actionActivateFileset;
-        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionMakeFilesetPassive;
-        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> actionDeleteFileset;
-        std::function<ErrorAndFilesetStatus(uint revision, uint version, uint filesetID)> mergeFilesetChanges;
-        std::function<bool(uint revision)> isInstalledByPackageManager;
-        std::function<bool()> isMDMEnrolled;
-        std::function<bool(const QByteArray& timeslot)> isScheduleAllowed;
-        // The POST of the imaging mappings to the local appliance: its error text, empty on success.
-        std::function<QString(const QByteArray& body)> postImagingMappings;
-    };
-    OperationOverrides operationsForTests;
     // ProfileHelper::isMDMEnrolled, or its override.
     bool mdmEnrolled() const;
 

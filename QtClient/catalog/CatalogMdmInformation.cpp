@@ -85,17 +85,19 @@ QVariantMap storeAppAssociation(uint appLinkID, const gpb_client::UserManifestFi
 // After a failed post: the delay (the server's Retry-After, scaled by the failures in a row
 // unless the service was only unavailable) and the timer that ends the wait. Only after a 503
 // does the timer post again; otherwise the next regular call does.
-int startRetryWait(Catalog* catalog, const NetworkReply& reply, std::function<void()> repost)
+// `retries` and `pending` are the catalog's own: the timer it owns cannot outlive them.
+int startRetryWait(Catalog* catalog, qint32& retries, bool& pending, const NetworkReply& reply,
+                   std::function<void()> repost)
 {
-    ++catalog->_mdmPostRetries;
+    ++retries;
     int delay = reply.retryAfter();
     if (reply.status != 503) {
-        delay *= std::min(catalog->_mdmPostRetries, 10);
+        delay *= std::min(retries, 10);
         repost = nullptr;
     }
-    catalog->_mdmProfileListPending = true;
-    startOwnedTimer(catalog, QStringLiteral("mdmInformationRetry"), delay, [catalog, repost = std::move(repost)] {
-        catalog->_mdmProfileListPending = false;
+    pending = true;
+    startOwnedTimer(catalog, QStringLiteral("mdmInformationRetry"), delay, [&pending, repost = std::move(repost)] {
+        pending = false;
         if (repost)
             repost();
     });
@@ -196,7 +198,7 @@ void Catalog::slotSetMDMProfileListReceived(const QMap<QString, QVariant>& paylo
 {
     const QString suffix = inventoryRequest ? QStringLiteral(" and request for inventory information") : QString();
     if (!reply.errorString.isEmpty()) {
-        const int delay = startRetryWait(this, reply, [this, inventoryRequest, verifyRequested] {
+        const int delay = startRetryWait(this, _mdmPostRetries, _mdmProfileListPending, reply, [this, inventoryRequest, verifyRequested] {
             updateMacMDMInformation(inventoryRequest, verifyRequested);
         });
         if (reply.status == 503)
@@ -289,7 +291,7 @@ void Catalog::slotSetWinMDMProfileListReceived(const QMap<QString, QVariant>& pa
                                                bool force)
 {
     if (!reply.errorString.isEmpty()) {
-        const int delay = startRetryWait(this, reply, [this, force] { updateWinMDMInformation(force); });
+        const int delay = startRetryWait(this, _mdmPostRetries, _mdmProfileListPending, reply, [this, force] { updateWinMDMInformation(force); });
         if (reply.status == 503)
             LOG_INFO("Error %1 while sending MDM Information; will retry sending list of profiles to be installed via "
                      "MDM in %2 seconds.",

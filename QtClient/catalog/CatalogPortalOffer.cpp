@@ -244,8 +244,8 @@ Installability installability(const Catalog& catalog, const gpb_kiosk::KioskFile
     path.insert(f.fileset_revision_id());
     Installability result = gpb_kiosk::KioskFileset::Installable;
     for (const auto& d : f.dependencies()) {
-        const auto it = catalog._kioskFilesets.find(d.fileset_revision_id());
-        if (it == catalog._kioskFilesets.end() || path.count(d.fileset_revision_id()))
+        const auto it = catalog.kioskFilesets().find(d.fileset_revision_id());
+        if (it == catalog.kioskFilesets().end() || path.count(d.fileset_revision_id()))
             continue;
         const Installability own = installability(catalog, it->second, enrolled, path);
         if (own != gpb_kiosk::KioskFileset::Installable && own != gpb_kiosk::KioskFileset::Installed) {

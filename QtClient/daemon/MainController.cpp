@@ -91,7 +91,7 @@ MainController::~MainController()
     delete m_messagingThread;
     m_messagingThread = nullptr;
     if (Catalog* catalog = Catalog::instanceIfCreated())
-        catalog->rebootHook = nullptr;
+        catalog->setRebootHook(nullptr);
 }
 
 void MainController::installCatalogHooks()
@@ -99,15 +99,15 @@ void MainController::installCatalogHooks()
     // The catalog reaches the policy manager, which the server connection owns, and the restart
     // through these.
     Catalog* catalog = Catalog::instance();
-    catalog->newPolicyHook = [](const QVariantList& payloads) {
+    catalog->setNewPolicyHook([](const QVariantList& payloads) {
         if (PolicyManager* policies = Catalog::instance()->serverConnection()->policyManager())
             policies->newPolicy(Policy::fromVariant(payloads));
-    };
-    catalog->blockerScriptHook = [](bool force) {
+    });
+    catalog->setBlockerScriptHook([](bool force) {
         PolicyManager* policies = Catalog::instance()->serverConnection()->policyManager();
         return policies ? policies->executeBlockerScript(force) : false;
-    };
-    catalog->rebootHook = [this](bool authenticationRequired) { return rebootNow(authenticationRequired); };
+    });
+    catalog->setRebootHook([this](bool authenticationRequired) { return rebootNow(authenticationRequired); });
 }
 
 int MainController::userNotificationCleanupPeriod()
@@ -127,7 +127,7 @@ void MainController::setup(msg::MessagingControllerBase* controller, bool verify
     Catalog* catalog = Catalog::instance();
     if (!verifyMode && !m_userNotificationManager) {
         m_userNotificationManager = new notifications::UserNotificationManager(
-            controller, PathTool::storedNotificationsFilePath(), catalog->_userID, this);
+            controller, PathTool::storedNotificationsFilePath(), catalog->userID(), this);
         connect(catalog->serverConnection(), &ServerConnection::userIdChanged, m_userNotificationManager,
                 &notifications::UserNotificationManager::updateClientId);
         const int period = userNotificationCleanupPeriod();
@@ -158,7 +158,7 @@ void MainController::setup(msg::MessagingControllerBase* controller, bool verify
             });
         }
     }
-    catalog->serverConnection()->initServer(m_IsImagingMode, static_cast<int>(catalog->_modelNumber), controller);
+    catalog->serverConnection()->initServer(m_IsImagingMode, static_cast<int>(catalog->modelNumber()), controller);
     catalog->updateProfilesInstallType();
     m_recoveryKeyProfileWatch = ProfileHelper::isMDMEnrolled() && ProfileHelper::isFDEwithPRKProfileInstalled();
     QTimer::singleShot(0, this, &MainController::handleProcessing);
@@ -204,7 +204,7 @@ void MainController::handleProcessing()
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     Catalog* catalog = Catalog::instance();
     ServerConnection* server = catalog->serverConnection();
-    catalog->_filesetSetChanged = false;
+    catalog->setFilesetSetChanged(false);
     catalog->checkForNewModel(prefs->verifyRequested ? true : m_loadTestMode);
 
     if (server->archived_) {
@@ -217,7 +217,7 @@ void MainController::handleProcessing()
         Q_EMIT qa_handleProcessingBlocked();
     } else {
         catalog->processWorklist();
-        if (catalog->_filesetSetChanged)
+        if (catalog->filesetSetChanged())
             Q_EMIT catalog->catalogChanged();
         catalog->setTotalsOfAction(ActionType::downloadFiles);
         catalog->setTotalsOfAction(ActionType::activateFiles);
@@ -315,7 +315,7 @@ void MainController::onTvRolloutKeyRequested()
     LOG_INFO("[TV Rollout] Getting rollout information");
     const TvRolloutInfo info = TvRolloutInfo::getRolloutInfo();
     const QString path = QStringLiteral("devices/internal/devices/%1/tv-rollout-info")
-                             .arg(quint64(Catalog::instance()->_userID));
+                             .arg(quint64(Catalog::instance()->userID()));
     HXDidadRestClient::instance()->post(
         path, this,
         [](const NetworkReply& reply) {

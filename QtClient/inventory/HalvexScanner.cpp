@@ -30,14 +30,14 @@ HXIMacOSClient HalvexScanner::runScanner()
     HX::Catalog* catalog = HX::Catalog::instance();
     HX::InventorySources* sources = HX::InventorySources::instance();
     HXIMacOSClient record;
-    if (!catalog->_userID.isNull())
-        record.setHalvex_id(qint64(quint64(catalog->_userID)));
+    if (!catalog->userID().isNull())
+        record.setHalvex_id(qint64(quint64(catalog->userID())));
     {
         HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
         QMutexLocker lock(&HX::PrefManager::configLock());
         record.setHalvex_client_name(prefs->clientName);
     }
-    record.setHalvex_model_number(catalog->_modelNumber);
+    record.setHalvex_model_number(catalog->modelNumber());
     record.setHalvex_client_locked(!sources->lastAllowed());
     record.setPolicies(sources->policyInfo());
     record.setSu_via_mdm(true);

@@ -147,7 +147,7 @@ int ServerConnection::sendTickle()
 
     gpb_client::Tickle tickle;
     tickle.set_user_id(quint64(userId_));
-    tickle.set_model_version(Catalog::instance()->_modelNumber);
+    tickle.set_model_version(Catalog::instance()->modelNumber());
     tickle.set_imaging_client(imagingMode_);
     if (messagingController_)
         tickle.set_ipaddress(messagingController_->localIP());

@@ -59,9 +59,9 @@ bool ServerConnection::sendFilesetStatusImpl(FilesetStatusValue status, quint32 
     report.set_percentage(percentage);
     report.set_version(version);
     report.set_installtype(catalog->filesetInstallType(revisionId));
-    for (const gpb_client::FilesetScriptStatus& script : catalog->_scriptStatus.value(revisionId))
+    for (const gpb_client::FilesetScriptStatus& script : catalog->scriptStatus(revisionId))
         *report.add_scripts() = script;
-    report.set_is_selected_by_default(catalog->_revisionsSelectedByDefault.count(revisionId) > 0);
+    report.set_is_selected_by_default(catalog->isSelectedByDefault(revisionId));
     report.set_trigger_association_id(triggerAssociationId);
 
     const QString description =

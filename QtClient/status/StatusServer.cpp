@@ -169,7 +169,7 @@ void StatusServer::refreshLastSuccessfulConnection()
 ucgid_t StatusServer::clientId() const
 {
     const Catalog* catalog = Catalog::instanceIfCreated();
-    return catalog ? catalog->_userID : ucgid_t(0);
+    return catalog ? catalog->userID() : ucgid_t(0);
 }
 
 QVariantMap StatusServer::toVariantMap()

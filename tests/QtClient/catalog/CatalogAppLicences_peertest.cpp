@@ -16,6 +16,7 @@
 #include "core/http/VPPRestClient.h"
 #include "support/LogFile.h"
 #include "support/RecordingHttpsServer.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -147,7 +148,7 @@ TEST_F(CatalogAppLicences, CreatingAnAssociationGivesTheLicenceStatus)
 
 TEST_F(CatalogAppLicences, DeletingAnAssociationTheServiceNoLongerKnowsIsNoError)
 {
-    catalog._vppInfo[700].appLinkID = 12;
+    CatalogTestAccess::vppInfo(catalog)[700].appLinkID = 12;
     struct Case {
         const char* name;
         int status;
@@ -194,11 +195,11 @@ TEST_F(CatalogAppLicences, ManifestEntriesAskForTheLicencesTheClientTakes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        catalog._vppInfo.clear();
-        catalog._kioskFilesets.clear();
+        CatalogTestAccess::vppInfo(catalog).clear();
+        CatalogTestAccess::kioskFilesets(catalog).clear();
         enrolled = c.enrolled;
         if (c.storedStatus)
-            catalog._vppInfo[800] = {12, static_cast<FilesetStatusValue>(c.storedStatus), 2, c.kiosk};
+            CatalogTestAccess::vppInfo(catalog)[800] = {12, static_cast<FilesetStatusValue>(c.storedStatus), 2, c.kiosk};
         gpb_client::UserManifestFileset e;
         e.set_id(80);
         e.set_revision_id(800);
@@ -216,8 +217,8 @@ TEST_F(CatalogAppLicences, ManifestEntriesAskForTheLicencesTheClientTakes)
         if (c.associates) {
             EXPECT_EQ(received().last(), target("PUT", kAssociation + "12/0?license_assignment=2"));
         }
-        EXPECT_EQ(int(catalog._vppInfo.value(800).licenseStatus), c.expected);
-        EXPECT_EQ(catalog._vppInfo.value(800).appLinkID, 12u);
+        EXPECT_EQ(int(CatalogTestAccess::vppInfo(catalog).value(800).licenseStatus), c.expected);
+        EXPECT_EQ(CatalogTestAccess::vppInfo(catalog).value(800).appLinkID, 12u);
     }
 }
 
@@ -243,15 +244,15 @@ TEST_F(CatalogAppLicences, LicencesNoLongerAssignedAreDeleted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        catalog._inventory.clear();
-        catalog._worklist.clear();
+        CatalogTestAccess::inventory(catalog).clear();
+        CatalogTestAccess::worklist(catalog).clear();
         enrolled = c.enrolled;
-        catalog._vppInfo[900] = {34, kFSVppLicenseAssociated, 2, false};
+        CatalogTestAccess::vppInfo(catalog)[900] = {34, kFSVppLicenseAssociated, 2, false};
         if (c.held)
             hold(900, 4, 90, storeLink(c.type, 34));
         const int before = server.requests().size();
         catalog.processManifestFiles({});
-        EXPECT_FALSE(catalog._vppInfo.contains(900)) << "the record goes in every case";
+        EXPECT_FALSE(CatalogTestAccess::vppInfo(catalog).contains(900)) << "the record goes in every case";
         ASSERT_EQ(server.requests().size(), before + (c.deleted ? 1 : 0));
         if (c.deleted) {
             EXPECT_EQ(received().last(), target("DELETE", kAssociation + "34/"));
@@ -312,12 +313,12 @@ TEST_F(CatalogAppLicences, ABookOnAnEnrolledDeviceIsAssociatedAndInstalled)
     answer("PATCH", kAssociation + "12/", 200, "{}");
     answer("GET", kStatus + "12", 200, R"({"status": 21})");
     const auto book = hold(700, 3, 70, storeLink(2, 12));
-    catalog._vppInfo[700] = {12, kFSPassive, 2, false};
+    CatalogTestAccess::vppInfo(catalog)[700] = {12, kFSPassive, 2, false};
 
     EXPECT_TRUE(catalog.installVPPFileset(book, 2));
     EXPECT_EQ(received(), QStringList({target("PUT", kAssociation + "12/0?license_assignment=2"),
                                        target("PATCH", kAssociation + "12/") + " true"}));
-    EXPECT_EQ(int(catalog._vppInfo.value(700).licenseStatus), 102);
+    EXPECT_EQ(int(CatalogTestAccess::vppInfo(catalog).value(700).licenseStatus), 102);
     EXPECT_EQ(int(book->status), 110) << "installing through the App Store";
     EXPECT_EQ(int(catalog.serverConnection()->failedStatuses().value(700).status()), 110);
     // Then its licence is verified.
@@ -354,7 +355,7 @@ TEST_F(CatalogAppLicences, AppsOnAnEnrolledDeviceWaitForTheMdmInformation)
         SCOPED_TRACE(c.name);
         enrolled = c.enrolled;
         const auto app = hold(710, 3, 71, storeLink(c.type, 13));
-        catalog._vppInfo[710] = {13, kFSVppLicenseAssociated, 2, false};
+        CatalogTestAccess::vppInfo(catalog)[710] = {13, kFSVppLicenseAssociated, 2, false};
         hxtest::LogFile log(101, QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".log");
         const int before = server.requests().size();
         EXPECT_EQ(catalog.installVPPFileset(app, c.type), !c.postponed);
@@ -367,10 +368,10 @@ TEST_F(CatalogAppLicences, AppsOnAnEnrolledDeviceWaitForTheMdmInformation)
 
     // Once the server holds the MDM information the app goes on, and the MDM service, not this
     // client, takes its licence.
-    catalog._mdmInformationUpdated = true;
+    CatalogTestAccess::mdmInformationUpdated(catalog) = true;
     enrolled = true;
     const auto app = hold(710, 3, 71, storeLink(3, 13));
-    catalog._vppInfo[710] = {13, kFSVppNoLicenseAssociated, 2, false};
+    CatalogTestAccess::vppInfo(catalog)[710] = {13, kFSVppNoLicenseAssociated, 2, false};
     const int before = server.requests().size();
     EXPECT_TRUE(catalog.installVPPFileset(app, 3));
     EXPECT_EQ(server.requests().size(), before) << "no association asked for";
@@ -382,7 +383,7 @@ TEST_F(CatalogAppLicences, AMissingUserGetsTheInvitationInThePortal)
     answer("PUT", kAssociation + "14/0", 409, R"({"code": 104})");
     answer("GET", kInvite + "14", 200, R"({"url": "https://buy.example/invite?t=1", "organization": "Example School"})");
     const auto app = hold(720, 3, 72, storeLink(3, 14));
-    catalog._vppInfo[720] = {14, kFSVppUserMustAcceptInvite, 1, false};
+    CatalogTestAccess::vppInfo(catalog)[720] = {14, kFSVppUserMustAcceptInvite, 1, false};
 
     EXPECT_TRUE(catalog.installVPPFileset(app, 3));
     EXPECT_EQ(received(), QStringList({target("PUT", kAssociation + "14/0?license_assignment=1"),
@@ -436,9 +437,9 @@ TEST_F(CatalogAppLicences, TheLicenceReportPutsHeldStoreRevisionsRight)
     answer("PUT", QByteArray(), 200, "{}");
     for (const Held& h : cases) {
         hold(h.revision, h.status, h.revision / 10, storeLink(h.type, h.link));
-        catalog._vppInfo[h.revision] = {h.link, static_cast<FilesetStatusValue>(h.status), 2, h.offered};
+        CatalogTestAccess::vppInfo(catalog)[h.revision] = {h.link, static_cast<FilesetStatusValue>(h.status), 2, h.offered};
         if (h.offered)
-            catalog._kioskFilesets[h.revision].set_fileset_revision_id(h.revision);
+            CatalogTestAccess::kioskFilesets(catalog)[h.revision].set_fileset_revision_id(h.revision);
     }
 
     hxtest::LogFile log;
@@ -501,7 +502,7 @@ TEST_F(CatalogAppLicences, OneLicenceVerificationLoopPerRevision)
     waiting.held = true;
     server.addAnswer(waiting);
     const auto app = hold(700, 21, 70, storeLink(3, 12));
-    catalog._vppInfo[700] = {12, kFSVppLicenseAssociated, 2, false};
+    CatalogTestAccess::vppInfo(catalog)[700] = {12, kFSVppLicenseAssociated, 2, false};
 
     hxtest::LogFile log;
     for (int i = 0; i < 3; ++i)

@@ -4,6 +4,7 @@
 #include "QtClient/catalog/Catalog.h"
 
 #include "core/foundation/ProcessFlags.h"
+#include "support/CatalogTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -153,19 +154,19 @@ TEST_F(ConflictResolution, AcceptsMovesCutsAndDropsByPriority)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        catalog->_revisionRanks.clear();
-        catalog->_droppedInConflictRevisions.clear();
+        CatalogTestAccess::revisionRanks(*catalog).clear();
+        CatalogTestAccess::droppedInConflictRevisions(*catalog).clear();
         HX::Catalog::ManifestMap map;
         for (const Entry& e : c.entries)
             map.insert(e.revision, toEntry(e));
         catalog->resolveConflictingActivationPeriods(map);
 
         std::map<uint, uint> ranks;
-        for (auto it = catalog->_revisionRanks.cbegin(); it != catalog->_revisionRanks.cend(); ++it)
+        for (auto it = CatalogTestAccess::revisionRanks(*catalog).cbegin(); it != CatalogTestAccess::revisionRanks(*catalog).cend(); ++it)
             ranks[it.key()] = it.value();
         EXPECT_EQ(ranks, c.ranks);
         std::map<uint, std::map<uint, bool>> dropped;
-        for (auto it = catalog->_droppedInConflictRevisions.cbegin(); it != catalog->_droppedInConflictRevisions.cend();
+        for (auto it = CatalogTestAccess::droppedInConflictRevisions(*catalog).cbegin(); it != CatalogTestAccess::droppedInConflictRevisions(*catalog).cend();
              ++it)
             for (auto f = it->conflictRevisions.cbegin(); f != it->conflictRevisions.cend(); ++f)
                 dropped[it.key()][f.key()] = f.value();
@@ -190,9 +191,9 @@ TEST_F(ConflictResolution, RecordsTheWindowFromBeforeATrimSoALaterEntryIsJudgedB
     map.insert(92, toEntry({92, 1, 2, 3, false, 0, kNow + 200, kNow + 2000, 0}));
     catalog->resolveConflictingActivationPeriods(map);
     EXPECT_EQ(map[91].activate_time(), kNow + 501);
-    EXPECT_TRUE(catalog->_revisionRanks.contains(91));
-    EXPECT_FALSE(catalog->_revisionRanks.contains(92));
-    EXPECT_TRUE(catalog->_droppedInConflictRevisions.contains(92));
+    EXPECT_TRUE(CatalogTestAccess::revisionRanks(*catalog).contains(91));
+    EXPECT_FALSE(CatalogTestAccess::revisionRanks(*catalog).contains(92));
+    EXPECT_TRUE(CatalogTestAccess::droppedInConflictRevisions(*catalog).contains(92));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/HXObjectType.h"
+#include "support/CatalogTestAccess.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(CatalogDispatch, LaterActivationAttemptStartsAtTheFirstDependencyNotDone)
     answers.clear();
     EXPECT_EQ(run(action), HX::kWorkSuccess);
     EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("activate 717"), QStringLiteral("activate 715")}));
-    EXPECT_EQ(catalog._inventory.value(716)->_dependentRevisions, (std::unordered_set<uint>{715}));
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).value(716)->_dependentRevisions, (std::unordered_set<uint>{715}));
 }
 
 TEST_F(CatalogDispatch, SharedDependencyIsNeitherMadePassiveNorDeletedWhileAnotherRevisionNeedsIt)
@@ -145,8 +146,8 @@ TEST_F(CatalogDispatch, PassiveAndDeleteWaitWhileAnActionIsDelayedByARelay)
 TEST_F(CatalogDispatch, LowerRankedRevisionWithHigherRankedDependentsStaysActive)
 {
     hold(723, 4)->_dependentRevisions = {724};
-    catalog._revisionRanks[723] = 1;
-    catalog._revisionRanks[724] = 5;
+    CatalogTestAccess::revisionRanks(catalog)[723] = 1;
+    CatalogTestAccess::revisionRanks(catalog)[724] = 5;
     EXPECT_EQ(run(queue(ActionType::makeFilesPassive, 723)), HX::kWorkSuccess);
     EXPECT_TRUE(calls.empty());
 }
@@ -166,7 +167,7 @@ TEST_F(CatalogDispatch, RequirementCheckOverridesForLegacyUpdatesAndUnenrolledMD
         {{}, false, 0, 1024},
     };
     for (const Case& c : cases) {
-        catalog._inventory.clear();
+        CatalogTestAccess::inventory(catalog).clear();
         enrolled = c.enrolled;
         hold(725, 1024, 0, c.properties);
         EXPECT_EQ(run(queue(ActionType::checkRequirements, 725)), c.code);
@@ -178,16 +179,16 @@ TEST_F(CatalogDispatch, FirstFailingRequirementDependencyMarksTheRestWithoutTryi
 {
     const auto first = hold(726, 1024);
     const auto second = hold(727, 1024);
-    catalog._scriptStatus[727].append(gpb_client::FilesetScriptStatus());
+    CatalogTestAccess::scriptStatus(catalog)[727].append(gpb_client::FilesetScriptStatus());
     script("container", 726, 95);
     EXPECT_EQ(run(queue(ActionType::checkRequirements, 728, kNow, {dep(726), dep(727)})), 130);
     // The failed one leaves the inventory for the list of requirement failures.
-    EXPECT_FALSE(catalog._inventory.contains(726));
-    EXPECT_TRUE(catalog._filesetsWithRequirementFailure.contains(726));
+    EXPECT_FALSE(CatalogTestAccess::inventory(catalog).contains(726));
+    EXPECT_TRUE(CatalogTestAccess::filesetsWithRequirementFailure(catalog).contains(726));
     EXPECT_EQ(static_cast<int>(second->status), 130);
     EXPECT_FALSE(called(QStringLiteral("container 727")));
     EXPECT_FALSE(called(QStringLiteral("container 728")));
-    EXPECT_FALSE(catalog._scriptStatus.contains(727));
+    EXPECT_FALSE(CatalogTestAccess::scriptStatus(catalog).contains(727));
 }
 
 TEST_F(CatalogDispatch, UpdateRenewsHeldDependenciesAndInstallsNewOnes)
@@ -233,7 +234,7 @@ TEST_F(CatalogDispatch, StatusPredicates)
         EXPECT_EQ(HX::canIgnoreDownloadAction(held, 0), c.ignoreDownload);
         // Another version is never already satisfied.
         EXPECT_FALSE(HX::canIgnoreActivationAction(held, 9, true));
-        catalog._inventory.clear();
+        CatalogTestAccess::inventory(catalog).clear();
     }
     // An active revision with an update waiting is to be activated again.
     const auto active = hold(741, 4);
@@ -282,25 +283,25 @@ TEST_F(CatalogDispatch, ProfilesInstalledThroughMdmMakeTheMdmInformationDirty)
         {"the user scope's record is MDM", true, 1, 2, true},
     };
     for (const Case& c : cases) {
-        catalog._settings->remove(HX::kProfilesInstallType);
+        CatalogTestAccess::settings(catalog)->remove(HX::kProfilesInstallType);
         enrolled = c.enrolled;
         if (c.systemType)
             catalog.setProfileInstallType("com.example.wifi", 1, c.systemType);
         if (c.userType)
             catalog.setProfileInstallType("com.example.wifi", 2, c.userType);
-        EXPECT_EQ(HX::isMDMProfileFileset(catalog._inventory, 750), c.mdm) << c.what;
-        catalog._mdmInfoDirty = false;
+        EXPECT_EQ(HX::isMDMProfileFileset(CatalogTestAccess::inventory(catalog), 750), c.mdm) << c.what;
+        CatalogTestAccess::mdmInfoDirty(catalog) = false;
         EXPECT_EQ(run(queue(ActionType::makeFilesPassive, 750)), HX::kWorkSuccess);
-        EXPECT_EQ(catalog._mdmInfoDirty, c.mdm) << c.what;
+        EXPECT_EQ(CatalogTestAccess::mdmInfoDirty(catalog), c.mdm) << c.what;
         // Through a dependency too.
-        catalog._mdmInfoDirty = false;
+        CatalogTestAccess::mdmInfoDirty(catalog) = false;
         run(queue(ActionType::makeFilesPassive, 751, kNow, {dep(750)}));
-        EXPECT_EQ(catalog._mdmInfoDirty, c.mdm) << c.what << " (dependency)";
-        catalog._worklist.clear();
+        EXPECT_EQ(CatalogTestAccess::mdmInfoDirty(catalog), c.mdm) << c.what << " (dependency)";
+        CatalogTestAccess::worklist(catalog).clear();
     }
     enrolled = true;
-    EXPECT_FALSE(HX::isMDMProfileFileset(catalog._inventory, 751)) << "not a profile";
-    EXPECT_FALSE(HX::isMDMProfileFileset(catalog._inventory, 999)) << "not held";
+    EXPECT_FALSE(HX::isMDMProfileFileset(CatalogTestAccess::inventory(catalog), 751)) << "not a profile";
+    EXPECT_FALSE(HX::isMDMProfileFileset(CatalogTestAccess::inventory(catalog), 999)) << "not held";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "support/LogFile.h"
+#include "support/CatalogTestAccess.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ TEST_F(CatalogFailures, EachCodeDecidesTheActionsFateDelayAndStatus)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
-        catalog._worklist.clear();
-        catalog._inventory.clear();
+        CatalogTestAccess::worklist(catalog).clear();
+        CatalogTestAccess::inventory(catalog).clear();
         answers.clear();
         const auto held = hold(501, 22);
         queue(ActionType::downloadFiles, 501);
@@ -60,13 +61,13 @@ TEST_F(CatalogFailures, EachCodeDecidesTheActionsFateDelayAndStatus)
 TEST_F(CatalogFailures, PassiveAndDeleteFailuresLeaveTheActionAndTheStatusAlone)
 {
     for (ActionType type : {ActionType::makeFilesPassive, ActionType::deleteFiles}) {
-        catalog._worklist.clear();
+        CatalogTestAccess::worklist(catalog).clear();
         hold(502, 4);
         const auto action = queue(type, 502);
         script(type == ActionType::makeFilesPassive ? "passive" : "delete", 502, 8);
         catalog.processWorklist();
-        ASSERT_EQ(catalog._worklist.size(), 1);
-        EXPECT_EQ(catalog._worklist.first()->time, kNow);
+        ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
+        EXPECT_EQ(CatalogTestAccess::worklist(catalog).first()->time, kNow);
         EXPECT_EQ(statusOf(502), 4);
     }
 }
@@ -76,12 +77,12 @@ TEST_F(CatalogFailures, SuccessOfADownloadDoesNotMarkTheFilesetSetChangedOtherTy
     hold(503, 22);
     queue(ActionType::downloadFiles, 503);
     catalog.processWorklist();
-    EXPECT_TRUE(catalog._worklist.isEmpty());
-    EXPECT_FALSE(catalog._filesetSetChanged);
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
+    EXPECT_FALSE(CatalogTestAccess::filesetSetChanged(catalog));
     hold(504, 4);
     queue(ActionType::makeFilesPassive, 504);
     catalog.processWorklist();
-    EXPECT_TRUE(catalog._filesetSetChanged);
+    EXPECT_TRUE(CatalogTestAccess::filesetSetChanged(catalog));
 }
 
 TEST_F(CatalogFailures, RelayWaitMovesActivationsDueAtTheSameMomentAndMarksTheActionDelayed)
@@ -126,11 +127,11 @@ TEST_F(CatalogFailures, FailedUpdateOfARevisionNotHeldBecomesAFreshInstallSequen
     script("newContainer", 510, 8);
     catalog.processWorklist();
     // 8 from the dependency's container: the update's code is 134, delay 120.
-    ASSERT_EQ(catalog._worklist.size(), 4);
+    ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 4);
     const ActionType expected[] = {ActionType::checkRequirements, ActionType::updateFilesetDependencies,
                                    ActionType::downloadFiles, ActionType::activateFiles};
     for (int i = 0; i < 4; ++i) {
-        const auto& a = *catalog._worklist[i];
+        const auto& a = *CatalogTestAccess::worklist(catalog)[i];
         EXPECT_EQ(a.type, expected[i]);
         EXPECT_EQ(a.time, kNow + 120);
         EXPECT_EQ(a.allowedTimeslot, QByteArray("slot"));
@@ -148,7 +149,7 @@ TEST_F(CatalogFailures, FailedUpdateOfAHeldRevisionIsRetriedAfterTheDelay)
     update->force = true;
     script("merge", 511, 9);
     catalog.processWorklist();
-    ASSERT_EQ(catalog._worklist.size(), 1);
+    ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
     EXPECT_EQ(update->time, kNow + 1800);
     EXPECT_EQ(statusOf(511), 9);
 }
@@ -168,8 +169,8 @@ TEST_F(CatalogFailures, AnActivationEndingInAStatusItCannotStartFromLeavesTheWor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        catalog._worklist.clear();
-        catalog._inventory.clear();
+        CatalogTestAccess::worklist(catalog).clear();
+        CatalogTestAccess::inventory(catalog).clear();
         answers.clear();
         calls.clear();
         hold(520, 3);
@@ -179,7 +180,7 @@ TEST_F(CatalogFailures, AnActivationEndingInAStatusItCannotStartFromLeavesTheWor
         const qsizetype endedBefore = log.containing(QStringLiteral("Installation(s) Completed.")).size();
         catalog.processWorklist();
         EXPECT_EQ(statusOf(520), c.code);
-        EXPECT_EQ(catalog._worklist.isEmpty(), c.leaves);
+        EXPECT_EQ(CatalogTestAccess::worklist(catalog).isEmpty(), c.leaves);
         EXPECT_EQ(log.containing(QStringLiteral("Installation(s) Completed.")).size() - endedBefore, c.leaves ? 1 : 0);
         if (c.code == 9) {
             // Not before the half hour is up, then at the first pass after it.
@@ -225,8 +226,8 @@ TEST_F(CatalogFailures, RelayWaitGoesOnForAsLongAsTheRelayAsks)
         SCOPED_TRACE(t);
         setUnitTestCurrentTime(kNow + t);
         catalog.processWorklist();
-        ASSERT_EQ(catalog._worklist.size(), 1);
-        EXPECT_EQ(catalog._worklist.first(), download);
+        ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
+        EXPECT_EQ(CatalogTestAccess::worklist(catalog).first(), download);
         EXPECT_EQ(download->time, kNow + t + 30);
         EXPECT_TRUE(download->delayed);
         EXPECT_EQ(statusOf(513), -5);
@@ -240,54 +241,54 @@ TEST_F(CatalogFailures, RelayWaitGoesOnForAsLongAsTheRelayAsks)
 TEST_F(CatalogFailures, LogoutWaitGoesOnUntilTheUserLogsOut)
 {
     hold(514, 3);
-    catalog._rebootingFilesets.insert(514);
+    CatalogTestAccess::rebootingFilesets(catalog).insert(514);
     accounts.addLogin("alice", "console");
     const auto activation = queue(ActionType::activateFiles, 514);
     script("activate", 514, -51);
     catalog.processWorklist();
-    ASSERT_EQ(catalog._worklist.size(), 1);
+    ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
     EXPECT_EQ(activation->time, kNow + 10);
     for (std::int64_t t : {std::int64_t(3600), std::int64_t(7) * 24 * 3600 + 20, std::int64_t(30) * 24 * 3600}) {
         SCOPED_TRACE(t);
         setUnitTestCurrentTime(kNow + t);
         catalog.processWorklist();
-        ASSERT_EQ(catalog._worklist.size(), 1);
-        EXPECT_EQ(catalog._worklist.first(), activation);
+        ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
+        EXPECT_EQ(CatalogTestAccess::worklist(catalog).first(), activation);
         EXPECT_EQ(activation->time, kNow + t + 10);
         EXPECT_EQ(statusOf(514), -51);
-        EXPECT_EQ(catalog._rebootingFilesets.count(514), 1u);
+        EXPECT_EQ(CatalogTestAccess::rebootingFilesets(catalog).count(514), 1u);
     }
 }
 
 TEST_F(CatalogFailures, DependencyAnotherQueuedActionNamesStaysAmongTheRebootingFilesets)
 {
-    catalog._rebootingFilesets = {520, 521, 522};
+    CatalogTestAccess::rebootingFilesets(catalog) = {520, 521, 522};
     const auto failed = queue(ActionType::activateFiles, 520, kNow, {dep(521), dep(522)});
     queue(ActionType::downloadFiles, 530, kNow, {dep(521)});
-    catalog._worklist.removeOne(failed);
+    CatalogTestAccess::worklist(catalog).removeOne(failed);
     catalog.forgetRebootingFilesetsOf(failed);
-    EXPECT_EQ(catalog._rebootingFilesets, (std::unordered_set<uint>{521}));
+    EXPECT_EQ(CatalogTestAccess::rebootingFilesets(catalog), (std::unordered_set<uint>{521}));
     // An installed revision is never forgotten.
     hold(540, 4);
-    catalog._rebootingFilesets.insert(540);
+    CatalogTestAccess::rebootingFilesets(catalog).insert(540);
     catalog.forgetRebootingFilesetsOf(queue(ActionType::activateFiles, 540));
-    EXPECT_EQ(catalog._rebootingFilesets.count(540), 1u);
+    EXPECT_EQ(CatalogTestAccess::rebootingFilesets(catalog).count(540), 1u);
 }
 
 TEST_F(CatalogFailures, DependencyOfInstalledFilesetsNeedsAnActiveOrPortalInstalledDependent)
 {
-    catalog._installTypeInfo[600].isDependency = true;
-    catalog._installTypeInfo[600].dependingRevisions = {601, 602};
+    CatalogTestAccess::installTypeInfo(catalog)[600].isDependency = true;
+    CatalogTestAccess::installTypeInfo(catalog)[600].dependingRevisions = {601, 602};
     EXPECT_FALSE(catalog.isDependencyOfInstalledFilesets(600));
     hold(601, 6);
     EXPECT_FALSE(catalog.isDependencyOfInstalledFilesets(600));
-    catalog._filesetsInstalledViaKiosk.insert(602);
+    CatalogTestAccess::filesetsInstalledViaKiosk(catalog).insert(602);
     EXPECT_TRUE(catalog.isDependencyOfInstalledFilesets(600));
-    catalog._filesetsInstalledViaKiosk.clear();
+    CatalogTestAccess::filesetsInstalledViaKiosk(catalog).clear();
     hold(602, 4);
     EXPECT_TRUE(catalog.isDependencyOfInstalledFilesets(600));
     // Not a dependency at all.
-    catalog._installTypeInfo[600].isDependency = false;
+    CatalogTestAccess::installTypeInfo(catalog)[600].isDependency = false;
     EXPECT_FALSE(catalog.isDependencyOfInstalledFilesets(600));
 }
 

@@ -10,6 +10,7 @@
 #include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/Utilities.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -59,8 +60,8 @@ QByteArray readFile(const QString& path)
 
 bool isEmptyCatalog(const Catalog& c)
 {
-    return c._modelNumber == 0 && c._userID == ucgid_t(0) && c._reservedHeaderWord == 0 && c._inventory.isEmpty()
-        && c._deferredInventory.isEmpty() && c._filesetsWithRequirementFailure.isEmpty() && c._worklist.isEmpty();
+    return CatalogTestAccess::modelNumber(c) == 0 && CatalogTestAccess::userID(c) == ucgid_t(0) && CatalogTestAccess::reservedHeaderWord(c) == 0 && CatalogTestAccess::inventory(c).isEmpty()
+        && CatalogTestAccess::deferredInventory(c).isEmpty() && CatalogTestAccess::filesetsWithRequirementFailure(c).isEmpty() && CatalogTestAccess::worklist(c).isEmpty();
 }
 
 TEST_F(CatalogFile, EmptyCatalogIsTheHeaderAndTwoZeroCounts)
@@ -81,9 +82,9 @@ TEST_F(CatalogFile, GoldenFixtureRestoresEveryStoredFieldAndSavesToTheSameBytes)
     ASSERT_FALSE(golden.isEmpty());
     writeCatalog(golden);
     Catalog catalog(false);
-    EXPECT_EQ(catalog._modelNumber, 77);
-    EXPECT_EQ(static_cast<quint64>(catalog._userID), (0x12ULL << 32) | 0x3456789AULL);
-    EXPECT_EQ(catalog._reservedHeaderWord, 5u);
+    EXPECT_EQ(CatalogTestAccess::modelNumber(catalog), 77);
+    EXPECT_EQ(static_cast<quint64>(CatalogTestAccess::userID(catalog)), (0x12ULL << 32) | 0x3456789AULL);
+    EXPECT_EQ(CatalogTestAccess::reservedHeaderWord(catalog), 5u);
 
     struct Revision {
         uint id, version, filesetId;
@@ -107,18 +108,18 @@ TEST_F(CatalogFile, GoldenFixtureRestoresEveryStoredFieldAndSavesToTheSameBytes)
             EXPECT_TRUE(rev->name.isEmpty());
         }
     };
-    check(catalog._inventory, {{34, 3, 12, 4, 1700000001, 1700900000, true},
+    check(CatalogTestAccess::inventory(catalog), {{34, 3, 12, 4, 1700000001, 1700900000, true},
                                {35, 1, 13, 5, 1700000002, 0, false},
                                {36, 2, 14, 8, 1700000003, 0, true}});
-    check(catalog._deferredInventory, {{40, 7, 20, 2, 1700000004, 0, false}});
-    check(catalog._filesetsWithRequirementFailure, {{50, 9, 30, 97, 1700000005, 0, false}});
+    check(CatalogTestAccess::deferredInventory(catalog), {{40, 7, 20, 2, 1700000004, 0, false}});
+    check(CatalogTestAccess::filesetsWithRequirementFailure(catalog), {{50, 9, 30, 97, 1700000005, 0, false}});
 
-    ASSERT_EQ(catalog._worklist.size(), 3);
-    const auto& first = *catalog._worklist[0];
+    ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 3);
+    const auto& first = *CatalogTestAccess::worklist(catalog)[0];
     EXPECT_EQ(first.time, 0);
     EXPECT_EQ(first.type, ActionType::checkRequirements);
     EXPECT_EQ(first.filesetRevisionID, 36u);
-    const auto& activate = *catalog._worklist[2];
+    const auto& activate = *CatalogTestAccess::worklist(catalog)[2];
     EXPECT_EQ(activate.time, 1700000100);
     EXPECT_EQ(activate.type, ActionType::activateFiles);
     EXPECT_EQ(activate.filesetRevisionID, 34u);
@@ -129,10 +130,10 @@ TEST_F(CatalogFile, GoldenFixtureRestoresEveryStoredFieldAndSavesToTheSameBytes)
     EXPECT_EQ(activate.dependencies, (QList<HX::ActionDependency>{{5, 2, 50}, {6, 1, 60}}));
     EXPECT_TRUE(activate.allowedTimeslot.startsWith("BEGIN:VCALENDAR\r\n"));
     EXPECT_TRUE(activate.allowedTimeslot.endsWith("END:VCALENDAR\r\n"));
-    const auto& download = *catalog._worklist[1];
+    const auto& download = *CatalogTestAccess::worklist(catalog)[1];
     EXPECT_EQ(download.type, ActionType::downloadFiles);
     EXPECT_EQ(download.associationID, 902u);
-    for (const auto& a : catalog._worklist) {
+    for (const auto& a : CatalogTestAccess::worklist(catalog)) {
         // What the file does not store comes back as its fixed value.
         EXPECT_TRUE(a->name.isEmpty() && a->revisionName.isEmpty());
         EXPECT_TRUE(a->force);
@@ -140,8 +141,8 @@ TEST_F(CatalogFile, GoldenFixtureRestoresEveryStoredFieldAndSavesToTheSameBytes)
         EXPECT_EQ(a->distanceToTarget, 0u);
         EXPECT_EQ(a->initialTime, a->time);
     }
-    EXPECT_EQ(catalog._imagingPaths, (QMap<uint, QString>{{198, QStringLiteral("C:\\Images\\w\u00e9")}}));
-    EXPECT_EQ(catalog._SUFilesets, (std::unordered_set<uint>{36}));
+    EXPECT_EQ(CatalogTestAccess::imagingPaths(catalog), (QMap<uint, QString>{{198, QStringLiteral("C:\\Images\\w\u00e9")}}));
+    EXPECT_EQ(CatalogTestAccess::SUFilesets(catalog), (std::unordered_set<uint>{36}));
 
     ASSERT_TRUE(catalog.saveCatalog());
     EXPECT_EQ(readFile(catalogPath()).toHex().toStdString(), golden.toHex().toStdString());
@@ -151,21 +152,21 @@ TEST_F(CatalogFile, SavedStateReadsBackWithSetsComparedAsSets)
 {
     {
         Catalog catalog(false);
-        catalog._SUFilesets = {1, 2, 3, 1000, 4294967295u};
-        catalog._imagingPaths = {{199, QString()}, {198, QStringLiteral("/Images/a")}};
-        catalog._worklist << std::make_shared<HX::ActionContainer>(4294967296LL + 5, ActionType::downloadFiles, 8, 1, 1,
+        CatalogTestAccess::SUFilesets(catalog) = {1, 2, 3, 1000, 4294967295u};
+        CatalogTestAccess::imagingPaths(catalog) = {{199, QString()}, {198, QStringLiteral("/Images/a")}};
+        CatalogTestAccess::worklist(catalog) << std::make_shared<HX::ActionContainer>(4294967296LL + 5, ActionType::downloadFiles, 8, 1, 1,
                                                                    QStringLiteral("n"), QStringLiteral("r"),
                                                                    QList<HX::ActionDependency>{}, false, -1, 3, 9, "");
         ASSERT_TRUE(catalog.saveCatalog());
     }
     Catalog catalog(false);
-    EXPECT_EQ(catalog._SUFilesets, (std::unordered_set<uint>{1, 2, 3, 1000, 4294967295u}));
-    EXPECT_EQ(catalog._imagingPaths.value(198), QStringLiteral("/Images/a"));
-    EXPECT_TRUE(catalog._imagingPaths.contains(199));
-    ASSERT_EQ(catalog._worklist.size(), 1);
+    EXPECT_EQ(CatalogTestAccess::SUFilesets(catalog), (std::unordered_set<uint>{1, 2, 3, 1000, 4294967295u}));
+    EXPECT_EQ(CatalogTestAccess::imagingPaths(catalog).value(198), QStringLiteral("/Images/a"));
+    EXPECT_TRUE(CatalogTestAccess::imagingPaths(catalog).contains(199));
+    ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
     // Times are stored in 32 bits: 2^32 + 5 comes back as 5, -1 as 4294967295.
-    EXPECT_EQ(catalog._worklist[0]->time, 5);
-    EXPECT_EQ(catalog._worklist[0]->rebootDeadline, 4294967295LL);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog)[0]->time, 5);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog)[0]->rebootDeadline, 4294967295LL);
 }
 
 TEST_F(CatalogFile, EveryCutOfTheFileIsRefusedAndLeavesTheCatalogAsItWas)
@@ -196,7 +197,7 @@ TEST_F(CatalogFile, DamagedBytesGiveAnErrorOrAUsableCatalogNeverACrash)
                 continue;
             }
             // What was accepted holds only actions the work list can order.
-            for (const auto& action : catalog->_worklist)
+            for (const auto& action : CatalogTestAccess::worklist(*catalog))
                 EXPECT_TRUE(HX::isValidActionType(static_cast<std::uint32_t>(action->type)));
             EXPECT_NO_THROW(catalog->sortWorklist());
             catalog = std::make_unique<Catalog>(false);
@@ -239,8 +240,8 @@ TEST_F(CatalogFile, FailedReadKeepsWhatTheImagingAndUpdateSectionsGave)
     Catalog catalog(false);
     EXPECT_FALSE(catalog.readCatalogFrom(bytes, QStringLiteral("x")));
     EXPECT_TRUE(isEmptyCatalog(catalog));
-    EXPECT_EQ(catalog._imagingPaths.size(), 1);
-    EXPECT_EQ(catalog._SUFilesets.size(), 1u);
+    EXPECT_EQ(CatalogTestAccess::imagingPaths(catalog).size(), 1);
+    EXPECT_EQ(CatalogTestAccess::SUFilesets(catalog).size(), 1u);
 }
 
 TEST_F(CatalogFile, DuplicateInventoryRecordKeepsTheFirst)
@@ -252,8 +253,8 @@ TEST_F(CatalogFile, DuplicateInventoryRecordKeepsTheFirst)
     hxtest::LogFile log;
     Catalog catalog(false);
     ASSERT_TRUE(catalog.readCatalogFrom(bytes, QStringLiteral("x")));
-    EXPECT_EQ(catalog._inventory.size(), 2);
-    EXPECT_EQ(catalog._inventory.value(34)->version, 3u);
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).size(), 2);
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).value(34)->version, 3u);
     EXPECT_FALSE(log.containing(QStringLiteral("Read 3 inventory records from the disk Catalog")).isEmpty());
 }
 
@@ -261,10 +262,10 @@ TEST_F(CatalogFile, EarlierEightByteDependencyIsReadAndTheNextEntryToo)
 {
     Catalog catalog(false);
     ASSERT_TRUE(catalog.readCatalogFrom(fixture("legacy-dependency"), QStringLiteral("x")));
-    ASSERT_EQ(catalog._worklist.size(), 2);
-    EXPECT_EQ(catalog._worklist[0]->dependencies, (QList<HX::ActionDependency>{{5, 2, 5}}));
-    EXPECT_EQ(catalog._worklist[1]->filesetRevisionID, 8u);
-    EXPECT_EQ(catalog._worklist[1]->type, ActionType::activateFiles);
+    ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 2);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog)[0]->dependencies, (QList<HX::ActionDependency>{{5, 2, 5}}));
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog)[1]->filesetRevisionID, 8u);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog)[1]->type, ActionType::activateFiles);
 }
 
 TEST_F(CatalogFile, TimeslotLongerThanTheRestFailsTheRead)
@@ -283,8 +284,8 @@ TEST_F(CatalogFile, UnknownStoredActionTypesAreDroppedNotSorted)
     hxtest::LogFile log;
     Catalog catalog(false);
     ASSERT_TRUE(catalog.readCatalogFrom(fixture("bad-type"), QStringLiteral("x")));
-    ASSERT_EQ(catalog._worklist.size(), 1);
-    EXPECT_EQ(catalog._worklist[0]->filesetRevisionID, 4u);
+    ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog)[0]->filesetRevisionID, 4u);
     EXPECT_EQ(log.containing(QStringLiteral("unknown action type")).size(), 2);
 }
 
@@ -346,25 +347,25 @@ TEST_F(CatalogSettings, ValuesBesideTheFileSurviveARestart)
         auto revision = QSharedPointer<HX::FilesetContainer>::create(&catalog, 34, 3, 12, QString(), QString(),
                                                                      kFSActive, 1700000000L);
         revision->_dependentRevisions = {7, 8};
-        catalog._inventory.insert(34, revision);
-        catalog._filesetsInstalledViaKiosk = {34, 35};
+        CatalogTestAccess::inventory(catalog).insert(34, revision);
+        CatalogTestAccess::filesetsInstalledViaKiosk(catalog) = {34, 35};
         gpb_client::FilesetScriptStatus script;
         script.set_file_id(9);
         script.set_script_path("/tmp/x.sh");
         script.set_exit_code(3);
-        catalog._scriptStatus[34] << script;
-        catalog._filesetReinstallCounters[34] = 2;
+        CatalogTestAccess::scriptStatus(catalog)[34] << script;
+        CatalogTestAccess::filesetReinstallCounters(catalog)[34] = 2;
         ASSERT_TRUE(catalog.saveCatalog());
         // Already on disk before the catalog ends (a crash keeps the counters).
         EXPECT_EQ(store()->value(QStringLiteral("FilesetReinstallCounters")).toMap().value(QStringLiteral("34")).toUInt(), 2u);
     }
     Catalog catalog(false);
-    EXPECT_EQ(catalog._inventory.value(34)->_dependentRevisions, (std::unordered_set<uint>{7, 8}));
-    EXPECT_EQ(catalog._filesetsInstalledViaKiosk, (std::unordered_set<uint>{34, 35}));
-    ASSERT_EQ(catalog._scriptStatus.value(34).size(), 1);
-    EXPECT_EQ(catalog._scriptStatus.value(34)[0].script_path(), "/tmp/x.sh");
-    EXPECT_EQ(catalog._scriptStatus.value(34)[0].exit_code(), 3);
-    EXPECT_EQ(catalog._filesetReinstallCounters.value(34), 2u);
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).value(34)->_dependentRevisions, (std::unordered_set<uint>{7, 8}));
+    EXPECT_EQ(CatalogTestAccess::filesetsInstalledViaKiosk(catalog), (std::unordered_set<uint>{34, 35}));
+    ASSERT_EQ(CatalogTestAccess::scriptStatus(catalog).value(34).size(), 1);
+    EXPECT_EQ(CatalogTestAccess::scriptStatus(catalog).value(34)[0].script_path(), "/tmp/x.sh");
+    EXPECT_EQ(CatalogTestAccess::scriptStatus(catalog).value(34)[0].exit_code(), 3);
+    EXPECT_EQ(CatalogTestAccess::filesetReinstallCounters(catalog).value(34), 2u);
 }
 
 TEST_F(CatalogSettings, KeysThatAreNoRevisionNumberLoadAsRevisionZero)
@@ -380,11 +381,11 @@ TEST_F(CatalogSettings, KeysThatAreNoRevisionNumberLoadAsRevisionZero)
         s->sync();
     }
     Catalog catalog(false);
-    EXPECT_EQ(catalog._filesetReinstallCounters.value(0), 4u);
-    EXPECT_EQ(catalog._filesetReinstallCounters.value(12), 1u);
-    EXPECT_EQ(catalog._scriptStatus.value(0).size(), 1);
+    EXPECT_EQ(CatalogTestAccess::filesetReinstallCounters(catalog).value(0), 4u);
+    EXPECT_EQ(CatalogTestAccess::filesetReinstallCounters(catalog).value(12), 1u);
+    EXPECT_EQ(CatalogTestAccess::scriptStatus(catalog).value(0).size(), 1);
     // An entry is made for every key, also one whose list is empty (here also revision 0).
-    EXPECT_TRUE(catalog._scriptStatus.contains(0));
+    EXPECT_TRUE(CatalogTestAccess::scriptStatus(catalog).contains(0));
 }
 
 TEST_F(CatalogSettings, ExtractListFromList)

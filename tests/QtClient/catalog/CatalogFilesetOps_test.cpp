@@ -25,6 +25,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/transport/GPBUtilities.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,7 @@ protected:
         write(revision->containerPath(), server.versions[1].container(1));
         for (const auto& [id, entry] : server.versions[1].files)
             write(passive(id), entry.second);
-        catalog._inventory.insert(kRevision, revision);
+        CatalogTestAccess::inventory(catalog).insert(kRevision, revision);
         return revision;
     }
     int lastSent(uint revision = kRevision) const
@@ -188,7 +189,7 @@ TEST_F(CatalogFilesetOps, HeldRevisionIsActivatedMadePassiveAndDeleted)
     ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
     EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/a.txt"))), "alpha\n");
     EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/b.txt"))), "bravo\n");
-    EXPECT_EQ(int(catalog._inventory.value(kRevision)->status), 4);
+    EXPECT_EQ(int(CatalogTestAccess::inventory(catalog).value(kRevision)->status), 4);
     // Activating, then Active (sent again with the postflight result while no server took it).
     const auto statuses = sent(log);
     ASSERT_GE(statuses.size(), 2u);
@@ -198,13 +199,13 @@ TEST_F(CatalogFilesetOps, HeldRevisionIsActivatedMadePassiveAndDeleted)
     ASSERT_EQ(int(catalog.actionMakeFilesetPassive(kRevision, 1, kFileset)), 0);
     EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/a.txt"))));
     EXPECT_EQ(readAll(passive(1)), "alpha\n") << "the files are put aside, not removed";
-    ASSERT_TRUE(catalog._inventory.contains(kRevision));
-    EXPECT_EQ(int(catalog._inventory.value(kRevision)->status), 5);
+    ASSERT_TRUE(CatalogTestAccess::inventory(catalog).contains(kRevision));
+    EXPECT_EQ(int(CatalogTestAccess::inventory(catalog).value(kRevision)->status), 5);
     EXPECT_EQ(lastSent(), 5);
 
-    const QString container = catalog._inventory.value(kRevision)->containerPath();
+    const QString container = CatalogTestAccess::inventory(catalog).value(kRevision)->containerPath();
     ASSERT_EQ(int(catalog.actionDeleteFileset(kRevision, 1, kFileset)), 0);
-    EXPECT_FALSE(catalog._inventory.contains(kRevision));
+    EXPECT_FALSE(CatalogTestAccess::inventory(catalog).contains(kRevision));
     EXPECT_FALSE(QFile::exists(passive(1)));
     EXPECT_FALSE(QFile::exists(passive(2)));
     EXPECT_FALSE(QFile::exists(container));
@@ -216,7 +217,7 @@ TEST_F(CatalogFilesetOps, UpdateFromAnOlderVersionReplacesTheHeldRevision)
     holdDownloaded();
     ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
     ASSERT_EQ(int(catalog.mergeFilesetChanges(kRevision, 2, kFileset)), 0);
-    const auto held = catalog._inventory.value(kRevision);
+    const auto held = CatalogTestAccess::inventory(catalog).value(kRevision);
     ASSERT_TRUE(held);
     EXPECT_EQ(held->version, 2u);
     EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/a.txt"))), "alpha two\n");
@@ -231,7 +232,7 @@ TEST_F(CatalogFilesetOps, UpdateOfARevisionNotHeldOrNotServedFails)
     holdDownloaded();
     // No version 5 on the server: the held revision stays as it was.
     EXPECT_NE(int(catalog.mergeFilesetChanges(kRevision, 5, kFileset)), 0);
-    EXPECT_EQ(catalog._inventory.value(kRevision)->version, 1u);
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).value(kRevision)->version, 1u);
 }
 
 TEST_F(CatalogFilesetOps, NewVersionThatFailsItsRequirementsRemovesTheHeldRevision)
@@ -245,11 +246,11 @@ TEST_F(CatalogFilesetOps, NewVersionThatFailsItsRequirementsRemovesTheHeldRevisi
     ASSERT_EQ(int(catalog.actionDownloadNewFilesetContainer(kRevision, 2, kFileset, fresh)), 0);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->version, 2u);
-    EXPECT_EQ(catalog._inventory.value(kRevision)->version, 1u) << "not entered here";
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).value(kRevision)->version, 1u) << "not entered here";
 
     catalog.revisionSteps().checkRequirements = [](FilesetContainer& r) { return r.version == 2 ? 96 : 0; };
     EXPECT_EQ(int(catalog.mergeFilesetChanges(kRevision, 2, kFileset)), 96);
-    EXPECT_FALSE(catalog._inventory.contains(kRevision));
+    EXPECT_FALSE(CatalogTestAccess::inventory(catalog).contains(kRevision));
     EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/a.txt")))) << "removed instead of updated";
 }
 
@@ -258,16 +259,16 @@ TEST_F(CatalogFilesetOps, AFailedDeletionKeepsTheRevisionToTryAgain)
     holdDownloaded();
     ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
     catalog.revisionSteps().deleteAllFiles = [](FilesetContainer&, bool) { return 19; };
-    const QString container = catalog._inventory.value(kRevision)->containerPath();
+    const QString container = CatalogTestAccess::inventory(catalog).value(kRevision)->containerPath();
     EXPECT_EQ(int(catalog.actionDeleteFileset(kRevision, 1, kFileset)), 19);
-    ASSERT_TRUE(catalog._inventory.contains(kRevision));
-    EXPECT_EQ(int(catalog._inventory.value(kRevision)->status), 19);
+    ASSERT_TRUE(CatalogTestAccess::inventory(catalog).contains(kRevision));
+    EXPECT_EQ(int(CatalogTestAccess::inventory(catalog).value(kRevision)->status), 19);
     EXPECT_EQ(lastSent(), 19);
     EXPECT_TRUE(QFile::exists(container)) << "the retry needs the container";
     // The next try succeeds and lets it go.
     catalog.revisionSteps() = HX::RevisionSteps::defaults();
     EXPECT_EQ(int(catalog.actionDeleteFileset(kRevision, 1, kFileset)), 0);
-    EXPECT_FALSE(catalog._inventory.contains(kRevision));
+    EXPECT_FALSE(CatalogTestAccess::inventory(catalog).contains(kRevision));
     EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/a.txt"))));
 }
 
@@ -282,7 +283,7 @@ TEST_F(CatalogFilesetOps, FullCheckBringsBackARemovedFile)
     HX::StatusServer::instance()->setClientLock(true);
     EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/b.txt"))), "bravo\n");
     EXPECT_EQ(server.fileRequests.back(), (std::vector<uint>{2}));
-    EXPECT_TRUE(catalog._inventory.contains(kRevision));
+    EXPECT_TRUE(CatalogTestAccess::inventory(catalog).contains(kRevision));
     EXPECT_EQ(log.containing(QStringLiteral("Done checking all files...")).size(), 1);
 }
 
@@ -312,11 +313,11 @@ TEST_F(CatalogFilesetOps, FullCheckRemovesRevisionsThatStoppedMeetingTheirRequir
         HX::StatusServer::instance()->setClientLock(false);
         catalog.checkAllFilesets(false);
         HX::StatusServer::instance()->setClientLock(true);
-        EXPECT_EQ(catalog._inventory.contains(kRevision), !row.removed);
-        EXPECT_EQ(catalog._filesetsWithRequirementFailure.contains(kRevision), row.removed);
+        EXPECT_EQ(CatalogTestAccess::inventory(catalog).contains(kRevision), !row.removed);
+        EXPECT_EQ(CatalogTestAccess::filesetsWithRequirementFailure(catalog).contains(kRevision), row.removed);
         EXPECT_EQ(QFile::exists(rooted(QStringLiteral("/Tools/a.txt"))), !row.removed);
         if (!row.removed) {
-            EXPECT_EQ(int(catalog._inventory.value(kRevision)->status), row.status);
+            EXPECT_EQ(int(CatalogTestAccess::inventory(catalog).value(kRevision)->status), row.status);
         }
         catalog.revisionSteps() = HX::RevisionSteps::defaults();
     }
@@ -354,7 +355,7 @@ TEST_F(CatalogFilesetOps, FileActivationResultsThatStopAndThatDoNot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filesResult);
-        catalog._inventory.clear();
+        CatalogTestAccess::inventory(catalog).clear();
         holdDownloaded();
         int installs = 0;
         auto& steps = catalog.revisionSteps();
@@ -418,9 +419,9 @@ TEST_F(CatalogFilesetOps, RestartBoundActivationWaitsForTheLogOut)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        catalog._inventory.clear();
-        catalog._rebootingFilesets.clear();
-        catalog._hasLoggedOut = false;
+        CatalogTestAccess::inventory(catalog).clear();
+        CatalogTestAccess::rebootingFilesets(catalog).clear();
+        CatalogTestAccess::hasLoggedOut(catalog) = false;
         QFile::remove(rooted(QStringLiteral("/Tools/a.txt")));
         server.versions[1].properties = row.needsRestart
             ? hxtest::plistWithEntries("<key>name</key><string>Tools</string><key>reboot</key><true/>")
@@ -435,7 +436,7 @@ TEST_F(CatalogFilesetOps, RestartBoundActivationWaitsForTheLogOut)
         if (row.result == -51) {
             EXPECT_EQ(int(revision->status), -51);
             EXPECT_EQ(sent(log), std::vector<int>{-51});
-            EXPECT_EQ(catalog._rebootingFilesets.count(kRevision), 1u) << "the restart stays asked for";
+            EXPECT_EQ(CatalogTestAccess::rebootingFilesets(catalog).count(kRevision), 1u) << "the restart stays asked for";
             // Asked again while the user stays: the same answer.
             EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), -51);
             EXPECT_FALSE(QFile::exists(rooted(QStringLiteral("/Tools/a.txt"))));
@@ -449,19 +450,19 @@ TEST_F(CatalogFilesetOps, PortalRevisionIsBroughtToTheOfferedVersionFirst)
     holdDownloaded();
     gpb_kiosk::KioskFileset entry;
     entry.set_version(2);
-    catalog._kioskFilesets[kRevision] = entry;
+    CatalogTestAccess::kioskFilesets(catalog)[kRevision] = entry;
     ASSERT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
-    EXPECT_EQ(catalog._inventory.value(kRevision)->version, 2u);
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).value(kRevision)->version, 2u);
     EXPECT_EQ(readAll(rooted(QStringLiteral("/Tools/c.txt"))), "charlie\n");
 
     // An offered version the server cannot give: the code comes back and nothing is activated.
     entry.set_version(9);
-    catalog._kioskFilesets[kRevision] = entry;
+    CatalogTestAccess::kioskFilesets(catalog)[kRevision] = entry;
     int activations = 0;
     catalog.revisionSteps().activateAllFiles = [&](FilesetContainer&) { return ++activations, 0; };
     EXPECT_NE(int(catalog.actionActivateFileset(kRevision, false, 7)), 0);
     EXPECT_EQ(activations, 0);
-    EXPECT_EQ(catalog._inventory.value(kRevision)->version, 2u);
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).value(kRevision)->version, 2u);
 }
 
 TEST_F(CatalogFilesetOps, PackageManagerOutcomes)
@@ -480,7 +481,7 @@ TEST_F(CatalogFilesetOps, PackageManagerOutcomes)
     const std::pair<int, int> cases[] = {{0, 0}, {-2, 3500}, {5, 8}};
     for (const auto& [answer, expected] : cases) {
         SCOPED_TRACE(answer);
-        catalog._inventory.clear();
+        CatalogTestAccess::inventory(catalog).clear();
         auto revision = holdDownloaded();
         int verified = 0;
         catalog.revisionSteps().packageManager = [&](FilesetContainer& r) {
@@ -618,15 +619,15 @@ TEST_F(CatalogInstallerRuns, OutcomesWithoutRunningThePackageInstaller)
 TEST_F(CatalogInstallerRuns, AnInstalledSoftwareUpdateLeavesThePendingList)
 {
     setProperties("<key>softwareUpdateID</key><string>Safari 19</string>");
-    catalog._SUFilesets.insert(kRevision);
+    CatalogTestAccess::SUFilesets(catalog).insert(kRevision);
     catalog.revisionSteps().installSoftwareUpdatePackages = [](FilesetContainer&, const QString&, const QString&,
                                                                const gpb_installer::InstallerInfoList&) { return 1; };
     EXPECT_EQ(int(catalog.runInstallerWithID(revision)), 8);
-    EXPECT_TRUE(catalog._SUFilesets.count(kRevision));
+    EXPECT_TRUE(CatalogTestAccess::SUFilesets(catalog).count(kRevision));
     catalog.revisionSteps().installSoftwareUpdatePackages = [](FilesetContainer&, const QString&, const QString&,
                                                                const gpb_installer::InstallerInfoList&) { return 0; };
     EXPECT_EQ(int(catalog.runInstallerWithID(revision)), 0);
-    EXPECT_FALSE(catalog._SUFilesets.count(kRevision));
+    EXPECT_FALSE(CatalogTestAccess::SUFilesets(catalog).count(kRevision));
 }
 
 // Fetching a revision's container and its files.
@@ -636,7 +637,7 @@ TEST_F(CatalogFilesetOps, RequirementsCheckEntersANewRevisionAndLeavesHeldOnesAl
     ASSERT_EQ(int(catalog.actionDownloadFilesetContainer(kRevision, 1, kFileset, QStringLiteral("Tools"),
                                                          QStringLiteral("1.0"), 99, 7, 2)),
               0);
-    const auto entered = catalog._inventory.value(kRevision);
+    const auto entered = CatalogTestAccess::inventory(catalog).value(kRevision);
     ASSERT_TRUE(entered);
     EXPECT_EQ(entered->rebootDeadline, 99);
     EXPECT_EQ(entered->associationId, 7u);
@@ -650,17 +651,17 @@ TEST_F(CatalogFilesetOps, RequirementsCheckEntersANewRevisionAndLeavesHeldOnesAl
     catalog.revisionSteps().checkRequirements = [](FilesetContainer&) { return 96; };
     EXPECT_EQ(int(catalog.actionDownloadFilesetContainer(kRevision, 1, kFileset, {}, {}, 0, 0, 0)), 96);
     EXPECT_EQ(log.containing(QStringLiteral("failed with error")).size(), 1);
-    EXPECT_EQ(catalog._inventory.value(kRevision), entered) << "a failed revision stays held";
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).value(kRevision), entered) << "a failed revision stays held";
 
     int checks = 0;
     catalog.revisionSteps().checkRequirements = [&](FilesetContainer&) { return ++checks, 0; };
-    catalog._scriptStatus[kRevision] = {};
+    CatalogTestAccess::scriptStatus(catalog)[kRevision] = {};
     for (const int held : {3, 4, 5}) {
         entered->setStatus(FilesetStatusValue(held));
         EXPECT_EQ(int(catalog.actionDownloadFilesetContainer(kRevision, 1, kFileset, {}, {}, 0, 0, 0)), 0);
     }
     EXPECT_EQ(checks, 0);
-    EXPECT_FALSE(catalog._scriptStatus.contains(kRevision)) << "script results go with every fetch";
+    EXPECT_FALSE(CatalogTestAccess::scriptStatus(catalog).contains(kRevision)) << "script results go with every fetch";
 }
 
 TEST_F(CatalogFilesetOps, FileDownloadOutcomes)
@@ -680,14 +681,14 @@ TEST_F(CatalogFilesetOps, FileDownloadOutcomes)
     // Waiting for a relay: held in both inventories; the next try finds it held.
     catalog.revisionSteps().downloadEveryFile = [](FilesetContainer&) { return -5; };
     EXPECT_EQ(int(catalog.actionDownloadFilesetFiles(kRevision, 1)), -5);
-    EXPECT_TRUE(catalog._inventory.contains(kRevision));
-    EXPECT_TRUE(catalog._deferredInventory.contains(kRevision));
-    catalog._inventory.remove(kRevision);
+    EXPECT_TRUE(CatalogTestAccess::inventory(catalog).contains(kRevision));
+    EXPECT_TRUE(CatalogTestAccess::deferredInventory(catalog).contains(kRevision));
+    CatalogTestAccess::inventory(catalog).remove(kRevision);
     catalog.revisionSteps() = HX::RevisionSteps::defaults();
     EXPECT_EQ(int(catalog.actionDownloadFilesetFiles(kRevision, 1)), 0);
     prefs->freeSpaceMargin = margin;
-    EXPECT_TRUE(catalog._inventory.contains(kRevision)) << "moved back from the deferred inventory";
-    EXPECT_FALSE(catalog._deferredInventory.contains(kRevision));
+    EXPECT_TRUE(CatalogTestAccess::inventory(catalog).contains(kRevision)) << "moved back from the deferred inventory";
+    EXPECT_FALSE(CatalogTestAccess::deferredInventory(catalog).contains(kRevision));
     EXPECT_EQ(readAll(passive(1)), "alpha\n");
     EXPECT_EQ(readAll(passive(2)), "bravo\n");
 }
@@ -703,7 +704,7 @@ protected:
                                                           FilesetStatusValue(status), 0L);
         c->containerProcessed = true;
         c->filesetProperties = PListDocument(hxtest::plistWithEntries(properties));
-        catalog._inventory.insert(revision, c);
+        CatalogTestAccess::inventory(catalog).insert(revision, c);
         return c;
     }
     void add(ActionType type, uint revision, uint version, std::int64_t time = 0, uint fileset = 0,
@@ -720,7 +721,7 @@ TEST_F(CatalogReinstalls, AcceptedRequestBecomesAFreshChainAndLeavesTheInventory
     hold(7, 4);
     hold(9, 4);
     add(ActionType::updateFileset, 1, 12, 0, 0, {{7, 15, 1007}});
-    catalog._reactivationRequests.append({1, {7, 9}});
+    CatalogTestAccess::reactivationRequests(catalog).append({1, {7, 9}});
     catalog.handleReactivations();
     const auto actions = catalog.getAllActions(1u);
     ASSERT_EQ(actions.size(), 3);
@@ -734,8 +735,8 @@ TEST_F(CatalogReinstalls, AcceptedRequestBecomesAFreshChainAndLeavesTheInventory
     }
     EXPECT_EQ(types, (std::set<ActionType>{ActionType::checkRequirements, ActionType::downloadFiles,
                                            ActionType::activateFiles}));
-    EXPECT_TRUE(catalog._inventory.isEmpty());
-    EXPECT_TRUE(catalog._reactivationRequests.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::inventory(catalog).isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::reactivationRequests(catalog).isEmpty());
 }
 
 TEST_F(CatalogReinstalls, RefusedRequests)
@@ -744,16 +745,16 @@ TEST_F(CatalogReinstalls, RefusedRequests)
     hold(2, 3);
     hold(3, 4);
     hxtest::LogFile log;
-    catalog._reactivationRequests = {{1, {8}}, {2, {}}, {3, {}}, {3, {1}}};
+    CatalogTestAccess::reactivationRequests(catalog) = {{1, {8}}, {2, {}}, {3, {}}, {3, {1}}};
     catalog.handleReactivations();
     EXPECT_EQ(log.containing(QStringLiteral("(not in inventory)")).size(), 1);
     EXPECT_EQ(log.containing(QStringLiteral("Will not reactivate fileset because its status")).size(), 1);
     EXPECT_EQ(log.containing(QStringLiteral("there is a previous request for fileset 3, with dependencies []")).size(), 1);
-    EXPECT_TRUE(catalog._inventory.contains(1));
-    EXPECT_TRUE(catalog._inventory.contains(2));
-    EXPECT_FALSE(catalog._inventory.contains(3));
+    EXPECT_TRUE(CatalogTestAccess::inventory(catalog).contains(1));
+    EXPECT_TRUE(CatalogTestAccess::inventory(catalog).contains(2));
+    EXPECT_FALSE(CatalogTestAccess::inventory(catalog).contains(3));
     EXPECT_TRUE(catalog.getAllActions(1u).isEmpty());
-    EXPECT_TRUE(catalog._reactivationRequests.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::reactivationRequests(catalog).isEmpty());
 }
 
 TEST_F(CatalogReinstalls, DiskFullRevisionsAreQueued)
@@ -761,8 +762,8 @@ TEST_F(CatalogReinstalls, DiskFullRevisionsAreQueued)
     hold(4, 9);
     hold(5, 4);
     catalog.reactivateDiskFullStatusFilesets();
-    ASSERT_EQ(catalog._reactivationRequests.size(), 1);
-    EXPECT_EQ(catalog._reactivationRequests[0].first, 4u);
+    ASSERT_EQ(CatalogTestAccess::reactivationRequests(catalog).size(), 1);
+    EXPECT_EQ(CatalogTestAccess::reactivationRequests(catalog)[0].first, 4u);
 }
 
 TEST_F(CatalogReinstalls, ConsistencyRepair)
@@ -777,7 +778,7 @@ TEST_F(CatalogReinstalls, ConsistencyRepair)
     add(ActionType::downloadFiles, 77, 1); // a download of a revision not held, without requirements
     hxtest::LogFile log;
     EXPECT_TRUE(catalog.consistencyCheckForDownloadingAndActivatingFilesets());
-    EXPECT_EQ(QList<uint>(catalog._inventory.keys()), (QList<uint>{3, 4, 5, 6}));
+    EXPECT_EQ(QList<uint>(CatalogTestAccess::inventory(catalog).keys()), (QList<uint>{3, 4, 5, 6}));
     EXPECT_TRUE(catalog.getAllActions(77u).isEmpty());
     // The script failure is listed although it stays.
     const QString all = QString::fromUtf8(readAll(log.path()));

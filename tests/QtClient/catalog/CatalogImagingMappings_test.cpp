@@ -3,6 +3,7 @@
 #include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "core/foundation/JsonHelpers.h"
+#include "support/CatalogTestAccess.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ protected:
         CatalogPassFixture::SetUp();
         catalog.serverConnection()->initServer(true, 0, nullptr);
         catalog.serverConnection()->setLastAllowed(true);
-        catalog.operationsForTests.postImagingMappings = [this](const QByteArray& body) {
+        CatalogTestAccess::operationsForTests(catalog).postImagingMappings = [this](const QByteArray& body) {
             posts.append(body);
             return failPost ? QStringLiteral("connection refused") : QString();
         };
@@ -31,7 +32,7 @@ protected:
         info.serialNumber = serial;
         info.macAddresses = macs;
         info.locked = locked;
-        catalog._imagingClients.insert(ucgid_t(id), info);
+        CatalogTestAccess::imagingClients(catalog).insert(ucgid_t(id), info);
     }
     QVariantList lastAssociations() const
     {
@@ -50,13 +51,13 @@ TEST_F(CatalogImagingMappings, ImageAndDriverBuiltInImageAndLockedDevice)
     device(4, QString(), {}); // nothing to recognise it by
     hold(300, 4, 30);
     hold(301, 4, 31, {{QStringLiteral("subType"), 32}}); // a Windows driver
-    catalog._imagingPaths.insert(300, QStringLiteral("/img/300"));
-    catalog._imagingPaths.insert(301, QStringLiteral("/drv/301"));
-    catalog._imagingFilesetsByDevice.insert(ucgid_t(1), 300);
-    catalog._imagingFilesetsByDevice.insert(ucgid_t(1), 301);
-    catalog._imagingFilesetsByDevice.insert(ucgid_t(2), 199);
-    catalog._imagingFilesetsByDevice.insert(ucgid_t(3), 300);
-    catalog._imagingFilesetsByDevice.insert(ucgid_t(4), 199);
+    CatalogTestAccess::imagingPaths(catalog).insert(300, QStringLiteral("/img/300"));
+    CatalogTestAccess::imagingPaths(catalog).insert(301, QStringLiteral("/drv/301"));
+    CatalogTestAccess::imagingFilesetsByDevice(catalog).insert(ucgid_t(1), 300);
+    CatalogTestAccess::imagingFilesetsByDevice(catalog).insert(ucgid_t(1), 301);
+    CatalogTestAccess::imagingFilesetsByDevice(catalog).insert(ucgid_t(2), 199);
+    CatalogTestAccess::imagingFilesetsByDevice(catalog).insert(ucgid_t(3), 300);
+    CatalogTestAccess::imagingFilesetsByDevice(catalog).insert(ucgid_t(4), 199);
     catalog.processWorklist();
     ASSERT_EQ(posts.size(), 1);
     const QVariantMap body = jsonParse(posts.last()).toMap();
@@ -70,7 +71,7 @@ TEST_F(CatalogImagingMappings, ImageAndDriverBuiltInImageAndLockedDevice)
     EXPECT_EQ(first.value(QStringLiteral("image_path")).toString(), QStringLiteral("/img/300"));
     EXPECT_EQ(first.value(QStringLiteral("drivers")).toStringList(), QStringList{QStringLiteral("/drv/301")});
     // The fileset ID is the one of the device's revision met last.
-    const uint last = catalog._imagingFilesetsByDevice.values(ucgid_t(1)).first() == 301 ? 30u : 31u;
+    const uint last = CatalogTestAccess::imagingFilesetsByDevice(catalog).values(ucgid_t(1)).first() == 301 ? 30u : 31u;
     EXPECT_EQ(first.value(QStringLiteral("fs_id")).toUInt(), last);
     EXPECT_EQ(first.value(QStringLiteral("mac_addresses")).toStringList(),
               (QStringList{QStringLiteral("aa"), QStringLiteral("bb")}));
@@ -83,12 +84,12 @@ TEST_F(CatalogImagingMappings, ImageAndDriverBuiltInImageAndLockedDevice)
 TEST_F(CatalogImagingMappings, UnchangedMappingsArePostedOnceAFailedPostIsRepeated)
 {
     device(1, QStringLiteral("S1"), {});
-    catalog._imagingFilesetsByDevice.insert(ucgid_t(1), 198);
+    CatalogTestAccess::imagingFilesetsByDevice(catalog).insert(ucgid_t(1), 198);
     catalog.processWorklist();
     catalog.processWorklist();
     EXPECT_EQ(posts.size(), 1);
     device(2, QStringLiteral("S2"), {});
-    catalog._imagingFilesetsByDevice.insert(ucgid_t(2), 199);
+    CatalogTestAccess::imagingFilesetsByDevice(catalog).insert(ucgid_t(2), 199);
     failPost = true;
     catalog.processWorklist();
     EXPECT_EQ(posts.size(), 2);

@@ -21,6 +21,7 @@
 #include "support/ProtocEncode.h"
 #include "support/RecordingMessagingController.h"
 #include "support/TestRoot.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -160,7 +161,7 @@ protected:
     {
         setUnitTestCurrentTime(kNow);
         catalog = HX::Catalog::instance();
-        catalog->_userID = ucgid_t(42);
+        CatalogTestAccess::userID(*catalog) = ucgid_t(42);
         QMutexLocker lock(&HX::PrefManager::configLock());
         prefs()->managementMode = HXIClient::EManagement_mode::Managed;
         prefs()->tickleInterval = 120;
@@ -197,7 +198,7 @@ protected:
     std::vector<std::tuple<uint, HX::ActionType, std::int64_t>> worklist() const
     {
         std::vector<std::tuple<uint, HX::ActionType, std::int64_t>> out;
-        for (const auto& a : catalog->_worklist)
+        for (const auto& a : CatalogTestAccess::worklist(*catalog))
             out.emplace_back(a->filesetRevisionID, a->type, a->time);
         return out;
     }
@@ -249,15 +250,15 @@ TEST_F(ManifestPass, EntriesBecomeTimedActionsPortalOffersAndDeletionsOfWhatIsNo
     EXPECT_EQ(sorted(got), sorted(expected));
 
     // The portal entry is offered, reported available, and has no action.
-    ASSERT_EQ(catalog->_kioskFilesets.count(102), 1u);
-    EXPECT_EQ(catalog->_kioskFilesets.at(102).kiosk_info().title(), "Editor");
+    ASSERT_EQ(CatalogTestAccess::kioskFilesets(*catalog).count(102), 1u);
+    EXPECT_EQ(CatalogTestAccess::kioskFilesets(*catalog).at(102).kiosk_info().title(), "Editor");
     EXPECT_EQ(server.statusByRevision().at(102), 25);
-    EXPECT_TRUE(catalog->_filesetSetChanged);
+    EXPECT_TRUE(CatalogTestAccess::filesetSetChanged(*catalog));
     // A dependency nobody names is still assigned: its revision is not deleted when held.
-    EXPECT_EQ(catalog->_installTypeInfo.value(105).isDependency, true);
+    EXPECT_EQ(CatalogTestAccess::installTypeInfo(*catalog).value(105).isDependency, true);
     EXPECT_EQ(catalog->filesetInstallType(105), 2);
-    EXPECT_TRUE(catalog->_fullStatusNeeded);
-    EXPECT_EQ(catalog->_modelNumber, 3);
+    EXPECT_TRUE(CatalogTestAccess::fullStatusNeeded(*catalog));
+    EXPECT_EQ(CatalogTestAccess::modelNumber(*catalog), 3);
 }
 
 TEST_F(ManifestPass, TheSmallerDistanceThenTheLargerAssociationThenTheEarlierFileWins)
@@ -277,11 +278,11 @@ TEST_F(ManifestPass, TheSmallerDistanceThenTheLargerAssociationThenTheEarlierFil
         filesets { revision_id: 102 version: 2 id: 12 distance_to_target: 1 association_id: 4 }
     )");
     ASSERT_TRUE(catalog->processManifestFiles({user, filter}));
-    const auto& records = catalog->_manifestFilesetRevisionRecords;
+    const auto& records = CatalogTestAccess::manifestFilesetRevisionRecords(*catalog);
     EXPECT_EQ(records.value(100).version(), 2u) << "smaller distance";
     EXPECT_EQ(records.value(101).version(), 2u) << "larger association";
     EXPECT_EQ(records.value(102).version(), 1u) << "earlier file";
-    EXPECT_TRUE(catalog->_manifestRecordsPopulated);
+    EXPECT_TRUE(CatalogTestAccess::manifestRecordsPopulated(*catalog));
 }
 
 TEST_F(ManifestPass, AManifestOfAnotherUserIsDeletedAndFailsThePassLeavingTheWorkListAlone)
@@ -300,7 +301,7 @@ TEST_F(ManifestPass, AManifestOfAnotherUserIsDeletedAndFailsThePassLeavingTheWor
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        catalog->_worklist.clear();
+        CatalogTestAccess::worklist(*catalog).clear();
         catalog->addActionToWorklist(kNow + 60, {}, A::downloadFiles, 7, 1, 70, false, QStringLiteral("x"),
                                      QStringLiteral("y"), {}, 0, 0, true, 0);
         const QByteArray text = "model_number: 1 user_id: " + QByteArray::number(row.userID)
@@ -332,19 +333,19 @@ TEST_F(ManifestPass, ExcludedDeploymentsAreListedNotMergedAndOneSingleApplyConfi
                                distance_to_target: 3 association_id: 12 }
     )");
     bool wiped = false;
-    catalog->rebootHook = [&](bool) { return wiped = true; };
+    CatalogTestAccess::rebootHook(*catalog) = [&](bool) { return wiped = true; };
     ASSERT_TRUE(catalog->processManifestFiles({path}));
     EXPECT_FALSE(wiped) << "a wipe entry of an excluded deployment is skipped";
-    const auto& records = catalog->_manifestFilesetRevisionRecords;
+    const auto& records = CatalogTestAccess::manifestFilesetRevisionRecords(*catalog);
     EXPECT_FALSE(records.contains(100));
     EXPECT_TRUE(records.contains(101));
-    ASSERT_TRUE(catalog->_excludedFilesets.contains(100));
-    EXPECT_EQ(catalog->_excludedFilesets.value(100)->status, 299);
+    ASSERT_TRUE(CatalogTestAccess::excludedFilesets(*catalog).contains(100));
+    EXPECT_EQ(CatalogTestAccess::excludedFilesets(*catalog).value(100)->status, 299);
     // B is applied under its fileset id; A stays superseded, C was dropped behind A.
     ASSERT_TRUE(records.contains(2));
     EXPECT_EQ(records.value(2).revision_id(), 32u);
-    EXPECT_EQ(catalog->_supersededDDMRevisions.size(), 1);
-    EXPECT_EQ(catalog->_supersededDDMRevisions.value(1), qMakePair(1u, 10u));
+    EXPECT_EQ(CatalogTestAccess::supersededDDMRevisions(*catalog).size(), 1);
+    EXPECT_EQ(CatalogTestAccess::supersededDDMRevisions(*catalog).value(1), qMakePair(1u, 10u));
 }
 
 TEST_F(ManifestPass, TheNewUserManifestIsFiledUnderItsModelAndManifestsBeforeThePreviousOneGo)
@@ -353,15 +354,15 @@ TEST_F(ManifestPass, TheNewUserManifestIsFiledUnderItsModelAndManifestsBeforeThe
     for (quint32 n = 1; n <= 4; ++n)
         writeFile(HX::PathTool::existingManifestPathForModelNumber(n), "old");
     const QString fresh = userManifest("model_number: 5 user_id: 42");
-    catalog->_manifestPaths = {fresh};
+    CatalogTestAccess::manifestPaths(*catalog) = {fresh};
     quint32 announced = 0;
     QObject receiver; // the connection ends with the test
     QObject::connect(catalog, &HX::Catalog::newModelNumber, &receiver, [&](uint n) { announced = n; });
     ASSERT_TRUE(catalog->processManifestFiles({fresh}));
-    EXPECT_EQ(catalog->_modelNumber, 5);
+    EXPECT_EQ(CatalogTestAccess::modelNumber(*catalog), 5);
     EXPECT_EQ(announced, 5u);
     EXPECT_FALSE(QFile::exists(fresh));
-    EXPECT_EQ(catalog->_manifestPaths, QList<QString>{HX::PathTool::existingManifestPathForModelNumber(5)});
+    EXPECT_EQ(CatalogTestAccess::manifestPaths(*catalog), QList<QString>{HX::PathTool::existingManifestPathForModelNumber(5)});
     for (quint32 n = 1; n <= 5; ++n)
         EXPECT_EQ(QFile::exists(HX::PathTool::existingManifestPathForModelNumber(n)), n >= 4) << n;
 }
@@ -387,7 +388,7 @@ TEST_F(ManifestPass, AnInventoryOnlyClientActsOnCriticalRevisionsAlone)
     EXPECT_EQ(acted, std::set<uint>{101}) << "held 200 is kept, 100 is only reported";
     EXPECT_EQ(server.statusByRevision().at(100), 23);
     EXPECT_EQ(server.statusByRevision().at(102), 23);
-    EXPECT_TRUE(catalog->_kioskFilesets.empty());
+    EXPECT_TRUE(CatalogTestAccess::kioskFilesets(*catalog).empty());
 }
 
 TEST_F(ManifestPass, HeldRevisionsAreReconciledWithTheManifest)
@@ -414,9 +415,9 @@ TEST_F(ManifestPass, HeldRevisionsAreReconciledWithTheManifest)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        catalog->_worklist.clear();
-        catalog->_inventory.clear();
-        catalog->_filesetsWithRequirementFailure.clear();
+        CatalogTestAccess::worklist(*catalog).clear();
+        CatalogTestAccess::inventory(*catalog).clear();
+        CatalogTestAccess::filesetsWithRequirementFailure(*catalog).clear();
         hold(300, 30, row.heldVersion, row.heldStatus);
         Server server;
         const QString path = userManifest("model_number: 1 user_id: 42 filesets { revision_id: 300 id: 30 "
@@ -430,14 +431,14 @@ TEST_F(ManifestPass, HeldRevisionsAreReconciledWithTheManifest)
         auto expected = row.actions;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got, expected);
-        const auto held = catalog->_inventory.contains(300) ? catalog->_inventory.value(300)
-                                                            : catalog->_filesetsWithRequirementFailure.value(300);
+        const auto held = CatalogTestAccess::inventory(*catalog).contains(300) ? CatalogTestAccess::inventory(*catalog).value(300)
+                                                            : CatalogTestAccess::filesetsWithRequirementFailure(*catalog).value(300);
         ASSERT_TRUE(held);
         EXPECT_EQ(held->status, row.statusAfter);
     }
     // The failed-requirement revision left the inventory for the failed list.
-    EXPECT_FALSE(catalog->_inventory.contains(300));
-    EXPECT_TRUE(catalog->_filesetsWithRequirementFailure.contains(300));
+    EXPECT_FALSE(CatalogTestAccess::inventory(*catalog).contains(300));
+    EXPECT_TRUE(CatalogTestAccess::filesetsWithRequirementFailure(*catalog).contains(300));
 }
 
 TEST_F(ManifestPass, ConflictsReachTheServerOnceAndTheFullStatusListsEveryKind)
@@ -466,8 +467,8 @@ TEST_F(ManifestPass, ConflictsReachTheServerOnceAndTheFullStatusListsEveryKind)
     HX::Catalog::droppedRevisionData dropped;
     dropped.associationID = 5;
     dropped.conflictRevisions = {{70, false}, {71, false}, {72, true}};
-    catalog->_droppedInConflictRevisions.insert(70, dropped);
-    catalog->_supersededDDMRevisions.insert(12, qMakePair(3u, 44u));
+    CatalogTestAccess::droppedInConflictRevisions(*catalog).insert(70, dropped);
+    CatalogTestAccess::supersededDDMRevisions(*catalog).insert(12, qMakePair(3u, 44u));
     catalog->sendFullStatus();
     ASSERT_EQ(server.fullStatuses.size(), 1u);
     const auto& list = server.fullStatuses.front();
@@ -502,7 +503,7 @@ TEST_F(ManifestPass, RemoteWipeReportsFirstThenErasesTheRootAndRestarts)
         QString root;
         ~Restore() { HX::setSystemRoot(root); }
     } restore{previousRoot};
-    catalog->_userID = ucgid_t(42);
+    CatalogTestAccess::userID(*catalog) = ucgid_t(42);
     const QString userFile = root + QStringLiteral("/Users/anna/Documents/letter.txt");
     writeFile(userFile, "dear");
     writeFile(root + QStringLiteral("/Documents and Settings/bob/x"), "x");
@@ -515,7 +516,7 @@ TEST_F(ManifestPass, RemoteWipeReportsFirstThenErasesTheRootAndRestarts)
             dataPresentAtReport = QFile::exists(userFile);
     };
     int restarts = 0;
-    catalog->rebootHook = [&](bool ask) {
+    CatalogTestAccess::rebootHook(*catalog) = [&](bool ask) {
         EXPECT_FALSE(ask);
         ++restarts;
         return true;
@@ -545,8 +546,8 @@ TEST_F(ManifestPass, RemoteWipeReportsFirstThenErasesTheRootAndRestarts)
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/Volumes/archive_deleted/kept")));
     EXPECT_TRUE(QFile::exists(outside));
     // The wipe entry is no fileset; the pass goes on with the others.
-    EXPECT_FALSE(catalog->_manifestFilesetRevisionRecords.contains(66));
-    EXPECT_TRUE(catalog->_manifestFilesetRevisionRecords.contains(100));
+    EXPECT_FALSE(CatalogTestAccess::manifestFilesetRevisionRecords(*catalog).contains(66));
+    EXPECT_TRUE(CatalogTestAccess::manifestFilesetRevisionRecords(*catalog).contains(100));
 }
 
 TEST_F(ManifestPass, TheWipeRefusesARealRootInTests)
@@ -558,7 +559,7 @@ TEST_F(ManifestPass, TheWipeRefusesARealRootInTests)
         ~Restore() { HX::setSystemRoot(root); }
     } restore{previousRoot};
     bool restarted = false;
-    catalog->rebootHook = [&](bool) { return restarted = true; };
+    CatalogTestAccess::rebootHook(*catalog) = [&](bool) { return restarted = true; };
     EXPECT_FALSE(catalog->executeRemoteWipe());
     EXPECT_FALSE(restarted);
 }
@@ -570,7 +571,7 @@ protected:
     void SetUp() override
     {
         ManifestPass::SetUp();
-        catalog->_userID = ucgid_t(0);
+        CatalogTestAccess::userID(*catalog) = ucgid_t(0);
         catalog->serverConnection()->initServer(false, 0, &bus);
         gpb_client::LoginResponse logon;
         logon.set_last_user_id(42);
@@ -605,12 +606,12 @@ protected:
             filesets { revision_id: 100 version: 1 id: 10 association_id: 1 })");
         bus.files[{'S', 77}] = manifestBytes(R"(model_number: 3 user_id: 42
             filesets { revision_id: 101 version: 1 id: 11 association_id: 2 })");
-        catalog->newPolicyHook = [this](const QVariantList& payloads) { policies << payloads; };
-        catalog->blockerScriptHook = [this](bool force) {
+        CatalogTestAccess::newPolicyHook(*catalog) = [this](const QVariantList& payloads) { policies << payloads; };
+        CatalogTestAccess::blockerScriptHook(*catalog) = [this](bool force) {
             blockerRuns << force;
             return blocked;
         };
-        catalog->_startTime = kNow;
+        CatalogTestAccess::startTime(*catalog) = kNow;
     }
     void TearDown() override
     {
@@ -641,13 +642,13 @@ TEST_F(ModelCheckManifests, ANewModelIsDownloadedOverTheBusAndBecomesTheWorkList
     EXPECT_EQ(bus.requests[0].param3, 1u);
     EXPECT_EQ(char(bus.requests[1].subType), 'S');
     EXPECT_EQ(bus.requests[1].param1, 77u);
-    EXPECT_EQ(catalog->_modelNumber, 3);
+    EXPECT_EQ(CatalogTestAccess::modelNumber(*catalog), 3);
     EXPECT_TRUE(QFile::exists(HX::PathTool::existingManifestPathForModelNumber(3)));
     EXPECT_FALSE(QFile::exists(HX::PathTool::newUserManifestPath()));
     EXPECT_FALSE(QFile::exists(HX::PathTool::getSmartFilterManifestPathFor(ucgid_t(55))));
     EXPECT_TRUE(QFile::exists(HX::PathTool::getSmartFilterExistingManifestFolder().absoluteFilePath(QStringLiteral("ESFxyzM"))));
     std::set<uint> revisions;
-    for (const auto& a : catalog->_worklist)
+    for (const auto& a : CatalogTestAccess::worklist(*catalog))
         revisions.insert(a->filesetRevisionID);
     EXPECT_EQ(revisions, (std::set<uint>{100, 101}));
     EXPECT_TRUE(catalog->isConnected());
@@ -682,7 +683,7 @@ TEST_F(ModelCheckManifests, ANewModelDropsTheCachedProfileListings)
     HX::ProfileHelper::getProfilesList(true);
     ASSERT_EQ(listings(), 1) << "cached within the minute";
     catalog->checkForNewModel(false);
-    ASSERT_EQ(catalog->_modelNumber, 3);
+    ASSERT_EQ(CatalogTestAccess::modelNumber(*catalog), 3);
     HX::ProfileHelper::getProfilesList(true);
     EXPECT_EQ(listings(), 2);
 
@@ -698,13 +699,13 @@ TEST_F(ModelCheckManifests, ABlockedClientDownloadsNothing)
     catalog->checkForNewModel(false);
     EXPECT_TRUE(catalog->serverConnection()->blocked_);
     EXPECT_TRUE(bus.requests.empty());
-    EXPECT_TRUE(catalog->_worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(*catalog).isEmpty());
 }
 
 TEST_F(ModelCheckManifests, WithTheBusDownTheDownloadFailsAndTheWorkListStays)
 {
     bus.down = true;
-    catalog->_userID = ucgid_t(42); // the same user: the logon keeps the catalog
+    CatalogTestAccess::userID(*catalog) = ucgid_t(42); // the same user: the logon keeps the catalog
     catalog->addActionToWorklist(kNow + 60, {}, A::downloadFiles, 7, 1, 70, false, QStringLiteral("x"),
                                  QStringLiteral("y"), {}, 0, 0, true, 0);
     bool found = true;
@@ -713,9 +714,9 @@ TEST_F(ModelCheckManifests, WithTheBusDownTheDownloadFailsAndTheWorkListStays)
     catalog->checkForNewModel(false);
     EXPECT_FALSE(found);
     EXPECT_FALSE(catalog->isConnected());
-    EXPECT_EQ(catalog->_modelNumber, 0);
-    ASSERT_EQ(catalog->_worklist.size(), 1);
-    EXPECT_EQ(catalog->_worklist.front()->filesetRevisionID, 7u);
+    EXPECT_EQ(CatalogTestAccess::modelNumber(*catalog), 0);
+    ASSERT_EQ(CatalogTestAccess::worklist(*catalog).size(), 1);
+    EXPECT_EQ(CatalogTestAccess::worklist(*catalog).front()->filesetRevisionID, 7u);
 }
 
 TEST_F(ModelCheckManifests, WithTheBusDownTheManifestsComeOverTheDirectDownload)
@@ -730,9 +731,9 @@ TEST_F(ModelCheckManifests, WithTheBusDownTheManifestsComeOverTheDirectDownload)
     catalog->checkForNewModel(false);
     EXPECT_EQ(user.useCount(), 1u);
     EXPECT_EQ(filter.useCount(), 1u);
-    EXPECT_EQ(catalog->_modelNumber, 3);
+    EXPECT_EQ(CatalogTestAccess::modelNumber(*catalog), 3);
     std::set<uint> revisions;
-    for (const auto& a : catalog->_worklist)
+    for (const auto& a : CatalogTestAccess::worklist(*catalog))
         revisions.insert(a->filesetRevisionID);
     EXPECT_EQ(revisions, (std::set<uint>{100, 101}));
 }
@@ -877,14 +878,14 @@ TEST_F(ManifestPass, AnImagingManifestPlansItsFilesetsOnceAndRemovesWhatItNoLong
     auto want = expected;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
-    EXPECT_EQ(catalog->_imagingFilesetsByDevice.values(ucgid_t(0x100000001ULL)).size(), 3);
-    EXPECT_TRUE(catalog->_imagingFilesetsByDevice.contains(ucgid_t(2), 500));
-    ASSERT_TRUE(catalog->_imagingClients.contains(ucgid_t(2)));
-    EXPECT_EQ(catalog->_imagingClients.value(ucgid_t(2)).clientName, QStringLiteral("mac-b"));
-    EXPECT_EQ(catalog->_imagingClients.value(ucgid_t(2)).serialNumber, QStringLiteral("SN-mac-b"));
-    EXPECT_EQ(catalog->_imagingClients.value(ucgid_t(2)).macAddresses, QStringList{QStringLiteral("00:11:22:33:44:55")});
-    EXPECT_TRUE(catalog->_imagingClients.value(ucgid_t(2)).locked);
-    EXPECT_EQ(catalog->_modelNumber, 5);
+    EXPECT_EQ(CatalogTestAccess::imagingFilesetsByDevice(*catalog).values(ucgid_t(0x100000001ULL)).size(), 3);
+    EXPECT_TRUE(CatalogTestAccess::imagingFilesetsByDevice(*catalog).contains(ucgid_t(2), 500));
+    ASSERT_TRUE(CatalogTestAccess::imagingClients(*catalog).contains(ucgid_t(2)));
+    EXPECT_EQ(CatalogTestAccess::imagingClients(*catalog).value(ucgid_t(2)).clientName, QStringLiteral("mac-b"));
+    EXPECT_EQ(CatalogTestAccess::imagingClients(*catalog).value(ucgid_t(2)).serialNumber, QStringLiteral("SN-mac-b"));
+    EXPECT_EQ(CatalogTestAccess::imagingClients(*catalog).value(ucgid_t(2)).macAddresses, QStringList{QStringLiteral("00:11:22:33:44:55")});
+    EXPECT_TRUE(CatalogTestAccess::imagingClients(*catalog).value(ucgid_t(2)).locked);
+    EXPECT_EQ(CatalogTestAccess::modelNumber(*catalog), 5);
     EXPECT_FALSE(QFile::exists(path));
     for (quint32 n = 1; n <= 5; ++n)
         EXPECT_EQ(QFile::exists(HX::PathTool::existingImagingManifestPathForModelNumber(n)), n >= 4) << n;
@@ -898,9 +899,9 @@ TEST_F(ManifestPass, AnImagingDeviceWithAWrongMagicFailsTheWholeManifest)
     writeFile(path, file(5, device(1, {{500, 1, 0, 0, 50}}, QStringLiteral("a"), false)
                                 + device(2, {{501, 1, 0, 0, 51}}, QStringLiteral("b"), false, "HXum")));
     EXPECT_FALSE(catalog->processImagingManifestFiles({path}));
-    EXPECT_TRUE(catalog->_imagingClients.contains(ucgid_t(1)));
-    EXPECT_FALSE(catalog->_imagingClients.contains(ucgid_t(2)));
-    EXPECT_EQ(catalog->_modelNumber, 0);
+    EXPECT_TRUE(CatalogTestAccess::imagingClients(*catalog).contains(ucgid_t(1)));
+    EXPECT_FALSE(CatalogTestAccess::imagingClients(*catalog).contains(ucgid_t(2)));
+    EXPECT_EQ(CatalogTestAccess::modelNumber(*catalog), 0);
     EXPECT_TRUE(QFile::exists(path));
     for (const auto& [revision, type, time] : worklist())
         EXPECT_NE(type, A::deleteFiles) << "nothing is removed after a failed read";
@@ -921,9 +922,9 @@ TEST_F(ModelCheckManifests, InImagingModeOnlyTheImagingManifestIsFetched)
     EXPECT_EQ(bus.requests[0].param3, 0u);
     EXPECT_FALSE(server.codes.contains(code("HXgr")));
     EXPECT_TRUE(blockerRuns.isEmpty());
-    EXPECT_EQ(catalog->_modelNumber, 3);
+    EXPECT_EQ(CatalogTestAccess::modelNumber(*catalog), 3);
     EXPECT_TRUE(QFile::exists(HX::PathTool::existingImagingManifestPathForModelNumber(3)));
-    EXPECT_TRUE(catalog->_imagingClients.contains(ucgid_t(9)));
+    EXPECT_TRUE(CatalogTestAccess::imagingClients(*catalog).contains(ucgid_t(9)));
 }
 
 TEST_F(ManifestPass, TheModelNumberIsTheUserManifestsNotASmartFiltersReadAfterIt)
@@ -932,7 +933,7 @@ TEST_F(ManifestPass, TheModelNumberIsTheUserManifestsNotASmartFiltersReadAfterIt
     const QString user = userManifest("model_number: 4 user_id: 42");
     const QString filter = smartFilterManifest(77, "model_number: 9 user_id: 42");
     ASSERT_TRUE(catalog->processManifestFiles({user, filter}));
-    EXPECT_EQ(catalog->_modelNumber, 4);
+    EXPECT_EQ(CatalogTestAccess::modelNumber(*catalog), 4);
     EXPECT_TRUE(QFile::exists(HX::PathTool::existingManifestPathForModelNumber(4)));
 }
 
@@ -940,7 +941,7 @@ TEST_F(ManifestPass, PathsInUseAreThoseOfOtherActiveRevisionsAndOfThoseAboutToAc
 {
     auto revision = [&](uint id, FilesetStatusValue status, const QString& file, const QString& folder) {
         hold(id, id, 1, status);
-        auto r = catalog->_inventory.value(id);
+        auto r = CatalogTestAccess::inventory(*catalog).value(id);
         r->containerProcessed = true;
         r->filePaths = {file};
         r->folderPaths = {folder};

@@ -15,6 +15,7 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/http/DjangoService.h"
 #include "halvex/hx_gpb/HXDjangoRestMessages.pb.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,8 +45,8 @@ protected:
         path = kPathPrefix
                + QUrl::toPercentEncoding(HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint());
         platform.setConsoleUserName(QStringLiteral("ada"));
-        catalog.operationsForTests.isMDMEnrolled = [] { return true; };
-        catalog._manifestRecordsPopulated = true;
+        CatalogTestAccess::operationsForTests(catalog).isMDMEnrolled = [] { return true; };
+        CatalogTestAccess::manifestRecordsPopulated(catalog) = true;
         prefs()->verifyOnlyRun = false;
         prefs()->tickleInterval = 120;
     }
@@ -73,7 +74,7 @@ protected:
                                                           status, 0);
         r->containerProcessed = true;
         r->filesetProperties.insert(QStringLiteral("subType"), subType);
-        catalog._inventory.insert(revision, r);
+        CatalogTestAccess::inventory(catalog).insert(revision, r);
         return r;
     }
     QSharedPointer<FilesetContainer> holdProfile(uint revision, const char* id, bool system, bool users,
@@ -150,7 +151,7 @@ TEST_F(MdmInformation, ThePayloadListsProfilesUpdatesStoreAppsAndConfigurations)
     update.set_distance_to_target(2);
     update.set_association_id(44);
     update.set_fileset_name("macOS 14.2");
-    catalog._manifestFilesetRevisionRecords.insert(20, update);
+    CatalogTestAccess::manifestFilesetRevisionRecords(catalog).insert(20, update);
     hold(21, MAC_OS_MDM_UPDATE_FILESET); // held but in no manifest
 
     holdStoreApp(30, 555);
@@ -164,7 +165,7 @@ TEST_F(MdmInformation, ThePayloadListsProfilesUpdatesStoreAppsAndConfigurations)
     app.set_distance_to_target(1);
     app.set_association_id(45);
     app.set_fileset_name("Keynote");
-    catalog._manifestFilesetRevisionRecords.insert(30, app);
+    CatalogTestAccess::manifestFilesetRevisionRecords(catalog).insert(30, app);
 
     hold(40, DDM_CONFIG_FILESET, kFSActive, 4000);
     hold(41, DDM_CONFIG_FILESET, kFSDownloaded, 4100);
@@ -221,8 +222,8 @@ TEST_F(MdmInformation, ThePayloadListsProfilesUpdatesStoreAppsAndConfigurations)
                              "OS update(s), Keynote iTunes app(s) to MDM [update]")
                   .size(),
               1);
-    EXPECT_TRUE(catalog._mdmInformationUpdated) << "also when the reply lists nothing";
-    EXPECT_EQ(catalog._mdmPostRetries, 0);
+    EXPECT_TRUE(CatalogTestAccess::mdmInformationUpdated(catalog)) << "also when the reply lists nothing";
+    EXPECT_EQ(CatalogTestAccess::mdmPostRetries(catalog), 0);
 }
 
 TEST_F(MdmInformation, AnUnchangedPayloadIsPostedOnlyWhenDirtyOrVerifying)
@@ -249,13 +250,13 @@ TEST_F(MdmInformation, AnUnchangedPayloadIsPostedOnlyWhenDirtyOrVerifying)
         {"the daemon runs in verify mode", false, true, false, false, "request_inv_info=1&priority=1"},
     };
     for (const Case& c : cases) {
-        catalog._mdmInfoDirty = c.dirty;
+        CatalogTestAccess::mdmInfoDirty(catalog) = c.dirty;
         prefs()->verifyOnlyRun = c.verifyMode;
         const qsizetype before = posts().size();
         catalog.updateMacMDMInformation(c.inventoryRequest, c.verifyRequested);
         ASSERT_EQ(posts().size(), before + 1) << c.what;
         EXPECT_EQ(posts().last().query(), c.query) << c.what;
-        EXPECT_FALSE(catalog._mdmInfoDirty) << c.what;
+        EXPECT_FALSE(CatalogTestAccess::mdmInfoDirty(catalog)) << c.what;
         prefs()->verifyOnlyRun = false;
         catalog.updateMacMDMInformation(false, false);
         EXPECT_EQ(posts().size(), before + 1) << c.what << ": the next regular pass posts nothing";
@@ -273,8 +274,8 @@ TEST_F(MdmInformation, AnUnchangedPayloadIsPostedOnlyWhenDirtyOrVerifying)
 
 TEST_F(MdmInformation, NothingIsPostedBeforeTheManifestsWereProcessed)
 {
-    catalog._manifestRecordsPopulated = false;
-    catalog._mdmInfoDirty = true;
+    CatalogTestAccess::manifestRecordsPopulated(catalog) = false;
+    CatalogTestAccess::mdmInfoDirty(catalog) = true;
     prefs()->verifyOnlyRun = true;
     holdProfile(10, "com.example.wifi", true, false);
     answer(200);
@@ -304,9 +305,9 @@ TEST_F(MdmInformation, AnUnavailableServiceIsAskedAgainAfterItsRetryAfterWithThe
     QTimer* retry = timer("mdmInformationRetry");
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->interval(), 30 * 1000);
-    EXPECT_TRUE(catalog._mdmProfileList.isEmpty()) << "a failed post is not taken as accepted";
+    EXPECT_TRUE(CatalogTestAccess::mdmProfileList(catalog).isEmpty()) << "a failed post is not taken as accepted";
 
-    catalog._mdmInfoDirty = true;
+    CatalogTestAccess::mdmInfoDirty(catalog) = true;
     catalog.updateMacMDMInformation(true, false);
     EXPECT_EQ(posts().size(), 1) << "nothing while the delay runs, not even a verification";
     EXPECT_EQ(log.containing("Waiting retry time to send profiles/OS updates to MDM").size(), 1);
@@ -315,9 +316,9 @@ TEST_F(MdmInformation, AnUnavailableServiceIsAskedAgainAfterItsRetryAfterWithThe
     ASSERT_EQ(posts().size(), 2);
     EXPECT_EQ(posts()[1].query(), "request_inv_info=1&priority=0");
     EXPECT_EQ(posts()[1].body, posts()[0].body);
-    EXPECT_FALSE(catalog._mdmProfileListPending);
-    EXPECT_EQ(catalog._mdmPostRetries, 0);
-    EXPECT_FALSE(catalog._mdmInfoDirty);
+    EXPECT_FALSE(CatalogTestAccess::mdmProfileListPending(catalog));
+    EXPECT_EQ(CatalogTestAccess::mdmPostRetries(catalog), 0);
+    EXPECT_FALSE(CatalogTestAccess::mdmInfoDirty(catalog));
 }
 
 TEST_F(MdmInformation, OtherFailuresWaitLongerEachTimeAndTheNextPassPostsAgain)
@@ -336,7 +337,7 @@ TEST_F(MdmInformation, OtherFailuresWaitLongerEachTimeAndTheNextPassPostsAgain)
         EXPECT_EQ(posts().size(), n) << "nothing while waiting";
         fire(wait);
         EXPECT_EQ(posts().size(), n) << "after a failure other than 503 the next pass posts, not the timer";
-        EXPECT_FALSE(catalog._mdmProfileListPending);
+        EXPECT_FALSE(CatalogTestAccess::mdmProfileListPending(catalog));
     }
     EXPECT_EQ(log.containing("Error 500 while sending MDM Information ; waiting 180 seconds before allowing sending "
                              "mdm info via MDM.")
@@ -344,17 +345,17 @@ TEST_F(MdmInformation, OtherFailuresWaitLongerEachTimeAndTheNextPassPostsAgain)
               1);
     catalog.updateMacMDMInformation(false, false);
     EXPECT_EQ(posts().size(), 4);
-    EXPECT_EQ(catalog._mdmPostRetries, 0);
+    EXPECT_EQ(CatalogTestAccess::mdmPostRetries(catalog), 0);
 
     // Ten failures and more wait ten times the server's delay.
     server.clearAnswers();
     answer(500, "{}", {{"Retry-After", "7"}});
-    catalog._mdmPostRetries = 12;
-    catalog._mdmInfoDirty = true;
+    CatalogTestAccess::mdmPostRetries(catalog) = 12;
+    CatalogTestAccess::mdmInfoDirty(catalog) = true;
     catalog.updateMacMDMInformation(false, false);
     ASSERT_NE(timer("mdmInformationRetry"), nullptr);
     EXPECT_EQ(timer("mdmInformationRetry")->interval(), 70 * 1000);
-    EXPECT_TRUE(catalog._mdmInfoDirty) << "kept for the next post";
+    EXPECT_TRUE(CatalogTestAccess::mdmInfoDirty(catalog)) << "kept for the next post";
 }
 
 TEST_F(MdmInformation, NotFoundHintsAtAnUnenrolmentOnTheServer)
@@ -381,11 +382,11 @@ TEST_F(MdmInformation, ReplyElementsSetTheRevisionsLicenceStates)
     hxtest::LogFile log;
     catalog.updateMacMDMInformation(false, false);
     ASSERT_EQ(posts().size(), 1);
-    EXPECT_EQ(int(catalog._inventory[30]->status), 22);
-    EXPECT_EQ(int(catalog._inventory[31]->status), 21) << "no code: associated";
-    EXPECT_EQ(int(catalog._vppInfo[30].licenseStatus), 22);
-    EXPECT_EQ(int(catalog._vppInfo[31].licenseStatus), 21);
-    EXPECT_EQ(int(catalog._vppInfo[32].licenseStatus), 21);
+    EXPECT_EQ(int(CatalogTestAccess::inventory(catalog)[30]->status), 22);
+    EXPECT_EQ(int(CatalogTestAccess::inventory(catalog)[31]->status), 21) << "no code: associated";
+    EXPECT_EQ(int(CatalogTestAccess::vppInfo(catalog)[30].licenseStatus), 22);
+    EXPECT_EQ(int(CatalogTestAccess::vppInfo(catalog)[31].licenseStatus), 21);
+    EXPECT_EQ(int(CatalogTestAccess::vppInfo(catalog)[32].licenseStatus), 21);
     EXPECT_EQ(log.containing("Fileset revision ID 30 status set to ").size(), 1);
     EXPECT_EQ(log.containing("Fileset revision ID 31 status set to ").size(), 1);
     EXPECT_TRUE(log.containing("Fileset revision ID 32 status set to ").isEmpty()) << "unchanged";
@@ -399,7 +400,7 @@ TEST_F(MdmInformation, AMissingLicenceForcesAPostOneTickleIntervalLater)
     answer(200, R"([{"fileset_revision_id": 30, "fileset_status_code": 103}])");
     catalog.updateMacMDMInformation(false, false);
     ASSERT_EQ(posts().size(), 1);
-    EXPECT_EQ(int(catalog._inventory[30]->status), 103);
+    EXPECT_EQ(int(CatalogTestAccess::inventory(catalog)[30]->status), 103);
     QTimer* tickle = timer("mdmInformationTickle");
     ASSERT_NE(tickle, nullptr);
     EXPECT_EQ(tickle->interval(), 45 * 1000);

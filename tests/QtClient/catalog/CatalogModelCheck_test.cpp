@@ -15,6 +15,7 @@
 
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QSignalSpy>
 #include <QtEndian>
@@ -125,9 +126,9 @@ TEST_F(ModelCheck, ExchangeIsDueEveryTenSecondsAfterStartThenOncePerTickleInterv
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        catalog->_startTime = 1000;
-        catalog->_connected = row.connected;
-        catalog->_lastTickleTime = row.lastTickle;
+        CatalogTestAccess::startTime(*catalog) = 1000;
+        CatalogTestAccess::connected(*catalog) = row.connected;
+        CatalogTestAccess::lastTickleTime(*catalog) = row.lastTickle;
         EXPECT_EQ(dueAt(row.now), row.due);
         EXPECT_EQ(HX::StatusServer::instance()->getMoreDescriptiveStatusText(), QString::fromLatin1(row.text));
     }
@@ -140,13 +141,13 @@ TEST_F(ModelCheck, LogsOnTicklesAndSendsTheIdentitiesInThatOrder)
 
     // The model stays at 0 and no smart filter changes: the check ends after the identities.
     catalog->serverConnection()->restrictionsNeeded_ = false;
-    catalog->_startTime = 5000;
+    CatalogTestAccess::startTime(*catalog) = 5000;
     setUnitTestCurrentTime(5000);
     catalog->checkForNewModel(false);
     EXPECT_EQ(server.codes, (QList<quint32>{code("F2BL"), code("HXtk"), code("FSsi")}));
     EXPECT_TRUE(catalog->isConnected());
-    EXPECT_EQ(catalog->_userID, ucgid_t(42));
-    EXPECT_EQ(catalog->_lastTickleTime, 5000);
+    EXPECT_EQ(CatalogTestAccess::userID(*catalog), ucgid_t(42));
+    EXPECT_EQ(CatalogTestAccess::lastTickleTime(*catalog), 5000);
 
     // Connected and not due: nothing is sent; forced: the tickle and identities again.
     setUnitTestCurrentTime(5002);
@@ -191,8 +192,8 @@ TEST_F(ModelCheck, AnArchivedOrLockedClientGoesNoFurtherThanTheTickle)
         Server server;
         server.answerAnExchange(42);
         server.answers[code("HXtk")] = Server::tickle(row.locked, row.archived);
-        catalog->_connected = false;
-        catalog->_userID = ucgid_t(42);
+        CatalogTestAccess::connected(*catalog) = false;
+        CatalogTestAccess::userID(*catalog) = ucgid_t(42);
         catalog->serverConnection()->restrictionsNeeded_ = false;
         QSignalSpy updates(catalog, &HX::Catalog::updatesFound);
         hxtest::LogFile log(101, QStringLiteral("tickle%1.log").arg(++rowNumber));
@@ -200,7 +201,7 @@ TEST_F(ModelCheck, AnArchivedOrLockedClientGoesNoFurtherThanTheTickle)
         catalog->checkForNewModel(true);
 
         EXPECT_EQ(catalog->isConnected(), row.connected);
-        EXPECT_EQ(catalog->_lastTickleTime, 7000 + rowNumber) << "an answered tickle counts";
+        EXPECT_EQ(CatalogTestAccess::lastTickleTime(*catalog), 7000 + rowNumber) << "an answered tickle counts";
         EXPECT_EQ(server.codes.contains(code("FSsi")), row.identities);
         EXPECT_EQ(log.containing(QStringLiteral("DEBUG Client archived, doing nothing")).size(), row.archivedLines);
         EXPECT_EQ(log.containing(QStringLiteral("DEBUG Client not allowed, doing nothing")).size(), row.notAllowedLines);
@@ -236,8 +237,8 @@ TEST_F(ModelCheck, LogonResetsTheCatalogForANewUserOnly)
         Server server;
         server.answerAnExchange(row.answer == kNoAnswer ? std::nullopt : std::optional<quint64>(quint64(row.answer)));
 
-        catalog->_connected = false;
-        catalog->_userID = row.before;
+        CatalogTestAccess::connected(*catalog) = false;
+        CatalogTestAccess::userID(*catalog) = row.before;
         catalog->serverConnection()->restrictionsNeeded_ = false;
         catalog->QAaddFilesetToInventory(
             900, QSharedPointer<HX::FilesetContainer>::create(nullptr, 900, 1, 90, "Held", "1.0", kFSActive, 0));
@@ -245,9 +246,9 @@ TEST_F(ModelCheck, LogonResetsTheCatalogForANewUserOnly)
         hxtest::LogFile log(101, QStringLiteral("row%1.log").arg(++rowNumber));
         catalog->checkForNewModel(true);
 
-        EXPECT_EQ(catalog->_userID, row.after);
+        EXPECT_EQ(CatalogTestAccess::userID(*catalog), row.after);
         EXPECT_EQ(catalog->isConnected(), row.connected);
-        EXPECT_EQ(catalog->_inventory.contains(900), !row.reset);
+        EXPECT_EQ(CatalogTestAccess::inventory(*catalog).contains(900), !row.reset);
         EXPECT_EQ(log.containing(QStringLiteral("Forcing connected status")).size(), row.reset ? 1 : 0);
         int connectedTrue = 0;
         for (const QList<QVariant>& emitted : connected)
@@ -255,7 +256,7 @@ TEST_F(ModelCheck, LogonResetsTheCatalogForANewUserOnly)
         EXPECT_EQ(connectedTrue, row.connected ? 1 : 0);
         // Only a logged-on catalog goes on to the tickle.
         EXPECT_EQ(server.codes.contains(code("HXtk")), row.connected);
-        catalog->_inventory.clear();
+        CatalogTestAccess::inventory(*catalog).clear();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"
+#include "support/CatalogTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
         prefs()->readConfig(true, false);
         prefs()->managementMode = HXIClient::EManagement_mode::Managed;
         catalog.serverConnection()->setLastAllowed(true);
-        auto& ops = catalog.operationsForTests;
+        auto& ops = CatalogTestAccess::operationsForTests(catalog);
         ops.isMDMEnrolled = [this] { return enrolled; };
         ops.isScheduleAllowed = [](const QByteArray& slot) { return slot != "closed"; };
         ops.isInstalledByPackageManager = [](uint) { return false; };
@@ -72,7 +73,7 @@ protected:
         c->containerProcessed = true;
         for (auto it = properties.cbegin(); it != properties.cend(); ++it)
             c->filesetProperties.insert(it.key(), it.value());
-        catalog._inventory.insert(revision, c);
+        CatalogTestAccess::inventory(catalog).insert(revision, c);
         return c;
     }
     std::shared_ptr<HX::ActionContainer> queue(HX::ActionType type, uint revision, std::int64_t time = kNow,
@@ -82,12 +83,12 @@ protected:
         auto a = std::make_shared<HX::ActionContainer>(time, type, revision, 1, fileset ? fileset : revision,
                                                        QStringLiteral("FS%1").arg(revision), QStringLiteral("1.0"),
                                                        deps, false, 0, 7, 0, slot);
-        catalog._worklist.append(a);
+        CatalogTestAccess::worklist(catalog).append(a);
         return a;
     }
     int statusOf(uint revision) const
     {
-        const auto c = catalog._inventory.value(revision);
+        const auto c = CatalogTestAccess::inventory(catalog).value(revision);
         return c ? static_cast<int>(c->status) : -1000;
     }
     static HX::ActionDependency dep(uint revision) { return {revision, 1, revision}; }

@@ -8,6 +8,7 @@
 
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/settings/PathTool.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,10 +31,10 @@ protected:
         QFile file(HX::PathTool::catalogFilePath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         HX::Catalog reader{false};
-        reader._worklist.clear();
+        CatalogTestAccess::worklist(reader).clear();
         EXPECT_TRUE(reader.readCatalogFrom(file.readAll(), file.fileName()));
         std::vector<std::tuple<ActionType, uint, std::int64_t>> out;
-        for (const auto& a : reader._worklist)
+        for (const auto& a : CatalogTestAccess::worklist(reader))
             out.emplace_back(a->type, a->filesetRevisionID, a->time);
         return out;
     }
@@ -55,7 +56,7 @@ TEST_F(CatalogPass, ClientTheServerDoesNotAllowRunsNothing)
     catalog.serverConnection()->setLastAllowed(false);
     catalog.processWorklist();
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(catalog._worklist.size(), 1);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
 }
 
 TEST_F(CatalogPass, ShutdownBeforeTheLoopSavesAndRunsNothingDuringItStopsAfterTheSavedAction)
@@ -70,7 +71,7 @@ TEST_F(CatalogPass, ShutdownBeforeTheLoopSavesAndRunsNothingDuringItStopsAfterTh
     EXPECT_EQ(savedWorklist().size(), 2u);
 
     clearShutdownRequestedForTest();
-    catalog.operationsForTests.actionDownloadFilesetFiles = [this](uint r, uint) {
+    CatalogTestAccess::operationsForTests(catalog).actionDownloadFilesetFiles = [this](uint r, uint) {
         calls.push_back(QString::number(r));
         setShutdownRequested();
         return static_cast<Code>(8);
@@ -90,7 +91,7 @@ TEST_F(CatalogPass, ADownloadCutShortByShutdownStaysDueWithoutAFailureStatus)
     hold(909, 2);
     queue(ActionType::downloadFiles, 909);
     queue(ActionType::activateFiles, 909);
-    catalog.operationsForTests.actionDownloadFilesetFiles = [this](uint r, uint) {
+    CatalogTestAccess::operationsForTests(catalog).actionDownloadFilesetFiles = [this](uint r, uint) {
         calls.push_back(QString::number(r));
         setShutdownRequested();
         return static_cast<Code>(30);
@@ -105,7 +106,7 @@ TEST_F(CatalogPass, ADownloadCutShortByShutdownStaysDueWithoutAFailureStatus)
 
     // Without a shutdown, 30 is a failure like any other.
     clearShutdownRequestedForTest();
-    catalog.operationsForTests.actionDownloadFilesetFiles = [](uint, uint) { return static_cast<Code>(30); };
+    CatalogTestAccess::operationsForTests(catalog).actionDownloadFilesetFiles = [](uint, uint) { return static_cast<Code>(30); };
     catalog.processWorklist();
     EXPECT_EQ(statusOf(909), 30);
     EXPECT_EQ(timeIn(savedWorklist(), ActionType::downloadFiles, 909), kNow + 120);
@@ -117,7 +118,7 @@ TEST_F(CatalogPass, AnActivationWhoseScriptTheShutdownStoppedRunsAgainFromTheSta
     // revision goes back to downloaded, so that the next start activates it again.
     const auto held = hold(910, 3);
     queue(ActionType::activateFiles, 910);
-    catalog.operationsForTests.actionActivateFileset = [this, held](uint r, bool, uint) {
+    CatalogTestAccess::operationsForTests(catalog).actionActivateFileset = [this, held](uint r, bool, uint) {
         calls.push_back(QString::number(r));
         held->setStatus(kFSActive, 0);
         held->filesActive = true;
@@ -143,8 +144,8 @@ TEST_F(CatalogPass, DueActionsRunInWorkListOrderWhateverTheirPlaceInTheList)
     EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("container 906"), QStringLiteral("container 905"),
                                            QStringLiteral("files 905"), QStringLiteral("activate 905"),
                                            QStringLiteral("files 903")}));
-    ASSERT_EQ(catalog._worklist.size(), 1);
-    EXPECT_EQ(catalog._worklist.first()->filesetRevisionID, 907u);
+    ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog).first()->filesetRevisionID, 907u);
 }
 
 TEST_F(CatalogPass, ActionTakenOutByAnEarlierResultIsNotRun)
@@ -155,7 +156,7 @@ TEST_F(CatalogPass, ActionTakenOutByAnEarlierResultIsNotRun)
     script("container", 908, 97);
     catalog.processWorklist();
     EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("container 908")});
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
 }
 
 TEST_F(CatalogPass, CatalogFileIsWrittenAfterEveryActionThatRan)
@@ -166,7 +167,7 @@ TEST_F(CatalogPass, CatalogFileIsWrittenAfterEveryActionThatRan)
     queue(ActionType::downloadFiles, 911);
     queue(ActionType::activateFiles, 912, kNow + 50);
     std::vector<std::vector<std::tuple<ActionType, uint, std::int64_t>>> seen;
-    catalog.operationsForTests.actionDownloadFilesetFiles = [&](uint r, uint) {
+    CatalogTestAccess::operationsForTests(catalog).actionDownloadFilesetFiles = [&](uint r, uint) {
         // What the file held when this action started.
         seen.push_back(QFileInfo::exists(HX::PathTool::catalogFilePath()) ? savedWorklist()
                                                                           : decltype(seen)::value_type());
@@ -193,7 +194,7 @@ TEST_F(CatalogPass, InventoryOnlyRefusalOfPassiveActionsDoesNotRewriteTheFile)
     QFile::remove(HX::PathTool::catalogFilePath());
     catalog.processWorklist();
     catalog.processWorklist();
-    EXPECT_EQ(catalog._worklist.size(), 1);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(HX::PathTool::catalogFilePath()));
     // A refused download does change something (its status and due time) and is saved.
     hold(914, 22);
@@ -227,7 +228,7 @@ TEST_F(CatalogPass, WaitingRestartActivationsAreMovedTogetherAfterThePass)
     script("activate", 916, -51);
     script("activate", 917, -51);
     catalog.processWorklist();
-    for (const auto& a : catalog._worklist)
+    for (const auto& a : CatalogTestAccess::worklist(catalog))
         EXPECT_EQ(a->time, kNow + 10);
     for (const auto& saved : savedWorklist())
         EXPECT_EQ(std::get<2>(saved), kNow + 10);

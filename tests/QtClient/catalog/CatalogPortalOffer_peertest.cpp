@@ -31,6 +31,7 @@
 #include "support/PythonPlist.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,8 +204,8 @@ protected:
         m_prefs->readConfig(true, false);
         ASSERT_TRUE(m_prefs->writeConfig());
         m_catalog = std::make_unique<HX::Catalog>(false);
-        m_catalog->_userID = ucgid_t(42);
-        m_catalog->operationsForTests.isMDMEnrolled = [this] { return m_enrolled; };
+        CatalogTestAccess::userID(*m_catalog) = ucgid_t(42);
+        CatalogTestAccess::operationsForTests(*m_catalog).isMDMEnrolled = [this] { return m_enrolled; };
     }
 
     std::unique_ptr<hxtest::Peer> startPeer(const QString& name, const QJsonObject& behaviour)
@@ -303,9 +304,9 @@ protected:
             d->set_fileset_revision_id(dependency);
             d->set_version(version);
         }
-        m_catalog->_kioskFilesets[revision] = k;
+        CatalogTestAccess::kioskFilesets(*m_catalog)[revision] = k;
     }
-    const KF& offered(uint revision) const { return m_catalog->_kioskFilesets.at(revision); }
+    const KF& offered(uint revision) const { return CatalogTestAccess::kioskFilesets(*m_catalog).at(revision); }
 
     hxtest::DataRoot m_dataRoot;
     std::unique_ptr<hxtest::CertFactory> m_factory;
@@ -395,7 +396,7 @@ TEST_F(PortalOfferPeer, ManifestsAndPropertiesMakeTheOfferWithEveryFlagAndItsSta
                                                          {180, 1}};
     EXPECT_EQ(ids, expectedIds);
 
-    const auto& o = m_catalog->_kioskFilesets;
+    const auto& o = CatalogTestAccess::kioskFilesets(*m_catalog);
     std::vector<uint> keys;
     for (const auto& [k, v] : o)
         keys.push_back(k);
@@ -456,13 +457,13 @@ TEST_F(PortalOfferPeer, ManifestsAndPropertiesMakeTheOfferWithEveryFlagAndItsSta
     EXPECT_EQ(o.at(180).kiosk_info().description(), "New");
 
     // The installed package is held as installed, with its deadline, and was reported so.
-    ASSERT_TRUE(m_catalog->_inventory.contains(130));
-    const auto held = m_catalog->_inventory.value(130);
+    ASSERT_TRUE(CatalogTestAccess::inventory(*m_catalog).contains(130));
+    const auto held = CatalogTestAccess::inventory(*m_catalog).value(130);
     EXPECT_EQ(held->status, kFSInstalledSuccessfully);
     EXPECT_EQ(held->name, QStringLiteral("Viewer"));
     EXPECT_EQ(held->rebootDeadline, 1700086400);
-    EXPECT_FALSE(m_catalog->_inventory.contains(140));
-    EXPECT_FALSE(m_catalog->_inventory.contains(150));
+    EXPECT_FALSE(CatalogTestAccess::inventory(*m_catalog).contains(140));
+    EXPECT_FALSE(CatalogTestAccess::inventory(*m_catalog).contains(150));
 
     // Every other revision is reported available; the installed package is reported installed
     // (7, kept in the inventory) and then with the offer's own status (active), under its
@@ -521,7 +522,7 @@ TEST_F(PortalOfferPeer, RequirementsPoliciesAndMissingOrUnaskedPropertiesKeepRev
     m_catalog->updateKioskFilesetsWithProperties();
 
     std::vector<uint> keys;
-    for (const auto& [k, v] : m_catalog->_kioskFilesets)
+    for (const auto& [k, v] : CatalogTestAccess::kioskFilesets(*m_catalog))
         keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<uint>{220, 270}));
 
@@ -530,7 +531,7 @@ TEST_F(PortalOfferPeer, RequirementsPoliciesAndMissingOrUnaskedPropertiesKeepRev
         << "nothing for the policies, the revision without properties and the one nobody asked for";
 
     // The revision's own failure is kept with its status; a dependency's failure is not the top's.
-    const auto& failures = m_catalog->_filesetsWithRequirementFailure;
+    const auto& failures = CatalogTestAccess::filesetsWithRequirementFailure(*m_catalog);
     ASSERT_TRUE(failures.contains(200));
     EXPECT_EQ(failures.value(200)->status, FilesetStatusValue(97));
     EXPECT_EQ(failures.value(200)->filesetId, 20u);
@@ -553,20 +554,20 @@ TEST_F(PortalOfferPeer, AnAskAgainAnswerLeavesTheRevisionOutUntilTheNextDownload
     offer(303);
 
     m_catalog->updateKioskFilesetsWithProperties();
-    EXPECT_TRUE(m_catalog->_kioskPropertiesPending);
-    ASSERT_EQ(m_catalog->_kioskFilesets.size(), 1u);
+    EXPECT_TRUE(CatalogTestAccess::kioskPropertiesPending(*m_catalog));
+    ASSERT_EQ(CatalogTestAccess::kioskFilesets(*m_catalog).size(), 1u);
     EXPECT_EQ(offered(303).kiosk_info().title(), "Ready");
 
     // The model check asks again; now the server has it. The offer is what the answer holds.
     setBehaviour(answers({property(302, 1, {{"name", "Late"}}), property(303, 1, {{"name", "Ready"}})}));
     m_catalog->updateKioskFilesetsWithProperties();
-    EXPECT_FALSE(m_catalog->_kioskPropertiesPending);
-    EXPECT_EQ(m_catalog->_kioskFilesets.count(302), 0u) << "302 left the offer with the first answer";
+    EXPECT_FALSE(CatalogTestAccess::kioskPropertiesPending(*m_catalog));
+    EXPECT_EQ(CatalogTestAccess::kioskFilesets(*m_catalog).count(302), 0u) << "302 left the offer with the first answer";
 
     offer(302);
     m_catalog->updateKioskFilesetsWithProperties();
-    EXPECT_FALSE(m_catalog->_kioskPropertiesPending);
-    ASSERT_EQ(m_catalog->_kioskFilesets.count(302), 1u);
+    EXPECT_FALSE(CatalogTestAccess::kioskPropertiesPending(*m_catalog));
+    ASSERT_EQ(CatalogTestAccess::kioskFilesets(*m_catalog).count(302), 1u);
     EXPECT_EQ(offered(302).kiosk_info().title(), "Late");
 }
 
@@ -576,16 +577,16 @@ TEST_F(PortalOfferPeer, AFailedDownloadLeavesTheOfferAsItWasAndAnEmptyOfferAsksN
     start({{"modes", QJsonObject{{"FSpt", "close"}}}});
     m_catalog->updateKioskFilesetsWithProperties();
     EXPECT_TRUE(requests(*m_server, QStringLiteral("FSpt")).isEmpty()) << "nothing to ask for";
-    EXPECT_TRUE(m_catalog->_kioskFilesets.empty());
+    EXPECT_TRUE(CatalogTestAccess::kioskFilesets(*m_catalog).empty());
 
     offer(400);
-    m_catalog->_kioskFilesets[400].set_installability(KF::DependencyIsNotInstallable);
-    m_catalog->_kioskFilesets[400].set_status(KF::INSTALL_FAILED);
+    CatalogTestAccess::kioskFilesets(*m_catalog)[400].set_installability(KF::DependencyIsNotInstallable);
+    CatalogTestAccess::kioskFilesets(*m_catalog)[400].set_status(KF::INSTALL_FAILED);
     hxtest::LogFile log;
     m_catalog->updateKioskFilesetsWithProperties();
     EXPECT_EQ(requests(*m_server, QStringLiteral("FSpt")).size(), 1);
     EXPECT_EQ(log.containing("Failed downloading fileset properties list to update kiosk filesets").size(), 1);
-    ASSERT_EQ(m_catalog->_kioskFilesets.size(), 1u);
+    ASSERT_EQ(CatalogTestAccess::kioskFilesets(*m_catalog).size(), 1u);
     EXPECT_EQ(offered(400).installability(), KF::DependencyIsNotInstallable) << "no flags recomputed";
     EXPECT_EQ(offered(400).status(), KF::NOT_INSTALLED) << "the inventory pass ran first";
     EXPECT_TRUE(reports().empty());
@@ -600,11 +601,11 @@ TEST_F(PortalOfferPeer, AnOfferedDependencyIsProcessedAsItselfAndTheLastAnswerSt
                    property(510, 1, merged({{"name", "Runtime 2"}}, kHardReboot))}));
     offer(500, {{510, 1}});
     offer(510);
-    m_catalog->_vppInfo.insert(510, HX::Catalog::VppInfo{});
+    CatalogTestAccess::vppInfo(*m_catalog).insert(510, HX::Catalog::VppInfo{});
 
     m_catalog->updateKioskFilesetsWithProperties();
 
-    ASSERT_EQ(m_catalog->_kioskFilesets.size(), 2u);
+    ASSERT_EQ(CatalogTestAccess::kioskFilesets(*m_catalog).size(), 2u);
     EXPECT_EQ(offered(510).kiosk_info().title(), "Runtime 2");
     EXPECT_EQ(offered(510).reboot_mode(), KF::Hard);
     EXPECT_TRUE(offered(510).is_vpp());

@@ -11,6 +11,7 @@
 #include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
 #include "support/ProtocEncode.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QtEndian>
 
@@ -40,15 +41,15 @@ protected:
     void SetUp() override
     {
         catalog = HX::Catalog::instance();
-        catalog->operationsForTests.isMDMEnrolled = [this] { return enrolled; };
+        CatalogTestAccess::operationsForTests(*catalog).isMDMEnrolled = [this] { return enrolled; };
     }
     void TearDown() override
     {
-        catalog->operationsForTests.isMDMEnrolled = nullptr;
+        CatalogTestAccess::operationsForTests(*catalog).isMDMEnrolled = nullptr;
         setUnitTestCurrentTime(0);
     }
 
-    void offer(const KF& f) { catalog->_kioskFilesets[f.fileset_revision_id()] = f; }
+    void offer(const KF& f) { CatalogTestAccess::kioskFilesets(*catalog)[f.fileset_revision_id()] = f; }
 
     HX::Catalog* catalog = nullptr;
     bool enrolled = false;
@@ -104,16 +105,16 @@ TEST_F(PortalButtons, AnOfferedDependencyThatCannotBeInstalledBlocksItsTopFilese
     offer(entry(50, KF::NOT_INSTALLED, KI::TypeNormalFileset, {40, 60}));
     offer(entry(60, KF::INSTALLED, KI::TypeProfile));
 
-    EXPECT_EQ(catalog->filesetInstallability(catalog->_kioskFilesets.at(20)), KF::DependencyIsNotInstallable);
-    EXPECT_EQ(catalog->filesetInstallability(catalog->_kioskFilesets.at(30)), KF::DependencyIsNotInstallable)
+    EXPECT_EQ(catalog->filesetInstallability(CatalogTestAccess::kioskFilesets(*catalog).at(20)), KF::DependencyIsNotInstallable);
+    EXPECT_EQ(catalog->filesetInstallability(CatalogTestAccess::kioskFilesets(*catalog).at(30)), KF::DependencyIsNotInstallable)
         << "the answer goes up the chain";
-    EXPECT_EQ(catalog->filesetInstallability(catalog->_kioskFilesets.at(40)), KF::Installable)
+    EXPECT_EQ(catalog->filesetInstallability(CatalogTestAccess::kioskFilesets(*catalog).at(40)), KF::Installable)
         << "a dependency outside the portal does not count";
-    EXPECT_EQ(catalog->filesetInstallability(catalog->_kioskFilesets.at(50)), KF::Installable)
+    EXPECT_EQ(catalog->filesetInstallability(CatalogTestAccess::kioskFilesets(*catalog).at(50)), KF::Installable)
         << "installable and installed dependencies pass";
 
     enrolled = true;
-    EXPECT_EQ(catalog->filesetInstallability(catalog->_kioskFilesets.at(30)), KF::Installable);
+    EXPECT_EQ(catalog->filesetInstallability(CatalogTestAccess::kioskFilesets(*catalog).at(30)), KF::Installable);
 }
 
 TEST_F(PortalButtons, DependencyCyclesEndAndOnlyRealBlockersCount)
@@ -121,14 +122,14 @@ TEST_F(PortalButtons, DependencyCyclesEndAndOnlyRealBlockersCount)
     offer(entry(1, KF::NOT_INSTALLED, KI::TypeNormalFileset, {2}));
     offer(entry(2, KF::NOT_INSTALLED, KI::TypeNormalFileset, {1}));
     offer(entry(3, KF::NOT_INSTALLED, KI::TypeNormalFileset, {3}));
-    EXPECT_EQ(catalog->filesetInstallability(catalog->_kioskFilesets.at(1)), KF::Installable);
-    EXPECT_EQ(catalog->filesetInstallability(catalog->_kioskFilesets.at(3)), KF::Installable);
+    EXPECT_EQ(catalog->filesetInstallability(CatalogTestAccess::kioskFilesets(*catalog).at(1)), KF::Installable);
+    EXPECT_EQ(catalog->filesetInstallability(CatalogTestAccess::kioskFilesets(*catalog).at(3)), KF::Installable);
 
     // A blocker inside the cycle still blocks everyone on it.
     offer(entry(2, KF::NOT_INSTALLED, KI::TypeNormalFileset, {1, 4}));
     offer(entry(4, KF::NOT_INSTALLED, KI::TypeAppStoreBook));
-    EXPECT_EQ(catalog->filesetInstallability(catalog->_kioskFilesets.at(1)), KF::DependencyIsNotInstallable);
-    EXPECT_EQ(catalog->filesetInstallability(catalog->_kioskFilesets.at(2)), KF::DependencyIsNotInstallable);
+    EXPECT_EQ(catalog->filesetInstallability(CatalogTestAccess::kioskFilesets(*catalog).at(1)), KF::DependencyIsNotInstallable);
+    EXPECT_EQ(catalog->filesetInstallability(CatalogTestAccess::kioskFilesets(*catalog).at(2)), KF::DependencyIsNotInstallable);
 }
 
 TEST_F(PortalButtons, UninstallabilityTakesTheFirstRuleThatApplies)
@@ -186,9 +187,9 @@ TEST_F(PortalButtons, ReinstallabilityAndTheInstallabilityPassOverTheOffer)
     offer(entry(12, KF::NOT_INSTALLED, KI::TypeNormalFileset, {13}));
     offer(entry(13, KF::NOT_INSTALLED, KI::TypeProfile));
     offer(entry(14, KF::APP_STORE_INSTALLED, KI::TypeAppStoreMacApp));
-    catalog->_vppInfo.insert(14, HX::Catalog::VppInfo{});
+    CatalogTestAccess::vppInfo(*catalog).insert(14, HX::Catalog::VppInfo{});
     offer(entry(15, KF::INSTALLED));
-    catalog->_vppInfo.insert(15, HX::Catalog::VppInfo{});
+    CatalogTestAccess::vppInfo(*catalog).insert(15, HX::Catalog::VppInfo{});
 
     catalog->checkInstallabilityFlags();
 
@@ -206,7 +207,7 @@ TEST_F(PortalButtons, ReinstallabilityAndTheInstallabilityPassOverTheOffer)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.revision);
-        const KF& f = catalog->_kioskFilesets.at(row.revision);
+        const KF& f = CatalogTestAccess::kioskFilesets(*catalog).at(row.revision);
         EXPECT_EQ(f.installability(), row.install);
         EXPECT_EQ(f.uninstallability(), row.uninstall);
         EXPECT_EQ(f.reinstallability(), row.reinstall);
@@ -250,14 +251,14 @@ TEST_F(PortalButtons, ARevisionIsADependencyOfTheOfferOnlyThroughAnOfferedDepend
     HX::Catalog::InstallTypeInfo dependency;
     dependency.isDependency = true;
     dependency.dependingRevisions = {300, 100};
-    catalog->_installTypeInfo.insert(7, dependency);
+    CatalogTestAccess::installTypeInfo(*catalog).insert(7, dependency);
     HX::Catalog::InstallTypeInfo elsewhere;
     elsewhere.isDependency = true;
     elsewhere.dependingRevisions = {300};
-    catalog->_installTypeInfo.insert(8, elsewhere);
+    CatalogTestAccess::installTypeInfo(*catalog).insert(8, elsewhere);
     HX::Catalog::InstallTypeInfo notMarked;
     notMarked.dependingRevisions = {100};
-    catalog->_installTypeInfo.insert(9, notMarked);
+    CatalogTestAccess::installTypeInfo(*catalog).insert(9, notMarked);
 
     EXPECT_TRUE(catalog->isDependencyOfAssociatedKioskFilesets(7));
     EXPECT_FALSE(catalog->isDependencyOfAssociatedKioskFilesets(8)) << "its dependent is not offered";
@@ -278,7 +279,7 @@ TEST_F(PortalButtons, TheInventoryGivesTheOfferedStatuses)
         auto c = QSharedPointer<HX::FilesetContainer>::create(catalog, revision, 1, revision, QStringLiteral("H"),
                                                               QString(), status, 0);
         c->updateAvailable = update;
-        catalog->_inventory.insert(revision, c);
+        CatalogTestAccess::inventory(*catalog).insert(revision, c);
     };
     hold(1, kFSInstalledSuccessfully, true);
     hold(2, FilesetStatusValue(8), false);
@@ -289,7 +290,7 @@ TEST_F(PortalButtons, TheInventoryGivesTheOfferedStatuses)
 
     catalog->updateKioskFilesetsWithInventory();
 
-    const auto& o = catalog->_kioskFilesets;
+    const auto& o = CatalogTestAccess::kioskFilesets(*catalog);
     EXPECT_EQ(o.at(1).status(), KioskServerController::convertFilesetStatusToKioskStatus(kFSInstalledSuccessfully));
     EXPECT_TRUE(o.at(1).update_available());
     EXPECT_EQ(o.at(2).status(), KioskServerController::convertFilesetStatusToKioskStatus(FilesetStatusValue(8)));
@@ -398,9 +399,9 @@ TEST_F(PortalButtons, UnderQAMocksThePropertiesListIsTheMocksToAnswer)
     ASSERT_EQ(mock.asked.fs_property_size(), 2);
     EXPECT_EQ(mock.asked.fs_property(0).id(), 100u);
     EXPECT_EQ(mock.asked.fs_property(1).id(), 101u);
-    ASSERT_EQ(catalog->_kioskFilesets.count(100), 1u);
-    EXPECT_EQ(catalog->_kioskFilesets.at(100).kiosk_info().title(), "Editor");
-    EXPECT_EQ(catalog->_kioskFilesets.at(100).version(), 3u);
+    ASSERT_EQ(CatalogTestAccess::kioskFilesets(*catalog).count(100), 1u);
+    EXPECT_EQ(CatalogTestAccess::kioskFilesets(*catalog).at(100).kiosk_info().title(), "Editor");
+    EXPECT_EQ(CatalogTestAccess::kioskFilesets(*catalog).at(100).version(), 3u);
 }
 
 TEST_F(PortalButtons, RevisionsInstalledFromThePortalAreForgottenOnceNoPortalEntryNamesThem)
@@ -411,16 +412,16 @@ TEST_F(PortalButtons, RevisionsInstalledFromThePortalAreForgottenOnceNoPortalEnt
         m.set_kiosk(kiosk);
         return m;
     };
-    catalog->_manifestFilesetRevisionRecords.insert(1, record(1, true));
-    catalog->_manifestFilesetRevisionRecords.insert(2, record(2, false));
-    catalog->_filesetsInstalledViaKiosk = {1, 2, 3};
+    CatalogTestAccess::manifestFilesetRevisionRecords(*catalog).insert(1, record(1, true));
+    CatalogTestAccess::manifestFilesetRevisionRecords(*catalog).insert(2, record(2, false));
+    CatalogTestAccess::filesetsInstalledViaKiosk(*catalog) = {1, 2, 3};
 
     catalog->updateKioskFilesetsWithProperties();
-    EXPECT_EQ(catalog->_filesetsInstalledViaKiosk.size(), 3u) << "before the manifest records are read";
+    EXPECT_EQ(CatalogTestAccess::filesetsInstalledViaKiosk(*catalog).size(), 3u) << "before the manifest records are read";
 
-    catalog->_manifestRecordsPopulated = true;
+    CatalogTestAccess::manifestRecordsPopulated(*catalog) = true;
     catalog->updateKioskFilesetsWithProperties();
-    EXPECT_EQ(catalog->_filesetsInstalledViaKiosk, (std::unordered_set<uint>{1}));
+    EXPECT_EQ(CatalogTestAccess::filesetsInstalledViaKiosk(*catalog), (std::unordered_set<uint>{1}));
 }
 
 } // namespace

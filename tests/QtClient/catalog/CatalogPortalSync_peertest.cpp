@@ -13,6 +13,7 @@
 #include "support/Ports.h"
 #include "support/FakePortal.h"
 #include "support/LogFile.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,9 +42,9 @@ protected:
         KioskServer::setListenerEnabledForTests(true);
         port = freePort();
         prefs()->kioskPort = port;
-        catalog._connected = true;
-        catalog._userID = 42;
-        catalog._lastTickleTime = kNow;
+        CatalogTestAccess::connected(catalog) = true;
+        CatalogTestAccess::userID(catalog) = 42;
+        CatalogTestAccess::lastTickleTime(catalog) = kNow;
         catalog.kioskServer()->startServer();
         ASSERT_TRUE(pumpUntil([this] { return catalog.kioskServer()->listenerThread()->listeningPort() == port; }));
 
@@ -63,7 +64,7 @@ protected:
 
     KioskFileset& offer(uint revision, uint fileset, KioskFileset::Status status, QList<uint> deps = {})
     {
-        KioskFileset& f = catalog._kioskFilesets[revision];
+        KioskFileset& f = CatalogTestAccess::kioskFilesets(catalog)[revision];
         f.set_fileset_revision_id(revision);
         f.set_fileset_id(fileset);
         f.set_version(3);
@@ -177,8 +178,8 @@ TEST_F(PortalSyncLink, ForgedRequestsForWhatIsNotOfferedOrNotAllowedAreRefused)
     send(*p, "uninstallReq", QJsonArray{forgedEntry(30)});
     send(*p, "reinstallReq", QJsonArray{forgedEntry(10)});
     catalog.syncWithKioskController(true);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
-    EXPECT_TRUE(catalog._reactivationRequests.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::reactivationRequests(catalog).isEmpty());
     EXPECT_EQ(log.containing("Refusing to install revision 20").size(), 1);
     EXPECT_EQ(log.containing("Refusing to uninstall revision 30").size(), 1);
     EXPECT_EQ(log.containing("found a command for fileset id: 555 that is not in the kiosk state").size(), 1);

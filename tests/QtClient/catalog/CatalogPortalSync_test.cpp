@@ -14,6 +14,7 @@
 #include "core/transport/DravikRequestCodes.h"
 
 #include "support/LogFile.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QtEndian>
 
@@ -56,9 +57,9 @@ protected:
         CatalogPassFixture::SetUp();
         prefs()->tickleInterval = 120;
         prefs()->deviceState = HXIClient::EState::Tracked;
-        catalog._connected = true;
-        catalog._userID = 42;
-        catalog._lastTickleTime = kNow;
+        CatalogTestAccess::connected(catalog) = true;
+        CatalogTestAccess::userID(catalog) = 42;
+        CatalogTestAccess::lastTickleTime(catalog) = kNow;
         HX::StatusServer::instance()->setLoggedOn(true);
         HX::StatusServer::instance()->setClientLock(false);
         counts.reply = framed(gpb_client::KioskFilesetInfoList());
@@ -86,7 +87,7 @@ protected:
     // An offered fileset as the offer keeps it.
     KioskFileset& offer(uint revision, uint fileset, KioskFileset::Status status, QList<uint> deps = {})
     {
-        KioskFileset& f = catalog._kioskFilesets[revision];
+        KioskFileset& f = CatalogTestAccess::kioskFilesets(catalog)[revision];
         f.set_fileset_revision_id(revision);
         f.set_fileset_id(fileset);
         f.set_version(3);
@@ -181,7 +182,7 @@ TEST_F(PortalSync, StateFieldsFollowTheCatalogTheServerAndTheConfiguration)
         EXPECT_EQ(s.locked_status(), row.locked);
     }
     catalog.serverConnection()->allowUserDataCollection_ = false;
-    catalog._rebootingFilesets.insert(5);
+    CatalogTestAccess::rebootingFilesets(catalog).insert(5);
     catalog.syncWithKioskController(true);
     const gpb_kiosk::ControllerState& s = controller().currentControllerState();
     EXPECT_FALSE(s.allow_user_data_collection());
@@ -220,9 +221,9 @@ TEST_F(PortalSync, AnUpgradeRebootIsAskedForAndDeadlinesStayWhileDisconnected)
     before.set_soft_reboot_deadline(111);
     before.set_forced_reboot_deadline(222);
     controller().setCurrentControllerState(before);
-    catalog._connected = false;
-    catalog._upgradeReboot.required = true;
-    catalog._upgradeReboot.version = QStringLiteral("9.1");
+    CatalogTestAccess::connected(catalog) = false;
+    CatalogTestAccess::upgradeReboot(catalog).required = true;
+    CatalogTestAccess::upgradeReboot(catalog).version = QStringLiteral("9.1");
     catalog.syncWithKioskController(true);
     const gpb_kiosk::ControllerState& s = controller().currentControllerState();
     EXPECT_TRUE(s.should_reboot());
@@ -235,16 +236,16 @@ TEST_F(PortalSync, OfferedFilesetsAreShownInRevisionOrderWithTheirCounts)
 {
     offer(30, 3, KioskFileset::NOT_INSTALLED);
     offer(10, 1, KioskFileset::NOT_INSTALLED);
-    catalog._kioskFilesetHash[30] = 17;
+    CatalogTestAccess::kioskFilesetHash(catalog)[30] = 17;
     counts.answerIt = false;
-    catalog._kioskSyncTimer.start();
+    CatalogTestAccess::kioskSyncTimer(catalog).start();
     catalog.syncWithKioskController(true);
     const auto& shownList = controller().currentControllerState().fileset();
     ASSERT_EQ(shownList.size(), 2);
     EXPECT_EQ(shownList.at(0).fileset_revision_id(), 10u);
     EXPECT_EQ(shownList.at(1).fileset_revision_id(), 30u);
     EXPECT_EQ(shownList.at(1).download_count(), 17u);
-    EXPECT_EQ(catalog._kioskFilesets.at(30).download_count(), 17u) << "kept in the offer itself";
+    EXPECT_EQ(CatalogTestAccess::kioskFilesets(catalog).at(30).download_count(), 17u) << "kept in the offer itself";
 }
 
 TEST_F(PortalSync, WhileDisconnectedTheListGoesOnlyAfterTheTimeout)
@@ -268,9 +269,9 @@ TEST_F(PortalSync, WhileDisconnectedTheListGoesOnlyAfterTheTimeout)
         gpb_kiosk::ControllerState old;
         old.add_fileset()->set_fileset_revision_id(77);
         controller().setCurrentControllerState(old);
-        catalog._connected = false;
-        catalog._userID = row.user;
-        catalog._lastTickleTime = kNow - row.sinceTickle;
+        CatalogTestAccess::connected(catalog) = false;
+        CatalogTestAccess::userID(catalog) = row.user;
+        CatalogTestAccess::lastTickleTime(catalog) = kNow - row.sinceTickle;
         prefs()->tickleInterval = row.tickleInterval;
         catalog.syncWithKioskController(true);
         EXPECT_EQ(controller().currentControllerState().fileset_size(), row.kept ? 1 : 0);
@@ -285,7 +286,7 @@ TEST_F(PortalSync, ImagingModeLeavesThePortalAlone)
     const std::string before = controller().currentControllerState().SerializeAsString();
     catalog.syncWithKioskController(true);
     EXPECT_EQ(controller().currentControllerState().SerializeAsString(), before);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
     EXPECT_EQ(controller().getOutstandingRequests().size(), 1) << "the queue stays";
 }
 
@@ -297,8 +298,8 @@ TEST_F(PortalSync, InventoryOnlyShowsNothingQueuesNothingButStillSetsDeadlinesAn
     catalog.syncWithKioskController(true);
     const gpb_kiosk::ControllerState& s = controller().currentControllerState();
     EXPECT_EQ(s.fileset_size(), 0);
-    EXPECT_TRUE(catalog._kioskFilesets.empty());
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::kioskFilesets(catalog).empty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
     EXPECT_EQ(counts.asked, 0);
     EXPECT_TRUE(s.has_soft_reboot_deadline());
     EXPECT_TRUE(s.has_forced_reboot_deadline());
@@ -325,7 +326,7 @@ TEST_F(PortalSync, ANonPublishingCallActsButPublishesNothingAndKeepsTheQueue)
 TEST_F(PortalSync, AnInstallQueuesThreeActionsWithTheOffersOwnDetails)
 {
     offer(10, 1, KioskFileset::NOT_INSTALLED, {11, 12, 11});
-    catalog._mdmInformationUpdated = true;
+    CatalogTestAccess::mdmInformationUpdated(catalog) = true;
     request({forged(10, KioskFileset::INSTALLED)});
     catalog.syncWithKioskController(true);
 
@@ -353,10 +354,10 @@ TEST_F(PortalSync, AnInstallQueuesThreeActionsWithTheOffersOwnDetails)
         EXPECT_EQ(a.rebootDeadline, w.deadline);
         EXPECT_TRUE(a.allowedTimeslot.isEmpty());
     }
-    EXPECT_EQ(catalog._worklist.size(), 3);
-    EXPECT_FALSE(catalog._mdmInformationUpdated);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog).size(), 3);
+    EXPECT_FALSE(CatalogTestAccess::mdmInformationUpdated(catalog));
     EXPECT_EQ(shown(10), KioskFileset::WAITING_FOR_INSTALLATION);
-    EXPECT_EQ(catalog._filesetsInstalledViaKiosk.count(10), 1u);
+    EXPECT_EQ(CatalogTestAccess::filesetsInstalledViaKiosk(catalog).count(10), 1u);
 }
 
 TEST_F(PortalSync, AnInstallAlreadyUnderWayQueuesNothingAndShowsWhatTheCatalogKnows)
@@ -375,20 +376,20 @@ TEST_F(PortalSync, AnInstallAlreadyUnderWayQueuesNothingAndShowsWhatTheCatalogKn
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         catalog.resetForTests();
-        catalog._connected = true;
-        catalog._userID = 42;
+        CatalogTestAccess::connected(catalog) = true;
+        CatalogTestAccess::userID(catalog) = 42;
         controller().clearOutstandingRequests();
         offer(10, 1, KioskFileset::WAITING_FOR_INSTALLATION);
         if (row.held)
             hold(10, 4);
         if (row.vpp)
-            catalog._vppInfo[10].licenseStatus = static_cast<FilesetStatusValue>(
+            CatalogTestAccess::vppInfo(catalog)[10].licenseStatus = static_cast<FilesetStatusValue>(
                 KioskServerController::convertKioskStatusToFilesetStatus(KioskFileset::APP_STORE_NOT_ENOUGH_LICENSES));
         queue(ActionType::activateFiles, 10);
         request({asked(10, KioskFileset::INSTALLED)});
         catalog.syncWithKioskController(true);
-        EXPECT_EQ(catalog._worklist.size(), 1);
-        EXPECT_EQ(catalog._filesetsInstalledViaKiosk.count(10), 0u);
+        EXPECT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
+        EXPECT_EQ(CatalogTestAccess::filesetsInstalledViaKiosk(catalog).count(10), 0u);
         if (!row.held) {
             EXPECT_EQ(shown(10), row.want);
         }
@@ -400,8 +401,8 @@ TEST_F(PortalSync, InstallingANewerRevisionUninstallsTheOfferedOlderOneUnlessItI
     for (const bool update : {false, true}) {
         SCOPED_TRACE(update ? "update available" : "new revision");
         catalog.resetForTests();
-        catalog._connected = true;
-        catalog._userID = 42;
+        CatalogTestAccess::connected(catalog) = true;
+        CatalogTestAccess::userID(catalog) = 42;
         controller().clearOutstandingRequests();
         hold(10, 7, 1);
         offer(10, 1, KioskFileset::INSTALLED);
@@ -443,17 +444,17 @@ TEST_F(PortalSync, AnUninstallQueuesADeleteWithTheDependenciesTheMapAllows)
         dep->set_version(4);
         dep->set_fileset_id(d + 1000);
     }
-    catalog._dependenciesDB.setFilesetDependencies(top);
+    CatalogTestAccess::dependenciesDB(catalog).setFilesetDependencies(top);
     gpb_client::UserManifestFileset other;
     other.set_revision_id(40);
     auto* shared = other.add_dependencies();
     shared->set_fileset_revision_id(32);
     shared->set_version(4);
-    catalog._dependenciesDB.setFilesetDependencies(other);
+    CatalogTestAccess::dependenciesDB(catalog).setFilesetDependencies(other);
     for (const uint r : {30u, 31u, 32u, 40u})
         hold(r, 7);
     offer(30, 30, KioskFileset::INSTALLED, {31, 32});
-    catalog._filesetsInstalledViaKiosk.insert(30);
+    CatalogTestAccess::filesetsInstalledViaKiosk(catalog).insert(30);
     queue(ActionType::downloadFiles, 30);
 
     request({forged(30, KioskFileset::NOT_INSTALLED)});
@@ -466,7 +467,7 @@ TEST_F(PortalSync, AnUninstallQueuesADeleteWithTheDependenciesTheMapAllows)
     EXPECT_TRUE(deletes.first()->force);
     EXPECT_TRUE(catalog.getAllActions(30, ActionType::downloadFiles).isEmpty());
     EXPECT_EQ(shown(30), KioskFileset::UNINSTALLING);
-    EXPECT_EQ(catalog._filesetsInstalledViaKiosk.count(30), 0u);
+    EXPECT_EQ(CatalogTestAccess::filesetsInstalledViaKiosk(catalog).count(30), 0u);
 }
 
 TEST_F(PortalSync, AReinstallQueuesTheOffersRevisionAndDependencies)
@@ -476,9 +477,9 @@ TEST_F(PortalSync, AReinstallQueuesTheOffersRevisionAndDependencies)
     offer(51, 6, KioskFileset::NOT_INSTALLED);
     request({forged(50, KioskFileset::REINSTALL)});
     catalog.syncWithKioskController(true);
-    ASSERT_EQ(catalog._reactivationRequests.size(), 1);
-    EXPECT_EQ(catalog._reactivationRequests.first().first, 50u);
-    EXPECT_EQ(catalog._reactivationRequests.first().second, QList<uint>{51});
+    ASSERT_EQ(CatalogTestAccess::reactivationRequests(catalog).size(), 1);
+    EXPECT_EQ(CatalogTestAccess::reactivationRequests(catalog).first().first, 50u);
+    EXPECT_EQ(CatalogTestAccess::reactivationRequests(catalog).first().second, QList<uint>{51});
     EXPECT_EQ(shown(50), KioskFileset::REINSTALL);
     EXPECT_EQ(shown(51), KioskFileset::REINSTALL) << "its dependency too";
 }
@@ -488,7 +489,7 @@ TEST_F(PortalSync, AReinstallOfAFilesetThatIsNotInstalledGivesNothing)
     offer(50, 5, KioskFileset::NOT_INSTALLED);
     request({asked(50, KioskFileset::REINSTALL)});
     catalog.syncWithKioskController(true);
-    EXPECT_TRUE(catalog._reactivationRequests.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::reactivationRequests(catalog).isEmpty());
     EXPECT_EQ(shown(50), KioskFileset::NOT_INSTALLED);
 }
 
@@ -523,7 +524,7 @@ TEST_F(PortalSync, AFilesetWaitingForMdmEnrolmentIsOnlyLogged)
     hxtest::LogFile log;
     request({asked(70, KioskFileset::INSTALLED)});
     catalog.syncWithKioskController(true);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
     EXPECT_EQ(shown(70), KioskFileset::MDM_ENROLLMENT_MISSING);
     EXPECT_EQ(log.containing("Kiosk handled and set status to fileset Offered 70, fileset ID 7, revision ID 70").size(),
               1);
@@ -537,16 +538,16 @@ TEST_F(PortalSync, OnlyTheLaterOfTwoRequestsForOneRevisionCounts)
     request({asked(10, KioskFileset::INSTALLED)});
     catalog.syncWithKioskController(true);
     EXPECT_EQ(statusOf(10), 7) << "the failure report was replaced";
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
 }
 
 TEST_F(PortalSync, RequestsWhileDisconnectedAreDroppedByThePublishingCall)
 {
     offer(10, 1, KioskFileset::NOT_INSTALLED);
-    catalog._connected = false;
+    CatalogTestAccess::connected(catalog) = false;
     request({asked(10, KioskFileset::INSTALLED)});
     catalog.syncWithKioskController(true);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
     EXPECT_TRUE(controller().getOutstandingRequests().isEmpty());
     EXPECT_FALSE(controller().currentControllerState().has_soft_reboot_deadline());
 }
@@ -561,12 +562,12 @@ TEST_F(PortalSync, RequestsTheOfferDoesNotAllowAreRefusedWithAWarning)
     hold(30, 7);
     offer(30, 3, KioskFileset::INSTALLED);
     // 31, installed from the portal, depends on 30: 30 cannot go
-    catalog._installTypeInfo[30].isDependency = true;
-    catalog._installTypeInfo[30].dependingRevisions.insert(31);
-    catalog._filesetsInstalledViaKiosk.insert(31);
+    CatalogTestAccess::installTypeInfo(catalog)[30].isDependency = true;
+    CatalogTestAccess::installTypeInfo(catalog)[30].dependingRevisions.insert(31);
+    CatalogTestAccess::filesetsInstalledViaKiosk(catalog).insert(31);
     offer(40, 4, KioskFileset::NOT_INSTALLED);
     hold(40, 7); // held but the offer's copy is not installed yet: reinstall is not offered either
-    catalog._vppInfo[50].licenseStatus = kFSInstalledSuccessfully;
+    CatalogTestAccess::vppInfo(catalog)[50].licenseStatus = kFSInstalledSuccessfully;
     hold(50, 7);
     offer(50, 5, KioskFileset::INSTALLED);
 
@@ -575,8 +576,8 @@ TEST_F(PortalSync, RequestsTheOfferDoesNotAllowAreRefusedWithAWarning)
     update.set_update_available(true); // the portal claims an update the catalog does not know of
     request({update, asked(30, KioskFileset::NOT_INSTALLED), asked(50, KioskFileset::REINSTALL)});
     catalog.syncWithKioskController(true);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
-    EXPECT_TRUE(catalog._reactivationRequests.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::reactivationRequests(catalog).isEmpty());
     EXPECT_EQ(log.containing("Refusing to install revision 10").size(), 1);
     EXPECT_EQ(log.containing("Refusing to uninstall revision 30").size(), 1);
     EXPECT_EQ(log.containing("Refusing to reinstall revision 50").size(), 1);
@@ -594,7 +595,7 @@ TEST_F(PortalSync, AnInstallWhoseOfferedDependencyCannotBeInstalledIsRefused)
     hxtest::LogFile log;
     request({asked(10, KioskFileset::INSTALLED)});
     catalog.syncWithKioskController(true);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
     EXPECT_EQ(log.containing("Refusing to install revision 10").size(), 1);
 }
 
@@ -627,19 +628,19 @@ TEST_F(PortalSync, DownloadCountsAreFetchedOncePerTickleInterval)
 
     catalog.syncWithKioskController(false);
     EXPECT_EQ(counts.asked, 1);
-    EXPECT_EQ(catalog._kioskFilesets.at(10).download_count(), 12u);
-    EXPECT_EQ(catalog._kioskFilesetHash, (std::map<uint, uint>{{10, 12}}));
+    EXPECT_EQ(CatalogTestAccess::kioskFilesets(catalog).at(10).download_count(), 12u);
+    EXPECT_EQ(CatalogTestAccess::kioskFilesetHash(catalog), (std::map<uint, uint>{{10, 12}}));
     catalog.syncWithKioskController(true);
     EXPECT_EQ(counts.asked, 1) << "not again within the interval";
     EXPECT_EQ(controller().currentControllerState().fileset(0).download_count(), 12u);
 
-    catalog._kioskSyncTimer.invalidate();
+    CatalogTestAccess::kioskSyncTimer(catalog).invalidate();
     counts.answerIt = false;
     hxtest::LogFile log;
     catalog.syncWithKioskController(true);
     EXPECT_EQ(counts.asked, 2);
     EXPECT_EQ(log.containing("Error fetching kiosk fileset info from server").size(), 1);
-    EXPECT_EQ(catalog._kioskFilesets.at(10).download_count(), 12u) << "the old count stays";
+    EXPECT_EQ(CatalogTestAccess::kioskFilesets(catalog).at(10).download_count(), 12u) << "the old count stays";
     catalog.syncWithKioskController(true);
     EXPECT_EQ(counts.asked, 2) << "a failure waits for the next interval too";
 }
@@ -648,22 +649,22 @@ TEST_F(PortalSync, DownloadCountsAreFetchedOncePerTickleInterval)
 
 TEST_F(PortalSync, StartInstallationBringsRebootWorkForwardAndAPublishingCallWithoutRebootClearsIt)
 {
-    catalog._rebootingFilesets.insert(80);
-    catalog._rebootRequestCount = 5;
+    CatalogTestAccess::rebootingFilesets(catalog).insert(80);
+    CatalogTestAccess::rebootRequestCount(catalog) = 5;
     setUnitTestCurrentTime(kNow + 30);
     request({}, true);
     catalog.syncWithKioskController(false);
-    EXPECT_TRUE(catalog._hasLoggedOut);
-    EXPECT_TRUE(catalog._rebootInstallStartedByUser);
-    EXPECT_EQ(catalog._loggedOutTime, kNow + 30);
-    EXPECT_EQ(catalog._rebootRequestCount, 2);
+    EXPECT_TRUE(CatalogTestAccess::hasLoggedOut(catalog));
+    EXPECT_TRUE(CatalogTestAccess::rebootInstallStartedByUser(catalog));
+    EXPECT_EQ(CatalogTestAccess::loggedOutTime(catalog), kNow + 30);
+    EXPECT_EQ(CatalogTestAccess::rebootRequestCount(catalog), 2);
 
-    catalog._rebootingFilesets.clear();
+    CatalogTestAccess::rebootingFilesets(catalog).clear();
     catalog.syncWithKioskController(false);
-    EXPECT_TRUE(catalog._hasLoggedOut) << "a non-publishing call never clears it";
+    EXPECT_TRUE(CatalogTestAccess::hasLoggedOut(catalog)) << "a non-publishing call never clears it";
     catalog.syncWithKioskController(true);
-    EXPECT_FALSE(catalog._hasLoggedOut);
-    EXPECT_FALSE(catalog._rebootInstallStartedByUser);
+    EXPECT_FALSE(CatalogTestAccess::hasLoggedOut(catalog));
+    EXPECT_FALSE(CatalogTestAccess::rebootInstallStartedByUser(catalog));
     EXPECT_FALSE(controller().hasLoggedOut());
 }
 
@@ -671,7 +672,7 @@ TEST_F(PortalSync, UserProfilesAreListedWithTheirReinstallCounts)
 {
     holdUserProfile(90, 9);
     hold(91, 7); // not a profile
-    catalog._filesetReinstallCounters[90] = 3;
+    CatalogTestAccess::filesetReinstallCounters(catalog)[90] = 3;
     catalog.syncWithKioskController(true);
     const auto& profiles = controller().currentControllerState().profiles();
     ASSERT_EQ(profiles.size(), 1);
@@ -689,7 +690,7 @@ TEST_F(PortalSync, AnUpdateClaimedForAProfileTheOfferDoesNotHoldIsRefused)
     hxtest::LogFile log;
     request({claim});
     catalog.syncWithKioskController(true);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
     const QStringList refused = log.containing("Refusing to install revision 90: it is not offered in the kiosk");
     ASSERT_EQ(refused.size(), 1);
     EXPECT_TRUE(refused.first().startsWith("WARN "));
@@ -724,7 +725,7 @@ protected:
             dep->set_version(1);
             dep->set_fileset_id(d);
         }
-        catalog._dependenciesDB.setFilesetDependencies(m);
+        CatalogTestAccess::dependenciesDB(catalog).setFilesetDependencies(m);
     }
 };
 
@@ -752,7 +753,7 @@ TEST_F(PortalUninstall, TheDeleteNamesOnlyDependenciesNothingElseNeedsAndTheUser
             hold(40, 7);
         }
         if (row.userInstalledIt)
-            catalog._filesetsInstalledViaKiosk.insert(31);
+            CatalogTestAccess::filesetsInstalledViaKiosk(catalog).insert(31);
         ASSERT_TRUE(catalog.scheduleUninstallFileset(portalFileset(30, {31})));
         const auto deletes = catalog.getAllActions(30, ActionType::deleteFiles);
         ASSERT_EQ(deletes.size(), 1);
@@ -796,8 +797,8 @@ TEST_F(PortalUninstall, ANotAvailableFilesetIsRecordedAndUninstalledOnlyWhenTheU
     const QHash<uint, uint> portalInstalled{{3, 30}};
 
     catalog.addKioskFilesetToNotAvailable(m, portalInstalled);
-    EXPECT_TRUE(catalog._worklist.isEmpty()) << "never installed from the portal";
-    const KioskFileset& recorded = catalog._kioskFilesetsNotAvailable.at(30);
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty()) << "never installed from the portal";
+    const KioskFileset& recorded = CatalogTestAccess::kioskFilesetsNotAvailable(catalog).at(30);
     EXPECT_EQ(recorded.fileset_id(), 3u);
     EXPECT_EQ(recorded.version(), 5u);
     EXPECT_EQ(recorded.kiosk_info().title(), "Editor");
@@ -806,9 +807,9 @@ TEST_F(PortalUninstall, ANotAvailableFilesetIsRecordedAndUninstalledOnlyWhenTheU
     ASSERT_EQ(recorded.dependencies_size(), 1);
     EXPECT_EQ(recorded.dependencies(0).fileset_id(), 301u);
 
-    catalog._filesetsInstalledViaKiosk.insert(30);
+    CatalogTestAccess::filesetsInstalledViaKiosk(catalog).insert(30);
     catalog.addKioskFilesetToNotAvailable(m, portalInstalled);
-    EXPECT_EQ(catalog._filesetsInstalledViaKiosk.count(30), 0u);
+    EXPECT_EQ(CatalogTestAccess::filesetsInstalledViaKiosk(catalog).count(30), 0u);
     const auto deletes = catalog.getAllActions(30, ActionType::deleteFiles);
     ASSERT_EQ(deletes.size(), 1);
     EXPECT_EQ(deletes.first()->dependencies, (QList<HX::ActionDependency>{{31, 1, 301}}));

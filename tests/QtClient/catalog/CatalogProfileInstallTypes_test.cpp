@@ -14,6 +14,7 @@
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/HXObjectType.h"
 #include "core/foundation/HXSingleton.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QFile>
 
@@ -28,7 +29,7 @@ class ProfileInstallTypes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        catalog.operationsForTests.isMDMEnrolled = [this] { return enrolled; };
+        CatalogTestAccess::operationsForTests(catalog).isMDMEnrolled = [this] { return enrolled; };
         platform.setConsoleUserName(QStringLiteral("ada"));
         tool.setHandler([this](const Fake::Call& call) { return answer(call); });
     }
@@ -70,17 +71,17 @@ protected:
         FilesetPropertyTools::setProfileSettings(settings, r->filesetProperties);
         QFile container(r->containerPath());
         EXPECT_TRUE(container.open(QIODevice::WriteOnly));
-        catalog._inventory.insert(revision, r);
+        CatalogTestAccess::inventory(catalog).insert(revision, r);
         return r;
     }
 
     // A record written the way every earlier daemon wrote it.
-    void storeRaw(const QString& path, int type) { catalog._settings->setValue(path, type); }
+    void storeRaw(const QString& path, int type) { CatalogTestAccess::settings(catalog)->setValue(path, type); }
     QStringList rawGroups(const QString& group) const
     {
-        catalog._settings->beginGroup(group);
-        const QStringList groups = catalog._settings->childGroups();
-        catalog._settings->endGroup();
+        CatalogTestAccess::settings(catalog)->beginGroup(group);
+        const QStringList groups = CatalogTestAccess::settings(catalog)->childGroups();
+        CatalogTestAccess::settings(catalog)->endGroup();
         return groups;
     }
 
@@ -115,7 +116,7 @@ TEST_F(ProfileInstallTypes, TheInstallTypeFollowsEnrolmentAndTheScopesRecord)
         {"enrolled, nobody signed in", true, "", 0, 1, 2, 2},
     };
     for (const Case& c : cases) {
-        catalog._settings->remove(HX::kProfilesInstallType);
+        CatalogTestAccess::settings(catalog)->remove(HX::kProfilesInstallType);
         enrolled = c.enrolled;
         platform.setConsoleUserName(QString::fromLatin1(c.activeUser));
         if (c.systemRecord)
@@ -131,8 +132,8 @@ TEST_F(ProfileInstallTypes, RecordsAreWrittenAsEarlierDaemonsWroteThem)
 {
     catalog.setInstalledByProfilesCommand("com.example.wifi", 1);
     catalog.setInstalledByMDMServer("com.example.vpn-2_b", 2);
-    EXPECT_EQ(catalog._settings->value("ProfilesInstallationType/system/com.example.wifi").toInt(), 1);
-    EXPECT_EQ(catalog._settings->value("ProfilesInstallationType/ada/com.example.vpn-2_b").toInt(), 2);
+    EXPECT_EQ(CatalogTestAccess::settings(catalog)->value("ProfilesInstallationType/system/com.example.wifi").toInt(), 1);
+    EXPECT_EQ(CatalogTestAccess::settings(catalog)->value("ProfilesInstallationType/ada/com.example.vpn-2_b").toInt(), 2);
 
     // Written while not enrolled too: the record is there once the device enrols.
     enrolled = false;
@@ -219,9 +220,9 @@ TEST_F(ProfileInstallTypes, SeparatorsInIDsAndNamesReachNoOtherRecord)
     for (const char* id : {"a/b", "../system", "/lead", "trail/", "50%"})
         catalog.setProfileInstallType(id, 2, 1);
     EXPECT_TRUE(rawGroups("ProfilesInstallationType/ada").isEmpty());
-    catalog._settings->beginGroup("ProfilesInstallationType/ada");
-    EXPECT_EQ(catalog._settings->childKeys().size(), 5);
-    catalog._settings->endGroup();
+    CatalogTestAccess::settings(catalog)->beginGroup("ProfilesInstallationType/ada");
+    EXPECT_EQ(CatalogTestAccess::settings(catalog)->childKeys().size(), 5);
+    CatalogTestAccess::settings(catalog)->endGroup();
     for (const char* id : {"a/b", "../system", "/lead", "trail/", "50%"})
         EXPECT_EQ(catalog.usersForProfileByType(id, 2), QStringList{"ada"}) << id;
     EXPECT_TRUE(catalog.usersForProfileByType("system", 2).isEmpty());
@@ -266,7 +267,7 @@ TEST_F(ProfileInstallTypes, CleanUpDropsRecordsOfProfilesNotInstalledOrNotActive
     hxtest::LogFile log;
 
     HX::HXSingleton<HX::PrefManager>::instance()->managementMode = HXIClient::EManagement_mode::InventoryOnly;
-    catalog._inventory.remove(12);
+    CatalogTestAccess::inventory(catalog).remove(12);
     catalog.updateProfilesInstallType();
     EXPECT_EQ(log.containing("Inventory Only Client: skipping non critical").size(), 3);
     EXPECT_EQ(catalog.usersForProfileByType("com.inactive", 1), QStringList{"system"}) << "skipped, not critical";

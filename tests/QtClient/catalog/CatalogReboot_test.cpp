@@ -10,6 +10,7 @@
 #include "support/TestRoot.h"
 
 #include "QtClient/daemon/MainController.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -32,16 +33,16 @@ protected:
         CatalogPassFixture::SetUp();
         controller.setFullRebootPathForTests(true);
         controller.setRebootPauseForTests(std::chrono::milliseconds(0));
-        catalog.rebootHook = [this](bool auth) { return controller.rebootNow(auth); };
+        CatalogTestAccess::rebootHook(catalog) = [this](bool auth) { return controller.rebootNow(auth); };
         // The activation of a restart revision waits while somebody is logged in, and marks
         // the restart as due once it ran.
-        catalog.operationsForTests.actionActivateFileset = [this](uint revision, bool, uint) {
+        CatalogTestAccess::operationsForTests(catalog).actionActivateFileset = [this](uint revision, bool, uint) {
             if (catalog.isGuiUserLoggedIn()) {
                 catalog.scheduleLogoutAndReboot(revision);
                 return static_cast<Code>(-51);
             }
-            catalog._rebootingFilesets.insert(revision);
-            catalog._rebootFilesetActivated = true;
+            CatalogTestAccess::rebootingFilesets(catalog).insert(revision);
+            CatalogTestAccess::rebootFilesetActivated(catalog) = true;
             return HX::kWorkSuccess;
         };
     }
@@ -82,18 +83,18 @@ TEST_F(CatalogReboot, LogoutWaitThenInstallThenRestartRetriedAfterTheRetryTime)
 
     catalog.processWorklist();
     EXPECT_EQ(activation->time, kNow + 10);
-    EXPECT_EQ(catalog._rebootingFilesets.count(800), 1u);
-    EXPECT_FALSE(catalog._hasLoggedOut);
+    EXPECT_EQ(CatalogTestAccess::rebootingFilesets(catalog).count(800), 1u);
+    EXPECT_FALSE(CatalogTestAccess::hasLoggedOut(catalog));
     EXPECT_EQ(shutdowns(), 0);
 
     // Nobody at the console any more: the installation runs, then the restart is asked for.
     console.reset();
     setUnitTestCurrentTime(kNow + 10);
     catalog.processWorklist();
-    EXPECT_TRUE(catalog._hasLoggedOut);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::hasLoggedOut(catalog));
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
     EXPECT_EQ(shutdowns(), 1);
-    EXPECT_EQ(catalog._rebootRequestCount, 1);
+    EXPECT_EQ(CatalogTestAccess::rebootRequestCount(catalog), 1);
 
     hxtest::LogFile log;
     catalog.processWorklist();
@@ -108,31 +109,31 @@ TEST_F(CatalogReboot, LogoutWaitThenInstallThenRestartRetriedAfterTheRetryTime)
     setUnitTestCurrentTime(kNow + 10 + HX::Catalog::kRebootRetrySeconds);
     catalog.processWorklist();
     EXPECT_EQ(shutdowns(), 4);
-    EXPECT_EQ(catalog._rebootRequestCount, 0);
+    EXPECT_EQ(CatalogTestAccess::rebootRequestCount(catalog), 0);
     EXPECT_EQ(log.containing(QStringLiteral("The restart failed 3 times")).size(), 1);
 }
 
 TEST_F(CatalogReboot, RestartAfterThreeFailuresWaitsForNobodyAtTheConsole)
 {
-    catalog._hasLoggedOut = true;
-    catalog._rebootingFilesets.insert(801);
-    catalog._rebootFilesetActivated = true;
-    catalog._rebootRequestCount = 3;
-    catalog._lastRebootRequestTime = kNow - HX::Catalog::kRebootRetrySeconds;
+    CatalogTestAccess::hasLoggedOut(catalog) = true;
+    CatalogTestAccess::rebootingFilesets(catalog).insert(801);
+    CatalogTestAccess::rebootFilesetActivated(catalog) = true;
+    CatalogTestAccess::rebootRequestCount(catalog) = 3;
+    CatalogTestAccess::lastRebootRequestTime(catalog) = kNow - HX::Catalog::kRebootRetrySeconds;
     logIn();
     EXPECT_FALSE(catalog.mayRequestReboot());
     console.reset();
     EXPECT_TRUE(catalog.mayRequestReboot());
-    catalog._lastRebootRequestTime = kNow - HX::Catalog::kRebootRetrySeconds + 1;
+    CatalogTestAccess::lastRebootRequestTime(catalog) = kNow - HX::Catalog::kRebootRetrySeconds + 1;
     EXPECT_FALSE(catalog.mayRequestReboot());
 }
 
 TEST_F(CatalogReboot, AuthenticatedRestartGoesThroughFdesetupInsteadOfShutdown)
 {
-    catalog._hasLoggedOut = true;
-    catalog._rebootingFilesets.insert(802);
-    catalog._rebootFilesetActivated = true;
-    catalog._rebootNeedsAuthRestart = true;
+    CatalogTestAccess::hasLoggedOut(catalog) = true;
+    CatalogTestAccess::rebootingFilesets(catalog).insert(802);
+    CatalogTestAccess::rebootFilesetActivated(catalog) = true;
+    CatalogTestAccess::rebootNeedsAuthRestart(catalog) = true;
     launcher.setHandler([](const FakeProcessLauncher::Call& call) {
         return call.program == kFdesetup ? FakeProcessLauncher::exited("true\n") : FakeProcessLauncher::exited();
     });
@@ -140,51 +141,51 @@ TEST_F(CatalogReboot, AuthenticatedRestartGoesThroughFdesetupInsteadOfShutdown)
     catalog.processWorklist();
     EXPECT_GT(callsOf(kFdesetup), 0);
     EXPECT_EQ(shutdowns(), 0);
-    EXPECT_EQ(catalog._rebootRequestCount, 0);
+    EXPECT_EQ(CatalogTestAccess::rebootRequestCount(catalog), 0);
 }
 
 TEST_F(CatalogReboot, FailureBeforeTheRestartReleasesTheUser)
 {
     hold(803, 3);
-    catalog._rebootingFilesets.insert(803);
-    catalog._hasLoggedOut = true;
-    catalog._loggedOutTime = kNow;
+    CatalogTestAccess::rebootingFilesets(catalog).insert(803);
+    CatalogTestAccess::hasLoggedOut(catalog) = true;
+    CatalogTestAccess::loggedOutTime(catalog) = kNow;
     queue(ActionType::activateFiles, 803);
-    catalog.operationsForTests.actionActivateFileset = [](uint, bool, uint) { return static_cast<Code>(8); };
+    CatalogTestAccess::operationsForTests(catalog).actionActivateFileset = [](uint, bool, uint) { return static_cast<Code>(8); };
     catalog.processWorklist();
-    EXPECT_FALSE(catalog._hasLoggedOut);
+    EXPECT_FALSE(CatalogTestAccess::hasLoggedOut(catalog));
     EXPECT_EQ(shutdowns(), 0);
 }
 
 TEST_F(CatalogReboot, StalledInstallationIsReleasedOnlyAfterMoreThanTheStallTime)
 {
     hold(804, 3);
-    catalog._rebootingFilesets.insert(804);
+    CatalogTestAccess::rebootingFilesets(catalog).insert(804);
     queue(ActionType::activateFiles, 804, kNow + 30);
-    catalog._hasLoggedOut = true;
-    catalog._rebootInstallStartedByUser = true;
-    catalog._loggedOutTime = kNow - HX::Catalog::kRebootInstallStallSeconds;
+    CatalogTestAccess::hasLoggedOut(catalog) = true;
+    CatalogTestAccess::rebootInstallStartedByUser(catalog) = true;
+    CatalogTestAccess::loggedOutTime(catalog) = kNow - HX::Catalog::kRebootInstallStallSeconds;
     ASSERT_TRUE(catalog.hasPendingRebootInstallWork());
     catalog.releaseUserIfRebootInstallStopped(false);
-    EXPECT_TRUE(catalog._hasLoggedOut);
-    catalog._loggedOutTime -= 1;
+    EXPECT_TRUE(CatalogTestAccess::hasLoggedOut(catalog));
+    CatalogTestAccess::loggedOutTime(catalog) -= 1;
     catalog.releaseUserIfRebootInstallStopped(false);
-    EXPECT_FALSE(catalog._hasLoggedOut);
+    EXPECT_FALSE(CatalogTestAccess::hasLoggedOut(catalog));
 }
 
 TEST_F(CatalogReboot, NothingLeftToInstallReleasesAUserWhoStartedIt)
 {
-    catalog._rebootingFilesets.insert(805);
-    catalog._hasLoggedOut = true;
-    catalog._rebootInstallStartedByUser = true;
+    CatalogTestAccess::rebootingFilesets(catalog).insert(805);
+    CatalogTestAccess::hasLoggedOut(catalog) = true;
+    CatalogTestAccess::rebootInstallStartedByUser(catalog) = true;
     // A passive action of the restart revision is no installation work.
     queue(ActionType::makeFilesPassive, 805);
-    EXPECT_FALSE(catalog.isRebootInstallAction(catalog._worklist.first()));
+    EXPECT_FALSE(catalog.isRebootInstallAction(CatalogTestAccess::worklist(catalog).first()));
     // Neither is the activation of a revision not held.
     queue(ActionType::activateFiles, 805);
     EXPECT_FALSE(catalog.hasPendingRebootInstallWork());
     catalog.releaseUserIfRebootInstallStopped(false);
-    EXPECT_FALSE(catalog._hasLoggedOut);
+    EXPECT_FALSE(CatalogTestAccess::hasLoggedOut(catalog));
 }
 
 TEST_F(CatalogReboot, SmallestDeadlineCountsAStoredZeroAsNow)
@@ -192,15 +193,15 @@ TEST_F(CatalogReboot, SmallestDeadlineCountsAStoredZeroAsNow)
     using Max = std::numeric_limits<std::int64_t>;
     EXPECT_EQ(catalog.getSmallestRebootDeadlineTime(kSoftReboot), Max::max());
     hold(806, 3)->rebootDeadline = 0;
-    catalog._rebootingFilesets.insert(806);
+    CatalogTestAccess::rebootingFilesets(catalog).insert(806);
     EXPECT_EQ(catalog.getSmallestRebootDeadlineTime(kSoftReboot), 0);
     hold(807, 3)->rebootDeadline = kNow - 5;
-    catalog._rebootingFilesets.insert(807);
+    CatalogTestAccess::rebootingFilesets(catalog).insert(807);
     EXPECT_EQ(catalog.getSmallestRebootDeadlineTime(kSoftReboot), kNow - 5);
     // Hard restarts are counted apart.
     EXPECT_EQ(catalog.getSmallestRebootDeadlineTime(kHardReboot), Max::max());
     hold(808, 3, 0, {{QStringLiteral("rebootOption"), 1}})->rebootDeadline = kNow + 50;
-    catalog._rebootingFilesets.insert(808);
+    CatalogTestAccess::rebootingFilesets(catalog).insert(808);
     EXPECT_EQ(catalog.getSmallestRebootDeadlineTime(kHardReboot), kNow + 50);
 }
 
@@ -214,33 +215,33 @@ TEST_F(CatalogReboot, UpgradeMarkerSetsTheRequirementOnceAndIsClearedByARebootOr
     hxtest::LogFile log;
     catalog.refreshUpgradeRebootState(markerPath());
     catalog.refreshUpgradeRebootState(markerPath());
-    EXPECT_TRUE(catalog._upgradeReboot.required);
-    EXPECT_EQ(catalog._upgradeReboot.version, QStringLiteral("9.1.0"));
-    EXPECT_EQ(catalog._upgradeReboot.softDeadline, std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(catalog._upgradeReboot.forcedDeadline, kNow - 100 + 96 * 3600);
+    EXPECT_TRUE(CatalogTestAccess::upgradeReboot(catalog).required);
+    EXPECT_EQ(CatalogTestAccess::upgradeReboot(catalog).version, QStringLiteral("9.1.0"));
+    EXPECT_EQ(CatalogTestAccess::upgradeReboot(catalog).softDeadline, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(CatalogTestAccess::upgradeReboot(catalog).forcedDeadline, kNow - 100 + 96 * 3600);
     EXPECT_EQ(log.containing(QStringLiteral("Client upgrade to 9.1.0 needs a reboot (new daemon)")).size(), 1);
     EXPECT_EQ(catalog.getSmallestRebootDeadlineTime(kHardReboot), kNow - 100 + 96 * 3600);
 
     kernel.boot = kNow - 50; // booted after the marker was written
     catalog.refreshUpgradeRebootState(markerPath());
-    EXPECT_FALSE(catalog._upgradeReboot.required);
+    EXPECT_FALSE(CatalogTestAccess::upgradeReboot(catalog).required);
     EXPECT_EQ(log.containing(QStringLiteral("Machine has rebooted since the upgrade to 9.1.0")).size(), 1);
 
     writeMarker(kNow, false);
     catalog.refreshUpgradeRebootState(markerPath());
-    EXPECT_FALSE(catalog._upgradeReboot.required);
+    EXPECT_FALSE(CatalogTestAccess::upgradeReboot(catalog).required);
     writeMarker(kNow);
     catalog.refreshUpgradeRebootState(markerPath());
-    ASSERT_TRUE(catalog._upgradeReboot.required);
+    ASSERT_TRUE(CatalogTestAccess::upgradeReboot(catalog).required);
     QFile::remove(markerPath());
     catalog.refreshUpgradeRebootState(markerPath());
-    EXPECT_FALSE(catalog._upgradeReboot.required);
+    EXPECT_FALSE(CatalogTestAccess::upgradeReboot(catalog).required);
     EXPECT_EQ(log.containing(QStringLiteral("Client upgrade reboot requirement withdrawn")).size(), 1);
 }
 
 TEST_F(CatalogReboot, StartInstallationBringsRestartActionsForwardButNotBeforeTheirFirstTime)
 {
-    catalog._rebootingFilesets.insert(809);
+    CatalogTestAccess::rebootingFilesets(catalog).insert(809);
     const auto later = queue(ActionType::activateFiles, 809, kNow + 500);
     later->initialTime = kNow - 100;
     const auto notYet = queue(ActionType::downloadFiles, 809, kNow + 900);

@@ -6,6 +6,7 @@
 #include "QtClient/catalog/Catalog.h"
 
 #include "core/foundation/HXObjectType.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QTimer>
 
@@ -27,7 +28,7 @@ protected:
         r->associationId = association;
         r->files.emplace(xmlFile, QSharedPointer<HX::File>::create(revision, xmlFile, 9, QStringLiteral("p.xml"), 0, 0, 0,
                                                                    0, 0, 0, 0, 0, 0, accessRecord{}, 0, QByteArray()));
-        catalog._inventory.insert(revision, r);
+        CatalogTestAccess::inventory(catalog).insert(revision, r);
     }
     static NetworkReply failed(int status, const QByteArray& retryAfter = {})
     {
@@ -65,7 +66,7 @@ TEST_F(WinMdmInformation, PairsGoFarthestFromTheTargetFirstThenByAssociation)
     NetworkReply ok;
     ok.body = "not read";
     catalog.slotSetWinMDMProfileListReceived(accepted, ok, false);
-    EXPECT_TRUE(catalog._mdmInformationUpdated);
+    EXPECT_TRUE(CatalogTestAccess::mdmInformationUpdated(catalog));
     catalog.updateWinMDMInformation(false);
     EXPECT_EQ(log.containing("profile(s) revision ids to MDM").size(), 1);
     catalog.updateWinMDMInformation(true);
@@ -88,7 +89,7 @@ TEST_F(WinMdmInformation, FailedRepliesHoldReportsBackForTheirDelay)
     EXPECT_EQ(log.containing("Waiting retry time to send profiles to MDM").size(), 1);
     retry->stop();
     QMetaObject::invokeMethod(retry, "timeout", Qt::DirectConnection);
-    EXPECT_FALSE(catalog._mdmProfileListPending);
+    EXPECT_FALSE(CatalogTestAccess::mdmProfileListPending(catalog));
     EXPECT_EQ(log.containing("Send [1, 11] profile(s) revision ids to MDM").size(), 1) << "reported again after a 503";
 
     catalog.slotSetWinMDMProfileListReceived({}, failed(500), false);
@@ -101,7 +102,7 @@ TEST_F(WinMdmInformation, FailedRepliesHoldReportsBackForTheirDelay)
     ASSERT_NE(retry, nullptr);
     retry->stop();
     QMetaObject::invokeMethod(retry, "timeout", Qt::DirectConnection);
-    EXPECT_FALSE(catalog._mdmProfileListPending);
+    EXPECT_FALSE(CatalogTestAccess::mdmProfileListPending(catalog));
     EXPECT_EQ(log.containing("profile(s) revision ids to MDM").size(), 1) << "only a 503 reports again by itself";
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -57,14 +58,14 @@ TEST_F(CatalogWorklist, SameTypeAndRevisionReplacesInPlaceOtherwiseAppends)
     add(ActionType::activateFiles, 34, 100);
     hxtest::LogFile log;
     add(ActionType::activateFiles, 34, 200);
-    ASSERT_EQ(catalog._worklist.size(), 6);
-    EXPECT_EQ(catalog._worklist[5]->time, 200);
+    ASSERT_EQ(CatalogTestAccess::worklist(catalog).size(), 6);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog)[5]->time, 200);
     EXPECT_EQ(log.containing(QStringLiteral("replaced action at index 5, ActionContainer: type 2/activateFiles, time = 200")).size(), 1);
     add(ActionType::downloadFiles, 99);
-    EXPECT_EQ(catalog._worklist.size(), 7);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog).size(), 7);
     EXPECT_EQ(log.containing(QStringLiteral("adding action ActionContainer: type 1/downloadFiles")).size(), 1);
     // The new action carries every argument.
-    const auto& a = *catalog._worklist[5];
+    const auto& a = *CatalogTestAccess::worklist(catalog)[5];
     EXPECT_EQ(a.associationID, 7u);
     EXPECT_EQ(a.distanceToTarget, 2u);
     EXPECT_EQ(a.name, QStringLiteral("N"));
@@ -74,14 +75,14 @@ TEST_F(CatalogWorklist, InventoryOnlyClientGetsStatusInsteadOfActionsUnlessCriti
 {
     prefs()->managementMode = HXIClient::EManagement_mode::InventoryOnly;
     auto revision = QSharedPointer<HX::FilesetContainer>::create(&catalog, 34, 3, 12, QString(), QString(), kFSIdle, 0L);
-    catalog._inventory.insert(34, revision);
+    CatalogTestAccess::inventory(catalog).insert(34, revision);
     add(ActionType::downloadFiles, 34);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
     EXPECT_EQ(int(revision->status), 23);
     // The status was saved with the catalog.
     EXPECT_EQ(QFile(HX::PathTool::catalogFilePath()).size(), 80 + 52 + 8);
     add(ActionType::downloadFiles, 34, 0, true);
-    EXPECT_EQ(catalog._worklist.size(), 1);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
 }
 
 TEST_F(CatalogWorklist, RemovalCountsDownloadsAndActivationsOnce)
@@ -93,16 +94,16 @@ TEST_F(CatalogWorklist, RemovalCountsDownloadsAndActivationsOnce)
     const auto download = catalog.getAllActions(1, ActionType::downloadFiles).first();
     catalog.removeActionFromWorklist(download);
     catalog.removeActionFromWorklist(download);
-    EXPECT_EQ(catalog._downloadsDone, 1u);
+    EXPECT_EQ(CatalogTestAccess::downloadsDone(catalog), 1u);
     // The holder keeps the action alive after removal.
     EXPECT_EQ(download->filesetRevisionID, 1u);
     catalog.removeActionForFilesetRevision(1, ActionType::checkRequirements);
     catalog.removeActionForFilesetRevision(2, ActionType::deleteFiles);
-    EXPECT_EQ(catalog._downloadsDone, 1u);
-    EXPECT_EQ(catalog._activationsDone, 0u);
+    EXPECT_EQ(CatalogTestAccess::downloadsDone(catalog), 1u);
+    EXPECT_EQ(CatalogTestAccess::activationsDone(catalog), 0u);
     catalog.removeAllActionsForFilesetRevision(1);
-    EXPECT_EQ(catalog._activationsDone, 1u);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
+    EXPECT_EQ(CatalogTestAccess::activationsDone(catalog), 1u);
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
 }
 
 TEST_F(CatalogWorklist, LookupsKeepListOrder)
@@ -117,9 +118,9 @@ TEST_F(CatalogWorklist, LookupsKeepListOrder)
     EXPECT_EQ(catalog.getAllActionsWithDependencies(5, 9).size(), 1);
     EXPECT_TRUE(catalog.getAllActionsWithDependencies(5, 8).isEmpty());
     catalog.removeActionForFileset(44);
-    EXPECT_EQ(catalog._worklist.size(), 2);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog).size(), 2);
     catalog.sortWorklist();
-    EXPECT_EQ(catalog._worklist[0]->time, 100);
+    EXPECT_EQ(CatalogTestAccess::worklist(catalog)[0]->time, 100);
 }
 
 TEST_F(CatalogWorklist, TotalsCountWhatIsDueWithinTheTickleWindow)
@@ -129,17 +130,17 @@ TEST_F(CatalogWorklist, TotalsCountWhatIsDueWithinTheTickleWindow)
     add(ActionType::activateFiles, 1, now + 100);
     add(ActionType::activateFiles, 2, now + 130);
     add(ActionType::downloadFiles, 3, now - 5);
-    catalog._activationsDone = catalog._downloadsDone = 9;
+    CatalogTestAccess::activationsDone(catalog) = CatalogTestAccess::downloadsDone(catalog) = 9;
     catalog.setTotalsOfAction(ActionType::deleteFiles);
-    EXPECT_EQ(catalog._activationsDone, 9u);
+    EXPECT_EQ(CatalogTestAccess::activationsDone(catalog), 9u);
     catalog.setTotalDownloadsAndActivationsInManifest();
-    EXPECT_EQ(catalog._totalActivations, 1u);
-    EXPECT_EQ(catalog._totalDownloads, 1u);
-    EXPECT_EQ(catalog._activationsDone, 0u);
-    EXPECT_EQ(catalog._downloadsDone, 0u);
+    EXPECT_EQ(CatalogTestAccess::totalActivations(catalog), 1u);
+    EXPECT_EQ(CatalogTestAccess::totalDownloads(catalog), 1u);
+    EXPECT_EQ(CatalogTestAccess::activationsDone(catalog), 0u);
+    EXPECT_EQ(CatalogTestAccess::downloadsDone(catalog), 0u);
     prefs()->tickleInterval = 300;
     catalog.setTotalsOfAction(ActionType::activateFiles);
-    EXPECT_EQ(catalog._totalActivations, 2u);
+    EXPECT_EQ(CatalogTestAccess::totalActivations(catalog), 2u);
 }
 
 TEST_F(CatalogWorklist, ActivationImminentReadsTheInitialTime)
@@ -148,7 +149,7 @@ TEST_F(CatalogWorklist, ActivationImminentReadsTheInitialTime)
     add(ActionType::activateFiles, 2, 1700000001);
     EXPECT_TRUE(catalog.filesetActivationImminent(1));
     EXPECT_FALSE(catalog.filesetActivationImminent(2));
-    catalog._worklist[0]->time += 600; // postponed
+    CatalogTestAccess::worklist(catalog)[0]->time += 600; // postponed
     EXPECT_TRUE(catalog.filesetActivationImminent(1));
 }
 
@@ -214,25 +215,25 @@ TEST_F(CatalogWorklist, ResetEmptiesTheStateSavesAndAnnouncesOnlyWhenSomethingWa
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(QFile(HX::PathTool::catalogFilePath()).size(), 88);
 
-    catalog._modelNumber = 5;
-    catalog._userID = ucgid_t(77);
-    catalog._filesetReinstallCounters[3] = 1;
-    catalog._imagingPaths[198] = QStringLiteral("/x");
+    CatalogTestAccess::modelNumber(catalog) = 5;
+    CatalogTestAccess::userID(catalog) = ucgid_t(77);
+    CatalogTestAccess::filesetReinstallCounters(catalog)[3] = 1;
+    CatalogTestAccess::imagingPaths(catalog)[198] = QStringLiteral("/x");
     add(ActionType::downloadFiles, 1);
-    catalog._SUFilesets.insert(4);
-    catalog._droppedInConflictRevisions[9].associationID = 2;
-    catalog._revisionRanks[9] = 3;
+    CatalogTestAccess::SUFilesets(catalog).insert(4);
+    CatalogTestAccess::droppedInConflictRevisions(catalog)[9].associationID = 2;
+    CatalogTestAccess::revisionRanks(catalog)[9] = 3;
     catalog.resetCatalog();
     EXPECT_EQ(spy.count(), 1);
-    EXPECT_EQ(catalog._modelNumber, 0);
-    EXPECT_TRUE(catalog._worklist.isEmpty());
-    EXPECT_TRUE(catalog._SUFilesets.empty());
-    EXPECT_TRUE(catalog._droppedInConflictRevisions.isEmpty());
-    EXPECT_TRUE(catalog._revisionRanks.isEmpty());
+    EXPECT_EQ(CatalogTestAccess::modelNumber(catalog), 0);
+    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::SUFilesets(catalog).empty());
+    EXPECT_TRUE(CatalogTestAccess::droppedInConflictRevisions(catalog).isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::revisionRanks(catalog).isEmpty());
     // Members outside the list keep their values.
-    EXPECT_EQ(static_cast<quint64>(catalog._userID), 77u);
-    EXPECT_EQ(catalog._filesetReinstallCounters.value(3), 1u);
-    EXPECT_EQ(catalog._imagingPaths.size(), 1);
+    EXPECT_EQ(static_cast<quint64>(CatalogTestAccess::userID(catalog)), 77u);
+    EXPECT_EQ(CatalogTestAccess::filesetReinstallCounters(catalog).value(3), 1u);
+    EXPECT_EQ(CatalogTestAccess::imagingPaths(catalog).size(), 1);
 }
 
 TEST_F(CatalogWorklist, AnInstallerResultIsKeptForTheNextStatusAndReplacesTheEarlierOne)
@@ -273,26 +274,26 @@ TEST_F(CatalogWorklist, LoggedOutStateIsSetOnceAndClearedAlways)
     hxtest::LogFile log;
     // Nothing waits for a restart: nothing to mark.
     catalog.checkForLoggedInUsers();
-    EXPECT_FALSE(catalog._hasLoggedOut);
+    EXPECT_FALSE(CatalogTestAccess::hasLoggedOut(catalog));
     // A rebooting fileset and nobody at the graphical login (the test root has no login records).
-    catalog._rebootingFilesets.insert(34);
+    CatalogTestAccess::rebootingFilesets(catalog).insert(34);
     ASSERT_FALSE(catalog.isGuiUserLoggedIn());
     catalog.checkForLoggedInUsers();
     catalog.checkForLoggedInUsers();
-    EXPECT_TRUE(catalog._hasLoggedOut);
-    EXPECT_EQ(catalog._loggedOutTime, 1700000000);
+    EXPECT_TRUE(CatalogTestAccess::hasLoggedOut(catalog));
+    EXPECT_EQ(CatalogTestAccess::loggedOutTime(catalog), 1700000000);
     EXPECT_EQ(log.containing(QStringLiteral("[checkForLoggedInUsers] Setting hasLoggedOut to true")).size(), 1);
-    catalog._rebootRequestCount = 3;
+    CatalogTestAccess::rebootRequestCount(catalog) = 3;
     catalog.clearLoggedOutState();
     catalog.clearLoggedOutState();
-    EXPECT_FALSE(catalog._hasLoggedOut);
-    EXPECT_EQ(catalog._rebootRequestCount, 0);
+    EXPECT_FALSE(CatalogTestAccess::hasLoggedOut(catalog));
+    EXPECT_EQ(CatalogTestAccess::rebootRequestCount(catalog), 0);
     EXPECT_EQ(log.containing(QStringLiteral("[clearLoggedOutState] Reboot filesets will wait")).size(), 2);
     // An upgrade restart counts like a rebooting fileset.
-    catalog._rebootingFilesets.clear();
-    catalog._upgradeReboot.required = true;
+    CatalogTestAccess::rebootingFilesets(catalog).clear();
+    CatalogTestAccess::upgradeReboot(catalog).required = true;
     catalog.checkForLoggedInUsers();
-    EXPECT_TRUE(catalog._hasLoggedOut);
+    EXPECT_TRUE(CatalogTestAccess::hasLoggedOut(catalog));
 }
 
 TEST_F(CatalogWorklist, TestEntryPointsInsertOnlyWhenAbsent)
@@ -300,7 +301,7 @@ TEST_F(CatalogWorklist, TestEntryPointsInsertOnlyWhenAbsent)
     auto a = QSharedPointer<HX::FilesetContainer>::create(&catalog, 1, 1, 1, QString(), QString(), kFSIdle, 0L);
     EXPECT_TRUE(catalog.QAaddFilesetToInventory(1, a));
     EXPECT_FALSE(catalog.QAaddFilesetToInventory(1, new HX::FilesetContainer(&catalog, 1, 2, 1, {}, {}, kFSIdle, 0)));
-    EXPECT_EQ(catalog._inventory.value(1)->version, 1u);
+    EXPECT_EQ(CatalogTestAccess::inventory(catalog).value(1)->version, 1u);
     EXPECT_TRUE(catalog.QAdeleteFilesetFromInventory(1));
     EXPECT_FALSE(catalog.QAdeleteFilesetFromInventory(1));
     EXPECT_TRUE(catalog.QAaddFilesetIdToSUFilesets(9));

@@ -10,6 +10,7 @@
 
 #include "support/LogFile.h"
 #include "support/RecordingHttpsServer.h"
+#include "support/CatalogTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ protected:
         ASSERT_TRUE(server.started()) << server.error().toStdString();
         server.trustInDefaultConfiguration();
         HXDidadRestClient::instance()->configure(QStringLiteral("localhost"), server.port(), QStringLiteral("s"), false);
-        HX::Catalog::instance()->_userID = ucgid_t(0x0000000100000002ULL);
+        CatalogTestAccess::userID(*HX::Catalog::instance()) = ucgid_t(0x0000000100000002ULL);
     }
-    void TearDown() override { HX::Catalog::instance()->_userID = 0; }
+    void TearDown() override { CatalogTestAccess::userID(*HX::Catalog::instance()) = 0; }
 
     bool waitForLine(const hxtest::LogFile& log, const QString& text)
     {

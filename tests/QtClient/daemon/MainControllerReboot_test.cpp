@@ -15,6 +15,7 @@
 #include "core/http/DjangoService.h"
 #include "core/http/HXDidadRestClient.h"
 #include "core/http/VPPRestClient.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -156,21 +157,21 @@ TEST_F(MainControllerReboot, UnderTheTestSwitchOnlyTheSignalComes)
 TEST_F(MainControllerReboot, TheCatalogReachesThePolicyManagerAndTheRestartThroughTheController)
 {
     HX::Catalog* catalog = HX::Catalog::instance();
-    ASSERT_TRUE(catalog->newPolicyHook && catalog->blockerScriptHook && catalog->rebootHook);
+    ASSERT_TRUE(CatalogTestAccess::newPolicyHook(*catalog) && CatalogTestAccess::blockerScriptHook(*catalog) && CatalogTestAccess::rebootHook(*catalog));
     QDir().mkpath(PolicyManager::policyFolder());
     m_launcher.setDefaultResult(FakeProcessLauncher::exited({}, 3));
     const QVariantMap blocker{{"bundle_id", "com.halvex.policy.blocker_script"},
                               {"fsId", 4},
                               {"script", "#!/bin/sh\nexit 3\n"},
                               {"scriptExtension", "sh"}};
-    catalog->newPolicyHook({blocker});
-    EXPECT_TRUE(catalog->blockerScriptHook(true));
-    catalog->newPolicyHook({});
-    EXPECT_FALSE(catalog->blockerScriptHook(true));
+    CatalogTestAccess::newPolicyHook(*catalog)({blocker});
+    EXPECT_TRUE(CatalogTestAccess::blockerScriptHook(*catalog)(true));
+    CatalogTestAccess::newPolicyHook(*catalog)({});
+    EXPECT_FALSE(CatalogTestAccess::blockerScriptHook(*catalog)(true));
 
     m_controller.setFullRebootPathForTests(false);
     QSignalSpy reboot(&m_controller, &HX::MainController::qa_rebootNow);
-    EXPECT_TRUE(catalog->rebootHook(false));
+    EXPECT_TRUE(CatalogTestAccess::rebootHook(*catalog)(false));
     EXPECT_EQ(reboot.count(), 1);
 }
 

@@ -19,6 +19,7 @@
 #include "halvex/hx_gpb/InstallersInfo.pb.h"
 
 #include "core/foundation/SystemRoot.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -388,7 +389,7 @@ TEST_F(FilesetContainerLifecycle, UpdateKeepsFilesOthersUseAndMovesRenamedFilesO
     addFolder(*other, 200, 99, QStringLiteral("Tools"));
     addFile(*other, 40, 200, QStringLiteral("old.txt"), "old\n");
     other->buildPathsForAllFilesAndFolders();
-    catalog._inventory.insert(6000, other);
+    CatalogTestAccess::inventory(catalog).insert(6000, other);
 
     // a.txt moves into Sub and is renamed in the same step; old.txt is dropped.
     auto v2 = makeRevision(2);
@@ -436,13 +437,13 @@ TEST_F(FilesetContainerLifecycle, PassiveKeepsAFileAnotherActiveRevisionInstalls
         addFolder(*other, 200, 99, QStringLiteral("Tools"));
         addFile(*other, 40, 200, QStringLiteral("a.txt"), "alpha\n");
         other->buildPathsForAllFilesAndFolders();
-        catalog._inventory.insert(6000, other);
+        CatalogTestAccess::inventory(catalog).insert(6000, other);
 
         ASSERT_EQ(v1->makeAllFilesPassive(true), 0);
         EXPECT_EQ(exists(rooted(QStringLiteral("/Tools/a.txt"))), row.stays);
         EXPECT_FALSE(exists(rooted(QStringLiteral("/Tools/Sub/b.txt")))) << "a file only this revision installs";
         EXPECT_TRUE(exists(passive(2)));
-        catalog._inventory.remove(6000);
+        CatalogTestAccess::inventory(catalog).remove(6000);
         QFile::remove(rooted(QStringLiteral("/Tools/a.txt")));
     }
 }

@@ -11,6 +11,7 @@
 
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +118,7 @@ protected:
     QMap<quint32, gpb_client::FilesetScriptStatus> records() const
     {
         QMap<quint32, gpb_client::FilesetScriptStatus> byFile;
-        for (const auto& record : catalog->_scriptStatus.value(kRevision))
+        for (const auto& record : CatalogTestAccess::scriptStatus(*catalog).value(kRevision))
             byFile.insert(record.file_id(), record);
         return byFile;
     }
@@ -184,7 +185,7 @@ TEST_F(ScriptPhasesTest, FileScriptFailureMarksThePhaseButTheRestStillRun)
     addFile(1, "first.sh", body("first", 0));
     EXPECT_EQ(fileset->executeAllFilesetExecutables(kActivationStateActivation), 0);
     EXPECT_EQ(records()[1].exit_code(), 0);
-    EXPECT_EQ(catalog->_scriptStatus.value(kRevision).size(), 2);
+    EXPECT_EQ(CatalogTestAccess::scriptStatus(*catalog).value(kRevision).size(), 2);
 }
 
 TEST_F(ScriptPhasesTest, SingleListLayoutIsTheActivationPhaseOnly)

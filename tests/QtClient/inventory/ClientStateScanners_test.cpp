@@ -19,6 +19,7 @@
 
 #include "support/FakeProcessLauncher.h"
 #include "support/LogFile.h"
+#include "support/CatalogTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -210,8 +211,8 @@ TEST(CatalogScans, FilesetsAreReportedEvenWhenNoneAndRescannedOnCatalogChanges)
 TEST(CatalogScans, IdentityAndStanding)
 {
     HX::Catalog* catalog = HX::Catalog::instance();
-    catalog->_userID = 0;
-    catalog->_modelNumber = 17;
+    CatalogTestAccess::userID(*catalog) = 0;
+    CatalogTestAccess::modelNumber(*catalog) = 17;
     prefs()->clientName = QStringLiteral("Jane's Mac");
     HXIPolicy policy;
     policy.setIs_active(true);
@@ -230,7 +231,7 @@ TEST(CatalogScans, IdentityAndStanding)
     EXPECT_TRUE(record.getSu_via_mdm());
     EXPECT_TRUE(record.getIs_mdm_enrolled_from_device_perspective());
 
-    catalog->_userID = ucgid_t(4294967297ULL);
+    CatalogTestAccess::userID(*catalog) = ucgid_t(4294967297ULL);
     sources()->lastAllowed = [] { return true; };
     sources()->policyInfo = [] { return JsonObjectList<HXIPolicy>(); };
     ASSERT_TRUE(scanner.startScan());

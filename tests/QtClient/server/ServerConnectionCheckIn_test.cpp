@@ -24,6 +24,7 @@
 #include "support/LogFile.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
+#include "support/CatalogTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +124,7 @@ protected:
         server.answers[code("HXgr")] = framed(restrictions);
         ASSERT_TRUE(connection->logonToServer(QStringLiteral("Lab Mac"), nullptr));
         // The catalog's model check keeps the id it logged on with.
-        HX::Catalog::instance()->_userID = 42;
+        CatalogTestAccess::userID(*HX::Catalog::instance()) = 42;
         server.requests.clear();
     }
 
@@ -335,7 +336,7 @@ TEST_F(CheckIn, TickleIsNotSentWhileBusyOrWithoutAUserId)
 TEST_F(CheckIn, TickleHeaderAndPayload)
 {
     loggedOn();
-    HX::Catalog::instance()->_modelNumber = 12;
+    CatalogTestAccess::modelNumber(*HX::Catalog::instance()) = 12;
     ASSERT_EQ(tickle(plainTickle()), 0);
     ASSERT_EQ(server.requests.size(), 1u);
     const DravikRequest& header = server.requests[0].first;
@@ -468,16 +469,16 @@ TEST_F(CheckIn, ReinstallRequestsAreQueuedInOrder)
     reply.add_reinstall_filesets(99); // the older field is not read
     ASSERT_EQ(tickle(reply), 0);
     HX::Catalog* catalog = HX::Catalog::instance();
-    ASSERT_EQ(catalog->_reactivationRequests.size(), 2);
-    EXPECT_EQ(catalog->_reactivationRequests[0].first, 30u);
-    EXPECT_EQ(catalog->_reactivationRequests[0].second, (QList<uint>{31, 32}));
-    EXPECT_EQ(catalog->_reactivationRequests[1].first, 40u);
-    EXPECT_TRUE(catalog->_reactivationRequests[1].second.isEmpty());
-    EXPECT_EQ(catalog->_filesetReinstallCounters.value(31), 1u);
+    ASSERT_EQ(CatalogTestAccess::reactivationRequests(*catalog).size(), 2);
+    EXPECT_EQ(CatalogTestAccess::reactivationRequests(*catalog)[0].first, 30u);
+    EXPECT_EQ(CatalogTestAccess::reactivationRequests(*catalog)[0].second, (QList<uint>{31, 32}));
+    EXPECT_EQ(CatalogTestAccess::reactivationRequests(*catalog)[1].first, 40u);
+    EXPECT_TRUE(CatalogTestAccess::reactivationRequests(*catalog)[1].second.isEmpty());
+    EXPECT_EQ(CatalogTestAccess::filesetReinstallCounters(*catalog).value(31), 1u);
     // The same request again is counted but not queued twice.
     ASSERT_EQ(tickle(reply), 0);
-    EXPECT_EQ(catalog->_reactivationRequests.size(), 2);
-    EXPECT_EQ(catalog->_filesetReinstallCounters.value(30), 2u);
+    EXPECT_EQ(CatalogTestAccess::reactivationRequests(*catalog).size(), 2);
+    EXPECT_EQ(CatalogTestAccess::filesetReinstallCounters(*catalog).value(30), 2u);
 }
 
 QByteArray identitiesAnswer(quint32 magic, quint32 echoed, const QByteArray& block)
