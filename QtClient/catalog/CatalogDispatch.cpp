@@ -44,8 +44,10 @@ bool canDownload(const QSharedPointer<FilesetContainer>& c)
 {
     bool result = false;
     switch (static_cast<int>(c->status)) {
-    // 9: a download that found no room is tried again once its postponement has passed.
-    case -149: case -32: case -5: case 2: case 9: case 22: case 130: case 134: case 1024: result = true; break;
+    // kFSDiskFull: a download that found no room is tried again once its postponement has passed.
+    case kFSFailedCrcValidation: case kFSManifestNetworkError: case kFSWaitingForDravik: case kFSDownloading:
+    case kFSDiskFull: case kFSScriptExecutionFailure: case kFSDependencyDownloadFailed: case kFSDependencyUpdateFailed:
+    case kFSRequirementsMet: result = true; break;
     default: break;
     }
     if (result)
@@ -59,10 +61,13 @@ bool canActivate(const QSharedPointer<FilesetContainer>& c, bool quiet)
 {
     bool result = false;
     switch (static_cast<int>(c->status)) {
-    // 9: files that found no room where they go are placed once the postponement has passed.
-    case 3: case 5: case 9: case 22: case -51: case -50: case 99: case 131: case 135:
-    case 3500: case 3501: case 3600: case 3601: result = true; break;
-    case 4: case 7:
+    // kFSDiskFull: files that found no room where they go are placed once the postponement has passed.
+    case kFSDownloaded: case kFSPassive: case kFSDiskFull: case kFSScriptExecutionFailure:
+    case kFSWaitingForLogoutToActivate: case kFSWaitingForLogin: case kFSWaitingForHigherPriority:
+    case kFSDependencyActivationFailed: case kFSWaitingForLogoutToInstallDependency:
+    case kFSApplicationMissing: case kFSApplicationOutdated: case kFSSoftwareUpdateMissing:
+    case kFSSoftwareUpdateOutdated: result = true; break;
+    case kFSActive: case kFSInstalledSuccessfully:
         result = c->updateAvailable;
         if (!quiet)
             LOG_DEBUG("[%1] activated fileset:%2, updateAvailable:%3", "canActivate", describe(c),
@@ -85,8 +90,8 @@ bool canIgnoreActivationAction(const QSharedPointer<FilesetContainer>& c, uint v
         return false;
     bool result = false;
     switch (static_cast<int>(c->status)) {
-    case 4: case 7: result = !c->updateAvailable; break;
-    case 109: case 110: {
+    case kFSActive: case kFSInstalledSuccessfully: result = !c->updateAvailable; break;
+    case kFSInstalledViaAppStore: case kFSInstallingViaAppStore: {
         if (!c->containerProcessed)
             c->processFilesetContainer();
         const bool enrolled = c->catalog ? c->catalog->mdmEnrolled() : ProfileHelper::isMDMEnrolled();
@@ -97,7 +102,7 @@ bool canIgnoreActivationAction(const QSharedPointer<FilesetContainer>& c, uint v
         }
         break;
     }
-    case 2048: case 2049: result = true; break;
+    case kFSProfileInstalled: case kFSHandledViaMdm: result = true; break;
     default: break;
     }
     if (!quiet) {
@@ -114,7 +119,7 @@ bool canIgnoreDownloadAction(const QSharedPointer<FilesetContainer>& c, uint ver
 {
     if (version != 0 && version != c->version)
         return false;
-    const bool result = static_cast<int>(c->status) == 3 || canIgnoreActivationAction(c, version, true);
+    const bool result = c->status == kFSDownloaded || canIgnoreActivationAction(c, version, true);
     if (result)
         LOG_DEBUG("Skipping download of %1 as it is not necessary (status: %2)", describe(c), static_cast<int>(c->status));
     else
@@ -126,7 +131,7 @@ bool canIgnoreDownloadAction(const QSharedPointer<FilesetContainer>& c, uint ver
 bool canSkipDownloadingFiles(const QSharedPointer<FilesetContainer>& c, uint version)
 {
     const PListDocument& properties = c->properties();
-    if (static_cast<int>(c->status) == 210 || FilesetPropertyTools::filesetSubType(properties) == kMacOSMDMUpdateSubType
+    if (c->status == kFSSkipped || FilesetPropertyTools::filesetSubType(properties) == kMacOSMDMUpdateSubType
         || FilesetPropertyTools::isDDMAsset(properties) || FilesetPropertyTools::isDDMConfiguration(properties)
         || FilesetContainer::isProfileFileset(properties) || c->isMacITunesAppFileset())
         return true;
