@@ -44,8 +44,10 @@ bool canDownload(const QSharedPointer<FilesetContainer>& c)
 {
     bool result = false;
     switch (static_cast<int>(c->status)) {
-    // 9: a download that found no room is tried again once its postponement has passed.
-    case -149: case -32: case -5: case 2: case 9: case 22: case 130: case 134: case 1024: result = true; break;
+    // kFSDiskFull: a download that found no room is tried again once its postponement has passed.
+    case kFSFailedCrcValidation: case kFSManifestNetworkError: case kFSWaitingForDravik: case kFSDownloading:
+    case kFSDiskFull: case kFSScriptExecutionFailure: case kFSDependencyDownloadFailed: case kFSDependencyUpdateFailed:
+    case kFSRequirementsMet: result = true; break;
     default: break;
     }
     if (result)
@@ -59,10 +61,13 @@ bool canActivate(const QSharedPointer<FilesetContainer>& c, bool quiet)
 {
     bool result = false;
     switch (static_cast<int>(c->status)) {
-    // 9: files that found no room where they go are placed once the postponement has passed.
-    case 3: case 5: case 9: case 22: case -51: case -50: case 99: case 131: case 135:
-    case 3500: case 3501: case 3600: case 3601: result = true; break;
-    case 4: case 7:
+    // kFSDiskFull: files that found no room where they go are placed once the postponement has passed.
+    case kFSDownloaded: case kFSPassive: case kFSDiskFull: case kFSScriptExecutionFailure:
+    case kFSWaitingForLogoutToActivate: case kFSWaitingForLogin: case kFSWaitingForHigherPriority:
+    case kFSDependencyActivationFailed: case kFSWaitingForLogoutToInstallDependency:
+    case kFSApplicationMissing: case kFSApplicationOutdated: case kFSSoftwareUpdateMissing:
+    case kFSSoftwareUpdateOutdated: result = true; break;
+    case kFSActive: case kFSInstalledSuccessfully:
         result = c->updateAvailable;
         if (!quiet)
             LOG_DEBUG("[%1] activated fileset:%2, updateAvailable:%3", "canActivate", describe(c),
@@ -85,8 +90,8 @@ bool canIgnoreActivationAction(const QSharedPointer<FilesetContainer>& c, uint v
         return false;
     bool result = false;
     switch (static_cast<int>(c->status)) {
-    case 4: case 7: result = !c->updateAvailable; break;
-    case 109: case 110: {
+    case kFSActive: case kFSInstalledSuccessfully: result = !c->updateAvailable; break;
+    case kFSInstalledViaAppStore: case kFSInstallingViaAppStore: {
         if (!c->containerProcessed)
             c->processFilesetContainer();
         const bool enrolled = c->catalog ? c->catalog->mdmEnrolled() : ProfileHelper::isMDMEnrolled();
@@ -97,7 +102,7 @@ bool canIgnoreActivationAction(const QSharedPointer<FilesetContainer>& c, uint v
         }
         break;
     }
-    case 2048: case 2049: result = true; break;
+    case kFSProfileInstalled: case kFSHandledViaMdm: result = true; break;
     default: break;
     }
     if (!quiet) {
@@ -114,7 +119,7 @@ bool canIgnoreDownloadAction(const QSharedPointer<FilesetContainer>& c, uint ver
 {
     if (version != 0 && version != c->version)
         return false;
-    const bool result = static_cast<int>(c->status) == 3 || canIgnoreActivationAction(c, version, true);
+    const bool result = c->status == kFSDownloaded || canIgnoreActivationAction(c, version, true);
     if (result)
         LOG_DEBUG("Skipping download of %1 as it is not necessary (status: %2)", describe(c), static_cast<int>(c->status));
     else
@@ -126,7 +131,7 @@ bool canIgnoreDownloadAction(const QSharedPointer<FilesetContainer>& c, uint ver
 bool canSkipDownloadingFiles(const QSharedPointer<FilesetContainer>& c, uint version)
 {
     const PListDocument& properties = c->properties();
-    if (static_cast<int>(c->status) == 210 || FilesetPropertyTools::filesetSubType(properties) == kMacOSMDMUpdateSubType
+    if (c->status == kFSSkipped || FilesetPropertyTools::filesetSubType(properties) == kMacOSMDMUpdateSubType
         || FilesetPropertyTools::isDDMAsset(properties) || FilesetPropertyTools::isDDMConfiguration(properties)
         || FilesetContainer::isProfileFileset(properties) || c->isMacITunesAppFileset())
         return true;
@@ -321,10 +326,10 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
         if (c == 0) {
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(1024), false, association, __FILE__,
                                      __LINE__);
-        } else if (c == 210) {
+        } else if (c == kFSSkipped) {
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(210), false, association, __FILE__,
                                      __LINE__);
-        } else if (c == 14) {
+        } else if (c == kFSAssociated) {
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(14), false, association, __FILE__,
                                      __LINE__);
             return code(14);
@@ -335,11 +340,11 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
             removeFilesetWithRequirementsFailure(d.filesetRevisionID);
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(c), false, association, __FILE__,
                                      __LINE__);
-            r = 130;
+            r = kFSDependencyDownloadFailed;
         }
     }
-    if (r == 130)
-        return code(130);
+    if (r == kFSDependencyDownloadFailed)
+        return code(kFSDependencyDownloadFailed);
     LOG_DEBUG("... about to call actionDownloadFilesetContainer for %1, association ID %2",
               action->filesetDescription(), association);
     if (canIgnoreCheckRequirements(action->filesetRevisionID, 0)) {
@@ -417,7 +422,7 @@ ErrorAndFilesetStatus Catalog::processDownloadFilesAction(const std::shared_ptr<
     }
     if (r == 0) {
         action->dependencies.clear();
-        if (static_cast<int>(held->status) == 210)
+        if (held->status == kFSSkipped)
             return kWorkSkipped;
         LOG_DEBUG("... about to call actionDownloadFileset for %1", action->filesetDescription());
         r = opDownloadFilesetFiles(action->filesetRevisionID, action->version);
@@ -425,7 +430,7 @@ ErrorAndFilesetStatus Catalog::processDownloadFilesAction(const std::shared_ptr<
         setFilesetRevisionStatus(action->filesetRevisionID, action->version, status(130), true, action->associationID,
                                  __FILE__, __LINE__);
     }
-    if (r == 0 && static_cast<int>(held->status) == 2)
+    if (r == 0 && held->status == kFSDownloading)
         setFilesetRevisionStatus(held->revisionId, held->version, status(3), true, held->associationId, __FILE__,
                                  __LINE__);
     else if (r != 0)
@@ -447,7 +452,7 @@ ErrorAndFilesetStatus Catalog::processActivateFilesAction(const std::shared_ptr<
                       action->version);
             return kWorkSuccess;
         }
-        if (static_cast<int>(held->status) != 210)
+        if (held->status != kFSSkipped)
             return kWorkNotDue;
         LOG_DEBUG("Skipping activation of %1, as requested by requirements script (status: %2), yet activating its "
                   "dependencies.",
@@ -469,13 +474,13 @@ ErrorAndFilesetStatus Catalog::processActivateFilesAction(const std::shared_ptr<
             return kWorkNotDue;
         }
         dep->_dependentRevisions.insert(action->filesetRevisionID);
-        if (static_cast<int>(dep->status) == 210 || canIgnoreActivationAction(dep, d.version, true)) {
+        if (dep->status == kFSSkipped || canIgnoreActivationAction(dep, d.version, true)) {
             LOG_DEBUG("Activation of dependency fileset ID %1, revision ID %2, version %3 not necessary. Returning OK",
                       d.filesetID, d.filesetRevisionID, d.version);
             action->dependencies.removeOne(d);
             continue;
         }
-        if (static_cast<int>(dep->status) == 8 && opIsInstalledByPackageManager(d.filesetRevisionID))
+        if (dep->status == kFSInstallFailed && opIsInstalledByPackageManager(d.filesetRevisionID))
             return kWorkNotDue;
         const int c = opActivateFileset(d.filesetRevisionID, true, action->associationID);
         if (c == 0) {
@@ -486,7 +491,7 @@ ErrorAndFilesetStatus Catalog::processActivateFilesAction(const std::shared_ptr<
             return kWorkNotDue;
         LOG_WARN("Activating dependency fileset ID %1, revision ID %2, version %3 failed", d.filesetID,
                  d.filesetRevisionID, d.version);
-        if (c == -51) {
+        if (c == kFSWaitingForLogoutToActivate) {
             r = 135;
         } else {
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(c), false, action->associationID,
@@ -506,7 +511,8 @@ ErrorAndFilesetStatus Catalog::processActivateFilesAction(const std::shared_ptr<
     if (r != 0 && r != kWorkNotDue)
         LOG_WARN("Activating %1, version %2, dependencies [%3] %4", action->filesetDescription(), action->version,
                  dependencyList(action->dependencies),
-                 r == -51 ? QStringLiteral("delayed, waiting for user to log out") : QStringLiteral("failed"));
+                 r == kFSWaitingForLogoutToActivate ? QStringLiteral("delayed, waiting for user to log out")
+                                                    : QStringLiteral("failed"));
     return code(r);
 }
 
@@ -585,7 +591,7 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
         int c;
         if (_inventory.contains(d.filesetRevisionID)) {
             c = opDownloadNewFilesetContainer(d.filesetRevisionID, d.version, d.filesetID);
-            if (c == 0 || c == 210)
+            if (c == 0 || c == kFSSkipped)
                 renewed.insert(d.filesetRevisionID);
         } else {
             c = opDownloadFilesetContainer(d.filesetRevisionID, d.version, d.filesetID, QString(), QString(), 0, 0, 0);
@@ -593,12 +599,12 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
         if (c == 0) {
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(1024), false, association, __FILE__,
                                      __LINE__);
-        } else if (c == 210) {
+        } else if (c == kFSSkipped) {
             LOG_DEBUG("Update of dependency fileset ID %1, revision ID %2, version %3 will be skipped.", d.filesetID,
                       d.filesetRevisionID, d.version);
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(210), false, association, __FILE__,
                                      __LINE__);
-        } else if (c == 14) {
+        } else if (c == kFSAssociated) {
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(14), false, association, __FILE__,
                                      __LINE__);
             return code(14);
@@ -607,7 +613,8 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
                      d.filesetID, d.filesetRevisionID, d.version);
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(c), false, association, __FILE__,
                                      __LINE__);
-            return code(c == -51 ? 135 : 134);
+            return code(c == kFSWaitingForLogoutToActivate ? kFSWaitingForLogoutToInstallDependency
+                                                           : kFSDependencyUpdateFailed);
         }
     }
     LOG_DEBUG("... Updating dependencies for: %1, version %2", action->filesetDescription(), action->version);
@@ -631,7 +638,7 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
         }
         if (c == 0)
             continue;
-        if (c == 210) {
+        if (c == kFSSkipped) {
             LOG_DEBUG("Update of dependency fileset ID %1, revision ID %2, version %3 will be skipped.", d.filesetID,
                       d.filesetRevisionID, d.version);
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(210), false, association, __FILE__,
@@ -643,7 +650,8 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
         LOG_WARN("Updating fileset for dependency fileset ID %1, revision ID %2, version %3 failed (error %4)",
                  d.filesetID, d.filesetRevisionID, d.version, c);
         setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(c), false, association, __FILE__, __LINE__);
-        return code(c == -51 ? 135 : 134);
+        return code(c == kFSWaitingForLogoutToActivate ? kFSWaitingForLogoutToInstallDependency
+                                                       : kFSDependencyUpdateFailed);
     }
     return kWorkSuccess;
 }

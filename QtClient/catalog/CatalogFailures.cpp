@@ -22,12 +22,13 @@ bool isUpdateType(ActionType type)
 qint32 Catalog::delayTimeForError(int code)
 {
     switch (code) {
-    case 0: case 94: case 96: case 97: case 98: return 0;
-    case 9: return 1800;
-    case 99: return 5;
-    case -149: return 3600;
-    case -51: return 10;
-    case -5: return 30;
+    case kFSSuccess: case kFSRequirementsNotMetWinget: case kFSRequirementsNotMetMemory:
+    case kFSRequirementsNotMetSystemVersion: case kFSRequirementsNotMetArchitecture: return 0;
+    case kFSDiskFull: return 1800;
+    case kFSWaitingForHigherPriority: return 5;
+    case kFSFailedCrcValidation: return 3600;
+    case kFSWaitingForLogoutToActivate: return 10;
+    case kFSWaitingForDravik: return 30;
     default: return 120;
     }
 }
@@ -36,7 +37,7 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
                                      ErrorAndFilesetStatus code)
 {
     // A relay wait holds back passive and delete actions only while it lasts.
-    if (code != -5)
+    if (static_cast<int>(code) != kFSWaitingForDravik)
         action->delayed = false;
     if (code == kWorkSuccess || code == kWorkSkipped) {
         if (action->type != ActionType::downloadFiles)
@@ -54,17 +55,18 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
     const qint32 delay = delayTimeForError(code);
 
     switch (static_cast<int>(code)) {
-    case 94: case 96: case 97: case 98:
+    case kFSRequirementsNotMetWinget: case kFSRequirementsNotMetMemory: case kFSRequirementsNotMetSystemVersion:
+    case kFSRequirementsNotMetArchitecture:
         LOG_INFO("The requirements for %1 were not met, download/activation cancelled.", action->filesetDescription());
         removeActionForFileset(action->filesetID);
         removeFilesetWithRequirementsFailure(action->filesetRevisionID);
         forgetRebootingFilesetsOf(action);
         break;
-    case 104: case 106:
+    case kFSVppUserMustAcceptInvite: case kFSVppNoUserForToken:
         LOG_INFO("Could not install VPP %1 - no token or no user or user not associated.", action->filesetDescription());
         removeActionFromWorklist(action);
         break;
-    case 220: case 113:
+    case kFSRequirementsNotMetWillNotRetry: case kFSMdmOsUpdateNotSupported:
         LOG_INFO("Will not try to install the %1 again, as requested by script.", action->filesetDescription());
         removeActionForFileset(action->filesetID);
         forgetRebootingFilesetsOf(action);
@@ -92,12 +94,12 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
         // Waits for a relay (-5) and for the user's log-out (-51, 135) last as long as their
         // cause: a restart-bound install is never given up while the user stays logged in.
         switch (static_cast<int>(code)) {
-        case -51: case 135:
+        case kFSWaitingForLogoutToActivate: case kFSWaitingForLogoutToInstallDependency:
             LOG_DEBUG("Postponing action:%1 on %2, version:%3 by %4 seconds...", toArg(action->type),
                       action->filesetDescription(), action->version, delay);
             logoutList.append(action->filesetRevisionID);
             break;
-        case -5: {
+        case kFSWaitingForDravik: {
             const std::int64_t oldTime = action->time;
             action->time = unitTestCurrentTime() + delay;
             postponeAllSimilarFilesetActivations(oldTime, action->time);
@@ -106,15 +108,16 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
             action->delayed = true;
             break;
         }
-        case 11:
+        case kFSError:
             removeActionForFileset(action->filesetID);
             forgetRebootingFilesetsOf(action);
             StatusServer::instance()->setMoreDescriptiveStatusText(
                 QCoreApplication::translate("HX::Catalog", "%1 (or one of its dependencies) not found on server")
                     .arg(action->filesetDescription()));
             break;
-        case 99: postponeFilesetRevisionAction(ActionType::activateFiles, action->filesetRevisionID, delay); break;
-        case 2050: case 2051:
+        case kFSWaitingForHigherPriority:
+            postponeFilesetRevisionAction(ActionType::activateFiles, action->filesetRevisionID, delay); break;
+        case kFSProfileInstallFailed: case kFSProfilesCommandUnsupported:
             removeActionForFileset(action->filesetID);
             forgetRebootingFilesetsOf(action);
             break;
@@ -124,7 +127,7 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
             break;
         }
     }
-    if (code != -51 && delay != 0)
+    if (static_cast<int>(code) != kFSWaitingForLogoutToActivate && delay != 0)
         LOG_DEBUG("Postpone action:%1 on %2, version:%3 by %4 seconds...", toArg(action->type),
                   action->filesetDescription(), action->version, delay);
 }
@@ -187,7 +190,7 @@ void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& 
     };
     const auto installed = [this](uint revision) {
         const auto held = _inventory.value(revision);
-        return held && (static_cast<int>(held->status) == 4 || static_cast<int>(held->status) == 7);
+        return held && (held->status == kFSActive || held->status == kFSInstalledSuccessfully);
     };
     if (!installed(action->filesetRevisionID))
         forget(action->filesetRevisionID);

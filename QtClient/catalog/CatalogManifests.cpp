@@ -75,7 +75,9 @@ void queueSingleApply(std::deque<gpb_client::UserManifestSingleApplyDDMConfig>& 
 bool isLicenceError(int status)
 {
     switch (status) {
-    case 101: case 103: case 104: case 105: case 106: case 108: case 111:
+    case kFSVppFatalError: case kFSVppNotEnoughLicenses: case kFSVppUserMustAcceptInvite:
+    case kFSVppNoLicenseAssociated: case kFSVppNoUserForToken: case kFSVppNoTokenAssociated:
+    case kFSVppLicenseNotAssignableToDevice:
         return true;
     default:
         return false;
@@ -85,7 +87,8 @@ bool isLicenceError(int status)
 bool isSettledLicenceStatus(int status)
 {
     switch (status) {
-    case 102: case 21: case 101: case 104: case 106: case 107: case 108: case 103:
+    case kFSVppLicenseAssociated: case kFSActivating: case kFSVppFatalError: case kFSVppUserMustAcceptInvite:
+    case kFSVppNoUserForToken: case kFSVppUserRetired: case kFSVppNoTokenAssociated: case kFSVppNotEnoughLicenses:
         return true;
     default:
         return false;
@@ -95,7 +98,9 @@ bool isSettledLicenceStatus(int status)
 bool isFailedRequirementStatus(int status)
 {
     switch (status) {
-    case 94: case 95: case 96: case 97: case 98: case 113: case 220:
+    case kFSRequirementsNotMetWinget: case kFSRequirementsNotMetScript: case kFSRequirementsNotMetMemory:
+    case kFSRequirementsNotMetSystemVersion: case kFSRequirementsNotMetArchitecture: case kFSMdmOsUpdateNotSupported:
+    case kFSRequirementsNotMetWillNotRetry:
         return true;
     default:
         return false;
@@ -1000,11 +1005,14 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
 
     const std::int64_t passive = e.passive_time();
     std::int64_t del = e.delete_time();
-    const bool su = FilesetContainer::isWindowsSoftwareUpdateFileset(held->properties()) && held->status == 220;
+    const bool su = FilesetContainer::isWindowsSoftwareUpdateFileset(held->properties())
+        && held->status == kFSRequirementsNotMetWillNotRetry;
     bool reinstall = false;
     if (held->isProfileFileset())
         reinstall = held->status == kFSInstallFailed
-            || (mdmEnrolled() ? (held->status == 2050 || held->status == 2051 || su) : su);
+            || (mdmEnrolled()
+                    ? (held->status == kFSProfileInstallFailed || held->status == kFSProfilesCommandUnsupported || su)
+                    : su);
     else
         reinstall = su;
     if (reinstall) {

@@ -111,7 +111,8 @@ bool Catalog::isRebootInstallAction(const std::shared_ptr<ActionContainer>& acti
 bool Catalog::isFailedRebootInstall(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code) const
 {
     switch (static_cast<int>(code)) {
-    case -51: case -5: case -2: case 0: case 99: case 135: case 210: return false;
+    case kFSWaitingForLogoutToActivate: case kFSWaitingForDravik: case kWorkNotDue: case kFSSuccess:
+    case kFSWaitingForHigherPriority: case kFSWaitingForLogoutToInstallDependency: case kFSSkipped: return false;
     default: return isRebootInstallAction(action);
     }
 }
@@ -148,7 +149,7 @@ bool Catalog::hasPendingRebootInstallWork() const
             return true;
         const auto held = _inventory.value(action->filesetRevisionID);
         if (held
-            && (canActivate(held, true) || static_cast<int>(held->status) == 210
+            && (canActivate(held, true) || held->status == kFSSkipped
                 || canIgnoreActivationAction(held, 0, true)))
             return true;
     }

@@ -105,7 +105,7 @@ void Catalog::processWorklist()
         const bool activeBefore = revision && revision->filesActive;
         const ErrorAndFilesetStatus code = processAction(action);
         LOG_DEBUG("Processing: end action %1 result: %2", action->description(), static_cast<int>(code));
-        if (code == 130)
+        if (static_cast<int>(code) == kFSDependencyDownloadFailed)
             LOG_DEBUG("Download of dependencies failed");
         if (code == kCutByShutdown && isShutdownRequested()) {
             // The action gave up because the daemon is stopping (a download cut, a script

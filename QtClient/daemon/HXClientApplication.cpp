@@ -46,6 +46,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -253,121 +254,157 @@ void move_app_setting(const QString& key, const QString& source, const QString& 
     from->remove(key);
 }
 
+namespace {
+
+// Reads the configuration and starts the logger. Returns the exit code when the daemon must
+// not go on; the level the log was opened with goes to `level`.
+std::optional<int> readConfiguration(HX::PrefManager& prefs, const DaemonOptions& options, int& level)
+{
+    if (!prefs.setConfigPath(options.configPath, false)) {
+        // Said where the one who started it sees it, and kept in the log as well.
+        const QString why = prefs.readError.isEmpty()
+            ? QStringLiteral("cannot read the configuration file %1").arg(options.configPath)
+            : prefs.readError;
+        std::fprintf(stderr, "hxcld: %s\n", why.toLocal8Bit().constData());
+        if (!options.verify) {
+            dlog_init(prefs.logFilePath, prefs.debugLevel, options.console, "CLIENT");
+            LOG_FATAL("Failed to start the client: %1", why);
+        }
+        return 2;
+    }
+    QString logPath;
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        logPath = options.verify ? QString() : prefs.logFilePath;
+        level = prefs.debugLevel;
+    }
+    dlog_init(logPath, level, options.console || options.verify, "CLIENT");
+    // The first read came before the logger.
+    for (const QString& line : std::as_const(prefs.replacedKeys))
+        LOG_WARN("%1", line);
+    if (options.verify) {
+        prefs.verifyRequested = true;
+        prefs.verifyOnlyRun = true;
+    }
+    return std::nullopt;
+}
+
+// False when another daemon holds the pid file.
+bool lockPidFile(const QString& pidFilePath)
+{
+    HX::FileSystem::makeFolderPath(QFileInfo(pidFilePath).absolutePath(), 0755);
+    if (check_pidfile(pidFilePath) == 0)
+        return true;
+    LOG_FATAL("failed to start the client or lock the pid file, aborting...");
+    // The log is the running daemon's too: the one who started this one hears it here.
+    QFile holder(pidFilePath);
+    const QByteArray pid = holder.open(QIODevice::ReadOnly) ? holder.readLine(32).trimmed() : QByteArray();
+    std::fprintf(stderr, "hxcld: failed to lock PID file %s: another hxcld is running%s%s\n",
+                 QFile::encodeName(pidFilePath).constData(), pid.isEmpty() ? "" : " as process ", pid.constData());
+    return false;
+}
+
+void installSignalHandlers(HXClientApplication& app)
+{
+    LOG_DEBUG("Setting up signal handlers");
+    if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { onSignalPipe(); });
+    }
+    hx_sigaction(SIGINT, handle_term);
+    hx_sigaction(SIGTERM, handle_term);
+}
+
+// Work on the thread pool (a location request, a scan) ends on the shutdown flag through its
+// own event loop, which only runs while the application still delivers events: its destructor
+// delivers none while it waits for the pool. So the wait comes after the event loop, bounded.
+void drainPool()
+{
+    setShutdownRequested();
+    if (!QThreadPool::globalInstance()->waitForDone(kPoolDrainMs))
+        LOG_WARN("Work on the thread pool is still running %1 ms after the event loop ended", kPoolDrainMs);
+}
+
+// The daemon's life inside its application object; returns the exit code.
+int runInApplication(HXClientApplication& app, const DaemonOptions& options)
+{
+    initMetaTypesAndNetworkLayer(true, QSslSocket::AutoVerifyPeer);
+    startMonitoringWhenAsked();
+
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    int level = 0;
+    if (const std::optional<int> code = readConfiguration(*prefs, options, level))
+        return *code;
+    waitForInstaller();
+    if (!options.verify && !lockPidFile(prefs->pidFilePath))
+        return 1;
+    installSignalHandlers(app);
+    QDir::setCurrent(QStringLiteral("/"));
+
+    LOG_INFO("Halvex Client %1", HalvexVersion().toString(4));
+    LOG_INFO("Setting debug level to: %1", level);
+    dlog_write_sys_infos();
+    // The open-file limit the unit's LimitNOFILE grants; raised here when started otherwise.
+    setLimits();
+
+    // The bus: the client's requests on these subjects travel protected. The controller
+    // lives in a thread of its own; the identity's configuration reaches it queued.
+    qRegisterMetaType<gpb_server::NatsConfiguration>("gpb_server::NatsConfiguration");
+    BusThread bus;
+    auto* messaging = new msg::nats::MessagingController();
+    bus.adopt(messaging);
+    messaging->addEncryptedSubject(msg::kTopicServerClientRequest);
+    messaging->addEncryptedSubject(msg::kTopicHttpsFilesetMetadataRequest);
+    auto handler = std::make_unique<msg::nats::ClientMessageSecurityHandler>(messaging);
+    // With its controller: the controller deletes it, in that thread.
+    handler->moveToThread(messaging->thread());
+    messaging->setClientMessageSecurityHandler(std::move(handler));
+    QObject::connect(HX::HXSingleton<ClientSecurity>::instance(), &Security::onMessagingConfigurationChanged,
+                     messaging, &msg::nats::MessagingController::configureClientConnection);
+
+    initTrustStoreAndSecurity();
+    // Writable by the owner alone unless a creator sets more: the files and folders that
+    // must carry other modes (a fileset's own, the usage folder) get them set exactly,
+    // and a creator that forgets leaves nothing that other accounts may write.
+    hx_umask(022);
+    // The portal link counts its users' requests into it; the first send is one
+    // interval from now.
+    HX::HXSingleton<HX::AnalyticsManager>::instance();
+
+    HX::MainController* controller = HX::HXSingleton<HX::MainController>::instance();
+    // The main controller made the catalog and its portal server; the inventory that
+    // setup makes reads the portal's logins and position through them.
+    HX::Catalog::instance()->kioskServer()->provideInventoryAnswers();
+    controller->setup(messaging, options.verify);
+    controller->setLoadTestMode(options.loadTest);
+    if (options.verify && controller->inventoryManager())
+        QObject::connect(controller->inventoryManager().get(), &InventoryManager::finishedRunningScanners,
+                         &app, &QCoreApplication::quit);
+    watchForShutdown(app);
+    const int code = QCoreApplication::exec();
+    drainPool();
+    return code;
+}
+
+// An exception that left the daemon: the logger may not be up yet, so stderr hears it too.
+void reportUncaught(const char* what)
+{
+    std::fprintf(stderr, "hxcld: Failed to start the client: %s\n", what);
+    LOG_FATAL("Failed to start the client: %1", QString::fromLocal8Bit(what));
+}
+
+} // namespace
+
 int runDaemon(int& argc, char** argv, const DaemonOptions& options)
 {
     int code = 1;
-    {
-        try {
-            HXClientApplication app(argc, argv);
-            initMetaTypesAndNetworkLayer(true, QSslSocket::AutoVerifyPeer);
-            startMonitoringWhenAsked();
-
-            HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
-            if (!prefs->setConfigPath(options.configPath, false)) {
-                // Said where the one who started it sees it, and kept in the log as well.
-                const QString why = prefs->readError.isEmpty()
-                    ? QStringLiteral("cannot read the configuration file %1").arg(options.configPath)
-                    : prefs->readError;
-                std::fprintf(stderr, "hxcld: %s\n", why.toLocal8Bit().constData());
-                if (!options.verify) {
-                    dlog_init(prefs->logFilePath, prefs->debugLevel, options.console, "CLIENT");
-                    LOG_FATAL("Failed to start the client: %1", why);
-                }
-                code = 2;
-                throw 0; // to the end sequence
-            }
-            QString logPath;
-            int level;
-            {
-                QMutexLocker lock(&HX::PrefManager::configLock());
-                logPath = options.verify ? QString() : prefs->logFilePath;
-                level = prefs->debugLevel;
-            }
-            dlog_init(logPath, level, options.console || options.verify, "CLIENT");
-            // The first read came before the logger.
-            for (const QString& line : std::as_const(prefs->replacedKeys))
-                LOG_WARN("%1", line);
-            if (options.verify) {
-                prefs->verifyRequested = true;
-                prefs->verifyOnlyRun = true;
-            }
-            waitForInstaller();
-            if (!options.verify) {
-                HX::FileSystem::makeFolderPath(QFileInfo(prefs->pidFilePath).absolutePath(), 0755);
-                if (check_pidfile(prefs->pidFilePath) != 0) {
-                    LOG_FATAL("failed to start the client or lock the pid file, aborting...");
-                    // The log is the running daemon's too: the one who started this one hears it here.
-                    QFile holder(prefs->pidFilePath);
-                    const QByteArray pid = holder.open(QIODevice::ReadOnly) ? holder.readLine(32).trimmed() : QByteArray();
-                    std::fprintf(stderr, "hxcld: failed to lock PID file %s: another hxcld is running%s%s\n",
-                                 QFile::encodeName(prefs->pidFilePath).constData(), pid.isEmpty() ? "" : " as process ",
-                                 pid.constData());
-                    code = 1;
-                    throw 0;
-                }
-            }
-            LOG_DEBUG("Setting up signal handlers");
-            if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-                auto* notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, &app);
-                QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { onSignalPipe(); });
-            }
-            hx_sigaction(SIGINT, handle_term);
-            hx_sigaction(SIGTERM, handle_term);
-            QDir::setCurrent(QStringLiteral("/"));
-
-            LOG_INFO("Halvex Client %1", HalvexVersion().toString(4));
-            LOG_INFO("Setting debug level to: %1", level);
-            dlog_write_sys_infos();
-            // The open-file limit the unit's LimitNOFILE grants; raised here when started otherwise.
-            setLimits();
-
-            // The bus: the client's requests on these subjects travel protected. The controller
-            // lives in a thread of its own; the identity's configuration reaches it queued.
-            qRegisterMetaType<gpb_server::NatsConfiguration>("gpb_server::NatsConfiguration");
-            BusThread bus;
-            auto* messaging = new msg::nats::MessagingController();
-            bus.adopt(messaging);
-            messaging->addEncryptedSubject(msg::kTopicServerClientRequest);
-            messaging->addEncryptedSubject(msg::kTopicHttpsFilesetMetadataRequest);
-            auto handler = std::make_unique<msg::nats::ClientMessageSecurityHandler>(messaging);
-            // With its controller: the controller deletes it, in that thread.
-            handler->moveToThread(messaging->thread());
-            messaging->setClientMessageSecurityHandler(std::move(handler));
-            QObject::connect(HX::HXSingleton<ClientSecurity>::instance(), &Security::onMessagingConfigurationChanged,
-                             messaging, &msg::nats::MessagingController::configureClientConnection);
-
-            initTrustStoreAndSecurity();
-            // Writable by the owner alone unless a creator sets more: the files and folders that
-            // must carry other modes (a fileset's own, the usage folder) get them set exactly,
-            // and a creator that forgets leaves nothing that other accounts may write.
-            hx_umask(022);
-            // The portal link counts its users' requests into it; the first send is one
-            // interval from now.
-            HX::HXSingleton<HX::AnalyticsManager>::instance();
-
-            HX::MainController* controller = HX::HXSingleton<HX::MainController>::instance();
-            // The main controller made the catalog and its portal server; the inventory that
-            // setup makes reads the portal's logins and position through them.
-            HX::Catalog::instance()->kioskServer()->provideInventoryAnswers();
-            controller->setup(messaging, options.verify);
-            controller->setLoadTestMode(options.loadTest);
-            if (options.verify && controller->inventoryManager())
-                QObject::connect(controller->inventoryManager().get(), &InventoryManager::finishedRunningScanners,
-                                 &app, &QCoreApplication::quit);
-            watchForShutdown(app);
-            code = QCoreApplication::exec();
-            // Work on the thread pool (a location request, a scan) ends on the shutdown flag
-            // through its own event loop, which only runs while the application still delivers
-            // events: its destructor delivers none while it waits for the pool. So the wait
-            // comes here, bounded.
-            setShutdownRequested();
-            if (!QThreadPool::globalInstance()->waitForDone(kPoolDrainMs))
-                LOG_WARN("Work on the thread pool is still running %1 ms after the event loop ended", kPoolDrainMs);
-        } catch (int) {
-            // a failed step chose the code
-        } catch (...) {
-            code = 1;
-        }
+    try {
+        HXClientApplication app(argc, argv);
+        code = runInApplication(app, options);
+    } catch (const std::exception& e) {
+        reportUncaught(e.what());
+    } catch (...) {
+        reportUncaught("unknown exception");
     }
     hx_sigaction(SIGINT, SIG_IGN);
     hx_sigaction(SIGTERM, SIG_IGN);

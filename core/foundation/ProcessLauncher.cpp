@@ -1,12 +1,12 @@
 #include "core/foundation/ProcessLauncher.h"
 
 #include "core/foundation/ProcessFlags.h"
+#include "core/platform/InstalledSeam.h"
 
 #include <QMutex>
 #include <QProcessEnvironment>
 #include <QSet>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,7 +25,7 @@
 namespace HX {
 namespace {
 
-std::atomic<ProcessLauncher*> s_installed{nullptr};
+constinit InstalledSeam<ProcessLauncher> s_seam;
 
 QMutex s_allowedMutex;
 QSet<QString>& allowedPrograms()
@@ -569,14 +569,15 @@ ProcessResult RealProcessLauncher::runDetached(const ProcessRequest& request, Ch
 
 ProcessLauncher& ProcessLauncher::instance()
 {
-    static RealProcessLauncher real;
-    ProcessLauncher* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : real;
+    return s_seam.get([]() -> ProcessLauncher& {
+        static RealProcessLauncher real;
+        return real;
+    });
 }
 
 void ProcessLauncher::setInstance(ProcessLauncher* launcher)
 {
-    s_installed.store(launcher, std::memory_order_release);
+    s_seam.install(launcher);
 }
 
 void ProcessLauncher::allowInTests(const QString& program)

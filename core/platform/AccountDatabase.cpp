@@ -1,21 +1,20 @@
 #include "core/platform/AccountDatabase.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<AccountDatabase*> s_installed{nullptr};
+constinit InstalledSeam<AccountDatabase> s_seam;
 }
 
 AccountDatabase& accountDatabase()
 {
-    AccountDatabase* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeAccountDatabase();
+    return s_seam.get(nativeAccountDatabase);
 }
 
 void installAccountDatabase(AccountDatabase* database)
 {
-    s_installed.store(database, std::memory_order_release);
+    s_seam.install(database);
 }
 
 } // namespace HX

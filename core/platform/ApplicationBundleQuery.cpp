@@ -1,21 +1,20 @@
 #include "core/platform/ApplicationBundleQuery.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<ApplicationBundleQuery*> s_installed{nullptr};
+constinit InstalledSeam<ApplicationBundleQuery> s_seam;
 }
 
 ApplicationBundleQuery& applicationBundleQuery()
 {
-    ApplicationBundleQuery* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeApplicationBundleQuery();
+    return s_seam.get(nativeApplicationBundleQuery);
 }
 
 void installApplicationBundleQuery(ApplicationBundleQuery* query)
 {
-    s_installed.store(query, std::memory_order_release);
+    s_seam.install(query);
 }
 
 } // namespace HX

@@ -1,21 +1,20 @@
 #include "core/platform/DaemonJob.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<DaemonJob*> s_installed{nullptr};
+constinit InstalledSeam<DaemonJob> s_seam;
 }
 
 DaemonJob& daemonJob()
 {
-    DaemonJob* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeDaemonJob();
+    return s_seam.get(nativeDaemonJob);
 }
 
 void installDaemonJob(DaemonJob* job)
 {
-    s_installed.store(job, std::memory_order_release);
+    s_seam.install(job);
 }
 
 } // namespace HX

@@ -1,21 +1,20 @@
 #include "core/platform/DirectoryServices.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<DirectoryServices*> s_installed{nullptr};
+constinit InstalledSeam<DirectoryServices> s_seam;
 }
 
 DirectoryServices& directoryServices()
 {
-    DirectoryServices* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeDirectoryServices();
+    return s_seam.get(nativeDirectoryServices);
 }
 
 void installDirectoryServices(DirectoryServices* services)
 {
-    s_installed.store(services, std::memory_order_release);
+    s_seam.install(services);
 }
 
 } // namespace HX

@@ -1,24 +1,23 @@
 #include "core/platform/DnsServiceDiscovery.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 
 DnsServiceDiscovery& nativeDnsServiceDiscovery();
 
 namespace {
-std::atomic<DnsServiceDiscovery*> s_installed{nullptr};
+constinit InstalledSeam<DnsServiceDiscovery> s_seam;
 }
 
 DnsServiceDiscovery& dnsServiceDiscovery()
 {
-    DnsServiceDiscovery* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeDnsServiceDiscovery();
+    return s_seam.get(nativeDnsServiceDiscovery);
 }
 
 void installDnsServiceDiscovery(DnsServiceDiscovery* discovery)
 {
-    s_installed.store(discovery, std::memory_order_release);
+    s_seam.install(discovery);
 }
 
 } // namespace HX

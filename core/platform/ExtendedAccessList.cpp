@@ -1,23 +1,22 @@
 #include "core/platform/ExtendedAccessList.h"
 
-#include <QtEndian>
+#include "core/platform/InstalledSeam.h"
 
-#include <atomic>
+#include <QtEndian>
 
 namespace HX {
 namespace {
-std::atomic<ExtendedAccessList*> s_installed{nullptr};
+constinit InstalledSeam<ExtendedAccessList> s_seam;
 }
 
 ExtendedAccessList& extendedAccessList()
 {
-    ExtendedAccessList* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeExtendedAccessList();
+    return s_seam.get(nativeExtendedAccessList);
 }
 
 void installExtendedAccessList(ExtendedAccessList* layer)
 {
-    s_installed.store(layer, std::memory_order_release);
+    s_seam.install(layer);
 }
 
 QByteArray encodeAccessList(const QList<AccessListEntry>& entries)

@@ -1,12 +1,12 @@
 #include "core/platform/FileAttributes.h"
 
-#include <sys/stat.h>
+#include "core/platform/InstalledSeam.h"
 
-#include <atomic>
+#include <sys/stat.h>
 
 namespace HX {
 namespace {
-std::atomic<FileAttributes*> s_installed{nullptr};
+constinit InstalledSeam<FileAttributes> s_seam;
 }
 
 bool FileStatus::isDirectory() const
@@ -29,13 +29,12 @@ std::optional<FileStatus> FileAttributes::basicStatus(const QString& path)
 
 FileAttributes& fileAttributes()
 {
-    FileAttributes* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeFileAttributes();
+    return s_seam.get(nativeFileAttributes);
 }
 
 void installFileAttributes(FileAttributes* attributes)
 {
-    s_installed.store(attributes, std::memory_order_release);
+    s_seam.install(attributes);
 }
 
 } // namespace HX

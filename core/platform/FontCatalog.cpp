@@ -1,21 +1,20 @@
 #include "core/platform/FontCatalog.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<FontCatalog*> s_installed{nullptr};
+constinit InstalledSeam<FontCatalog> s_seam;
 }
 
 FontCatalog& fontCatalog()
 {
-    FontCatalog* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeFontCatalog();
+    return s_seam.get(nativeFontCatalog);
 }
 
 void installFontCatalog(FontCatalog* catalog)
 {
-    s_installed.store(catalog, std::memory_order_release);
+    s_seam.install(catalog);
 }
 
 } // namespace HX

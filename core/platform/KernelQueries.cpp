@@ -1,21 +1,20 @@
 #include "core/platform/KernelQueries.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<KernelQueries*> s_installed{nullptr};
+constinit InstalledSeam<KernelQueries> s_seam;
 }
 
 KernelQueries& kernelQueries()
 {
-    KernelQueries* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeKernelQueries();
+    return s_seam.get(nativeKernelQueries);
 }
 
 void installKernelQueries(KernelQueries* queries)
 {
-    s_installed.store(queries, std::memory_order_release);
+    s_seam.install(queries);
 }
 
 } // namespace HX

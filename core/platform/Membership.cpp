@@ -1,21 +1,20 @@
 #include "core/platform/Membership.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<Membership*> s_installed{nullptr};
+constinit InstalledSeam<Membership> s_seam;
 }
 
 Membership& membership()
 {
-    Membership* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeMembership();
+    return s_seam.get(nativeMembership);
 }
 
 void installMembership(Membership* service)
 {
-    s_installed.store(service, std::memory_order_release);
+    s_seam.install(service);
 }
 
 } // namespace HX

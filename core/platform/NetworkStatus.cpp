@@ -1,21 +1,20 @@
 #include "core/platform/NetworkStatus.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<NetworkStatus*> s_installed{nullptr};
+constinit InstalledSeam<NetworkStatus> s_seam;
 }
 
 NetworkStatus& networkStatus()
 {
-    NetworkStatus* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeNetworkStatus();
+    return s_seam.get(nativeNetworkStatus);
 }
 
 void installNetworkStatus(NetworkStatus* status)
 {
-    s_installed.store(status, std::memory_order_release);
+    s_seam.install(status);
 }
 
 } // namespace HX

@@ -1,21 +1,20 @@
 #include "core/platform/PackageInstallerCommand.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<PackageInstallerCommands*> s_installed{nullptr};
+constinit InstalledSeam<PackageInstallerCommands> s_seam;
 }
 
 PackageInstallerCommands& packageInstallerCommands()
 {
-    PackageInstallerCommands* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativePackageInstallerCommands();
+    return s_seam.get(nativePackageInstallerCommands);
 }
 
 void installPackageInstallerCommands(PackageInstallerCommands* commands)
 {
-    s_installed.store(commands, std::memory_order_release);
+    s_seam.install(commands);
 }
 
 ProcessRequest packageInstallerRequest(const PackageInstallerRun& run)

@@ -1,21 +1,20 @@
 #include "core/platform/PackageReceipts.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<PackageReceipts*> s_installed{nullptr};
+constinit InstalledSeam<PackageReceipts> s_seam;
 }
 
 PackageReceipts& packageReceipts()
 {
-    PackageReceipts* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativePackageReceipts();
+    return s_seam.get(nativePackageReceipts);
 }
 
 void installPackageReceipts(PackageReceipts* receipts)
 {
-    s_installed.store(receipts, std::memory_order_release);
+    s_seam.install(receipts);
 }
 
 } // namespace HX

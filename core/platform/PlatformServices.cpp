@@ -1,21 +1,20 @@
 #include "core/platform/PlatformServices.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<PlatformServices*> s_installed{nullptr};
+constinit InstalledSeam<PlatformServices> s_seam;
 }
 
 PlatformServices& platformServices()
 {
-    PlatformServices* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativePlatformServices();
+    return s_seam.get(nativePlatformServices);
 }
 
 void installPlatformServices(PlatformServices* services)
 {
-    s_installed.store(services, std::memory_order_release);
+    s_seam.install(services);
 }
 
 } // namespace HX

@@ -1,21 +1,20 @@
 #include "core/platform/SocketPeers.h"
 
-#include <atomic>
+#include "core/platform/InstalledSeam.h"
 
 namespace HX {
 namespace {
-std::atomic<SocketPeers*> s_installed{nullptr};
+constinit InstalledSeam<SocketPeers> s_seam;
 }
 
 SocketPeers& socketPeers()
 {
-    SocketPeers* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeSocketPeers();
+    return s_seam.get(nativeSocketPeers);
 }
 
 void installSocketPeers(SocketPeers* peers)
 {
-    s_installed.store(peers, std::memory_order_release);
+    s_seam.install(peers);
 }
 
 } // namespace HX

@@ -1,13 +1,12 @@
 #include "core/platform/SystemTools.h"
 
 #include "core/foundation/Logger.h"
+#include "core/platform/InstalledSeam.h"
 #include "core/platform/PackageInstallerCommand.h"
-
-#include <atomic>
 
 namespace HX {
 namespace {
-std::atomic<SystemTools*> s_installed{nullptr};
+constinit InstalledSeam<SystemTools> s_seam;
 
 constexpr SystemTool kTools[] = {SystemTool::ConfigurationProfiles, SystemTool::FileVault,
                                  SystemTool::IntegrityProtection, SystemTool::ContentCaching};
@@ -15,13 +14,12 @@ constexpr SystemTool kTools[] = {SystemTool::ConfigurationProfiles, SystemTool::
 
 SystemTools& systemTools()
 {
-    SystemTools* installed = s_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : nativeSystemTools();
+    return s_seam.get(nativeSystemTools);
 }
 
 void installSystemTools(SystemTools* tools)
 {
-    s_installed.store(tools, std::memory_order_release);
+    s_seam.install(tools);
 }
 
 QString macToolProgram(SystemTool tool)

@@ -39,6 +39,7 @@
 #include "core/inventory/LoggedOnUsers.h"
 #include "core/platform/AccountDatabase.h"
 #include "core/platform/ApplicationBundleQuery.h"
+#include "core/platform/DaemonJob.h"
 #include "core/platform/DirectoryServices.h"
 #include "core/platform/DnsServiceDiscovery.h"
 #include "core/platform/ExtendedAccessList.h"
@@ -192,6 +193,7 @@ void resetProcessState()
     HX::installMembership(nullptr);
     HX::installSocketPeers(nullptr);
     HX::installDnsServiceDiscovery(nullptr);
+    HX::installDaemonJob(nullptr);
     HX::ProcessLauncher::setInstance(nullptr);
     // A program one test allowed to run is not allowed in the next.
     HX::ProcessLauncher::clearAllowedInTests();

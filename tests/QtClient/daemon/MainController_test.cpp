@@ -1,6 +1,7 @@
 // The processing tick: never re-entered, and the archived, blocked, connecting and verifying
 // paths with the status texts they leave.
 #include "core/platform/DaemonJob.h"
+#include "support/FakeDaemonJob.h"
 #include "support/TestRoot.h"
 
 #include "QtClient/catalog/Catalog.h"
@@ -240,6 +241,22 @@ TEST_F(MainControllerTest, StartingRecreatesAMissingDaemonJobDefinition)
     ASSERT_FALSE(QFile::exists(path));
     HX::MainController controller;
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// What start-up asks of the launch job: one check that its definition is in place, through the
+// installed job, and nothing written by the native one.
+TEST_F(MainControllerTest, StartingEnsuresTheInstalledDaemonJobOnce)
+{
+    const QString nativePath = HX::nativeDaemonJob().definitionPath();
+    hxtest::FakeDaemonJob job;
+    {
+        HX::MainController controller;
+        EXPECT_EQ(job.ensured, 1);
+        controller.setup(nullptr);
+        EXPECT_EQ(job.ensured, 1) << "setup does not ask again";
+    }
+    EXPECT_EQ(job.ensured, 1);
+    EXPECT_FALSE(QFile::exists(nativePath));
 }
 
 } // namespace
