@@ -7,6 +7,7 @@
 #include "QtClient/inventory/InventoryManager.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/daemon/MainController.h"
+#include "QtClient/daemon/RoomHooks.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 
@@ -260,6 +261,8 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
         try {
             HXClientApplication app(argc, argv);
             initMetaTypesAndNetworkLayer(true, QSslSocket::AutoVerifyPeer);
+            // Before the configuration is read: reading it may sync the computer name.
+            HX::installRoomHooks();
             startMonitoringWhenAsked();
 
             HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();

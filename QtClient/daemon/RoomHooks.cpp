@@ -1,0 +1,10 @@
+#include "QtClient/daemon/RoomHooks.h"
+
+namespace HX {
+
+void installRoomHooks()
+{
+    installSettingsRoomHooks();
+}
+
+} // namespace HX
