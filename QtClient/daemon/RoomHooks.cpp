@@ -5,6 +5,7 @@ namespace HX {
 void installRoomHooks()
 {
     installSettingsRoomHooks();
+    installStatusRoomHooks();
 }
 
 } // namespace HX

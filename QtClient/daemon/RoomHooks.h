@@ -10,5 +10,7 @@ void installRoomHooks();
 
 // settings: a changed computer name clears the stored fingerprint.
 void installSettingsRoomHooks();
+// status: the status record's client id, fingerprint and archived flag.
+void installStatusRoomHooks();
 
 } // namespace HX
