@@ -5,6 +5,7 @@
 #include "QtClient/commands/ClientMessageSecurityHandler.h"
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/inventory/InventoryManager.h"
+#include "QtClient/inventory/PortalInventoryAnswers.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/daemon/RoomHooks.h"
@@ -351,7 +352,7 @@ int runDaemon(int& argc, char** argv, const DaemonOptions& options)
             HX::MainController* controller = HX::HXSingleton<HX::MainController>::instance();
             // The main controller made the catalog and its portal server; the inventory that
             // setup makes reads the portal's logins and position through them.
-            HX::Catalog::instance()->kioskServer()->provideInventoryAnswers();
+            HX::providePortalInventoryAnswers(HX::Catalog::instance()->kioskServer());
             controller->setup(messaging, options.verify);
             controller->setLoadTestMode(options.loadTest);
             if (options.verify && controller->inventoryManager())

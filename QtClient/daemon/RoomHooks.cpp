@@ -6,6 +6,7 @@ void installRoomHooks()
 {
     installSettingsRoomHooks();
     installStatusRoomHooks();
+    installPortalRoomHooks();
 }
 
 } // namespace HX

@@ -12,5 +12,7 @@ void installRoomHooks();
 void installSettingsRoomHooks();
 // status: the status record's client id, fingerprint and archived flag.
 void installStatusRoomHooks();
+// kiosk: the catalog's portal server for the position source, the analytics of app requests.
+void installPortalRoomHooks();
 
 } // namespace HX
