@@ -51,7 +51,7 @@ PrefManager* prefs() { return HXSingleton<PrefManager>::instance(); }
 Catalog::Catalog(bool startPortalServer)
     : _startTime(unitTestCurrentTime())
     , _serverConnection(new ServerConnection(this))
-    , _kioskServer(std::make_unique<KioskServer>(this))
+    , _kioskServer(std::make_unique<KioskServer>([this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
 {
     _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
                                          QStringLiteral("Client"));

@@ -6,6 +6,7 @@
 #include "QtClient/daemon/HXClientApplication.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/settings/PathTool.h"
+#include "QtClient/daemon/RoomHooks.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -131,6 +132,7 @@ std::optional<QString> optionValue(const QStringList& args, const QString& optio
 int clearCertificateCommand(int argc, char** argv, const QString& configPath)
 {
     QCoreApplication app(argc, argv);
+    HX::installRoomHooks();
     const QStringList args = argumentList(argc, argv);
     AuthRestClient* auth = AuthRestClient::instance();
 

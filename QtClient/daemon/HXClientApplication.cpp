@@ -5,8 +5,10 @@
 #include "QtClient/commands/ClientMessageSecurityHandler.h"
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/inventory/InventoryManager.h"
+#include "QtClient/inventory/PortalInventoryAnswers.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/daemon/MainController.h"
+#include "QtClient/daemon/RoomHooks.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 
@@ -329,6 +331,8 @@ void drainPool()
 int runInApplication(HXClientApplication& app, const DaemonOptions& options)
 {
     initMetaTypesAndNetworkLayer(true, QSslSocket::AutoVerifyPeer);
+    // Before the configuration is read: reading it may sync the computer name.
+    HX::installRoomHooks();
     startMonitoringWhenAsked();
 
     HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
@@ -374,7 +378,7 @@ int runInApplication(HXClientApplication& app, const DaemonOptions& options)
     HX::MainController* controller = HX::HXSingleton<HX::MainController>::instance();
     // The main controller made the catalog and its portal server; the inventory that
     // setup makes reads the portal's logins and position through them.
-    HX::Catalog::instance()->kioskServer()->provideInventoryAnswers();
+    HX::providePortalInventoryAnswers(HX::Catalog::instance()->kioskServer());
     controller->setup(messaging, options.verify);
     controller->setLoadTestMode(options.loadTest);
     if (options.verify && controller->inventoryManager())

@@ -1,6 +1,7 @@
 #include "QtClient/fileset/File.h"
 
 #include "QtClient/inventory/InventoryManager.h"
+#include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/ExecutableTrust.h"
 #include "core/foundation/FileSystem.h"
@@ -88,10 +89,7 @@ bool makeLogFolder(QDir& folder, const QString& name)
 
 QString File::getLogFilePath(quint32 filesetId, const QString& scriptName)
 {
-    // The name as given: its readers (status server, device messages) refuse names that leave
-    // the log folders, each with its own answer.
-    return logRootPath().absolutePath() + QStringLiteral("/hxcld/") + QString::number(filesetId) + QLatin1Char('/')
-        + scriptName + QStringLiteral(".log");
+    return PathTool::scriptLogFilePath(filesetId, scriptName);
 }
 
 QString File::getQARootPath() { return qaRootPath(); }

@@ -1,7 +1,7 @@
 #include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
 
-#include "QtClient/catalog/Catalog.h"
 #include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/kiosk/PortalHooks.h"
 
 #include <QTimerEvent>
 
@@ -11,7 +11,7 @@ namespace {
 
 KioskServer* portalServer()
 {
-    return HX::Catalog::instance()->kioskServer();
+    return HX::catalogPortal();
 }
 
 } // namespace

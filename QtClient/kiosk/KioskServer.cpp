@@ -1,11 +1,7 @@
 #include "QtClient/kiosk/KioskServer.h"
 
-#include "QtClient/catalog/Catalog.h"
-#include "QtClient/inventory/GeoLocationScanner.h"
-#include "QtClient/inventory/InventorySources.h"
 #include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
 #include "QtClient/kiosk/KioskServerThread.h"
-#include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/Constants.h"
 #include "core/foundation/JsonHelpers.h"
@@ -18,7 +14,6 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QMetaType>
-#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
@@ -62,9 +57,9 @@ void KioskServer::setListenerEnabledForTests(bool enabled)
     s_listenerEnabled = enabled;
 }
 
-KioskServer::KioskServer(HX::Catalog* catalog)
+KioskServer::KioskServer(std::function<bool()> allowUserDataCollection)
     : m_controller(std::make_unique<KioskServerController>())
-    , m_catalog(catalog)
+    , m_allowUserDataCollection(std::move(allowUserDataCollection))
 {
     loadUserLogins();
     qRegisterMetaType<QGeoPositionInfoSource::Error>("QGeoPositionInfoSource::Error");
@@ -102,24 +97,7 @@ void KioskServer::cleanUserNames()
 
 bool KioskServer::userDataCollectionAllowed() const
 {
-    return m_catalog && m_catalog->serverConnection() && m_catalog->serverConnection()->allowUserDataCollection_;
-}
-
-void KioskServer::provideInventoryAnswers()
-{
-    HX::InventorySources* sources = HX::InventorySources::instance();
-    // The scans may still ask while the process winds down.
-    const QPointer<KioskServer> self(this);
-    sources->userLoginListSortedByLoginTime = [self] {
-        return self ? self->userLoginListSortedByLoginTime() : JsonObjectList<HXIUserLogin>();
-    };
-    sources->saveUserLogins = [self] {
-        if (self)
-            self->saveData();
-    };
-    connect(this, &KioskServer::loggedInUserDataChanged, sources, &HX::InventorySources::loggedInUserDataChanged,
-            Qt::UniqueConnection);
-    GeoLocationScanner::setPositionSourceFactory(&GeoPositionInfoSourceFactory::createPlatformSource);
+    return m_allowUserDataCollection && m_allowUserDataCollection();
 }
 
 void KioskServer::resetForTests()

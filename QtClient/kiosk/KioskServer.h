@@ -21,15 +21,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class KioskGeoPositionInfoSource;
 class KioskServerThread;
-
-namespace HX {
-class Catalog;
-}
 
 class KioskServer : public QObject {
     Q_OBJECT
@@ -37,9 +34,10 @@ public:
     // The key of the login records in the daemon's system-wide settings store.
     static const QString kUserLoginsKey; // "KioskServerUserLogins"
 
-    // Reads the stored login records; the listener is not started here.
-    explicit KioskServer(HX::Catalog* catalog);
-    // Without a catalog: the records are never stored and userLoginList is always empty.
+    // Reads the stored login records; the listener is not started here. The records are kept
+    // while allowUserDataCollection (the server's permission) says so.
+    explicit KioskServer(std::function<bool()> allowUserDataCollection);
+    // Without a permission: the records are never stored and userLoginList is always empty.
     explicit KioskServer(std::unique_ptr<KioskServerController> controller);
     // Saves the records, then stops the listener thread.
     ~KioskServer() override;
@@ -61,11 +59,6 @@ public:
     void connectGeoPositionInfoSource(KioskGeoPositionInfoSource* source);
     // Asks every connected portal for the device's position.
     void requestGeoLocationUpdate();
-
-    // Gives the inventory its portal answers (the login list and its saving, with their change
-    // signal) and the portal-backed location source. Start-up calls it for the daemon's own
-    // portal server, before the inventory makes its scanners.
-    void provideInventoryAnswers();
 
     // Tests only: whether startServer starts a listener. Test programs start with it off (one
     // shared port on the machine); production always starts.
@@ -95,5 +88,5 @@ private:
     std::unique_ptr<KioskServerController> m_controller;
     JsonObjectList<HXIUserLogin> m_userLogins;
     std::unique_ptr<KioskServerThread> m_thread;
-    HX::Catalog* m_catalog = nullptr;
+    std::function<bool()> m_allowUserDataCollection;
 };

@@ -1,8 +1,8 @@
 #include "QtClient/kiosk/KioskSocket.h"
 
-#include "QtClient/inventory/AnalyticsManager.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskSocketUtil.h"
+#include "QtClient/kiosk/PortalHooks.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -26,12 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Made at start-up, before the portal link; its counters are locked.
-HX::AnalyticsManager* analytics()
-{
-    return HX::HXSingleton<HX::AnalyticsManager>::instance();
-}
 
 QString text(const std::string& bytes)
 {
@@ -200,7 +194,7 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
             break;
         }
         onAppRequest(message.uninstallreq().filesets(), gpb_kiosk::KioskFileset::NOT_INSTALLED);
-        analytics()->reportKioskAppUninstall();
+        HX::notifyPortalAppUninstalled();
         break;
     case gpb_kiosk::installReq:
         if (!mayActFor(m_loggedInUserName, "install request", NameRule::NoneOrOwn, &why)) {
@@ -208,7 +202,7 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
             break;
         }
         onAppRequest(message.installreq().filesets(), gpb_kiosk::KioskFileset::INSTALLED);
-        analytics()->reportKioskAppInstall();
+        HX::notifyPortalAppInstalled();
         break;
     case gpb_kiosk::reinstallReq:
         if (!mayActFor(m_loggedInUserName, "reinstall request", NameRule::NoneOrOwn, &why)) {
@@ -216,7 +210,7 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
             break;
         }
         onAppRequest(message.reinstallreq().filesets(), gpb_kiosk::KioskFileset::REINSTALL);
-        analytics()->reportKioskAppReinstall();
+        HX::notifyPortalAppReinstalled();
         break;
     case gpb_kiosk::getUserNotificationsReq:
         onGetUserNotificationsRequest(message.getusernotificationsreq());

@@ -120,6 +120,14 @@ QString PathTool::getLogfilePathForFileset(quint32 filesetId)
     return prefs->logFilePath;
 }
 
+QString PathTool::scriptLogFilePath(quint32 filesetId, const QString& scriptName)
+{
+    // The name as given: its readers (status server, device messages) refuse names that leave
+    // the log folders, each with its own answer.
+    return logRootPath().absolutePath() + QStringLiteral("/hxcld/") + QString::number(filesetId) + QLatin1Char('/')
+        + scriptName + QStringLiteral(".log");
+}
+
 QString PathTool::imagingActivationPath()
 {
     return QDir::toNativeSeparators(systemPath(QStringLiteral("/imaging/")));

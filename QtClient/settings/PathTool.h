@@ -53,6 +53,8 @@ public:
     static QString oldWindowsInstallersFolder();
     static QString getUnixLogfilePathForFileset(quint32 filesetId);
     static QString getLogfilePathForFileset(quint32 filesetId);
+    // A script's log below the log root; the name is taken as given, its readers check it.
+    static QString scriptLogFilePath(quint32 filesetId, const QString& scriptName);
     static QString imagingActivationPath();
 
     static const QSet<QString>& getNonDeletablePathList();

@@ -1,7 +1,7 @@
 #include "QtClient/settings/PrefManager.h"
 
-#include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/settings/HxSettings.h"
+#include "QtClient/settings/SettingsHooks.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
@@ -514,7 +514,7 @@ void PrefManager::syncName(bool force, bool keepIfComputerNameEmpty)
     const QString computerName = FileSystem::getThisComputerName();
     if (computerName == clientName || (keepIfComputerNameEmpty && computerName.isEmpty()))
         return;
-    HXSingleton<ClientFingerprint>::instance()->clearStoredFingerprint();
+    notifyComputerNameChanged();
     clientName = computerName;
 }
 

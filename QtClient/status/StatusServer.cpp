@@ -1,10 +1,8 @@
 #include "QtClient/status/StatusServer.h"
 
-#include "QtClient/catalog/Catalog.h"
-#include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/settings/PrefManager.h"
-#include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServerSocket.h"
+#include "QtClient/status/StatusSources.h"
 #include "QtClient/status/UpdateControllerListener.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -168,8 +166,7 @@ void StatusServer::refreshLastSuccessfulConnection()
 
 ucgid_t StatusServer::clientId() const
 {
-    const Catalog* catalog = Catalog::instanceIfCreated();
-    return catalog ? catalog->userID() : ucgid_t(0);
+    return statusClientId();
 }
 
 QVariantMap StatusServer::toVariantMap()
@@ -180,7 +177,7 @@ QVariantMap StatusServer::toVariantMap()
     const QString revision = version.revision();
     const QString clientVersion = version.toString(3);
     const uint packedOsVersion = OSVersion::systemVersion().packed();
-    const QString fingerprint = HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint();
+    const QString fingerprint = statusMachineFingerprint();
     const QString statusText = getStatusText();
     const quint8 platform = clientPlatformTypeFromSystemVersion();
     const QString platformText = PlatformTools::platformDescriptionWithVersion(platform, packedOsVersion);
@@ -193,10 +190,9 @@ QVariantMap StatusServer::toVariantMap()
         clientName = prefs->clientName;
         serverName = prefs->server;
     }
-    const Catalog* catalog = Catalog::instanceIfCreated();
+    const bool archived = statusArchived();
 
     QMutexLocker lock(&m_statusLock);
-    const bool archived = catalog && catalog->serverConnection() && catalog->serverConnection()->archived_;
     return QVariantMap{
         {QStringLiteral("modelNumber"), m_lastModelNumber.load()},
         {QStringLiteral("revision"), revision},

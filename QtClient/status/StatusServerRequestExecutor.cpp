@@ -1,6 +1,5 @@
 #include "QtClient/status/StatusServerRequestExecutor.h"
 
-#include "QtClient/fileset/File.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
@@ -212,7 +211,7 @@ void StatusServerRequestExecutor::sendScriptLogfile()
     // A name is one file of the fileset's log folder, never a way out of it.
     if (name.contains(QLatin1Char('/')))
         return;
-    sendFileTail(File::getLogFilePath(m_request.parameter, name), "Cannot open script log file: %1");
+    sendFileTail(PathTool::scriptLogFilePath(m_request.parameter, name), "Cannot open script log file: %1");
 }
 
 } // namespace HX

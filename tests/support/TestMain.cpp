@@ -7,6 +7,8 @@
 #include "support/TestProcessGuard.h"
 #include "support/TestRoot.h"
 
+#include "QtClient/daemon/RoomHooks.h"
+
 #include "core/foundation/ProcessFlags.h"
 
 #include <gtest/gtest.h>
@@ -38,5 +40,7 @@ int main(int argc, char** argv)
     HX::installSystemTools(&hxtest::defaultSystemTools());
     HX::installPackageReceipts(&hxtest::pkgutilReceipts());
     HX::installPackageInstallerCommands(&hxtest::macLikePackageInstallerCommands());
+    // The daemon's wiring between its rooms; a test of one room alone installs an empty set.
+    HX::installRoomHooks();
     return RUN_ALL_TESTS();
 }

@@ -58,7 +58,8 @@ protected:
         KioskServer::setListenerEnabledForTests(true);
         m_port = freePort();
         prefs()->kioskPort = m_port;
-        m_server = std::make_unique<KioskServer>(&m_catalog);
+        // The server allows user data collection, as it does by default.
+        m_server = std::make_unique<KioskServer>([] { return true; });
         m_server->startServer();
         ASSERT_TRUE(pumpUntil([this] { return m_server->listenerThread()->listeningPort() == m_port; }));
     }
@@ -84,7 +85,6 @@ protected:
         EXPECT_TRUE(arrived(changed)) << user;
     }
 
-    HX::Catalog m_catalog{false};
     std::unique_ptr<KioskServer> m_server;
     quint16 m_port = 0;
 };

@@ -1,9 +1,9 @@
 // The portal server's login records: what a reported login or logout changes, the stored form
 // across restarts, the server's permission to keep user data, the order the inventory reads
 // them in; and that the listener starts once.
-#include "QtClient/catalog/Catalog.h"
 #include "QtClient/inventory/GeoLocationScanner.h"
 #include "QtClient/inventory/InventorySources.h"
+#include "QtClient/inventory/PortalInventoryAnswers.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerThread.h"
 #include "QtClient/settings/PrefManager.h"
@@ -44,12 +44,17 @@ QDateTime at(qint64 seconds)
 
 class KioskServerLogins : public ::testing::Test {
 protected:
-    HX::Catalog m_catalog{false};
+    // The server's permission to collect user data, as the catalog answers it.
+    std::function<bool()> permission()
+    {
+        return [this] { return m_allowed; };
+    }
+    bool m_allowed = true;
 };
 
 TEST_F(KioskServerLogins, ALoginCreatesOrCountsTheUsersRecord)
 {
-    KioskServer server(&m_catalog);
+    KioskServer server(permission());
     QSignalSpy changed(&server, &KioskServer::loggedInUserDataChanged);
     setUnitTestCurrentTime(1700000000);
     server.slotUserLogin("ann");
@@ -77,7 +82,7 @@ TEST_F(KioskServerLogins, ALoginCreatesOrCountsTheUsersRecord)
 
 TEST_F(KioskServerLogins, ALogoutWithoutRecordChangesNothing)
 {
-    KioskServer server(&m_catalog);
+    KioskServer server(permission());
     QSignalSpy changed(&server, &KioskServer::loggedInUserDataChanged);
     server.slotUserLogout("nobody-known");
     EXPECT_EQ(changed.count(), 0);
@@ -87,7 +92,7 @@ TEST_F(KioskServerLogins, ALogoutWithoutRecordChangesNothing)
 TEST_F(KioskServerLogins, ControlCharactersLeaveTheNames)
 {
     {
-        KioskServer server(&m_catalog);
+        KioskServer server(permission());
         server.slotUserLogin("ja\tne\n");
         server.slotUserLogin("jane");
         ASSERT_EQ(server.userLoginList().size(), 1u) << "the cleaned name is the one user";
@@ -97,7 +102,7 @@ TEST_F(KioskServerLogins, ControlCharactersLeaveTheNames)
     }
     // Records stored with such names are cleaned when loaded.
     store()->setValue(KioskServer::kUserLoginsKey, QByteArray(R"([{"username":"bo\tb\r","login_count":4}])"));
-    KioskServer server(&m_catalog);
+    KioskServer server(permission());
     ASSERT_EQ(server.userLoginList().size(), 1u);
     EXPECT_EQ(server.userLoginList()[0].getUsername(), "bob");
     EXPECT_EQ(server.userLoginList()[0].getLogin_count(), 4);
@@ -106,7 +111,7 @@ TEST_F(KioskServerLogins, ControlCharactersLeaveTheNames)
 TEST_F(KioskServerLogins, RecordsSurviveARestartInTheirStoredForm)
 {
     {
-        KioskServer server(&m_catalog);
+        KioskServer server(permission());
         setUnitTestCurrentTime(1700000000);
         server.slotUserLogin("ann");
         server.slotUserLogout("ann");
@@ -123,7 +128,7 @@ TEST_F(KioskServerLogins, RecordsSurviveARestartInTheirStoredForm)
                                                 {"login_count", 1}}));
     EXPECT_EQ(array[1].toObject().value("username").toString(), "bob");
 
-    KioskServer again(&m_catalog);
+    KioskServer again(permission());
     const JsonObjectList<HXIUserLogin> logins = again.userLoginList();
     ASSERT_EQ(logins.size(), 2u);
     EXPECT_EQ(logins[0].getUsername(), "ann");
@@ -136,7 +141,7 @@ TEST_F(KioskServerLogins, UnreadableStoredTextGivesNoRecordsAndIsOverwritten)
     for (const QByteArray& text : {QByteArray("not json"), QByteArray(R"({"username":"ann"})"), QByteArray("")}) {
         SCOPED_TRACE(text.toStdString());
         store()->setValue(KioskServer::kUserLoginsKey, text);
-        KioskServer server(&m_catalog);
+        KioskServer server(permission());
         EXPECT_TRUE(server.userLoginList().empty());
         server.slotUserLogin("carl");
         server.saveData();
@@ -146,19 +151,19 @@ TEST_F(KioskServerLogins, UnreadableStoredTextGivesNoRecordsAndIsOverwritten)
 
 TEST_F(KioskServerLogins, WithoutPermissionNothingIsKeptButLoginsAreStillCounted)
 {
-    KioskServer server(&m_catalog);
+    KioskServer server(permission());
     server.slotUserLogin("ann");
     server.saveData();
     ASSERT_TRUE(store()->contains(KioskServer::kUserLoginsKey));
 
-    m_catalog.serverConnection()->allowUserDataCollection_ = false;
+    m_allowed = false;
     server.slotUserLogin("ann");
     EXPECT_TRUE(server.userLoginList().empty());
     EXPECT_TRUE(server.userLoginListSortedByLoginTime().empty());
     server.saveData();
     EXPECT_FALSE(store()->contains(KioskServer::kUserLoginsKey)) << "switching it off erases the stored records";
 
-    m_catalog.serverConnection()->allowUserDataCollection_ = true;
+    m_allowed = true;
     ASSERT_EQ(server.userLoginList().size(), 1u);
     EXPECT_EQ(server.userLoginList()[0].getLogin_count(), 2);
 }
@@ -173,14 +178,14 @@ TEST_F(KioskServerLogins, NoRecordsOrNoCatalogStoreNothing)
         withoutCatalog.saveData();
         EXPECT_FALSE(store()->contains(KioskServer::kUserLoginsKey));
     }
-    KioskServer server(&m_catalog);
+    KioskServer server(permission());
     server.saveData();
     EXPECT_FALSE(store()->contains(KioskServer::kUserLoginsKey)) << "an empty list is not stored";
 }
 
 TEST_F(KioskServerLogins, ClearingRemovesTheStoredRecordsOnly)
 {
-    KioskServer server(&m_catalog);
+    KioskServer server(permission());
     server.slotUserLogin("ann");
     server.saveData();
     server.clearUserLogins();
@@ -192,7 +197,7 @@ TEST_F(KioskServerLogins, ClearingRemovesTheStoredRecordsOnly)
 
 TEST_F(KioskServerLogins, LoggedInUsersComeFirstByLoginTimeThenTheRestByLatestLogout)
 {
-    KioskServer server(&m_catalog);
+    KioskServer server(permission());
     const qint64 nine = 1700038800; // 09:00 UTC
     struct Step {
         qint64 time;
@@ -219,8 +224,8 @@ TEST_F(KioskServerLogins, LoggedInUsersComeFirstByLoginTimeThenTheRestByLatestLo
 TEST_F(KioskServerLogins, TheInventoryReadsAndSavesThemThroughItsAnswers)
 {
     HX::InventorySources* sources = HX::InventorySources::instance();
-    auto server = std::make_unique<KioskServer>(&m_catalog);
-    server->provideInventoryAnswers();
+    auto server = std::make_unique<KioskServer>(permission());
+    HX::providePortalInventoryAnswers(server.get());
     QSignalSpy changed(sources, &HX::InventorySources::loggedInUserDataChanged);
     server->slotUserLogin("ann");
     EXPECT_EQ(changed.count(), 1);

@@ -60,6 +60,8 @@ TEST(PathTool, PlacesOutsideTheDataRoot)
 {
     EXPECT_EQ(PathTool::getLogfilePathForFileset(7), HX::systemPath("/usr/local/etc/HalvexInstallerLogfiles/7.log"));
     EXPECT_EQ(PathTool::getLogfilePathForFileset(0), HX::systemPath("/private/var/log/hxcld.log"));
+    EXPECT_EQ(PathTool::scriptLogFilePath(12, QStringLiteral("postinstall")),
+              HX::systemPath("/private/var/log/hxcld/12/postinstall.log"));
     EXPECT_EQ(PathTool::oldWindowsInstallersFolder(), QString());
     EXPECT_EQ(PathTool::old412WindowsInstallersFolder(), PathTool::getInstallersFolder());
     EXPECT_EQ(PathTool::usersRootPath(), HX::systemPath("/Users"));

@@ -6,6 +6,8 @@
 
 #include "QtClient/settings/HxSettings.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/settings/SettingsHooks.h"
+#include "QtClient/server/ClientFingerprint.h"
 
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/TextHelpers.h"
@@ -169,6 +171,46 @@ TEST_F(PrefManagerTest, EmptyClientNameTakesTheComputerName)
     m_platform.setComputerName(QString());
     auto unnamed = readFrom(text("hxUser", ""));
     EXPECT_EQ(unnamed->clientName, QString());
+}
+
+int s_nameChanges = 0;
+
+TEST_F(PrefManagerTest, NameSyncTellsTheHookOnlyOfAChangedName)
+{
+    HX::SettingsHooks counting;
+    counting.computerNameChanged = [] { ++s_nameChanges; };
+    const HX::SettingsHooks daemons = HX::installSettingsHooks(counting);
+    struct Case {
+        const char* name;
+        QByteArray entries;
+        QString computerName;
+        int changes;
+    };
+    const Case cases[] = {
+        {"sync on, name changed", integer("syncComputerName", 1) + text("hxUser", "old-name"), QStringLiteral("Lab-Mac-07"), 1},
+        {"sync on, same name", integer("syncComputerName", 1) + text("hxUser", "Lab-Mac-07"), QStringLiteral("Lab-Mac-07"), 0},
+        {"sync off, name differs", integer("syncComputerName", 0) + text("hxUser", "old-name"), QStringLiteral("Lab-Mac-07"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_platform.setComputerName(c.computerName);
+        s_nameChanges = 0;
+        auto prefs = readFrom(c.entries);
+        EXPECT_EQ(s_nameChanges, c.changes);
+    }
+    HX::installSettingsHooks(daemons);
+}
+
+TEST_F(PrefManagerTest, ChangedComputerNameClearsTheStoredFingerprint)
+{
+    // The daemon's wiring, as the test main installs it.
+    HX::ClientFingerprint().setStoredFingerprint(QStringLiteral("feedfacefeedfacefeedfacefeedfacefeedface"));
+    m_platform.setComputerName(QStringLiteral("Lab-Mac-07"));
+    auto same = readFrom(integer("syncComputerName", 1) + text("hxUser", "Lab-Mac-07"));
+    EXPECT_EQ(HX::ClientFingerprint().getStoredFingerprint(), QStringLiteral("feedfacefeedfacefeedfacefeedfacefeedface"));
+    auto renamed = readFrom(integer("syncComputerName", 1) + text("hxUser", "old-name"));
+    EXPECT_EQ(renamed->clientName, QStringLiteral("Lab-Mac-07"));
+    EXPECT_EQ(HX::ClientFingerprint().getStoredFingerprint(), QString());
 }
 
 TEST_F(PrefManagerTest, ExternalEditGivesOneChangeAndAnUnchangedFileNone)

@@ -6,6 +6,7 @@
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
+#include "QtClient/status/StatusSources.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/HalvexVersion.h"
@@ -146,6 +147,29 @@ TEST(StatusServerRecord, ExactlyItsKeysWithTheirTypesAndSources)
     EXPECT_TRUE(record.value("platform").toString().endsWith(" (14.5.1)")) << record.value("platform").toString().toStdString();
     EXPECT_FALSE(record.value("machineFingerprint").toString().isEmpty());
     HX::Catalog::instance()->serverConnection()->archived_ = false;
+}
+
+TEST(StatusServerRecord, ReadsTheCatalogAndFingerprintOnlyThroughItsSources)
+{
+    HX::Catalog* catalog = HX::Catalog::instance();
+    catalog->_userID = ucgid_t(0x1234);
+    catalog->serverConnection()->archived_ = true;
+    HX::StatusServer status;
+    // The daemon's sources, as the test main installs them.
+    EXPECT_EQ(quint64(status.clientId()), 0x1234u);
+    QVariantMap record = status.toVariantMap();
+    EXPECT_TRUE(record.value("isArchived").toBool());
+    EXPECT_EQ(record.value("machineFingerprint").toString(),
+              HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint());
+
+    // The status room alone knows nothing of them.
+    const HX::StatusSources daemons = HX::installStatusSources({});
+    EXPECT_EQ(quint64(status.clientId()), 0u);
+    record = status.toVariantMap();
+    EXPECT_EQ(record.value("isArchived"), QVariant(false));
+    EXPECT_EQ(record.value("machineFingerprint"), QVariant(QString()));
+    HX::installStatusSources(daemons);
+    catalog->serverConnection()->archived_ = false;
 }
 
 TEST(StatusServerRecord, CompactJsonInAscendingKeyOrder)

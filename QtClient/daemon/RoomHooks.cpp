@@ -1,0 +1,12 @@
+#include "QtClient/daemon/RoomHooks.h"
+
+namespace HX {
+
+void installRoomHooks()
+{
+    installSettingsRoomHooks();
+    installStatusRoomHooks();
+    installPortalRoomHooks();
+}
+
+} // namespace HX

@@ -1,0 +1,18 @@
+#pragma once
+// The hooks through which a lower room reaches a higher one, one installer per lower room.
+// The daemon's start-up installs them all before it reads the configuration; the test main
+// installs the same set, so every suite runs with the daemon's wiring. A test of one room alone
+// installs an empty set of that room's hooks and puts the returned one back.
+
+namespace HX {
+
+void installRoomHooks();
+
+// settings: a changed computer name clears the stored fingerprint.
+void installSettingsRoomHooks();
+// status: the status record's client id, fingerprint and archived flag.
+void installStatusRoomHooks();
+// kiosk: the catalog's portal server for the position source, the analytics of app requests.
+void installPortalRoomHooks();
+
+} // namespace HX
