@@ -563,6 +563,21 @@ private:
     static QString describe(const FilesetContainer& revision);
 
     void setupCatalog();
+
+    // Steps of processManifestFiles and resolveConflictingActivationPeriods (CatalogManifests.cpp).
+    struct ManifestPassBefore;
+    ManifestPassBefore snapshotPortalState();
+    void clearPassState(ManifestPassBefore& before);
+    bool loadAndMerge(const QList<QString>& paths, ManifestMap& merged, bool& newManifestSeen,
+                      bool& newManifestPathSeen, int& modelNumber);
+    void returnUnassignedLicences();
+    void dropUnassignedRevisions(const std::unordered_set<uint>& assigned, bool invOnly);
+    bool dropUnassignedRequirementFailures(const std::unordered_set<uint>& assigned, bool invOnly);
+    void reportStatusChanges(const ManifestPassBefore& before, const QHash<uint, FilesetStatusValue>& statuses);
+    void dropUnwantedActions(const std::unordered_set<uint>& assigned);
+    void adoptNewModelNumber(int modelNumber);
+    std::unordered_set<uint> acceptInOrder(ManifestMap& map, const QList<uint>& order,
+                                           const QHash<uint, QList<ConflictInfo>>& conflicts, std::int64_t now);
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
     // which keeps a pass over thousands of entries linear.
