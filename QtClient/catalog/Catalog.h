@@ -582,6 +582,37 @@ private:
     static QString describe(const FilesetContainer& revision);
 
     void setupCatalog();
+
+    // Steps of processManifestFiles and resolveConflictingActivationPeriods (CatalogManifests.cpp).
+    struct ManifestPassBefore;
+    ManifestPassBefore snapshotPortalState();
+    void clearPassState(ManifestPassBefore& before);
+    bool loadAndMerge(const QList<QString>& paths, ManifestMap& merged, bool& newManifestSeen,
+                      bool& newManifestPathSeen, int& modelNumber);
+    void returnUnassignedLicences();
+    void dropUnassignedRevisions(const std::unordered_set<uint>& assigned, bool invOnly);
+    bool dropUnassignedRequirementFailures(const std::unordered_set<uint>& assigned, bool invOnly);
+    void reportStatusChanges(const ManifestPassBefore& before, const QHash<uint, FilesetStatusValue>& statuses);
+    void dropUnwantedActions(const std::unordered_set<uint>& assigned);
+    void adoptNewModelNumber(int modelNumber);
+    std::unordered_set<uint> acceptInOrder(ManifestMap& map, const QList<uint>& order,
+                                           const QHash<uint, QList<ConflictInfo>>& conflicts, std::int64_t now);
+    // Steps of syncWithKioskController (CatalogPortalSync.cpp).
+    struct PortalRequests;
+    gpb_kiosk::ControllerState controllerStateToShow(bool inventoryOnly);
+    void clearOfferWhenServerLost(gpb_kiosk::ControllerState& state) const;
+    void addUserProfiles(gpb_kiosk::ControllerState& state) const;
+    void noteLogout();
+    void answerPortalRequests(gpb_kiosk::ControllerState& state, PortalRequests& requests);
+    const gpb_kiosk::KioskFileset* offeredFor(const gpb_kiosk::KioskFileset& request, const char* asked) const;
+    QList<gpb_kiosk::KioskFileset> installRequested(PortalRequests& requests);
+    void scheduleUninstallForPortal(const gpb_kiosk::KioskFileset& f, PortalRequests& requests);
+    void uninstallRequested(PortalRequests& requests, const QList<gpb_kiosk::KioskFileset>& ownUninstalls);
+    void reinstallRequested(PortalRequests& requests);
+    void reportFailedInstalls(PortalRequests& requests);
+    void publishOfferedState(gpb_kiosk::ControllerState& state, const PortalRequests& requests);
+    void refreshDownloadCounts();
+    void publishRebootState(gpb_kiosk::ControllerState& state, bool publish);
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
     // which keeps a pass over thousands of entries linear.

@@ -267,25 +267,29 @@ bool Catalog::processManifests(ManifestMap& map, const LoadedManifests& loaded, 
 
 // ---- the pass ----
 
-bool Catalog::processManifestFiles(const QList<QString>& paths)
-{
-    const char* op = "processManifestFiles";
-    LOG_DEBUG("[%1] Manifest files: %2", op, QStringList(paths).join(QStringLiteral(", ")));
-    std::unordered_set<uint> offerBefore;
-    for (const auto& [key, value] : _kioskFilesets)
-        offerBefore.insert(key);
-    std::unordered_set<uint> notAvailableBefore;
-    for (const auto& [key, value] : _kioskFilesetsNotAvailable)
-        notAvailableBefore.insert(key);
-
+// What the portal offered and held before a pass: the pass compares against it afterwards.
+struct Catalog::ManifestPassBefore {
+    std::unordered_set<uint> offer;
+    std::unordered_set<uint> notAvailable;
     QHash<uint, uint> portalInstalled;
     std::set<uint> offeredNotHeld;
+    std::unordered_set<uint> dropped;
+};
+
+Catalog::ManifestPassBefore Catalog::snapshotPortalState()
+{
+    ManifestPassBefore before;
+    for (const auto& [key, value] : _kioskFilesets)
+        before.offer.insert(key);
+    for (const auto& [key, value] : _kioskFilesetsNotAvailable)
+        before.notAvailable.insert(key);
+
     for (const auto& [key, offered] : _kioskFilesets) {
         const uint r = offered.fileset_revision_id();
         if (_inventory.contains(r))
-            portalInstalled.insert(offered.fileset_id(), r);
+            before.portalInstalled.insert(offered.fileset_id(), r);
         else
-            offeredNotHeld.insert(r);
+            before.offeredNotHeld.insert(r);
     }
     for (const uint r : _filesetsInstalledViaKiosk) {
         uint filesetID = 0;
@@ -297,10 +301,16 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
                 continue;
             filesetID = downloads.first()->filesetID;
         }
-        if (!portalInstalled.contains(filesetID))
-            portalInstalled.insert(filesetID, r);
+        if (!before.portalInstalled.contains(filesetID))
+            before.portalInstalled.insert(filesetID, r);
     }
+    return before;
+}
 
+// Forgets what the last pass derived from the manifests; the licences and conflict drops it
+// held are kept in the snapshot for the comparisons afterwards.
+void Catalog::clearPassState(ManifestPassBefore& before)
+{
     _kioskFilesets.clear();
     _kioskFilesetsNotAvailable.clear();
     _installTypeInfo.clear();
@@ -311,36 +321,38 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     for (auto it = _vppInfo.cbegin(); it != _vppInfo.cend(); ++it)
         _previousVppFilesets.insert(it.key());
     _revisionsSelectedByDefault.clear();
-    std::unordered_set<uint> droppedBefore;
     for (auto it = _droppedInConflictRevisions.cbegin(); it != _droppedInConflictRevisions.cend(); ++it)
-        droppedBefore.insert(it.key());
+        before.dropped.insert(it.key());
     _droppedInConflictRevisions.clear();
     _revisionRanks.clear();
+}
 
+bool Catalog::loadAndMerge(const QList<QString>& paths, ManifestMap& merged, bool& newManifestSeen,
+                           bool& newManifestPathSeen, int& modelNumber)
+{
     LoadedManifests loaded;
     if (!loadManifestFiles(paths, loaded))
         return false;
-    ManifestMap merged;
-    bool newManifestSeen = false;
-    bool newManifestPathSeen = false;
-    int modelNumber = 0;
     if (!processManifests(merged, loaded, newManifestSeen, newManifestPathSeen, &modelNumber))
         return false;
     resolveConflictingActivationPeriods(merged);
-    std::unordered_set<uint> assigned;
-    QHash<uint, FilesetStatusValue> statuses;
-    createWorklistEntries(merged, assigned, portalInstalled, statuses);
+    return true;
+}
 
-    // Licences no longer assigned: the ones this client took are given back, and the records go.
+// Licences no longer assigned: the ones this client took are given back, and the records go.
+void Catalog::returnUnassignedLicences()
+{
     for (const uint r : std::set<uint>(_previousVppFilesets.begin(), _previousVppFilesets.end())) {
         if (const FilesetContainerPtr held = _inventory.value(r);
             held && clientAssociates(FilesetPropertyTools::getIOSAppLinkType(held->properties())))
             deleteLicenseAssociation(r, HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint());
         _vppInfo.remove(r);
     }
+}
 
-    // Held revisions no longer assigned.
-    const bool invOnly = inventoryOnly();
+// Held revisions no longer assigned.
+void Catalog::dropUnassignedRevisions(const std::unordered_set<uint>& assigned, bool invOnly)
+{
     std::unordered_set<uint> pendingActivation;
     for (const auto& action : _worklist)
         if (action->type == ActionType::activateFiles)
@@ -376,8 +388,11 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
         addActionToWorklist(0, QByteArray(), ActionType::deleteFiles, r, 0, held->filesetId, critical, held->name,
                             held->revisionName, {}, 0, 0, true, 0);
     }
+}
 
-    // Failed requirements no longer assigned.
+// Failed requirements no longer assigned; true when any went.
+bool Catalog::dropUnassignedRequirementFailures(const std::unordered_set<uint>& assigned, bool invOnly)
+{
     bool failedRequirementRemoved = false;
     for (const uint r : _filesetsWithRequirementFailure.keys()) {
         const auto failed = _filesetsWithRequirementFailure.value(r);
@@ -388,34 +403,38 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
             failedRequirementRemoved = true;
         }
     }
+    return failedRequirementRemoved;
+}
 
-    // Status reports.
+void Catalog::reportStatusChanges(const ManifestPassBefore& before, const QHash<uint, FilesetStatusValue>& statuses)
+{
     for (auto it = _droppedInConflictRevisions.cbegin(); it != _droppedInConflictRevisions.cend(); ++it) {
-        if (droppedBefore.count(it.key()))
+        if (before.dropped.count(it.key()))
             continue;
         const auto status = static_cast<FilesetStatusValue>(it->conflictRevisions.contains(it.key()) ? 24 : 137);
         sendFilesetStatus(status, it.key(), 0, 0, 0, __FILE__, __LINE__);
     }
-    for (const uint r : offeredNotHeld) {
+    for (const uint r : before.offeredNotHeld) {
         if (_kioskFilesets.count(r) || _kioskFilesetsNotAvailable.count(r))
             continue;
         if (!isDependencyOfAssociatedKioskFilesets(r))
             sendFilesetStatus(kFSDeleted, r, 0, 0, 0, __FILE__, __LINE__);
     }
-    for (const uint r : std::set<uint>(notAvailableBefore.begin(), notAvailableBefore.end()))
+    for (const uint r : std::set<uint>(before.notAvailable.begin(), before.notAvailable.end()))
         if (!_kioskFilesetsNotAvailable.count(r) && !statuses.contains(r))
             sendFilesetStatus(kFSDeleted, r, 0, 0, 0, __FILE__, __LINE__);
     for (const auto& [key, entry] : _kioskFilesetsNotAvailable)
-        if (!notAvailableBefore.count(key))
+        if (!before.notAvailable.count(key))
             sendFilesetStatus(static_cast<FilesetStatusValue>(26), key, 0, 0, 0, __FILE__, __LINE__);
-    {
-        QList<uint> keys = statuses.keys();
-        std::sort(keys.begin(), keys.end());
-        for (const uint r : keys)
-            sendFilesetStatus(statuses.value(r), r, 0, 0, 0, __FILE__, __LINE__);
-    }
+    QList<uint> keys = statuses.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const uint r : keys)
+        sendFilesetStatus(statuses.value(r), r, 0, 0, 0, __FILE__, __LINE__);
+}
 
-    // Actions no longer wanted.
+// Actions no longer wanted; a critical held revision is deleted in their place.
+void Catalog::dropUnwantedActions(const std::unordered_set<uint>& assigned)
+{
     std::map<uint, std::shared_ptr<ActionContainer>> deletions;
     const auto snapshot = _worklist;
     for (const auto& a : snapshot) {
@@ -442,17 +461,47 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     for (const auto& [r, action] : deletions)
         _addActionToWorklist(action);
     sortWorklist();
+}
 
-    if (newManifestSeen && newManifestPathSeen) {
-        _modelNumber = modelNumber;
-        Q_EMIT newModelNumber(static_cast<uint>(_modelNumber));
-        const QString fresh = PathTool::newUserManifestPath();
-        const QString stored = PathTool::existingManifestPathForModelNumber(static_cast<quint32>(_modelNumber));
-        if (FileSystem::moveFileAndOverwrite(fresh, stored)) {
-            for (QString& p : _manifestPaths)
-                p.replace(fresh, stored, Qt::CaseSensitive);
-        }
+// A new manifest at a new path: its model number is taken and the file stored under it.
+void Catalog::adoptNewModelNumber(int modelNumber)
+{
+    _modelNumber = modelNumber;
+    Q_EMIT newModelNumber(static_cast<uint>(_modelNumber));
+    const QString fresh = PathTool::newUserManifestPath();
+    const QString stored = PathTool::existingManifestPathForModelNumber(static_cast<quint32>(_modelNumber));
+    if (FileSystem::moveFileAndOverwrite(fresh, stored)) {
+        for (QString& p : _manifestPaths)
+            p.replace(fresh, stored, Qt::CaseSensitive);
     }
+}
+
+bool Catalog::processManifestFiles(const QList<QString>& paths)
+{
+    const char* op = "processManifestFiles";
+    LOG_DEBUG("[%1] Manifest files: %2", op, QStringList(paths).join(QStringLiteral(", ")));
+    ManifestPassBefore before = snapshotPortalState();
+    clearPassState(before);
+
+    ManifestMap merged;
+    bool newManifestSeen = false;
+    bool newManifestPathSeen = false;
+    int modelNumber = 0;
+    if (!loadAndMerge(paths, merged, newManifestSeen, newManifestPathSeen, modelNumber))
+        return false;
+    std::unordered_set<uint> assigned;
+    QHash<uint, FilesetStatusValue> statuses;
+    createWorklistEntries(merged, assigned, before.portalInstalled, statuses);
+
+    returnUnassignedLicences();
+    const bool invOnly = inventoryOnly();
+    dropUnassignedRevisions(assigned, invOnly);
+    const bool failedRequirementRemoved = dropUnassignedRequirementFailures(assigned, invOnly);
+    reportStatusChanges(before, statuses);
+    dropUnwantedActions(assigned);
+
+    if (newManifestSeen && newManifestPathSeen)
+        adoptNewModelNumber(modelNumber);
     saveCatalog();
     _manifestFilesetRevisionRecords.swap(merged);
     _manifestRecordsPopulated = true;
@@ -464,7 +513,7 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     std::unordered_set<uint> offerNow;
     for (const auto& [key, value] : _kioskFilesets)
         offerNow.insert(key);
-    if (offerNow != offerBefore)
+    if (offerNow != before.offer)
         _filesetSetChanged = true;
     if (failedRequirementRemoved && !_fullStatusNeeded) {
         LOG_INFO("Sending full status update due to filesets with failed requirements not in the manifest.");
@@ -481,25 +530,32 @@ void Catalog::deleteObsoleteUserManifests(uint count)
 
 // ---- activation-period conflicts ----
 
-void Catalog::resolveConflictingActivationPeriods(ManifestMap& map)
+namespace {
+
+// The order entries take their turn in: nearest to target first, then the newer association.
+QList<uint> orderedKeys(const Catalog::ManifestMap& map)
 {
-    const char* op = "resolveConflictingActivationPeriods";
-    const QList<uint> ascending = map.keys();
     struct Key {
         uint distance, association, revision;
     };
     std::vector<Key> keys;
-    keys.reserve(ascending.size());
+    keys.reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         keys.push_back({it->distance_to_target(), it->association_id(), it.key()});
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         return a.distance < b.distance || (a.distance == b.distance && a.association > b.association);
     });
     QList<uint> order;
-    order.reserve(ascending.size());
+    order.reserve(map.size());
     for (const Key& k : keys)
         order.append(k.revision);
+    return order;
+}
 
+// Every pair of entries that name a revision of the same fileset, both ways round.
+QHash<uint, QList<Catalog::ConflictInfo>> findConflicts(const Catalog::ManifestMap& map)
+{
+    const QList<uint> ascending = map.keys();
     // Footprints by position in ascending order; pairs are found through the entries that
     // share a fileset, not by comparing every pair.
     std::vector<QMap<uint, uint>> footprints;
@@ -515,7 +571,7 @@ void Catalog::resolveConflictingActivationPeriods(ManifestMap& map)
             byFileset[f.key()].push_back(i);
         footprints.push_back(std::move(fp));
     }
-    QHash<uint, QList<ConflictInfo>> conflicts;
+    QHash<uint, QList<Catalog::ConflictInfo>> conflicts;
     for (qsizetype i = 0; i < ascending.size(); ++i) {
         const uint a = ascending[i];
         const auto& fa = footprints[size_t(i)];
@@ -536,20 +592,142 @@ void Catalog::resolveConflictingActivationPeriods(ManifestMap& map)
             }
         }
     }
-    LOG_TRACE("%1, calculateConflictList passed", op);
+    return conflicts;
+}
 
-    const std::int64_t now = unitTestCurrentTime();
-    auto rawStart = [](const gpb_client::UserManifestFileset& e) {
-        return std::max<std::int64_t>(e.download_time(), e.activate_time());
-    };
-    auto start = [&](const gpb_client::UserManifestFileset& e) { return std::max(rawStart(e), now); };
-    auto end = [](const gpb_client::UserManifestFileset& e) {
-        std::int64_t v = e.passive_time() != 0 ? e.passive_time() : kOpenEnd;
-        if (e.delete_time() != 0 && e.delete_time() < v)
-            v = e.delete_time();
-        return v;
-    };
+std::int64_t rawStart(const gpb_client::UserManifestFileset& e)
+{
+    return std::max<std::int64_t>(e.download_time(), e.activate_time());
+}
 
+std::int64_t periodEnd(const gpb_client::UserManifestFileset& e)
+{
+    std::int64_t v = e.passive_time() != 0 ? e.passive_time() : kOpenEnd;
+    if (e.delete_time() != 0 && e.delete_time() < v)
+        v = e.delete_time();
+    return v;
+}
+
+// How one entry's turn against the entries accepted before it ended.
+struct Turn {
+    bool accepted = false;
+    // (own revision, exact) for each way the entry was refused.
+    std::vector<std::pair<uint, bool>> drops;
+};
+
+// Fits the entry's period around the accepted entries it conflicts with: moved, shortened,
+// taken over, or refused.
+Turn takeTurn(gpb_client::UserManifestFileset& e, const QList<Catalog::ConflictInfo>& conflicts,
+              const Catalog::ManifestMap& map, const std::unordered_set<uint>& accepted,
+              const QHash<uint, QList<Catalog::ActivationPeriod>>& windows, std::int64_t now)
+{
+    auto start = [&](const gpb_client::UserManifestFileset& x) { return std::max(rawStart(x), now); };
+    Turn turn;
+    auto drop = [&](uint own, bool exact) { turn.drops.emplace_back(own, exact); };
+    bool skip = false;
+    bool turnEnded = false;
+    for (const Catalog::ConflictInfo& c : conflicts) {
+        if (!accepted.count(c.otherRevisionID))
+            continue;
+        const auto& o = *map.constFind(c.otherRevisionID);
+        const std::int64_t eRaw = rawStart(e), eStart = start(e), eEnd = periodEnd(e);
+        const std::int64_t oRaw = rawStart(o), oStart = start(o), oEnd = periodEnd(o);
+        if (c.ownRevisionID == c.theirRevisionID) {
+            if (c.otherRevisionID != c.ownRevisionID)
+                continue;
+            if (oStart == eStart && oEnd == eEnd)
+                continue;
+            if (eRaw <= oStart && oEnd <= eEnd) {
+                e.set_activate_time(o.activate_time());
+                e.set_passive_time(o.passive_time());
+                e.set_delete_time(o.delete_time());
+                break;
+            }
+            drop(c.ownRevisionID, true);
+            turnEnded = true;
+            break;
+        }
+        if (oRaw <= eStart && eEnd <= oEnd) {
+            skip = true;
+            if (!e.kiosk())
+                drop(c.ownRevisionID, false);
+            continue;
+        }
+        if (e.kiosk() && o.kiosk()) {
+            e.set_activate_time(o.activate_time());
+            e.set_delete_time(o.delete_time());
+            continue;
+        }
+        bool inside = false;
+        for (const Catalog::ActivationPeriod& w : windows.value(o.id()))
+            inside = inside || (w.start <= eStart && eEnd <= w.end);
+        if (inside) {
+            if (!e.kiosk())
+                drop(c.ownRevisionID, false);
+            turnEnded = true;
+            break;
+        }
+        if (skip) {
+            turnEnded = true;
+            break;
+        }
+        const bool covers = eRaw <= oStart && oEnd <= eEnd;
+        auto moveBehind = [&] {
+            e.set_activate_time(covers ? oEnd + 1 : std::max<std::int64_t>(e.activate_time(), oEnd + 1));
+            skip = false;
+        };
+        if (oRaw <= now) {
+            if (eEnd <= oEnd) {
+                skip = true;
+                if (!e.kiosk())
+                    drop(c.ownRevisionID, false);
+            } else {
+                moveBehind();
+            }
+        } else if (oStart <= eStart || static_cast<std::uint64_t>(oStart - eStart) < 30) {
+            if (eEnd <= oEnd)
+                skip = false;
+            else
+                moveBehind();
+        } else {
+            skip = false;
+            if (e.kiosk()) {
+                e.set_delete_time(oStart - 1);
+            } else if (eEnd == oEnd) {
+                e.set_passive_time(oStart - 2);
+                e.set_delete_time(oStart - 1);
+            } else if (covers) {
+                e.set_passive_time(oStart - 1);
+            } else {
+                const std::int64_t passive = std::min<std::int64_t>(oStart - 2, eEnd);
+                e.set_passive_time(passive);
+                e.set_delete_time(passive + 1);
+            }
+        }
+    }
+    turn.accepted = !turnEnded && !skip;
+    return turn;
+}
+
+// Entries of associations that had no entry accepted go, except the portal's.
+void dropRefused(Catalog::ManifestMap& map, const std::unordered_set<uint>& acceptedAssociations)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        if (!acceptedAssociations.count(it->association_id()) && !it->kiosk())
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace
+
+// Gives each entry its turn in order, records the refused ones and ranks the accepted; the
+// associations that kept an entry.
+std::unordered_set<uint> Catalog::acceptInOrder(ManifestMap& map, const QList<uint>& order,
+                                                const QHash<uint, QList<ConflictInfo>>& conflicts, std::int64_t now)
+{
+    const char* op = "resolveConflictingActivationPeriods";
     uint rank = static_cast<uint>(map.size());
     std::unordered_set<uint> accepted;
     std::unordered_set<uint> acceptedAssociations;
@@ -557,107 +735,32 @@ void Catalog::resolveConflictingActivationPeriods(ManifestMap& map)
     for (const uint k : order) {
         gpb_client::UserManifestFileset& e = *map.find(k);
         LOG_TRACE("%1, processing record %2", op, FilesetContainer::getLogDescription(e, true));
-        const ActivationPeriod period{start(e), end(e)};
-        auto drop = [&](uint own, bool exact) {
+        const ActivationPeriod period{std::max(rawStart(e), now), periodEnd(e)};
+        const Turn turn = takeTurn(e, conflicts.value(k), map, accepted, windows, now);
+        for (const auto& [own, exact] : turn.drops) {
             auto& row = _droppedInConflictRevisions[k];
             row.associationID = e.association_id();
             row.conflictRevisions.insert(own, exact);
-        };
-        bool skip = false;
-        bool turnEnded = false;
-        for (const ConflictInfo& c : std::as_const(conflicts[k])) {
-            if (!accepted.count(c.otherRevisionID))
-                continue;
-            const auto& o = *map.constFind(c.otherRevisionID);
-            const std::int64_t eRaw = rawStart(e), eStart = start(e), eEnd = end(e);
-            const std::int64_t oRaw = rawStart(o), oStart = start(o), oEnd = end(o);
-            if (c.ownRevisionID == c.theirRevisionID) {
-                if (c.otherRevisionID != c.ownRevisionID)
-                    continue;
-                if (oStart == eStart && oEnd == eEnd)
-                    continue;
-                if (eRaw <= oStart && oEnd <= eEnd) {
-                    e.set_activate_time(o.activate_time());
-                    e.set_passive_time(o.passive_time());
-                    e.set_delete_time(o.delete_time());
-                    break;
-                }
-                drop(c.ownRevisionID, true);
-                turnEnded = true;
-                break;
-            }
-            if (oRaw <= eStart && eEnd <= oEnd) {
-                skip = true;
-                if (!e.kiosk())
-                    drop(c.ownRevisionID, false);
-                continue;
-            }
-            if (e.kiosk() && o.kiosk()) {
-                e.set_activate_time(o.activate_time());
-                e.set_delete_time(o.delete_time());
-                continue;
-            }
-            bool inside = false;
-            for (const ActivationPeriod& w : std::as_const(windows[o.id()]))
-                inside = inside || (w.start <= eStart && eEnd <= w.end);
-            if (inside) {
-                if (!e.kiosk())
-                    drop(c.ownRevisionID, false);
-                turnEnded = true;
-                break;
-            }
-            if (skip) {
-                turnEnded = true;
-                break;
-            }
-            const bool covers = eRaw <= oStart && oEnd <= eEnd;
-            auto moveBehind = [&] {
-                e.set_activate_time(covers ? oEnd + 1 : std::max<std::int64_t>(e.activate_time(), oEnd + 1));
-                skip = false;
-            };
-            if (oRaw <= now) {
-                if (eEnd <= oEnd) {
-                    skip = true;
-                    if (!e.kiosk())
-                        drop(c.ownRevisionID, false);
-                } else {
-                    moveBehind();
-                }
-            } else if (oStart <= eStart || static_cast<std::uint64_t>(oStart - eStart) < 30) {
-                if (eEnd <= oEnd)
-                    skip = false;
-                else
-                    moveBehind();
-            } else {
-                skip = false;
-                if (e.kiosk()) {
-                    e.set_delete_time(oStart - 1);
-                } else if (eEnd == oEnd) {
-                    e.set_passive_time(oStart - 2);
-                    e.set_delete_time(oStart - 1);
-                } else if (covers) {
-                    e.set_passive_time(oStart - 1);
-                } else {
-                    const std::int64_t passive = std::min<std::int64_t>(oStart - 2, eEnd);
-                    e.set_passive_time(passive);
-                    e.set_delete_time(passive + 1);
-                }
-            }
         }
-        if (turnEnded || skip)
+        if (!turn.accepted)
             continue;
         windows[e.id()].append(period);
         _revisionRanks.insert(k, rank--);
         accepted.insert(k);
         acceptedAssociations.insert(e.association_id());
     }
+    return acceptedAssociations;
+}
+
+void Catalog::resolveConflictingActivationPeriods(ManifestMap& map)
+{
+    const char* op = "resolveConflictingActivationPeriods";
+    const QList<uint> order = orderedKeys(map);
+    const QHash<uint, QList<ConflictInfo>> conflicts = findConflicts(map);
+    LOG_TRACE("%1, calculateConflictList passed", op);
+    const std::unordered_set<uint> acceptedAssociations = acceptInOrder(map, order, conflicts, unitTestCurrentTime());
     LOG_TRACE("%1, revision processing passed", op);
-    for (auto it = map.begin(); it != map.end();) {
-        if (!acceptedAssociations.count(it->association_id()) && !it->kiosk())
-            it = map.erase(it);
-        else
-            ++it;
-    }
+    dropRefused(map, acceptedAssociations);
     LOG_TRACE("%1, completed", op);
 }
 

@@ -62,43 +62,41 @@ QList<ActionDependency> actionDependencies(const KioskFileset& f)
 const char* kSync = "syncWithKioskController";
 const char* kSyncSignature = "void HX::Catalog::syncWithKioskController(bool)";
 
+void refuse(const KioskFileset& offered, const char* asked, int answer)
+{
+    LOG_WARN("[%1] Refusing to %2 revision %3 (%4): the kiosk offer answers %5", kSync, QLatin1String(asked),
+             offered.fileset_revision_id(), title(offered),
+             text(KioskFileset::KiokInstallability_Name(KioskFileset::KiokInstallability(answer))));
+}
+
 } // namespace
 
-void Catalog::syncWithKioskController(bool publish)
+// What the portal asked for in one sync, and the revisions each kind of answer touched.
+struct Catalog::PortalRequests {
+    KioskFilesetList toInstall, toUninstall, toReinstall, installFailed, handled;
+    std::unordered_set<uint> installSet, uninstallSet, reinstallSet, failedSet, handledSet;
+};
+
+// Without a connection for longer than the time-out, or unmanaged, the portal shows no offer.
+void Catalog::clearOfferWhenServerLost(gpb_kiosk::ControllerState& state) const
 {
-    if (_serverConnection->imagingMode())
-        return;
-    const bool inventoryOnly = prefs()->managementMode == HXIClient::EManagement_mode::InventoryOnly;
-    if (inventoryOnly)
-        _kioskFilesets.clear();
-    updateKioskFilesetsWithInventory();
-
-    KioskServerController* controller = _kioskServer->controller();
-    StatusServer* status = StatusServer::instance();
-    gpb_kiosk::ControllerState state = controller->currentControllerState();
-    state.set_allow_user_data_collection(_serverConnection->allowUserDataCollection());
-    state.set_connected(_connected);
-    const bool enrolled = status->isLoggedOn();
-    state.set_enrolled(enrolled);
-    state.set_locked_status(enrolled && status->clientLock());
-    state.set_tracking_state(trackingState(prefs()->deviceState));
-    if (!_connected) {
-        if (_userID != 0) {
-            const std::int64_t elapsed = unitTestCurrentTime() - _lastTickleTime;
-            const std::int64_t timeout = std::max<std::int64_t>(900, 2 * std::int64_t(prefs()->tickleInterval));
-            LOG_DEBUG("[%1] Time elapsed from last catalog download (%2s), timeout value (%3s) ", kSync, elapsed,
-                      timeout);
-            // A clock set back counts as the time-out passed.
-            if (static_cast<std::uint64_t>(elapsed) > static_cast<std::uint64_t>(timeout)) {
-                state.clear_fileset();
-                LOG_DEBUG("[%1] Server connection definitely lost: clear fileset for the kiosk", kSync);
-            }
-        } else {
-            LOG_TRACE("[%1] The client is not managed by HX server, clearing filesets", kSync);
+    if (_userID != 0) {
+        const std::int64_t elapsed = unitTestCurrentTime() - _lastTickleTime;
+        const std::int64_t timeout = std::max<std::int64_t>(900, 2 * std::int64_t(prefs()->tickleInterval));
+        LOG_DEBUG("[%1] Time elapsed from last catalog download (%2s), timeout value (%3s) ", kSync, elapsed, timeout);
+        // A clock set back counts as the time-out passed.
+        if (static_cast<std::uint64_t>(elapsed) > static_cast<std::uint64_t>(timeout)) {
             state.clear_fileset();
+            LOG_DEBUG("[%1] Server connection definitely lost: clear fileset for the kiosk", kSync);
         }
+    } else {
+        LOG_TRACE("[%1] The client is not managed by HX server, clearing filesets", kSync);
+        state.clear_fileset();
     }
+}
 
+void Catalog::addUserProfiles(gpb_kiosk::ControllerState& state) const
+{
     state.clear_profiles();
     state.set_ignoreprofilesinfo(LoggedOnUsers::activeUser().isEmpty());
     for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
@@ -109,6 +107,23 @@ void Catalog::syncWithKioskController(bool publish)
         *profile = container->getModelProfile();
         profile->set_force_reinstall_count(_filesetReinstallCounters.value(it.key(), 0));
     }
+}
+
+// The state the portal is to show, before its requests are answered.
+gpb_kiosk::ControllerState Catalog::controllerStateToShow(bool inventoryOnly)
+{
+    StatusServer* status = StatusServer::instance();
+    gpb_kiosk::ControllerState state = _kioskServer->controller()->currentControllerState();
+    state.set_allow_user_data_collection(_serverConnection->allowUserDataCollection());
+    state.set_connected(_connected);
+    const bool enrolled = status->isLoggedOn();
+    state.set_enrolled(enrolled);
+    state.set_locked_status(enrolled && status->clientLock());
+    state.set_tracking_state(trackingState(prefs()->deviceState));
+    if (!_connected)
+        clearOfferWhenServerLost(state);
+
+    addUserProfiles(state);
 
     if (_connected) {
         state.clear_fileset();
@@ -121,12 +136,12 @@ void Catalog::syncWithKioskController(bool publish)
             }
         }
     }
-    if (publish && !inventoryOnly)
-        checkInstallabilityFlags();
+    return state;
+}
 
-    KioskFilesetList toInstall, toUninstall, toReinstall, installFailed, handled;
-    controller->analyzeRequestsAndDetermineActions(state, toInstall, toUninstall, toReinstall, installFailed, handled);
-
+void Catalog::noteLogout()
+{
+    KioskServerController* controller = _kioskServer->controller();
     if (controller->hasLoggedOut()) {
         LOG_INFO("[%1] kiosk reports user has logged out or pressed start installation", kSyncSignature);
         if (controller->takeStartInstallationRequest()) {
@@ -137,188 +152,210 @@ void Catalog::syncWithKioskController(bool publish)
         _rebootInstallStartedByUser = true;
         _hasLoggedOut = true;
     }
-    controller->setRebootInstallRunning(isRebootInstallRunning());
+}
 
-    if (_connected) {
-        if (!inventoryOnly) {
-            std::unordered_set<uint> installSet, uninstallSet, reinstallSet, failedSet, handledSet;
-            // The offered entry of a request, or null (with the refusal logged).
-            auto offeredFor = [this](const KioskFileset& request, const char* asked) -> const KioskFileset* {
-                const auto found = _kioskFilesets.find(request.fileset_revision_id());
-                if (found != _kioskFilesets.end())
-                    return &found->second;
-                LOG_WARN("[%1] Refusing to %2 revision %3: it is not offered in the kiosk", kSync,
-                         QLatin1String(asked), request.fileset_revision_id());
-                return nullptr;
-            };
-            auto refuse = [](const KioskFileset& offered, const char* asked, int answer) {
-                LOG_WARN("[%1] Refusing to %2 revision %3 (%4): the kiosk offer answers %5", kSync,
-                         QLatin1String(asked), offered.fileset_revision_id(), title(offered),
-                         text(KioskFileset::KiokInstallability_Name(KioskFileset::KiokInstallability(answer))));
-            };
+// The offered entry of a request, or null (with the refusal logged).
+const KioskFileset* Catalog::offeredFor(const KioskFileset& request, const char* asked) const
+{
+    const auto found = _kioskFilesets.find(request.fileset_revision_id());
+    if (found != _kioskFilesets.end())
+        return &found->second;
+    LOG_WARN("[%1] Refusing to %2 revision %3: it is not offered in the kiosk", kSync, QLatin1String(asked),
+             request.fileset_revision_id());
+    return nullptr;
+}
 
-            KioskFilesetList ownUninstalls;
-            for (const KioskFileset& request : toInstall) {
-                const uint revision = request.fileset_revision_id();
-                if (!getAllActions(revision, ActionType::activateFiles).isEmpty())
-                    continue;
-                const KioskFileset* offered = offeredFor(request, "install");
-                if (!offered)
-                    continue;
-                if (const auto answer = filesetInstallability(*offered); answer != KioskFileset::Installable) {
-                    refuse(*offered, "install", answer);
-                    continue;
-                }
-                const KioskFileset f = *offered;
-                const QList<ActionDependency> dependencies = actionDependencies(f);
-                LOG_DEBUG("mdmInformationUpdated flag is set to false by sync with kiosk controller");
-                _mdmInformationUpdated = false;
-                const QString name = title(f);
-                addActionToWorklist(0, QByteArray(), ActionType::checkRequirements, revision, f.version(),
-                                    f.fileset_id(), false, name, QString(), dependencies, f.trigger_association_id(),
-                                    f.distance(), false, f.reboot_deadline_date());
-                addActionToWorklist(0, QByteArray(), ActionType::downloadFiles, revision, f.version(), f.fileset_id(),
-                                    false, name, QString(), dependencies, f.trigger_association_id(), f.distance(),
-                                    true, 0);
-                addActionToWorklist(0, QByteArray(), ActionType::activateFiles, revision, f.version(), f.fileset_id(),
-                                    false, name, QString(), dependencies, f.trigger_association_id(), f.distance(),
-                                    true, 0);
-                installSet.insert(revision);
-                LOG_DEBUG("setting fileset for kiosk installation: %1", name);
-                if (f.update_available())
-                    continue;
-                // The offered revision of the same fileset that is installed makes way for this one.
-                for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
-                    if (it.key() == revision || !it.value() || it.value()->filesetId != f.fileset_id()
-                        || _kioskFilesets.count(it.key()) == 0)
-                        continue;
-                    KioskFileset older;
-                    older.set_fileset_revision_id(it.key());
-                    older.set_fileset_id(it.value()->filesetId);
-                    older.set_version(it.value()->version);
-                    older.mutable_kiosk_info()->set_title(it.value()->name.toStdString());
-                    ownUninstalls.append(older);
-                    break;
-                }
-            }
-
-            auto scheduleUninstall = [this, &uninstallSet](const KioskFileset& f) {
-                if (!scheduleUninstallFileset(f))
-                    return;
-                uninstallSet.insert(f.fileset_revision_id());
-                LOG_DEBUG("setting fileset for kiosk uninstallation: %1, fileset ID %2, revision ID %3", title(f),
-                          f.fileset_id(), f.fileset_revision_id());
-            };
-            for (const KioskFileset& request : toUninstall) {
-                const KioskFileset* offered = offeredFor(request, "uninstall");
-                if (!offered)
-                    continue;
-                const auto answer = filesetUninstallability(*offered);
-                if (answer == KioskFileset::NotInstalled && !_inventory.contains(request.fileset_revision_id())) {
-                    // Nothing is installed yet: only a queued portal install is cancelled.
-                    scheduleUninstallFileset(*offered);
-                    continue;
-                }
-                if (answer != KioskFileset::Uninstallable) {
-                    refuse(*offered, "uninstall", answer);
-                    continue;
-                }
-                scheduleUninstall(*offered);
-            }
-            for (const KioskFileset& own : ownUninstalls)
-                scheduleUninstall(own);
-
-            for (const KioskFileset& request : toReinstall) {
-                const KioskFileset* offered = offeredFor(request, "reinstall");
-                if (!offered)
-                    continue;
-                if (const auto answer = filesetReinstallability(*offered); answer != KioskFileset::Reinstallable) {
-                    refuse(*offered, "reinstall", answer);
-                    continue;
-                }
-                QList<uint> dependencies;
-                for (const auto& d : offered->dependencies())
-                    dependencies.append(d.fileset_revision_id());
-                setTopFilesetAndDepsForReactivation({offered->fileset_revision_id(), dependencies});
-                reinstallSet.insert(dependencies.cbegin(), dependencies.cend());
-                reinstallSet.insert(offered->fileset_revision_id());
-            }
-
-            for (const KioskFileset& request : installFailed) {
-                const auto found = _kioskFilesets.find(request.fileset_revision_id());
-                const KioskFileset& f = found != _kioskFilesets.end() ? found->second : request;
-                const uint revision = request.fileset_revision_id();
-                LOG_FATAL("Kiosk failed to install fileset %1, fileset ID %2, revision ID %3: %4", title(f),
-                          f.fileset_id(), revision, text(request.error_message()));
-                failedSet.insert(revision);
-                uint version = f.version();
-                if (const QSharedPointer<FilesetContainer> container = _inventory.value(revision)) {
-                    container->setStatus(kFSInstallFailed, 0);
-                    if (found == _kioskFilesets.end())
-                        version = container->version;
-                }
-                sendFilesetStatus(kFSInstallFailed, revision, version, 0, f.trigger_association_id(), __FILE__,
-                                  __LINE__);
-            }
-
-            for (const KioskFileset& request : handled) {
-                const auto found = _kioskFilesets.find(request.fileset_revision_id());
-                const KioskFileset& f = found != _kioskFilesets.end() ? found->second : request;
-                LOG_INFO("Kiosk handled and set status to fileset %1, fileset ID %2, revision ID %3: %4", title(f),
-                         f.fileset_id(), request.fileset_revision_id(), text(request.error_message()));
-                handledSet.insert(request.fileset_revision_id());
-            }
-
-            for (KioskFileset& shown : *state.mutable_fileset()) {
-                const uint revision = shown.fileset_revision_id();
-                if (installSet.count(revision)) {
-                    _filesetsInstalledViaKiosk.insert(revision);
-                    shown.set_status(KioskFileset::WAITING_FOR_INSTALLATION);
-                } else if (uninstallSet.count(revision)) {
-                    _filesetsInstalledViaKiosk.erase(revision);
-                    shown.set_status(KioskFileset::UNINSTALLING);
-                } else if (reinstallSet.count(revision)) {
-                    shown.set_status(KioskFileset::REINSTALL);
-                } else if (failedSet.count(revision)) {
-                    shown.set_status(KioskFileset::INSTALL_FAILED);
-                } else if (handledSet.count(revision) || _inventory.contains(revision)) {
-                    continue;
-                } else if (const auto vpp = _vppInfo.constFind(revision); vpp != _vppInfo.cend()) {
-                    shown.set_status(KioskServerController::convertFilesetStatusToKioskStatus(vpp->licenseStatus));
-                } else {
-                    shown.set_status(KioskFileset::NOT_INSTALLED);
-                }
-            }
-
-            const qint64 intervalNs = qint64(prefs()->tickleInterval) * 1000000000LL;
-            if (!_kioskSyncTimer.isValid() || _kioskSyncTimer.nsecsElapsed() > intervalNs) {
-                gpb_client::KioskFilesetInfoList counts;
-                if (!_serverConnection->getKioskFilesetInfoList(counts)) {
-                    LOG_FATAL("Error fetching kiosk fileset info from server");
-                } else {
-                    for (const auto& info : counts.info()) {
-                        const auto offered = _kioskFilesets.find(info.fsid());
-                        if (offered == _kioskFilesets.end())
-                            continue;
-                        offered->second.set_download_count(info.download_count());
-                        _kioskFilesetHash[info.fsid()] = info.download_count();
-                    }
-                }
-                _kioskSyncTimer.start();
-            }
+// Queues the offered revisions asked for; the installed offered revisions of the same filesets,
+// which make way for them.
+KioskFilesetList Catalog::installRequested(PortalRequests& requests)
+{
+    KioskFilesetList ownUninstalls;
+    for (const KioskFileset& request : requests.toInstall) {
+        const uint revision = request.fileset_revision_id();
+        if (!getAllActions(revision, ActionType::activateFiles).isEmpty())
+            continue;
+        const KioskFileset* offered = offeredFor(request, "install");
+        if (!offered)
+            continue;
+        if (const auto answer = filesetInstallability(*offered); answer != KioskFileset::Installable) {
+            refuse(*offered, "install", answer);
+            continue;
         }
-        state.set_soft_reboot_deadline(getSmallestRebootDeadlineTime(kSoftReboot));
-        state.set_forced_reboot_deadline(getSmallestRebootDeadlineTime(kHardReboot));
-        *state.mutable_inventory_settings() = HXSingleton<InventoryClient>::instance()->configuration();
-        *state.mutable_mdm_settings() = HXSingleton<VPPRestClient>::instance()->configuration();
+        const KioskFileset f = *offered;
+        const QList<ActionDependency> dependencies = actionDependencies(f);
+        LOG_DEBUG("mdmInformationUpdated flag is set to false by sync with kiosk controller");
+        _mdmInformationUpdated = false;
+        const QString name = title(f);
+        addActionToWorklist(0, QByteArray(), ActionType::checkRequirements, revision, f.version(), f.fileset_id(),
+                            false, name, QString(), dependencies, f.trigger_association_id(), f.distance(), false,
+                            f.reboot_deadline_date());
+        addActionToWorklist(0, QByteArray(), ActionType::downloadFiles, revision, f.version(), f.fileset_id(), false,
+                            name, QString(), dependencies, f.trigger_association_id(), f.distance(), true, 0);
+        addActionToWorklist(0, QByteArray(), ActionType::activateFiles, revision, f.version(), f.fileset_id(), false,
+                            name, QString(), dependencies, f.trigger_association_id(), f.distance(), true, 0);
+        requests.installSet.insert(revision);
+        LOG_DEBUG("setting fileset for kiosk installation: %1", name);
+        if (f.update_available())
+            continue;
+        // The offered revision of the same fileset that is installed makes way for this one.
+        for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
+            if (it.key() == revision || !it.value() || it.value()->filesetId != f.fileset_id()
+                || _kioskFilesets.count(it.key()) == 0)
+                continue;
+            KioskFileset older;
+            older.set_fileset_revision_id(it.key());
+            older.set_fileset_id(it.value()->filesetId);
+            older.set_version(it.value()->version);
+            older.mutable_kiosk_info()->set_title(it.value()->name.toStdString());
+            ownUninstalls.append(older);
+            break;
+        }
+    }
+    return ownUninstalls;
+}
+
+void Catalog::scheduleUninstallForPortal(const KioskFileset& f, PortalRequests& requests)
+{
+    if (!scheduleUninstallFileset(f))
+        return;
+    requests.uninstallSet.insert(f.fileset_revision_id());
+    LOG_DEBUG("setting fileset for kiosk uninstallation: %1, fileset ID %2, revision ID %3", title(f), f.fileset_id(),
+              f.fileset_revision_id());
+}
+
+void Catalog::uninstallRequested(PortalRequests& requests, const KioskFilesetList& ownUninstalls)
+{
+    for (const KioskFileset& request : requests.toUninstall) {
+        const KioskFileset* offered = offeredFor(request, "uninstall");
+        if (!offered)
+            continue;
+        const auto answer = filesetUninstallability(*offered);
+        if (answer == KioskFileset::NotInstalled && !_inventory.contains(request.fileset_revision_id())) {
+            // Nothing is installed yet: only a queued portal install is cancelled.
+            scheduleUninstallFileset(*offered);
+            continue;
+        }
+        if (answer != KioskFileset::Uninstallable) {
+            refuse(*offered, "uninstall", answer);
+            continue;
+        }
+        scheduleUninstallForPortal(*offered, requests);
+    }
+    for (const KioskFileset& own : ownUninstalls)
+        scheduleUninstallForPortal(own, requests);
+}
+
+void Catalog::reinstallRequested(PortalRequests& requests)
+{
+    for (const KioskFileset& request : requests.toReinstall) {
+        const KioskFileset* offered = offeredFor(request, "reinstall");
+        if (!offered)
+            continue;
+        if (const auto answer = filesetReinstallability(*offered); answer != KioskFileset::Reinstallable) {
+            refuse(*offered, "reinstall", answer);
+            continue;
+        }
+        QList<uint> dependencies;
+        for (const auto& d : offered->dependencies())
+            dependencies.append(d.fileset_revision_id());
+        setTopFilesetAndDepsForReactivation({offered->fileset_revision_id(), dependencies});
+        requests.reinstallSet.insert(dependencies.cbegin(), dependencies.cend());
+        requests.reinstallSet.insert(offered->fileset_revision_id());
+    }
+}
+
+// Installs the portal ran and saw fail, and the requests it handled itself.
+void Catalog::reportFailedInstalls(PortalRequests& requests)
+{
+    for (const KioskFileset& request : requests.installFailed) {
+        const auto found = _kioskFilesets.find(request.fileset_revision_id());
+        const KioskFileset& f = found != _kioskFilesets.end() ? found->second : request;
+        const uint revision = request.fileset_revision_id();
+        LOG_FATAL("Kiosk failed to install fileset %1, fileset ID %2, revision ID %3: %4", title(f), f.fileset_id(),
+                  revision, text(request.error_message()));
+        requests.failedSet.insert(revision);
+        uint version = f.version();
+        if (const QSharedPointer<FilesetContainer> container = _inventory.value(revision)) {
+            container->setStatus(kFSInstallFailed, 0);
+            if (found == _kioskFilesets.end())
+                version = container->version;
+        }
+        sendFilesetStatus(kFSInstallFailed, revision, version, 0, f.trigger_association_id(), __FILE__, __LINE__);
     }
 
+    for (const KioskFileset& request : requests.handled) {
+        const auto found = _kioskFilesets.find(request.fileset_revision_id());
+        const KioskFileset& f = found != _kioskFilesets.end() ? found->second : request;
+        LOG_INFO("Kiosk handled and set status to fileset %1, fileset ID %2, revision ID %3: %4", title(f),
+                 f.fileset_id(), request.fileset_revision_id(), text(request.error_message()));
+        requests.handledSet.insert(request.fileset_revision_id());
+    }
+}
+
+// The status each offered fileset shows after the requests were answered.
+void Catalog::publishOfferedState(gpb_kiosk::ControllerState& state, const PortalRequests& requests)
+{
+    for (KioskFileset& shown : *state.mutable_fileset()) {
+        const uint revision = shown.fileset_revision_id();
+        if (requests.installSet.count(revision)) {
+            _filesetsInstalledViaKiosk.insert(revision);
+            shown.set_status(KioskFileset::WAITING_FOR_INSTALLATION);
+        } else if (requests.uninstallSet.count(revision)) {
+            _filesetsInstalledViaKiosk.erase(revision);
+            shown.set_status(KioskFileset::UNINSTALLING);
+        } else if (requests.reinstallSet.count(revision)) {
+            shown.set_status(KioskFileset::REINSTALL);
+        } else if (requests.failedSet.count(revision)) {
+            shown.set_status(KioskFileset::INSTALL_FAILED);
+        } else if (requests.handledSet.count(revision) || _inventory.contains(revision)) {
+            continue;
+        } else if (const auto vpp = _vppInfo.constFind(revision); vpp != _vppInfo.cend()) {
+            shown.set_status(KioskServerController::convertFilesetStatusToKioskStatus(vpp->licenseStatus));
+        } else {
+            shown.set_status(KioskFileset::NOT_INSTALLED);
+        }
+    }
+}
+
+// Download counts come from the server at most once a check-in interval.
+void Catalog::refreshDownloadCounts()
+{
+    const qint64 intervalNs = qint64(prefs()->tickleInterval) * 1000000000LL;
+    if (!_kioskSyncTimer.isValid() || _kioskSyncTimer.nsecsElapsed() > intervalNs) {
+        gpb_client::KioskFilesetInfoList counts;
+        if (!_serverConnection->getKioskFilesetInfoList(counts)) {
+            LOG_FATAL("Error fetching kiosk fileset info from server");
+        } else {
+            for (const auto& info : counts.info()) {
+                const auto offered = _kioskFilesets.find(info.fsid());
+                if (offered == _kioskFilesets.end())
+                    continue;
+                offered->second.set_download_count(info.download_count());
+                _kioskFilesetHash[info.fsid()] = info.download_count();
+            }
+        }
+        _kioskSyncTimer.start();
+    }
+}
+
+void Catalog::answerPortalRequests(gpb_kiosk::ControllerState& state, PortalRequests& requests)
+{
+    const KioskFilesetList ownUninstalls = installRequested(requests);
+    uninstallRequested(requests, ownUninstalls);
+    reinstallRequested(requests);
+    reportFailedInstalls(requests);
+    publishOfferedState(state, requests);
+    refreshDownloadCounts();
+}
+
+void Catalog::publishRebootState(gpb_kiosk::ControllerState& state, bool publish)
+{
     if (!_rebootingFilesets.empty()) {
         state.set_should_reboot(true);
     } else {
         state.set_should_reboot(_upgradeReboot.required);
         if (publish && !state.should_reboot()
-            && (_hasLoggedOut || _rebootInstallStartedByUser || controller->hasLoggedOut()))
+            && (_hasLoggedOut || _rebootInstallStartedByUser || _kioskServer->controller()->hasLoggedOut()))
             clearLoggedOutState();
     }
     state.set_reboot_install_running(isRebootInstallRunning());
@@ -328,6 +365,38 @@ void Catalog::syncWithKioskController(bool publish)
     if (_upgradeReboot.required)
         LOG_DEBUG("[%1] Client upgrade to %2 is awaiting a reboot, requesting reboot in new controller state", kSync,
                   _upgradeReboot.version);
+}
+
+void Catalog::syncWithKioskController(bool publish)
+{
+    if (_serverConnection->imagingMode())
+        return;
+    const bool inventoryOnly = prefs()->managementMode == HXIClient::EManagement_mode::InventoryOnly;
+    if (inventoryOnly)
+        _kioskFilesets.clear();
+    updateKioskFilesetsWithInventory();
+
+    KioskServerController* controller = _kioskServer->controller();
+    gpb_kiosk::ControllerState state = controllerStateToShow(inventoryOnly);
+    if (publish && !inventoryOnly)
+        checkInstallabilityFlags();
+
+    PortalRequests requests;
+    controller->analyzeRequestsAndDetermineActions(state, requests.toInstall, requests.toUninstall,
+                                                   requests.toReinstall, requests.installFailed, requests.handled);
+    noteLogout();
+    controller->setRebootInstallRunning(isRebootInstallRunning());
+
+    if (_connected) {
+        if (!inventoryOnly)
+            answerPortalRequests(state, requests);
+        state.set_soft_reboot_deadline(getSmallestRebootDeadlineTime(kSoftReboot));
+        state.set_forced_reboot_deadline(getSmallestRebootDeadlineTime(kHardReboot));
+        *state.mutable_inventory_settings() = HXSingleton<InventoryClient>::instance()->configuration();
+        *state.mutable_mdm_settings() = HXSingleton<VPPRestClient>::instance()->configuration();
+    }
+
+    publishRebootState(state, publish);
     state.set_device_id(HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint().toStdString());
 
     if (publish) {

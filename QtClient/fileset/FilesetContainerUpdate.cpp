@@ -149,59 +149,45 @@ int FilesetContainer::updatePassiveFileset(FilesetContainer& old)
     return 0;
 }
 
-int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
-{
-    if (!old.containerProcessed && old.processFilesetContainer() != 0)
-        return -1;
-    if (!containerProcessed && processFilesetContainer() != 0)
-        return -1;
-    const QString description = getNameOrIdOrBoth(true);
-    if (!(old.status == kFSSkipped || old.isActive())) {
-        if (const int result = updatePassiveFileset(old); result != 0)
-            return result;
-        setStatus(old.status);
-        reportStatus(old.status);
-        LOG_INFO("%1, version %2 updated (it is in status: %3)", description, version, int(old.status));
-        return 0;
-    }
-    LOG_INFO("Update Container %1 from version %2 to version %3", description, old.version, version);
-    filesActive = true;
-    if (isProfileFileset())
-        return updateProfile();
-    if (isDDMAsset() || isDDMConfiguration()) {
-        activationComplete();
-        return 0;
-    }
-    buildPathsForAllFilesAndFolders();
+namespace {
 
+// The new version's files the old one lacks, fetched before anything on disk changes.
+int downloadAddedFiles(FilesetContainer& current, const FilesetContainer& old)
+{
     LOG_INFO("Download all new files:");
-    FileMap added;
-    for (const auto& [id, file] : files)
+    FilesetContainer::FileMap added;
+    for (const auto& [id, file] : current.files)
         if (!old.files.count(id))
             added[id] = file;
-    if (const int result = downloadFiles(added); result != 0)
+    if (const int result = current.downloadFiles(added); result != 0)
         return result;
     LOG_INFO("Done downloading %1 new files", added.size());
-    if (isHalvexPolicy())
-        return kPolicyFileset;
+    return 0;
+}
 
+void createAddedFolders(FilesetContainer& current, const FilesetContainer& old)
+{
     LOG_INFO("Create all new folders:");
     int newFolders = 0;
-    for (const auto& [id, folder] : folders) {
+    for (const auto& [id, folder] : current.folders) {
         if (!old.folders.count(id)) {
-            folder->createFolder(*this, false);
+            folder->createFolder(current, false);
             ++newFolders;
         }
     }
     LOG_INFO("Done creating %1 new folders", newFolders);
+}
 
+// Renames, moves and re-attributes the folders both versions have.
+void carryFolders(FilesetContainer& current, FilesetContainer& old)
+{
     LOG_INFO("Check for folder modifications:");
-    const bool ignoreFolderPermissions = filesetProperties.value(QStringLiteral("ignoreFolderPermissions")).toBool();
+    const bool ignoreFolderPermissions = current.filesetProperties.value(QStringLiteral("ignoreFolderPermissions")).toBool();
     Counters folderCounters;
-    for (const auto& [id, folder] : folders) {
+    for (const auto& [id, folder] : current.folders) {
         const auto oldIt = old.folders.find(id);
         if (oldIt == old.folders.end() || !oldIt->second->existsOnDisk()) {
-            folder->createFolder(*this, false);
+            folder->createFolder(current, false);
             ++folderCounters.added;
             continue;
         }
@@ -211,7 +197,7 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
             ++folderCounters.renamed;
         if (folder->parentFolderID != oldFolder->parentFolderID || folder->targetPath != oldFolder->targetPath) {
             ++folderCounters.moved;
-            moveFolder(folder, oldFolder, old);
+            FilesetContainer::moveFolder(folder, oldFolder, old);
         }
         if (!ignoreFolderPermissions) {
             if (!sameAccess(folder->access, oldFolder->access)) {
@@ -230,23 +216,27 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
     }
     logCounters("Folder", folderCounters);
     LOG_INFO("Done checking for folder modifications");
+}
 
+// Deletes the old version's files the new one dropped, unless another revision uses them.
+void deleteDroppedFiles(const FilesetContainer& current, FilesetContainer& old)
+{
     LOG_INFO("Check for files to be deleted:");
     int deletedFiles = 0;
     bool askedForPaths = false;
     std::unordered_set<QString> inUse;
     for (const auto& [id, oldFile] : old.files) {
-        if (oldFile->name == QLatin1String(".hxplaceholder") || files.count(id)
+        if (oldFile->name == QLatin1String(".hxplaceholder") || current.files.count(id)
             || (oldFile->flags & FileSystemObject::kVerificationMask) == 2)
             continue;
         LOG_DEBUG("Deleting obsolete file: %1", oldFile->targetPath);
         if (!askedForPaths) {
             askedForPaths = true;
-            if (catalog)
-                catalog->getAllWaitingAndActivepaths(inUse, revisionId);
+            if (current.catalog)
+                current.catalog->getAllWaitingAndActivepaths(inUse, current.revisionId);
         }
-        if (inUse.count(oldFile->targetPath) || neverOverwritePaths.contains(oldFile->targetPath)
-            || overwriteIfOlderPaths.contains(oldFile->targetPath)) {
+        if (inUse.count(oldFile->targetPath) || current.neverOverwritePaths.contains(oldFile->targetPath)
+            || current.overwriteIfOlderPaths.contains(oldFile->targetPath)) {
             LOG_DEBUG("FilesetContainer::updateFromOldFileset() didn't delete file %1 because it is used by another "
                       "fileset or has no-overwrite options",
                       oldFile->targetPath);
@@ -256,17 +246,22 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
         ++deletedFiles;
     }
     LOG_INFO("Done deleting %1 obsolete files", deletedFiles);
+}
 
+// Activates added files and moves, renames and re-attributes kept ones; the IDs of the files to
+// run afterwards.
+std::vector<uint> carryFiles(FilesetContainer& current, const FilesetContainer& old)
+{
     LOG_INFO("Check for file modifications:");
     std::vector<uint> runList;
     Counters fileCounters;
     AllUsers* allUsers = HXSingleton<AllUsers>::instance();
-    for (const auto& [id, file] : files) {
+    for (const auto& [id, file] : current.files) {
         const auto oldIt = old.files.find(id);
         if (oldIt == old.files.end()) {
             ++fileCounters.added;
-            file->activateFile(filesetProperties);
-            if (!file->fileShouldBeIgnoredForDeployment() && listedForExecution(filesetProperties, id))
+            file->activateFile(current.filesetProperties);
+            if (!file->fileShouldBeIgnoredForDeployment() && listedForExecution(current.filesetProperties, id))
                 runList.push_back(id);
             continue;
         }
@@ -279,14 +274,15 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
             FileSystem::unlockFileAtPath(oldFile->targetPath);
         if (file->folderID != oldFile->folderID) {
             ++fileCounters.moved;
-            moveOneFile(oldFile, old.findFolderByID(oldFile->folderID), findFolderByID(file->folderID));
+            FilesetContainer::moveOneFile(oldFile, old.findFolderByID(oldFile->folderID), current.findFolderByID(file->folderID));
         }
         if (file->name != oldFile->name) {
             ++fileCounters.renamed;
             // After a move the file already lies in the new folder.
-            const QSharedPointer<Folder> folder =
-                file->folderID != oldFile->folderID ? findFolderByID(file->folderID) : old.findFolderByID(oldFile->folderID);
-            renameOneFile(oldFile, file, folder);
+            const QSharedPointer<Folder> folder = file->folderID != oldFile->folderID
+                                                      ? current.findFolderByID(file->folderID)
+                                                      : old.findFolderByID(oldFile->folderID);
+            FilesetContainer::renameOneFile(oldFile, file, folder);
         }
         const bool allUsersPath = allUsers->isAllUsersFile(file->targetPath);
         if (!sameAccess(file->access, oldFile->access)) {
@@ -312,30 +308,38 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
             else
                 HXFileMetadata::setFlags(file->osFlags, file->targetPath);
         }
-        if (runAgain || (listedForExecution(filesetProperties, id) && !oldListed))
+        if (runAgain || (listedForExecution(current.filesetProperties, id) && !oldListed))
             runList.push_back(id);
     }
     logCounters("File", fileCounters);
     LOG_INFO("Done checking for file modifications");
+    return runList;
+}
 
+void removeDroppedFolders(const FilesetContainer& current, FilesetContainer& old)
+{
     LOG_INFO("Check for folders to be deleted:");
     int deletedFolders = 0;
     for (const auto& [id, oldFolder] : old.folders) {
-        if (folders.count(id) || !oldFolder->isDeletable())
+        if (current.folders.count(id) || !oldFolder->isDeletable())
             continue;
         old.deleteEmptyFilesetFoldersInFolder(id);
         ++deletedFolders;
     }
     LOG_INFO("Done deleting %1 obsolete and empty folders", deletedFolders);
+}
 
+// Runs the listed files and records each exit in the catalog; the status the update ends in.
+FilesetStatusValue runUpdateScripts(FilesetContainer& current, const std::vector<uint>& runList)
+{
     FilesetStatusValue result = kFSActive;
     for (const uint id : runList) {
-        const QSharedPointer<File> file = findFileByID(id);
+        const QSharedPointer<File> file = current.findFileByID(id);
         if (!file)
             continue;
         gpb_client::FileToExecute options;
-        FilesetPropertyTools::getExecuteDataForFile(id, filesetProperties, options);
-        file->win64Ready = isWin64BitReady(filesetProperties);
+        FilesetPropertyTools::getExecuteDataForFile(id, current.filesetProperties, options);
+        file->win64Ready = FilesetContainer::isWin64BitReady(current.filesetProperties);
         const int code = file->executeScript(options);
         gpb_client::FilesetScriptStatus record;
         record.set_file_id(id);
@@ -343,11 +347,62 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
         record.set_activation_state(kActivationStateActivation);
         record.set_execution_date(QDateTime::currentSecsSinceEpoch());
         record.set_exit_code(code);
-        if (catalog)
-            catalog->setScriptStatus(revisionId, record);
+        if (current.catalog)
+            current.catalog->setScriptStatus(current.revisionId, record);
         if (code != 0)
             result = kFSScriptExecutionFailure;
     }
+    return result;
+}
+
+void applyDeleteList(FilesetContainer& current, const FilesetContainer& old)
+{
+    if (current.filesetProperties.value(QStringLiteral("deleteListActive")).toBool()) {
+        const bool changed = current.filesetProperties.value(QStringLiteral("deleteList")).toList()
+                             != old.filesetProperties.value(QStringLiteral("deleteList")).toList();
+        if (current.filesetProperties.value(QStringLiteral("deleteAtVerify")).toBool() || changed)
+            current.executeDeleteList();
+    }
+}
+
+} // namespace
+
+int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
+{
+    if (!old.containerProcessed && old.processFilesetContainer() != 0)
+        return -1;
+    if (!containerProcessed && processFilesetContainer() != 0)
+        return -1;
+    const QString description = getNameOrIdOrBoth(true);
+    if (!(old.status == kFSSkipped || old.isActive())) {
+        if (const int result = updatePassiveFileset(old); result != 0)
+            return result;
+        setStatus(old.status);
+        reportStatus(old.status);
+        LOG_INFO("%1, version %2 updated (it is in status: %3)", description, version, int(old.status));
+        return 0;
+    }
+    LOG_INFO("Update Container %1 from version %2 to version %3", description, old.version, version);
+    filesActive = true;
+    if (isProfileFileset())
+        return updateProfile();
+    if (isDDMAsset() || isDDMConfiguration()) {
+        activationComplete();
+        return 0;
+    }
+    buildPathsForAllFilesAndFolders();
+
+    if (const int result = downloadAddedFiles(*this, old); result != 0)
+        return result;
+    if (isHalvexPolicy())
+        return kPolicyFileset;
+    createAddedFolders(*this, old);
+    carryFolders(*this, old);
+    deleteDroppedFiles(*this, old);
+    const std::vector<uint> runList = carryFiles(*this, old);
+    removeDroppedFolders(*this, old);
+
+    const FilesetStatusValue result = runUpdateScripts(*this, runList);
     if (isPatchInstall()) {
         reportStatus(status);
     } else {
@@ -356,12 +411,7 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
     }
     StatusServer::instance()->setStatusText(MainController::runningStatusString());
 
-    if (filesetProperties.value(QStringLiteral("deleteListActive")).toBool()) {
-        const bool changed = filesetProperties.value(QStringLiteral("deleteList")).toList()
-                             != old.filesetProperties.value(QStringLiteral("deleteList")).toList();
-        if (filesetProperties.value(QStringLiteral("deleteAtVerify")).toBool() || changed)
-            executeDeleteList();
-    }
+    applyDeleteList(*this, old);
     return 0;
 }
 

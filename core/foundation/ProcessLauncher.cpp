@@ -312,35 +312,80 @@ ProcessResult RealProcessLauncher::run(const ProcessRequest& request)
     return request.detached ? runDetached(request, plan) : runWaited(request, plan);
 }
 
-ProcessResult RealProcessLauncher::runWaited(const ProcessRequest& request, ChildPlan& plan)
+enum class Pumped { Exited, Deadline, Shutdown, Lost };
+
+std::chrono::steady_clock::time_point after(int ms)
 {
-    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1}, report[2] = {-1, -1};
-    auto closeAll = [&] {
-        for (int* fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1], &report[0], &report[1]})
-            closeFd(*fd);
-    };
-    bool piped = makePipe(out) && makePipe(err) && makePipe(report);
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+// The pipes, the child and what it gave back, for one run that waits for its program.
+class WaitedRun {
+public:
+    explicit WaitedRun(const ProcessRequest& request) : m_request(request) {}
+
+    bool openPipes();
+    bool forkChild(ChildPlan& plan);
+    bool childExeced();
+    void prepareStreams();
+    Pumped pumpUntilExitOrDeadline(std::chrono::steady_clock::time_point deadline);
+    bool endAfterDeadline(Pumped pumped);
+    void collectOutput();
+    ProcessResult resultFromStatus(Pumped pumped, bool reaped, int timeoutMs);
+    const ProcessResult& result() const { return m_result; }
+
+private:
+    void closeAll();
+    void writeInput();
+    bool terminateThenKill();
+    void step(TimeoutStep s) const;
+
+    const ProcessRequest& m_request;
+    int m_in[2] = {-1, -1}, m_out[2] = {-1, -1}, m_err[2] = {-1, -1}, m_report[2] = {-1, -1};
+    int m_pidFd = -1;
+    pid_t m_pid = -1;
+    int m_status = 0;
+    QByteArray m_input;
+    qsizetype m_inputWritten = 0;
+    ProcessResult m_result;
+};
+
+void WaitedRun::closeAll()
+{
+    for (int* fd : {&m_in[0], &m_in[1], &m_out[0], &m_out[1], &m_err[0], &m_err[1], &m_report[0], &m_report[1]})
+        closeFd(*fd);
+}
+
+bool WaitedRun::openPipes()
+{
+    bool piped = makePipe(m_out) && makePipe(m_err) && makePipe(m_report);
     if (piped) {
-        if (request.standardInput)
-            piped = makePipe(in);
+        if (m_request.standardInput)
+            piped = makePipe(m_in);
         else
-            piped = (in[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;
+            piped = (m_in[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;
     }
     if (!piped) {
         const int error = errno;
         closeAll();
-        return failed(ProcessResult::Outcome::FailedToStart, QStringLiteral("cannot make pipes: %1").arg(errnoText(error)));
+        m_result = failed(ProcessResult::Outcome::FailedToStart, QStringLiteral("cannot make pipes: %1").arg(errnoText(error)));
     }
-    plan.stdinFd = in[0];
-    plan.stdoutFd = out[1];
-    plan.stderrFd = err[1];
-    plan.failureFd = report[1];
+    return piped;
+}
+
+bool WaitedRun::forkChild(ChildPlan& plan)
+{
+    plan.stdinFd = m_in[0];
+    plan.stdoutFd = m_out[1];
+    plan.stderrFd = m_err[1];
+    plan.failureFd = m_report[1];
 
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int error = errno;
         closeAll();
-        return failed(ProcessResult::Outcome::FailedToStart, QStringLiteral("cannot fork: %1").arg(errnoText(error)));
+        m_result = failed(ProcessResult::Outcome::FailedToStart, QStringLiteral("cannot fork: %1").arg(errnoText(error)));
+        return false;
     }
     if (pid == 0) {
         // A group of its own lets a time-out kill everything the program started.
@@ -348,162 +393,201 @@ ProcessResult RealProcessLauncher::runWaited(const ProcessRequest& request, Chil
         execChild(plan);
     }
     ::setpgid(pid, pid); // either side may get there first
-    closeFd(in[0]);
-    closeFd(out[1]);
-    closeFd(err[1]);
-    closeFd(report[1]);
+    closeFd(m_in[0]);
+    closeFd(m_out[1]);
+    closeFd(m_err[1]);
+    closeFd(m_report[1]);
+    m_pid = pid;
+    m_result.pid = pid;
+    return true;
+}
 
-    ProcessResult result;
-    result.pid = pid;
+bool WaitedRun::childExeced()
+{
     ChildFailure failure;
-    const bool childFailed = readChildFailure(report[0], failure);
-    closeFd(report[0]);
-    if (childFailed) {
-        int status = 0;
-        waitChild(pid, status);
-        closeAll();
-        result.outcome = ProcessResult::Outcome::FailedToStart;
-        result.errorText = QStringLiteral("%1 %2: %3").arg(request.program, stageText(failure.stage), errnoText(failure.error));
-        return result;
-    }
-
-    const QByteArray input = request.standardInput.value_or(QByteArray());
-    qsizetype inputWritten = 0;
-    if (in[1] >= 0) {
-        setNonBlocking(in[1]);
-        if (input.isEmpty())
-            closeFd(in[1]);
-    }
-    setNonBlocking(out[0]);
-    setNonBlocking(err[0]);
-    int pidFd = openPidFd(pid);
-
-    const int timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
+    const bool childFailed = readChildFailure(m_report[0], failure);
+    closeFd(m_report[0]);
+    if (!childFailed)
+        return true;
     int status = 0;
-    enum class Pumped { Exited, Deadline, Shutdown, Lost };
-    // Moves input and output until the program exits or the deadline passes.
-    auto pump = [&](std::chrono::steady_clock::time_point deadline) {
-        for (;;) {
-            if (isShutdownRequested())
-                return Pumped::Shutdown;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return Pumped::Deadline;
-            pollfd fds[4];
-            int count = 0;
-            int outIndex = -1, errIndex = -1, inIndex = -1, pidIndex = -1;
-            if (out[0] >= 0) {
-                outIndex = count;
-                fds[count++] = {out[0], POLLIN, 0};
-            }
-            if (err[0] >= 0) {
-                errIndex = count;
-                fds[count++] = {err[0], POLLIN, 0};
-            }
-            if (in[1] >= 0) {
-                inIndex = count;
-                fds[count++] = {in[1], POLLOUT, 0};
-            }
-            if (pidFd >= 0) {
-                pidIndex = count;
-                fds[count++] = {pidFd, POLLIN, 0};
-            }
-            // Without a pid descriptor the exit is only seen by polling waitpid below.
-            const int slice = int(std::min<qint64>(left.count(), pidFd >= 0 ? kPollSliceMs : 20));
-            const int ready = ::poll(fds, nfds_t(count), slice);
-            if (ready < 0 && errno != EINTR)
-                return Pumped::Lost;
-            if (outIndex >= 0 && fds[outIndex].revents != 0 && !drain(out[0], result.standardOutput))
-                closeFd(out[0]);
-            if (errIndex >= 0 && fds[errIndex].revents != 0 && !drain(err[0], result.standardError))
-                closeFd(err[0]);
-            if (inIndex >= 0 && fds[inIndex].revents != 0) {
-                const ssize_t n = writeNoSignal(in[1], input.constData() + inputWritten, size_t(input.size() - inputWritten));
-                if (n > 0)
-                    inputWritten += n;
-                // A reader that went away ends the input, like a closed write channel.
-                if ((n < 0 && errno != EAGAIN && errno != EINTR) || inputWritten >= input.size())
-                    closeFd(in[1]);
-            }
-            if (pidIndex < 0 || fds[pidIndex].revents != 0) {
-                pid_t rc;
-                do {
-                    rc = ::waitpid(pid, &status, WNOHANG);
-                } while (rc < 0 && errno == EINTR);
-                if (rc == pid)
-                    return Pumped::Exited;
-                if (rc < 0)
-                    return Pumped::Lost; // reaped by someone else: nothing left to wait for
-            }
-        }
-    };
-    auto after = [](int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); };
-    auto step = [&](TimeoutStep s) {
-        if (request.onTimeoutStep)
-            request.onTimeoutStep(s);
-    };
+    waitChild(m_pid, status);
+    closeAll();
+    m_result.outcome = ProcessResult::Outcome::FailedToStart;
+    m_result.errorText = QStringLiteral("%1 %2: %3").arg(m_request.program, stageText(failure.stage), errnoText(failure.error));
+    return false;
+}
 
-    Pumped pumped = pump(after(timeoutMs));
-    const bool exited = pumped == Pumped::Exited;
+void WaitedRun::prepareStreams()
+{
+    m_input = m_request.standardInput.value_or(QByteArray());
+    if (m_in[1] >= 0) {
+        setNonBlocking(m_in[1]);
+        if (m_input.isEmpty())
+            closeFd(m_in[1]);
+    }
+    setNonBlocking(m_out[0]);
+    setNonBlocking(m_err[0]);
+    m_pidFd = openPidFd(m_pid);
+}
+
+void WaitedRun::writeInput()
+{
+    const ssize_t n = writeNoSignal(m_in[1], m_input.constData() + m_inputWritten, size_t(m_input.size() - m_inputWritten));
+    if (n > 0)
+        m_inputWritten += n;
+    // A reader that went away ends the input, like a closed write channel.
+    if ((n < 0 && errno != EAGAIN && errno != EINTR) || m_inputWritten >= m_input.size())
+        closeFd(m_in[1]);
+}
+
+// Moves input and output until the program exits or the deadline passes.
+Pumped WaitedRun::pumpUntilExitOrDeadline(std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        if (isShutdownRequested())
+            return Pumped::Shutdown;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return Pumped::Deadline;
+        pollfd fds[4];
+        int count = 0;
+        int outIndex = -1, errIndex = -1, inIndex = -1, pidIndex = -1;
+        if (m_out[0] >= 0) {
+            outIndex = count;
+            fds[count++] = {m_out[0], POLLIN, 0};
+        }
+        if (m_err[0] >= 0) {
+            errIndex = count;
+            fds[count++] = {m_err[0], POLLIN, 0};
+        }
+        if (m_in[1] >= 0) {
+            inIndex = count;
+            fds[count++] = {m_in[1], POLLOUT, 0};
+        }
+        if (m_pidFd >= 0) {
+            pidIndex = count;
+            fds[count++] = {m_pidFd, POLLIN, 0};
+        }
+        // Without a pid descriptor the exit is only seen by polling waitpid below.
+        const int slice = int(std::min<qint64>(left.count(), m_pidFd >= 0 ? kPollSliceMs : 20));
+        const int ready = ::poll(fds, nfds_t(count), slice);
+        if (ready < 0 && errno != EINTR)
+            return Pumped::Lost;
+        if (outIndex >= 0 && fds[outIndex].revents != 0 && !drain(m_out[0], m_result.standardOutput))
+            closeFd(m_out[0]);
+        if (errIndex >= 0 && fds[errIndex].revents != 0 && !drain(m_err[0], m_result.standardError))
+            closeFd(m_err[0]);
+        if (inIndex >= 0 && fds[inIndex].revents != 0)
+            writeInput();
+        if (pidIndex < 0 || fds[pidIndex].revents != 0) {
+            pid_t rc;
+            do {
+                rc = ::waitpid(m_pid, &m_status, WNOHANG);
+            } while (rc < 0 && errno == EINTR);
+            if (rc == m_pid)
+                return Pumped::Exited;
+            if (rc < 0)
+                return Pumped::Lost; // reaped by someone else: nothing left to wait for
+        }
+    }
+}
+
+void WaitedRun::step(TimeoutStep s) const
+{
+    if (m_request.onTimeoutStep)
+        m_request.onTimeoutStep(s);
+}
+
+// Asked to end first, so it can leave its work in a known state; true once reaped.
+bool WaitedRun::terminateThenKill()
+{
+    step(TimeoutStep::Terminating);
+    ::kill(-m_pid, SIGTERM);
+    ::kill(m_pid, SIGTERM);
+    Pumped pumped = pumpUntilExitOrDeadline(after(m_request.terminateGraceMs));
+    bool reaped = pumped == Pumped::Exited;
+    if (!reaped && pumped != Pumped::Lost) {
+        step(TimeoutStep::Killing);
+        killGroup(m_pid);
+        pumped = pumpUntilExitOrDeadline(after(std::max(m_request.killWaitMs, 1)));
+        reaped = pumped == Pumped::Exited;
+        if (!reaped && pumped == Pumped::Deadline)
+            step(TimeoutStep::NotExited);
+        if (pumped == Pumped::Shutdown) {
+            // Killed already: it goes at once, and shutting down waits for nothing else.
+            waitChild(m_pid, m_status);
+            reaped = true;
+        }
+    }
+    if (reaped)
+        ::kill(-m_pid, SIGKILL); // what it started and left behind
+    return reaped;
+}
+
+// Ends a program the first wait did not see exit; true once it is reaped.
+bool WaitedRun::endAfterDeadline(Pumped pumped)
+{
+    if (pumped == Pumped::Exited)
+        return true;
+    if (pumped == Pumped::Deadline && m_request.terminateGraceMs > 0)
+        return terminateThenKill();
+    if (pumped == Pumped::Deadline || pumped == Pumped::Shutdown) {
+        killGroup(m_pid);
+        waitChild(m_pid, m_status);
+        return true;
+    }
+    return false;
+}
+
+// What the program wrote before it ended; children that keep the pipes open are not waited for.
+void WaitedRun::collectOutput()
+{
+    if (m_out[0] >= 0)
+        drain(m_out[0], m_result.standardOutput);
+    if (m_err[0] >= 0)
+        drain(m_err[0], m_result.standardError);
+    closeFd(m_pidFd);
+    closeAll();
+}
+
+ProcessResult WaitedRun::resultFromStatus(Pumped pumped, bool reaped, int timeoutMs)
+{
     const bool shutdown = pumped == Pumped::Shutdown;
     const bool stopped = pumped == Pumped::Deadline || shutdown;
-    bool reaped = exited;
-    if (pumped == Pumped::Deadline && request.terminateGraceMs > 0) {
-        // Asked to end first, so it can leave its work in a known state.
-        step(TimeoutStep::Terminating);
-        ::kill(-pid, SIGTERM);
-        ::kill(pid, SIGTERM);
-        pumped = pump(after(request.terminateGraceMs));
-        reaped = pumped == Pumped::Exited;
-        if (!reaped && pumped != Pumped::Lost) {
-            step(TimeoutStep::Killing);
-            killGroup(pid);
-            pumped = pump(after(std::max(request.killWaitMs, 1)));
-            reaped = pumped == Pumped::Exited;
-            if (!reaped && pumped == Pumped::Deadline)
-                step(TimeoutStep::NotExited);
-            if (pumped == Pumped::Shutdown) {
-                // Killed already: it goes at once, and shutting down waits for nothing else.
-                waitChild(pid, status);
-                reaped = true;
-            }
-        }
-        if (reaped)
-            ::kill(-pid, SIGKILL); // what it started and left behind
-    } else if (stopped) {
-        killGroup(pid);
-        waitChild(pid, status);
-        reaped = true;
-    }
-    // What the program wrote before it ended; children that keep the pipes open are not waited for.
-    if (out[0] >= 0)
-        drain(out[0], result.standardOutput);
-    if (err[0] >= 0)
-        drain(err[0], result.standardError);
-    closeFd(pidFd);
-    closeAll();
-
     if (stopped) {
-        result.outcome = shutdown ? ProcessResult::Outcome::Stopped : ProcessResult::Outcome::TimedOut;
-        if (reaped && WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-        else if (reaped && WIFSIGNALED(status))
-            result.signal = WTERMSIG(status);
-        result.errorText = shutdown ? QStringLiteral("%1 was stopped: shutting down").arg(request.program)
-                                    : QStringLiteral("%1 ran longer than %2 ms and was killed").arg(request.program).arg(timeoutMs);
-    } else if (!exited) {
-        killGroup(pid);
-        waitChild(pid, status);
-        result.outcome = ProcessResult::Outcome::FailedToStart;
-        result.errorText = QStringLiteral("cannot wait for %1: %2").arg(request.program, errnoText(errno));
-    } else if (WIFSIGNALED(status)) {
-        result.outcome = ProcessResult::Outcome::Signalled;
-        result.signal = WTERMSIG(status);
+        m_result.outcome = shutdown ? ProcessResult::Outcome::Stopped : ProcessResult::Outcome::TimedOut;
+        if (reaped && WIFEXITED(m_status))
+            m_result.exitCode = WEXITSTATUS(m_status);
+        else if (reaped && WIFSIGNALED(m_status))
+            m_result.signal = WTERMSIG(m_status);
+        m_result.errorText = shutdown ? QStringLiteral("%1 was stopped: shutting down").arg(m_request.program)
+                                      : QStringLiteral("%1 ran longer than %2 ms and was killed").arg(m_request.program).arg(timeoutMs);
+    } else if (pumped != Pumped::Exited) {
+        killGroup(m_pid);
+        waitChild(m_pid, m_status);
+        m_result.outcome = ProcessResult::Outcome::FailedToStart;
+        m_result.errorText = QStringLiteral("cannot wait for %1: %2").arg(m_request.program, errnoText(errno));
+    } else if (WIFSIGNALED(m_status)) {
+        m_result.outcome = ProcessResult::Outcome::Signalled;
+        m_result.signal = WTERMSIG(m_status);
     } else {
-        result.outcome = ProcessResult::Outcome::Exited;
-        result.exitCode = WEXITSTATUS(status);
+        m_result.outcome = ProcessResult::Outcome::Exited;
+        m_result.exitCode = WEXITSTATUS(m_status);
     }
-    return result;
+    return m_result;
+}
+
+ProcessResult RealProcessLauncher::runWaited(const ProcessRequest& request, ChildPlan& plan)
+{
+    WaitedRun run(request);
+    if (!run.openPipes() || !run.forkChild(plan) || !run.childExeced())
+        return run.result();
+    run.prepareStreams();
+    const int timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
+    const Pumped pumped = run.pumpUntilExitOrDeadline(after(timeoutMs));
+    const bool reaped = run.endAfterDeadline(pumped);
+    run.collectOutput();
+    return run.resultFromStatus(pumped, reaped, timeoutMs);
 }
 
 ProcessResult RealProcessLauncher::runDetached(const ProcessRequest& request, ChildPlan& plan)
