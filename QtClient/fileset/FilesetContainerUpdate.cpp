@@ -4,7 +4,7 @@
 
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/status/StatusTexts.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -354,7 +354,7 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
         reportStatus(result);
         setStatus(result);
     }
-    StatusServer::instance()->setStatusText(MainController::runningStatusString());
+    StatusServer::instance()->setStatusText(StatusTexts::running());
 
     if (filesetProperties.value(QStringLiteral("deleteListActive")).toBool()) {
         const bool changed = filesetProperties.value(QStringLiteral("deleteList")).toList()
