@@ -8,7 +8,7 @@
 
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/status/StatusTexts.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/installers/ThirdPartyPackageManager.h"
 
@@ -170,7 +170,7 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
         _rebootFilesetActivated = true;
         _rebootNeedsAuthRestart = _rebootNeedsAuthRestart || _revisionSteps.needsAuthRestart(*container);
     }
-    status->setStatusText(MainController::runningStatusString());
+    status->setStatusText(StatusTexts::running());
     _kioskServer->controller()->setRunningStatus();
     return kWorkSuccess;
 }

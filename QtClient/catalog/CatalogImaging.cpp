@@ -5,7 +5,7 @@
 #include "QtClient/catalog/Catalog.h"
 
 #include "QtClient/fileset/File.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/status/StatusTexts.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
@@ -172,7 +172,7 @@ bool Catalog::processImagingManifestFiles(const QList<QString>& paths)
                                          PathTool::existingImagingManifestPathForModelNumber(
                                              static_cast<quint32>(_modelNumber)));
     }
-    StatusServer::instance()->setStatusText(MainController::runningStatusString());
+    StatusServer::instance()->setStatusText(StatusTexts::running());
     if (_modelNumber >= 3) {
         const uint older = static_cast<uint>(_modelNumber - 2);
         deleteObsoleteUserManifests(older);

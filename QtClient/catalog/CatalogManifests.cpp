@@ -9,7 +9,7 @@
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/status/StatusTexts.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/FilesetPropertyTools.h"
@@ -507,7 +507,7 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     _manifestRecordsPopulated = true;
     updateKioskCategories();
     updateKioskFilesetsWithProperties();
-    StatusServer::instance()->setStatusText(MainController::runningStatusString());
+    StatusServer::instance()->setStatusText(StatusTexts::running());
     if (_modelNumber >= 3)
         deleteObsoleteUserManifests(static_cast<uint>(_modelNumber - 2));
     std::unordered_set<uint> offerNow;

@@ -3,7 +3,6 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/kiosk/KioskServer.h"
-#include "QtClient/daemon/MainController.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
@@ -31,19 +30,12 @@ MessagingThread::~MessagingThread()
 void MessagingThread::run()
 {
     client::ClientSubscriptionController* c = &m_subscriptionController;
-    // The parent is the main controller (queued: it lives in the main thread).
-    auto* mainController = qobject_cast<MainController*>(parent());
-    if (mainController)
-        connect(c, &client::ClientSubscriptionController::prkChanged, mainController, &MainController::onPrkChanged);
     // The status server takes its own lock and hands the work to its thread.
     connect(c, &client::ClientSubscriptionController::onConnectUpdateController, StatusServer::instance(),
             &StatusServer::connectToUpdateController, Qt::DirectConnection);
     connect(c, &client::ClientSubscriptionController::crlChanged, HXSingleton<ClientSecurity>::instance(), &Security::getCRL);
     connect(c, &client::ClientSubscriptionController::verifyRequested, this,
             [] { HXSingleton<PrefManager>::instance()->verifyRequested = true; });
-    if (mainController)
-        connect(c, &client::ClientSubscriptionController::tvRolloutKeyRequested, mainController,
-                &MainController::onTvRolloutKeyRequested);
     // A remote-support session is offered through the portal of the console user.
     connect(c, &client::ClientSubscriptionController::newTvSessionRequested, Catalog::instance()->kioskServer(),
             &KioskServer::tvSessionRequested);

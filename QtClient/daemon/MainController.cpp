@@ -13,8 +13,10 @@
 #include "QtClient/policies/PersonalRecoveryKeyManager.h"
 #include "QtClient/policies/PolicyManager.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/settings/RunMode.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
+#include "QtClient/status/StatusTexts.h"
 #include "QtClient/commands/TvRolloutInfo.h"
 
 #include "QtClient/server/ClientSecurity.h"
@@ -41,7 +43,7 @@
 
 namespace HX {
 
-bool MainController::m_IsImagingMode = false;
+bool& MainController::m_IsImagingMode = RunMode::imaging;
 
 namespace {
 QDateTime epochStart()
@@ -123,6 +125,11 @@ void MainController::setup(msg::MessagingControllerBase* controller, bool verify
 {
     m_messagingController = controller;
     m_messagingThread = new MessagingThread(controller, this);
+    // Queued: the subscription controller emits in the messaging thread.
+    client::ClientSubscriptionController* subscriptions = &m_messagingThread->subscriptionController();
+    connect(subscriptions, &client::ClientSubscriptionController::prkChanged, this, &MainController::onPrkChanged);
+    connect(subscriptions, &client::ClientSubscriptionController::tvRolloutKeyRequested, this,
+            &MainController::onTvRolloutKeyRequested);
     m_messagingThread->start(QThread::InheritPriority);
     Catalog* catalog = Catalog::instance();
     if (!verifyMode && !m_userNotificationManager) {
@@ -146,8 +153,16 @@ void MainController::setup(msg::MessagingControllerBase* controller, bool verify
         }
     }
     if (!m_IsImagingMode) {
-        m_inventoryManager = std::make_shared<InventoryManager>(this);
+        m_inventoryManager = std::make_shared<InventoryManager>();
         InventoryManager::setCurrent(m_inventoryManager);
+        // The verification run goes through the inventory even before the first inventory
+        // settings arrive.
+        connect(m_inventoryManager.get(), &InventoryManager::expressScannersCompleted, this,
+                &MainController::continueVerification,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+        connect(this, &MainController::verifyDone, m_inventoryManager.get(),
+                &InventoryManager::resetAndRunStandardScanners, Qt::UniqueConnection);
+        connect(this, &MainController::guiLoginsChanged, m_inventoryManager.get(), &InventoryManager::onGuiLoginsChanged);
         connect(m_inventoryManager.get(), &InventoryManager::customFieldDefinitionReceived, catalog->serverConnection(),
                 &ServerConnection::runBlockerScriptWithoutCache);
         if (controller) {
@@ -181,15 +196,10 @@ int MainController::processingInterval() const
     return m_loadTestMode ? 0 : 2000;
 }
 
-QString MainController::runningStatusString()
-{
-    static const QString text = QCoreApplication::translate("HX::MainController", "Running...");
-    return text;
-}
-
-QString MainController::archivedStatusString() { return QCoreApplication::translate("HX::MainController", "Client is archived."); }
-QString MainController::blockStatusString() { return QCoreApplication::translate("HX::MainController", "Blocked by local restriction"); }
-QString MainController::installingStatusString() { return QCoreApplication::translate("HX::MainController", "Installing %1"); }
+QString MainController::runningStatusString() { return StatusTexts::running(); }
+QString MainController::archivedStatusString() { return StatusTexts::archived(); }
+QString MainController::blockStatusString() { return StatusTexts::blocked(); }
+QString MainController::installingStatusString() { return StatusTexts::installing(); }
 
 void MainController::handleProcessing()
 {

@@ -44,7 +44,8 @@ public:
     MainController();
     ~MainController() override;
 
-    static bool m_IsImagingMode;
+    // The process's imaging-mode flag (HX::RunMode::imaging).
+    static bool& m_IsImagingMode;
 
     // In the verification mode (verifyMode) the daemon keeps no user notifications.
     void setup(msg::MessagingControllerBase* controller, bool verifyMode = false);
@@ -78,6 +79,7 @@ public:
     void setRecoveryKeyProfileWatchForTests(bool on) { m_recoveryKeyProfileWatch = on; }
     bool recoveryKeyProfileWatchForTests() const { return m_recoveryKeyProfileWatch; }
 
+    // The status texts (HX::StatusTexts).
     static QString runningStatusString();
     static QString archivedStatusString();
     static QString blockStatusString();

@@ -3,7 +3,7 @@
 // the fileset's file. Main thread.
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/AllUsers.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/settings/RunMode.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 
@@ -589,7 +589,7 @@ bool File::verifyPermissions(const QString& path, bool userCopy) const
 {
     const quint32 verification = flags & kVerificationMask;
     if (PathTool::pathCanBeIgnoredForVerification(path) || verification == 1 || verification == 2 || isSymLink()
-        || MainController::m_IsImagingMode)
+        || RunMode::imaging)
         return true;
     HXFileMetadata item(path);
     item.readBasicData();

@@ -3,7 +3,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/status/StatusTexts.h"
 #include "QtClient/fileset/ScriptException.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -154,7 +154,7 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
 
     statusServer->setCurrentProgressValue(0);
     statusServer->setProgressMaximum(0);
-    statusServer->setStatusText(MainController::runningStatusString());
+    statusServer->setStatusText(StatusTexts::running());
     if (perPhase)
         LOG_DEBUG("Done executing all %1 of %2...", phaseName(state), getNameOrIdOrBoth(true));
     else
@@ -170,7 +170,7 @@ int FilesetContainer::executeEmbeddedScripts(ActivationState state)
     if (!containerProcessed)
         processFilesetContainer();
     const int result = executeEmbeddedScripts(revisionId, filesetProperties, state);
-    StatusServer::instance()->setStatusText(MainController::runningStatusString());
+    StatusServer::instance()->setStatusText(StatusTexts::running());
     return result;
 }
 

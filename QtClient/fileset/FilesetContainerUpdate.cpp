@@ -4,7 +4,7 @@
 
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/status/StatusTexts.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -409,7 +409,7 @@ int FilesetContainer::updateFromOldFileset(FilesetContainer& old)
         reportStatus(result);
         setStatus(result);
     }
-    StatusServer::instance()->setStatusText(MainController::runningStatusString());
+    StatusServer::instance()->setStatusText(StatusTexts::running());
 
     applyDeleteList(*this, old);
     return 0;

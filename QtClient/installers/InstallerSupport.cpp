@@ -2,7 +2,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/status/StatusTexts.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -119,9 +119,9 @@ int InstallerSupport::platformSpecific_installPackage(const HX::FilesetContainer
         + QStringLiteral(".log");
 
     HX::StatusServer::instance()->setFileName(name);
-    HX::StatusServer::instance()->setStatusText(HX::MainController::installingStatusString().arg(name));
+    HX::StatusServer::instance()->setStatusText(HX::StatusTexts::installing().arg(name));
     if (HX::Catalog* catalog = HX::Catalog::instanceIfCreated()) {
-        catalog->setGuiText(HX::MainController::installingStatusString().arg(name));
+        catalog->setGuiText(HX::StatusTexts::installing().arg(name));
         catalog->sendFilesetStatus(kFSInstallerRunning, revision.revisionId, 0, 0, 0);
     }
 

@@ -15,7 +15,7 @@
 #include "QtClient/inventory/HalvexScanner.h"
 #include "QtClient/server/HxcldCryptography.h"
 #include "QtClient/inventory/LoginScanner.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/settings/RunMode.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
@@ -81,8 +81,7 @@ InventoryClient* inventoryClient()
 
 } // namespace
 
-InventoryManager::InventoryManager(HX::MainController* controller)
-    : m_controller(controller)
+InventoryManager::InventoryManager()
 {
     m_cmdLineScanner = new CustomFieldCmdLineScanner(this, HX::PathTool::getCustomDataFilePath());
     m_scriptScanner = new CustomFieldScriptScanner(this);
@@ -90,7 +89,7 @@ InventoryManager::InventoryManager(HX::MainController* controller)
     m_geoLocationScanner = new GeoLocationScanner(this);
     m_systemInfoScanner = new SystemInfoScanner(this);
     m_clientVersionScanner = new HalvexClientVersionScanner(this);
-    m_isImagingMode = HX::MainController::m_IsImagingMode;
+    m_isImagingMode = HX::RunMode::imaging;
     auto* applications = new ApplicationScanner(this);
     auto* network = new NetworkScanner(this);
     auto* upgrader = new UpgraderVersionScanner(this);
@@ -104,8 +103,6 @@ InventoryManager::InventoryManager(HX::MainController* controller)
                   halvex, fonts, logins, softwareUpdate};
 
     qRegisterMetaType<InventoryManager::ScanMode>("InventoryManager::ScanMode");
-    if (controller)
-        connect(controller, &HX::MainController::guiLoginsChanged, m_systemInfoScanner, &InventoryScanner::startScan);
     register_gpb_server_meta_types();
     if (!m_isImagingMode)
         loadCaches();
@@ -143,15 +140,6 @@ InventoryManager::InventoryManager(HX::MainController* controller)
             LOG_INFO("The verify run could not reach the server, running the standard inventory scan.");
             resetAndRunStandardScanners();
         });
-    }
-
-    // The verification run goes through the inventory even before the first inventory
-    // settings arrive; both connections are unique, so the settings add no second one.
-    if (controller) {
-        connect(this, &InventoryManager::expressScannersCompleted, controller, &HX::MainController::continueVerification,
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
-        connect(controller, &HX::MainController::verifyDone, this, &InventoryManager::resetAndRunStandardScanners,
-                Qt::UniqueConnection);
     }
 }
 
@@ -425,12 +413,6 @@ void InventoryManager::inventorySettingsChanged(const gpb_server::DjangoServerDa
     LOG_DEBUG("%1 - All the scanners are going to be run every %2 seconds",
               "void InventoryManager::inventorySettingsChanged(const gpb_server::DjangoServerData&)", kFullScanSeconds);
     m_fullScanTimer.start(std::max(1, kFullScanSeconds * 1000 / s_timerDivisor), Qt::CoarseTimer, this);
-    if (HX::MainController* controller = m_controller.data()) {
-        connect(this, &InventoryManager::expressScannersCompleted, controller, &HX::MainController::continueVerification,
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
-        connect(controller, &HX::MainController::verifyDone, this, &InventoryManager::resetAndRunStandardScanners,
-                Qt::UniqueConnection);
-    }
     if (!client->configuration().host().empty()) {
         resetAndRunScanners();
     } else {
@@ -453,6 +435,11 @@ void InventoryManager::runVerifyNow()
     }
     if (m_runningScanMode != ScanMode(ExpressScan))
         runScanners(ExpressScan);
+}
+
+void InventoryManager::onGuiLoginsChanged()
+{
+    m_systemInfoScanner->startScan();
 }
 
 void InventoryManager::runCustomFieldsScanners()

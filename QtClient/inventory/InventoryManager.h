@@ -17,7 +17,6 @@
 #include <QFlags>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
@@ -37,10 +36,6 @@ class PListDocument;
 class SystemInfoScanner;
 struct NetworkReply;
 
-namespace HX {
-class MainController;
-}
-
 class InventoryManager : public QObject {
     Q_OBJECT
 public:
@@ -52,7 +47,7 @@ public:
     };
     Q_DECLARE_FLAGS(ScanMode, ScanFlag)
 
-    explicit InventoryManager(HX::MainController* controller);
+    InventoryManager();
     ~InventoryManager() override;
 
     // Sends what is pending; blocking only at quit time.
@@ -115,6 +110,8 @@ public Q_SLOTS:
     void rebuildRequestedVariablesFromFilesets();
     void slotUpdateClientReply(const NetworkReply& reply);
     void runVerifyNow();
+    // New accounts at the login window: the system information is scanned again.
+    void onGuiLoginsChanged();
 
 Q_SIGNALS:
     void startingScanners();
@@ -161,7 +158,6 @@ public:
     static QByteArray encryptJson(const QVariant& value);
 
 private:
-    QPointer<HX::MainController> m_controller;
     CustomFieldCmdLineScanner* m_cmdLineScanner = nullptr;
     CustomFieldScriptScanner* m_scriptScanner = nullptr;
     ClientConfigurationScanner* m_clientConfigurationScanner = nullptr;

@@ -1,7 +1,7 @@
 #include "QtClient/server/ClientFingerprint.h"
 
 #include "QtClient/settings/HxSettings.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/settings/RunMode.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
@@ -125,7 +125,7 @@ bool ClientFingerprint::isKnownBuggyFingerprint(const QString& fingerprint, bool
 QString ClientFingerprint::getMachineFingerprint()
 {
     QString stored = getStoredFingerprint();
-    if (!stored.isEmpty() && isKnownBuggyFingerprint(stored, MainController::m_IsImagingMode)) {
+    if (!stored.isEmpty() && isKnownBuggyFingerprint(stored, RunMode::imaging)) {
         LOG_FATAL("Detected a known bad stored fingerprint: %1. A new fingerprint will generated.", stored);
         stored.clear();
     }

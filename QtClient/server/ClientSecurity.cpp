@@ -2,7 +2,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/settings/RunMode.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -102,7 +102,7 @@ bool ClientSecurity::sendCertificateSigningRequest()
     body.insert(QStringLiteral("platform"), QString(QChar(clientPlatformTypeFromSystemVersion())));
 
     AuthRestClient* auth = AuthRestClient::instance();
-    if (HX::MainController::m_IsImagingMode) {
+    if (HX::RunMode::imaging) {
         // The imaging appliance accepts the request; the certificate it brings is stored, but
         // the client goes on as if none had come.
         handleCSRReply(auth->blockingSendCertificateSigningRequest(commonName, body));

@@ -6,7 +6,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/upgrade/ClientUpgraderManager.h"
-#include "QtClient/daemon/MainController.h"
+#include "QtClient/status/StatusTexts.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
@@ -129,11 +129,11 @@ bool ServerConnection::logonToServer(const QString& clientName, ucgid_t* userId)
     fingerprints->setStoredFingerprint(fingerprint);
 
     if (archived_)
-        status->setStatusText(MainController::archivedStatusString());
+        status->setStatusText(StatusTexts::archived());
     else if (blocked_)
-        status->setStatusText(MainController::blockStatusString());
+        status->setStatusText(StatusTexts::blocked());
     else
-        status->setStatusText(MainController::runningStatusString());
+        status->setStatusText(StatusTexts::running());
     Q_EMIT serverConnectionAttempted();
     return true;
 }
@@ -235,7 +235,7 @@ bool ServerConnection::fetchAndSendIdentities()
     }
     if (answer.words[0] != dravik::kMagic || answer.words[1] != dravik::DR_SERVER_SEND_IDENTITY)
         return false;
-    StatusServer::instance()->setStatusText(MainController::runningStatusString());
+    StatusServer::instance()->setStatusText(StatusTexts::running());
     return true;
 }
 

@@ -409,7 +409,7 @@ TEST_F(FileScriptTest, InventoryPlaceholdersInArgumentsAndValuesAreFilledIn)
     ASSERT_EQ(echo.executeScript(options, &out), 0);
     EXPECT_EQ(out, "--sn=%serial_number%|%unknown_name with space%|%CustomFields.dept%") << "no inventory: left as they are";
 
-    auto inventory = std::make_shared<InventoryManager>(nullptr);
+    auto inventory = std::make_shared<InventoryManager>();
     inventory->updateInventoryValuesCache({{"serial_number", "C02XYZ"},
                                            {"CustomFields", QVariantMap{{"dept", "Sales"}}}},
                                           false, false);

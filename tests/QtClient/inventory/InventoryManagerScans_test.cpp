@@ -71,7 +71,7 @@ protected:
 
 TEST_F(InventoryManagerScans, ModesAskedForDuringAScanRunAfterIt)
 {
-    InventoryManager manager(nullptr);
+    InventoryManager manager;
     QSignalSpy express(&manager, &InventoryManager::expressScannersCompleted);
     QSignalSpy finished(&manager, &InventoryManager::finishedRunningScanners);
     int pendingAtExpressEnd = -1;
@@ -108,7 +108,7 @@ TEST_F(InventoryManagerScans, TheWaitBeforeSendingFollowsTheTickleInterval)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tickle);
         setTickle(c.tickle);
-        InventoryManager manager(nullptr);
+        InventoryManager manager;
         QSignalSpy finished(&manager, &InventoryManager::finishedRunningScanners);
         manager.resetAndRunStandardScanners();
         ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
@@ -128,7 +128,7 @@ TEST_F(InventoryManagerScans, ATakenOverStandardScanStillSignalsItsEnd)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InventoryManager manager(nullptr);
+        InventoryManager manager;
         QSignalSpy finished(&manager, &InventoryManager::finishedRunningScanners);
         manager.resetAndRunStandardScanners();
         ASSERT_EQ(manager.runningScanMode().toInt(), 1) << "pooled scanners still awaited";
@@ -151,7 +151,7 @@ TEST_F(InventoryManagerScans, NewInventorySettingsConfigureTheClientAndStartAFul
     } cases[] = {{"127.0.0.1", "mdm.example.com"}, {"localhost", "mdm.example.com"}, {"inv.example.com", "inv.example.com"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
-        InventoryManager manager(nullptr);
+        InventoryManager manager;
         gpb_server::DjangoServerData data;
         data.set_host(c.host);
         data.set_server_ssl_port(20445);
@@ -182,7 +182,7 @@ TEST_F(InventoryManagerScans, ScriptVariablesOfTheInstalledFilesetsAreRequested)
     EXPECT_EQ(InventoryManager::extractVariablesFromFilesetProperties(properties),
               (QSet<QString>{"room", "Client.serial_number", "CustomFields.dept", "building"}));
 
-    InventoryManager manager(nullptr);
+    InventoryManager manager;
     manager.updateInventoryValuesCache({{"serial_number", "C02XYZ"}}, false, false);
     HX::Catalog* catalog = HX::Catalog::instance();
     auto revision = QSharedPointer<HX::FilesetContainer>::create(catalog, 31, 1, 3, QStringLiteral("F"),

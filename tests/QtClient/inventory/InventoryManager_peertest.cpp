@@ -145,7 +145,7 @@ protected:
         mocks.install();
     }
 
-    std::unique_ptr<InventoryManager> makeManager() { return std::make_unique<InventoryManager>(nullptr); }
+    std::unique_ptr<InventoryManager> makeManager() { return std::make_unique<InventoryManager>(); }
 
     QList<hxtest::RecordedRequest> requests(const QByteArray& method) const
     {
