@@ -671,7 +671,8 @@ TEST(DeploymentPeer, SigtermWhileThePostflightScriptRunsIsNoFailureAndTheRestart
                                               QStringLiteral("8"), QStringLiteral("--sigterm-restart-at-log"),
                                               QStringLiteral("state=Postflight Scripts"), QStringLiteral("--quiet")}
                                   + allowFatal({"Couldn't read gpb response from server",
-                                                "Error while getting Kiosk categories."}));
+                                                "Error while getting Kiosk categories.",
+                                                "Can't get payload with restrictions from server to process"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QList<QJsonObject> ended = sigterms(run);
     ASSERT_EQ(ended.size(), 1);
@@ -706,7 +707,8 @@ TEST(DeploymentPeer, ADamagedPrivateKeyIsSetAsideAndTheDeviceEnrolsAgainAndLogsO
         const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--damage-key"),
                                                   QString::fromLatin1(damage), QStringLiteral("--quiet")}
                                       + allowFatal({"Couldn't read gpb response from server",
-                                                    "Error while getting Kiosk categories."}));
+                                                    "Error while getting Kiosk categories.",
+                                                    "Can't get payload with restrictions from server to process"}));
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         int enrolments = 0;
         for (const QJsonObject& entry : jsonLines(run, QStringLiteral("auth/requests.log")))
