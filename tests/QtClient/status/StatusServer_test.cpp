@@ -7,6 +7,7 @@
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/status/StatusSources.h"
+#include "support/CatalogTestAccess.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/HalvexVersion.h"
@@ -152,7 +153,7 @@ TEST(StatusServerRecord, ExactlyItsKeysWithTheirTypesAndSources)
 TEST(StatusServerRecord, ReadsTheCatalogAndFingerprintOnlyThroughItsSources)
 {
     HX::Catalog* catalog = HX::Catalog::instance();
-    catalog->_userID = ucgid_t(0x1234);
+    CatalogTestAccess::userID(*catalog) = ucgid_t(0x1234);
     catalog->serverConnection()->archived_ = true;
     HX::StatusServer status;
     // The daemon's sources, as the test main installs them.
