@@ -4,7 +4,7 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/upgrade/ClientUpgraderManager.h"
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/inventory/InventorySources.h"
 #include "QtClient/policies/PolicyManager.h"
 #include "QtClient/settings/PrefManager.h"

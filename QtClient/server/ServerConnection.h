@@ -19,8 +19,8 @@
 // ServerConnectionDownloads.cpp.
 
 #include "QtClient/server/Connector.h"
-#include "QtClient/fileset/FileDownload.h"
-#include "QtClient/fileset/FileDownloadRequest.h"
+#include "QtClient/server/FileDownload.h"
+#include "QtClient/server/FileDownloadRequest.h"
 #include "QtClient/server/RequestRouting.h"
 
 #include "core/foundation/FilesetStatusValue.h"
