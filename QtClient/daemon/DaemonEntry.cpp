@@ -5,6 +5,7 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/daemon/HXClientApplication.h"
 #include "QtClient/daemon/MainController.h"
+#include "QtClient/daemon/RoomHooksServer.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 
@@ -225,6 +226,7 @@ int clearCertificateCommand(int argc, char** argv, const QString& configPath)
 
 int commandLine(int argc, char** argv)
 {
+    HX::installServerRoomHooks();
     const QStringList args = argumentList(argc, argv);
     QString configPath = HX::PrefManager::defaultConfigPath();
     bool configGiven = false;

@@ -7,6 +7,8 @@
 #include "support/TestProcessGuard.h"
 #include "support/TestRoot.h"
 
+#include "QtClient/daemon/RoomHooksServer.h"
+
 #include "core/foundation/ProcessFlags.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
     hxtest::installTempRootListener();
+    HX::installServerRoomHooks();
     // Suites script the macOS tools, receipts and installer through the process launcher; a test of the
     // platform's own halves installs those.
     HX::installSystemTools(&hxtest::defaultSystemTools());
