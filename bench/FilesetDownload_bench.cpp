@@ -13,6 +13,7 @@
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/daemon/RoomHooks.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/CRC32.h"
@@ -319,6 +320,7 @@ void BM_InterleavedRounds(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    HX::installServerRoomHooks();
     benchmark::Initialize(&argc, argv);
     auto setup = std::make_unique<Setup>();
     if (!setup->start()) {

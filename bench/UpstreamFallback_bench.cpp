@@ -14,6 +14,7 @@
 // answered, says that it measures nothing and the program ends with 1.
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/daemon/RoomHooks.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -126,6 +127,7 @@ qint64 fullFallback(HX::ServerConnection& connection, int livePort)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    HX::installServerRoomHooks();
     const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
     QTemporaryDir dir;
     HX::setSystemRoot(dir.path());

@@ -3,6 +3,7 @@
 // the one step of the pass that must touch every action. Goal: under 10 ms a pass.
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/daemon/RoomHooks.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     HX::setSystemRoot(root.path());
     QCoreApplication app(argc, argv);
+    HX::installServerRoomHooks();
     // Read once quietly: the pass's own reading then finds no change to announce.
     HX::HXSingleton<HX::PrefManager>::instance()->readConfig(true, false);
     HX::Catalog catalog(false);

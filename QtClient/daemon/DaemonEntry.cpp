@@ -5,8 +5,8 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/daemon/HXClientApplication.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/settings/PathTool.h"
 #include "QtClient/daemon/RoomHooks.h"
+#include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -132,7 +132,6 @@ std::optional<QString> optionValue(const QStringList& args, const QString& optio
 int clearCertificateCommand(int argc, char** argv, const QString& configPath)
 {
     QCoreApplication app(argc, argv);
-    HX::installRoomHooks();
     const QStringList args = argumentList(argc, argv);
     AuthRestClient* auth = AuthRestClient::instance();
 
@@ -227,6 +226,8 @@ int clearCertificateCommand(int argc, char** argv, const QString& configPath)
 
 int commandLine(int argc, char** argv)
 {
+    // Every command, not only the daemon, makes catalogs and connections and reads the configuration.
+    HX::installRoomHooks();
     const QStringList args = argumentList(argc, argv);
     QString configPath = HX::PrefManager::defaultConfigPath();
     bool configGiven = false;

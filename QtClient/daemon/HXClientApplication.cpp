@@ -8,7 +8,6 @@
 #include "QtClient/inventory/PortalInventoryAnswers.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/daemon/MainController.h"
-#include "QtClient/daemon/RoomHooks.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 
@@ -331,8 +330,6 @@ void drainPool()
 int runInApplication(HXClientApplication& app, const DaemonOptions& options)
 {
     initMetaTypesAndNetworkLayer(true, QSslSocket::AutoVerifyPeer);
-    // Before the configuration is read: reading it may sync the computer name.
-    HX::installRoomHooks();
     startMonitoringWhenAsked();
 
     HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();

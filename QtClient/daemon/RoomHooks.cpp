@@ -7,6 +7,7 @@ void installRoomHooks()
     installSettingsRoomHooks();
     installStatusRoomHooks();
     installPortalRoomHooks();
+    installServerRoomHooks();
 }
 
 } // namespace HX

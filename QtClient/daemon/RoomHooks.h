@@ -1,6 +1,6 @@
 #pragma once
 // The hooks through which a lower room reaches a higher one, one installer per lower room.
-// The daemon's start-up installs them all before it reads the configuration; the test main
+// The daemon's command line installs them all before any command reads the configuration; the test main
 // installs the same set, so every suite runs with the daemon's wiring. A test of one room alone
 // installs an empty set of that room's hooks and puts the returned one back.
 
@@ -14,5 +14,7 @@ void installSettingsRoomHooks();
 void installStatusRoomHooks();
 // kiosk: the catalog's portal server for the position source, the analytics of app requests.
 void installPortalRoomHooks();
+// server: the policies, the upgrader, the inventory's answers and the catalog.
+void installServerRoomHooks();
 
 } // namespace HX

@@ -3,8 +3,8 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/server/DownloadManager.h"
-#include "QtClient/fileset/FileDownload.h"
-#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/server/FileDownload.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 

@@ -1,7 +1,7 @@
 #include "QtClient/server/ClientSecurity.h"
 
-#include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
+#include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/settings/RunMode.h"
 #include "QtClient/settings/PrefManager.h"
 
@@ -35,10 +35,8 @@ std::string wholeFile(const QString& path)
 
 void markCatalogDisconnected()
 {
-    // A catalog that does not exist yet starts disconnected; making one here would read the
-    // catalog file long before the main controller is set up.
-    if (HX::Catalog* catalog = HX::Catalog::instanceIfCreated())
-        catalog->setConnected(false);
+    if (auto* disconnected = HX::serverLinkHooks().disconnected)
+        disconnected();
 }
 
 } // namespace

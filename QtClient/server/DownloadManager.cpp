@@ -1,8 +1,8 @@
 #include "QtClient/server/DownloadManager.h"
 
-#include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/server/ServerConnection.h"
+#include "QtClient/server/ServerLinkHooks.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
@@ -95,8 +95,8 @@ void DownloadManager::resetForTests()
 
 QUrl DownloadManager::getCurrentUpstreamUrl() const
 {
-    HX::Catalog* catalog = HX::Catalog::instanceIfCreated();
-    HX::ServerConnection* connection = catalog ? catalog->serverConnection() : nullptr;
+    auto* catalogConnection = HX::serverLinkHooks().catalogConnection;
+    HX::ServerConnection* connection = catalogConnection ? catalogConnection() : nullptr;
     if (!connection || !connection->messagingController())
         return QUrl();
     return QUrl(connection->currentMessagingUpstream(), QUrl::TolerantMode);

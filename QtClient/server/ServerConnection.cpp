@@ -1,12 +1,9 @@
 #include "QtClient/server/ServerConnection.h"
 
-#include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/upgrade/ClientUpgraderManager.h"
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/fileset/FilesetSyncProcessor.h"
-#include "QtClient/inventory/InventorySources.h"
-#include "QtClient/policies/PolicyManager.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
+#include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
 #include "QtClient/status/StatusServer.h"
@@ -88,13 +85,26 @@ struct ClearOnExit {
     ~ClearOnExit() { flag = false; }
 };
 
+// Not installed: no upgrader, nothing to delete.
+ClientUpgraderManager* makeUpgrader()
+{
+    auto* make = serverLinkHooks().makeUpgrader;
+    return make ? make() : nullptr;
+}
+
+void deleteUpgrader(ClientUpgraderManager* upgrader)
+{
+    if (upgrader)
+        serverLinkHooks().deleteUpgrader(upgrader);
+}
+
 } // namespace
 
 ServerConnection::ServerConnection(QObject* parent)
     : QObject(parent)
     , routing_(std::make_unique<client::RequestRouting>())
     , connector_(this)
-    , upgraderManager_(std::make_unique<ClientUpgraderManager>())
+    , upgraderManager_(makeUpgrader(), &deleteUpgrader)
     , filesetSyncProcessor_(std::make_unique<FilesetSyncProcessor>())
 {
     FilesetSyncProcessor::initTempStorage();
@@ -103,7 +113,8 @@ ServerConnection::ServerConnection(QObject* parent)
         return int(downloadMacFileFork(revisionId, version, fork, path));
     });
     register_gpb_server_meta_types();
-    policyManager_ = new PolicyManager(this);
+    if (auto* make = serverLinkHooks().makePolicyManager)
+        policyManager_ = make(this);
     provideInventoryAnswers();
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     connect(prefs, &PrefManager::preferencesChanged, this, &ServerConnection::onPrefsChanged);
@@ -146,40 +157,24 @@ void ServerConnection::initServer(bool imagingMode, int lastModelVersion, msg::M
     messagingController_ = controller;
     filesetSyncProcessor_->init(controller);
     // Cached: nothing has run yet at start.
-    blocked_ = policyManager_->executeBlockerScript(false);
+    blocked_ = runBlockerScript(false);
 }
 
 void ServerConnection::provideInventoryAnswers()
 {
-    InventorySources* sources = InventorySources::instance();
-    // The scans may still ask while the process winds down.
-    const QPointer<PolicyManager> policies(policyManager_);
-    sources->policyInfo = [policies] { return policies ? policies->policyInfo() : JsonObjectList<HXIPolicy>(); };
-    connect(policyManager_, &PolicyManager::policyChanged, sources, &InventorySources::policyChanged);
-    const QPointer<ServerConnection> self(this);
-    sources->allowedUserDataCollection = [self] { return self && self->allowUserDataCollection(); };
-    sources->lastAllowed = [self] { return !self || self->lastAllowed(); };
-    // Read from the pool: these three are safe on any thread.
-    sources->upstream = [self] {
-        UpstreamState state;
-        if (self) {
-            state.host = self->currentUpstreamHost();
-            state.port = self->currentUpstreamPort();
-            state.messagingUpstream = self->currentMessagingUpstream();
-        }
-        return state;
-    };
-    connect(this, &ServerConnection::lockStatusChanged, sources, &InventorySources::lockStatusChanged,
-            Qt::UniqueConnection);
-    sources->filesetsForInventory = [] {
-        Catalog* catalog = Catalog::instanceIfCreated();
-        return catalog ? catalog->getListForInventory() : JsonObjectList<HXIFileset>();
-    };
+    if (auto* provide = serverLinkHooks().provideInventoryAnswers)
+        provide(this);
     // The identities carry the configured client name.
     LoggedOnUsers::clientNameSource() = [] {
         QMutexLocker lock(&PrefManager::configLock());
         return HXSingleton<PrefManager>::instance()->clientName;
     };
+}
+
+bool ServerConnection::runBlockerScript(bool withoutCache)
+{
+    auto* run = serverLinkHooks().runBlockerScript;
+    return run && policyManager_ ? run(policyManager_, withoutCache) : false;
 }
 
 void ServerConnection::setLastAllowed(bool allowed)
@@ -193,7 +188,7 @@ void ServerConnection::setLastAllowed(bool allowed)
 
 bool ServerConnection::runBlockerScriptWithoutCache()
 {
-    blocked_ = policyManager_->executeBlockerScript(true);
+    blocked_ = runBlockerScript(true);
     return blocked_;
 }
 

@@ -19,8 +19,8 @@
 // ServerConnectionDownloads.cpp.
 
 #include "QtClient/server/Connector.h"
-#include "QtClient/fileset/FileDownload.h"
-#include "QtClient/fileset/FileDownloadRequest.h"
+#include "QtClient/server/FileDownload.h"
+#include "QtClient/server/FileDownloadRequest.h"
 #include "QtClient/server/RequestRouting.h"
 
 #include "core/foundation/FilesetStatusValue.h"
@@ -284,6 +284,7 @@ Q_SIGNALS:
 
 private:
     void provideInventoryAnswers();
+    bool runBlockerScript(bool withoutCache);
     ReplyDevice answerFromMocks(const DravikRequest& header, const QByteArray& payload);
     // The HTTP-fileset path: properties from the containers on disk, the missing ones fetched
     // (from the HTTPS storage first) and marked to be asked for again while the storage is not
@@ -302,7 +303,7 @@ private:
     std::unique_ptr<client::RequestRouting> routing_;
     client::Connector connector_;
     msg::MessagingControllerBase* messagingController_ = nullptr;
-    std::unique_ptr<ClientUpgraderManager> upgraderManager_;
+    std::unique_ptr<ClientUpgraderManager, void (*)(ClientUpgraderManager*)> upgraderManager_;
     std::unique_ptr<FilesetSyncProcessor> filesetSyncProcessor_;
     std::map<quint32, quint32> httpMetadataMisses_;
 

@@ -3,9 +3,8 @@
 // helpers (the local appliance's port and the hand-over of the inventory settings to it).
 #include "QtClient/server/ServerConnection.h"
 
-#include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/upgrade/ClientUpgraderManager.h"
+#include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/status/StatusTexts.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
@@ -147,7 +146,8 @@ int ServerConnection::sendTickle()
 
     gpb_client::Tickle tickle;
     tickle.set_user_id(quint64(userId_));
-    tickle.set_model_version(Catalog::instance()->modelNumber());
+    auto* modelNumber = serverLinkHooks().modelNumber;
+    tickle.set_model_version(modelNumber ? modelNumber() : 0);
     tickle.set_imaging_client(imagingMode_);
     if (messagingController_)
         tickle.set_ipaddress(messagingController_->localIP());
@@ -176,7 +176,8 @@ int ServerConnection::sendTickle()
         QList<uint> dependencies;
         for (const quint32 id : entry.dependencies())
             dependencies << id;
-        Catalog::instance()->setTopFilesetAndDepsForReactivation({entry.top_fs(), dependencies});
+        if (auto* reactivate = serverLinkHooks().reactivate)
+            reactivate(entry.top_fs(), dependencies);
     }
     const gpb_server::FeatureFlags& flags = reply.has_feature_flags() ? reply.feature_flags()
                                                                       : gpb_server::FeatureFlags::default_instance();
@@ -317,8 +318,9 @@ void ServerConnection::setLastModelVersion(int version)
 {
     if (!lastAllowed_ || version == lastModelVersion_)
         return;
-    if (!imagingMode_)
-        Catalog::instance()->checkRestrictions();
+    auto* checkRestrictions = serverLinkHooks().checkRestrictions;
+    if (!imagingMode_ && checkRestrictions)
+        checkRestrictions();
     lastModelVersion_ = version;
 }
 
@@ -333,17 +335,20 @@ void ServerConnection::setAllowedUserDataCollection(bool allowed)
 
 void ServerConnection::ensureUpgraderInstalled(const gpb_client::TickleResponse& reply)
 {
-    if (reply.has_available_upgrader_version())
-        upgraderManager_->ensureUpgraderInstalled(QString::fromStdString(reply.available_upgrader_version()));
+    auto* ensure = serverLinkHooks().ensureUpgraderInstalled;
+    if (reply.has_available_upgrader_version() && ensure && upgraderManager_)
+        ensure(upgraderManager_.get(), QString::fromStdString(reply.available_upgrader_version()));
 }
 
 void ServerConnection::handleUpgradeScheduling(const gpb_client::TickleResponse& reply)
 {
     const QString path = QDir(PathTool::getBasePath()).absoluteFilePath(QStringLiteral("upgrade_scheduled.json"));
     const bool scheduled = reply.has_scheduled_for_upgrade() && reply.scheduled_for_upgrade();
-    upgraderManager_->writeUpgradeSchedulingMarker(path, scheduled,
-                                                   QString::fromStdString(reply.available_client_version()),
-                                                   QString::fromStdString(reply.available_client_version_revision()));
+    auto* write = serverLinkHooks().writeUpgradeMarker;
+    if (!write || !upgraderManager_)
+        return;
+    write(upgraderManager_.get(), path, scheduled, QString::fromStdString(reply.available_client_version()),
+          QString::fromStdString(reply.available_client_version_revision()));
 }
 
 unsigned int ServerConnection::getImagingServerPort() const

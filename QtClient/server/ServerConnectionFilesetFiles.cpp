@@ -25,7 +25,7 @@
 #include "core/transport/DravikRequestCodes.h"
 #include "core/transport/SslSocket.h"
 
-#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -7,8 +7,8 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/fileset/FilesetPropertiesDownload.h"
-#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/server/FilesetPropertiesDownload.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
 
 #include "core/fileset/FilesetContainerReader.h"

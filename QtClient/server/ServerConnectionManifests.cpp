@@ -2,7 +2,7 @@
 // full status report ("fsV2").
 #include "QtClient/server/ServerConnection.h"
 
-#include "QtClient/fileset/FileDownloadRequest.h"
+#include "QtClient/server/FileDownloadRequest.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"

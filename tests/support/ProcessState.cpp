@@ -6,7 +6,7 @@
 #include "QtClient/commands/ClientSubscriptionController.h"
 #include "QtClient/server/DownloadManager.h"
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/inventory/GeoLocationScanner.h"
 #include "QtClient/daemon/HXClientApplication.h"
 #include "QtClient/inventory/InventoryManager.h"

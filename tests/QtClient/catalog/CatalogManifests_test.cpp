@@ -3,7 +3,7 @@
 // the pass keeps and removes; the model check that downloads them over the bus; the full
 // status as the server receives it; and the remote wipe against a throw-away root.
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/fileset/FileDownloadMock.h"
+#include "QtClient/server/FileDownloadMock.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"

@@ -3,7 +3,7 @@
 // identity, fake management servers started with a behaviour, their recorded requests, and the
 // configuration pointing the connection at them. Retry sleeps are recorded, not slept.
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/fileset/FileDownload.h"
+#include "QtClient/server/FileDownload.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 

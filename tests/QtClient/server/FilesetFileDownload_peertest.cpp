@@ -9,7 +9,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/BatchedFlush.h"

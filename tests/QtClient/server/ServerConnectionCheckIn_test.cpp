@@ -8,6 +8,7 @@
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
+#include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -479,6 +480,28 @@ TEST_F(CheckIn, ReinstallRequestsAreQueuedInOrder)
     ASSERT_EQ(tickle(reply), 0);
     EXPECT_EQ(CatalogTestAccess::reactivationRequests(*catalog).size(), 2);
     EXPECT_EQ(CatalogTestAccess::filesetReinstallCounters(*catalog).value(30), 2u);
+}
+
+// Without the rooms above, a tickle's answer reaches no catalog and no upgrader.
+TEST_F(CheckIn, WithoutTheRoomsAboveATickleSendsModelZeroAndHandsNothingUp)
+{
+    loggedOn();
+    HX::Catalog* catalog = HX::Catalog::instance();
+    catalog->_modelNumber = 12;
+    const HX::ServerLinkHooks daemon = HX::installServerLinkHooks(HX::ServerLinkHooks());
+    gpb_client::TickleResponse reply = plainTickle(5);
+    reply.add_reinstall_filesets_with_dependencies_list()->set_top_fs(30);
+    reply.set_scheduled_for_upgrade(true);
+    const int answered = tickle(reply);
+    HX::installServerLinkHooks(daemon);
+    ASSERT_EQ(answered, 0);
+    gpb_client::Tickle sent;
+    ASSERT_TRUE(sent.ParseFromString(server.requests.at(0).second.toStdString()));
+    EXPECT_EQ(sent.model_version(), 0);
+    EXPECT_TRUE(catalog->_reactivationRequests.isEmpty());
+    EXPECT_EQ(server.count(code("HXgr")), 0); // no restrictions asked for the new model
+    EXPECT_FALSE(QFileInfo::exists(
+        QDir(HX::PathTool::getBasePath()).absoluteFilePath(QStringLiteral("upgrade_scheduled.json"))));
 }
 
 QByteArray identitiesAnswer(quint32 magic, quint32 echoed, const QByteArray& block)

@@ -4,7 +4,7 @@
 // when they refuse, probe results from real listeners moving the upstream, and the replies
 // that break off, stall or say busy. Retry sleeps are recorded, not slept.
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/fileset/FilesetPropertiesDownload.h"
+#include "QtClient/server/FilesetPropertiesDownload.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 

@@ -3,8 +3,8 @@
 // answers the downloads whose file number, version and extension equal its request, with a
 // result or by copying its content into the target.
 
-#include "QtClient/fileset/FileDownload.h"
-#include "QtClient/fileset/FileDownloadRequest.h"
+#include "QtClient/server/FileDownload.h"
+#include "QtClient/server/FileDownloadRequest.h"
 
 #include "core/transport/SocketMan.h"
 

@@ -1,4 +1,4 @@
-#include "QtClient/fileset/FileDownloadMock.h"
+#include "QtClient/server/FileDownloadMock.h"
 
 #include <QFile>
 

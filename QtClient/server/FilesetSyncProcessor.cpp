@@ -1,4 +1,4 @@
-#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
 
 #include "QtClient/settings/PathTool.h"
 

@@ -1,4 +1,4 @@
-#include "QtClient/fileset/FileDownloadRequest.h"
+#include "QtClient/server/FileDownloadRequest.h"
 
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/qstr.h"

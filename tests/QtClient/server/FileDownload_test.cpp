@@ -1,8 +1,8 @@
 // The single-file download without a network: the request header it fills, the log forms, and
 // the QA mocks that answer in its place.
 #include "QtClient/server/Connector.h"
-#include "QtClient/fileset/FileDownload.h"
-#include "QtClient/fileset/FileDownloadMock.h"
+#include "QtClient/server/FileDownload.h"
+#include "QtClient/server/FileDownloadMock.h"
 #include "QtClient/server/RequestRouting.h"
 
 #include "core/transport/DravikRequest.h"

@@ -9,7 +9,7 @@
 //
 // Main thread; a try blocks it for the whole transfer (every socket wait ends on shutdown).
 
-#include "QtClient/fileset/FileDownloadRequest.h"
+#include "QtClient/server/FileDownloadRequest.h"
 #include "QtClient/server/RequestRouting.h"
 
 #include <QString>

@@ -8,7 +8,7 @@
 #include "support/TestRoot.h"
 
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
 
 #include "core/http/NetworkReplyWrapper.h"

@@ -15,7 +15,7 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/server/DownloadManager.h"
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/fileset/FilesetSyncProcessor.h"
+#include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
 

@@ -1,7 +1,7 @@
-#include "QtClient/fileset/FileDownload.h"
+#include "QtClient/server/FileDownload.h"
 
 #include "QtClient/server/Connector.h"
-#include "QtClient/fileset/FileDownloadMock.h"
+#include "QtClient/server/FileDownloadMock.h"
 
 #include "core/foundation/CRC32.h"
 #include "core/foundation/Logger.h"

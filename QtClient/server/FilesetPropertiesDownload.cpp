@@ -1,4 +1,4 @@
-#include "QtClient/fileset/FilesetPropertiesDownload.h"
+#include "QtClient/server/FilesetPropertiesDownload.h"
 
 #include "QtClient/server/Connector.h"
 
