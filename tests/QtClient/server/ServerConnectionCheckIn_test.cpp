@@ -487,7 +487,7 @@ TEST_F(CheckIn, WithoutTheRoomsAboveATickleSendsModelZeroAndHandsNothingUp)
 {
     loggedOn();
     HX::Catalog* catalog = HX::Catalog::instance();
-    catalog->_modelNumber = 12;
+    CatalogTestAccess::modelNumber(*catalog) = 12;
     const HX::ServerLinkHooks daemon = HX::installServerLinkHooks(HX::ServerLinkHooks());
     gpb_client::TickleResponse reply = plainTickle(5);
     reply.add_reinstall_filesets_with_dependencies_list()->set_top_fs(30);
@@ -498,7 +498,7 @@ TEST_F(CheckIn, WithoutTheRoomsAboveATickleSendsModelZeroAndHandsNothingUp)
     gpb_client::Tickle sent;
     ASSERT_TRUE(sent.ParseFromString(server.requests.at(0).second.toStdString()));
     EXPECT_EQ(sent.model_version(), 0);
-    EXPECT_TRUE(catalog->_reactivationRequests.isEmpty());
+    EXPECT_TRUE(CatalogTestAccess::reactivationRequests(*catalog).isEmpty());
     EXPECT_EQ(server.count(code("HXgr")), 0); // no restrictions asked for the new model
     EXPECT_FALSE(QFileInfo::exists(
         QDir(HX::PathTool::getBasePath()).absoluteFilePath(QStringLiteral("upgrade_scheduled.json"))));
