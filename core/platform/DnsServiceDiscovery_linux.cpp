@@ -196,16 +196,16 @@ void watchFree(AvahiWatch* w) { freeSource(toSource(w)); }
 
 void armTimer(int fd, const struct timeval* tv)
 {
-    itimerspec spec{};
+    itimerspec expiry{};
     if (tv) {
-        spec.it_value.tv_sec = tv->tv_sec;
-        spec.it_value.tv_nsec = long(tv->tv_usec) * 1000;
+        expiry.it_value.tv_sec = tv->tv_sec;
+        expiry.it_value.tv_nsec = long(tv->tv_usec) * 1000;
         // A zero time would disarm the timer: "at once" is the earliest time there is.
-        if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0)
-            spec.it_value.tv_nsec = 1;
+        if (expiry.it_value.tv_sec <= 0 && expiry.it_value.tv_nsec <= 0)
+            expiry.it_value.tv_nsec = 1;
     }
     // Avahi's times are gettimeofday's.
-    timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(fd, TFD_TIMER_ABSTIME, &expiry, nullptr);
 }
 
 AvahiTimeout* timeoutNew(const AvahiPoll* api, const struct timeval* tv, AvahiTimeoutCallback callback, void* userdata)
