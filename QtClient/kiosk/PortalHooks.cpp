@@ -1,41 +1,33 @@
 #include "QtClient/kiosk/PortalHooks.h"
 
-#include <atomic>
+#include "core/foundation/HookSet.h"
 
 namespace HX {
 namespace {
-std::atomic<KioskServer* (*)()> s_catalogPortal{nullptr};
-std::atomic<void (*)()> s_appInstalled{nullptr};
-std::atomic<void (*)()> s_appUninstalled{nullptr};
-std::atomic<void (*)()> s_appReinstalled{nullptr};
+constinit HookSet<PortalHooks> s_hooks;
 
-void notify(const std::atomic<void (*)()>& hook)
+void notify(void (*hook)())
 {
-    if (auto* call = hook.load())
-        call();
+    if (hook != nullptr)
+        hook();
 }
 } // namespace
 
 PortalHooks installPortalHooks(const PortalHooks& hooks)
 {
-    PortalHooks previous;
-    previous.catalogPortal = s_catalogPortal.exchange(hooks.catalogPortal);
-    previous.appInstalled = s_appInstalled.exchange(hooks.appInstalled);
-    previous.appUninstalled = s_appUninstalled.exchange(hooks.appUninstalled);
-    previous.appReinstalled = s_appReinstalled.exchange(hooks.appReinstalled);
-    return previous;
+    return s_hooks.install(hooks);
 }
 
 KioskServer* catalogPortal()
 {
-    auto* hook = s_catalogPortal.load();
+    auto* hook = s_hooks.current().catalogPortal;
     return hook != nullptr ? hook() : nullptr;
 }
 
-void notifyPortalAppInstalled() { notify(s_appInstalled); }
+void notifyPortalAppInstalled() { notify(s_hooks.current().appInstalled); }
 
-void notifyPortalAppUninstalled() { notify(s_appUninstalled); }
+void notifyPortalAppUninstalled() { notify(s_hooks.current().appUninstalled); }
 
-void notifyPortalAppReinstalled() { notify(s_appReinstalled); }
+void notifyPortalAppReinstalled() { notify(s_hooks.current().appReinstalled); }
 
 } // namespace HX

@@ -1,20 +1,20 @@
 #include "QtClient/server/ServerLinkHooks.h"
 
+#include "core/foundation/HookSet.h"
+
 namespace HX {
 namespace {
-ServerLinkHooks s_hooks;
+constinit HookSet<ServerLinkHooks> s_hooks;
 } // namespace
 
 ServerLinkHooks installServerLinkHooks(const ServerLinkHooks& hooks)
 {
-    const ServerLinkHooks previous = s_hooks;
-    s_hooks = hooks;
-    return previous;
+    return s_hooks.install(hooks);
 }
 
-const ServerLinkHooks& serverLinkHooks()
+ServerLinkHooks serverLinkHooks()
 {
-    return s_hooks;
+    return s_hooks.current();
 }
 
 } // namespace HX

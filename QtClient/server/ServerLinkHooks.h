@@ -3,7 +3,7 @@
 // owns, the inventory's answers about the link, and the catalog that takes the check-in's
 // replies. The daemon installs them at start-up; with nothing installed a connection has no
 // policy manager (never blocked) and no upgrader, answers no inventory, and sends model 0.
-// Installed before any connection exists; read from the connection's threads.
+// Installed before any connection exists; safe from any thread.
 
 #include <QList>
 #include <QString>
@@ -36,6 +36,6 @@ struct ServerLinkHooks {
 
 // Returns the hooks installed before, so a test can put them back.
 ServerLinkHooks installServerLinkHooks(const ServerLinkHooks& hooks);
-const ServerLinkHooks& serverLinkHooks();
+ServerLinkHooks serverLinkHooks();
 
 } // namespace HX

@@ -1,22 +1,20 @@
 #include "QtClient/settings/SettingsHooks.h"
 
-#include <atomic>
+#include "core/foundation/HookSet.h"
 
 namespace HX {
 namespace {
-std::atomic<void (*)()> s_computerNameChanged{nullptr};
+constinit HookSet<SettingsHooks> s_hooks;
 } // namespace
 
 SettingsHooks installSettingsHooks(const SettingsHooks& hooks)
 {
-    SettingsHooks previous;
-    previous.computerNameChanged = s_computerNameChanged.exchange(hooks.computerNameChanged);
-    return previous;
+    return s_hooks.install(hooks);
 }
 
 void notifyComputerNameChanged()
 {
-    if (auto* hook = s_computerNameChanged.load())
+    if (auto* hook = s_hooks.current().computerNameChanged)
         hook();
 }
 

@@ -1,38 +1,32 @@
 #include "QtClient/status/StatusSources.h"
 
-#include <atomic>
+#include "core/foundation/HookSet.h"
 
 namespace HX {
 namespace {
-std::atomic<ucgid_t (*)()> s_clientId{nullptr};
-std::atomic<QString (*)()> s_machineFingerprint{nullptr};
-std::atomic<bool (*)()> s_archived{nullptr};
+constinit HookSet<StatusSources> s_sources;
 } // namespace
 
 StatusSources installStatusSources(const StatusSources& sources)
 {
-    StatusSources previous;
-    previous.clientId = s_clientId.exchange(sources.clientId);
-    previous.machineFingerprint = s_machineFingerprint.exchange(sources.machineFingerprint);
-    previous.archived = s_archived.exchange(sources.archived);
-    return previous;
+    return s_sources.install(sources);
 }
 
 ucgid_t statusClientId()
 {
-    auto* source = s_clientId.load();
+    auto* source = s_sources.current().clientId;
     return source != nullptr ? source() : ucgid_t(0);
 }
 
 QString statusMachineFingerprint()
 {
-    auto* source = s_machineFingerprint.load();
+    auto* source = s_sources.current().machineFingerprint;
     return source != nullptr ? source() : QString();
 }
 
 bool statusArchived()
 {
-    auto* source = s_archived.load();
+    auto* source = s_sources.current().archived;
     return source != nullptr && source();
 }
 

@@ -1,30 +1,26 @@
 #include "core/transport/ServingSideHooks.h"
 
-#include <atomic>
+#include "core/foundation/HookSet.h"
 
 namespace HX {
 namespace {
-std::atomic<HxFunctorBase* (*)()> s_currentFunctor{nullptr};
-std::atomic<void (*)()> s_socketDestroyed{nullptr};
+constinit HookSet<ServingSideHooks> s_hooks;
 } // namespace
 
 ServingSideHooks installServingSideHooks(const ServingSideHooks& hooks)
 {
-    ServingSideHooks previous;
-    previous.currentFunctor = s_currentFunctor.exchange(hooks.currentFunctor);
-    previous.socketDestroyed = s_socketDestroyed.exchange(hooks.socketDestroyed);
-    return previous;
+    return s_hooks.install(hooks);
 }
 
 HxFunctorBase* servingSideFunctor()
 {
-    auto* hook = s_currentFunctor.load();
+    auto* hook = s_hooks.current().currentFunctor;
     return hook != nullptr ? hook() : nullptr;
 }
 
 void notifySocketDestroyed()
 {
-    if (auto* hook = s_socketDestroyed.load())
+    if (auto* hook = s_hooks.current().socketDestroyed)
         hook();
 }
 
