@@ -135,15 +135,18 @@ void installServerRoomHooks()
         return container.downloadFilesetContainer();
     };
     hooks.connectionMade = [](ServerConnection* connection) {
-        FilesetContainer::setContainerFetcher([connection](uint revisionId, uint version, char fork, const QString& path) {
-            return int(connection->downloadMacFileFork(revisionId, version, fork, path));
-        });
+        FilesetContainer::setContainerFetcher(
+            [connection](uint revisionId, uint version, char fork, const QString& path) {
+                return int(connection->downloadMacFileFork(revisionId, version, fork, path));
+            });
     };
     hooks.connectionGone = [] {
         FilesetContainer::setHttpsSyncProcessor(nullptr);
         FilesetContainer::setContainerFetcher(nullptr);
     };
-    hooks.httpsSyncChanged = [](FilesetSyncProcessor* processor) { FilesetContainer::setHttpsSyncProcessor(processor); };
+    hooks.httpsSyncChanged = [](FilesetSyncProcessor* processor) {
+        FilesetContainer::setHttpsSyncProcessor(processor);
+    };
     installServerLinkHooks(hooks);
 }
 

@@ -225,9 +225,8 @@ bool ServerConnection::filesetOnDravik(quint32 revisionId, quint32 version, shor
 
 // ---- list building ----
 
-void ServerConnection::_buildListOfFilesToDownload(std::vector<ServerWorkItemNetwork>& items,
-                                                   const FilesToFetch& files, quint64* totalBytes,
-                                                   quint64* bytesToDownload)
+void ServerConnection::_buildListOfFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const FilesToFetch& files,
+                                                   quint64* totalBytes, quint64* bytesToDownload)
 {
     *totalBytes = 0;
     *bytesToDownload = 0;
