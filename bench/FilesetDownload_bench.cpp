@@ -11,6 +11,7 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/fileset/ServerLinkViews.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/daemon/RoomHooks.h"
@@ -193,12 +194,12 @@ struct Setup {
     void ours(const Revision& revision)
     {
         clearCopies(revision);
-        const auto container = HX::Catalog::instance()->inventoryFileset(revision.id);
+        const HX::FilesToFetch files = HX::filesToFetch(HX::Catalog::instance()->inventoryFileset(revision.id)->files);
         std::vector<HX::ServerWorkItemNetwork> items;
         quint64 total = 0, toDownload = 0;
         const double started = bench::monotonicSeconds();
-        connection->_buildListOfFilesToDownload(items, container->files, &total, &toDownload);
-        const int result = connection->downloadFilesetFiles(revision.id, items, container->files, total, toDownload, 1);
+        connection->_buildListOfFilesToDownload(items, files, &total, &toDownload);
+        const int result = connection->downloadFilesetFiles(revision.id, items, files, total, toDownload, 1);
         const double seconds = bench::monotonicSeconds() - started;
         if (result != 0)
             table.failed(revision.name, "dLAF relay");

@@ -3,6 +3,7 @@
 // included. The reference reads and parses the same manifest file alone, so the ratio is what
 // merging, conflict resolution and planning cost on top of reading. Goal: under 50 ms a pass.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/daemon/RoomHooks.h"
 #include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/ProcessFlags.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     HX::setSystemRoot(root.path());
     QCoreApplication app(argc, argv);
+    // The status reports read the catalog's side of each revision through the server link's hooks.
+    HX::installServerRoomHooks();
     HX::Catalog catalog(false);
     CatalogTestAccess::userID(catalog) = ucgid_t(42);
     g_catalog = &catalog;

@@ -2,6 +2,8 @@
 #include "QtClient/daemon/RoomHooks.h"
 
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/fileset/ServerLinkViews.h"
 #include "QtClient/inventory/InventorySources.h"
 #include "QtClient/policies/PolicyManager.h"
 #include "QtClient/server/ServerConnection.h"
@@ -42,6 +44,36 @@ void provideInventoryAnswers(ServerConnection* connection)
     };
 }
 
+Catalog* catalogOf(QObject* parent)
+{
+    if (auto* catalog = qobject_cast<Catalog*>(parent))
+        return catalog;
+    return Catalog::instance();
+}
+
+RevisionReport revisionReport(const ServerConnection& connection, uint revisionId)
+{
+    const Catalog* catalog = catalogOf(connection.parent());
+    RevisionReport report;
+    report.installType = catalog->filesetInstallType(revisionId);
+    report.scripts = catalog->scriptStatus(revisionId);
+    report.selectedByDefault = catalog->isSelectedByDefault(revisionId);
+    return report;
+}
+
+std::vector<quint32> linkMatchingActiveCopies(uint revisionId)
+{
+    std::vector<quint32> linked;
+    const QSharedPointer<FilesetContainer> revision = Catalog::instance()->inventoryFileset(revisionId);
+    if (!revision)
+        return linked;
+    for (const auto& [id, file] : revision->files) {
+        if (file->activeFileDataMatchesExactly() && file->makeHardLink())
+            linked.push_back(id);
+    }
+    return linked;
+}
+
 } // namespace
 
 void installServerRoomHooks()
@@ -75,6 +107,45 @@ void installServerRoomHooks()
     hooks.catalogConnection = [] {
         Catalog* catalog = Catalog::instanceIfCreated();
         return catalog ? catalog->serverConnection() : nullptr;
+    };
+    hooks.revisionForDownload = [](uint revisionId) -> std::optional<RevisionDownload> {
+        const QSharedPointer<FilesetContainer> revision = Catalog::instance()->inventoryFileset(revisionId);
+        if (!revision)
+            return std::nullopt;
+        return revisionDownloadView(*revision);
+    };
+    hooks.revisionFiles = [](uint revisionId) {
+        const QSharedPointer<FilesetContainer> revision = Catalog::instance()->inventoryFileset(revisionId);
+        return revision ? filesToFetch(revision->files) : FilesToFetch();
+    };
+    hooks.linkMatchingActiveCopies = &linkMatchingActiveCopies;
+    hooks.setRevisionStatus = [](uint revisionId, FilesetStatusValue status, float progress) {
+        if (const QSharedPointer<FilesetContainer> revision = Catalog::instance()->inventoryFileset(revisionId))
+            revision->setStatus(status, progress);
+    };
+    hooks.revisionReport = &revisionReport;
+    hooks.containerProperties = [](uint revisionId, uint version) -> std::optional<QByteArray> {
+        FilesetContainer container(nullptr, revisionId, version, 0, QString(), QString(), kFSSuccess, 0);
+        if (container.processFilesetContainer() != 0)
+            return std::nullopt;
+        return container.properties().toData(true);
+    };
+    hooks.fetchContainer = [](uint revisionId, uint version) {
+        FilesetContainer container(nullptr, revisionId, version, 0, QString(), QString(), kFSSuccess, 0);
+        return container.downloadFilesetContainer();
+    };
+    hooks.connectionMade = [](ServerConnection* connection) {
+        FilesetContainer::setContainerFetcher(
+            [connection](uint revisionId, uint version, char fork, const QString& path) {
+                return int(connection->downloadMacFileFork(revisionId, version, fork, path));
+            });
+    };
+    hooks.connectionGone = [] {
+        FilesetContainer::setHttpsSyncProcessor(nullptr);
+        FilesetContainer::setContainerFetcher(nullptr);
+    };
+    hooks.httpsSyncChanged = [](FilesetSyncProcessor* processor) {
+        FilesetContainer::setHttpsSyncProcessor(processor);
     };
     installServerLinkHooks(hooks);
 }

@@ -3,6 +3,7 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/fileset/AllUsers.h"
+#include "QtClient/fileset/ServerLinkViews.h"
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
@@ -51,7 +52,7 @@ void FilesetContainer::setFilesFetcher(FilesFetcher fetcher)
     s_filesFetcher = std::move(fetcher);
 }
 
-int FilesetContainer::downloadFiles(const FileMap& filesToFetch)
+int FilesetContainer::downloadFiles(const FileMap& files)
 {
     FilesFetcher fetcher;
     {
@@ -59,10 +60,10 @@ int FilesetContainer::downloadFiles(const FileMap& filesToFetch)
         fetcher = s_filesFetcher;
     }
     if (fetcher)
-        return fetcher(revisionId, version, filesToFetch);
+        return fetcher(revisionId, version, files);
     if (catalog && catalog->serverConnection())
-        return catalog->serverConnection()->downloadSubsetofFilesetFiles(revisionId, version, filesToFetch);
-    LOG_INFO("No server connection to fetch %1 files of %2", filesToFetch.size(), getLogDescription(name, filesetId, revisionName, revisionId, true));
+        return catalog->serverConnection()->downloadSubsetofFilesetFiles(revisionId, version, filesToFetch(files));
+    LOG_INFO("No server connection to fetch %1 files of %2", files.size(), getLogDescription(name, filesetId, revisionName, revisionId, true));
     return kCouldNotObtainNow;
 }
 

@@ -1,7 +1,6 @@
 #include "QtClient/server/ServerConnection.h"
 
 #include "QtClient/server/ClientSecurity.h"
-#include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/settings/PrefManager.h"
@@ -109,9 +108,8 @@ ServerConnection::ServerConnection(QObject* parent)
 {
     FilesetSyncProcessor::initTempStorage();
     // The revisions fetch their containers through this connection while it exists.
-    FilesetContainer::setContainerFetcher([this](uint revisionId, uint version, char fork, const QString& path) {
-        return int(downloadMacFileFork(revisionId, version, fork, path));
-    });
+    if (auto* made = serverLinkHooks().connectionMade)
+        made(this);
     register_gpb_server_meta_types();
     if (auto* make = serverLinkHooks().makePolicyManager)
         policyManager_ = make(this);
@@ -124,14 +122,15 @@ ServerConnection::ServerConnection(QObject* parent)
 
 ServerConnection::~ServerConnection()
 {
-    FilesetContainer::setHttpsSyncProcessor(nullptr);
-    FilesetContainer::setContainerFetcher(nullptr);
+    if (auto* gone = serverLinkHooks().connectionGone)
+        gone();
 }
 
 void ServerConnection::setFeatureFlags(const gpb_server::FeatureFlags& flags)
 {
     featureFlags_ = flags;
-    FilesetContainer::setHttpsSyncProcessor(flags.is_http_filesets_enabled() ? filesetSyncProcessor_.get() : nullptr);
+    if (auto* changed = serverLinkHooks().httpsSyncChanged)
+        changed(flags.is_http_filesets_enabled() ? filesetSyncProcessor_.get() : nullptr);
 }
 
 void ServerConnection::onPrefsChanged(PrefManager* prefs)

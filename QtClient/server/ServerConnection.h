@@ -22,6 +22,7 @@
 #include "QtClient/server/FileDownload.h"
 #include "QtClient/server/FileDownloadRequest.h"
 #include "QtClient/server/RequestRouting.h"
+#include "QtClient/server/RevisionDownload.h"
 
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/records/FilterMatch.h"
@@ -68,7 +69,6 @@ class MessagingControllerBase;
 
 namespace HX {
 
-class File;
 class ServerRequestAbstractMock;
 
 // The passive copy of the item's file; for a resource fork the temporary file ("R" appended)
@@ -216,21 +216,21 @@ public:
     // checked by its CRC-32, partial copies resumed. A FilesetStatusValue number: 0, 9 disk
     // full, 12 a file missing upstream, 30 shutting down, -5 upstreams busy, -32 any other
     // failure, or the presence check's answer when the upstream lacks the revision.
+    // The revision and its files are read through ServerLinkHooks.
     enum RequestStatus { requestDone = 0, requestRetry = 1, requestBusy = 2, requestGiveUp = 3 };
-    using FileMap = std::map<quint32, QSharedPointer<HX::File>>;
     virtual int downloadAllFilesetFiles(quint32 revisionId);
-    virtual int downloadSubsetofFilesetFiles(quint32 revisionId, quint32 version, const FileMap& files);
+    virtual int downloadSubsetofFilesetFiles(quint32 revisionId, quint32 version, const FilesToFetch& files);
     // The payload of a configuration profile from the inventory service into the passive copy of
     // fileId: 0, -1 when it cannot be written, else the reply's HTTP status.
     int downloadProfileFile(const QString& profileId, quint32 fileId, const QString& directoryUser);
-    int downloadFilesetFiles(quint32 revisionId, const std::vector<ServerWorkItemNetwork>& items, const FileMap& files,
-                             quint64 totalBytes, quint64 bytesToDownload, quint32 version);
-    int _downloadFilesetFiles(quint32 revisionId, std::vector<ServerWorkItemNetwork>& items, const FileMap& files,
+    int downloadFilesetFiles(quint32 revisionId, const std::vector<ServerWorkItemNetwork>& items,
+                             const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload, quint32 version);
+    int _downloadFilesetFiles(quint32 revisionId, std::vector<ServerWorkItemNetwork>& items, const FilesToFetch& files,
                               quint64 totalBytes, quint64 bytesToDownload, RequestStatus& status,
                               std::vector<ServerWorkItemNetwork>& crcFailed);
-    void _buildListOfFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const FileMap& files,
+    void _buildListOfFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const FilesToFetch& files,
                                      quint64* totalBytes, quint64* bytesToDownload);
-    void _addToListofFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const QSharedPointer<HX::File>& file,
+    void _addToListofFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const FileToFetch& file,
                                      quint64* totalBytes, quint64* bytesToDownload);
     // Presence of a file or revision container ("gFIN"): 0 there, -1 not, -5 ask again, -7
     // no usable answer.
@@ -294,7 +294,11 @@ private:
     // the relay protocol.
     std::optional<int> downloadFilesetFilesViaHttp(quint32 revisionId, quint32 version,
                                                    const std::vector<ServerWorkItemNetwork>& items,
-                                                   const FileMap& files);
+                                                   const FilesToFetch& files);
+    // The exchanges over the relay protocol until the forks are there, one gives up, or every
+    // upstream has been tried.
+    int downloadWithRetries(quint32 revisionId, std::vector<ServerWorkItemNetwork> work, const FilesToFetch& files,
+                            quint64 totalBytes, quint64 bytesToDownload);
 
     bool lastAllowed_ = false;
     bool imagingMode_ = false;

@@ -5,10 +5,9 @@
 // portal's category tree and download counts.
 #include "QtClient/server/ServerConnection.h"
 
-#include "QtClient/catalog/Catalog.h"
-#include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/server/FilesetPropertiesDownload.h"
 #include "QtClient/server/FilesetSyncProcessor.h"
+#include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/settings/PathTool.h"
 
 #include "core/fileset/FilesetContainerReader.h"
@@ -37,11 +36,25 @@ namespace {
 // downloadFilesetContainer's "could not obtain it now": the storage is still preparing it.
 constexpr int kContainerNotAvailableYet = 13;
 
-Catalog* catalogOf(QObject* parent)
+RevisionReport reportOf(const ServerConnection& connection, quint32 revisionId)
 {
-    if (auto* catalog = qobject_cast<Catalog*>(parent))
-        return catalog;
-    return Catalog::instance();
+    auto* report = serverLinkHooks().revisionReport;
+    return report ? report(connection, revisionId) : RevisionReport();
+}
+
+QByteArray containerProperties(quint32 revisionId, quint32 version)
+{
+    auto* read = serverLinkHooks().containerProperties;
+    const std::optional<QByteArray> properties = read ? read(revisionId, version) : std::nullopt;
+    if (!properties)
+        throw std::runtime_error(qstr("cannot read the container of revision %1", revisionId).toStdString());
+    return *properties;
+}
+
+int fetchContainer(quint32 revisionId, quint32 version)
+{
+    auto* fetch = serverLinkHooks().fetchContainer;
+    return fetch ? fetch(revisionId, version) : kContainerNotAvailableYet;
 }
 
 } // namespace
@@ -52,16 +65,16 @@ bool ServerConnection::sendFilesetStatusImpl(FilesetStatusValue status, quint32 
     if (imagingMode_)
         return true;
 
-    Catalog* catalog = catalogOf(parent());
+    const RevisionReport revision = reportOf(*this, revisionId);
     gpb_client::FilesetStatus report;
     report.set_fs_revision_id(revisionId);
     report.set_status(status);
     report.set_percentage(percentage);
     report.set_version(version);
-    report.set_installtype(catalog->filesetInstallType(revisionId));
-    for (const gpb_client::FilesetScriptStatus& script : catalog->scriptStatus(revisionId))
+    report.set_installtype(revision.installType);
+    for (const gpb_client::FilesetScriptStatus& script : revision.scripts)
         *report.add_scripts() = script;
-    report.set_is_selected_by_default(catalog->isSelectedByDefault(revisionId));
+    report.set_is_selected_by_default(revision.selectedByDefault);
     report.set_trigger_association_id(triggerAssociationId);
 
     const QString description =
@@ -119,24 +132,20 @@ void ServerConnection::sendFailedStatusUpdates()
 
 bool ServerConnection::getPropertiesFromContainers(gpb_server::FilesetPropertiesList& list)
 {
-    // Containers not on disk, with their entries (the list is not resized here, so the
-    // pointers stay valid).
-    std::vector<std::pair<std::unique_ptr<FilesetContainer>, gpb_server::FilesetProperty*>> missing;
+    // The entries of the containers not on disk (the list is not resized here, so the pointers
+    // stay valid).
+    std::vector<gpb_server::FilesetProperty*> missing;
     gpb_https_filesets::RevisionMetadataRequest request;
     for (gpb_server::FilesetProperty& entry : *list.mutable_fs_property()) {
-        auto container = std::make_unique<FilesetContainer>(nullptr, entry.id(), entry.version(), 0, QString(),
-                                                            QString(), kFSSuccess, 0);
         if (!QFileInfo::exists(PathTool::getFilesetContainerPathFor(entry.id(), entry.version()))) {
             entry.set_found(false);
             gpb_https_filesets::RevisionMetadataRequestItem* item = request.add_items();
             item->set_revision_id(entry.id());
             item->set_version(entry.version());
-            missing.emplace_back(std::move(container), &entry);
+            missing.push_back(&entry);
             continue;
         }
-        if (container->processFilesetContainer() != 0)
-            throw std::runtime_error(qstr("cannot read the container of revision %1", entry.id()).toStdString());
-        const QByteArray xml = container->properties().toData(true);
+        const QByteArray xml = containerProperties(entry.id(), entry.version());
         entry.set_plist_data(xml.constData(), static_cast<size_t>(xml.size()));
         entry.set_found(true);
     }
@@ -144,12 +153,13 @@ bool ServerConnection::getPropertiesFromContainers(gpb_server::FilesetProperties
         return true;
     // One metadata request for all of them fills the processor's cache for the downloads.
     filesetSyncProcessor_->fetchMetadata(request);
-    for (const auto& [container, entry] : missing) {
-        const int result = container->downloadFilesetContainer();
+    for (gpb_server::FilesetProperty* entry : missing) {
+        const int result = fetchContainer(entry->id(), entry->version());
         if (result == kContainerNotAvailableYet) {
             entry->set_askagainlater(true);
         } else if (result == 0) {
-            const QByteArray properties = FilesetContainerReader(entry->id(), container->containerPath()).extractProperties();
+            const QString path = PathTool::getFilesetContainerPathFor(entry->id(), entry->version());
+            const QByteArray properties = FilesetContainerReader(entry->id(), path).extractProperties();
             entry->set_plist_data(properties.constData(), static_cast<size_t>(properties.size()));
             entry->set_found(true);
         }

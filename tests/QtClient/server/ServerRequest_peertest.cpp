@@ -3,6 +3,7 @@
 // payload exactly as the peer decodes them, replies read back, the walk through three relays
 // when they refuse, probe results from real listeners moving the upstream, and the replies
 // that break off, stall or say busy. Retry sleeps are recorded, not slept.
+#include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/server/FilesetPropertiesDownload.h"
 #include "QtClient/settings/PrefManager.h"
@@ -18,6 +19,7 @@
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
 #include "tests/QtClient/server/ServerTestIdentity.h"
+#include "support/CatalogTestAccess.h"
 #include "support/Ports.h"
 #include "support/CertFactory.h"
 #include "support/LogFile.h"
@@ -642,6 +644,34 @@ TEST_F(ServerRequestPeer, StatusReportGoesOutOnceAndItsReplySetsTheStanding)
     EXPECT_FALSE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(3), 5, 9, 99, 4, false));
     EXPECT_TRUE(m_connection->failedStatuses().isEmpty());
     EXPECT_EQ(m_connection->lastSentStatuses().value(5).percentage(), 99);
+}
+
+TEST_F(ServerRequestPeer, StatusReportCarriesTheScriptsAndDefaultSelectionOfTheCatalogThatOwnsTheConnection)
+{
+    const auto server = startPeer(QStringLiteral("server"), statusBehaviour(77, 0));
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    HX::Catalog owner(false);
+    gpb_client::FilesetScriptStatus script;
+    script.set_file_id(31);
+    script.set_script_path("/tmp/postflight.sh");
+    owner.setScriptStatus(5, script);
+    CatalogTestAccess::revisionsSelectedByDefault(owner).insert(5);
+
+    ASSERT_TRUE(owner.serverConnection()->sendFilesetStatusImpl(FilesetStatusValue(3), 5, 9, 50, 4, false));
+    // A connection no catalog owns reports what the process's catalog knows: nothing here.
+    ASSERT_TRUE(m_connection->sendFilesetStatusImpl(FilesetStatusValue(3), 5, 9, 50, 4, false));
+    const QList<QJsonObject> sent = reports(recorded(*server));
+    ASSERT_EQ(sent.size(), 2);
+    const QJsonObject owned = sent[0].value("payload_json").toObject();
+    EXPECT_TRUE(owned.value("is_selected_by_default").toBool());
+    const QJsonArray scripts = owned.value("scripts").toArray();
+    ASSERT_EQ(scripts.size(), 1);
+    EXPECT_EQ(scripts[0].toObject().value("file_id").toInt(), 31);
+    EXPECT_EQ(scripts[0].toObject().value("script_path").toString(), QStringLiteral("/tmp/postflight.sh"));
+    const QJsonObject unowned = sent[1].value("payload_json").toObject();
+    EXPECT_FALSE(unowned.value("is_selected_by_default").toBool());
+    EXPECT_FALSE(unowned.contains("scripts"));
 }
 
 TEST_F(ServerRequestPeer, StatusReportThatCannotBeSentIsSentAgainLater)
