@@ -3,8 +3,6 @@
 #include "QtClient/fileset/AllUsers.h"
 
 #include "QtClient/catalog/Catalog.h"
-#include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/installers/InstallerSupport.h"
 #include "QtClient/status/ImagingLocalServer.h"
 #include "QtClient/inventory/InventoryManager.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -66,9 +64,6 @@ MainController::MainController()
     , m_userNotificationCleanupTimer(this)
     , m_lastFileVaultCheck(epochStart())
 {
-    HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
-    logUnavailableFeatures();
-    InstallerSupport::setupLoginItem();
     m_recoveryKeyManager = new PersonalRecoveryKeyManager(this);
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     connect(prefs, &PrefManager::preferencesChanged, this, &MainController::prefManagerConfigChanged);

@@ -1,11 +1,10 @@
 #pragma once
-// The daemon's top-level controller (HX::HXSingleton<HX::MainController>, main thread). Its
-// constructor brings the catalog (and with it the server connection) into being; setup starts
-// the rest; then a processing timer runs handleProcessing every 2000 ms: the catalog's model
-// check, one pass over the work list unless the client is archived or blocked, then the
-// verification step or "Connecting to HX Server...". A tick never re-enters itself: the
-// server connection handles pending events while it waits between retries, so the timer can
-// fire inside a tick.
+// The daemon's top-level controller (HX::HXSingleton<HX::MainController>, main thread), built
+// by the daemon's services after the catalog it drives; setup starts the rest; then a
+// processing timer runs handleProcessing every 2000 ms: the catalog's model check, one pass
+// over the work list unless the client is archived or blocked, then the verification step or
+// "Connecting to HX Server...". A tick never re-enters itself: the server connection handles
+// pending events while it waits between retries, so the timer can fire inside a tick.
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
