@@ -5,8 +5,8 @@
 // objects, in reverse order of creation. A QObject singleton is moved to the main thread once
 // the application object exists, whichever thread asked for it first.
 //
-// HX::InstalledSingleton<T> owns a T that the start-up builds and installs it while it lives,
-// so the start-up decides when each service comes and goes while callers keep instance().
+// HX::InstalledSingleton<T> owns a T that the start-up built and installs it for as long as it
+// lives: the start-up decides when each service comes and goes, and callers keep instance().
 
 #include <QObject>
 
