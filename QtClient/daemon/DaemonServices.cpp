@@ -5,7 +5,6 @@
 #include "QtClient/daemon/HXClientApplication.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/fileset/AllUsers.h"
-#include "QtClient/installers/InstallerSupport.h"
 #include "QtClient/inventory/AnalyticsManager.h"
 #include "QtClient/inventory/PortalInventoryAnswers.h"
 #include "QtClient/server/ClientFingerprint.h"
@@ -19,7 +18,6 @@
 #include "core/messaging/MessagingNames.h"
 #include "core/messaging/nats/MessagingController.h"
 #include "core/platform/ProcessHelpers.h"
-#include "core/platform/SystemTools.h"
 #include "core/transport/SSLCertificateTrustStore.h"
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
@@ -115,11 +113,7 @@ DaemonServices::DaemonServices(const DaemonOptions& options)
     // The portal link counts its users' requests into it; the first send is one interval from now.
     m_analytics.adopt(std::make_unique<AnalyticsManager>());
 
-    // Before the catalog: a pending fingerprint clear (the server connection reads the
-    // fingerprint), what this platform lacks, the daemon's login item.
-    m_fingerprint->processClearFingerprintFile();
-    logUnavailableFeatures();
-    InstallerSupport::setupLoginItem();
+    MainController::prepareStart();
     m_allUsers.adopt(std::make_unique<AllUsers>());
     m_catalog.adopt(std::make_unique<Catalog>(true));
     // The inventory that setup makes reads the portal's logins and position through its server.

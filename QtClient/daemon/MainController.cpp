@@ -3,6 +3,8 @@
 #include "QtClient/fileset/AllUsers.h"
 
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/server/ClientFingerprint.h"
+#include "QtClient/installers/InstallerSupport.h"
 #include "QtClient/status/ImagingLocalServer.h"
 #include "QtClient/inventory/InventoryManager.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -89,6 +91,13 @@ MainController::~MainController()
     m_messagingThread = nullptr;
     if (Catalog* catalog = Catalog::instanceIfCreated())
         catalog->setRebootHook(nullptr);
+}
+
+void MainController::prepareStart()
+{
+    HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
+    logUnavailableFeatures();
+    InstallerSupport::setupLoginItem();
 }
 
 void MainController::installCatalogHooks()

@@ -46,6 +46,9 @@ public:
     // The process's imaging-mode flag (HX::RunMode::imaging).
     static bool& m_IsImagingMode;
 
+    // What the daemon does before its catalog exists: a pending fingerprint clear (the server
+    // connection reads the fingerprint), the line naming what this platform lacks, the launch job.
+    static void prepareStart();
     // In the verification mode (verifyMode) the daemon keeps no user notifications.
     void setup(msg::MessagingControllerBase* controller, bool verifyMode = false);
     // The period of the user-notification clean-up from "HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS":
