@@ -77,18 +77,21 @@ Catalog::Catalog(bool startPortalServer)
         _kioskServer->startServer();
 }
 
+namespace {
+std::atomic<Catalog*> s_instance{nullptr};
+}
+
 Catalog::~Catalog()
 {
+    // Other threads ask instanceIfCreated(): they find none once this one goes.
+    Catalog* self = this;
+    s_instance.compare_exchange_strong(self, nullptr);
     try {
         saveReinstallCounters();
         syncSettings();
     } catch (...) {
         LOG_WARN("CATASTROPHIC FAILURE in ~Catalog");
     }
-}
-
-namespace {
-std::atomic<Catalog*> s_instance{nullptr};
 }
 
 Catalog* Catalog::instanceIfCreated()

@@ -1,12 +1,8 @@
 #include "QtClient/daemon/HXClientApplication.h"
 
-#include "QtClient/inventory/AnalyticsManager.h"
-#include "QtClient/catalog/Catalog.h"
-#include "QtClient/commands/ClientMessageSecurityHandler.h"
+#include "QtClient/daemon/DaemonServices.h"
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/inventory/InventoryManager.h"
-#include "QtClient/inventory/PortalInventoryAnswers.h"
-#include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
@@ -23,15 +19,10 @@
 #include "core/foundation/Utilities.h"
 #include "core/foundation/Validators.h"
 #include "core/inventory/LoggedOnUsers.h"
-#include "core/messaging/MessagingNames.h"
-#include "core/messaging/nats/MessagingController.h"
 #include "core/platform/ProcessHelpers.h"
 #include "core/services/monitoring/Controller.h"
 #include "core/transport/SSLCertificateTrustStore.h"
 
-#include "halvex/hx_gpb/HXServerMessages.pb.h"
-
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -157,48 +148,6 @@ void watchForShutdown(QCoreApplication& app)
     watch->start(kShutdownWatchMs);
 }
 
-// The bus controller's own thread: its connect attempts and reconnections wait there, never on
-// the main thread. At the end the controller is deleted in that thread; the main thread waits
-// for it a bounded time only (a connect attempt under way cannot be interrupted) and then leaves
-// the thread to the ending process, whose attempt ends silently on the shutdown flag.
-constexpr int kBusStopMs = 3000;
-
-class BusThread {
-public:
-    BusThread()
-        : m_thread(new QThread)
-    {
-        m_thread->setObjectName(QStringLiteral("bus"));
-        m_thread->start();
-    }
-    ~BusThread()
-    {
-        setShutdownRequested();
-        if (m_controller)
-            m_controller->deleteLater(); // runs as the thread ends
-        m_thread->quit();
-        if (m_thread->wait(QDeadlineTimer(kBusStopMs))) {
-            delete m_thread;
-            return;
-        }
-        // Destroying a running QThread would abort the process.
-        LOG_WARN("[%1] The bus thread is still busy %2 ms after the quit: the process ends without waiting for it",
-                 "runDaemon", kBusStopMs);
-    }
-    BusThread(const BusThread&) = delete;
-    BusThread& operator=(const BusThread&) = delete;
-
-    void adopt(QObject* controller)
-    {
-        m_controller = controller;
-        controller->moveToThread(m_thread);
-    }
-
-private:
-    QThread* m_thread;
-    QObject* m_controller = nullptr;
-};
-
 } // namespace
 
 HXClientApplication::HXClientApplication(int& argc, char** argv)
@@ -235,7 +184,7 @@ void handle_term(int signal)
     }
 }
 
-void initTrustStoreAndSecurity()
+SSLCertificateTrustStore* initTrustStoreAndSecurity()
 {
     auto* store = new SSLCertificateTrustStore(QCoreApplication::instance(), HX::PathTool::trustStoreLocation());
     ClientSecurity* security = HX::HXSingleton<ClientSecurity>::instance();
@@ -243,6 +192,7 @@ void initTrustStoreAndSecurity()
     // The store loaded its folder before the connection existed.
     store->update();
     Q_EMIT security->signalCheckCertificate();
+    return store;
 }
 
 void move_app_setting(const QString& key, const QString& source, const QString& target)
@@ -348,38 +298,10 @@ int runInApplication(HXClientApplication& app, const DaemonOptions& options)
     // The open-file limit the unit's LimitNOFILE grants; raised here when started otherwise.
     setLimits();
 
-    // The bus: the client's requests on these subjects travel protected. The controller
-    // lives in a thread of its own; the identity's configuration reaches it queued.
-    qRegisterMetaType<gpb_server::NatsConfiguration>("gpb_server::NatsConfiguration");
-    BusThread bus;
-    auto* messaging = new msg::nats::MessagingController();
-    bus.adopt(messaging);
-    messaging->addEncryptedSubject(msg::kTopicServerClientRequest);
-    messaging->addEncryptedSubject(msg::kTopicHttpsFilesetMetadataRequest);
-    auto handler = std::make_unique<msg::nats::ClientMessageSecurityHandler>(messaging);
-    // With its controller: the controller deletes it, in that thread.
-    handler->moveToThread(messaging->thread());
-    messaging->setClientMessageSecurityHandler(std::move(handler));
-    QObject::connect(HX::HXSingleton<ClientSecurity>::instance(), &Security::onMessagingConfigurationChanged,
-                     messaging, &msg::nats::MessagingController::configureClientConnection);
-
-    initTrustStoreAndSecurity();
-    // Writable by the owner alone unless a creator sets more: the files and folders that
-    // must carry other modes (a fileset's own, the usage folder) get them set exactly,
-    // and a creator that forgets leaves nothing that other accounts may write.
-    hx_umask(022);
-    // The portal link counts its users' requests into it; the first send is one
-    // interval from now.
-    HX::HXSingleton<HX::AnalyticsManager>::instance();
-
-    HX::MainController* controller = HX::HXSingleton<HX::MainController>::instance();
-    // The main controller made the catalog and its portal server; the inventory that
-    // setup makes reads the portal's logins and position through them.
-    HX::providePortalInventoryAnswers(HX::Catalog::instance()->kioskServer());
-    controller->setup(messaging, options.verify);
-    controller->setLoadTestMode(options.loadTest);
-    if (options.verify && controller->inventoryManager())
-        QObject::connect(controller->inventoryManager().get(), &InventoryManager::finishedRunningScanners,
+    // Destroyed in reverse as this returns: after the loop and the pool, before the application.
+    HX::DaemonServices services(options);
+    if (options.verify && services.controller().inventoryManager())
+        QObject::connect(services.controller().inventoryManager().get(), &InventoryManager::finishedRunningScanners,
                          &app, &QCoreApplication::quit);
     watchForShutdown(app);
     const int code = QCoreApplication::exec();

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+class SSLCertificateTrustStore;
+
 class HXClientApplication : public QCoreApplication {
 public:
     // argc and argv must outlive the object (QCoreApplication keeps referring to them).
@@ -28,9 +30,9 @@ struct DaemonOptions {
 // Start-up, event loop and end sequence; returns the process exit code.
 int runDaemon(int& argc, char** argv, const DaemonOptions& options);
 
-// Creates the CA trust store on the data root's "trust_store" and starts the client identity's
-// certificate check. The application object must exist.
-void initTrustStoreAndSecurity();
+// Creates the CA trust store on the data root's "trust_store" (a child of the application
+// object, which must exist) and starts the client identity's certificate check.
+SSLCertificateTrustStore* initTrustStoreAndSecurity();
 
 // While nobody is logged in at the console and an installer left its deferred-fixup list in
 // the user cache folder, waits 15 s, then 5 s at a time as long as "Installer" or "Setup

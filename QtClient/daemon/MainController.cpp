@@ -66,9 +66,6 @@ MainController::MainController()
     , m_userNotificationCleanupTimer(this)
     , m_lastFileVaultCheck(epochStart())
 {
-    HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
-    logUnavailableFeatures();
-    InstallerSupport::setupLoginItem();
     m_recoveryKeyManager = new PersonalRecoveryKeyManager(this);
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     connect(prefs, &PrefManager::preferencesChanged, this, &MainController::prefManagerConfigChanged);
@@ -94,6 +91,13 @@ MainController::~MainController()
     m_messagingThread = nullptr;
     if (Catalog* catalog = Catalog::instanceIfCreated())
         catalog->setRebootHook(nullptr);
+}
+
+void MainController::prepareStart()
+{
+    HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
+    logUnavailableFeatures();
+    InstallerSupport::setupLoginItem();
 }
 
 void MainController::installCatalogHooks()

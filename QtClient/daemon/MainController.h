@@ -1,11 +1,10 @@
 #pragma once
-// The daemon's top-level controller (HX::HXSingleton<HX::MainController>, main thread). Its
-// constructor brings the catalog (and with it the server connection) into being; setup starts
-// the rest; then a processing timer runs handleProcessing every 2000 ms: the catalog's model
-// check, one pass over the work list unless the client is archived or blocked, then the
-// verification step or "Connecting to HX Server...". A tick never re-enters itself: the
-// server connection handles pending events while it waits between retries, so the timer can
-// fire inside a tick.
+// The daemon's top-level controller (HX::HXSingleton<HX::MainController>, main thread), built
+// by the daemon's services after the catalog it drives; setup starts the rest; then a
+// processing timer runs handleProcessing every 2000 ms: the catalog's model check, one pass
+// over the work list unless the client is archived or blocked, then the verification step or
+// "Connecting to HX Server...". A tick never re-enters itself: the server connection handles
+// pending events while it waits between retries, so the timer can fire inside a tick.
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
@@ -47,6 +46,9 @@ public:
     // The process's imaging-mode flag (HX::RunMode::imaging).
     static bool& m_IsImagingMode;
 
+    // What the daemon does before its catalog exists: a pending fingerprint clear (the server
+    // connection reads the fingerprint), the line naming what this platform lacks, the launch job.
+    static void prepareStart();
     // In the verification mode (verifyMode) the daemon keeps no user notifications.
     void setup(msg::MessagingControllerBase* controller, bool verifyMode = false);
     // The period of the user-notification clean-up from "HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS":

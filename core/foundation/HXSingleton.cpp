@@ -7,12 +7,36 @@
 
 namespace HX {
 
-void OnInitSingleton(const char*)
+namespace {
+std::atomic<SingletonObserver> s_observer{nullptr};
+} // namespace
+
+void setSingletonObserverForTests(SingletonObserver observer)
 {
+    s_observer = observer;
 }
 
-void OnDestroySingleton(const char*)
+void OnInitSingleton(const char* typeName)
 {
+    if (SingletonObserver observer = s_observer.load())
+        observer(typeName, true);
+}
+
+void OnDestroySingleton(const char* typeName)
+{
+    if (SingletonObserver observer = s_observer.load())
+        observer(typeName, false);
+}
+
+void OnInstallSingleton(const std::type_info& type, bool lazyAlreadyMade)
+{
+    if (lazyAlreadyMade)
+        LOG_WARN("Installing a %1 while one made on first use exists: the process has two of them", getClassNameImpl(type));
+}
+
+void OnLateSingleton(const std::type_info& type)
+{
+    LOG_WARN("A %1 was asked for after its installed one was taken down: a second one is made", getClassNameImpl(type));
 }
 
 void OnInitTestQObject(QObject* object)

@@ -250,12 +250,16 @@ void resetProcessState()
     // The portal listener binds one port shared by the machine: a test that wants it says so.
     KioskServer::setListenerEnabledForTests(false);
     HX::HXSingleton<HX::PrefManager>::instance()->resetForTests();
-    HX::HXSingleton<HX::AllUsers>::instance()->resetForTests();
+    // Only what exists: a reset must not make an object next to one a test is about to install.
+    if (HX::AllUsers* users = HX::HXSingleton<HX::AllUsers>::existing())
+        users->resetForTests();
     HX::Catalog::resetInstanceForTests();
     HX::FilesetContainer::setQAGlobalRootPath(QString());
     HX::File::setQARootPath(QString());
-    HX::StatusServer::instance()->resetForTests();
-    HX::HXSingleton<HX::ClientFingerprint>::instance()->forgetCachedFingerprintForTests();
+    if (HX::StatusServer* status = HX::HXSingleton<HX::StatusServer>::existing())
+        status->resetForTests();
+    if (HX::ClientFingerprint* fingerprint = HX::HXSingleton<HX::ClientFingerprint>::existing())
+        fingerprint->forgetCachedFingerprintForTests();
     HX::FingerprintHandler::setProgramFolderForTests(QString());
     HX::MainController::m_IsImagingMode = false;
     // The request path's test seams: QA mocks, retry switches and sleeps, probe connections.

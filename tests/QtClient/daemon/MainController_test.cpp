@@ -239,7 +239,7 @@ TEST_F(MainControllerTest, StartingRecreatesAMissingDaemonJobDefinition)
 {
     const QString path = HX::daemonJob().definitionPath();
     ASSERT_FALSE(QFile::exists(path));
-    HX::MainController controller;
+    HX::MainController::prepareStart();
     EXPECT_TRUE(QFile::exists(path));
 }
 
@@ -250,6 +250,7 @@ TEST_F(MainControllerTest, StartingEnsuresTheInstalledDaemonJobOnce)
     const QString nativePath = HX::nativeDaemonJob().definitionPath();
     hxtest::FakeDaemonJob job;
     {
+        HX::MainController::prepareStart();
         HX::MainController controller;
         EXPECT_EQ(job.ensured, 1);
         controller.setup(nullptr);

@@ -16,8 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <latch>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,4 +179,95 @@ TEST(HXSingleton, BeforeTheApplicationObjectNothingMoves)
     EXPECT_EQ(child.exitCode, 0);
     EXPECT_TRUE(child.out.contains("PREAPP stayed=1 app=0")) << child.out.toStdString();
     EXPECT_TRUE(logMessages(path).isEmpty()) << logMessages(path).join('\n').toStdString();
+}
+
+// An installed object wins over the one made on first use, and the warnings name the two ways a
+// process ends up with two objects of one service.
+namespace {
+struct Counted {
+    Counted() { ++made; }
+    ~Counted() { ++destroyed; }
+    static inline int made = 0;
+    static inline int destroyed = 0;
+};
+struct InstalledFirst : Counted {};
+struct LazyFirst : Counted {};
+
+QStringList warnings(const QString& path)
+{
+    QStringList result;
+    for (const QString& line : logMessages(path))
+        if (line.startsWith("WARN "))
+            result.append(line);
+    return result;
+}
+} // namespace
+
+TEST(HXSingletonInstall, InstalledObjectWinsAndALateCallAfterItsRemovalWarnsOnce)
+{
+    const QString path = hxtest::tempPath("hxcld.log");
+    dlog_init(path, 99, false, "CLIENT");
+    InstalledFirst own;
+    Counted::made = 0;
+    HX::HXSingleton<InstalledFirst>::install(&own);
+    EXPECT_EQ(HX::HXSingleton<InstalledFirst>::instance(), &own);
+    std::thread other([&] { EXPECT_EQ(HX::HXSingleton<InstalledFirst>::instance(), &own); });
+    other.join();
+    EXPECT_EQ(Counted::made, 0) << "no object made on first use while one is installed";
+    EXPECT_TRUE(warnings(path).isEmpty());
+
+    HX::HXSingleton<InstalledFirst>::install(nullptr);
+    InstalledFirst* late = HX::HXSingleton<InstalledFirst>::instance();
+    EXPECT_NE(late, &own);
+    EXPECT_EQ(HX::HXSingleton<InstalledFirst>::instance(), late);
+    EXPECT_EQ(Counted::made, 1);
+    const QStringList seen = warnings(path);
+    ASSERT_EQ(seen.size(), 1) << seen.join('\n').toStdString();
+    EXPECT_TRUE(seen[0].contains("InstalledFirst was asked for after its installed one was taken down"))
+        << seen[0].toStdString();
+}
+
+TEST(HXSingletonInstall, InstallingNextToALazyOneWarnsAndRemovalGoesBackToIt)
+{
+    const QString path = hxtest::tempPath("hxcld.log");
+    dlog_init(path, 99, false, "CLIENT");
+    LazyFirst* lazy = HX::HXSingleton<LazyFirst>::instance();
+    LazyFirst own;
+    HX::HXSingleton<LazyFirst>::install(&own);
+    EXPECT_EQ(HX::HXSingleton<LazyFirst>::instance(), &own);
+    HX::HXSingleton<LazyFirst>::install(nullptr);
+    EXPECT_EQ(HX::HXSingleton<LazyFirst>::instance(), lazy);
+    const QStringList seen = warnings(path);
+    ASSERT_EQ(seen.size(), 1) << seen.join('\n').toStdString();
+    EXPECT_TRUE(seen[0].contains("Installing a (anonymous namespace)::LazyFirst while one made on first use exists"))
+        << seen[0].toStdString();
+}
+
+// The holder installs for its lifetime; the object is still the installed one while it is
+// destroyed, and the observer hears of both ends.
+namespace {
+struct Held;
+std::vector<std::pair<std::string, bool>> g_events;
+Held* g_seenWhileDestroyed = nullptr;
+struct Held {
+    ~Held() { g_seenWhileDestroyed = HX::HXSingleton<Held>::instance(); }
+};
+} // namespace
+
+TEST(HXSingletonInstall, HolderInstallsForItsLifetime)
+{
+    g_events.clear();
+    HX::setSingletonObserverForTests([](const char* name, bool made) { g_events.emplace_back(name, made); });
+    Held* object = nullptr;
+    {
+        HX::InstalledSingleton<Held> holder;
+        EXPECT_EQ(holder.get(), nullptr);
+        holder.adopt(std::make_unique<Held>());
+        object = holder.get();
+        EXPECT_EQ(HX::HXSingleton<Held>::instance(), object);
+    }
+    HX::setSingletonObserverForTests(nullptr);
+    EXPECT_EQ(g_seenWhileDestroyed, object);
+    const std::vector<std::pair<std::string, bool>> expected{{typeid(Held).name(), true}, {typeid(Held).name(), false}};
+    EXPECT_EQ(g_events, expected);
 }

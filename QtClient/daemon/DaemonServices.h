@@ -1,0 +1,62 @@
+#pragma once
+// The daemon's services, built once by the start-up in the order they depend on each other and
+// torn down in reverse by the destructor, while the application object still exists. Each
+// HXSingleton service is installed while it lives, so the code reaches it through instance()
+// as before. Main thread; one at a time per process.
+//
+// Order: status record, fingerprint, the two cache keys (when readable), client security, the
+// bus, the trust store, analytics, All Users, catalog (with its server connection and portal
+// server), the portal's inventory answers, main controller (then set up).
+
+#include "core/foundation/HXSingleton.h"
+
+#include <memory>
+
+class ClientSecurity;
+class HxcldCryptography;
+class SSLCertificateTrustStore;
+class SymmetricHxcldCryptography;
+struct DaemonOptions;
+
+namespace msg::nats {
+class MessagingController;
+}
+
+namespace HX {
+
+class AllUsers;
+class AnalyticsManager;
+class Catalog;
+class ClientFingerprint;
+class MainController;
+class StatusServer;
+
+class DaemonServices {
+public:
+    // The application object must exist. The controller is set up for `options` (verify, load test).
+    explicit DaemonServices(const DaemonOptions& options);
+    ~DaemonServices();
+    DaemonServices(const DaemonServices&) = delete;
+    DaemonServices& operator=(const DaemonServices&) = delete;
+
+    MainController& controller() const { return *m_controller; }
+    Catalog& catalog() const { return *m_catalog; }
+    msg::nats::MessagingController* messaging() const;
+
+private:
+    class Bus;
+
+    InstalledSingleton<StatusServer> m_status;
+    InstalledSingleton<ClientFingerprint> m_fingerprint;
+    InstalledSingleton<HxcldCryptography> m_cacheKey;
+    InstalledSingleton<SymmetricHxcldCryptography> m_symmetricCacheKey;
+    InstalledSingleton<ClientSecurity> m_security;
+    std::unique_ptr<Bus> m_bus;
+    std::unique_ptr<SSLCertificateTrustStore> m_trustStore;
+    InstalledSingleton<AnalyticsManager> m_analytics;
+    InstalledSingleton<AllUsers> m_allUsers;
+    InstalledSingleton<Catalog> m_catalog;
+    InstalledSingleton<MainController> m_controller;
+};
+
+} // namespace HX
