@@ -2,8 +2,9 @@
 // s_server: the outcome table of the server and relay judges, pinning, a context without
 // judge, the TLS versions and suites the context sets, the TLS 1.2 floor, client certificates,
 // header and raw exchanges, waits and the shutdown flag, readyRead from the event loop and the
-// peer's close, a large streamed download with its CRC in bounded memory, and what stays on
-// Qt's TLS. Each connection is checked to be direct.
+// peer's close, a large streamed download with its CRC in bounded memory, what stays on
+// Qt's TLS, and the configurations the channel refuses at its start. Each connection is checked
+// to be direct.
 #include "core/transport/SocketMan.h"
 
 #include "core/foundation/CRC32.h"
@@ -11,6 +12,7 @@
 #include "core/services/monitoring/Builder.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/Security.h"
+#include "core/transport/TlsChannel.h"
 
 #include "support/Ports.h"
 #include "support/CertFactory.h"
@@ -28,11 +30,16 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QSslCipher>
+#include <QSslEllipticCurve>
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -514,4 +521,61 @@ TEST_F(DirectTls, ATransferThatEndsEarlyFailsAfterWhatCame)
     HX::CRC32 expected;
     expected.accumulateDataToCRC32(data);
     EXPECT_EQ(crc.crc, expected.crc);
+}
+
+// A configuration the context cannot take ends the channel's start with the reason, before any
+// byte goes out; one that sets everything the channel takes starts.
+TEST_F(DirectTls, ConfigurationsTheChannelCannotTakeAreRefusedAtTheStart)
+{
+    const IssuedCertificate client = issue(QStringLiteral("device-4711"), {});
+    const IssuedCertificate other = issue(QStringLiteral("device-4712"), {});
+    const struct {
+        const char* name;
+        std::function<void(QSslConfiguration&)> change;
+        const char* refusal; // nullptr: starts
+    } rows[] = {
+        {"everything the channel takes",
+         [&](QSslConfiguration& c) {
+             c.setCiphers({QSslCipher(QStringLiteral("ECDHE-ECDSA-AES128-GCM-SHA256")),
+                           QSslCipher(QStringLiteral("TLS_AES_128_GCM_SHA256"))});
+             c.setEllipticCurves({QSslEllipticCurve::fromShortName(QStringLiteral("prime256v1"))});
+             c.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
+             c.setLocalCertificate(client.certificate());
+             c.setPrivateKey(client.key());
+         },
+         nullptr},
+        {"unknown protocol", [](QSslConfiguration& c) { c.setProtocol(QSsl::UnknownProtocol); }, "Unsupported protocol"},
+        {"only TLS 1.3 suites",
+         [](QSslConfiguration& c) { c.setCiphers({QSslCipher(QStringLiteral("TLS_AES_128_GCM_SHA256"))}); },
+         "Invalid or empty cipher list"},
+        {"unknown elliptic curve",
+         [](QSslConfiguration& c) { c.setEllipticCurves({QSslEllipticCurve::fromShortName(QStringLiteral("nonsense"))}); },
+         "Invalid elliptic curves"},
+        {"client certificate without key", [&](QSslConfiguration& c) { c.setLocalCertificate(client.certificate()); },
+         "Cannot provide a certificate with no key"},
+        {"client key of another certificate",
+         [&](QSslConfiguration& c) {
+             c.setLocalCertificate(client.certificate());
+             c.setPrivateKey(other.key());
+         },
+         "Private key does not certify public key"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        QSslConfiguration configuration = serverContext().configuration();
+        row.change(configuration);
+        HX::TlsChannel channel;
+        const bool started = channel.start(ends[0], configuration, QStringLiteral("localhost"));
+        char byte = 0;
+        EXPECT_EQ(::recv(ends[1], &byte, 1, MSG_DONTWAIT), -1) << "nothing sent";
+        ::close(ends[1]);
+        if (!row.refusal) {
+            EXPECT_TRUE(started) << channel.errorString().toStdString();
+            continue;
+        }
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(channel.errorString().startsWith(QLatin1String(row.refusal))) << channel.errorString().toStdString();
+    }
 }
