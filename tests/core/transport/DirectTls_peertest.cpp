@@ -3,8 +3,8 @@
 // judge, the TLS versions and suites the context sets, the TLS 1.2 floor, client certificates,
 // header and raw exchanges, waits and the shutdown flag, readyRead from the event loop and the
 // peer's close, a large streamed download with its CRC in bounded memory, what stays on
-// Qt's TLS, and the configurations the channel refuses at its start. Each connection is checked
-// to be direct.
+// Qt's TLS, the configurations the channel refuses at its start, and silent peers ending in a
+// time-out. Each connection is checked to be direct.
 #include "core/transport/SocketMan.h"
 
 #include "core/foundation/CRC32.h"
@@ -38,6 +38,8 @@
 #include <memory>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -577,5 +579,59 @@ TEST_F(DirectTls, ConfigurationsTheChannelCannotTakeAreRefusedAtTheStart)
         }
         EXPECT_FALSE(started);
         EXPECT_TRUE(channel.errorString().startsWith(QLatin1String(row.refusal))) << channel.errorString().toStdString();
+    }
+}
+
+// A listener that takes the connection and never answers its handshake, and one whose queue is
+// full so that the connection is never taken: each ends in a time-out at its own deadline.
+TEST_F(DirectTls, SilentPeersEndInATimeOutAtTheirOwnDeadline)
+{
+    const auto listener = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(fd, 0), 0); // room for one connection that is never accepted
+        return fd;
+    };
+    const auto portOf = [](int fd) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    };
+    const struct {
+        const char* name;
+        bool queueFull;
+        int connectMs;
+        int handshakeMs;
+    } rows[] = {
+        {"handshake never answered", false, 20000, 300},
+        {"connection never taken", true, 300, 20000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int fd = listener();
+        int filler = -1;
+        if (row.queueFull) {
+            filler = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(portOf(fd));
+            ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        }
+        HX::SslSocket socket(HX::SslSocketModeDefault, false, true);
+        socket.setSslConfiguration(serverContext().configuration());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(socket.connectToHostDirect(QStringLiteral("127.0.0.1"), portOf(fd), row.connectMs, row.handshakeMs));
+        EXPECT_LT(clock.elapsed(), 10000) << "the other deadline";
+        EXPECT_EQ(socket.error(), QAbstractSocket::SocketTimeoutError);
+        EXPECT_EQ(socket.errorString(), QStringLiteral("Socket operation timed out"));
+        if (filler >= 0)
+            ::close(filler);
+        ::close(fd);
     }
 }
