@@ -89,6 +89,150 @@ bool FilesetContainer::processFilesetProperties(QFile& file, qint64 size)
     return true;
 }
 
+namespace {
+
+// The header, checked against the revision the container stands for; false after its FATAL lines.
+bool readHeader(QFile& file, const FilesetContainer& container, const QString& description,
+                HXFilesetContainerHeader& header)
+{
+    char raw[HXFilesetContainerHeader::kSize];
+    const qint64 headerRead = file.read(raw, sizeof raw);
+    if (headerRead != qint64(sizeof raw)) {
+        LOG_FATAL("Wrong Fileset Container, %1, version:%2 header size read!", description, container.version);
+        LOG_FATAL("expected: %1 read: %2", int(sizeof raw), qMax<qint64>(headerRead, 0));
+        return false;
+    }
+    std::memcpy(static_cast<void*>(&header), raw, sizeof raw);
+    ntoh_HXFilesetContainerHeader(header);
+    if (header.revisionId != container.revisionId) {
+        LOG_FATAL("Wrong Fileset Container RevisionID downloaded!");
+        LOG_FATAL("expected: %1 downloaded: %2", container.revisionId, header.revisionId);
+        return false;
+    }
+    if (header.revisionVersion != container.version) {
+        LOG_FATAL("Wrong Fileset Container version downloaded: %1", description);
+        LOG_FATAL("expected: %1 downloaded: %2", container.version, header.revisionVersion);
+        return false;
+    }
+    return true;
+}
+
+// A failed seek is logged; the records are then read from where the file stands.
+void seekToFirstFileRecord(QFile& file, const HXFilesetContainerHeader& header, const QString& path)
+{
+    if (file.seek(header.firstFileRecordOffset))
+        return;
+    if (file.errorString().isEmpty())
+        LOG_INFO("Unknown error seeking fileset ID %1, revision ID %2 (%3)", header.filesetId, header.revisionId, path);
+    else
+        LOG_INFO("Error seeking in fileset ID %1, revision ID %2 - %3 (%4)", header.filesetId, header.revisionId,
+                 file.errorString(), path);
+}
+
+// The file records into the container's files; a placeholder is no file, it only marks its
+// folder (when it is not self-healing). False at the first damaged record.
+bool readFileRecords(QFile& file, FilesetContainer& container, quint32 count, StatusServer& status,
+                     QSet<uint>& placeholderFolders)
+{
+    for (quint32 i = 0; i < count; ++i) {
+        status.stepCurrentProgressValue();
+        const qint64 start = file.pos();
+        char bytes[HXFilesetContainerFileRecord::kFixedSize];
+        if (file.read(bytes, sizeof bytes) != qint64(sizeof bytes) || std::memcmp(bytes, "HXfs", 4) != 0)
+            return false;
+        HXFilesetContainerFileRecord record;
+        std::memcpy(static_cast<void*>(&record), bytes, sizeof bytes);
+        ntoh_HXFilesetContainerFileRecord(record);
+        // A length below the fixed part would put the next record inside this one, and a
+        // length of 0 would read the same record again for every count of the header.
+        if (record.recordSize < HXFilesetContainerFileRecord::kFixedSize)
+            return false;
+        const QString name = readName(file, record.nameLength);
+        const QByteArray descriptor = readCapped(file, record.securityDescriptorLength);
+        if (name == kPlaceholderName) {
+            const bool notSelfHealing = (record.itemFlags & 0x7) != 0;
+            LOG_TRACE("There is a .hxplaceholderfile (fileId = %1, folderId = %2) - %3", record.fileId,
+                      record.folderId,
+                      notSelfHealing ? "not selfHealing, set flag for the folder" : "selfHealing, so don't care");
+            if (notSelfHealing)
+                placeholderFolders.insert(record.folderId);
+        } else {
+            accessRecord access = record.accessRecord;
+            container.files.emplace(record.fileId,
+                                    QSharedPointer<File>::create(container.revisionId, record.fileId, record.folderId,
+                                                                 name, record.fileType, record.creator,
+                                                                 record.creationTime, record.modificationTime,
+                                                                 qint64(record.dataForkSize),
+                                                                 qint64(record.resourceForkSize), record.dataForkCrc,
+                                                                 record.resourceForkCrc, record.bsdFlags, access,
+                                                                 record.itemFlags, descriptor));
+        }
+        file.seek(start + qint64(record.recordSize));
+    }
+    return true;
+}
+
+// A folder holding a placeholder passes the flag up to every parent already read.
+void flagPlaceholderParents(FilesetContainer::FolderMap& folders, uint parentId)
+{
+    LOG_TRACE("Current folder contains .hxplaceholder, propagate the flag to each parent directory");
+    for (int flagged = 0; flagged < kMaxPlaceholderParents; ++flagged) {
+        const auto parent = folders.find(parentId);
+        if (parent == folders.end())
+            break;
+        parent->second->placeholder = true;
+        parentId = parent->second->parentFolderID;
+    }
+}
+
+// The folder records into the container's folders. False at the first damaged record.
+bool readFolderRecords(QFile& file, FilesetContainer& container, quint32 count, StatusServer& status,
+                       const QSet<uint>& placeholderFolders)
+{
+    for (quint32 i = 0; i < count; ++i) {
+        status.stepCurrentProgressValue();
+        const qint64 start = file.pos();
+        char bytes[HXFilesetContainerFolderRecord::kFixedSize];
+        if (file.read(bytes, sizeof bytes) != qint64(sizeof bytes) || std::memcmp(bytes, "HXfs", 4) != 0)
+            return false;
+        HXFilesetContainerFolderRecord record;
+        std::memcpy(static_cast<void*>(&record), bytes, sizeof bytes);
+        ntoh_HXFilesetContainerFolderRecord(record);
+        if (record.recordSize < HXFilesetContainerFolderRecord::kFixedSize)
+            return false;
+        const QString name = readName(file, record.nameLength);
+        const QByteArray descriptor = readCapped(file, record.securityDescriptorLength);
+        const bool placeholder = placeholderFolders.contains(record.folderId);
+        auto folder = QSharedPointer<Folder>::create(record.folderId, record.parentFolderId, name,
+                                                     record.creationTime, record.modificationTime, record.bsdFlags,
+                                                     record.accessRecord, record.itemFlags, descriptor, placeholder);
+        if (placeholder)
+            flagPlaceholderParents(container.folders, record.parentFolderId);
+        container.folders[record.folderId] = folder;
+        file.seek(start + qint64(record.recordSize));
+    }
+    return true;
+}
+
+// Deletes a container whose records cannot be read, and what was read of it (step 1: the files,
+// step 2: the folders).
+int discardDamaged(QFile& file, FilesetContainer& container, const QString& path, int step)
+{
+    file.close();
+    QFile::remove(path);
+    LOG_FATAL("(Step %1) Damaged Fileset Container!  The container will be deleted.  (Fileset ID: %2, path: %3)",
+              step, container.filesetId, path);
+    container.files.clear();
+    container.folders.clear();
+    if (step == 1) {
+        container.filePaths.clear();
+        container.folderPaths.clear();
+    }
+    return -1;
+}
+
+} // namespace
+
 int FilesetContainer::processFilesetContainer()
 {
     if (containerProcessed)
@@ -105,33 +249,12 @@ int FilesetContainer::processFilesetContainer()
         LOG_FATAL("Cannot open fileset container for reading: %1  (%2)", file.errorString(), path);
         return -1;
     }
-    const auto discard = [&] {
+    HXFilesetContainerHeader header;
+    if (!readHeader(file, *this, description, header)) {
         file.close();
         QFile::remove(path);
         return -1;
-    };
-
-    char raw[HXFilesetContainerHeader::kSize];
-    const qint64 headerRead = file.read(raw, sizeof raw);
-    if (headerRead != qint64(sizeof raw)) {
-        LOG_FATAL("Wrong Fileset Container, %1, version:%2 header size read!", description, version);
-        LOG_FATAL("expected: %1 read: %2", int(sizeof raw), qMax<qint64>(headerRead, 0));
-        return discard();
     }
-    HXFilesetContainerHeader header;
-    std::memcpy(static_cast<void*>(&header), raw, sizeof raw);
-    ntoh_HXFilesetContainerHeader(header);
-    if (header.revisionId != revisionId) {
-        LOG_FATAL("Wrong Fileset Container RevisionID downloaded!");
-        LOG_FATAL("expected: %1 downloaded: %2", revisionId, header.revisionId);
-        return discard();
-    }
-    if (header.revisionVersion != version) {
-        LOG_FATAL("Wrong Fileset Container version downloaded: %1", description);
-        LOG_FATAL("expected: %1 downloaded: %2", version, header.revisionVersion);
-        return discard();
-    }
-
     LOG_INFO("Fileset Container ID %1, revision ID %2 has version %3. It contains %4 files and %5 folders",
              header.filesetId, header.revisionId, header.revisionVersion, header.fileCount, header.folderCount);
     status->setCurrentProgressValue(0);
@@ -139,97 +262,12 @@ int FilesetContainer::processFilesetContainer()
 
     if (header.propertiesLength != 0)
         processFilesetProperties(file, qint64(header.propertiesLength));
-
-    if (!file.seek(header.firstFileRecordOffset)) {
-        if (file.errorString().isEmpty())
-            LOG_INFO("Unknown error seeking fileset ID %1, revision ID %2 (%3)", header.filesetId, header.revisionId,
-                     path);
-        else
-            LOG_INFO("Error seeking in fileset ID %1, revision ID %2 - %3 (%4)", header.filesetId, header.revisionId,
-                     file.errorString(), path);
-    }
-
-    const auto damaged = [&](int step) {
-        file.close();
-        QFile::remove(path);
-        LOG_FATAL("(Step %1) Damaged Fileset Container!  The container will be deleted.  (Fileset ID: %2, path: %3)",
-                  step, filesetId, path);
-        files.clear();
-        folders.clear();
-        if (step == 1) {
-            filePaths.clear();
-            folderPaths.clear();
-        }
-        return -1;
-    };
-
+    seekToFirstFileRecord(file, header, path);
     QSet<uint> placeholderFolders;
-    for (quint32 i = 0; i < header.fileCount; ++i) {
-        status->stepCurrentProgressValue();
-        const qint64 start = file.pos();
-        char bytes[HXFilesetContainerFileRecord::kFixedSize];
-        if (file.read(bytes, sizeof bytes) != qint64(sizeof bytes) || std::memcmp(bytes, "HXfs", 4) != 0)
-            return damaged(1);
-        HXFilesetContainerFileRecord record;
-        std::memcpy(static_cast<void*>(&record), bytes, sizeof bytes);
-        ntoh_HXFilesetContainerFileRecord(record);
-        // A length below the fixed part would put the next record inside this one, and a
-        // length of 0 would read the same record again for every count of the header.
-        if (record.recordSize < HXFilesetContainerFileRecord::kFixedSize)
-            return damaged(1);
-        const QString name = readName(file, record.nameLength);
-        const QByteArray descriptor = readCapped(file, record.securityDescriptorLength);
-        if (name == kPlaceholderName) {
-            const bool notSelfHealing = (record.itemFlags & 0x7) != 0;
-            LOG_TRACE("There is a .hxplaceholderfile (fileId = %1, folderId = %2) - %3", record.fileId,
-                      record.folderId,
-                      notSelfHealing ? "not selfHealing, set flag for the folder" : "selfHealing, so don't care");
-            if (notSelfHealing)
-                placeholderFolders.insert(record.folderId);
-        } else {
-            accessRecord access = record.accessRecord;
-            files.emplace(record.fileId,
-                          QSharedPointer<File>::create(revisionId, record.fileId, record.folderId, name,
-                                                       record.fileType, record.creator, record.creationTime,
-                                                       record.modificationTime, qint64(record.dataForkSize),
-                                                       qint64(record.resourceForkSize), record.dataForkCrc,
-                                                       record.resourceForkCrc, record.bsdFlags, access,
-                                                       record.itemFlags, descriptor));
-        }
-        file.seek(start + qint64(record.recordSize));
-    }
-
-    for (quint32 i = 0; i < header.folderCount; ++i) {
-        status->stepCurrentProgressValue();
-        const qint64 start = file.pos();
-        char bytes[HXFilesetContainerFolderRecord::kFixedSize];
-        if (file.read(bytes, sizeof bytes) != qint64(sizeof bytes) || std::memcmp(bytes, "HXfs", 4) != 0)
-            return damaged(2);
-        HXFilesetContainerFolderRecord record;
-        std::memcpy(static_cast<void*>(&record), bytes, sizeof bytes);
-        ntoh_HXFilesetContainerFolderRecord(record);
-        if (record.recordSize < HXFilesetContainerFolderRecord::kFixedSize)
-            return damaged(2);
-        const QString name = readName(file, record.nameLength);
-        const QByteArray descriptor = readCapped(file, record.securityDescriptorLength);
-        const bool placeholder = placeholderFolders.contains(record.folderId);
-        auto folder = QSharedPointer<Folder>::create(record.folderId, record.parentFolderId, name,
-                                                     record.creationTime, record.modificationTime, record.bsdFlags,
-                                                     record.accessRecord, record.itemFlags, descriptor, placeholder);
-        if (placeholder) {
-            LOG_TRACE("Current folder contains .hxplaceholder, propagate the flag to each parent directory");
-            uint parentId = record.parentFolderId;
-            for (int flagged = 0; flagged < kMaxPlaceholderParents; ++flagged) {
-                const auto parent = folders.find(parentId);
-                if (parent == folders.end())
-                    break;
-                parent->second->placeholder = true;
-                parentId = parent->second->parentFolderID;
-            }
-        }
-        folders[record.folderId] = folder;
-        file.seek(start + qint64(record.recordSize));
-    }
+    if (!readFileRecords(file, *this, header.fileCount, *status, placeholderFolders))
+        return discardDamaged(file, *this, path, 1);
+    if (!readFolderRecords(file, *this, header.folderCount, *status, placeholderFolders))
+        return discardDamaged(file, *this, path, 2);
 
     file.close();
     containerProcessed = true;

@@ -103,117 +103,154 @@ QString FilesetContainer::findFolderPathByID(uint id) const
     return folder ? folder->targetPath : QString();
 }
 
-void FilesetContainer::buildPathsForAllFilesAndFolders()
+namespace {
+
+// A walk from a folder up through its parents to a place.
+struct FolderWalk {
+    QStringList components;
+    QString prefix;            // the container's root; empty below a place given as an absolute path
+    bool ended = false;        // false after too many steps: a cycle of parents
+    bool leavesParent = false; // a name on the way steps out of its folder
+};
+
+// The reserved IDs are places, whether or not the container has a record for them: the place's
+// components go in front. False for any other ID.
+bool prependReservedPlace(uint id, const QString& revisionFolder, FolderWalk& walk)
+{
+    QStringList& components = walk.components;
+    switch (id) {
+    case kRootFolder:
+        return true;
+    case kUsersFolder:
+        components.prepend(FileSystem::usersRootPathName());
+        return true;
+    case kAllUsersFolder:
+    case kAllUsersFolder2:
+        components = QStringList{FileSystem::usersRootPathName(), QStringLiteral("All Users")} + components;
+        return true;
+    case kImagingDriversFolder:
+        components = QStringList{QStringLiteral("imaging"), QStringLiteral("drivers")} + components;
+        return true;
+    case kMacImagesFolder:
+        components = QStringList{QStringLiteral("imaging"), QStringLiteral("images"), QStringLiteral("osx"),
+                                 revisionFolder}
+            + components;
+        return true;
+    case kWindowsImagesFolder:
+        components = QStringList{QStringLiteral("imaging"), QStringLiteral("images"), QStringLiteral("windows"),
+                                 revisionFolder}
+            + components;
+        return true;
+    case kDataRootFolder:
+        components = componentsFromRoot(dataRootPath()) + components;
+        walk.prefix.clear();
+        return true;
+    case kTrustStoreFolder:
+        components = componentsFromRoot(PathTool::trustStoreLocation()) + components;
+        walk.prefix.clear();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Up from the folder until a place, or an ID the revision does not know, ends the walk.
+FolderWalk walkToPlace(const FilesetContainer& container, uint folderId, const QString& revisionFolder)
+{
+    FolderWalk walk;
+    walk.prefix = container.getRootPath();
+    uint currentId = folderId;
+    for (int step = 0; step < kMaxWalkSteps && !walk.ended; ++step) {
+        walk.ended = true;
+        if (prependReservedPlace(currentId, revisionFolder, walk))
+            continue;
+        if (const QSharedPointer<Folder> current = container.findFolderByID(currentId)) {
+            walk.components.prepend(current->name);
+            walk.leavesParent = walk.leavesParent || nameLeavesItsFolder(current->name);
+            currentId = current->parentFolderID;
+            walk.ended = false;
+        }
+    }
+    return walk;
+}
+
+// Every folder's target path; the folders whose files are left alone (protected, or stepping out
+// of their parent).
+QSet<uint> placeFolders(FilesetContainer& container)
 {
     const QStringList protectedPaths = belowSystemRoot(PathTool::getProtectedPaths());
     const QStringList exceptions = belowSystemRoot(PathTool::getProtectedPathsExceptions());
-    const QString revisionFolder = QStringLiteral("FS_%1").arg(revisionId);
+    const QString revisionFolder = QStringLiteral("FS_%1").arg(container.revisionId);
     QSet<uint> protectedFolders;
-
-    folderPaths.clear();
-    filePaths.clear();
-    neverOverwritePaths.clear();
-    overwriteIfOlderPaths.clear();
-
-    for (const auto& [folderId, folder] : folders) {
-        QStringList components;
-        QString prefix = getRootPath();
-        // The reserved IDs are places, whether or not the container has a record for them; any
-        // other ID is looked up, and one the revision does not know ends the walk.
-        uint currentId = folderId;
-        bool ended = false;
-        bool leavesParent = false;
-        for (int step = 0; step < kMaxWalkSteps && !ended; ++step) {
-            ended = true;
-            switch (currentId) {
-            case kRootFolder:
-                break;
-            case kUsersFolder:
-                components.prepend(FileSystem::usersRootPathName());
-                break;
-            case kAllUsersFolder:
-            case kAllUsersFolder2:
-                components = QStringList{FileSystem::usersRootPathName(), QStringLiteral("All Users")} + components;
-                break;
-            case kImagingDriversFolder:
-                components = QStringList{QStringLiteral("imaging"), QStringLiteral("drivers")} + components;
-                break;
-            case kMacImagesFolder:
-                components = QStringList{QStringLiteral("imaging"), QStringLiteral("images"), QStringLiteral("osx"),
-                                         revisionFolder}
-                    + components;
-                break;
-            case kWindowsImagesFolder:
-                components = QStringList{QStringLiteral("imaging"), QStringLiteral("images"),
-                                         QStringLiteral("windows"), revisionFolder}
-                    + components;
-                break;
-            case kDataRootFolder:
-                components = componentsFromRoot(dataRootPath()) + components;
-                prefix.clear();
-                break;
-            case kTrustStoreFolder:
-                components = componentsFromRoot(PathTool::trustStoreLocation()) + components;
-                prefix.clear();
-                break;
-            default:
-                if (const QSharedPointer<Folder> current = findFolderByID(currentId)) {
-                    components.prepend(current->name);
-                    leavesParent = leavesParent || nameLeavesItsFolder(current->name);
-                    currentId = current->parentFolderID;
-                    ended = false;
-                }
-                break;
-            }
-        }
-        if (!ended)
+    for (const auto& [folderId, folder] : container.folders) {
+        const FolderWalk walk = walkToPlace(container, folderId, revisionFolder);
+        if (!walk.ended)
             LOG_FATAL("Error, endless loop of paths in buildPathsForAllFolders for %1, version %2",
-                      getNameOrIdOrBoth(true), version);
+                      container.getNameOrIdOrBoth(true), container.version);
 
-        const QString path = PathTool::makeFullPath(prefix + components.join(QLatin1Char('/')));
+        const QString path = PathTool::makeFullPath(walk.prefix + walk.components.join(QLatin1Char('/')));
         folder->targetPath = path;
-        if (leavesParent) {
+        if (walk.leavesParent) {
             // Treated like a protected folder: neither it nor its files are touched.
             LOG_WARN("Folder %1 (%2, version %3) steps out of its parent folder, ignoring it",
-                     prefix + components.join(QLatin1Char('/')), getNameOrIdOrBoth(true), version);
+                     walk.prefix + walk.components.join(QLatin1Char('/')), container.getNameOrIdOrBoth(true),
+                     container.version);
             protectedFolders.insert(folderId);
         } else if (startsWithAny(path, exceptions))
-            folderPaths.insert(path);
+            container.folderPaths.insert(path);
         else if (startsWithAny(path, protectedPaths))
             protectedFolders.insert(folderId);
         else
-            folderPaths.insert(path);
+            container.folderPaths.insert(path);
     }
-    folderPaths.remove(systemPath(QStringLiteral("/var/empty")));
+    container.folderPaths.remove(systemPath(QStringLiteral("/var/empty")));
+    return protectedFolders;
+}
 
-    for (auto it = files.begin(); it != files.end();) {
+// Every file's target path; files in a protected folder, and names stepping out of their
+// folder, are dropped from the revision.
+void placeFiles(FilesetContainer& container, const QSet<uint>& protectedFolders)
+{
+    for (auto it = container.files.begin(); it != container.files.end();) {
         File& file = *it->second;
-        const QString folderPath = findFolderPathByID(file.folderID);
+        const QString folderPath = container.findFolderPathByID(file.folderID);
         // A folder the revision does not know gives no path of its own: the file lands directly
         // below the file-system root.
         const QString path = folderPath.isEmpty()
             ? PathTool::makeFullPath(systemPath(QStringLiteral("/")) + QLatin1Char('/') + file.name)
             : PathTool::makeFullPath(folderPath + QLatin1Char('/') + file.name);
         if (protectedFolders.contains(file.folderID)) {
-            LOG_TRACE("File %1 (%2, version %3) in a protected folder, ignoring it", path, getNameOrIdOrBoth(true),
-                      version);
-            it = files.erase(it);
+            LOG_TRACE("File %1 (%2, version %3) in a protected folder, ignoring it", path,
+                      container.getNameOrIdOrBoth(true), container.version);
+            it = container.files.erase(it);
             continue;
         }
         if (nameLeavesItsFolder(file.name)) {
             LOG_WARN("File %1 (%2, version %3) steps out of its folder, ignoring it", file.name,
-                     getNameOrIdOrBoth(true), version);
-            it = files.erase(it);
+                     container.getNameOrIdOrBoth(true), container.version);
+            it = container.files.erase(it);
             continue;
         }
         file.targetPath = path;
-        filePaths.insert(path);
+        container.filePaths.insert(path);
         if (file.onlyOverwriteIfOlder())
-            overwriteIfOlderPaths.insert(path);
+            container.overwriteIfOlderPaths.insert(path);
         else if (file.neverOverwrite())
-            neverOverwritePaths.insert(path);
+            container.neverOverwritePaths.insert(path);
         ++it;
     }
+}
+
+} // namespace
+
+void FilesetContainer::buildPathsForAllFilesAndFolders()
+{
+    folderPaths.clear();
+    filePaths.clear();
+    neverOverwritePaths.clear();
+    overwriteIfOlderPaths.clear();
+    const QSet<uint> protectedFolders = placeFolders(*this);
+    placeFiles(*this, protectedFolders);
 }
 
 } // namespace HX

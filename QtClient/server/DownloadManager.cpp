@@ -169,132 +169,187 @@ void DownloadManager::downloadUrl(const RequestMetaData& meta, bool allowDirect)
     executeDownloadRequest(prepareDirectRequest(meta.url, meta.timeout), meta);
 }
 
-void DownloadManager::executeDownloadRequest(QNetworkRequest request, const RequestMetaData& meta) const
+namespace {
+
+// Where a download lands: the caller's open file, or a ".part" file beside the target that takes
+// the target's name once whole.
+struct Sink {
+    QFile& target;
+    std::shared_ptr<QFile> file;
+    bool staged;
+
+    // On disk before the name is taken, then the name in one step.
+    void commit() const
+    {
+        ::fsync(file->handle());
+        file->close();
+        const QByteArray from = QFile::encodeName(file->fileName());
+        const QByteArray to = QFile::encodeName(target.fileName());
+        if (std::rename(from.constData(), to.constData()) != 0)
+            fileError(target.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    void finish() const
+    {
+        if (staged)
+            commit();
+    }
+};
+
+Sink openSink(const DownloadManager::RequestMetaData& meta)
 {
     if (!meta.file)
         fileError(QStringLiteral("None"), QStringLiteral("File was not specified"));
     QFile& target = *meta.file;
-    const bool staged = !target.isOpen();
-    std::shared_ptr<QFile> sink;
-    if (staged) {
-        if (target.fileName().isEmpty())
-            fileError(QStringLiteral("None"), QStringLiteral("File was not specified"));
-        sink = std::make_shared<QFile>(partialPath(target.fileName()));
-        if (!sink->open(QIODevice::WriteOnly | QIODevice::Append, kDownloadPermissions))
-            fileError(target.fileName(), sink->errorString());
-    } else {
+    if (target.isOpen()) {
         if (!target.isWritable())
             fileError(target.fileName(), QStringLiteral("File is not open for writing"));
-        sink = meta.file;
+        return {target, meta.file, false};
     }
+    if (target.fileName().isEmpty())
+        fileError(QStringLiteral("None"), QStringLiteral("File was not specified"));
+    auto staged = std::make_shared<QFile>(DownloadManager::partialPath(target.fileName()));
+    if (!staged->open(QIODevice::WriteOnly | QIODevice::Append, kDownloadPermissions))
+        fileError(target.fileName(), staged->errorString());
+    return {target, staged, true};
+}
 
-    // On disk before the name is taken, then the name in one step.
-    const auto commit = [&] {
-        ::fsync(sink->handle());
-        sink->close();
-        const QByteArray from = QFile::encodeName(sink->fileName());
-        const QByteArray to = QFile::encodeName(target.fileName());
-        if (std::rename(from.constData(), to.constData()) != 0)
-            fileError(target.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
-    };
+// The part of the range not on disk yet; none when a closed range is whole already (one past its
+// end is no range). A staged file beyond a closed range starts over.
+std::optional<DownloadRange> remainingRange(const Sink& sink, const DownloadRange& range)
+{
+    if (!sink.staged && !sink.file->seek(sink.file->size()))
+        fileError(sink.target.fileName(), sink.file->errorString());
+    if (range.end && range.start + quint64(sink.file->size()) == *range.end + 1)
+        return std::nullopt;
+    if (range.end && range.start + quint64(sink.file->size()) > *range.end + 1 && sink.staged)
+        sink.file->resize(0);
+    return DownloadRange{range.start + quint64(sink.file->size()), range.end};
+}
 
+// One request of the download, for the judgement of its reply and the log lines.
+struct Attempt {
+    const QString& name;
+    int number;
+    qint32 maxRetries;
+    QString rangeText;    // the Range header sent, "none" for the whole resource
+    QString contentRange; // the reply's Content-Range
+};
+
+enum class Verdict { Complete, Retry, GiveUp };
+
+Verdict judgeFailedReply(const NetworkReply& reply, const Sink& sink, const DownloadRange& range, const Attempt& attempt)
+{
+    const bool retry = retriableStatus(reply.status);
+    if (reply.error == QNetworkReply::TimeoutError) {
+        LOG_FATAL("[DownloadManager::%1] Timeout while downloading %2 (Range %3, HTTP %4, Content-Range '%5', "
+                  "%6 bytes on disk). Retrying... (Attempt %7, %8)",
+                  kExecute, attempt.name, attempt.rangeText, reply.status, attempt.contentRange, sink.file->size(),
+                  attempt.number, attempt.maxRetries);
+    } else {
+        LOG_FATAL("[DownloadManager::%1] Failed to download %2 (Range %3, HTTP %4, Content-Range '%5', %6 "
+                  "bytes on disk): %7. %8 (Attempt %9, %10)",
+                  kExecute, attempt.name, attempt.rangeText, reply.status, attempt.contentRange, sink.file->size(),
+                  QString::fromUtf8(reply.body),
+                  retry ? QStringLiteral("Retrying...") : QStringLiteral("Not retrying"), attempt.number,
+                  attempt.maxRetries);
+    }
+    // A staged file left by an earlier run may hold the whole resource already, or more than it:
+    // the server refuses the range and names the resource's length.
+    if (sink.staged && reply.status == 416 && !range.end) {
+        const qint64 total = contentRangeTotal(attempt.contentRange.toUtf8());
+        if (total > 0 && qint64(range.start) + sink.file->size() == total) {
+            LOG_INFO("[DownloadManager::%1] %2 was complete on disk already: %3 bytes", kExecute, attempt.name, total);
+            return Verdict::Complete;
+        }
+        return sink.file->resize(0) ? Verdict::Retry : Verdict::GiveUp;
+    }
+    return retry ? Verdict::Retry : Verdict::GiveUp;
+}
+
+// A reply that came through is complete when the file on disk has the length the reply names.
+Verdict judgeReceivedReply(const NetworkReply& reply, const Sink& sink, const DownloadRange& range,
+                           const Attempt& attempt)
+{
+    if (!sink.file->flush())
+        fileError(sink.target.fileName(), sink.file->errorString());
+    const qint64 sizeOnDisk = qint64(range.start) + sink.file->size();
+    qint64 expected = contentRangeTotal(attempt.contentRange.toUtf8());
+    if (expected <= 0 && reply.status == 200)
+        expected = reply.contentLength;
+    // A closed range is complete at its last byte, or at the resource's end before it.
+    if (range.end) {
+        const qint64 wanted = qint64(*range.end) + 1;
+        expected = expected > 0 ? std::min(expected, wanted) : wanted;
+    }
+    const QString expectedText = expected > 0 ? QString::number(expected) : QStringLiteral("unknown");
+    if (expected <= 0 || sizeOnDisk == expected) {
+        if (attempt.number > 0) {
+            LOG_INFO("[DownloadManager::%1] Downloaded %2 after %3 retries: %4 bytes, expected %5 (Range %6, "
+                     "HTTP %7, Content-Range '%8')",
+                     kExecute, attempt.name, attempt.number, sizeOnDisk, expectedText, attempt.rangeText, reply.status,
+                     attempt.contentRange);
+        }
+        return Verdict::Complete;
+    }
+    LOG_FATAL("[DownloadManager::%1] Downloaded %2 after %3 retries: %4 bytes, expected %5 (Range %6, HTTP "
+              "%7, Content-Range '%8')",
+              kExecute, attempt.name, attempt.number, sizeOnDisk, expectedText, attempt.rangeText, reply.status,
+              attempt.contentRange);
+    // A short file resumes with the next attempt. Bytes beyond the end cannot be told apart from
+    // good ones: a staged file starts over, the caller's own file is left as is.
+    if (sizeOnDisk > expected)
+        return sink.staged && sink.file->resize(0) ? Verdict::Retry : Verdict::GiveUp;
+    return Verdict::Retry;
+}
+
+// After the pause between attempts; false when the attempts are used up or the client is
+// shutting down.
+bool mayRetry(Verdict verdict, int attempt, qint32 maxRetries, const QString& name)
+{
+    if (isShutdownRequested()) {
+        LOG_INFO("[DownloadManager::%1] Not retrying %2: the client is shutting down", kExecute, name);
+        return false;
+    }
+    if (verdict != Verdict::Retry || attempt >= maxRetries)
+        return false;
+    if (!sleepUnlessShutdown(std::chrono::milliseconds(g_retryPauseMs.load()))) {
+        LOG_INFO("[DownloadManager::%1] Not retrying %2: the client is shutting down", kExecute, name);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DownloadManager::executeDownloadRequest(QNetworkRequest request, const RequestMetaData& meta) const
+{
+    const Sink sink = openSink(meta);
     const QString name = meta.url.fileName(QUrl::FullyDecoded);
     int attempt = 0;
     qint32 lastFailedStatus = 0;
     for (;;) {
-        if (!staged && !sink->seek(sink->size()))
-            fileError(target.fileName(), sink->errorString());
-        // A closed range already whole on disk needs no request (one past its end is no range).
-        if (meta.range.end && meta.range.start + quint64(sink->size()) == *meta.range.end + 1) {
-            if (staged)
-                commit();
+        const std::optional<DownloadRange> remaining = remainingRange(sink, meta.range);
+        if (!remaining) {
+            sink.finish();
             return;
         }
-        if (meta.range.end && meta.range.start + quint64(sink->size()) > *meta.range.end + 1 && staged)
-            sink->resize(0);
-        const DownloadRange attemptRange{meta.range.start + quint64(sink->size()), meta.range.end};
-        const QByteArray rangeHeader = attemptRange.toHttpHeader();
+        const QByteArray rangeHeader = remaining->toHttpHeader();
         // A null value takes the header off.
         request.setRawHeader("Range", rangeHeader.isEmpty() ? QByteArray() : rangeHeader);
 
-        const NetworkReply reply = NetworkManager::blockingGet(request, sink);
-        const QString contentRange = QString::fromUtf8(reply.replyHeader("Content-Range"));
-        const QString rangeText = rangeHeader.isEmpty() ? QStringLiteral("none") : QString::fromUtf8(rangeHeader);
-
-        bool retry = true;
-        if (!reply.errorString.isEmpty()) {
-            lastFailedStatus = reply.status;
-            retry = retriableStatus(reply.status);
-            if (reply.error == QNetworkReply::TimeoutError) {
-                LOG_FATAL("[DownloadManager::%1] Timeout while downloading %2 (Range %3, HTTP %4, Content-Range '%5', "
-                          "%6 bytes on disk). Retrying... (Attempt %7, %8)",
-                          kExecute, name, rangeText, reply.status, contentRange, sink->size(), attempt,
-                          meta.maxRetries);
-            } else {
-                LOG_FATAL("[DownloadManager::%1] Failed to download %2 (Range %3, HTTP %4, Content-Range '%5', %6 "
-                          "bytes on disk): %7. %8 (Attempt %9, %10)",
-                          kExecute, name, rangeText, reply.status, contentRange, sink->size(),
-                          QString::fromUtf8(reply.body),
-                          retry ? QStringLiteral("Retrying...") : QStringLiteral("Not retrying"), attempt,
-                          meta.maxRetries);
-            }
-            // A staged file left by an earlier run may hold the whole resource already, or more
-            // than it: the server refuses the range and names the resource's length.
-            if (staged && reply.status == 416 && !meta.range.end) {
-                const qint64 total = contentRangeTotal(contentRange.toUtf8());
-                if (total > 0 && qint64(meta.range.start) + sink->size() == total) {
-                    LOG_INFO("[DownloadManager::%1] %2 was complete on disk already: %3 bytes", kExecute, name, total);
-                    commit();
-                    return;
-                }
-                retry = sink->resize(0);
-            }
-        } else {
-            if (!sink->flush())
-                fileError(target.fileName(), sink->errorString());
-            const qint64 sizeOnDisk = qint64(meta.range.start) + sink->size();
-            qint64 expected = contentRangeTotal(contentRange.toUtf8());
-            if (expected <= 0 && reply.status == 200)
-                expected = reply.contentLength;
-            // A closed range is complete at its last byte, or at the resource's end before it.
-            if (meta.range.end) {
-                const qint64 wanted = qint64(*meta.range.end) + 1;
-                expected = expected > 0 ? std::min(expected, wanted) : wanted;
-            }
-            const bool wrongSize = expected > 0 && sizeOnDisk != expected;
-            const QString expectedText = expected > 0 ? QString::number(expected) : QStringLiteral("unknown");
-            if (wrongSize) {
-                LOG_FATAL("[DownloadManager::%1] Downloaded %2 after %3 retries: %4 bytes, expected %5 (Range %6, HTTP "
-                          "%7, Content-Range '%8')",
-                          kExecute, name, attempt, sizeOnDisk, expectedText, rangeText, reply.status, contentRange);
-            } else {
-                if (attempt > 0) {
-                    LOG_INFO("[DownloadManager::%1] Downloaded %2 after %3 retries: %4 bytes, expected %5 (Range %6, "
-                             "HTTP %7, Content-Range '%8')",
-                             kExecute, name, attempt, sizeOnDisk, expectedText, rangeText, reply.status, contentRange);
-                }
-                if (staged)
-                    commit();
-                return;
-            }
-            // A short file resumes with the next attempt. Bytes beyond the end cannot be told
-            // apart from good ones: a staged file starts over, the caller's own file is left as is.
-            lastFailedStatus = reply.status;
-            if (sizeOnDisk > expected) {
-                retry = staged && sink->resize(0);
-            }
+        const NetworkReply reply = NetworkManager::blockingGet(request, sink.file);
+        const Attempt current{name, attempt, meta.maxRetries,
+                              rangeHeader.isEmpty() ? QStringLiteral("none") : QString::fromUtf8(rangeHeader),
+                              QString::fromUtf8(reply.replyHeader("Content-Range"))};
+        const Verdict verdict = reply.errorString.isEmpty() ? judgeReceivedReply(reply, sink, meta.range, current)
+                                                            : judgeFailedReply(reply, sink, meta.range, current);
+        if (verdict == Verdict::Complete) {
+            sink.finish();
+            return;
         }
-
-        if (isShutdownRequested()) {
-            LOG_INFO("[DownloadManager::%1] Not retrying %2: the client is shutting down", kExecute, name);
+        lastFailedStatus = reply.status;
+        if (!mayRetry(verdict, attempt, meta.maxRetries, name))
             break;
-        }
-        if (!retry || attempt >= meta.maxRetries)
-            break;
-        if (!sleepUnlessShutdown(std::chrono::milliseconds(g_retryPauseMs.load()))) {
-            LOG_INFO("[DownloadManager::%1] Not retrying %2: the client is shutting down", kExecute, name);
-            break;
-        }
         ++attempt;
     }
     throw DownloadError(qstr("[DownloadManager::%1] Failed to download %2 (HTTP %3) after %4 attempts.", kExecute, name,

@@ -291,6 +291,126 @@ std::unique_ptr<HxSettings> PrefManager::getSettings()
     return settings;
 }
 
+namespace {
+
+// The configuration file's values; a value of the wrong type counts as absent, and each one is
+// named.
+struct TypedSettings {
+    HxSettings& file;
+    QStringList& replaced;
+
+    bool contains(const QString& key) const { return file.contains(key); }
+    QVariant value(const QString& key, const QVariant& fallback, Kind kind) const
+    {
+        if (!file.contains(key))
+            return fallback;
+        const QVariant held = file.value(key);
+        if (hasKind(held, kind))
+            return held;
+        const QString line = QStringLiteral("[PrefManager] The configuration key \"%1\" holds %2, not %3: "
+                                            "using %4 instead")
+                                 .arg(key, shown(held), QLatin1String(kindName(kind)), fallback.toString());
+        replaced.append(line);
+        LOG_WARN("%1", line);
+        return fallback;
+    }
+    QVariant value(const QString& key, const QVariant& fallback) const
+    {
+        const int type = fallback.metaType().id();
+        return value(key, fallback,
+                     type == QMetaType::Bool ? Kind::Boolean
+                         : type == QMetaType::QString ? Kind::Text
+                                                      : Kind::Integer);
+    }
+    // The fallback for a port outside the usable range.
+    quint16 port(const char* key, quint16 fallback) const
+    {
+        const quint16 p = validatedPort(value(QLatin1String(key), fallback).toLongLong());
+        return p == 0 ? fallback : p;
+    }
+    // The fallback for a value outside low..high.
+    int ranged(const char* key, int fallback, int low, int high) const
+    {
+        const int v = value(QLatin1String(key), fallback).toInt();
+        return v < low || v > high ? fallback : v;
+    }
+};
+
+void readServerAndPorts(PrefManager& prefs, const TypedSettings& s, ChangeTracker& t)
+{
+    PrefManager::HostSetting host = prefs.server;
+    host = s.value(QStringLiteral("server"), PrefManager::HostSetting::unsetValue(PrefManager::HostSetting::Server))
+               .toString();
+    t.assign(prefs.server.value, host.value);
+    quint16 primary = s.port("primaryPort", 20015);
+    if (primary == 20016 && prefs.adminPortReplaced)
+        primary = 20015;
+    else
+        prefs.adminPortReplaced = false; // the administrator has set another port since
+    t.assign(prefs.primaryPort, primary);
+    t.assign(prefs.monitorPort, s.port("monitorPort", 20010));
+    t.assign(prefs.kioskPort, s.port("kioskPort", 20020));
+}
+
+void readBehaviour(PrefManager& prefs, const TypedSettings& s, ChangeTracker& t)
+{
+    t.assign(prefs.vncManaged, s.value(QStringLiteral("vncManaged"), true).toBool());
+    t.assign(prefs.vncPromptClient, s.value(QStringLiteral("vncPromptClient"), true).toBool());
+    t.assign(prefs.syncComputerName, s.value(QStringLiteral("syncComputerName"), 0).toInt());
+    t.assign(prefs.denyPersonalDataCollection, s.value(QStringLiteral("denyPersonalDataCollection"), false).toBool());
+    t.assign(prefs.locationRefreshInterval, s.value(QStringLiteral("locationRefreshInterval"), 900).toInt());
+    t.assign(prefs.deviceState, HXIClient::convertFromValueState(s.value(QStringLiteral("deviceState"), 4).toInt()));
+    t.assign(prefs.dravikRouting, s.value(QStringLiteral("dravikRouting"), false).toBool());
+    t.assign(prefs.connectorProbeAttempts,
+             s.value(QStringLiteral("connectorProbeAttempts"), prefs.connectorProbeAttempts).toUInt());
+    qint64 delay = s.value(QStringLiteral("connectorProbeAttemptDelay"), prefs.connectorProbeAttemptDelay).toLongLong();
+    // An old writer stored the attempt count in the delay's place.
+    if (delay < 100 && delay == static_cast<qint64>(prefs.connectorProbeAttempts))
+        delay = 5000;
+    t.assign(prefs.connectorProbeAttemptDelay, delay);
+    t.assign(prefs.softwareUpdateAttempts,
+             s.value(QStringLiteral("softwareUpdateAttempts"), prefs.softwareUpdateAttempts).toUInt());
+}
+
+// The client's name (the computer's when it is kept in step) and the status password.
+void readNameAndPassword(PrefManager& prefs, const TypedSettings& s, ChangeTracker& t, bool notifyChanges)
+{
+    if (s.contains(QStringLiteral("hxUser"))) {
+        t.assign(prefs.clientName, s.value(QStringLiteral("hxUser"), prefs.clientName).toString());
+        const QString before = prefs.clientName;
+        prefs.syncName(false, false);
+        if (notifyChanges && before != prefs.clientName)
+            t.changed = true;
+    }
+    prefs.statusPassword = s.contains(QStringLiteral("hxPassword"))
+        ? unscrambledPassword(s.value(QStringLiteral("hxPassword"), defaultPassword()).toString())
+        : defaultPassword();
+}
+
+void readIntervalsAndLimits(PrefManager& prefs, const TypedSettings& s, ChangeTracker& t)
+{
+    t.assign(prefs.debugLevel, s.ranged("debugLevel", 10, 5, 101));
+    t.assign(prefs.fileCheckInterval, s.ranged("fileCheckInterval", 86400, 900, 2592000));
+    t.assign(prefs.tickleInterval, s.ranged("tickleInterval", 120, 1, 28800));
+    t.assign(prefs.setUsersFilesOwner, s.value(QStringLiteral("setUsersFilesOwner"), 1).toInt());
+    t.assign(prefs.freeSpaceMargin, s.value(QStringLiteral("freeSpaceMargin"), 5368709120LL).toLongLong());
+    t.assign(prefs.upgradeRebootSoftDeadlineHours,
+             s.value(QStringLiteral("upgradeRebootSoftDeadlineHours"), 72).toInt());
+    t.assign(prefs.upgradeRebootForcedDeadlineHours,
+             s.value(QStringLiteral("upgradeRebootForcedDeadlineHours"), 96).toInt());
+}
+
+void readLocalCacheKeyPaths(PrefManager& prefs, const TypedSettings& s)
+{
+    prefs.localCachePrivateKeyPath =
+        s.value(QStringLiteral("localCachePrivateKeyPath"), PrefManager::defaultLocalCachePrivateKeyPath()).toString();
+    prefs.localCacheSymmetricKeyPath =
+        s.value(QStringLiteral("localCacheSymmetricKeyPath"), PrefManager::defaultLocalCacheSymmetricKeyPath())
+            .toString();
+}
+
+} // namespace
+
 bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
 {
     bool changed = false;
@@ -302,90 +422,12 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
         HxSettings& file = *settings;
         ChangeTracker t{notifyChanges};
         replacedKeys.clear();
-        // A value of the wrong type counts as absent; each one is named.
-        struct Typed {
-            HxSettings& file;
-            QStringList& replaced;
-            bool contains(const QString& key) const { return file.contains(key); }
-            void remove(const QString& key) { file.remove(key); }
-            QVariant value(const QString& key, const QVariant& fallback, Kind kind) const
-            {
-                if (!file.contains(key))
-                    return fallback;
-                const QVariant held = file.value(key);
-                if (hasKind(held, kind))
-                    return held;
-                const QString line = QStringLiteral("[PrefManager] The configuration key \"%1\" holds %2, not %3: "
-                                                    "using %4 instead")
-                                         .arg(key, shown(held), QLatin1String(kindName(kind)), fallback.toString());
-                replaced.append(line);
-                LOG_WARN("%1", line);
-                return fallback;
-            }
-            QVariant value(const QString& key, const QVariant& fallback) const
-            {
-                const int type = fallback.metaType().id();
-                return value(key, fallback,
-                             type == QMetaType::Bool ? Kind::Boolean
-                                 : type == QMetaType::QString ? Kind::Text
-                                                              : Kind::Integer);
-            }
-        } s{file, replacedKeys};
-
-        HostSetting host = server;
-        host = s.value(QStringLiteral("server"), HostSetting::unsetValue(HostSetting::Server)).toString();
-        t.assign(server.value, host.value);
-        auto port = [&](const char* key, quint16 fallback) {
-            const quint16 p = validatedPort(s.value(QLatin1String(key), fallback).toLongLong());
-            return p == 0 ? fallback : p;
-        };
-        quint16 primary = port("primaryPort", 20015);
-        if (primary == 20016 && adminPortReplaced)
-            primary = 20015;
-        else
-            adminPortReplaced = false; // the administrator has set another port since
-        t.assign(primaryPort, primary);
-        t.assign(monitorPort, port("monitorPort", 20010));
-        t.assign(kioskPort, port("kioskPort", 20020));
-        t.assign(vncManaged, s.value(QStringLiteral("vncManaged"), true).toBool());
-        t.assign(vncPromptClient, s.value(QStringLiteral("vncPromptClient"), true).toBool());
-        t.assign(syncComputerName, s.value(QStringLiteral("syncComputerName"), 0).toInt());
-        t.assign(denyPersonalDataCollection, s.value(QStringLiteral("denyPersonalDataCollection"), false).toBool());
-        t.assign(locationRefreshInterval, s.value(QStringLiteral("locationRefreshInterval"), 900).toInt());
-        t.assign(deviceState, HXIClient::convertFromValueState(s.value(QStringLiteral("deviceState"), 4).toInt()));
-        t.assign(dravikRouting, s.value(QStringLiteral("dravikRouting"), false).toBool());
-        t.assign(connectorProbeAttempts, s.value(QStringLiteral("connectorProbeAttempts"), connectorProbeAttempts).toUInt());
-        qint64 delay = s.value(QStringLiteral("connectorProbeAttemptDelay"), connectorProbeAttemptDelay).toLongLong();
-        // An old writer stored the attempt count in the delay's place.
-        if (delay < 100 && delay == static_cast<qint64>(connectorProbeAttempts))
-            delay = 5000;
-        t.assign(connectorProbeAttemptDelay, delay);
-        t.assign(softwareUpdateAttempts, s.value(QStringLiteral("softwareUpdateAttempts"), softwareUpdateAttempts).toUInt());
-        if (s.contains(QStringLiteral("hxUser"))) {
-            t.assign(clientName, s.value(QStringLiteral("hxUser"), clientName).toString());
-            const QString before = clientName;
-            syncName(false, false);
-            if (notifyChanges && before != clientName)
-                t.changed = true;
-        }
-        statusPassword = s.contains(QStringLiteral("hxPassword"))
-            ? unscrambledPassword(s.value(QStringLiteral("hxPassword"), defaultPassword()).toString())
-            : defaultPassword();
-        auto ranged = [&](const char* key, int fallback, int low, int high) {
-            const int v = s.value(QLatin1String(key), fallback).toInt();
-            return v < low || v > high ? fallback : v;
-        };
-        t.assign(debugLevel, ranged("debugLevel", 10, 5, 101));
-        t.assign(fileCheckInterval, ranged("fileCheckInterval", 86400, 900, 2592000));
-        t.assign(tickleInterval, ranged("tickleInterval", 120, 1, 28800));
-        t.assign(setUsersFilesOwner, s.value(QStringLiteral("setUsersFilesOwner"), 1).toInt());
-        t.assign(freeSpaceMargin, s.value(QStringLiteral("freeSpaceMargin"), 5368709120LL).toLongLong());
-        t.assign(upgradeRebootSoftDeadlineHours, s.value(QStringLiteral("upgradeRebootSoftDeadlineHours"), 72).toInt());
-        t.assign(upgradeRebootForcedDeadlineHours, s.value(QStringLiteral("upgradeRebootForcedDeadlineHours"), 96).toInt());
-        localCachePrivateKeyPath =
-            s.value(QStringLiteral("localCachePrivateKeyPath"), defaultLocalCachePrivateKeyPath()).toString();
-        localCacheSymmetricKeyPath =
-            s.value(QStringLiteral("localCacheSymmetricKeyPath"), defaultLocalCacheSymmetricKeyPath()).toString();
+        const TypedSettings s{file, replacedKeys};
+        readServerAndPorts(*this, s, t);
+        readBehaviour(*this, s, t);
+        readNameAndPassword(*this, s, t, notifyChanges);
+        readIntervalsAndLimits(*this, s, t);
+        readLocalCacheKeyPaths(*this, s);
 
         bool relayChanged = false;
         for (int i = 0; i < 5; ++i)

@@ -45,6 +45,14 @@ private:
     // False when the whole document must be refused (too deep or too large).
     bool readObject(std::uint64_t index, int depth, QVariant& out, std::uint64_t& expanded);
     bool decode(std::uint64_t position, int depth, QVariant& out, std::uint64_t& expanded);
+    // The kinds of object; a scalar that cannot be read is no value.
+    QVariant integer(std::uint64_t position, unsigned nibble) const;
+    QVariant real(std::uint64_t position, unsigned nibble) const;
+    QVariant date(std::uint64_t position, unsigned marker) const;
+    QVariant bytesOrText(std::uint64_t position, unsigned kind, unsigned nibble) const;
+    QVariant uid(std::uint64_t position, unsigned nibble) const;
+    bool readArray(std::uint64_t position, unsigned nibble, int depth, QVariant& out, std::uint64_t& expanded);
+    bool readDict(std::uint64_t position, unsigned nibble, int depth, QVariant& out, std::uint64_t& expanded);
     bool readReferences(std::uint64_t position, std::uint64_t count, std::vector<std::uint64_t>& out) const;
     QVariant sixteenByteInteger(std::uint64_t position) const;
 
@@ -171,6 +179,137 @@ QString keyText(const QVariant& key)
     return text;
 }
 
+// One, two, four or eight bytes, big-endian, or sixteen; other widths read as no value.
+QVariant BinaryReader::integer(std::uint64_t position, unsigned nibble) const
+{
+    if (nibble == 4)
+        return sixteenByteInteger(position);
+    if (nibble > 3)
+        return {};
+    std::uint64_t number = 0;
+    if (!readUnsigned(position, 1 << nibble, number))
+        return {};
+    if (nibble <= 1)
+        return int(number);
+    if (nibble == 2)
+        return uint(number);
+    return qlonglong(number);    // eight bytes: two's complement
+}
+
+// Reals of four or eight bytes, IEEE 754 big-endian.
+QVariant BinaryReader::real(std::uint64_t position, unsigned nibble) const
+{
+    std::uint64_t bits = 0;
+    if (nibble == 2 && readUnsigned(position, 4, bits))
+        return double(std::bit_cast<float>(std::uint32_t(bits)));
+    if (nibble == 3 && readUnsigned(position, 8, bits))
+        return std::bit_cast<double>(bits);
+    return {};
+}
+
+QVariant BinaryReader::date(std::uint64_t position, unsigned marker) const
+{
+    std::uint64_t bits = 0;
+    if (marker == 0x33 && readUnsigned(position, 8, bits))
+        return dateFromReferenceSeconds(std::bit_cast<double>(bits));
+    return {};
+}
+
+// Data (0x4), ASCII (0x5) and UTF-16 big-endian text (0x6).
+QVariant BinaryReader::bytesOrText(std::uint64_t position, unsigned kind, unsigned nibble) const
+{
+    std::uint64_t count = 0;
+    if (!readCount(position, nibble, count))
+        return {};
+    const std::uint64_t unitSize = kind == 0x6 ? 2 : 1;
+    if (!fits(position, count, unitSize))
+        return {};
+    const char* bytes = m_data.constData() + position;
+    if (count == 0) {
+        // Null, not merely empty: such dictionary entries are left out.
+        return kind == 0x4 ? QVariant(QByteArray()) : QVariant(QString());
+    }
+    if (kind == 0x4)
+        return QByteArray(bytes, qsizetype(count));
+    if (kind == 0x5)
+        return QString::fromUtf8(bytes, qsizetype(count));
+    QString text(qsizetype(count), Qt::Uninitialized);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const auto high = static_cast<unsigned char>(bytes[2 * i]);
+        const auto low = static_cast<unsigned char>(bytes[2 * i + 1]);
+        text[qsizetype(i)] = QChar(char16_t((high << 8) | low));
+    }
+    return text;
+}
+
+QVariant BinaryReader::uid(std::uint64_t position, unsigned nibble) const
+{
+    const int width = int(nibble) + 1;
+    if (width > 4)
+        return {};
+    std::uint64_t number = 0;
+    if (!readUnsigned(position, width, number))
+        return {};
+    if (width <= 2)
+        return int(number);
+    if (width == 3)
+        return uint(number);
+    return qulonglong(number);
+}
+
+bool BinaryReader::readArray(std::uint64_t position, unsigned nibble, int depth, QVariant& out,
+                             std::uint64_t& expanded)
+{
+    std::uint64_t count = 0;
+    std::vector<std::uint64_t> references;
+    if (!readCount(position, nibble, count) || !readReferences(position, count, references))
+        return true;
+    QVariantList list;
+    list.reserve(qsizetype(count));
+    for (std::uint64_t reference : references) {
+        QVariant item;
+        std::uint64_t size = 1;
+        if (!readObject(reference, depth + 1, item, size))
+            return false;
+        expanded += size;
+        if (expanded > kMaxExpandedValues)
+            return false;
+        list.append(item);
+    }
+    out = list;
+    return true;
+}
+
+// Entries whose value is null are left out.
+bool BinaryReader::readDict(std::uint64_t position, unsigned nibble, int depth, QVariant& out,
+                            std::uint64_t& expanded)
+{
+    std::uint64_t count = 0;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> values;
+    if (!readCount(position, nibble, count) || !readReferences(position, count, keys))
+        return true;
+    if (!readReferences(position + count * std::uint64_t(m_referenceSize), count, values))
+        return true;
+    QVariantMap map;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        QVariant key;
+        QVariant value;
+        std::uint64_t keySize = 1;
+        std::uint64_t valueSize = 1;
+        if (!readObject(keys[i], depth + 1, key, keySize) || !readObject(values[i], depth + 1, value, valueSize))
+            return false;
+        if (isVariantNull(value))
+            continue;
+        expanded += keySize + valueSize;
+        if (expanded > kMaxExpandedValues)
+            return false;
+        map.insert(keyText(key), value);
+    }
+    out = map;
+    return true;
+}
+
 bool BinaryReader::decode(std::uint64_t position, int depth, QVariant& out, std::uint64_t& expanded)
 {
     std::uint64_t markerValue = 0;
@@ -188,131 +327,27 @@ bool BinaryReader::decode(std::uint64_t position, int depth, QVariant& out, std:
         else if (marker == 0x09)
             out = true;
         return true;
-    case 0x1: {
-        if (nibble == 4) {
-            out = sixteenByteInteger(position);
-            return true;
-        }
-        if (nibble > 3)
-            return true;
-        std::uint64_t number = 0;
-        if (!readUnsigned(position, 1 << nibble, number))
-            return true;
-        if (nibble <= 1)
-            out = int(number);
-        else if (nibble == 2)
-            out = uint(number);
-        else
-            out = qlonglong(number);    // eight bytes: two's complement
+    case 0x1:
+        out = integer(position, nibble);
         return true;
-    }
-    case 0x2: {
-        // Reals of four or eight bytes, IEEE 754 big-endian.
-        std::uint64_t bits = 0;
-        if (nibble == 2 && readUnsigned(position, 4, bits)) {
-            out = double(std::bit_cast<float>(std::uint32_t(bits)));
-        } else if (nibble == 3 && readUnsigned(position, 8, bits)) {
-            out = std::bit_cast<double>(bits);
-        }
+    case 0x2:
+        out = real(position, nibble);
         return true;
-    }
-    case 0x3: {
-        std::uint64_t bits = 0;
-        if (marker == 0x33 && readUnsigned(position, 8, bits))
-            out = dateFromReferenceSeconds(std::bit_cast<double>(bits));
+    case 0x3:
+        out = date(position, marker);
         return true;
-    }
     case 0x4:
     case 0x5:
-    case 0x6: {
-        std::uint64_t count = 0;
-        if (!readCount(position, nibble, count))
-            return true;
-        const std::uint64_t unitSize = kind == 0x6 ? 2 : 1;
-        if (!fits(position, count, unitSize))
-            return true;
-        const char* bytes = m_data.constData() + position;
-        if (count == 0) {
-            // Null, not merely empty: such dictionary entries are left out.
-            out = kind == 0x4 ? QVariant(QByteArray()) : QVariant(QString());
-            return true;
-        }
-        if (kind == 0x4) {
-            out = QByteArray(bytes, qsizetype(count));
-        } else if (kind == 0x5) {
-            out = QString::fromUtf8(bytes, qsizetype(count));
-        } else {
-            QString text(qsizetype(count), Qt::Uninitialized);
-            for (std::uint64_t i = 0; i < count; ++i) {
-                const auto high = static_cast<unsigned char>(bytes[2 * i]);
-                const auto low = static_cast<unsigned char>(bytes[2 * i + 1]);
-                text[qsizetype(i)] = QChar(char16_t((high << 8) | low));
-            }
-            out = text;
-        }
+    case 0x6:
+        out = bytesOrText(position, kind, nibble);
         return true;
-    }
-    case 0x8: {
-        const int width = int(nibble) + 1;
-        if (width > 4)
-            return true;
-        std::uint64_t number = 0;
-        if (!readUnsigned(position, width, number))
-            return true;
-        if (width <= 2)
-            out = int(number);
-        else if (width == 3)
-            out = uint(number);
-        else
-            out = qulonglong(number);
+    case 0x8:
+        out = uid(position, nibble);
         return true;
-    }
-    case 0xA: {
-        std::uint64_t count = 0;
-        std::vector<std::uint64_t> references;
-        if (!readCount(position, nibble, count) || !readReferences(position, count, references))
-            return true;
-        QVariantList list;
-        list.reserve(qsizetype(count));
-        for (std::uint64_t reference : references) {
-            QVariant item;
-            std::uint64_t size = 1;
-            if (!readObject(reference, depth + 1, item, size))
-                return false;
-            expanded += size;
-            if (expanded > kMaxExpandedValues)
-                return false;
-            list.append(item);
-        }
-        out = list;
-        return true;
-    }
-    case 0xD: {
-        std::uint64_t count = 0;
-        std::vector<std::uint64_t> keys;
-        std::vector<std::uint64_t> values;
-        if (!readCount(position, nibble, count) || !readReferences(position, count, keys))
-            return true;
-        if (!readReferences(position + count * std::uint64_t(m_referenceSize), count, values))
-            return true;
-        QVariantMap map;
-        for (std::uint64_t i = 0; i < count; ++i) {
-            QVariant key;
-            QVariant value;
-            std::uint64_t keySize = 1;
-            std::uint64_t valueSize = 1;
-            if (!readObject(keys[i], depth + 1, key, keySize) || !readObject(values[i], depth + 1, value, valueSize))
-                return false;
-            if (isVariantNull(value))
-                continue;
-            expanded += keySize + valueSize;
-            if (expanded > kMaxExpandedValues)
-                return false;
-            map.insert(keyText(key), value);
-        }
-        out = map;
-        return true;
-    }
+    case 0xA:
+        return readArray(position, nibble, depth, out, expanded);
+    case 0xD:
+        return readDict(position, nibble, depth, out, expanded);
     default:
         // Sets and the unused kinds are not read.
         return true;

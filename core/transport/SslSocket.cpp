@@ -631,6 +631,83 @@ bool SslSocket::supportsDirect(const QSslConfiguration& configuration, QString* 
     return TlsChannel::supports(configuration, why);
 }
 
+namespace {
+
+bool stopWaiting(const QDeadlineTimer& deadline)
+{
+    return isShutdownRequested() || QCoreApplication::closingDown() || deadline.hasExpired();
+}
+
+// Waits in steps of at most a second for the connect to finish: the poll's result, 0 when the
+// deadline passed or the process is ending first.
+int waitUntilWritable(int candidate, const QDeadlineTimer& deadline)
+{
+    pollfd entry{candidate, POLLOUT, 0};
+    int ready = 0;
+    while (ready == 0) {
+        if (stopWaiting(deadline))
+            break;
+        entry.revents = 0;
+        ready = ::poll(&entry, 1, int(std::min<qint64>(1000, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            ready = 0;
+    }
+    return ready;
+}
+
+struct TcpAttempt {
+    int descriptor = -1; // connected, or -1
+    int lastError = ECONNREFUSED;
+    bool timedOut = false;
+};
+
+// The addresses in turn until one takes the connection; a wait that runs out ends the turn.
+TcpAttempt connectToFirstAddress(const QList<QHostAddress>& addresses, quint16 port, const QDeadlineTimer& deadline)
+{
+    TcpAttempt attempt;
+    for (const QHostAddress& address : addresses) {
+        int error = 0;
+        const int candidate = startTcpConnect(address, port, &error);
+        if (candidate < 0) {
+            attempt.lastError = error;
+            continue;
+        }
+        const int ready = waitUntilWritable(candidate, deadline);
+        const int result = ready > 0 ? tcpConnectResult(candidate) : (ready < 0 ? errno : ETIMEDOUT);
+        if (result == 0) {
+            attempt.descriptor = candidate;
+            return attempt;
+        }
+        ::close(candidate);
+        attempt.lastError = result;
+        if (ready == 0) {
+            attempt.timedOut = true;
+            return attempt;
+        }
+    }
+    return attempt;
+}
+
+enum class HandshakeEnd { Done, Failed, TimedOut, WaitFailed };
+
+HandshakeEnd runHandshake(TlsChannel& channel, int handshakeMs)
+{
+    const QDeadlineTimer deadline(std::max(0, handshakeMs));
+    for (;;) {
+        const TlsChannel::Status status = channel.handshake();
+        if (status == TlsChannel::Status::Ok)
+            return HandshakeEnd::Done;
+        if (status != TlsChannel::Status::WantRead && status != TlsChannel::Status::WantWrite)
+            return HandshakeEnd::Failed;
+        if (stopWaiting(deadline))
+            return HandshakeEnd::TimedOut;
+        if (channel.wait(status, int(std::min<qint64>(1000, deadline.remainingTime()))) == TlsChannel::Wait::Failed)
+            return HandshakeEnd::WaitFailed;
+    }
+}
+
+} // namespace
+
 bool SslSocket::connectToHostDirect(const QString& hostName, quint16 port, int connectMs, int handshakeMs)
 {
     if (state() != QAbstractSocket::UnconnectedState || direct_ || isOpen()) {
@@ -653,52 +730,21 @@ bool SslSocket::connectToHostDirect(const QString& hostName, quint16 port, int c
                           errorString().isEmpty() ? QStringLiteral("Host not found") : errorString());
 
     setDirectState(QAbstractSocket::ConnectingState);
-    int descriptor = -1;
-    int lastError = ECONNREFUSED;
-    bool timedOut = false;
-    for (const QHostAddress& address : addresses) {
-        int error = 0;
-        const int candidate = startTcpConnect(address, port, &error);
-        if (candidate < 0) {
-            lastError = error;
-            continue;
-        }
-        pollfd entry{candidate, POLLOUT, 0};
-        int ready = 0;
-        while (ready == 0) {
-            if (isShutdownRequested() || QCoreApplication::closingDown() || connectDeadline.hasExpired())
-                break;
-            entry.revents = 0;
-            ready = ::poll(&entry, 1, int(std::min<qint64>(1000, connectDeadline.remainingTime())));
-            if (ready < 0 && errno == EINTR)
-                ready = 0;
-        }
-        const int result = ready > 0 ? tcpConnectResult(candidate) : (ready < 0 ? errno : ETIMEDOUT);
-        if (result == 0) {
-            descriptor = candidate;
-            break;
-        }
-        ::close(candidate);
-        lastError = result;
-        if (ready == 0) {
-            timedOut = true;
-            break;
-        }
-    }
-    if (descriptor < 0) {
-        if (timedOut)
+    const TcpAttempt tcp = connectToFirstAddress(addresses, port, connectDeadline);
+    if (tcp.descriptor < 0) {
+        if (tcp.timedOut)
             return failDirect(QAbstractSocket::SocketTimeoutError, QStringLiteral("Socket operation timed out"));
-        return failDirect(socketErrorForErrno(lastError), socketErrorText(lastError));
+        return failDirect(socketErrorForErrno(tcp.lastError), socketErrorText(tcp.lastError));
     }
 
-    const TcpEnds ends = tcpEndsOf(descriptor);
+    const TcpEnds ends = tcpEndsOf(tcp.descriptor);
     setLocalAddress(ends.localAddress);
     setLocalPort(ends.localPort);
     setPeerAddress(ends.peerAddress);
     setPeerPort(ends.peerPort);
     channel_ = std::make_unique<TlsChannel>();
     const bool prepared =
-        channel_->start(descriptor, sslConfiguration(), peerVerifyName().isEmpty() ? hostName : peerVerifyName());
+        channel_->start(tcp.descriptor, sslConfiguration(), peerVerifyName().isEmpty() ? hostName : peerVerifyName());
     QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
     setDirectState(QAbstractSocket::ConnectedState);
     Q_EMIT connected();
@@ -707,18 +753,15 @@ bool SslSocket::connectToHostDirect(const QString& hostName, quint16 port, int c
     if (!prepared)
         return failDirect(QAbstractSocket::SslInternalError, channel_->errorString());
 
-    const QDeadlineTimer handshakeDeadline(std::max(0, handshakeMs));
-    for (;;) {
-        const TlsChannel::Status status = channel_->handshake();
-        if (status == TlsChannel::Status::Ok)
-            break;
-        if (status != TlsChannel::Status::WantRead && status != TlsChannel::Status::WantWrite)
-            return failDirect(QAbstractSocket::SslHandshakeFailedError, channel_->errorString());
-        if (isShutdownRequested() || QCoreApplication::closingDown() || handshakeDeadline.hasExpired())
-            return failDirect(QAbstractSocket::SocketTimeoutError, QStringLiteral("Socket operation timed out"));
-        if (channel_->wait(status, int(std::min<qint64>(1000, handshakeDeadline.remainingTime())))
-            == TlsChannel::Wait::Failed)
-            return failDirect(QAbstractSocket::SslHandshakeFailedError, QStringLiteral("Error during SSL handshake"));
+    switch (runHandshake(*channel_, handshakeMs)) {
+    case HandshakeEnd::Done:
+        break;
+    case HandshakeEnd::Failed:
+        return failDirect(QAbstractSocket::SslHandshakeFailedError, channel_->errorString());
+    case HandshakeEnd::TimedOut:
+        return failDirect(QAbstractSocket::SocketTimeoutError, QStringLiteral("Socket operation timed out"));
+    case HandshakeEnd::WaitFailed:
+        return failDirect(QAbstractSocket::SslHandshakeFailedError, QStringLiteral("Error during SSL handshake"));
     }
 
     directPeerChain_ = channel_->peerCertificateChain();

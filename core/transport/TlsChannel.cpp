@@ -229,6 +229,16 @@ struct TlsChannel::Private {
     }
     Status ioStatus(int result);
     bool peerNameMatches(X509* certificate) const;
+
+    // The steps of start(); a false one has set `error`.
+    bool createContext(const QSslConfiguration& configuration);
+    bool offerCiphers(const QSslConfiguration& configuration);
+    bool offerCurves(const QSslConfiguration& configuration);
+    void trustAndVerify(const QSslConfiguration& configuration);
+    bool useLocalCertificate(const QSslConfiguration& configuration);
+    bool createConnection();
+    void nameThePeer(const QSslConfiguration& configuration, const QString& name);
+    void offerNextProtocols(const QSslConfiguration& configuration);
 };
 
 // Records every problem and lets the verification go on, as Qt's socket does: the caller's
@@ -327,6 +337,151 @@ bool TlsChannel::supports(const QSslConfiguration& configuration, QString* why)
     return true;
 }
 
+bool TlsChannel::Private::createContext(const QSslConfiguration& configuration)
+{
+    context.reset(SSL_CTX_new(TLS_client_method()));
+    if (!context)
+        return fail(QStringLiteral("Cannot create a TLS context: %1").arg(ossl::errorText()));
+    const ProtocolRange range = rangeFor(configuration.protocol());
+    if (!range.known)
+        return fail(QStringLiteral("Unsupported protocol"));
+    SSL_CTX_set_min_proto_version(context.get(), range.minimum);
+    SSL_CTX_set_max_proto_version(context.get(), range.maximum);
+
+    long options = SSL_OP_NO_COMPRESSION;
+    if (configuration.testSslOption(QSsl::SslOptionDisableSessionTickets))
+        options |= SSL_OP_NO_TICKET;
+    SSL_CTX_set_options(context.get(), options);
+    SSL_CTX_set_mode(context.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    return true;
+}
+
+// The suites as Qt's socket offers them: the configured TLS 1.2 list, and TLS 1.3 suites
+// restricted only when the list names some.
+bool TlsChannel::Private::offerCiphers(const QSslConfiguration& configuration)
+{
+    const QList<QSslCipher> ciphers = configuration.ciphers();
+    if (ciphers.isEmpty())
+        return true;
+    QByteArray classic, tls13;
+    for (const QSslCipher& cipher : ciphers) {
+        const QByteArray name = cipher.name().toLatin1();
+        QByteArray& list = name.startsWith("TLS_") ? tls13 : classic;
+        if (!list.isEmpty())
+            list.append(':');
+        list.append(name);
+    }
+    if (classic.isEmpty() || !SSL_CTX_set_cipher_list(context.get(), classic.constData()))
+        return fail(QStringLiteral("Invalid or empty cipher list"));
+    if (!tls13.isEmpty() && !SSL_CTX_set_ciphersuites(context.get(), tls13.constData()))
+        return fail(QStringLiteral("Invalid TLS 1.3 cipher suites"));
+    return true;
+}
+
+bool TlsChannel::Private::offerCurves(const QSslConfiguration& configuration)
+{
+    const QList<QSslEllipticCurve> curves = configuration.ellipticCurves();
+    if (curves.isEmpty())
+        return true;
+    QByteArray groups;
+    for (const QSslEllipticCurve& curve : curves) {
+        if (!groups.isEmpty())
+            groups.append(':');
+        groups.append(curve.shortName().toLatin1());
+    }
+    if (!SSL_CTX_set1_groups_list(context.get(), groups.constData()))
+        return fail(QStringLiteral("Invalid elliptic curves"));
+    return true;
+}
+
+// Trust: the configured CA certificates, and the system's roots while Qt would load them on
+// demand. Nothing else: a root the process has distrusted stays out.
+void TlsChannel::Private::trustAndVerify(const QSslConfiguration& configuration)
+{
+    X509_STORE* store = SSL_CTX_get_cert_store(context.get());
+    for (const QSslCertificate& certificate : configuration.caCertificates()) {
+        ossl::X509Ptr x509 = ossl::getX509(certificate);
+        if (x509)
+            X509_STORE_add_cert(store, x509.get());
+    }
+    if (loadsSystemRootsOnDemand(configuration)) {
+        if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir()))
+            X509_LOOKUP_add_dir(lookup, X509_get_default_cert_dir(), X509_FILETYPE_PEM);
+    }
+    ERR_clear_error(); // duplicates among the CA certificates are no error
+    verify = verifiesPeer(configuration);
+    SSL_CTX_set_verify(context.get(), verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, verify ? &verifyCallback : nullptr);
+    if (configuration.peerVerifyDepth() > 0)
+        SSL_CTX_set_verify_depth(context.get(), configuration.peerVerifyDepth());
+}
+
+// A configuration whose client certificate was taken away holds a null one.
+bool TlsChannel::Private::useLocalCertificate(const QSslConfiguration& configuration)
+{
+    const QSslCertificate local = configuration.localCertificate();
+    if (local.isNull())
+        return true;
+    ossl::X509Ptr leaf = ossl::getX509(local);
+    if (!leaf || SSL_CTX_use_certificate(context.get(), leaf.get()) != 1)
+        return fail(QStringLiteral("Cannot use the local certificate: %1").arg(ossl::errorText()));
+    const QList<QSslCertificate> chain = configuration.localCertificateChain();
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        ossl::X509Ptr link = ossl::getX509(chain.at(i));
+        if (link)
+            SSL_CTX_add1_chain_cert(context.get(), link.get());
+    }
+    ossl::EvpPkeyPtr key = ossl::loadPrivateKey(configuration.privateKey());
+    if (!key)
+        return fail(QStringLiteral("Cannot provide a certificate with no key"));
+    if (SSL_CTX_use_PrivateKey(context.get(), key.get()) != 1 || SSL_CTX_check_private_key(context.get()) != 1)
+        return fail(QStringLiteral("Private key does not certify public key, %1").arg(ossl::errorText()));
+    return true;
+}
+
+// The connection over the descriptor, through the BIO that never raises SIGPIPE.
+bool TlsChannel::Private::createConnection()
+{
+    ssl.reset(SSL_new(context.get()));
+    BIO* bio = ssl ? BIO_new(descriptorBioMethod()) : nullptr;
+    if (!bio)
+        return fail(QStringLiteral("Cannot create a TLS connection: %1").arg(ossl::errorText()));
+    BIO_set_data(bio, reinterpret_cast<void*>(intptr_t(descriptor)));
+    SSL_set_bio(ssl.get(), bio, bio);
+    SSL_set_app_data(ssl.get(), this);
+    SSL_set_connect_state(ssl.get());
+    return true;
+}
+
+// The name the certificate is checked against, and sent as the server name unless it is an
+// address or the configuration turns that off.
+void TlsChannel::Private::nameThePeer(const QSslConfiguration& configuration, const QString& name)
+{
+    peerName = name;
+    const bool isAddress = !QHostAddress(peerName).isNull();
+    if (isAddress || peerName.isEmpty() || configuration.testSslOption(QSsl::SslOptionDisableServerNameIndication))
+        return;
+    QByteArray ace = QUrl::toAce(peerName);
+    if (ace.endsWith('.'))
+        ace.chop(1);
+    if (!ace.isEmpty())
+        SSL_set_tlsext_host_name(ssl.get(), ace.constData());
+}
+
+void TlsChannel::Private::offerNextProtocols(const QSslConfiguration& configuration)
+{
+    const QList<QByteArray> protocols = configuration.allowedNextProtocols();
+    if (protocols.isEmpty())
+        return;
+    QByteArray wire;
+    for (const QByteArray& protocol : protocols) {
+        if (protocol.isEmpty() || protocol.size() > 255)
+            continue;
+        wire.append(char(protocol.size()));
+        wire.append(protocol);
+    }
+    SSL_set_alpn_protos(ssl.get(), reinterpret_cast<const unsigned char*>(wire.constData()), unsigned(wire.size()));
+}
+
 bool TlsChannel::start(int descriptor, const QSslConfiguration& configuration, const QString& peerName)
 {
     ossl::ErrorQueueGuard clearErrors;
@@ -340,121 +495,13 @@ bool TlsChannel::start(int descriptor, const QSslConfiguration& configuration, c
     if (flags >= 0 && !(flags & O_NONBLOCK))
         ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
 
-    d->context.reset(SSL_CTX_new(TLS_client_method()));
-    SSL_CTX* context = d->context.get();
-    if (!context)
-        return d->fail(QStringLiteral("Cannot create a TLS context: %1").arg(ossl::errorText()));
-
-    const ProtocolRange range = rangeFor(configuration.protocol());
-    if (!range.known)
-        return d->fail(QStringLiteral("Unsupported protocol"));
-    SSL_CTX_set_min_proto_version(context, range.minimum);
-    SSL_CTX_set_max_proto_version(context, range.maximum);
-
-    long options = SSL_OP_NO_COMPRESSION;
-    if (configuration.testSslOption(QSsl::SslOptionDisableSessionTickets))
-        options |= SSL_OP_NO_TICKET;
-    SSL_CTX_set_options(context, options);
-    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-
-    // The suites as Qt's socket offers them: the configured TLS 1.2 list, and TLS 1.3 suites
-    // restricted only when the list names some.
-    const QList<QSslCipher> ciphers = configuration.ciphers();
-    if (!ciphers.isEmpty()) {
-        QByteArray classic, tls13;
-        for (const QSslCipher& cipher : ciphers) {
-            const QByteArray name = cipher.name().toLatin1();
-            QByteArray& list = name.startsWith("TLS_") ? tls13 : classic;
-            if (!list.isEmpty())
-                list.append(':');
-            list.append(name);
-        }
-        if (classic.isEmpty() || !SSL_CTX_set_cipher_list(context, classic.constData()))
-            return d->fail(QStringLiteral("Invalid or empty cipher list"));
-        if (!tls13.isEmpty() && !SSL_CTX_set_ciphersuites(context, tls13.constData()))
-            return d->fail(QStringLiteral("Invalid TLS 1.3 cipher suites"));
-    }
-    const QList<QSslEllipticCurve> curves = configuration.ellipticCurves();
-    if (!curves.isEmpty()) {
-        QByteArray groups;
-        for (const QSslEllipticCurve& curve : curves) {
-            if (!groups.isEmpty())
-                groups.append(':');
-            groups.append(curve.shortName().toLatin1());
-        }
-        if (!SSL_CTX_set1_groups_list(context, groups.constData()))
-            return d->fail(QStringLiteral("Invalid elliptic curves"));
-    }
-
-    // Trust: the configured CA certificates, and the system's roots while Qt would load them
-    // on demand. Nothing else: a root the process has distrusted stays out.
-    X509_STORE* store = SSL_CTX_get_cert_store(context);
-    for (const QSslCertificate& certificate : configuration.caCertificates()) {
-        ossl::X509Ptr x509 = ossl::getX509(certificate);
-        if (x509)
-            X509_STORE_add_cert(store, x509.get());
-    }
-    if (loadsSystemRootsOnDemand(configuration)) {
-        if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir()))
-            X509_LOOKUP_add_dir(lookup, X509_get_default_cert_dir(), X509_FILETYPE_PEM);
-    }
-    ERR_clear_error(); // duplicates among the CA certificates are no error
-    d->verify = verifiesPeer(configuration);
-    SSL_CTX_set_verify(context, d->verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE,
-                       d->verify ? &Private::verifyCallback : nullptr);
-    if (configuration.peerVerifyDepth() > 0)
-        SSL_CTX_set_verify_depth(context, configuration.peerVerifyDepth());
-
-    // A configuration whose client certificate was taken away holds a null one.
-    const QSslCertificate local = configuration.localCertificate();
-    if (!local.isNull()) {
-        ossl::X509Ptr leaf = ossl::getX509(local);
-        if (!leaf || SSL_CTX_use_certificate(context, leaf.get()) != 1)
-            return d->fail(QStringLiteral("Cannot use the local certificate: %1").arg(ossl::errorText()));
-        const QList<QSslCertificate> chain = configuration.localCertificateChain();
-        for (qsizetype i = 1; i < chain.size(); ++i) {
-            ossl::X509Ptr link = ossl::getX509(chain.at(i));
-            if (link)
-                SSL_CTX_add1_chain_cert(context, link.get());
-        }
-        ossl::EvpPkeyPtr key = ossl::loadPrivateKey(configuration.privateKey());
-        if (!key)
-            return d->fail(QStringLiteral("Cannot provide a certificate with no key"));
-        if (SSL_CTX_use_PrivateKey(context, key.get()) != 1 || SSL_CTX_check_private_key(context) != 1)
-            return d->fail(QStringLiteral("Private key does not certify public key, %1").arg(ossl::errorText()));
-    }
-
-    d->ssl.reset(SSL_new(context));
-    SSL* ssl = d->ssl.get();
-    BIO* bio = ssl ? BIO_new(descriptorBioMethod()) : nullptr;
-    if (!bio)
-        return d->fail(QStringLiteral("Cannot create a TLS connection: %1").arg(ossl::errorText()));
-    BIO_set_data(bio, reinterpret_cast<void*>(intptr_t(descriptor)));
-    SSL_set_bio(ssl, bio, bio);
-    SSL_set_app_data(ssl, d.get());
-    SSL_set_connect_state(ssl);
-
-    d->peerName = peerName;
-    const bool isAddress = !QHostAddress(d->peerName).isNull();
-    if (!isAddress && !d->peerName.isEmpty()
-        && !configuration.testSslOption(QSsl::SslOptionDisableServerNameIndication)) {
-        QByteArray ace = QUrl::toAce(d->peerName);
-        if (ace.endsWith('.'))
-            ace.chop(1);
-        if (!ace.isEmpty())
-            SSL_set_tlsext_host_name(ssl, ace.constData());
-    }
-    const QList<QByteArray> protocols = configuration.allowedNextProtocols();
-    if (!protocols.isEmpty()) {
-        QByteArray wire;
-        for (const QByteArray& protocol : protocols) {
-            if (protocol.isEmpty() || protocol.size() > 255)
-                continue;
-            wire.append(char(protocol.size()));
-            wire.append(protocol);
-        }
-        SSL_set_alpn_protos(ssl, reinterpret_cast<const unsigned char*>(wire.constData()), unsigned(wire.size()));
-    }
+    if (!d->createContext(configuration) || !d->offerCiphers(configuration) || !d->offerCurves(configuration))
+        return false;
+    d->trustAndVerify(configuration);
+    if (!d->useLocalCertificate(configuration) || !d->createConnection())
+        return false;
+    d->nameThePeer(configuration, peerName);
+    d->offerNextProtocols(configuration);
     return true;
 }
 

@@ -91,6 +91,109 @@ void waitBounded(const std::function<bool()>& done, int waitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
+// Logging to the file at the configured level; every new configuration sets the level, and the
+// watch lives as long as the process.
+void startLogging(HxcldConfigurationServicePList& configurationService, const HxcldAppConfiguration& configuration,
+                  bool silent)
+{
+    setupLoggingToFile(int(configuration.debugLevel), silent);
+    if (auto watch = configurationService.onUpdate()) {
+        QObject::connect(watch.get(), &ConfigurationWatch::updated,
+                         [](const HxcldAppConfiguration& c) { setLogLevel(int(c.debugLevel)); });
+        watch.release()->setParent(QCoreApplication::instance());
+    }
+}
+
+// The services both the verify mode and the screens use, made once and put in the container.
+struct CoreServices {
+    std::shared_ptr<DesktopPlatformService> platform;
+    std::shared_ptr<DesktopOpenUrlService> openUrl;
+    std::shared_ptr<HxcldServerApi> api;
+};
+
+CoreServices startCoreServices(DependencyContainer& container,
+                               const std::shared_ptr<HxcldConfigurationServicePList>& configurationService,
+                               MethodChannelMessenger& messenger)
+{
+    auto location = std::make_shared<PositioningLocationService>();
+    auto platform = std::make_shared<DesktopPlatformService>(messenger);
+    auto openUrl = std::make_shared<DesktopOpenUrlService>();
+    auto ipFinder = std::make_shared<IpAddressFinderMac>(
+        [platform](const QString& interface) { return displayNameFromRunner(*platform, interface); });
+    auto api = std::make_shared<HxcldServerApi>(*openUrl, *platform, *configurationService, *location, *ipFinder,
+                                                messenger);
+    api->init();
+
+    container.put<AppConfigurationService<HxcldAppConfiguration>>(configurationService);
+    container.put<LocationService>(location);
+    container.put<KioskPlatformService>(platform);
+    container.put<OpenUrlService>(openUrl);
+    container.put<IpAddressFinder>(ipFinder);
+    container.put<ServerApi>(api);
+    return {platform, openUrl, api};
+}
+
+// Usage is recorded from before the first screen until the operating system quits the portal.
+void startAppUsage(DependencyContainer& container, const CoreServices& services, MethodChannelMessenger& messenger,
+                   const std::shared_ptr<PrefixLogger>& log)
+{
+    if (!appUsageServiceFactory())
+        return;
+    std::weak_ptr<HxcldServerApi> weakApi = services.api;
+    std::shared_ptr<AppUsageService> appUsage = appUsageServiceFactory()(*services.platform, [weakApi] {
+        const auto strongApi = weakApi.lock();
+        return strongApi && allowUserDataCollection(*strongApi);
+    }, messenger);
+    if (!appUsage)
+        return;
+    auto started = std::make_shared<bool>(false);
+    appUsage->start([started] { *started = true; });
+    waitBounded([started] { return *started; }, appUsageWaitMs());
+    if (!*started)
+        log->w(QStringLiteral("Application usage did not start in time; going on"));
+    container.put<AppUsageService>(appUsage);
+    std::weak_ptr<AppUsageService> weakUsage = appUsage;
+    auto* exitListener = new AppExitListener(
+        [weakUsage](std::function<void()> allowExit) {
+            if (auto usage = weakUsage.lock())
+                usage->stop(std::move(allowExit));
+            else
+                allowExit();
+        },
+        appUsageWaitMs());
+    exitListener->setParent(QCoreApplication::instance());
+}
+
+// The menu-bar icon, when the runner offers one.
+void addSystemTray(DependencyContainer& container, KioskApp& shell, const UiSettingsModel& uiSettings)
+{
+    auto* facility = container.get<TrayFacility>();
+    if (!facility)
+        return;
+    if (!container.get<DesktopWindowManager>())
+        container.put<DesktopWindowManager>(std::make_shared<DesktopWindowManager>(shell.window()));
+    auto tray = std::make_shared<DesktopSystemTray>(*facility, container.get<DesktopWindowManager>());
+    tray->setUiSettings(uiSettings);
+    container.put<DesktopSystemTray>(tray);
+}
+
+// The runner asks for the window when a second instance was started.
+void answerShowMainWindow(MethodChannelMessenger& messenger, const std::shared_ptr<KioskApp>& shell)
+{
+    MethodChannel native(KioskChannels::kNative, MethodChannelMessenger::Side::Portal, messenger);
+    std::weak_ptr<KioskApp> weakShell = shell;
+    native.setMethodCallHandler([weakShell](const QString& method, const QVariant&,
+                                            MethodChannelMessenger::ReplyCallback reply) {
+        if (method == QLatin1String("showMainWindow")) {
+            if (auto app = weakShell.lock(); app && app->window()) {
+                app->window()->show();
+                app->window()->requestActivate();
+            }
+        }
+        reply(MethodReply::value());
+    });
+}
+
 } // namespace
 
 bool allowUserDataCollection(const ServerApi& api)
@@ -131,35 +234,13 @@ bool main(const QStringList& arguments, MethodChannelMessenger& messenger)
 {
     const auto log = getPrefixLogger(QStringLiteral("[main] "));
     auto configurationService = std::make_shared<HxcldConfigurationServicePList>();
-    const HxcldAppConfiguration configuration = configurationService->getConfiguration();
     const bool silent = hasFlag(arguments, "--silent", "-silent");
-    setupLoggingToFile(int(configuration.debugLevel), silent);
-    // Every new configuration sets the log level; the watch lives as long as the process.
-    if (auto watch = configurationService->onUpdate()) {
-        QObject::connect(watch.get(), &ConfigurationWatch::updated,
-                         [](const HxcldAppConfiguration& c) { setLogLevel(int(c.debugLevel)); });
-        watch.release()->setParent(QCoreApplication::instance());
-    }
-
-    auto location = std::make_shared<PositioningLocationService>();
-    auto platform = std::make_shared<DesktopPlatformService>(messenger);
-    auto openUrl = std::make_shared<DesktopOpenUrlService>();
-    auto ipFinder = std::make_shared<IpAddressFinderMac>(
-        [platform](const QString& interface) { return displayNameFromRunner(*platform, interface); });
-    auto api = std::make_shared<HxcldServerApi>(*openUrl, *platform, *configurationService, *location, *ipFinder,
-                                                messenger);
-    api->init();
+    startLogging(*configurationService, configurationService->getConfiguration(), silent);
 
     DependencyContainer& container = DependencyContainer::instance();
-    container.put<AppConfigurationService<HxcldAppConfiguration>>(configurationService);
-    container.put<LocationService>(location);
-    container.put<KioskPlatformService>(platform);
-    container.put<OpenUrlService>(openUrl);
-    container.put<IpAddressFinder>(ipFinder);
-    container.put<ServerApi>(api);
-
+    const CoreServices services = startCoreServices(container, configurationService, messenger);
     if (hasFlag(arguments, "--verify", "-verify")) {
-        runVerifyMode(*api, silent, log);
+        runVerifyMode(*services.api, silent, log);
         return true;
     }
 
@@ -169,74 +250,26 @@ bool main(const QStringList& arguments, MethodChannelMessenger& messenger)
     container.putFactory<RunningApplicationsService>(
         [&messenger] { return std::make_shared<DesktopRunningApplicationsService>(messenger); });
 
-    const UiSettingsModel uiSettings = api->getUiSettings();
+    const UiSettingsModel uiSettings = services.api->getUiSettings();
     std::optional<QSize> display;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
         display = QGuiApplication::primaryScreen()->size();
     const WindowOptions options = getDefaultWindowOptions(display, uiSettings);
     container.put<LocalNotificationsService>(std::make_shared<DesktopLocalNotificationsService>());
-
-    // Usage is recorded from before the first screen until the operating system quits the portal.
-    std::shared_ptr<AppUsageService> appUsage;
-    if (appUsageServiceFactory()) {
-        std::weak_ptr<HxcldServerApi> weakApi = api;
-        appUsage = appUsageServiceFactory()(*platform, [weakApi] {
-            const auto strongApi = weakApi.lock();
-            return strongApi && allowUserDataCollection(*strongApi);
-        }, messenger);
-    }
-    if (appUsage) {
-        auto started = std::make_shared<bool>(false);
-        appUsage->start([started] { *started = true; });
-        waitBounded([started] { return *started; }, appUsageWaitMs());
-        if (!*started)
-            log->w(QStringLiteral("Application usage did not start in time; going on"));
-        container.put<AppUsageService>(appUsage);
-        std::weak_ptr<AppUsageService> weakUsage = appUsage;
-        auto* exitListener = new AppExitListener(
-            [weakUsage](std::function<void()> allowExit) {
-                if (auto usage = weakUsage.lock())
-                    usage->stop(std::move(allowExit));
-                else
-                    allowExit();
-            },
-            appUsageWaitMs());
-        exitListener->setParent(QCoreApplication::instance());
-    }
+    startAppUsage(container, services, messenger, log);
 
     container.putFactory<PackageInfoService>([] { return std::make_shared<BundlePackageInfoService>(); });
     const QString language = resolvePortalLocale(QLocale::system()).left(2);
-    auto shell = std::make_shared<KioskApp>(*api, TranslateDelegate::load(QLocale(language)), uiSettings, options);
-    shell->state().setOpenUrlService(openUrl.get());
+    auto shell = std::make_shared<KioskApp>(*services.api, TranslateDelegate::load(QLocale(language)), uiSettings,
+                                            options);
+    shell->state().setOpenUrlService(services.openUrl.get());
     if (!shell->start())
         return false;
     container.put<KioskApp>(shell);
     // The holder the screens already share; owned with the shell.
     container.put<VppInvites>(std::shared_ptr<VppInvites>(shell, &shell->screens().invites()));
-
-    // The menu-bar icon, when the runner offers one.
-    if (auto* facility = container.get<TrayFacility>()) {
-        if (!container.get<DesktopWindowManager>())
-            container.put<DesktopWindowManager>(std::make_shared<DesktopWindowManager>(shell->window()));
-        auto tray = std::make_shared<DesktopSystemTray>(*facility, container.get<DesktopWindowManager>());
-        tray->setUiSettings(uiSettings);
-        container.put<DesktopSystemTray>(tray);
-    }
-
-    // The runner asks for the window when a second instance was started.
-    MethodChannel native(KioskChannels::kNative, MethodChannelMessenger::Side::Portal, messenger);
-    std::weak_ptr<KioskApp> weakShell = shell;
-    native.setMethodCallHandler([weakShell](const QString& method, const QVariant&,
-                                            MethodChannelMessenger::ReplyCallback reply) {
-        if (method == QLatin1String("showMainWindow")) {
-            if (auto app = weakShell.lock(); app && app->window()) {
-                app->window()->show();
-                app->window()->requestActivate();
-            }
-        }
-        reply(MethodReply::value());
-    });
-
+    addSystemTray(container, *shell, uiSettings);
+    answerShowMainWindow(messenger, shell);
     return true;
 }
 

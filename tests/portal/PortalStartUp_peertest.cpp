@@ -1,6 +1,8 @@
 // The portal's whole start-up as a process against the fake daemon: application usage has
-// started before the user interface is up, and a quit waits for its stop before the process
-// ends, also while the main window refuses to close (the home screen only hides it).
+// started before the user interface is up, the menu-bar icon is made when the runner offers
+// one, the runner's call brings a hidden window back, and a quit waits for the usage's stop
+// before the process ends, also while the main window refuses to close (the home screen only
+// hides it).
 #include "portal/src/services/BundlePackageInfoService.h"
 
 #include "support/FakeDaemon.h"
@@ -38,7 +40,9 @@ TEST(PortalStartUp, UsageStartsBeforeTheScreensAndStopsBeforeTheExit)
     EXPECT_EQ(steps, (QList<QByteArray>{"usage start", "usage started", "ui started", "usage stop", "usage stopped",
                                         "exited"}))
         << out.toStdString();
-    EXPECT_TRUE(out.contains("services: api notifications installLock runningApps invites appUsage\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("services: api notifications installLock runningApps invites appUsage tray\n"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("window shown again\n")) << out.toStdString();
     // No bundle around the probe: the version the portal was built as.
     EXPECT_TRUE(out.contains("version " + BundlePackageInfoService::builtVersion().toUtf8() + "\n")) << out.toStdString();
 }

@@ -2,8 +2,9 @@
 // s_server: the outcome table of the server and relay judges, pinning, a context without
 // judge, the TLS versions and suites the context sets, the TLS 1.2 floor, client certificates,
 // header and raw exchanges, waits and the shutdown flag, readyRead from the event loop and the
-// peer's close, a large streamed download with its CRC in bounded memory, and what stays on
-// Qt's TLS. Each connection is checked to be direct.
+// peer's close, a large streamed download with its CRC in bounded memory, what stays on
+// Qt's TLS, the configurations the channel refuses at its start, and silent peers ending in a
+// time-out. Each connection is checked to be direct.
 #include "core/transport/SocketMan.h"
 
 #include "core/foundation/CRC32.h"
@@ -11,6 +12,7 @@
 #include "core/services/monitoring/Builder.h"
 #include "core/transport/DravikRequest.h"
 #include "core/transport/Security.h"
+#include "core/transport/TlsChannel.h"
 
 #include "support/Ports.h"
 #include "support/CertFactory.h"
@@ -28,11 +30,18 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QSslCipher>
+#include <QSslEllipticCurve>
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -514,4 +523,115 @@ TEST_F(DirectTls, ATransferThatEndsEarlyFailsAfterWhatCame)
     HX::CRC32 expected;
     expected.accumulateDataToCRC32(data);
     EXPECT_EQ(crc.crc, expected.crc);
+}
+
+// A configuration the context cannot take ends the channel's start with the reason, before any
+// byte goes out; one that sets everything the channel takes starts.
+TEST_F(DirectTls, ConfigurationsTheChannelCannotTakeAreRefusedAtTheStart)
+{
+    const IssuedCertificate client = issue(QStringLiteral("device-4711"), {});
+    const IssuedCertificate other = issue(QStringLiteral("device-4712"), {});
+    const struct {
+        const char* name;
+        std::function<void(QSslConfiguration&)> change;
+        const char* refusal; // nullptr: starts
+    } rows[] = {
+        {"everything the channel takes",
+         [&](QSslConfiguration& c) {
+             c.setCiphers({QSslCipher(QStringLiteral("ECDHE-ECDSA-AES128-GCM-SHA256")),
+                           QSslCipher(QStringLiteral("TLS_AES_128_GCM_SHA256"))});
+             c.setEllipticCurves({QSslEllipticCurve::fromShortName(QStringLiteral("prime256v1"))});
+             c.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
+             c.setLocalCertificate(client.certificate());
+             c.setPrivateKey(client.key());
+         },
+         nullptr},
+        {"unknown protocol", [](QSslConfiguration& c) { c.setProtocol(QSsl::UnknownProtocol); }, "Unsupported protocol"},
+        {"only TLS 1.3 suites",
+         [](QSslConfiguration& c) { c.setCiphers({QSslCipher(QStringLiteral("TLS_AES_128_GCM_SHA256"))}); },
+         "Invalid or empty cipher list"},
+        {"unknown elliptic curve",
+         [](QSslConfiguration& c) { c.setEllipticCurves({QSslEllipticCurve::fromShortName(QStringLiteral("nonsense"))}); },
+         "Invalid elliptic curves"},
+        {"client certificate without key", [&](QSslConfiguration& c) { c.setLocalCertificate(client.certificate()); },
+         "Cannot provide a certificate with no key"},
+        {"client key of another certificate",
+         [&](QSslConfiguration& c) {
+             c.setLocalCertificate(client.certificate());
+             c.setPrivateKey(other.key());
+         },
+         "Private key does not certify public key"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        QSslConfiguration configuration = serverContext().configuration();
+        row.change(configuration);
+        HX::TlsChannel channel;
+        const bool started = channel.start(ends[0], configuration, QStringLiteral("localhost"));
+        char byte = 0;
+        EXPECT_EQ(::recv(ends[1], &byte, 1, MSG_DONTWAIT), -1) << "nothing sent";
+        ::close(ends[1]);
+        if (!row.refusal) {
+            EXPECT_TRUE(started) << channel.errorString().toStdString();
+            continue;
+        }
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(channel.errorString().startsWith(QLatin1String(row.refusal))) << channel.errorString().toStdString();
+    }
+}
+
+// A listener that takes the connection and never answers its handshake, and one whose queue is
+// full so that the connection is never taken: each ends in a time-out at its own deadline.
+TEST_F(DirectTls, SilentPeersEndInATimeOutAtTheirOwnDeadline)
+{
+    const auto listener = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(fd, 0), 0); // room for one connection that is never accepted
+        return fd;
+    };
+    const auto portOf = [](int fd) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    };
+    const struct {
+        const char* name;
+        bool queueFull;
+        int connectMs;
+        int handshakeMs;
+    } rows[] = {
+        {"handshake never answered", false, 20000, 300},
+        {"connection never taken", true, 300, 20000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int fd = listener();
+        int filler = -1;
+        if (row.queueFull) {
+            filler = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(portOf(fd));
+            ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        }
+        HX::SslSocket socket(HX::SslSocketModeDefault, false, true);
+        socket.setSslConfiguration(serverContext().configuration());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(socket.connectToHostDirect(QStringLiteral("127.0.0.1"), portOf(fd), row.connectMs, row.handshakeMs));
+        EXPECT_LT(clock.elapsed(), 10000) << "the other deadline";
+        EXPECT_EQ(socket.error(), QAbstractSocket::SocketTimeoutError);
+        EXPECT_EQ(socket.errorString(), QStringLiteral("Socket operation timed out"));
+        if (filler >= 0)
+            ::close(filler);
+        ::close(fd);
+    }
 }

@@ -3,17 +3,20 @@
 // the remaining arguments to App's entry.
 //   hx_portal_probe ROOT [portal arguments...]   ROOT: the system root the portal reads below
 //   hx_portal_probe --usage ROOT [...]   the whole start-up on an offscreen window, with an
-//       application-usage service that prints its steps, the window kept open as the home
-//       screen keeps it, and a quit asked for at once
+//       application-usage service that prints its steps and a menu-bar facility, the window
+//       kept open as the home screen keeps it, hidden and asked back as a second instance
+//       would, and then a quit
 #include "portal/src/DependencyContainer.h"
 #include "portal/src/KioskApp.h"
 #include "portal/src/PortalMain.h"
 #include "portal/src/screens/home/VppInvites.h"
+#include "portal/src/services/DesktopSystemTray.h"
 #include "portal/src/services/DesktopWindowManager.h"
 #include "portal/src/services/InstallLockService.h"
 #include "portal/src/services/LocalNotificationsService.h"
 #include "portal/src/services/PackageInfoService.h"
 #include "portal/src/services/RunningApplicationsService.h"
+#include "portal/src/services/TrayFacility.h"
 #include "portal/src/channels/MethodChannel.h"
 
 #include "core/foundation/SystemRoot.h"
@@ -22,6 +25,7 @@
 #include <QGuiApplication>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -49,6 +53,14 @@ public:
     }
 };
 
+class QuietTray : public TrayFacility {
+public:
+    void setIcon(const QString&, bool) override {}
+    void setToolTip(const QString&) override {}
+    void destroy() override {}
+    void popUpContextMenu() override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +78,7 @@ int main(int argc, char** argv)
         PortalMain::appUsageServiceFactory() = [](KioskPlatformService&, std::function<bool()>, MethodChannelMessenger&) {
             return std::make_shared<PrintingAppUsage>();
         };
+        DependencyContainer::instance().put<TrayFacility>(std::make_shared<QuietTray>());
     }
     HX::setSystemRoot(arguments.takeFirst());
     MethodChannel(KioskChannels::kNative, MethodChannelMessenger::Side::Runner)
@@ -83,15 +96,23 @@ int main(int argc, char** argv)
         say("ui started");
         // What the screens can take from the container.
         DependencyContainer& container = DependencyContainer::instance();
-        std::printf("services:%s%s%s%s%s%s\n", container.get<ServerApi>() ? " api" : "",
+        std::printf("services:%s%s%s%s%s%s%s\n", container.get<ServerApi>() ? " api" : "",
                     container.get<LocalNotificationsService>() ? " notifications" : "",
                     container.get<InstallLockService>() ? " installLock" : "",
                     container.get<RunningApplicationsService>() ? " runningApps" : "",
-                    container.get<VppInvites>() ? " invites" : "", container.get<AppUsageService>() ? " appUsage" : "");
+                    container.get<VppInvites>() ? " invites" : "", container.get<AppUsageService>() ? " appUsage" : "",
+                    container.get<DesktopSystemTray>() ? " tray" : "");
         if (auto* packageInfo = container.get<PackageInfoService>())
             std::printf("version %s\n", qPrintable(packageInfo->getVersionInfo().version));
         std::fflush(stdout);
-        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        // As the runner does for a second instance.
+        QWindow* window = container.get<KioskApp>()->window();
+        window->hide();
+        MethodChannel(KioskChannels::kNative, MethodChannelMessenger::Side::Runner)
+            .invokeMethod(QStringLiteral("showMainWindow"), QVariant(), [window](const MethodReply&) {
+                say(window->isVisible() ? "window shown again" : "window still hidden");
+                QCoreApplication::quit();
+            });
     }
     const int code = app.exec();
     if (usage) {
