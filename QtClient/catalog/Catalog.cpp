@@ -1,4 +1,5 @@
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/settings/PathTool.h"
@@ -49,7 +50,8 @@ PrefManager* prefs() { return HXSingleton<PrefManager>::instance(); }
 } // namespace
 
 Catalog::Catalog(bool startPortalServer)
-    : _startTime(unitTestCurrentTime())
+    : _state(std::make_unique<State>())
+    , _startTime(unitTestCurrentTime())
     , _serverConnection(new ServerConnection(this))
     , _kioskServer(std::make_unique<KioskServer>([this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
 {
@@ -151,16 +153,16 @@ void Catalog::setTotalsOfAction(ActionType type)
         return;
     const std::int64_t horizon = unitTestCurrentTime() + std::max<std::int64_t>(120, prefs()->tickleInterval);
     uint count = 0;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->type == type && action->time < horizon)
             ++count;
     }
     if (type == ActionType::downloadFiles) {
-        _totalDownloads = count;
-        _downloadsDone = 0;
+        workList().totalDownloads = count;
+        workList().downloadsDone = 0;
     } else {
-        _totalActivations = count;
-        _activationsDone = 0;
+        workList().totalActivations = count;
+        workList().activationsDone = 0;
     }
 }
 
@@ -173,7 +175,7 @@ void Catalog::setTotalDownloadsAndActivationsInManifest()
 bool Catalog::filesetActivationImminent(uint revisionID) const
 {
     const std::int64_t now = static_cast<std::uint32_t>(unitTestCurrentTime());
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->type == ActionType::activateFiles && action->filesetRevisionID == revisionID
             && action->initialTime <= now)
             return true;
@@ -195,7 +197,7 @@ void Catalog::resetCatalog()
 {
     LOG_INFO("Reset Catalog, new user or differentID %1", static_cast<quint64>(_userID));
     const bool hadSomething = _modelNumber != 0 || _reservedHeaderWord != 0 || _connected || !_inventory.isEmpty()
-        || !_worklist.isEmpty();
+        || !workList().worklist.isEmpty();
     _modelNumber = 0;
     StatusServer::instance()->setLastModelNumber(0);
     _reservedHeaderWord = 0;
@@ -204,14 +206,14 @@ void Catalog::resetCatalog()
     _inventory.clear();
     _filesetsWithRequirementFailure.clear();
     _deferredInventory.clear();
-    _worklist.clear();
+    workList().worklist.clear();
     _kioskFilesets.clear();
     _kioskFilesetsNotAvailable.clear();
     _SUFilesets.clear();
     _revisionsSelectedByDefault.clear();
     _droppedInConflictRevisions.clear();
     _revisionRanks.clear();
-    _reactivationRequests.clear();
+    workList().reactivationRequests.clear();
     _excludedFilesets.clear();
     _manifestFilesetRevisionRecords.clear();
     _manifestRecordsPopulated = false;
@@ -261,21 +263,21 @@ void Catalog::addActionToWorklist(std::int64_t time, const QByteArray& allowedTi
 
 void Catalog::_addActionToWorklist(const std::shared_ptr<ActionContainer>& action)
 {
-    for (qsizetype i = 0; i < _worklist.size(); ++i) {
-        if (_worklist[i]->type == action->type && _worklist[i]->filesetRevisionID == action->filesetRevisionID) {
-            _worklist[i] = action;
+    for (qsizetype i = 0; i < workList().worklist.size(); ++i) {
+        if (workList().worklist[i]->type == action->type && workList().worklist[i]->filesetRevisionID == action->filesetRevisionID) {
+            workList().worklist[i] = action;
             LOG_DEBUG("replaced action at index %1, %2", static_cast<long long>(i), action->description());
             return;
         }
     }
-    _worklist.append(action);
+    workList().worklist.append(action);
     LOG_DEBUG("adding action %1", action->description());
 }
 
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID) const
 {
     QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->filesetRevisionID == filesetRevisionID)
             found.append(action);
     }
@@ -285,7 +287,7 @@ QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevis
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(ActionType type) const
 {
     QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->type == type)
             found.append(action);
     }
@@ -295,7 +297,7 @@ QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(ActionType type) 
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID, ActionType type) const
 {
     QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->filesetRevisionID == filesetRevisionID && action->type == type)
             found.append(action);
     }
@@ -306,7 +308,7 @@ QList<std::shared_ptr<ActionContainer>> Catalog::getAllActionsWithDependencies(u
                                                                                uint dependencyRevisionID) const
 {
     QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->filesetRevisionID != filesetRevisionID)
             continue;
         const bool names = std::any_of(action->dependencies.cbegin(), action->dependencies.cend(),
@@ -321,14 +323,14 @@ QList<std::shared_ptr<ActionContainer>> Catalog::getAllActionsWithDependencies(u
 
 void Catalog::removeActionFromWorklist(const std::shared_ptr<ActionContainer>& action)
 {
-    for (qsizetype i = 0; i < _worklist.size(); ++i) {
-        if (_worklist[i].get() != action.get())
+    for (qsizetype i = 0; i < workList().worklist.size(); ++i) {
+        if (workList().worklist[i].get() != action.get())
             continue;
-        _worklist.removeAt(i);
+        workList().worklist.removeAt(i);
         if (action->type == ActionType::downloadFiles)
-            ++_downloadsDone;
+            ++workList().downloadsDone;
         else if (action->type == ActionType::activateFiles)
-            ++_activationsDone;
+            ++workList().activationsDone;
         return;
     }
 }
@@ -347,14 +349,14 @@ void Catalog::removeAllActionsForFilesetRevision(uint filesetRevisionID)
 
 void Catalog::removeActionForFileset(uint filesetID)
 {
-    const auto victims = _worklist;
+    const auto victims = workList().worklist;
     for (const auto& action : victims) {
         if (action->filesetID == filesetID)
             removeActionFromWorklist(action);
     }
 }
 
-void Catalog::sortWorklist() { std::sort(_worklist.begin(), _worklist.end(), actionContainerLessThan); }
+void Catalog::sortWorklist() { std::sort(workList().worklist.begin(), workList().worklist.end(), actionContainerLessThan); }
 
 QSharedPointer<FilesetContainer> Catalog::inventoryFileset(uint revisionID) const { return _inventory.value(revisionID); }
 
@@ -381,18 +383,18 @@ void Catalog::resetForTests()
     _upgradeReboot = UpgradeReboot();
     _loggedOutTime = _lastRebootRequestTime = 0;
     _rebootRequestCount = 0;
-    _actionsTriedThisPass.clear();
-    _rebootNeedsAuthRestart = _mdmInfoDirty = _filesetSetChanged = _fullStatusNeeded = false;
+    workList().actionsTriedThisPass.clear();
+    _rebootNeedsAuthRestart = _mdmInfoDirty = _filesetSetChanged = workList().fullStatusNeeded = false;
     _manifestPaths.clear();
     _inventory.clear();
     _excludedFilesets.clear();
     _filesetsWithRequirementFailure.clear();
     _deferredInventory.clear();
     _SUFilesets.clear();
-    _worklist.clear();
-    _reactivationRequests.clear();
+    workList().worklist.clear();
+    workList().reactivationRequests.clear();
     _lastTickleTime = 0;
-    _totalDownloads = _totalActivations = _downloadsDone = _activationsDone = 0;
+    workList().totalDownloads = workList().totalActivations = workList().downloadsDone = workList().activationsDone = 0;
     _kioskFilesets.clear();
     _kioskFilesetsNotAvailable.clear();
     _revisionsSelectedByDefault.clear();

@@ -51,6 +51,7 @@ class QFile;
 namespace HX {
 
 class ServerConnection;
+struct WorkList;
 
 // Settings keys of the catalog's store.
 extern const QString kFilesetReinstallCounters; // "FilesetReinstallCounters"
@@ -441,6 +442,12 @@ private:
     // Tests reach the data through this one class.
     friend class ::CatalogTestAccess;
 
+    // The data of each concern lives in its owner (CatalogState.h).
+    struct State;
+    std::unique_ptr<State> _state;
+    WorkList& workList();
+    const WorkList& workList() const;
+
     // Installed by the setters above.
     std::function<void(const QVariantList& payloads)> newPolicyHook;
     std::function<bool(bool force)> blockerScriptHook;
@@ -460,24 +467,16 @@ private:
     std::int64_t _loggedOutTime = 0;
     qint32 _rebootRequestCount = 0;
     std::int64_t _lastRebootRequestTime = 0;
-    std::unordered_set<ActionContainer*> _actionsTriedThisPass;
     bool _rebootNeedsAuthRestart = false;
     bool _mdmInfoDirty = false;
     bool _filesetSetChanged = false;
-    bool _fullStatusNeeded = false;
     QList<QString> _manifestPaths;
     Inventory _inventory;
     Inventory _excludedFilesets;
     Inventory _filesetsWithRequirementFailure;
     Inventory _deferredInventory;
     std::unordered_set<uint> _SUFilesets;
-    QList<std::shared_ptr<ActionContainer>> _worklist;
-    QList<QPair<uint, QList<uint>>> _reactivationRequests;
     std::int64_t _lastTickleTime = 0;
-    uint _totalDownloads = 0;
-    uint _totalActivations = 0;
-    uint _downloadsDone = 0;
-    uint _activationsDone = 0;
     std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesets;
     std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesetsNotAvailable;
     std::unordered_set<uint> _revisionsSelectedByDefault;

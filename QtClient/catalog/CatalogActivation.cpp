@@ -4,6 +4,7 @@
 // service, imaging filesets to the imaging code, and everything else has its files put in place,
 // its installer package and package manager run, and its postflight scripts run.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 #include "QtClient/installers/InstallerSupport.h"
 
 #include "QtClient/kiosk/KioskServer.h"
@@ -76,9 +77,9 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     const QString activating = QCoreApplication::translate("HX::Catalog", "Activating %1").arg(description);
     status->setStatusText(activating);
     _kioskServer->controller()->setCurrentStatusText(activating);
-    _activationsDone = std::max(_activationsDone, 1u);
-    _totalActivations = std::max(_totalActivations, _activationsDone);
-    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Activating fileset %1 of %2").arg(_activationsDone).arg(_totalActivations));
+    workList().activationsDone = std::max(workList().activationsDone, 1u);
+    workList().totalActivations = std::max(workList().totalActivations, workList().activationsDone);
+    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Activating fileset %1 of %2").arg(workList().activationsDone).arg(workList().totalActivations));
 
     if (!isDependency && higherPriorityFilesetFound(revisionID))
         return result(99);

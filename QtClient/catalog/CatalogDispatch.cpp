@@ -1,6 +1,7 @@
 // Running one work-list action: the gates before it, the handler of each action type and the
 // predicates that decide from a held revision's status what may be skipped.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/catalog/IcalUtilities.h"
 #include "QtClient/settings/PrefManager.h"
@@ -526,7 +527,7 @@ bool anyDelayed(const QList<std::shared_ptr<ActionContainer>>& worklist)
 ErrorAndFilesetStatus Catalog::processMakeFilesPassiveAction(const std::shared_ptr<ActionContainer>& action)
 {
     LOG_DEBUG("... about to call actionMakeFilesetPassive for %1", action->filesetDescription());
-    if (anyDelayed(_worklist))
+    if (anyDelayed(workList().worklist))
         return kWorkNotDue;
     LOG_DEBUG("... make files passive dependencies for %1", action->filesetDescription());
     for (const ActionDependency& d : action->dependencies) {
@@ -552,7 +553,7 @@ ErrorAndFilesetStatus Catalog::processMakeFilesPassiveAction(const std::shared_p
 ErrorAndFilesetStatus Catalog::processDeleteFilesAction(const std::shared_ptr<ActionContainer>& action)
 {
     LOG_DEBUG("... about to delete %1, making it passive first", action->filesetDescription());
-    if (anyDelayed(_worklist))
+    if (anyDelayed(workList().worklist))
         return kWorkNotDue;
     LOG_DEBUG("... deleting files dependencies for %1", action->filesetDescription());
     for (const ActionDependency& d : action->dependencies) {

@@ -2,6 +2,7 @@
 // reported status, a later retry, a fresh install sequence or a wait for the user to log out.
 // Nothing here saves the catalog; the work-list pass does after each action.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/status/StatusServer.h"
 
@@ -150,7 +151,7 @@ bool Catalog::endFailedActivation(const std::shared_ptr<ActionContainer>& action
 void Catalog::postponeFilesetRevisionAction(ActionType type, uint revisionID, qint32 seconds)
 {
     const std::int64_t now = unitTestCurrentTime();
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (!action || action->filesetRevisionID != revisionID || action->type != type)
             continue;
         if (action->time == 0 || action->time < now) {
@@ -173,7 +174,7 @@ void Catalog::postponeDownloadAndActivationTime(uint revisionID, qint32 seconds)
 
 void Catalog::postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime)
 {
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (!action || action->type != ActionType::activateFiles || action->time != oldTime)
             continue;
         action->time = newTime;
@@ -197,7 +198,7 @@ void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& 
     for (const ActionDependency& d : action->dependencies) {
         if (installed(d.filesetRevisionID))
             continue;
-        const bool named = std::any_of(_worklist.begin(), _worklist.end(), [&](const auto& other) {
+        const bool named = std::any_of(workList().worklist.begin(), workList().worklist.end(), [&](const auto& other) {
             return other
                 && (other->filesetRevisionID == d.filesetRevisionID
                     || std::any_of(other->dependencies.begin(), other->dependencies.end(),

@@ -1,5 +1,6 @@
 // The catalog file "theCatalog" and the values the catalog keeps in its settings store.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 #include "QtClient/catalog/CatalogFileRecords.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
@@ -78,7 +79,7 @@ bool Catalog::saveCatalog() const
     _userID.to_2_uint32(header.userIdLow, header.userIdHigh);
     header.reservedHeaderWord = _reservedHeaderWord;
     header.inventoryCount = static_cast<std::uint32_t>(_inventory.size());
-    header.worklistCount = static_cast<std::uint32_t>(_worklist.size());
+    header.worklistCount = static_cast<std::uint32_t>(workList().worklist.size());
     header.deferredCount = static_cast<std::uint32_t>(_deferredInventory.size());
     header.failedRequirementCount = static_cast<std::uint32_t>(_filesetsWithRequirementFailure.size());
     stream << header;
@@ -91,7 +92,7 @@ bool Catalog::saveCatalog() const
     LOG_DEBUG("Saved %1 deferred inventory records to the disk Catalog",
               static_cast<long long>(_deferredInventory.size()));
 
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         hxWorklistRecord record;
         record.time = static_cast<std::uint32_t>(action->time);
         record.filesetRevisionID = action->filesetRevisionID;
@@ -322,7 +323,7 @@ bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)
         _reservedHeaderWord = header.reservedHeaderWord;
         StatusServer::instance()->setLastModelNumber(_modelNumber);
         std::sort(worklist.begin(), worklist.end(), actionContainerLessThan);
-        _worklist = std::move(worklist);
+        workList().worklist = std::move(worklist);
         _inventory = std::move(inventory);
         _deferredInventory = std::move(deferred);
         _filesetsWithRequirementFailure = std::move(failed);

@@ -3,6 +3,7 @@
 // the local data folder, removes what the manifest no longer names, and keeps the device
 // records for the work-list pass.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/fileset/File.h"
 #include "QtClient/status/StatusTexts.h"
@@ -141,7 +142,7 @@ bool Catalog::processImagingManifestFiles(const QList<QString>& paths)
                             held->name, held->revisionName, {}, 0, 0, true, 0);
     }
     std::map<uint, std::shared_ptr<ActionContainer>> deletions;
-    const auto snapshot = _worklist;
+    const auto snapshot = workList().worklist;
     for (const auto& action : snapshot) {
         switch (action->type) {
         case ActionType::downloadFiles:

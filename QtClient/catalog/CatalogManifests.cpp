@@ -2,6 +2,7 @@
 // of revision ID to manifest entry, trimmed by conflict resolution, turned into work-list
 // entries, and whatever the manifests no longer name is brought back in line.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServerController.h"
@@ -354,7 +355,7 @@ void Catalog::returnUnassignedLicences()
 void Catalog::dropUnassignedRevisions(const std::unordered_set<uint>& assigned, bool invOnly)
 {
     std::unordered_set<uint> pendingActivation;
-    for (const auto& action : _worklist)
+    for (const auto& action : workList().worklist)
         if (action->type == ActionType::activateFiles)
             pendingActivation.insert(action->filesetRevisionID);
     for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
@@ -384,7 +385,7 @@ void Catalog::dropUnassignedRevisions(const std::unordered_set<uint>& assigned, 
             continue;
         if (_SUFilesets.count(r))
             continue;
-        _fullStatusNeeded = true;
+        workList().fullStatusNeeded = true;
         addActionToWorklist(0, QByteArray(), ActionType::deleteFiles, r, 0, held->filesetId, critical, held->name,
                             held->revisionName, {}, 0, 0, true, 0);
     }
@@ -436,7 +437,7 @@ void Catalog::reportStatusChanges(const ManifestPassBefore& before, const QHash<
 void Catalog::dropUnwantedActions(const std::unordered_set<uint>& assigned)
 {
     std::map<uint, std::shared_ptr<ActionContainer>> deletions;
-    const auto snapshot = _worklist;
+    const auto snapshot = workList().worklist;
     for (const auto& a : snapshot) {
         switch (a->type) {
         case ActionType::checkRequirements:
@@ -515,7 +516,7 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
         offerNow.insert(key);
     if (offerNow != before.offer)
         _filesetSetChanged = true;
-    if (failedRequirementRemoved && !_fullStatusNeeded) {
+    if (failedRequirementRemoved && !workList().fullStatusNeeded) {
         LOG_INFO("Sending full status update due to filesets with failed requirements not in the manifest.");
         sendFullStatus();
     }
@@ -773,7 +774,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
     const char* op = "createWorklistEntries";
     const bool invOnly = inventoryOnly();
     std::unordered_set<uint> withActions;
-    for (const auto& action : _worklist)
+    for (const auto& action : workList().worklist)
         withActions.insert(action->filesetRevisionID);
     std::unordered_set<uint> fresh;
     for (auto it = merged.cbegin(); it != merged.cend(); ++it)
@@ -919,7 +920,7 @@ void Catalog::queueAction(std::int64_t time, const QByteArray& allowedTimeslot, 
                           uint associationID, uint distanceToTarget, bool force, std::int64_t rebootDeadline)
 {
     if (freshInThisPass(revisionID) && (critical || !inventoryOnly())) {
-        _worklist.append(std::make_shared<ActionContainer>(time, type, revisionID, version, filesetID, name,
+        workList().worklist.append(std::make_shared<ActionContainer>(time, type, revisionID, version, filesetID, name,
                                                            revisionName, dependencies, force, rebootDeadline,
                                                            associationID, distanceToTarget, allowedTimeslot));
         return;

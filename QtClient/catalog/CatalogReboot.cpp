@@ -2,6 +2,7 @@
 // logged-out state in which they install, their deadlines, the client upgrade's restart marker,
 // and the tests that tell the work-list pass whether to go on, release the user or restart.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
@@ -122,7 +123,7 @@ bool Catalog::postponeRebootFilesetsActivationTime(const QList<uint>& logoutList
     const std::int64_t t = unitTestCurrentTime() + 10;
     bool moved = false;
     for (uint revision : logoutList) {
-        for (const auto& action : _worklist) {
+        for (const auto& action : workList().worklist) {
             if (!action || action->type != ActionType::activateFiles || action->filesetRevisionID != revision)
                 continue;
             action->time = t;
@@ -141,8 +142,8 @@ bool Catalog::isRebootDue() const
 bool Catalog::hasPendingRebootInstallWork() const
 {
     const std::int64_t now = unitTestCurrentTime();
-    for (const auto& action : _worklist) {
-        if (!action || action->time > now + 60 || _actionsTriedThisPass.count(action.get())
+    for (const auto& action : workList().worklist) {
+        if (!action || action->time > now + 60 || workList().actionsTriedThisPass.count(action.get())
             || !isRebootInstallAction(action))
             continue;
         if (action->type != ActionType::activateFiles)
@@ -192,7 +193,7 @@ void Catalog::releaseUserIfRebootInstallStopped(bool failedBeforeReboot)
 void Catalog::bringRebootInstallActionsForward()
 {
     const std::int64_t now = unitTestCurrentTime();
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (!action)
             continue;
         const std::int64_t t = std::max(action->initialTime, now);

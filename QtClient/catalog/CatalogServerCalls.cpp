@@ -1,6 +1,7 @@
 // The catalog's calls that the server connection's check-in makes: the restrictions request
 // and the queueing of reinstall requests.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ServerConnection.h"
 
@@ -44,10 +45,10 @@ void Catalog::setTopFilesetAndDepsForReactivation(const std::pair<uint, QList<ui
     for (const uint id : dependencies)
         _filesetReinstallCounters[id] += 1;
     _filesetReinstallCounters[request.first] += 1;
-    for (const auto& queued : _reactivationRequests)
+    for (const auto& queued : workList().reactivationRequests)
         if (queued.first == request.first)
             return;
-    _reactivationRequests.append({request.first, dependencies});
+    workList().reactivationRequests.append({request.first, dependencies});
 }
 
 } // namespace HX

@@ -1,5 +1,6 @@
 // The command-line status print of the saved catalog ("hxcld -s").
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "core/foundation/FilesetStatusTexts.h"
 #include "core/foundation/qstr.h"
@@ -67,7 +68,7 @@ QString Catalog::printCatalogStatus()
 
         text += QCoreApplication::translate("HX::Catalog", "\nWorklist:\n\n");
         number = 0;
-        for (const auto& action : catalog._worklist) {
+        for (const auto& action : catalog.workList().worklist) {
             QString name;
             QString version;
             if (const auto revision = catalog.inventoryFileset(action->filesetRevisionID)) {

@@ -2,6 +2,7 @@
 // failure handling, the catalog saved after each; around the loop the reinstall requests, the
 // shared "All Users" folder, the restart installation and the portal.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -65,25 +66,25 @@ void Catalog::processWorklist()
         syncWithKioskController(false);
     }
 
-    const bool wasEmpty = _worklist.isEmpty();
+    const bool wasEmpty = workList().worklist.isEmpty();
     if (!wasEmpty)
-        LOG_DEBUG("... entering processWorkList for loop, _worklist.size = %1", _worklist.size());
-    std::sort(_worklist.begin(), _worklist.end(), actionContainerLessThan);
-    _actionsTriedThisPass.clear();
+        LOG_DEBUG("... entering processWorkList for loop, _worklist.size = %1", workList().worklist.size());
+    std::sort(workList().worklist.begin(), workList().worklist.end(), actionContainerLessThan);
+    workList().actionsTriedThisPass.clear();
 
     QList<uint> logoutList;
     bool changed = false;
     bool failedRestartInstall = false;
-    const QList<std::shared_ptr<ActionContainer>> snapshot = _worklist;
+    const QList<std::shared_ptr<ActionContainer>> snapshot = workList().worklist;
     qsizetype hint = 0;
     for (const auto& entry : snapshot) {
         // An earlier action's result handling may have taken this one out. The live list keeps
         // the snapshot's order, so the search starts where the last one was found.
-        const qsizetype size = _worklist.size();
+        const qsizetype size = workList().worklist.size();
         qsizetype at = -1;
         for (qsizetype n = 0; n < size; ++n) {
             const qsizetype i = (hint + n) % size;
-            if (_worklist[i].get() == entry.get()) {
+            if (workList().worklist[i].get() == entry.get()) {
                 at = i;
                 break;
             }
@@ -91,7 +92,7 @@ void Catalog::processWorklist()
         if (at < 0)
             continue;
         hint = at;
-        const std::shared_ptr<ActionContainer> action = _worklist[at];
+        const std::shared_ptr<ActionContainer> action = workList().worklist[at];
         if (!action) {
             LOG_DEBUG("... action is 0");
             resetProgress();
@@ -119,13 +120,13 @@ void Catalog::processWorklist()
                 revision->filesActive = activeBefore;
             }
             saveCatalog();
-            _actionsTriedThisPass.clear();
+            workList().actionsTriedThisPass.clear();
             return;
         }
 
         if (code == kWorkNotDue) {
             if (dueTime <= now && isRebootInstallAction(action))
-                _actionsTriedThisPass.insert(action.get());
+                workList().actionsTriedThisPass.insert(action.get());
             continue;
         }
         if (code == kWorkSuccess && changesFilesets(action->type))
@@ -147,17 +148,17 @@ void Catalog::processWorklist()
             saveCatalog();
         if (isShutdownRequested()) {
             LOG_INFO("[%1] About to Quit: stop processing the WorkList", "processWorklist");
-            _actionsTriedThisPass.clear();
+            workList().actionsTriedThisPass.clear();
             return;
         }
     }
 
-    if (!wasEmpty && _worklist.isEmpty()) {
+    if (!wasEmpty && workList().worklist.isEmpty()) {
         LOG_INFO("Installation(s) Completed.");
         HXSingleton<AllUsers>::instance()->deleteAllUsersDir();
-        if (_fullStatusNeeded) {
+        if (workList().fullStatusNeeded) {
             LOG_INFO("Sending full status update.");
-            _fullStatusNeeded = false;
+            workList().fullStatusNeeded = false;
             sendFullStatus();
         }
     }
@@ -198,7 +199,7 @@ void Catalog::processWorklist()
     } else {
         updateImagingMappings();
     }
-    _actionsTriedThisPass.clear();
+    workList().actionsTriedThisPass.clear();
 }
 
 } // namespace HX

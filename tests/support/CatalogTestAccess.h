@@ -2,7 +2,7 @@
 // The one way tests, benchmarks and the fuzz target reach the catalog's private data: each
 // accessor is named after the member it returns (without its underscore).
 
-#include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 class CatalogTestAccess {
 public:
@@ -34,16 +34,16 @@ public:
     static const auto& rebootRequestCount(const HX::Catalog& c) { return c._rebootRequestCount; }
     static auto& lastRebootRequestTime(HX::Catalog& c) { return c._lastRebootRequestTime; }
     static const auto& lastRebootRequestTime(const HX::Catalog& c) { return c._lastRebootRequestTime; }
-    static auto& actionsTriedThisPass(HX::Catalog& c) { return c._actionsTriedThisPass; }
-    static const auto& actionsTriedThisPass(const HX::Catalog& c) { return c._actionsTriedThisPass; }
+    static auto& actionsTriedThisPass(HX::Catalog& c) { return c.workList().actionsTriedThisPass; }
+    static const auto& actionsTriedThisPass(const HX::Catalog& c) { return c.workList().actionsTriedThisPass; }
     static auto& rebootNeedsAuthRestart(HX::Catalog& c) { return c._rebootNeedsAuthRestart; }
     static const auto& rebootNeedsAuthRestart(const HX::Catalog& c) { return c._rebootNeedsAuthRestart; }
     static auto& mdmInfoDirty(HX::Catalog& c) { return c._mdmInfoDirty; }
     static const auto& mdmInfoDirty(const HX::Catalog& c) { return c._mdmInfoDirty; }
     static auto& filesetSetChanged(HX::Catalog& c) { return c._filesetSetChanged; }
     static const auto& filesetSetChanged(const HX::Catalog& c) { return c._filesetSetChanged; }
-    static auto& fullStatusNeeded(HX::Catalog& c) { return c._fullStatusNeeded; }
-    static const auto& fullStatusNeeded(const HX::Catalog& c) { return c._fullStatusNeeded; }
+    static auto& fullStatusNeeded(HX::Catalog& c) { return c.workList().fullStatusNeeded; }
+    static const auto& fullStatusNeeded(const HX::Catalog& c) { return c.workList().fullStatusNeeded; }
     static auto& manifestPaths(HX::Catalog& c) { return c._manifestPaths; }
     static const auto& manifestPaths(const HX::Catalog& c) { return c._manifestPaths; }
     static auto& inventory(HX::Catalog& c) { return c._inventory; }
@@ -56,20 +56,20 @@ public:
     static const auto& deferredInventory(const HX::Catalog& c) { return c._deferredInventory; }
     static auto& SUFilesets(HX::Catalog& c) { return c._SUFilesets; }
     static const auto& SUFilesets(const HX::Catalog& c) { return c._SUFilesets; }
-    static auto& worklist(HX::Catalog& c) { return c._worklist; }
-    static const auto& worklist(const HX::Catalog& c) { return c._worklist; }
-    static auto& reactivationRequests(HX::Catalog& c) { return c._reactivationRequests; }
-    static const auto& reactivationRequests(const HX::Catalog& c) { return c._reactivationRequests; }
+    static auto& worklist(HX::Catalog& c) { return c.workList().worklist; }
+    static const auto& worklist(const HX::Catalog& c) { return c.workList().worklist; }
+    static auto& reactivationRequests(HX::Catalog& c) { return c.workList().reactivationRequests; }
+    static const auto& reactivationRequests(const HX::Catalog& c) { return c.workList().reactivationRequests; }
     static auto& lastTickleTime(HX::Catalog& c) { return c._lastTickleTime; }
     static const auto& lastTickleTime(const HX::Catalog& c) { return c._lastTickleTime; }
-    static auto& totalDownloads(HX::Catalog& c) { return c._totalDownloads; }
-    static const auto& totalDownloads(const HX::Catalog& c) { return c._totalDownloads; }
-    static auto& totalActivations(HX::Catalog& c) { return c._totalActivations; }
-    static const auto& totalActivations(const HX::Catalog& c) { return c._totalActivations; }
-    static auto& downloadsDone(HX::Catalog& c) { return c._downloadsDone; }
-    static const auto& downloadsDone(const HX::Catalog& c) { return c._downloadsDone; }
-    static auto& activationsDone(HX::Catalog& c) { return c._activationsDone; }
-    static const auto& activationsDone(const HX::Catalog& c) { return c._activationsDone; }
+    static auto& totalDownloads(HX::Catalog& c) { return c.workList().totalDownloads; }
+    static const auto& totalDownloads(const HX::Catalog& c) { return c.workList().totalDownloads; }
+    static auto& totalActivations(HX::Catalog& c) { return c.workList().totalActivations; }
+    static const auto& totalActivations(const HX::Catalog& c) { return c.workList().totalActivations; }
+    static auto& downloadsDone(HX::Catalog& c) { return c.workList().downloadsDone; }
+    static const auto& downloadsDone(const HX::Catalog& c) { return c.workList().downloadsDone; }
+    static auto& activationsDone(HX::Catalog& c) { return c.workList().activationsDone; }
+    static const auto& activationsDone(const HX::Catalog& c) { return c.workList().activationsDone; }
     static auto& kioskFilesets(HX::Catalog& c) { return c._kioskFilesets; }
     static const auto& kioskFilesets(const HX::Catalog& c) { return c._kioskFilesets; }
     static auto& kioskFilesetsNotAvailable(HX::Catalog& c) { return c._kioskFilesetsNotAvailable; }
