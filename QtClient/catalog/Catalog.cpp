@@ -202,21 +202,21 @@ void Catalog::resetCatalog()
     StatusServer::instance()->setLastModelNumber(0);
     _reservedHeaderWord = 0;
     setConnected(false);
-    _manifestPaths.clear();
+    manifestPlan().manifestPaths.clear();
     _inventory.clear();
     _filesetsWithRequirementFailure.clear();
     _deferredInventory.clear();
     workList().worklist.clear();
     _kioskFilesets.clear();
     _kioskFilesetsNotAvailable.clear();
-    _SUFilesets.clear();
+    manifestPlan().SUFilesets.clear();
     _revisionsSelectedByDefault.clear();
-    _droppedInConflictRevisions.clear();
-    _revisionRanks.clear();
+    manifestPlan().droppedInConflictRevisions.clear();
+    manifestPlan().revisionRanks.clear();
     workList().reactivationRequests.clear();
-    _excludedFilesets.clear();
-    _manifestFilesetRevisionRecords.clear();
-    _manifestRecordsPopulated = false;
+    manifestPlan().excludedFilesets.clear();
+    manifestPlan().manifestFilesetRevisionRecords.clear();
+    manifestPlan().manifestRecordsPopulated = false;
     saveCatalog();
     if (hadSomething)
         Q_EMIT wasReset();
@@ -384,13 +384,13 @@ void Catalog::resetForTests()
     _loggedOutTime = _lastRebootRequestTime = 0;
     _rebootRequestCount = 0;
     workList().actionsTriedThisPass.clear();
-    _rebootNeedsAuthRestart = _mdmInfoDirty = _filesetSetChanged = workList().fullStatusNeeded = false;
-    _manifestPaths.clear();
+    _rebootNeedsAuthRestart = _mdmInfoDirty = manifestPlan().filesetSetChanged = workList().fullStatusNeeded = false;
+    manifestPlan().manifestPaths.clear();
     _inventory.clear();
-    _excludedFilesets.clear();
+    manifestPlan().excludedFilesets.clear();
     _filesetsWithRequirementFailure.clear();
     _deferredInventory.clear();
-    _SUFilesets.clear();
+    manifestPlan().SUFilesets.clear();
     workList().worklist.clear();
     workList().reactivationRequests.clear();
     _lastTickleTime = 0;
@@ -398,18 +398,18 @@ void Catalog::resetForTests()
     _kioskFilesets.clear();
     _kioskFilesetsNotAvailable.clear();
     _revisionsSelectedByDefault.clear();
-    _revisionRanks.clear();
+    manifestPlan().revisionRanks.clear();
     _imagingPaths.clear();
     _filesetReinstallCounters.clear();
     _dependenciesDB.clear();
     _scriptStatus.clear();
     _filesetsInstalledViaKiosk.clear();
-    _manifestFilesetRevisionRecords.clear();
-    _manifestRecordsPopulated = _kioskPropertiesPending = false;
-    _droppedInConflictRevisions.clear();
-    _excludedDeployments.clear();
-    _supersededDDMRevisions.clear();
-    _installTypeInfo.clear();
+    manifestPlan().manifestFilesetRevisionRecords.clear();
+    manifestPlan().manifestRecordsPopulated = _kioskPropertiesPending = false;
+    manifestPlan().droppedInConflictRevisions.clear();
+    manifestPlan().excludedDeployments.clear();
+    manifestPlan().supersededDDMRevisions.clear();
+    manifestPlan().installTypeInfo.clear();
     _vppInfo.clear();
     _previousVppFilesets.clear();
     _mdmInformationUpdated = false;
@@ -560,7 +560,7 @@ void Catalog::checkForNewModel(bool force)
         paths << manifestPathsForSmartFilters();
         if (_connected) {
             Q_EMIT updatesFound(true);
-            _manifestPaths = paths;
+            manifestPlan().manifestPaths = paths;
             updateWorklistFromManifests();
         }
     } else {
@@ -661,8 +661,8 @@ void Catalog::purgeUnusedSmartFilterManifests()
 
 bool Catalog::updateWorklistFromManifests()
 {
-    LOG_DEBUG("[%1] Manifest Files: %2", "updateWorklistFromManifests", QStringList(_manifestPaths).join(QStringLiteral(", ")));
-    const bool ok = processManifestFiles(_manifestPaths);
+    LOG_DEBUG("[%1] Manifest Files: %2", "updateWorklistFromManifests", QStringList(manifestPlan().manifestPaths).join(QStringLiteral(", ")));
+    const bool ok = processManifestFiles(manifestPlan().manifestPaths);
     if (ok) {
         setTotalsOfAction(ActionType::downloadFiles);
         setTotalsOfAction(ActionType::activateFiles);
@@ -722,9 +722,9 @@ bool Catalog::QAaddFilesetToInventory(uint revisionID, QSharedPointer<FilesetCon
 
 bool Catalog::QAaddFilesetToExcludedFilesetsList(uint revisionID, QSharedPointer<FilesetContainer> fileset)
 {
-    if (_excludedFilesets.contains(revisionID))
+    if (manifestPlan().excludedFilesets.contains(revisionID))
         return false;
-    _excludedFilesets.insert(revisionID, fileset);
+    manifestPlan().excludedFilesets.insert(revisionID, fileset);
     return true;
 }
 
@@ -748,11 +748,15 @@ bool Catalog::QAdeleteFilesetWithDependencyFailure(uint revisionID)
     return _filesetsWithRequirementFailure.remove(revisionID) > 0;
 }
 
-bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID) { return _SUFilesets.insert(revisionID).second; }
+bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID) { return manifestPlan().SUFilesets.insert(revisionID).second; }
 
 void Catalog::QAaddRevisionToDroppedInConflictRevisions(uint revisionID, uint conflictRevisionID, bool value)
 {
-    _droppedInConflictRevisions[revisionID].conflictRevisions.insert(conflictRevisionID, value);
+    manifestPlan().droppedInConflictRevisions[revisionID].conflictRevisions.insert(conflictRevisionID, value);
 }
+
+bool Catalog::filesetSetChanged() const { return manifestPlan().filesetSetChanged; }
+
+void Catalog::setFilesetSetChanged(bool changed) { manifestPlan().filesetSetChanged = changed; }
 
 } // namespace HX

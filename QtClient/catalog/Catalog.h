@@ -52,6 +52,7 @@ namespace HX {
 
 class ServerConnection;
 struct WorkList;
+struct ManifestPlan;
 
 // Settings keys of the catalog's store.
 extern const QString kFilesetReinstallCounters; // "FilesetReinstallCounters"
@@ -432,8 +433,8 @@ public:
     qint32 modelNumber() const { return _modelNumber; }
     ucgid_t userID() const { return _userID; }
     // Set when a manifest pass changed the set of assigned filesets; the main controller clears it.
-    bool filesetSetChanged() const { return _filesetSetChanged; }
-    void setFilesetSetChanged(bool changed) { _filesetSetChanged = changed; }
+    bool filesetSetChanged() const;
+    void setFilesetSetChanged(bool changed);
     bool isSelectedByDefault(uint revisionID) const { return _revisionsSelectedByDefault.count(revisionID) > 0; }
     // The portal offer by revision.
     const std::map<uint, gpb_kiosk::KioskFileset>& kioskFilesets() const { return _kioskFilesets; }
@@ -447,6 +448,8 @@ private:
     std::unique_ptr<State> _state;
     WorkList& workList();
     const WorkList& workList() const;
+    ManifestPlan& manifestPlan();
+    const ManifestPlan& manifestPlan() const;
 
     // Installed by the setters above.
     std::function<void(const QVariantList& payloads)> newPolicyHook;
@@ -469,18 +472,13 @@ private:
     std::int64_t _lastRebootRequestTime = 0;
     bool _rebootNeedsAuthRestart = false;
     bool _mdmInfoDirty = false;
-    bool _filesetSetChanged = false;
-    QList<QString> _manifestPaths;
     Inventory _inventory;
-    Inventory _excludedFilesets;
     Inventory _filesetsWithRequirementFailure;
     Inventory _deferredInventory;
-    std::unordered_set<uint> _SUFilesets;
     std::int64_t _lastTickleTime = 0;
     std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesets;
     std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesetsNotAvailable;
     std::unordered_set<uint> _revisionsSelectedByDefault;
-    QHash<uint, uint> _revisionRanks;
     QMap<uint, QString> _imagingPaths;
     QMap<uint, uint> _filesetReinstallCounters;
     ServerConnection* _serverConnection;
@@ -488,14 +486,8 @@ private:
     DependenciesDB _dependenciesDB;
     QMap<uint, QList<gpb_client::FilesetScriptStatus>> _scriptStatus;
     std::unordered_set<uint> _filesetsInstalledViaKiosk;
-    ManifestMap _manifestFilesetRevisionRecords;
-    bool _manifestRecordsPopulated = false;
     bool _kioskPropertiesPending = false;
     std::unique_ptr<QSettings> _settings;
-    QHash<uint, droppedRevisionData> _droppedInConflictRevisions;
-    std::unordered_set<quint64> _excludedDeployments;
-    QHash<uint, QPair<uint, uint>> _supersededDDMRevisions;
-    QHash<uint, InstallTypeInfo> _installTypeInfo;
     QMap<uint, VppInfo> _vppInfo;
     std::unordered_set<uint> _previousVppFilesets;
     bool _mdmInformationUpdated = false;

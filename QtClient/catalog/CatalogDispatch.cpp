@@ -541,9 +541,9 @@ ErrorAndFilesetStatus Catalog::processMakeFilesPassiveAction(const std::shared_p
         opMakeFilesetPassive(d.filesetRevisionID, d.version, d.filesetID);
     }
     if (const auto held = _inventory.value(action->filesetRevisionID); held && !held->_dependentRevisions.empty()) {
-        const uint ownRank = _revisionRanks[action->filesetRevisionID];
+        const uint ownRank = manifestPlan().revisionRanks[action->filesetRevisionID];
         for (uint other : held->_dependentRevisions) {
-            if (ownRank < _revisionRanks[other])
+            if (ownRank < manifestPlan().revisionRanks[other])
                 return kWorkSuccess;
         }
     }

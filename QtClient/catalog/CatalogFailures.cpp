@@ -42,7 +42,7 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
         action->delayed = false;
     if (code == kWorkSuccess || code == kWorkSkipped) {
         if (action->type != ActionType::downloadFiles)
-            _filesetSetChanged = true;
+            manifestPlan().filesetSetChanged = true;
         removeActionFromWorklist(action);
         if (code == kWorkSkipped)
             forgetRebootingFilesetsOf(action);
@@ -211,7 +211,7 @@ void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& 
 
 bool Catalog::isDependencyOfInstalledFilesets(uint revisionID) const
 {
-    const InstallTypeInfo info = _installTypeInfo.value(revisionID);
+    const InstallTypeInfo info = manifestPlan().installTypeInfo.value(revisionID);
     if (!info.isDependency)
         return false;
     for (uint depending : info.dependingRevisions) {

@@ -117,8 +117,8 @@ bool Catalog::saveCatalog() const
     }
 
     stream << _imagingPaths;
-    stream << static_cast<quint32>(_SUFilesets.size());
-    for (uint id : _SUFilesets)
+    stream << static_cast<quint32>(manifestPlan().SUFilesets.size());
+    for (uint id : manifestPlan().SUFilesets)
         stream << static_cast<quint32>(id);
     saveInventoryToCatalog(file, _filesetsWithRequirementFailure);
     LOG_DEBUG("Saved %1 filesets with failed requirements to the disk Catalog",
@@ -302,17 +302,17 @@ bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)
         }
         {
             QDataStream stream(&file);
-            _SUFilesets.clear();
+            manifestPlan().SUFilesets.clear();
             qint32 count = 0;
             stream >> count;
             for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
                 quint32 id = 0;
                 stream >> id;
                 if (stream.status() == QDataStream::Ok)
-                    _SUFilesets.insert(id);
+                    manifestPlan().SUFilesets.insert(id);
             }
             if (stream.status() != QDataStream::Ok)
-                _SUFilesets.clear();
+                manifestPlan().SUFilesets.clear();
         }
 
         Inventory failed = readInventoryFromCatalog(file, bytesRead, header.failedRequirementCount);

@@ -141,7 +141,7 @@ void Catalog::loadDeploymentExclusions(const LoadedManifests& loaded)
 {
     for (const auto& [path, manifest] : loaded)
         for (const quint64 deployment : manifest.excluded_deployments())
-            _excludedDeployments.insert(deployment);
+            manifestPlan().excludedDeployments.insert(deployment);
 }
 
 bool Catalog::processManifest(ManifestMap& map, const std::pair<QString, gpb_client::UserManifest>& loaded,
@@ -174,7 +174,7 @@ bool Catalog::processManifest(ManifestMap& map, const std::pair<QString, gpb_cli
     const QString baseName = QFileInfo(path).completeBaseName();
     LOG_INFO("[%1] Number of filesets: %2 (%3)", op, manifest.filesets_size(), baseName);
     for (const auto& e : manifest.filesets()) {
-        if (e.has_deployment_id() && _excludedDeployments.count(e.deployment_id())) {
+        if (e.has_deployment_id() && manifestPlan().excludedDeployments.count(e.deployment_id())) {
             LOG_DEBUG("[%1] skipping the fileset:%2, revision:%3 because is excluded from deployment:%4", op, e.id(),
                       e.revision_id(), static_cast<quint64>(e.deployment_id()));
             continue;
@@ -216,7 +216,7 @@ bool Catalog::processManifest(ManifestMap& map, const std::pair<QString, gpb_cli
 
 void Catalog::addExcludedFileset(uint revisionID, const QSharedPointer<FilesetContainer>& fileset)
 {
-    _excludedFilesets.insert(revisionID, fileset);
+    manifestPlan().excludedFilesets.insert(revisionID, fileset);
 }
 
 bool Catalog::processManifests(ManifestMap& map, const LoadedManifests& loaded, bool& newManifestSeen,
@@ -237,7 +237,7 @@ bool Catalog::processManifests(ManifestMap& map, const LoadedManifests& loaded, 
         if (!processManifest(map, item, queue, isNew, isNew ? modelNumber : nullptr))
             return false;
         for (const auto& e : item.second.filesets()) {
-            if (!e.has_deployment_id() || !_excludedDeployments.count(e.deployment_id()))
+            if (!e.has_deployment_id() || !manifestPlan().excludedDeployments.count(e.deployment_id()))
                 continue;
             auto excluded = QSharedPointer<FilesetContainer>::create(
                 this, e.revision_id(), e.version(), e.id(), text(e.fileset_name()), text(e.fileset_revision_name()),
@@ -260,9 +260,9 @@ bool Catalog::processManifests(ManifestMap& map, const LoadedManifests& loaded, 
         map.insert(f.fileset_id(), entry);
         queue.pop_front();
     }
-    _supersededDDMRevisions.clear();
+    manifestPlan().supersededDDMRevisions.clear();
     for (const auto& c : queue)
-        _supersededDDMRevisions.insert(c.fileset_id(), qMakePair(c.fileset_version(), c.association_id()));
+        manifestPlan().supersededDDMRevisions.insert(c.fileset_id(), qMakePair(c.fileset_version(), c.association_id()));
     return true;
 }
 
@@ -314,18 +314,18 @@ void Catalog::clearPassState(ManifestPassBefore& before)
 {
     _kioskFilesets.clear();
     _kioskFilesetsNotAvailable.clear();
-    _installTypeInfo.clear();
+    manifestPlan().installTypeInfo.clear();
     _dependenciesDB.clear();
-    _excludedDeployments.clear();
-    _excludedFilesets.clear();
+    manifestPlan().excludedDeployments.clear();
+    manifestPlan().excludedFilesets.clear();
     _previousVppFilesets.clear();
     for (auto it = _vppInfo.cbegin(); it != _vppInfo.cend(); ++it)
         _previousVppFilesets.insert(it.key());
     _revisionsSelectedByDefault.clear();
-    for (auto it = _droppedInConflictRevisions.cbegin(); it != _droppedInConflictRevisions.cend(); ++it)
+    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin(); it != manifestPlan().droppedInConflictRevisions.cend(); ++it)
         before.dropped.insert(it.key());
-    _droppedInConflictRevisions.clear();
-    _revisionRanks.clear();
+    manifestPlan().droppedInConflictRevisions.clear();
+    manifestPlan().revisionRanks.clear();
 }
 
 bool Catalog::loadAndMerge(const QList<QString>& paths, ManifestMap& merged, bool& newManifestSeen,
@@ -383,7 +383,7 @@ void Catalog::dropUnassignedRevisions(const std::unordered_set<uint>& assigned, 
             continue;
         if (_kioskFilesets.count(r) && (isLicenceError(held->status) || isProtected))
             continue;
-        if (_SUFilesets.count(r))
+        if (manifestPlan().SUFilesets.count(r))
             continue;
         workList().fullStatusNeeded = true;
         addActionToWorklist(0, QByteArray(), ActionType::deleteFiles, r, 0, held->filesetId, critical, held->name,
@@ -399,7 +399,7 @@ bool Catalog::dropUnassignedRequirementFailures(const std::unordered_set<uint>& 
         const auto failed = _filesetsWithRequirementFailure.value(r);
         if (invOnly && !failed->isCritical())
             continue;
-        if (!assigned.count(r) && !_kioskFilesets.count(r) && !_SUFilesets.count(r)) {
+        if (!assigned.count(r) && !_kioskFilesets.count(r) && !manifestPlan().SUFilesets.count(r)) {
             _filesetsWithRequirementFailure.remove(r);
             failedRequirementRemoved = true;
         }
@@ -409,7 +409,7 @@ bool Catalog::dropUnassignedRequirementFailures(const std::unordered_set<uint>& 
 
 void Catalog::reportStatusChanges(const ManifestPassBefore& before, const QHash<uint, FilesetStatusValue>& statuses)
 {
-    for (auto it = _droppedInConflictRevisions.cbegin(); it != _droppedInConflictRevisions.cend(); ++it) {
+    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin(); it != manifestPlan().droppedInConflictRevisions.cend(); ++it) {
         if (before.dropped.count(it.key()))
             continue;
         const auto status = static_cast<FilesetStatusValue>(it->conflictRevisions.contains(it.key()) ? 24 : 137);
@@ -450,7 +450,7 @@ void Catalog::dropUnwantedActions(const std::unordered_set<uint>& assigned)
             continue;
         }
         const uint r = a->filesetRevisionID;
-        if (assigned.count(r) || _kioskFilesets.count(r) || _SUFilesets.count(r))
+        if (assigned.count(r) || _kioskFilesets.count(r) || manifestPlan().SUFilesets.count(r))
             continue;
         const auto held = _inventory.value(r);
         if (held && held->isCritical() && !deletions.count(r))
@@ -472,7 +472,7 @@ void Catalog::adoptNewModelNumber(int modelNumber)
     const QString fresh = PathTool::newUserManifestPath();
     const QString stored = PathTool::existingManifestPathForModelNumber(static_cast<quint32>(_modelNumber));
     if (FileSystem::moveFileAndOverwrite(fresh, stored)) {
-        for (QString& p : _manifestPaths)
+        for (QString& p : manifestPlan().manifestPaths)
             p.replace(fresh, stored, Qt::CaseSensitive);
     }
 }
@@ -504,8 +504,8 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     if (newManifestSeen && newManifestPathSeen)
         adoptNewModelNumber(modelNumber);
     saveCatalog();
-    _manifestFilesetRevisionRecords.swap(merged);
-    _manifestRecordsPopulated = true;
+    manifestPlan().manifestFilesetRevisionRecords.swap(merged);
+    manifestPlan().manifestRecordsPopulated = true;
     updateKioskCategories();
     updateKioskFilesetsWithProperties();
     StatusServer::instance()->setStatusText(StatusTexts::running());
@@ -515,7 +515,7 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     for (const auto& [key, value] : _kioskFilesets)
         offerNow.insert(key);
     if (offerNow != before.offer)
-        _filesetSetChanged = true;
+        manifestPlan().filesetSetChanged = true;
     if (failedRequirementRemoved && !workList().fullStatusNeeded) {
         LOG_INFO("Sending full status update due to filesets with failed requirements not in the manifest.");
         sendFullStatus();
@@ -739,14 +739,14 @@ std::unordered_set<uint> Catalog::acceptInOrder(ManifestMap& map, const QList<ui
         const ActivationPeriod period{std::max(rawStart(e), now), periodEnd(e)};
         const Turn turn = takeTurn(e, conflicts.value(k), map, accepted, windows, now);
         for (const auto& [own, exact] : turn.drops) {
-            auto& row = _droppedInConflictRevisions[k];
+            auto& row = manifestPlan().droppedInConflictRevisions[k];
             row.associationID = e.association_id();
             row.conflictRevisions.insert(own, exact);
         }
         if (!turn.accepted)
             continue;
         windows[e.id()].append(period);
-        _revisionRanks.insert(k, rank--);
+        manifestPlan().revisionRanks.insert(k, rank--);
         accepted.insert(k);
         acceptedAssociations.insert(e.association_id());
     }
@@ -815,15 +815,15 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
             }
         }
         _previousVppFilesets.erase(r);
-        _installTypeInfo[r].isManifestEntry = true;
+        manifestPlan().installTypeInfo[r].isManifestEntry = true;
         for (const auto& d : e.dependencies()) {
             const uint rd = d.fileset_revision_id();
             LOG_DEBUG("Fileset ID %1, revision ID %2 has dependency fileset ID %3, revision ID %4", f, r, d.fileset_id(),
                       rd);
-            _installTypeInfo[rd].isDependency = true;
-            _installTypeInfo[rd].dependingRevisions.insert(r);
-            if (!_installTypeInfo[r].dependencyRevisions.contains(rd))
-                _installTypeInfo[r].dependencyRevisions.append(rd);
+            manifestPlan().installTypeInfo[rd].isDependency = true;
+            manifestPlan().installTypeInfo[rd].dependingRevisions.insert(r);
+            if (!manifestPlan().installTypeInfo[r].dependencyRevisions.contains(rd))
+                manifestPlan().installTypeInfo[r].dependencyRevisions.append(rd);
         }
         if (e.revision_selected_by_default())
             _revisionsSelectedByDefault.insert(r);

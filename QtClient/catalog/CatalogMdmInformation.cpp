@@ -1,6 +1,7 @@
 // What an MDM-enrolled device holds of the MDM channel's work (profiles, macOS updates, store
 // apps, declarative configurations), posted to the web service when it changed.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/settings/PrefManager.h"
@@ -126,7 +127,7 @@ void Catalog::updateMacMDMInformation(bool inventoryRequest, bool verifyRequeste
         LOG_DEBUG("%1 : Waiting retry time to send profiles/OS updates to MDM", kUpdateSignature);
         return;
     }
-    if (!_manifestRecordsPopulated) {
+    if (!manifestPlan().manifestRecordsPopulated) {
         LOG_DEBUG("%1 : _manifestFilesetRevisionRecords has not been populated yet (manifests not processed at this "
                   "point), skip sending data to MDM, would be invalid.",
                   kUpdateSignature);
@@ -156,19 +157,19 @@ void Catalog::updateMacMDMInformation(bool inventoryRequest, bool verifyRequeste
                           describe(*revision));
             }
         } else if (FilesetPropertyTools::filesetSubType(properties) == MAC_OS_MDM_UPDATE_FILESET) {
-            if (!_manifestFilesetRevisionRecords.contains(revisionID))
+            if (!manifestPlan().manifestFilesetRevisionRecords.contains(revisionID))
                 LOG_WARN("%1: Update (fileset %2) not in manifests but in _inventory. Data sent to inventory will be "
                          "default",
                          kUpdateSignature, describe(*revision));
-            const gpb_client::UserManifestFileset& record = _manifestFilesetRevisionRecords[revisionID];
+            const gpb_client::UserManifestFileset& record = manifestPlan().manifestFilesetRevisionRecords[revisionID];
             softwareUpdates << osUpdateAssociation(revisionID, record);
             updateNames << QString::fromStdString(record.fileset_name());
         } else if (revision->isMacITunesAppFileset()) {
-            if (!_manifestFilesetRevisionRecords.contains(revisionID))
+            if (!manifestPlan().manifestFilesetRevisionRecords.contains(revisionID))
                 LOG_WARN("%1: ItunesAPP (fileset %2) not in manifests but in _inventory. Data sent to inventory will "
                          "be default",
                          kUpdateSignature, describe(*revision));
-            const gpb_client::UserManifestFileset& record = _manifestFilesetRevisionRecords[revisionID];
+            const gpb_client::UserManifestFileset& record = manifestPlan().manifestFilesetRevisionRecords[revisionID];
             storeApps << storeAppAssociation(FilesetPropertyTools::getIOSAppLinkId(properties), record);
             appNames << QString::fromStdString(record.fileset_name());
         } else if (FilesetPropertyTools::isDDMConfiguration(properties)) {

@@ -2,6 +2,7 @@
 // and containers gone, the revision leaves the inventory), and updating a held revision in place
 // to a newer version of itself.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -151,7 +152,7 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
     // Read before the container file goes.
     const int linkType = FilesetPropertyTools::getIOSAppLinkType(container->properties());
     const uint linkID = FilesetPropertyTools::getIOSAppLinkId(container->properties());
-    const bool superseded = _supersededDDMRevisions.contains(revisionID);
+    const bool superseded = manifestPlan().supersededDDMRevisions.contains(revisionID);
     const int r = _revisionSteps.deleteAllFiles(*container, !superseded);
     if (r == 0)
         _revisionSteps.deleteAllFilesetContainers(*container); // kept for the retry otherwise

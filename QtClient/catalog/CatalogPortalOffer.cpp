@@ -2,6 +2,7 @@
 // statuses from the inventory, the installability answers of the portal's buttons, and the
 // portal's category tree.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/server/ServerConnection.h"
@@ -173,10 +174,10 @@ void Catalog::updateKioskFilesetsWithProperties()
     _kioskFilesets = std::move(offer);
     checkInstallabilityFlags();
 
-    if (_manifestRecordsPopulated) {
+    if (manifestPlan().manifestRecordsPopulated) {
         for (auto it = _filesetsInstalledViaKiosk.begin(); it != _filesetsInstalledViaKiosk.end();) {
-            const auto record = _manifestFilesetRevisionRecords.constFind(*it);
-            if (record == _manifestFilesetRevisionRecords.constEnd() || !record->kiosk())
+            const auto record = manifestPlan().manifestFilesetRevisionRecords.constFind(*it);
+            if (record == manifestPlan().manifestFilesetRevisionRecords.constEnd() || !record->kiosk())
                 it = _filesetsInstalledViaKiosk.erase(it);
             else
                 ++it;
@@ -371,7 +372,7 @@ bool Catalog::isKioskFilesetAvailable(const gpb_client::UserManifestFileset& e) 
 
 bool Catalog::isDependencyOfAssociatedKioskFilesets(uint revisionID) const
 {
-    const InstallTypeInfo info = _installTypeInfo.value(revisionID);
+    const InstallTypeInfo info = manifestPlan().installTypeInfo.value(revisionID);
     if (!info.isDependency)
         return false;
     for (uint depending : info.dependingRevisions)

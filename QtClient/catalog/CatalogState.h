@@ -5,6 +5,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 
@@ -26,11 +27,30 @@ struct WorkList {
     bool fullStatusNeeded = false;
 };
 
+// What the last manifest pass planned beyond the work list: its manifests, the records of the
+// assigned revisions, what it left out and why, and how each revision came to be wanted.
+struct ManifestPlan {
+    QList<QString> manifestPaths;
+    Catalog::ManifestMap manifestFilesetRevisionRecords;
+    bool manifestRecordsPopulated = false;
+    Catalog::Inventory excludedFilesets;
+    std::unordered_set<quint64> excludedDeployments;
+    QHash<uint, Catalog::droppedRevisionData> droppedInConflictRevisions;
+    QHash<uint, QPair<uint, uint>> supersededDDMRevisions;
+    QHash<uint, uint> revisionRanks;
+    std::unordered_set<uint> SUFilesets;
+    QHash<uint, Catalog::InstallTypeInfo> installTypeInfo;
+    bool filesetSetChanged = false;
+};
+
 struct Catalog::State {
     WorkList workList;
+    ManifestPlan manifestPlan;
 };
 
 inline WorkList& Catalog::workList() { return _state->workList; }
 inline const WorkList& Catalog::workList() const { return _state->workList; }
+inline ManifestPlan& Catalog::manifestPlan() { return _state->manifestPlan; }
+inline const ManifestPlan& Catalog::manifestPlan() const { return _state->manifestPlan; }
 
 } // namespace HX

@@ -1,6 +1,7 @@
 // The catalog's status reports to the server: one status at a time as revisions change, the
 // script results that travel inside them, and the full list of every revision it knows.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "QtClient/server/ServerConnection.h"
@@ -87,7 +88,7 @@ QList<gpb_client::FilesetScriptStatus> Catalog::scriptStatus(uint revisionID) co
 
 int Catalog::filesetInstallType(uint revisionID) const
 {
-    const InstallTypeInfo info = _installTypeInfo.value(revisionID);
+    const InstallTypeInfo info = manifestPlan().installTypeInfo.value(revisionID);
     if (_kioskFilesets.count(revisionID)) {
         if (_filesetsInstalledViaKiosk.count(revisionID))
             return 1;
@@ -133,7 +134,7 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_trigger_association_id(revision->associationId);
         addScripts(status, it.key());
     }
-    for (auto it = _droppedInConflictRevisions.cbegin(); it != _droppedInConflictRevisions.cend(); ++it) {
+    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin(); it != manifestPlan().droppedInConflictRevisions.cend(); ++it) {
         auto* status = add(it.key());
         status->set_status(it->conflictRevisions.contains(it.key()) ? 24 : 137);
         status->set_trigger_association_id(it->associationID);
@@ -165,7 +166,7 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_status(26);
         status->set_trigger_association_id(entry.trigger_association_id());
     }
-    for (auto it = _excludedFilesets.cbegin(); it != _excludedFilesets.cend(); ++it) {
+    for (auto it = manifestPlan().excludedFilesets.cbegin(); it != manifestPlan().excludedFilesets.cend(); ++it) {
         if (merged.contains(it.key()))
             continue;
         auto* status = add(it.key());
@@ -174,7 +175,7 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_trigger_association_id(it.value()->associationId);
         addScripts(status, it.key());
     }
-    for (auto it = _supersededDDMRevisions.cbegin(); it != _supersededDDMRevisions.cend(); ++it) {
+    for (auto it = manifestPlan().supersededDDMRevisions.cbegin(); it != manifestPlan().supersededDDMRevisions.cend(); ++it) {
         auto* status = add(it.key());
         status->set_version(it->first);
         status->set_status(138);

@@ -194,7 +194,7 @@ void Catalog::processWorklist()
             }
         }
         syncWithKioskController(true);
-        if (changed && !_manifestPaths.isEmpty())
+        if (changed && !manifestPlan().manifestPaths.isEmpty())
             updateWorklistFromManifests();
     } else {
         updateImagingMappings();

@@ -40,22 +40,22 @@ public:
     static const auto& rebootNeedsAuthRestart(const HX::Catalog& c) { return c._rebootNeedsAuthRestart; }
     static auto& mdmInfoDirty(HX::Catalog& c) { return c._mdmInfoDirty; }
     static const auto& mdmInfoDirty(const HX::Catalog& c) { return c._mdmInfoDirty; }
-    static auto& filesetSetChanged(HX::Catalog& c) { return c._filesetSetChanged; }
-    static const auto& filesetSetChanged(const HX::Catalog& c) { return c._filesetSetChanged; }
+    static auto& filesetSetChanged(HX::Catalog& c) { return c.manifestPlan().filesetSetChanged; }
+    static const auto& filesetSetChanged(const HX::Catalog& c) { return c.manifestPlan().filesetSetChanged; }
     static auto& fullStatusNeeded(HX::Catalog& c) { return c.workList().fullStatusNeeded; }
     static const auto& fullStatusNeeded(const HX::Catalog& c) { return c.workList().fullStatusNeeded; }
-    static auto& manifestPaths(HX::Catalog& c) { return c._manifestPaths; }
-    static const auto& manifestPaths(const HX::Catalog& c) { return c._manifestPaths; }
+    static auto& manifestPaths(HX::Catalog& c) { return c.manifestPlan().manifestPaths; }
+    static const auto& manifestPaths(const HX::Catalog& c) { return c.manifestPlan().manifestPaths; }
     static auto& inventory(HX::Catalog& c) { return c._inventory; }
     static const auto& inventory(const HX::Catalog& c) { return c._inventory; }
-    static auto& excludedFilesets(HX::Catalog& c) { return c._excludedFilesets; }
-    static const auto& excludedFilesets(const HX::Catalog& c) { return c._excludedFilesets; }
+    static auto& excludedFilesets(HX::Catalog& c) { return c.manifestPlan().excludedFilesets; }
+    static const auto& excludedFilesets(const HX::Catalog& c) { return c.manifestPlan().excludedFilesets; }
     static auto& filesetsWithRequirementFailure(HX::Catalog& c) { return c._filesetsWithRequirementFailure; }
     static const auto& filesetsWithRequirementFailure(const HX::Catalog& c) { return c._filesetsWithRequirementFailure; }
     static auto& deferredInventory(HX::Catalog& c) { return c._deferredInventory; }
     static const auto& deferredInventory(const HX::Catalog& c) { return c._deferredInventory; }
-    static auto& SUFilesets(HX::Catalog& c) { return c._SUFilesets; }
-    static const auto& SUFilesets(const HX::Catalog& c) { return c._SUFilesets; }
+    static auto& SUFilesets(HX::Catalog& c) { return c.manifestPlan().SUFilesets; }
+    static const auto& SUFilesets(const HX::Catalog& c) { return c.manifestPlan().SUFilesets; }
     static auto& worklist(HX::Catalog& c) { return c.workList().worklist; }
     static const auto& worklist(const HX::Catalog& c) { return c.workList().worklist; }
     static auto& reactivationRequests(HX::Catalog& c) { return c.workList().reactivationRequests; }
@@ -76,8 +76,8 @@ public:
     static const auto& kioskFilesetsNotAvailable(const HX::Catalog& c) { return c._kioskFilesetsNotAvailable; }
     static auto& revisionsSelectedByDefault(HX::Catalog& c) { return c._revisionsSelectedByDefault; }
     static const auto& revisionsSelectedByDefault(const HX::Catalog& c) { return c._revisionsSelectedByDefault; }
-    static auto& revisionRanks(HX::Catalog& c) { return c._revisionRanks; }
-    static const auto& revisionRanks(const HX::Catalog& c) { return c._revisionRanks; }
+    static auto& revisionRanks(HX::Catalog& c) { return c.manifestPlan().revisionRanks; }
+    static const auto& revisionRanks(const HX::Catalog& c) { return c.manifestPlan().revisionRanks; }
     static auto& imagingPaths(HX::Catalog& c) { return c._imagingPaths; }
     static const auto& imagingPaths(const HX::Catalog& c) { return c._imagingPaths; }
     static auto& filesetReinstallCounters(HX::Catalog& c) { return c._filesetReinstallCounters; }
@@ -92,22 +92,22 @@ public:
     static const auto& scriptStatus(const HX::Catalog& c) { return c._scriptStatus; }
     static auto& filesetsInstalledViaKiosk(HX::Catalog& c) { return c._filesetsInstalledViaKiosk; }
     static const auto& filesetsInstalledViaKiosk(const HX::Catalog& c) { return c._filesetsInstalledViaKiosk; }
-    static auto& manifestFilesetRevisionRecords(HX::Catalog& c) { return c._manifestFilesetRevisionRecords; }
-    static const auto& manifestFilesetRevisionRecords(const HX::Catalog& c) { return c._manifestFilesetRevisionRecords; }
-    static auto& manifestRecordsPopulated(HX::Catalog& c) { return c._manifestRecordsPopulated; }
-    static const auto& manifestRecordsPopulated(const HX::Catalog& c) { return c._manifestRecordsPopulated; }
+    static auto& manifestFilesetRevisionRecords(HX::Catalog& c) { return c.manifestPlan().manifestFilesetRevisionRecords; }
+    static const auto& manifestFilesetRevisionRecords(const HX::Catalog& c) { return c.manifestPlan().manifestFilesetRevisionRecords; }
+    static auto& manifestRecordsPopulated(HX::Catalog& c) { return c.manifestPlan().manifestRecordsPopulated; }
+    static const auto& manifestRecordsPopulated(const HX::Catalog& c) { return c.manifestPlan().manifestRecordsPopulated; }
     static auto& kioskPropertiesPending(HX::Catalog& c) { return c._kioskPropertiesPending; }
     static const auto& kioskPropertiesPending(const HX::Catalog& c) { return c._kioskPropertiesPending; }
     static auto& settings(HX::Catalog& c) { return c._settings; }
     static const auto& settings(const HX::Catalog& c) { return c._settings; }
-    static auto& droppedInConflictRevisions(HX::Catalog& c) { return c._droppedInConflictRevisions; }
-    static const auto& droppedInConflictRevisions(const HX::Catalog& c) { return c._droppedInConflictRevisions; }
-    static auto& excludedDeployments(HX::Catalog& c) { return c._excludedDeployments; }
-    static const auto& excludedDeployments(const HX::Catalog& c) { return c._excludedDeployments; }
-    static auto& supersededDDMRevisions(HX::Catalog& c) { return c._supersededDDMRevisions; }
-    static const auto& supersededDDMRevisions(const HX::Catalog& c) { return c._supersededDDMRevisions; }
-    static auto& installTypeInfo(HX::Catalog& c) { return c._installTypeInfo; }
-    static const auto& installTypeInfo(const HX::Catalog& c) { return c._installTypeInfo; }
+    static auto& droppedInConflictRevisions(HX::Catalog& c) { return c.manifestPlan().droppedInConflictRevisions; }
+    static const auto& droppedInConflictRevisions(const HX::Catalog& c) { return c.manifestPlan().droppedInConflictRevisions; }
+    static auto& excludedDeployments(HX::Catalog& c) { return c.manifestPlan().excludedDeployments; }
+    static const auto& excludedDeployments(const HX::Catalog& c) { return c.manifestPlan().excludedDeployments; }
+    static auto& supersededDDMRevisions(HX::Catalog& c) { return c.manifestPlan().supersededDDMRevisions; }
+    static const auto& supersededDDMRevisions(const HX::Catalog& c) { return c.manifestPlan().supersededDDMRevisions; }
+    static auto& installTypeInfo(HX::Catalog& c) { return c.manifestPlan().installTypeInfo; }
+    static const auto& installTypeInfo(const HX::Catalog& c) { return c.manifestPlan().installTypeInfo; }
     static auto& vppInfo(HX::Catalog& c) { return c._vppInfo; }
     static const auto& vppInfo(const HX::Catalog& c) { return c._vppInfo; }
     static auto& previousVppFilesets(HX::Catalog& c) { return c._previousVppFilesets; }
