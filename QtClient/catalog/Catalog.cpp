@@ -207,10 +207,10 @@ void Catalog::resetCatalog()
     _filesetsWithRequirementFailure.clear();
     _deferredInventory.clear();
     workList().worklist.clear();
-    _kioskFilesets.clear();
-    _kioskFilesetsNotAvailable.clear();
+    portalOffer().kioskFilesets.clear();
+    portalOffer().kioskFilesetsNotAvailable.clear();
     manifestPlan().SUFilesets.clear();
-    _revisionsSelectedByDefault.clear();
+    portalOffer().revisionsSelectedByDefault.clear();
     manifestPlan().droppedInConflictRevisions.clear();
     manifestPlan().revisionRanks.clear();
     workList().reactivationRequests.clear();
@@ -393,19 +393,19 @@ void Catalog::resetForTests()
     manifestPlan().SUFilesets.clear();
     workList().worklist.clear();
     workList().reactivationRequests.clear();
-    _lastTickleTime = 0;
+    portalOffer().lastTickleTime = 0;
     workList().totalDownloads = workList().totalActivations = workList().downloadsDone = workList().activationsDone = 0;
-    _kioskFilesets.clear();
-    _kioskFilesetsNotAvailable.clear();
-    _revisionsSelectedByDefault.clear();
+    portalOffer().kioskFilesets.clear();
+    portalOffer().kioskFilesetsNotAvailable.clear();
+    portalOffer().revisionsSelectedByDefault.clear();
     manifestPlan().revisionRanks.clear();
     _imagingPaths.clear();
     _filesetReinstallCounters.clear();
     _dependenciesDB.clear();
     _scriptStatus.clear();
-    _filesetsInstalledViaKiosk.clear();
+    portalOffer().filesetsInstalledViaKiosk.clear();
     manifestPlan().manifestFilesetRevisionRecords.clear();
-    manifestPlan().manifestRecordsPopulated = _kioskPropertiesPending = false;
+    manifestPlan().manifestRecordsPopulated = portalOffer().kioskPropertiesPending = false;
     manifestPlan().droppedInConflictRevisions.clear();
     manifestPlan().excludedDeployments.clear();
     manifestPlan().supersededDDMRevisions.clear();
@@ -413,8 +413,8 @@ void Catalog::resetForTests()
     _vppInfo.clear();
     _previousVppFilesets.clear();
     _mdmInformationUpdated = false;
-    _kioskFilesetHash.clear();
-    _kioskSyncTimer.invalidate();
+    portalOffer().kioskFilesetHash.clear();
+    portalOffer().kioskSyncTimer.invalidate();
     _mdmProfileList.clear();
     _mdmProfileListPending = false;
     _mdmPostRetries = 0;
@@ -495,7 +495,7 @@ void Catalog::checkForNewModel(bool force)
     default:
         break;
     }
-    _lastTickleTime = unitTestCurrentTime();
+    portalOffer().lastTickleTime = unitTestCurrentTime();
     if (_serverConnection->archived_) {
         LOG_DEBUG("Client archived, doing nothing");
         setConnected(false);
@@ -565,7 +565,7 @@ void Catalog::checkForNewModel(bool force)
         }
     } else {
         LOG_DEBUG("No static or dynamic manifest to process, doing nothing");
-        if (_kioskPropertiesPending)
+        if (portalOffer().kioskPropertiesPending)
             updateKioskFilesetsWithProperties();
         Q_EMIT updatesFound(false);
     }
@@ -683,8 +683,8 @@ bool Catalog::shouldAttemptServerConnection()
     }
     bool due;
     std::int64_t remaining;
-    if (_lastTickleTime != 0) {
-        const std::int64_t elapsed = now - _lastTickleTime;
+    if (portalOffer().lastTickleTime != 0) {
+        const std::int64_t elapsed = now - portalOffer().lastTickleTime;
         // A disconnected client retries once per interval: the two-second tick meets one of
         // the two seconds.
         due = _connected ? elapsed > interval : (elapsed % interval) <= 1;
@@ -730,7 +730,7 @@ bool Catalog::QAaddFilesetToExcludedFilesetsList(uint revisionID, QSharedPointer
 
 bool Catalog::QAddFilesetToKiosk(uint revisionID, const gpb_kiosk::KioskFileset& fileset)
 {
-    return _kioskFilesets.emplace(revisionID, fileset).second;
+    return portalOffer().kioskFilesets.emplace(revisionID, fileset).second;
 }
 
 bool Catalog::QAdeleteFilesetFromInventory(uint revisionID) { return _inventory.remove(revisionID) > 0; }
@@ -758,5 +758,12 @@ void Catalog::QAaddRevisionToDroppedInConflictRevisions(uint revisionID, uint co
 bool Catalog::filesetSetChanged() const { return manifestPlan().filesetSetChanged; }
 
 void Catalog::setFilesetSetChanged(bool changed) { manifestPlan().filesetSetChanged = changed; }
+
+bool Catalog::isSelectedByDefault(uint revisionID) const
+{
+    return portalOffer().revisionsSelectedByDefault.count(revisionID) > 0;
+}
+
+const std::map<uint, gpb_kiosk::KioskFileset>& Catalog::kioskFilesets() const { return portalOffer().kioskFilesets; }
 
 } // namespace HX

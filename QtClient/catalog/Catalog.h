@@ -52,6 +52,7 @@ namespace HX {
 
 class ServerConnection;
 struct WorkList;
+struct PortalOffer;
 struct ManifestPlan;
 
 // Settings keys of the catalog's store.
@@ -435,9 +436,9 @@ public:
     // Set when a manifest pass changed the set of assigned filesets; the main controller clears it.
     bool filesetSetChanged() const;
     void setFilesetSetChanged(bool changed);
-    bool isSelectedByDefault(uint revisionID) const { return _revisionsSelectedByDefault.count(revisionID) > 0; }
+    bool isSelectedByDefault(uint revisionID) const;
     // The portal offer by revision.
-    const std::map<uint, gpb_kiosk::KioskFileset>& kioskFilesets() const { return _kioskFilesets; }
+    const std::map<uint, gpb_kiosk::KioskFileset>& kioskFilesets() const;
 
 private:
     // Tests reach the data through this one class.
@@ -448,6 +449,8 @@ private:
     std::unique_ptr<State> _state;
     WorkList& workList();
     const WorkList& workList() const;
+    PortalOffer& portalOffer();
+    const PortalOffer& portalOffer() const;
     ManifestPlan& manifestPlan();
     const ManifestPlan& manifestPlan() const;
 
@@ -475,25 +478,16 @@ private:
     Inventory _inventory;
     Inventory _filesetsWithRequirementFailure;
     Inventory _deferredInventory;
-    std::int64_t _lastTickleTime = 0;
-    std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesets;
-    std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesetsNotAvailable;
-    std::unordered_set<uint> _revisionsSelectedByDefault;
     QMap<uint, QString> _imagingPaths;
     QMap<uint, uint> _filesetReinstallCounters;
     ServerConnection* _serverConnection;
     std::unique_ptr<KioskServer> _kioskServer;
     DependenciesDB _dependenciesDB;
     QMap<uint, QList<gpb_client::FilesetScriptStatus>> _scriptStatus;
-    std::unordered_set<uint> _filesetsInstalledViaKiosk;
-    bool _kioskPropertiesPending = false;
     std::unique_ptr<QSettings> _settings;
     QMap<uint, VppInfo> _vppInfo;
     std::unordered_set<uint> _previousVppFilesets;
     bool _mdmInformationUpdated = false;
-    // Portal download counts by revision, and their age.
-    std::map<uint, uint> _kioskFilesetHash;
-    QElapsedTimer _kioskSyncTimer;
     // The last MDM information the server accepted, and the retry state of failed posts.
     QMap<QString, QVariant> _mdmProfileList;
     bool _mdmProfileListPending = false;

@@ -36,8 +36,8 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
         return result(-5);
     }
 
-    if (const auto portal = _kioskFilesets.find(revisionID);
-        portal != _kioskFilesets.end() && portal->second.version() > container->version) {
+    if (const auto portal = portalOffer().kioskFilesets.find(revisionID);
+        portal != portalOffer().kioskFilesets.end() && portal->second.version() > container->version) {
         const uint offered = portal->second.version();
         LOG_DEBUG("[%1] Kiosk fileset revision %2 advanced to version %3 but the cached container is version %4; "
                   "refreshing it before activation.",
@@ -65,7 +65,7 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     }
 
     container->ensurePresentFilesetContainer();
-    if (_kioskFilesets.find(revisionID) == _kioskFilesets.end()) {
+    if (portalOffer().kioskFilesets.find(revisionID) == portalOffer().kioskFilesets.end()) {
         const int r = _revisionSteps.checkRequirements(*container);
         if (r == 14)
             return result(-2);

@@ -1,6 +1,7 @@
 // App licences of store apps and books: the associations made through the server's app-licence
 // service, the installation step of a store-app revision, and the periodic licence report.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -170,7 +171,7 @@ void Catalog::slotLicenseReportComplete(const NetworkReply& reply)
         if (cs == kFSVppNotEnoughLicenses || cs == kFSVppNoUserForToken)
             continue;
         const QString key = QString::number(FilesetPropertyTools::getIOSAppLinkId(c->properties()));
-        const bool offered = _kioskFilesets.find(c->revisionId) != _kioskFilesets.end();
+        const bool offered = portalOffer().kioskFilesets.find(c->revisionId) != portalOffer().kioskFilesets.end();
         int s = offered ? kAvailableInKiosk : kPassive;
         if (const auto value = report.constFind(key); value != report.cend())
             s = value->toInt();

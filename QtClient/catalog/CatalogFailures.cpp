@@ -216,7 +216,7 @@ bool Catalog::isDependencyOfInstalledFilesets(uint revisionID) const
         return false;
     for (uint depending : info.dependingRevisions) {
         const auto held = _inventory.value(depending);
-        if ((held && held->isActive()) || _filesetsInstalledViaKiosk.count(depending))
+        if ((held && held->isActive()) || portalOffer().filesetsInstalledViaKiosk.count(depending))
             return true;
     }
     return false;

@@ -341,16 +341,16 @@ bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)
 void Catalog::saveInfoAboutFilesetsInstalledViaKiosk() const
 {
     QVariantList list;
-    for (uint id : _filesetsInstalledViaKiosk)
+    for (uint id : portalOffer().filesetsInstalledViaKiosk)
         list << QVariant::fromValue(id);
     _settings->setValue(kFilesetsInstalledViaKiosk, list);
 }
 
 void Catalog::loadInfoAboutFilesetsInstalledViaKiosk()
 {
-    _filesetsInstalledViaKiosk.clear();
+    portalOffer().filesetsInstalledViaKiosk.clear();
     for (const QVariant& value : extractListFromList(_settings->value(kFilesetsInstalledViaKiosk)))
-        _filesetsInstalledViaKiosk.insert(value.toUInt());
+        portalOffer().filesetsInstalledViaKiosk.insert(value.toUInt());
 }
 
 void Catalog::saveScriptStatus() const

@@ -280,19 +280,19 @@ struct Catalog::ManifestPassBefore {
 Catalog::ManifestPassBefore Catalog::snapshotPortalState()
 {
     ManifestPassBefore before;
-    for (const auto& [key, value] : _kioskFilesets)
+    for (const auto& [key, value] : portalOffer().kioskFilesets)
         before.offer.insert(key);
-    for (const auto& [key, value] : _kioskFilesetsNotAvailable)
+    for (const auto& [key, value] : portalOffer().kioskFilesetsNotAvailable)
         before.notAvailable.insert(key);
 
-    for (const auto& [key, offered] : _kioskFilesets) {
+    for (const auto& [key, offered] : portalOffer().kioskFilesets) {
         const uint r = offered.fileset_revision_id();
         if (_inventory.contains(r))
             before.portalInstalled.insert(offered.fileset_id(), r);
         else
             before.offeredNotHeld.insert(r);
     }
-    for (const uint r : _filesetsInstalledViaKiosk) {
+    for (const uint r : portalOffer().filesetsInstalledViaKiosk) {
         uint filesetID = 0;
         if (const auto held = _inventory.value(r)) {
             filesetID = held->filesetId;
@@ -312,8 +312,8 @@ Catalog::ManifestPassBefore Catalog::snapshotPortalState()
 // held are kept in the snapshot for the comparisons afterwards.
 void Catalog::clearPassState(ManifestPassBefore& before)
 {
-    _kioskFilesets.clear();
-    _kioskFilesetsNotAvailable.clear();
+    portalOffer().kioskFilesets.clear();
+    portalOffer().kioskFilesetsNotAvailable.clear();
     manifestPlan().installTypeInfo.clear();
     _dependenciesDB.clear();
     manifestPlan().excludedDeployments.clear();
@@ -321,7 +321,7 @@ void Catalog::clearPassState(ManifestPassBefore& before)
     _previousVppFilesets.clear();
     for (auto it = _vppInfo.cbegin(); it != _vppInfo.cend(); ++it)
         _previousVppFilesets.insert(it.key());
-    _revisionsSelectedByDefault.clear();
+    portalOffer().revisionsSelectedByDefault.clear();
     for (auto it = manifestPlan().droppedInConflictRevisions.cbegin(); it != manifestPlan().droppedInConflictRevisions.cend(); ++it)
         before.dropped.insert(it.key());
     manifestPlan().droppedInConflictRevisions.clear();
@@ -372,7 +372,7 @@ void Catalog::dropUnassignedRevisions(const std::unordered_set<uint>& assigned, 
             bool lastAnswer = false;
             for (const uint d : dependents) {
                 lastAnswer = pendingActivation.count(d) > 0;
-                if (lastAnswer && _kioskFilesets.count(d)) {
+                if (lastAnswer && portalOffer().kioskFilesets.count(d)) {
                     staysForPortalDependent = true;
                     break;
                 }
@@ -381,7 +381,7 @@ void Catalog::dropUnassignedRevisions(const std::unordered_set<uint>& assigned, 
         }
         if (staysForPortalDependent || assigned.count(r))
             continue;
-        if (_kioskFilesets.count(r) && (isLicenceError(held->status) || isProtected))
+        if (portalOffer().kioskFilesets.count(r) && (isLicenceError(held->status) || isProtected))
             continue;
         if (manifestPlan().SUFilesets.count(r))
             continue;
@@ -399,7 +399,7 @@ bool Catalog::dropUnassignedRequirementFailures(const std::unordered_set<uint>& 
         const auto failed = _filesetsWithRequirementFailure.value(r);
         if (invOnly && !failed->isCritical())
             continue;
-        if (!assigned.count(r) && !_kioskFilesets.count(r) && !manifestPlan().SUFilesets.count(r)) {
+        if (!assigned.count(r) && !portalOffer().kioskFilesets.count(r) && !manifestPlan().SUFilesets.count(r)) {
             _filesetsWithRequirementFailure.remove(r);
             failedRequirementRemoved = true;
         }
@@ -416,15 +416,15 @@ void Catalog::reportStatusChanges(const ManifestPassBefore& before, const QHash<
         sendFilesetStatus(status, it.key(), 0, 0, 0, __FILE__, __LINE__);
     }
     for (const uint r : before.offeredNotHeld) {
-        if (_kioskFilesets.count(r) || _kioskFilesetsNotAvailable.count(r))
+        if (portalOffer().kioskFilesets.count(r) || portalOffer().kioskFilesetsNotAvailable.count(r))
             continue;
         if (!isDependencyOfAssociatedKioskFilesets(r))
             sendFilesetStatus(kFSDeleted, r, 0, 0, 0, __FILE__, __LINE__);
     }
     for (const uint r : std::set<uint>(before.notAvailable.begin(), before.notAvailable.end()))
-        if (!_kioskFilesetsNotAvailable.count(r) && !statuses.contains(r))
+        if (!portalOffer().kioskFilesetsNotAvailable.count(r) && !statuses.contains(r))
             sendFilesetStatus(kFSDeleted, r, 0, 0, 0, __FILE__, __LINE__);
-    for (const auto& [key, entry] : _kioskFilesetsNotAvailable)
+    for (const auto& [key, entry] : portalOffer().kioskFilesetsNotAvailable)
         if (!before.notAvailable.count(key))
             sendFilesetStatus(static_cast<FilesetStatusValue>(26), key, 0, 0, 0, __FILE__, __LINE__);
     QList<uint> keys = statuses.keys();
@@ -450,7 +450,7 @@ void Catalog::dropUnwantedActions(const std::unordered_set<uint>& assigned)
             continue;
         }
         const uint r = a->filesetRevisionID;
-        if (assigned.count(r) || _kioskFilesets.count(r) || manifestPlan().SUFilesets.count(r))
+        if (assigned.count(r) || portalOffer().kioskFilesets.count(r) || manifestPlan().SUFilesets.count(r))
             continue;
         const auto held = _inventory.value(r);
         if (held && held->isCritical() && !deletions.count(r))
@@ -512,7 +512,7 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     if (_modelNumber >= 3)
         deleteObsoleteUserManifests(static_cast<uint>(_modelNumber - 2));
     std::unordered_set<uint> offerNow;
-    for (const auto& [key, value] : _kioskFilesets)
+    for (const auto& [key, value] : portalOffer().kioskFilesets)
         offerNow.insert(key);
     if (offerNow != before.offer)
         manifestPlan().filesetSetChanged = true;
@@ -826,11 +826,11 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                 manifestPlan().installTypeInfo[r].dependencyRevisions.append(rd);
         }
         if (e.revision_selected_by_default())
-            _revisionsSelectedByDefault.insert(r);
+            portalOffer().revisionsSelectedByDefault.insert(r);
 
         if (!e.kiosk()) {
             nonPortalFilesets.insert(f);
-            for (auto k = _kioskFilesets.begin(); k != _kioskFilesets.end();) {
+            for (auto k = portalOffer().kioskFilesets.begin(); k != portalOffer().kioskFilesets.end();) {
                 if (k->second.fileset_id() != f) {
                     ++k;
                     continue;
@@ -847,7 +847,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                     return stub;
                 }(), portalInstalled);
                 statuses.remove(k->second.fileset_revision_id());
-                k = _kioskFilesets.erase(k);
+                k = portalOffer().kioskFilesets.erase(k);
             }
         } else {
             if (nonPortalFilesets.count(f) && !isKioskFilesetAvailable(e)) {
@@ -874,7 +874,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                 k.set_license_assignment(static_cast<decltype(k.license_assignment())>(e.license_assignment()));
                 if (e.has_reboot_deadline_time())
                     k.set_reboot_deadline_date(e.reboot_deadline_time());
-                _kioskFilesets[r] = k;
+                portalOffer().kioskFilesets[r] = k;
             }
             const auto held = _inventory.value(r);
             if (held && held->isActive()) {
@@ -882,7 +882,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
             } else if (portalInstalled.contains(f)) {
                 if (portalFilesetsTaken.count(f) || merged.contains(portalInstalled.value(f)))
                     continue;
-                _filesetsInstalledViaKiosk.insert(r);
+                portalOffer().filesetsInstalledViaKiosk.insert(r);
                 portalFilesetsTaken.insert(f);
             } else {
                 statuses.insert(r, invOnly ? static_cast<FilesetStatusValue>(kWorkInventoryOnly) : offerStatus);
@@ -893,7 +893,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
         for (const auto& d : e.dependencies()) {
             dependencyRevisions.insert(d.fileset_revision_id());
             if (d.revision_selected_by_default())
-                _revisionsSelectedByDefault.insert(d.fileset_revision_id());
+                portalOffer().revisionsSelectedByDefault.insert(d.fileset_revision_id());
         }
         const QString name = text(e.fileset_name());
         const QString revisionName = text(e.fileset_revision_name());

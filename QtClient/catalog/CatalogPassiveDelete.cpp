@@ -96,7 +96,7 @@ ErrorAndFilesetStatus Catalog::actionMakeFilesetPassive(uint revisionID, uint ve
     }
     releaseLicence(*this, FilesetPropertyTools::getIOSAppLinkType(container->properties()),
                    FilesetPropertyTools::getIOSAppLinkId(container->properties()));
-    if (_kioskFilesets.find(revisionID) != _kioskFilesets.end()) {
+    if (portalOffer().kioskFilesets.find(revisionID) != portalOffer().kioskFilesets.end()) {
         const auto vpp = _vppInfo.constFind(revisionID);
         sendFilesetStatus(vpp != _vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk),
                           revisionID, version, 0, container->associationId, __FILE__, __LINE__);
@@ -111,7 +111,7 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
               version);
     _rebootingFilesets.erase(revisionID);
     const OnExit clearScripts{[&] { removeScriptStatus(revisionID); }};
-    const bool inPortal = _kioskFilesets.find(revisionID) != _kioskFilesets.end();
+    const bool inPortal = portalOffer().kioskFilesets.find(revisionID) != portalOffer().kioskFilesets.end();
     const auto portalStatus = [&]() {
         const auto vpp = _vppInfo.constFind(revisionID);
         return vpp != _vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk);
@@ -166,7 +166,7 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
     if (inPortal)
         sendFilesetStatus(FilesetStatusValue(kAvailableInKiosk), revisionID, version, 0, container->associationId,
                           __FILE__, __LINE__);
-    else if (_kioskFilesetsNotAvailable.find(revisionID) != _kioskFilesetsNotAvailable.end())
+    else if (portalOffer().kioskFilesetsNotAvailable.find(revisionID) != portalOffer().kioskFilesetsNotAvailable.end())
         sendFilesetStatus(FilesetStatusValue(kNotAvailableInKiosk), revisionID, version, 0, container->associationId,
                           __FILE__, __LINE__);
     if (superseded)

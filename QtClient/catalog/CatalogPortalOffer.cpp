@@ -37,12 +37,12 @@ bool hasScriptsFor(ActivationState state, const PListDocument& doc)
 
 void Catalog::updateKioskFilesetsWithProperties()
 {
-    _kioskPropertiesPending = false;
+    portalOffer().kioskPropertiesPending = false;
     updateKioskFilesetsWithInventory();
 
     gpb_server::FilesetPropertiesList list;
     std::set<uint> dependencyRevisions;
-    if (!_kioskFilesets.empty()) {
+    if (!portalOffer().kioskFilesets.empty()) {
         auto ask = [&list](uint revision, uint version) {
             gpb_server::FilesetProperty* p = list.add_fs_property();
             p->set_id(revision);
@@ -50,7 +50,7 @@ void Catalog::updateKioskFilesetsWithProperties()
             p->set_plist_data("0");
             p->set_found(false);
         };
-        for (const auto& [revision, fileset] : _kioskFilesets) {
+        for (const auto& [revision, fileset] : portalOffer().kioskFilesets) {
             ask(revision, fileset.version());
             for (const auto& d : fileset.dependencies()) {
                 ask(d.fileset_revision_id(), d.version());
@@ -75,11 +75,11 @@ void Catalog::updateKioskFilesetsWithProperties()
     std::map<uint, gpb_kiosk::KioskFileset> offer;
     for (const gpb_server::FilesetProperty& p : list.fs_property()) {
         if (p.askagainlater()) {
-            _kioskPropertiesPending = true;
+            portalOffer().kioskPropertiesPending = true;
             continue;
         }
-        const auto current = _kioskFilesets.find(p.id());
-        if (current == _kioskFilesets.end())
+        const auto current = portalOffer().kioskFilesets.find(p.id());
+        if (current == portalOffer().kioskFilesets.end())
             continue; // a dependency that is not offered itself (or an answer for nothing asked)
 
         const PListDocument doc = propertiesOf(p);
@@ -171,14 +171,14 @@ void Catalog::updateKioskFilesetsWithProperties()
                           association);
     }
 
-    _kioskFilesets = std::move(offer);
+    portalOffer().kioskFilesets = std::move(offer);
     checkInstallabilityFlags();
 
     if (manifestPlan().manifestRecordsPopulated) {
-        for (auto it = _filesetsInstalledViaKiosk.begin(); it != _filesetsInstalledViaKiosk.end();) {
+        for (auto it = portalOffer().filesetsInstalledViaKiosk.begin(); it != portalOffer().filesetsInstalledViaKiosk.end();) {
             const auto record = manifestPlan().manifestFilesetRevisionRecords.constFind(*it);
             if (record == manifestPlan().manifestFilesetRevisionRecords.constEnd() || !record->kiosk())
-                it = _filesetsInstalledViaKiosk.erase(it);
+                it = portalOffer().filesetsInstalledViaKiosk.erase(it);
             else
                 ++it;
         }
@@ -187,7 +187,7 @@ void Catalog::updateKioskFilesetsWithProperties()
 
 void Catalog::updateKioskFilesetsWithInventory()
 {
-    for (auto& [revision, fileset] : _kioskFilesets) {
+    for (auto& [revision, fileset] : portalOffer().kioskFilesets) {
         const auto held = _inventory.constFind(revision);
         if (held != _inventory.constEnd() && *held) {
             fileset.set_status(KioskServerController::convertFilesetStatusToKioskStatus((*held)->status));
@@ -201,7 +201,7 @@ void Catalog::updateKioskFilesetsWithInventory()
 
 void Catalog::checkInstallabilityFlags()
 {
-    for (auto& [revision, fileset] : _kioskFilesets) {
+    for (auto& [revision, fileset] : portalOffer().kioskFilesets) {
         fileset.set_installability(filesetInstallability(fileset));
         fileset.set_uninstallability(filesetUninstallability(fileset));
         fileset.set_reinstallability(filesetReinstallability(fileset));
@@ -376,7 +376,7 @@ bool Catalog::isDependencyOfAssociatedKioskFilesets(uint revisionID) const
     if (!info.isDependency)
         return false;
     for (uint depending : info.dependingRevisions)
-        if (_kioskFilesets.count(depending))
+        if (portalOffer().kioskFilesets.count(depending))
             return true;
     return false;
 }

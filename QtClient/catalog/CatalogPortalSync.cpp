@@ -5,6 +5,7 @@
 // asked are taken from it: versions, dependencies, titles and the rest come from the catalog's
 // own offer, and a request the offer does not allow at this moment is refused.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -81,7 +82,7 @@ struct Catalog::PortalRequests {
 void Catalog::clearOfferWhenServerLost(gpb_kiosk::ControllerState& state) const
 {
     if (_userID != 0) {
-        const std::int64_t elapsed = unitTestCurrentTime() - _lastTickleTime;
+        const std::int64_t elapsed = unitTestCurrentTime() - portalOffer().lastTickleTime;
         const std::int64_t timeout = std::max<std::int64_t>(900, 2 * std::int64_t(prefs()->tickleInterval));
         LOG_DEBUG("[%1] Time elapsed from last catalog download (%2s), timeout value (%3s) ", kSync, elapsed, timeout);
         // A clock set back counts as the time-out passed.
@@ -128,9 +129,9 @@ gpb_kiosk::ControllerState Catalog::controllerStateToShow(bool inventoryOnly)
     if (_connected) {
         state.clear_fileset();
         if (!inventoryOnly) {
-            for (auto& [revision, offered] : _kioskFilesets) {
+            for (auto& [revision, offered] : portalOffer().kioskFilesets) {
                 offered.set_dependent_fileset_installed(isDependencyOfInstalledFilesets(revision));
-                if (const auto count = _kioskFilesetHash.find(revision); count != _kioskFilesetHash.end())
+                if (const auto count = portalOffer().kioskFilesetHash.find(revision); count != portalOffer().kioskFilesetHash.end())
                     offered.set_download_count(count->second);
                 *state.add_fileset() = offered;
             }
@@ -157,8 +158,8 @@ void Catalog::noteLogout()
 // The offered entry of a request, or null (with the refusal logged).
 const KioskFileset* Catalog::offeredFor(const KioskFileset& request, const char* asked) const
 {
-    const auto found = _kioskFilesets.find(request.fileset_revision_id());
-    if (found != _kioskFilesets.end())
+    const auto found = portalOffer().kioskFilesets.find(request.fileset_revision_id());
+    if (found != portalOffer().kioskFilesets.end())
         return &found->second;
     LOG_WARN("[%1] Refusing to %2 revision %3: it is not offered in the kiosk", kSync, QLatin1String(asked),
              request.fileset_revision_id());
@@ -200,7 +201,7 @@ KioskFilesetList Catalog::installRequested(PortalRequests& requests)
         // The offered revision of the same fileset that is installed makes way for this one.
         for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
             if (it.key() == revision || !it.value() || it.value()->filesetId != f.fileset_id()
-                || _kioskFilesets.count(it.key()) == 0)
+                || portalOffer().kioskFilesets.count(it.key()) == 0)
                 continue;
             KioskFileset older;
             older.set_fileset_revision_id(it.key());
@@ -268,8 +269,8 @@ void Catalog::reinstallRequested(PortalRequests& requests)
 void Catalog::reportFailedInstalls(PortalRequests& requests)
 {
     for (const KioskFileset& request : requests.installFailed) {
-        const auto found = _kioskFilesets.find(request.fileset_revision_id());
-        const KioskFileset& f = found != _kioskFilesets.end() ? found->second : request;
+        const auto found = portalOffer().kioskFilesets.find(request.fileset_revision_id());
+        const KioskFileset& f = found != portalOffer().kioskFilesets.end() ? found->second : request;
         const uint revision = request.fileset_revision_id();
         LOG_FATAL("Kiosk failed to install fileset %1, fileset ID %2, revision ID %3: %4", title(f), f.fileset_id(),
                   revision, text(request.error_message()));
@@ -277,15 +278,15 @@ void Catalog::reportFailedInstalls(PortalRequests& requests)
         uint version = f.version();
         if (const QSharedPointer<FilesetContainer> container = _inventory.value(revision)) {
             container->setStatus(kFSInstallFailed, 0);
-            if (found == _kioskFilesets.end())
+            if (found == portalOffer().kioskFilesets.end())
                 version = container->version;
         }
         sendFilesetStatus(kFSInstallFailed, revision, version, 0, f.trigger_association_id(), __FILE__, __LINE__);
     }
 
     for (const KioskFileset& request : requests.handled) {
-        const auto found = _kioskFilesets.find(request.fileset_revision_id());
-        const KioskFileset& f = found != _kioskFilesets.end() ? found->second : request;
+        const auto found = portalOffer().kioskFilesets.find(request.fileset_revision_id());
+        const KioskFileset& f = found != portalOffer().kioskFilesets.end() ? found->second : request;
         LOG_INFO("Kiosk handled and set status to fileset %1, fileset ID %2, revision ID %3: %4", title(f),
                  f.fileset_id(), request.fileset_revision_id(), text(request.error_message()));
         requests.handledSet.insert(request.fileset_revision_id());
@@ -298,10 +299,10 @@ void Catalog::publishOfferedState(gpb_kiosk::ControllerState& state, const Porta
     for (KioskFileset& shown : *state.mutable_fileset()) {
         const uint revision = shown.fileset_revision_id();
         if (requests.installSet.count(revision)) {
-            _filesetsInstalledViaKiosk.insert(revision);
+            portalOffer().filesetsInstalledViaKiosk.insert(revision);
             shown.set_status(KioskFileset::WAITING_FOR_INSTALLATION);
         } else if (requests.uninstallSet.count(revision)) {
-            _filesetsInstalledViaKiosk.erase(revision);
+            portalOffer().filesetsInstalledViaKiosk.erase(revision);
             shown.set_status(KioskFileset::UNINSTALLING);
         } else if (requests.reinstallSet.count(revision)) {
             shown.set_status(KioskFileset::REINSTALL);
@@ -321,20 +322,20 @@ void Catalog::publishOfferedState(gpb_kiosk::ControllerState& state, const Porta
 void Catalog::refreshDownloadCounts()
 {
     const qint64 intervalNs = qint64(prefs()->tickleInterval) * 1000000000LL;
-    if (!_kioskSyncTimer.isValid() || _kioskSyncTimer.nsecsElapsed() > intervalNs) {
+    if (!portalOffer().kioskSyncTimer.isValid() || portalOffer().kioskSyncTimer.nsecsElapsed() > intervalNs) {
         gpb_client::KioskFilesetInfoList counts;
         if (!_serverConnection->getKioskFilesetInfoList(counts)) {
             LOG_FATAL("Error fetching kiosk fileset info from server");
         } else {
             for (const auto& info : counts.info()) {
-                const auto offered = _kioskFilesets.find(info.fsid());
-                if (offered == _kioskFilesets.end())
+                const auto offered = portalOffer().kioskFilesets.find(info.fsid());
+                if (offered == portalOffer().kioskFilesets.end())
                     continue;
                 offered->second.set_download_count(info.download_count());
-                _kioskFilesetHash[info.fsid()] = info.download_count();
+                portalOffer().kioskFilesetHash[info.fsid()] = info.download_count();
             }
         }
-        _kioskSyncTimer.start();
+        portalOffer().kioskSyncTimer.start();
     }
 }
 
@@ -373,7 +374,7 @@ void Catalog::syncWithKioskController(bool publish)
         return;
     const bool inventoryOnly = prefs()->managementMode == HXIClient::EManagement_mode::InventoryOnly;
     if (inventoryOnly)
-        _kioskFilesets.clear();
+        portalOffer().kioskFilesets.clear();
     updateKioskFilesetsWithInventory();
 
     KioskServerController* controller = _kioskServer->controller();

@@ -5,10 +5,15 @@
 
 #include "QtClient/catalog/Catalog.h"
 
+#include "halvex/hx_gpb/KioskProtocol.pb.h"
+
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QPair>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_set>
 
@@ -43,14 +48,30 @@ struct ManifestPlan {
     bool filesetSetChanged = false;
 };
 
+// What the portal is offered and what it asked for.
+struct PortalOffer {
+    std::map<uint, gpb_kiosk::KioskFileset> kioskFilesets;
+    std::map<uint, gpb_kiosk::KioskFileset> kioskFilesetsNotAvailable;
+    // Portal download counts by revision, and their age.
+    std::map<uint, uint> kioskFilesetHash;
+    QElapsedTimer kioskSyncTimer;
+    bool kioskPropertiesPending = false;
+    std::unordered_set<uint> filesetsInstalledViaKiosk;
+    std::unordered_set<uint> revisionsSelectedByDefault;
+    std::int64_t lastTickleTime = 0;
+};
+
 struct Catalog::State {
     WorkList workList;
     ManifestPlan manifestPlan;
+    PortalOffer portalOffer;
 };
 
 inline WorkList& Catalog::workList() { return _state->workList; }
 inline const WorkList& Catalog::workList() const { return _state->workList; }
 inline ManifestPlan& Catalog::manifestPlan() { return _state->manifestPlan; }
 inline const ManifestPlan& Catalog::manifestPlan() const { return _state->manifestPlan; }
+inline PortalOffer& Catalog::portalOffer() { return _state->portalOffer; }
+inline const PortalOffer& Catalog::portalOffer() const { return _state->portalOffer; }
 
 } // namespace HX

@@ -89,8 +89,8 @@ QList<gpb_client::FilesetScriptStatus> Catalog::scriptStatus(uint revisionID) co
 int Catalog::filesetInstallType(uint revisionID) const
 {
     const InstallTypeInfo info = manifestPlan().installTypeInfo.value(revisionID);
-    if (_kioskFilesets.count(revisionID)) {
-        if (_filesetsInstalledViaKiosk.count(revisionID))
+    if (portalOffer().kioskFilesets.count(revisionID)) {
+        if (portalOffer().filesetsInstalledViaKiosk.count(revisionID))
             return 1;
         const auto held = inventoryFileset(revisionID);
         if (info.isDependency && held && held->status == kFSDeleted)
@@ -112,7 +112,7 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_fs_revision_id(revisionID);
         status->set_percentage(0);
         status->set_installtype(filesetInstallType(revisionID));
-        status->set_is_selected_by_default(_revisionsSelectedByDefault.count(revisionID) > 0);
+        status->set_is_selected_by_default(portalOffer().revisionsSelectedByDefault.count(revisionID) > 0);
         return status;
     };
     auto addScripts = [&](gpb_client::FilesetStatus* status, uint revisionID) {
@@ -150,7 +150,7 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
             other->set_trigger_association_id(it->associationID);
         }
     }
-    for (const auto& [key, offered] : _kioskFilesets) {
+    for (const auto& [key, offered] : portalOffer().kioskFilesets) {
         const uint r = offered.fileset_revision_id();
         if (_inventory.contains(r))
             continue;
@@ -160,7 +160,7 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_trigger_association_id(offered.trigger_association_id());
         addScripts(status, r);
     }
-    for (const auto& [key, entry] : _kioskFilesetsNotAvailable) {
+    for (const auto& [key, entry] : portalOffer().kioskFilesetsNotAvailable) {
         auto* status = add(entry.fileset_revision_id());
         status->set_version(entry.version());
         status->set_status(26);

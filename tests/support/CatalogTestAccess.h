@@ -60,8 +60,8 @@ public:
     static const auto& worklist(const HX::Catalog& c) { return c.workList().worklist; }
     static auto& reactivationRequests(HX::Catalog& c) { return c.workList().reactivationRequests; }
     static const auto& reactivationRequests(const HX::Catalog& c) { return c.workList().reactivationRequests; }
-    static auto& lastTickleTime(HX::Catalog& c) { return c._lastTickleTime; }
-    static const auto& lastTickleTime(const HX::Catalog& c) { return c._lastTickleTime; }
+    static auto& lastTickleTime(HX::Catalog& c) { return c.portalOffer().lastTickleTime; }
+    static const auto& lastTickleTime(const HX::Catalog& c) { return c.portalOffer().lastTickleTime; }
     static auto& totalDownloads(HX::Catalog& c) { return c.workList().totalDownloads; }
     static const auto& totalDownloads(const HX::Catalog& c) { return c.workList().totalDownloads; }
     static auto& totalActivations(HX::Catalog& c) { return c.workList().totalActivations; }
@@ -70,12 +70,12 @@ public:
     static const auto& downloadsDone(const HX::Catalog& c) { return c.workList().downloadsDone; }
     static auto& activationsDone(HX::Catalog& c) { return c.workList().activationsDone; }
     static const auto& activationsDone(const HX::Catalog& c) { return c.workList().activationsDone; }
-    static auto& kioskFilesets(HX::Catalog& c) { return c._kioskFilesets; }
-    static const auto& kioskFilesets(const HX::Catalog& c) { return c._kioskFilesets; }
-    static auto& kioskFilesetsNotAvailable(HX::Catalog& c) { return c._kioskFilesetsNotAvailable; }
-    static const auto& kioskFilesetsNotAvailable(const HX::Catalog& c) { return c._kioskFilesetsNotAvailable; }
-    static auto& revisionsSelectedByDefault(HX::Catalog& c) { return c._revisionsSelectedByDefault; }
-    static const auto& revisionsSelectedByDefault(const HX::Catalog& c) { return c._revisionsSelectedByDefault; }
+    static auto& kioskFilesets(HX::Catalog& c) { return c.portalOffer().kioskFilesets; }
+    static const auto& kioskFilesets(const HX::Catalog& c) { return c.portalOffer().kioskFilesets; }
+    static auto& kioskFilesetsNotAvailable(HX::Catalog& c) { return c.portalOffer().kioskFilesetsNotAvailable; }
+    static const auto& kioskFilesetsNotAvailable(const HX::Catalog& c) { return c.portalOffer().kioskFilesetsNotAvailable; }
+    static auto& revisionsSelectedByDefault(HX::Catalog& c) { return c.portalOffer().revisionsSelectedByDefault; }
+    static const auto& revisionsSelectedByDefault(const HX::Catalog& c) { return c.portalOffer().revisionsSelectedByDefault; }
     static auto& revisionRanks(HX::Catalog& c) { return c.manifestPlan().revisionRanks; }
     static const auto& revisionRanks(const HX::Catalog& c) { return c.manifestPlan().revisionRanks; }
     static auto& imagingPaths(HX::Catalog& c) { return c._imagingPaths; }
@@ -90,14 +90,14 @@ public:
     static const auto& dependenciesDB(const HX::Catalog& c) { return c._dependenciesDB; }
     static auto& scriptStatus(HX::Catalog& c) { return c._scriptStatus; }
     static const auto& scriptStatus(const HX::Catalog& c) { return c._scriptStatus; }
-    static auto& filesetsInstalledViaKiosk(HX::Catalog& c) { return c._filesetsInstalledViaKiosk; }
-    static const auto& filesetsInstalledViaKiosk(const HX::Catalog& c) { return c._filesetsInstalledViaKiosk; }
+    static auto& filesetsInstalledViaKiosk(HX::Catalog& c) { return c.portalOffer().filesetsInstalledViaKiosk; }
+    static const auto& filesetsInstalledViaKiosk(const HX::Catalog& c) { return c.portalOffer().filesetsInstalledViaKiosk; }
     static auto& manifestFilesetRevisionRecords(HX::Catalog& c) { return c.manifestPlan().manifestFilesetRevisionRecords; }
     static const auto& manifestFilesetRevisionRecords(const HX::Catalog& c) { return c.manifestPlan().manifestFilesetRevisionRecords; }
     static auto& manifestRecordsPopulated(HX::Catalog& c) { return c.manifestPlan().manifestRecordsPopulated; }
     static const auto& manifestRecordsPopulated(const HX::Catalog& c) { return c.manifestPlan().manifestRecordsPopulated; }
-    static auto& kioskPropertiesPending(HX::Catalog& c) { return c._kioskPropertiesPending; }
-    static const auto& kioskPropertiesPending(const HX::Catalog& c) { return c._kioskPropertiesPending; }
+    static auto& kioskPropertiesPending(HX::Catalog& c) { return c.portalOffer().kioskPropertiesPending; }
+    static const auto& kioskPropertiesPending(const HX::Catalog& c) { return c.portalOffer().kioskPropertiesPending; }
     static auto& settings(HX::Catalog& c) { return c._settings; }
     static const auto& settings(const HX::Catalog& c) { return c._settings; }
     static auto& droppedInConflictRevisions(HX::Catalog& c) { return c.manifestPlan().droppedInConflictRevisions; }
@@ -114,10 +114,10 @@ public:
     static const auto& previousVppFilesets(const HX::Catalog& c) { return c._previousVppFilesets; }
     static auto& mdmInformationUpdated(HX::Catalog& c) { return c._mdmInformationUpdated; }
     static const auto& mdmInformationUpdated(const HX::Catalog& c) { return c._mdmInformationUpdated; }
-    static auto& kioskFilesetHash(HX::Catalog& c) { return c._kioskFilesetHash; }
-    static const auto& kioskFilesetHash(const HX::Catalog& c) { return c._kioskFilesetHash; }
-    static auto& kioskSyncTimer(HX::Catalog& c) { return c._kioskSyncTimer; }
-    static const auto& kioskSyncTimer(const HX::Catalog& c) { return c._kioskSyncTimer; }
+    static auto& kioskFilesetHash(HX::Catalog& c) { return c.portalOffer().kioskFilesetHash; }
+    static const auto& kioskFilesetHash(const HX::Catalog& c) { return c.portalOffer().kioskFilesetHash; }
+    static auto& kioskSyncTimer(HX::Catalog& c) { return c.portalOffer().kioskSyncTimer; }
+    static const auto& kioskSyncTimer(const HX::Catalog& c) { return c.portalOffer().kioskSyncTimer; }
     static auto& mdmProfileList(HX::Catalog& c) { return c._mdmProfileList; }
     static const auto& mdmProfileList(const HX::Catalog& c) { return c._mdmProfileList; }
     static auto& mdmProfileListPending(HX::Catalog& c) { return c._mdmProfileListPending; }
