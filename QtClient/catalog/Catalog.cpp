@@ -384,7 +384,7 @@ void Catalog::resetForTests()
     _loggedOutTime = _lastRebootRequestTime = 0;
     _rebootRequestCount = 0;
     workList().actionsTriedThisPass.clear();
-    _rebootNeedsAuthRestart = _mdmInfoDirty = manifestPlan().filesetSetChanged = workList().fullStatusNeeded = false;
+    _rebootNeedsAuthRestart = licences().mdmInfoDirty = manifestPlan().filesetSetChanged = workList().fullStatusNeeded = false;
     manifestPlan().manifestPaths.clear();
     _inventory.clear();
     manifestPlan().excludedFilesets.clear();
@@ -410,14 +410,14 @@ void Catalog::resetForTests()
     manifestPlan().excludedDeployments.clear();
     manifestPlan().supersededDDMRevisions.clear();
     manifestPlan().installTypeInfo.clear();
-    _vppInfo.clear();
-    _previousVppFilesets.clear();
-    _mdmInformationUpdated = false;
+    licences().vppInfo.clear();
+    licences().previousVppFilesets.clear();
+    licences().mdmInformationUpdated = false;
     portalOffer().kioskFilesetHash.clear();
     portalOffer().kioskSyncTimer.invalidate();
-    _mdmProfileList.clear();
-    _mdmProfileListPending = false;
-    _mdmPostRetries = 0;
+    licences().mdmProfileList.clear();
+    licences().mdmProfileListPending = false;
+    licences().mdmPostRetries = 0;
     for (QTimer* timer : findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
         if (timer->objectName().startsWith(QLatin1String("mdmInformation")))
             delete timer;

@@ -52,6 +52,7 @@ namespace HX {
 
 class ServerConnection;
 struct WorkList;
+struct Licences;
 struct PortalOffer;
 struct ManifestPlan;
 
@@ -449,6 +450,8 @@ private:
     std::unique_ptr<State> _state;
     WorkList& workList();
     const WorkList& workList() const;
+    Licences& licences();
+    const Licences& licences() const;
     PortalOffer& portalOffer();
     const PortalOffer& portalOffer() const;
     ManifestPlan& manifestPlan();
@@ -474,7 +477,6 @@ private:
     qint32 _rebootRequestCount = 0;
     std::int64_t _lastRebootRequestTime = 0;
     bool _rebootNeedsAuthRestart = false;
-    bool _mdmInfoDirty = false;
     Inventory _inventory;
     Inventory _filesetsWithRequirementFailure;
     Inventory _deferredInventory;
@@ -485,13 +487,6 @@ private:
     DependenciesDB _dependenciesDB;
     QMap<uint, QList<gpb_client::FilesetScriptStatus>> _scriptStatus;
     std::unique_ptr<QSettings> _settings;
-    QMap<uint, VppInfo> _vppInfo;
-    std::unordered_set<uint> _previousVppFilesets;
-    bool _mdmInformationUpdated = false;
-    // The last MDM information the server accepted, and the retry state of failed posts.
-    QMap<QString, QVariant> _mdmProfileList;
-    bool _mdmProfileListPending = false;
-    qint32 _mdmPostRetries = 0;
     QMultiMap<ucgid_t, uint> _imagingFilesetsByDevice;
     QMap<ucgid_t, ImagingClientInfo> _imagingClients;
     OperationOverrides operationsForTests;

@@ -254,24 +254,24 @@ ErrorAndFilesetStatus Catalog::processAction(const std::shared_ptr<ActionContain
     case ActionType::checkRequirements: return processCheckRequirementsAction(action);
     case ActionType::downloadFiles:
         if (mdmOsUpdate)
-            _mdmInfoDirty = action->initialTime != 0;
+            licences().mdmInfoDirty = action->initialTime != 0;
         return processDownloadFilesAction(action);
     case ActionType::activateFiles: {
         const ErrorAndFilesetStatus r = processActivateFilesAction(action);
-        if (r == kWorkNotDue && !_mdmInformationUpdated)
-            _mdmInfoDirty |= storeApp;
+        if (r == kWorkNotDue && !licences().mdmInformationUpdated)
+            licences().mdmInfoDirty |= storeApp;
         else if (r == kWorkSuccess)
-            _mdmInfoDirty |= storeApp || mdmOsUpdate || ddmConfig || mdmProfile;
+            licences().mdmInfoDirty |= storeApp || mdmOsUpdate || ddmConfig || mdmProfile;
         return r;
     }
     case ActionType::makeFilesPassive:
-        _mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
+        licences().mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
         return processMakeFilesPassiveAction(action);
     case ActionType::deleteFiles:
-        _mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
+        licences().mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
         return processDeleteFilesAction(action);
     case ActionType::updateFileset:
-        _mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
+        licences().mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
         return processUpdateFilesAction(action);
     case ActionType::updateFilesetDependencies: return processUpdateDependenciesAction(action);
     }

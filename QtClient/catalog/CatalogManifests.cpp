@@ -318,9 +318,9 @@ void Catalog::clearPassState(ManifestPassBefore& before)
     _dependenciesDB.clear();
     manifestPlan().excludedDeployments.clear();
     manifestPlan().excludedFilesets.clear();
-    _previousVppFilesets.clear();
-    for (auto it = _vppInfo.cbegin(); it != _vppInfo.cend(); ++it)
-        _previousVppFilesets.insert(it.key());
+    licences().previousVppFilesets.clear();
+    for (auto it = licences().vppInfo.cbegin(); it != licences().vppInfo.cend(); ++it)
+        licences().previousVppFilesets.insert(it.key());
     portalOffer().revisionsSelectedByDefault.clear();
     for (auto it = manifestPlan().droppedInConflictRevisions.cbegin(); it != manifestPlan().droppedInConflictRevisions.cend(); ++it)
         before.dropped.insert(it.key());
@@ -343,11 +343,11 @@ bool Catalog::loadAndMerge(const QList<QString>& paths, ManifestMap& merged, boo
 // Licences no longer assigned: the ones this client took are given back, and the records go.
 void Catalog::returnUnassignedLicences()
 {
-    for (const uint r : std::set<uint>(_previousVppFilesets.begin(), _previousVppFilesets.end())) {
+    for (const uint r : std::set<uint>(licences().previousVppFilesets.begin(), licences().previousVppFilesets.end())) {
         if (const FilesetContainerPtr held = _inventory.value(r);
             held && clientAssociates(FilesetPropertyTools::getIOSAppLinkType(held->properties())))
             deleteLicenseAssociation(r, HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint());
-        _vppInfo.remove(r);
+        licences().vppInfo.remove(r);
     }
 }
 
@@ -797,7 +797,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                   static_cast<int>(e.license_assignment()), e.applink_type());
         _dependenciesDB.setFilesetDependencies(e);
         if (e.applink_id() != 0) {
-            VppInfo& v = _vppInfo[r];
+            VppInfo& v = licences().vppInfo[r];
             const bool settled = v.appLinkID != 0 && isSettledLicenceStatus(v.licenseStatus)
                 && v.licenseAssignment == static_cast<uint>(e.license_assignment());
             if (!settled) {
@@ -814,7 +814,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                 v.kiosk = e.kiosk();
             }
         }
-        _previousVppFilesets.erase(r);
+        licences().previousVppFilesets.erase(r);
         manifestPlan().installTypeInfo[r].isManifestEntry = true;
         for (const auto& d : e.dependencies()) {
             const uint rd = d.fileset_revision_id();
@@ -855,7 +855,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                 continue;
             }
             const FilesetStatusValue offerStatus =
-                _vppInfo.contains(r) ? _vppInfo.value(r).licenseStatus : static_cast<FilesetStatusValue>(25);
+                licences().vppInfo.contains(r) ? licences().vppInfo.value(r).licenseStatus : static_cast<FilesetStatusValue>(25);
             if (!invOnly) {
                 gpb_kiosk::KioskFileset k;
                 k.set_fileset_revision_id(r);
@@ -973,7 +973,7 @@ void Catalog::processFilesetNotInInventory(gpb_client::UserManifestFileset& e, c
             e.set_delete_time(base + 1);
     }
     LOG_DEBUG("mdmInformationUpdated flag is set to false by processing fileset not in inventory");
-    _mdmInformationUpdated = false;
+    licences().mdmInformationUpdated = false;
 
     DependencyLists lists;
     std::unordered_set<uint> seen;
@@ -1182,8 +1182,8 @@ void Catalog::removeFilesetWithRequirementsFailure(uint revisionID)
 
 FilesetStatusValue Catalog::getLicenseStatus(uint revisionID) const
 {
-    const auto found = _vppInfo.constFind(revisionID);
-    return found == _vppInfo.cend() ? static_cast<FilesetStatusValue>(2147483647) : found->licenseStatus;
+    const auto found = licences().vppInfo.constFind(revisionID);
+    return found == licences().vppInfo.cend() ? static_cast<FilesetStatusValue>(2147483647) : found->licenseStatus;
 }
 
 // ---- remote wipe ----

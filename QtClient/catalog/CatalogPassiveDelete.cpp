@@ -97,8 +97,8 @@ ErrorAndFilesetStatus Catalog::actionMakeFilesetPassive(uint revisionID, uint ve
     releaseLicence(*this, FilesetPropertyTools::getIOSAppLinkType(container->properties()),
                    FilesetPropertyTools::getIOSAppLinkId(container->properties()));
     if (portalOffer().kioskFilesets.find(revisionID) != portalOffer().kioskFilesets.end()) {
-        const auto vpp = _vppInfo.constFind(revisionID);
-        sendFilesetStatus(vpp != _vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk),
+        const auto vpp = licences().vppInfo.constFind(revisionID);
+        sendFilesetStatus(vpp != licences().vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk),
                           revisionID, version, 0, container->associationId, __FILE__, __LINE__);
     }
     _kioskServer->controller()->setRunningStatus();
@@ -113,8 +113,8 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
     const OnExit clearScripts{[&] { removeScriptStatus(revisionID); }};
     const bool inPortal = portalOffer().kioskFilesets.find(revisionID) != portalOffer().kioskFilesets.end();
     const auto portalStatus = [&]() {
-        const auto vpp = _vppInfo.constFind(revisionID);
-        return vpp != _vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk);
+        const auto vpp = licences().vppInfo.constFind(revisionID);
+        return vpp != licences().vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk);
     };
 
     FilesetContainerPtr container;

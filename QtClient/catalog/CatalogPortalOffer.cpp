@@ -108,7 +108,7 @@ void Catalog::updateKioskFilesetsWithProperties()
         if (uninstallable)
             LOG_DEBUG("The Kiosk package fileset %1, fileset ID %2, revision ID %3, can be uninstalled", title,
                       f.fileset_id(), f.fileset_revision_id());
-        f.set_is_vpp(_vppInfo.contains(p.id()));
+        f.set_is_vpp(licences().vppInfo.contains(p.id()));
 
         if (f.status() != gpb_kiosk::KioskFileset::INSTALLED
             && isKioskPatchInstallerFilesetInstalled(installerIds, true)) {
@@ -286,7 +286,7 @@ gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetUninstallability(con
 
 gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetReinstallability(const gpb_kiosk::KioskFileset& fileset) const
 {
-    if (_vppInfo.contains(fileset.fileset_revision_id()))
+    if (licences().vppInfo.contains(fileset.fileset_revision_id()))
         return gpb_kiosk::KioskFileset::VPPNotReinstallable;
     if (fileset.status() == gpb_kiosk::KioskFileset::INSTALLED
         || fileset.status() == gpb_kiosk::KioskFileset::INSTALL_FAILED)

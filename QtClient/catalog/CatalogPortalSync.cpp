@@ -185,7 +185,7 @@ KioskFilesetList Catalog::installRequested(PortalRequests& requests)
         const KioskFileset f = *offered;
         const QList<ActionDependency> dependencies = actionDependencies(f);
         LOG_DEBUG("mdmInformationUpdated flag is set to false by sync with kiosk controller");
-        _mdmInformationUpdated = false;
+        licences().mdmInformationUpdated = false;
         const QString name = title(f);
         addActionToWorklist(0, QByteArray(), ActionType::checkRequirements, revision, f.version(), f.fileset_id(),
                             false, name, QString(), dependencies, f.trigger_association_id(), f.distance(), false,
@@ -310,7 +310,7 @@ void Catalog::publishOfferedState(gpb_kiosk::ControllerState& state, const Porta
             shown.set_status(KioskFileset::INSTALL_FAILED);
         } else if (requests.handledSet.count(revision) || _inventory.contains(revision)) {
             continue;
-        } else if (const auto vpp = _vppInfo.constFind(revision); vpp != _vppInfo.cend()) {
+        } else if (const auto vpp = licences().vppInfo.constFind(revision); vpp != licences().vppInfo.cend()) {
             shown.set_status(KioskServerController::convertFilesetStatusToKioskStatus(vpp->licenseStatus));
         } else {
             shown.set_status(KioskFileset::NOT_INSTALLED);

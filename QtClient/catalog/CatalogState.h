@@ -10,7 +10,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPair>
+#include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <map>
@@ -61,10 +64,23 @@ struct PortalOffer {
     std::int64_t lastTickleTime = 0;
 };
 
+// App licences by revision, and the MDM information last reported.
+struct Licences {
+    QMap<uint, Catalog::VppInfo> vppInfo;
+    std::unordered_set<uint> previousVppFilesets;
+    bool mdmInfoDirty = false;
+    bool mdmInformationUpdated = false;
+    // The last MDM information the server accepted, and the retry state of failed posts.
+    QMap<QString, QVariant> mdmProfileList;
+    bool mdmProfileListPending = false;
+    qint32 mdmPostRetries = 0;
+};
+
 struct Catalog::State {
     WorkList workList;
     ManifestPlan manifestPlan;
     PortalOffer portalOffer;
+    Licences licences;
 };
 
 inline WorkList& Catalog::workList() { return _state->workList; }
@@ -73,5 +89,7 @@ inline ManifestPlan& Catalog::manifestPlan() { return _state->manifestPlan; }
 inline const ManifestPlan& Catalog::manifestPlan() const { return _state->manifestPlan; }
 inline PortalOffer& Catalog::portalOffer() { return _state->portalOffer; }
 inline const PortalOffer& Catalog::portalOffer() const { return _state->portalOffer; }
+inline Licences& Catalog::licences() { return _state->licences; }
+inline const Licences& Catalog::licences() const { return _state->licences; }
 
 } // namespace HX

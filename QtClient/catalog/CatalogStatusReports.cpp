@@ -156,7 +156,7 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
             continue;
         auto* status = add(r);
         status->set_version(offered.version());
-        status->set_status(_vppInfo.contains(r) ? getLicenseStatus(r) : 25);
+        status->set_status(licences().vppInfo.contains(r) ? getLicenseStatus(r) : 25);
         status->set_trigger_association_id(offered.trigger_association_id());
         addScripts(status, r);
     }

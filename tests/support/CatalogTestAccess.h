@@ -38,8 +38,8 @@ public:
     static const auto& actionsTriedThisPass(const HX::Catalog& c) { return c.workList().actionsTriedThisPass; }
     static auto& rebootNeedsAuthRestart(HX::Catalog& c) { return c._rebootNeedsAuthRestart; }
     static const auto& rebootNeedsAuthRestart(const HX::Catalog& c) { return c._rebootNeedsAuthRestart; }
-    static auto& mdmInfoDirty(HX::Catalog& c) { return c._mdmInfoDirty; }
-    static const auto& mdmInfoDirty(const HX::Catalog& c) { return c._mdmInfoDirty; }
+    static auto& mdmInfoDirty(HX::Catalog& c) { return c.licences().mdmInfoDirty; }
+    static const auto& mdmInfoDirty(const HX::Catalog& c) { return c.licences().mdmInfoDirty; }
     static auto& filesetSetChanged(HX::Catalog& c) { return c.manifestPlan().filesetSetChanged; }
     static const auto& filesetSetChanged(const HX::Catalog& c) { return c.manifestPlan().filesetSetChanged; }
     static auto& fullStatusNeeded(HX::Catalog& c) { return c.workList().fullStatusNeeded; }
@@ -108,22 +108,22 @@ public:
     static const auto& supersededDDMRevisions(const HX::Catalog& c) { return c.manifestPlan().supersededDDMRevisions; }
     static auto& installTypeInfo(HX::Catalog& c) { return c.manifestPlan().installTypeInfo; }
     static const auto& installTypeInfo(const HX::Catalog& c) { return c.manifestPlan().installTypeInfo; }
-    static auto& vppInfo(HX::Catalog& c) { return c._vppInfo; }
-    static const auto& vppInfo(const HX::Catalog& c) { return c._vppInfo; }
-    static auto& previousVppFilesets(HX::Catalog& c) { return c._previousVppFilesets; }
-    static const auto& previousVppFilesets(const HX::Catalog& c) { return c._previousVppFilesets; }
-    static auto& mdmInformationUpdated(HX::Catalog& c) { return c._mdmInformationUpdated; }
-    static const auto& mdmInformationUpdated(const HX::Catalog& c) { return c._mdmInformationUpdated; }
+    static auto& vppInfo(HX::Catalog& c) { return c.licences().vppInfo; }
+    static const auto& vppInfo(const HX::Catalog& c) { return c.licences().vppInfo; }
+    static auto& previousVppFilesets(HX::Catalog& c) { return c.licences().previousVppFilesets; }
+    static const auto& previousVppFilesets(const HX::Catalog& c) { return c.licences().previousVppFilesets; }
+    static auto& mdmInformationUpdated(HX::Catalog& c) { return c.licences().mdmInformationUpdated; }
+    static const auto& mdmInformationUpdated(const HX::Catalog& c) { return c.licences().mdmInformationUpdated; }
     static auto& kioskFilesetHash(HX::Catalog& c) { return c.portalOffer().kioskFilesetHash; }
     static const auto& kioskFilesetHash(const HX::Catalog& c) { return c.portalOffer().kioskFilesetHash; }
     static auto& kioskSyncTimer(HX::Catalog& c) { return c.portalOffer().kioskSyncTimer; }
     static const auto& kioskSyncTimer(const HX::Catalog& c) { return c.portalOffer().kioskSyncTimer; }
-    static auto& mdmProfileList(HX::Catalog& c) { return c._mdmProfileList; }
-    static const auto& mdmProfileList(const HX::Catalog& c) { return c._mdmProfileList; }
-    static auto& mdmProfileListPending(HX::Catalog& c) { return c._mdmProfileListPending; }
-    static const auto& mdmProfileListPending(const HX::Catalog& c) { return c._mdmProfileListPending; }
-    static auto& mdmPostRetries(HX::Catalog& c) { return c._mdmPostRetries; }
-    static const auto& mdmPostRetries(const HX::Catalog& c) { return c._mdmPostRetries; }
+    static auto& mdmProfileList(HX::Catalog& c) { return c.licences().mdmProfileList; }
+    static const auto& mdmProfileList(const HX::Catalog& c) { return c.licences().mdmProfileList; }
+    static auto& mdmProfileListPending(HX::Catalog& c) { return c.licences().mdmProfileListPending; }
+    static const auto& mdmProfileListPending(const HX::Catalog& c) { return c.licences().mdmProfileListPending; }
+    static auto& mdmPostRetries(HX::Catalog& c) { return c.licences().mdmPostRetries; }
+    static const auto& mdmPostRetries(const HX::Catalog& c) { return c.licences().mdmPostRetries; }
     static auto& imagingFilesetsByDevice(HX::Catalog& c) { return c._imagingFilesetsByDevice; }
     static const auto& imagingFilesetsByDevice(const HX::Catalog& c) { return c._imagingFilesetsByDevice; }
     static auto& imagingClients(HX::Catalog& c) { return c._imagingClients; }
