@@ -226,20 +226,20 @@ bool Catalog::isGuiUserLoggedIn() const { return !LoggedOnUsers::loggedOnGUIUser
 
 void Catalog::checkForLoggedInUsers()
 {
-    if (_hasLoggedOut || (_rebootingFilesets.empty() && !_upgradeReboot.required) || isGuiUserLoggedIn())
+    if (rebootPlan().hasLoggedOut || (rebootPlan().rebootingFilesets.empty() && !rebootPlan().upgradeReboot.required) || isGuiUserLoggedIn())
         return;
     LOG_INFO("[%1] Setting hasLoggedOut to true", "checkForLoggedInUsers");
-    _hasLoggedOut = true;
-    _loggedOutTime = unitTestCurrentTime();
+    rebootPlan().hasLoggedOut = true;
+    rebootPlan().loggedOutTime = unitTestCurrentTime();
     _kioskServer->controller()->setRebootFsInstallationStarted();
 }
 
 void Catalog::clearLoggedOutState()
 {
     LOG_INFO("[%1] Reboot filesets will wait for the user to start their installation again", "clearLoggedOutState");
-    _hasLoggedOut = false;
-    _rebootInstallStartedByUser = false;
-    _rebootRequestCount = 0;
+    rebootPlan().hasLoggedOut = false;
+    rebootPlan().rebootInstallStartedByUser = false;
+    rebootPlan().rebootRequestCount = 0;
     _kioskServer->controller()->clearHasLoggedOut();
 }
 
@@ -378,13 +378,13 @@ void Catalog::resetForTests()
     _userID = 0;
     _connected = false;
     _reservedHeaderWord = 0;
-    _hasLoggedOut = _rebootInstallStartedByUser = _rebootFilesetActivated = false;
-    _rebootingFilesets.clear();
-    _upgradeReboot = UpgradeReboot();
-    _loggedOutTime = _lastRebootRequestTime = 0;
-    _rebootRequestCount = 0;
+    rebootPlan().hasLoggedOut = rebootPlan().rebootInstallStartedByUser = rebootPlan().rebootFilesetActivated = false;
+    rebootPlan().rebootingFilesets.clear();
+    rebootPlan().upgradeReboot = UpgradeReboot();
+    rebootPlan().loggedOutTime = rebootPlan().lastRebootRequestTime = 0;
+    rebootPlan().rebootRequestCount = 0;
     workList().actionsTriedThisPass.clear();
-    _rebootNeedsAuthRestart = licences().mdmInfoDirty = manifestPlan().filesetSetChanged = workList().fullStatusNeeded = false;
+    rebootPlan().rebootNeedsAuthRestart = licences().mdmInfoDirty = manifestPlan().filesetSetChanged = workList().fullStatusNeeded = false;
     manifestPlan().manifestPaths.clear();
     _inventory.clear();
     manifestPlan().excludedFilesets.clear();

@@ -52,6 +52,7 @@ namespace HX {
 
 class ServerConnection;
 struct WorkList;
+struct RebootPlan;
 struct Licences;
 struct PortalOffer;
 struct ManifestPlan;
@@ -450,6 +451,8 @@ private:
     std::unique_ptr<State> _state;
     WorkList& workList();
     const WorkList& workList() const;
+    RebootPlan& rebootPlan();
+    const RebootPlan& rebootPlan() const;
     Licences& licences();
     const Licences& licences() const;
     PortalOffer& portalOffer();
@@ -468,15 +471,6 @@ private:
     bool _connected = false;
     quint32 _reservedHeaderWord = 0;
     std::int64_t _startTime = 0;
-    bool _hasLoggedOut = false;
-    bool _rebootInstallStartedByUser = false;
-    std::unordered_set<uint> _rebootingFilesets;
-    UpgradeReboot _upgradeReboot;
-    bool _rebootFilesetActivated = false;
-    std::int64_t _loggedOutTime = 0;
-    qint32 _rebootRequestCount = 0;
-    std::int64_t _lastRebootRequestTime = 0;
-    bool _rebootNeedsAuthRestart = false;
     Inventory _inventory;
     Inventory _filesetsWithRequirementFailure;
     Inventory _deferredInventory;

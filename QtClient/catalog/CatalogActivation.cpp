@@ -85,9 +85,9 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
         return result(99);
 
     const bool needsReboot = _revisionSteps.needsReboot(*container);
-    if (!_hasLoggedOut && needsReboot) {
+    if (!rebootPlan().hasLoggedOut && needsReboot) {
         scheduleLogoutAndReboot(revisionID);
-        if (!_hasLoggedOut) {
+        if (!rebootPlan().hasLoggedOut) {
             LOG_DEBUG("[%1] %2 needs reboot, but there are logged users", "actionActivateFileset", description);
             if (int(container->status) == kFailedToLogoutResult) {
                 LOG_TRACE("Fileset already in kFailedToLogoutResult, not updating status");
@@ -167,9 +167,9 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     if (needsReboot) {
         LOG_DEBUG("[%1] %2 needs reboot and no users are logged, will reboot now", "actionActivateFileset",
                   description);
-        _rebootingFilesets.insert(revisionID);
-        _rebootFilesetActivated = true;
-        _rebootNeedsAuthRestart = _rebootNeedsAuthRestart || _revisionSteps.needsAuthRestart(*container);
+        rebootPlan().rebootingFilesets.insert(revisionID);
+        rebootPlan().rebootFilesetActivated = true;
+        rebootPlan().rebootNeedsAuthRestart = rebootPlan().rebootNeedsAuthRestart || _revisionSteps.needsAuthRestart(*container);
     }
     status->setStatusText(StatusTexts::running());
     _kioskServer->controller()->setRunningStatus();

@@ -185,7 +185,7 @@ void Catalog::postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::in
 void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action)
 {
     const auto forget = [this](uint revision) {
-        if (_rebootingFilesets.erase(revision))
+        if (rebootPlan().rebootingFilesets.erase(revision))
             LOG_INFO("[%1] Fileset revision %2 will not be installed, it no longer needs a restart",
                      "forgetRebootingFilesetsOf", revision);
     };

@@ -55,7 +55,7 @@ void releaseLicence(Catalog& catalog, int linkType, uint linkID)
 ErrorAndFilesetStatus Catalog::actionMakeFilesetPassive(uint revisionID, uint version, uint filesetID)
 {
     LOG_DEBUG("actionMakeFilesetPassive : fileset ID %1, revision ID %2, version %3", filesetID, revisionID, version);
-    _rebootingFilesets.erase(revisionID);
+    rebootPlan().rebootingFilesets.erase(revisionID);
     const OnExit clearScripts{[&] { removeScriptStatus(revisionID); }};
 
     FilesetContainerPtr container;
@@ -109,7 +109,7 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
 {
     LOG_DEBUG("actionDeleteFilesetRevision : fileset ID %1, revision ID %2, version %3", filesetID, revisionID,
               version);
-    _rebootingFilesets.erase(revisionID);
+    rebootPlan().rebootingFilesets.erase(revisionID);
     const OnExit clearScripts{[&] { removeScriptStatus(revisionID); }};
     const bool inPortal = portalOffer().kioskFilesets.find(revisionID) != portalOffer().kioskFilesets.end();
     const auto portalStatus = [&]() {

@@ -147,11 +147,11 @@ void Catalog::noteLogout()
         LOG_INFO("[%1] kiosk reports user has logged out or pressed start installation", kSyncSignature);
         if (controller->takeStartInstallationRequest()) {
             bringRebootInstallActionsForward();
-            _loggedOutTime = unitTestCurrentTime();
-            _rebootRequestCount = std::min(_rebootRequestCount, 2);
+            rebootPlan().loggedOutTime = unitTestCurrentTime();
+            rebootPlan().rebootRequestCount = std::min(rebootPlan().rebootRequestCount, 2);
         }
-        _rebootInstallStartedByUser = true;
-        _hasLoggedOut = true;
+        rebootPlan().rebootInstallStartedByUser = true;
+        rebootPlan().hasLoggedOut = true;
     }
 }
 
@@ -351,21 +351,21 @@ void Catalog::answerPortalRequests(gpb_kiosk::ControllerState& state, PortalRequ
 
 void Catalog::publishRebootState(gpb_kiosk::ControllerState& state, bool publish)
 {
-    if (!_rebootingFilesets.empty()) {
+    if (!rebootPlan().rebootingFilesets.empty()) {
         state.set_should_reboot(true);
     } else {
-        state.set_should_reboot(_upgradeReboot.required);
+        state.set_should_reboot(rebootPlan().upgradeReboot.required);
         if (publish && !state.should_reboot()
-            && (_hasLoggedOut || _rebootInstallStartedByUser || _kioskServer->controller()->hasLoggedOut()))
+            && (rebootPlan().hasLoggedOut || rebootPlan().rebootInstallStartedByUser || _kioskServer->controller()->hasLoggedOut()))
             clearLoggedOutState();
     }
     state.set_reboot_install_running(isRebootInstallRunning());
-    if (!_rebootingFilesets.empty())
+    if (!rebootPlan().rebootingFilesets.empty())
         LOG_DEBUG("[%1] There are %2 rebooting filesets, requesting reboot in new controller state", kSync,
-                  static_cast<qulonglong>(_rebootingFilesets.size()));
-    if (_upgradeReboot.required)
+                  static_cast<qulonglong>(rebootPlan().rebootingFilesets.size()));
+    if (rebootPlan().upgradeReboot.required)
         LOG_DEBUG("[%1] Client upgrade to %2 is awaiting a reboot, requesting reboot in new controller state", kSync,
-                  _upgradeReboot.version);
+                  rebootPlan().upgradeReboot.version);
 }
 
 void Catalog::syncWithKioskController(bool publish)

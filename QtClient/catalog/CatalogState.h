@@ -76,11 +76,26 @@ struct Licences {
     qint32 mdmPostRetries = 0;
 };
 
+// The restart installation: revisions waiting for a restart, the upgrade's restart, the user's
+// logout and the restart requests made.
+struct RebootPlan {
+    bool hasLoggedOut = false;
+    bool rebootInstallStartedByUser = false;
+    std::unordered_set<uint> rebootingFilesets;
+    Catalog::UpgradeReboot upgradeReboot;
+    bool rebootFilesetActivated = false;
+    std::int64_t loggedOutTime = 0;
+    qint32 rebootRequestCount = 0;
+    std::int64_t lastRebootRequestTime = 0;
+    bool rebootNeedsAuthRestart = false;
+};
+
 struct Catalog::State {
     WorkList workList;
     ManifestPlan manifestPlan;
     PortalOffer portalOffer;
     Licences licences;
+    RebootPlan rebootPlan;
 };
 
 inline WorkList& Catalog::workList() { return _state->workList; }
@@ -91,5 +106,7 @@ inline PortalOffer& Catalog::portalOffer() { return _state->portalOffer; }
 inline const PortalOffer& Catalog::portalOffer() const { return _state->portalOffer; }
 inline Licences& Catalog::licences() { return _state->licences; }
 inline const Licences& Catalog::licences() const { return _state->licences; }
+inline RebootPlan& Catalog::rebootPlan() { return _state->rebootPlan; }
+inline const RebootPlan& Catalog::rebootPlan() const { return _state->rebootPlan; }
 
 } // namespace HX

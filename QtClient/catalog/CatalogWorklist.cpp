@@ -133,8 +133,8 @@ void Catalog::processWorklist()
             changed = true;
         resetProgress();
         if (isRebootInstallAction(action) && (code == kWorkSuccess || code == kWorkSkipped))
-            _loggedOutTime = unitTestCurrentTime();
-        if (_hasLoggedOut && isFailedRebootInstall(action, code)) {
+            rebootPlan().loggedOutTime = unitTestCurrentTime();
+        if (rebootPlan().hasLoggedOut && isFailedRebootInstall(action, code)) {
             failedRestartInstall = true;
             LOG_INFO("[%1] Installation of %2 failed before the reboot", "processWorklist",
                      action->filesetDescription());
@@ -172,21 +172,21 @@ void Catalog::processWorklist()
         if (isRebootDue()) {
             if (mayRequestReboot()) {
                 LOG_INFO("[%1] Requesting reboot, there are %2 rebooting filesets%3", "processWorklist",
-                         _rebootingFilesets.size(),
-                         _upgradeReboot.required ? QStringLiteral(" and a client upgrade awaiting a reboot") : QString());
+                         rebootPlan().rebootingFilesets.size(),
+                         rebootPlan().upgradeReboot.required ? QStringLiteral(" and a client upgrade awaiting a reboot") : QString());
                 bool restarted = false;
                 if (rebootHook)
-                    restarted = rebootHook(_rebootNeedsAuthRestart);
+                    restarted = rebootHook(rebootPlan().rebootNeedsAuthRestart);
                 else
                     LOG_WARN("[%1] No restart is possible from here", "processWorklist");
                 if (restarted) {
-                    _rebootRequestCount = 0;
+                    rebootPlan().rebootRequestCount = 0;
                 } else {
-                    _lastRebootRequestTime = unitTestCurrentTime();
-                    if (++_rebootRequestCount == 3)
+                    rebootPlan().lastRebootRequestTime = unitTestCurrentTime();
+                    if (++rebootPlan().rebootRequestCount == 3)
                         LOG_WARN("[%1] The restart failed %2 times: the Kiosk gets its restart dialog back, Start "
                                  "Installation tries again (every %3 s with nobody logged in)",
-                                 "processWorklist", _rebootRequestCount, kRebootRetrySeconds);
+                                 "processWorklist", rebootPlan().rebootRequestCount, kRebootRetrySeconds);
                 }
             } else {
                 LOG_DEBUG("[%1] The restart keeps failing, waiting for Start Installation or for the next retry",

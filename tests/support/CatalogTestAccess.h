@@ -18,26 +18,26 @@ public:
     static const auto& reservedHeaderWord(const HX::Catalog& c) { return c._reservedHeaderWord; }
     static auto& startTime(HX::Catalog& c) { return c._startTime; }
     static const auto& startTime(const HX::Catalog& c) { return c._startTime; }
-    static auto& hasLoggedOut(HX::Catalog& c) { return c._hasLoggedOut; }
-    static const auto& hasLoggedOut(const HX::Catalog& c) { return c._hasLoggedOut; }
-    static auto& rebootInstallStartedByUser(HX::Catalog& c) { return c._rebootInstallStartedByUser; }
-    static const auto& rebootInstallStartedByUser(const HX::Catalog& c) { return c._rebootInstallStartedByUser; }
-    static auto& rebootingFilesets(HX::Catalog& c) { return c._rebootingFilesets; }
-    static const auto& rebootingFilesets(const HX::Catalog& c) { return c._rebootingFilesets; }
-    static auto& upgradeReboot(HX::Catalog& c) { return c._upgradeReboot; }
-    static const auto& upgradeReboot(const HX::Catalog& c) { return c._upgradeReboot; }
-    static auto& rebootFilesetActivated(HX::Catalog& c) { return c._rebootFilesetActivated; }
-    static const auto& rebootFilesetActivated(const HX::Catalog& c) { return c._rebootFilesetActivated; }
-    static auto& loggedOutTime(HX::Catalog& c) { return c._loggedOutTime; }
-    static const auto& loggedOutTime(const HX::Catalog& c) { return c._loggedOutTime; }
-    static auto& rebootRequestCount(HX::Catalog& c) { return c._rebootRequestCount; }
-    static const auto& rebootRequestCount(const HX::Catalog& c) { return c._rebootRequestCount; }
-    static auto& lastRebootRequestTime(HX::Catalog& c) { return c._lastRebootRequestTime; }
-    static const auto& lastRebootRequestTime(const HX::Catalog& c) { return c._lastRebootRequestTime; }
+    static auto& hasLoggedOut(HX::Catalog& c) { return c.rebootPlan().hasLoggedOut; }
+    static const auto& hasLoggedOut(const HX::Catalog& c) { return c.rebootPlan().hasLoggedOut; }
+    static auto& rebootInstallStartedByUser(HX::Catalog& c) { return c.rebootPlan().rebootInstallStartedByUser; }
+    static const auto& rebootInstallStartedByUser(const HX::Catalog& c) { return c.rebootPlan().rebootInstallStartedByUser; }
+    static auto& rebootingFilesets(HX::Catalog& c) { return c.rebootPlan().rebootingFilesets; }
+    static const auto& rebootingFilesets(const HX::Catalog& c) { return c.rebootPlan().rebootingFilesets; }
+    static auto& upgradeReboot(HX::Catalog& c) { return c.rebootPlan().upgradeReboot; }
+    static const auto& upgradeReboot(const HX::Catalog& c) { return c.rebootPlan().upgradeReboot; }
+    static auto& rebootFilesetActivated(HX::Catalog& c) { return c.rebootPlan().rebootFilesetActivated; }
+    static const auto& rebootFilesetActivated(const HX::Catalog& c) { return c.rebootPlan().rebootFilesetActivated; }
+    static auto& loggedOutTime(HX::Catalog& c) { return c.rebootPlan().loggedOutTime; }
+    static const auto& loggedOutTime(const HX::Catalog& c) { return c.rebootPlan().loggedOutTime; }
+    static auto& rebootRequestCount(HX::Catalog& c) { return c.rebootPlan().rebootRequestCount; }
+    static const auto& rebootRequestCount(const HX::Catalog& c) { return c.rebootPlan().rebootRequestCount; }
+    static auto& lastRebootRequestTime(HX::Catalog& c) { return c.rebootPlan().lastRebootRequestTime; }
+    static const auto& lastRebootRequestTime(const HX::Catalog& c) { return c.rebootPlan().lastRebootRequestTime; }
     static auto& actionsTriedThisPass(HX::Catalog& c) { return c.workList().actionsTriedThisPass; }
     static const auto& actionsTriedThisPass(const HX::Catalog& c) { return c.workList().actionsTriedThisPass; }
-    static auto& rebootNeedsAuthRestart(HX::Catalog& c) { return c._rebootNeedsAuthRestart; }
-    static const auto& rebootNeedsAuthRestart(const HX::Catalog& c) { return c._rebootNeedsAuthRestart; }
+    static auto& rebootNeedsAuthRestart(HX::Catalog& c) { return c.rebootPlan().rebootNeedsAuthRestart; }
+    static const auto& rebootNeedsAuthRestart(const HX::Catalog& c) { return c.rebootPlan().rebootNeedsAuthRestart; }
     static auto& mdmInfoDirty(HX::Catalog& c) { return c.licences().mdmInfoDirty; }
     static const auto& mdmInfoDirty(const HX::Catalog& c) { return c.licences().mdmInfoDirty; }
     static auto& filesetSetChanged(HX::Catalog& c) { return c.manifestPlan().filesetSetChanged; }
