@@ -55,13 +55,13 @@ Catalog::Catalog(bool startPortalServer)
     , _serverConnection(new ServerConnection(this))
     , _kioskServer(std::make_unique<KioskServer>([this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
 {
-    _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
+    fileState().settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
                                          QStringLiteral("Client"));
     loadInfoAboutFilesetsInstalledViaKiosk();
     loadScriptStatus();
-    const QVariantMap counters = _settings->value(kFilesetReinstallCounters).toMap();
+    const QVariantMap counters = fileState().settings->value(kFilesetReinstallCounters).toMap();
     for (auto it = counters.cbegin(); it != counters.cend(); ++it)
-        _filesetReinstallCounters.insert(revisionKey(it.key()), it.value().toUInt());
+        fileState().filesetReinstallCounters.insert(revisionKey(it.key()), it.value().toUInt());
     setupCatalog();
 
     StatusServer* status = StatusServer::instance();
@@ -195,12 +195,12 @@ QVariantList Catalog::extractListFromList(const QVariant& value)
 
 void Catalog::resetCatalog()
 {
-    LOG_INFO("Reset Catalog, new user or differentID %1", static_cast<quint64>(_userID));
-    const bool hadSomething = _modelNumber != 0 || _reservedHeaderWord != 0 || _connected || !_inventory.isEmpty()
+    LOG_INFO("Reset Catalog, new user or differentID %1", static_cast<quint64>(fileState().userID));
+    const bool hadSomething = fileState().modelNumber != 0 || fileState().reservedHeaderWord != 0 || _connected || !_inventory.isEmpty()
         || !workList().worklist.isEmpty();
-    _modelNumber = 0;
+    fileState().modelNumber = 0;
     StatusServer::instance()->setLastModelNumber(0);
-    _reservedHeaderWord = 0;
+    fileState().reservedHeaderWord = 0;
     setConnected(false);
     manifestPlan().manifestPaths.clear();
     _inventory.clear();
@@ -374,10 +374,10 @@ void Catalog::resetForTests()
         return;
     _revisionSteps = RevisionSteps::defaults();
     m_modelCheckForTests = nullptr;
-    _modelNumber = 0;
-    _userID = 0;
+    fileState().modelNumber = 0;
+    fileState().userID = 0;
     _connected = false;
-    _reservedHeaderWord = 0;
+    fileState().reservedHeaderWord = 0;
     rebootPlan().hasLoggedOut = rebootPlan().rebootInstallStartedByUser = rebootPlan().rebootFilesetActivated = false;
     rebootPlan().rebootingFilesets.clear();
     rebootPlan().upgradeReboot = UpgradeReboot();
@@ -400,9 +400,9 @@ void Catalog::resetForTests()
     portalOffer().revisionsSelectedByDefault.clear();
     manifestPlan().revisionRanks.clear();
     _imagingPaths.clear();
-    _filesetReinstallCounters.clear();
+    fileState().filesetReinstallCounters.clear();
     _dependenciesDB.clear();
-    _scriptStatus.clear();
+    fileState().scriptStatus.clear();
     portalOffer().filesetsInstalledViaKiosk.clear();
     manifestPlan().manifestFilesetRevisionRecords.clear();
     manifestPlan().manifestRecordsPopulated = portalOffer().kioskPropertiesPending = false;
@@ -432,7 +432,7 @@ void Catalog::resetForTests()
     _serverConnection->resetStateForTests();
     _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.
-    _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
+    fileState().settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
                                          QStringLiteral("Client"));
 }
 
@@ -464,15 +464,15 @@ void Catalog::checkForNewModel(bool force)
         if (ok && id == ucgid_t(0)) {
             _connected = false;
             LOG_DEBUG("Connected to server but got null user ID");
-            _userID = 0;
+            fileState().userID = 0;
             resetCatalog();
             return;
         }
         _connected = ok;
-        if (!ok && (id == ucgid_t(0) || id == _userID))
+        if (!ok && (id == ucgid_t(0) || id == fileState().userID))
             return;
-        if (id != _userID) {
-            _userID = id;
+        if (id != fileState().userID) {
+            fileState().userID = id;
             resetCatalog();
             LOG_DEBUG("Forcing connected status");
             _connected = true;
@@ -540,7 +540,7 @@ void Catalog::checkForNewModel(bool force)
         return;
     const qint32 announced = _serverConnection->lastModelVersion();
     QList<QString> paths;
-    if (announced == _modelNumber) {
+    if (announced == fileState().modelNumber) {
         paths << PathTool::existingManifestPathForModelNumber(static_cast<quint32>(announced));
     } else {
         if (!downloadUserManifestFile()) {
@@ -552,11 +552,11 @@ void Catalog::checkForNewModel(bool force)
     }
     purgeUnusedSmartFilterManifests();
     bool dynamicOk = false;
-    if (matchesChanged || announced != _modelNumber) {
+    if (matchesChanged || announced != fileState().modelNumber) {
         dynamicOk = downloadDynamicUserManifestFiles();
         ProfileHelper::clearCache();
     }
-    if (announced != _modelNumber || dynamicOk) {
+    if (announced != fileState().modelNumber || dynamicOk) {
         paths << manifestPathsForSmartFilters();
         if (_connected) {
             Q_EMIT updatesFound(true);
@@ -573,7 +573,7 @@ void Catalog::checkForNewModel(bool force)
 
 bool Catalog::sendLoggedInUsersToServer()
 {
-    if (_userID == ucgid_t(0)) {
+    if (fileState().userID == ucgid_t(0)) {
         LOG_DEBUG("[%1] No user-id yet, so identities for this client will not be sent to the server",
                   "sendLoggedInUsersToServer");
         return false;
@@ -583,14 +583,14 @@ bool Catalog::sendLoggedInUsersToServer()
 
 bool Catalog::downloadUserManifestFile()
 {
-    if (_userID == ucgid_t(0)) {
+    if (fileState().userID == ucgid_t(0)) {
         setConnected(false);
         return false;
     }
     const QString path = PathTool::newUserManifestPath();
     StatusServer::instance()->setStatusText(QCoreApplication::translate("HX::Catalog", "Downloading User Manifest"));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const qint32 rc = _serverConnection->downloadManifestFileDirectlyFromServer(path, _userID, 'M', 1);
+    const qint32 rc = _serverConnection->downloadManifestFileDirectlyFromServer(path, fileState().userID, 'M', 1);
     if (rc != 0)
         setConnected(false);
     return rc == 0;
@@ -598,7 +598,7 @@ bool Catalog::downloadUserManifestFile()
 
 bool Catalog::downloadDynamicUserManifestFiles()
 {
-    if (_userID == ucgid_t(0))
+    if (fileState().userID == ucgid_t(0))
         return false;
     const std::vector<FilterMatch> matches = _serverConnection->filterMatchVector();
     if (!matches.empty())
@@ -765,5 +765,9 @@ bool Catalog::isSelectedByDefault(uint revisionID) const
 }
 
 const std::map<uint, gpb_kiosk::KioskFileset>& Catalog::kioskFilesets() const { return portalOffer().kioskFilesets; }
+
+qint32 Catalog::modelNumber() const { return fileState().modelNumber; }
+
+ucgid_t Catalog::userID() const { return fileState().userID; }
 
 } // namespace HX

@@ -52,6 +52,7 @@ namespace HX {
 
 class ServerConnection;
 struct WorkList;
+struct CatalogFileState;
 struct RebootPlan;
 struct Licences;
 struct PortalOffer;
@@ -433,8 +434,8 @@ public:
     };
 
     // The model the catalog holds and the computer's client id, as the catalog file keeps them.
-    qint32 modelNumber() const { return _modelNumber; }
-    ucgid_t userID() const { return _userID; }
+    qint32 modelNumber() const;
+    ucgid_t userID() const;
     // Set when a manifest pass changed the set of assigned filesets; the main controller clears it.
     bool filesetSetChanged() const;
     void setFilesetSetChanged(bool changed);
@@ -451,6 +452,8 @@ private:
     std::unique_ptr<State> _state;
     WorkList& workList();
     const WorkList& workList() const;
+    CatalogFileState& fileState();
+    const CatalogFileState& fileState() const;
     RebootPlan& rebootPlan();
     const RebootPlan& rebootPlan() const;
     Licences& licences();
@@ -464,23 +467,15 @@ private:
     std::function<void(const QVariantList& payloads)> newPolicyHook;
     std::function<bool(bool force)> blockerScriptHook;
     std::function<bool(bool)> rebootHook;
-    // Why the last read of the saved catalog found it unusable; empty when it was read or absent.
-    QString _catalogReadError;
-    qint32 _modelNumber = 0;
-    ucgid_t _userID = 0;
     bool _connected = false;
-    quint32 _reservedHeaderWord = 0;
     std::int64_t _startTime = 0;
     Inventory _inventory;
     Inventory _filesetsWithRequirementFailure;
     Inventory _deferredInventory;
     QMap<uint, QString> _imagingPaths;
-    QMap<uint, uint> _filesetReinstallCounters;
     ServerConnection* _serverConnection;
     std::unique_ptr<KioskServer> _kioskServer;
     DependenciesDB _dependenciesDB;
-    QMap<uint, QList<gpb_client::FilesetScriptStatus>> _scriptStatus;
-    std::unique_ptr<QSettings> _settings;
     QMultiMap<ucgid_t, uint> _imagingFilesetsByDevice;
     QMap<ucgid_t, ImagingClientInfo> _imagingClients;
     OperationOverrides operationsForTests;

@@ -311,7 +311,7 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
                   d.filesetRevisionID);
         if (r != 0) {
             // An earlier dependency failed: this one is not tried and its script results go.
-            _scriptStatus.remove(d.filesetRevisionID);
+            fileState().scriptStatus.remove(d.filesetRevisionID);
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(130), false, association, __FILE__,
                                      __LINE__);
             continue;

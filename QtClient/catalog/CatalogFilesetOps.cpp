@@ -44,7 +44,7 @@ QString Catalog::describe(const FilesetContainer& revision)
                                                revision.revisionId, true);
 }
 
-void Catalog::removeScriptStatus(uint revisionID) { _scriptStatus.remove(revisionID); }
+void Catalog::removeScriptStatus(uint revisionID) { fileState().scriptStatus.remove(revisionID); }
 
 void Catalog::removeFromInventories(uint revisionID)
 {

@@ -37,7 +37,7 @@ constexpr uint kApplianceImageB = 199;
 
 bool Catalog::downloadImagingManifestFile()
 {
-    if (_userID == ucgid_t(0)) {
+    if (fileState().userID == ucgid_t(0)) {
         setConnected(false);
         return false;
     }
@@ -45,7 +45,7 @@ bool Catalog::downloadImagingManifestFile()
         QCoreApplication::translate("HX::Catalog", "Downloading Imaging Manifest"));
     const QString path = PathTool::imagingManifestPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (_serverConnection->downloadManifestFileDirectlyFromServer(path, _userID, 'I', 0) != 0) {
+    if (_serverConnection->downloadManifestFileDirectlyFromServer(path, fileState().userID, 'I', 0) != 0) {
         setConnected(false);
         return false;
     }
@@ -167,15 +167,15 @@ bool Catalog::processImagingManifestFiles(const QList<QString>& paths)
     saveCatalog();
 
     if (newModel) {
-        _modelNumber = modelNumber;
-        Q_EMIT newModelNumber(static_cast<uint>(_modelNumber));
+        fileState().modelNumber = modelNumber;
+        Q_EMIT newModelNumber(static_cast<uint>(fileState().modelNumber));
         FileSystem::moveFileAndOverwrite(PathTool::imagingManifestPath(),
                                          PathTool::existingImagingManifestPathForModelNumber(
-                                             static_cast<quint32>(_modelNumber)));
+                                             static_cast<quint32>(fileState().modelNumber)));
     }
     StatusServer::instance()->setStatusText(StatusTexts::running());
-    if (_modelNumber >= 3) {
-        const uint older = static_cast<uint>(_modelNumber - 2);
+    if (fileState().modelNumber >= 3) {
+        const uint older = static_cast<uint>(fileState().modelNumber - 2);
         deleteObsoleteUserManifests(older);
         // The stored imaging manifests of older models go the same way; kept, they would
         // pile up with every model.

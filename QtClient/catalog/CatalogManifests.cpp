@@ -160,16 +160,16 @@ bool Catalog::processManifest(ManifestMap& map, const std::pair<QString, gpb_cli
     if (modelNumber)
         *modelNumber = manifest.model_number();
     LOG_DEBUG("[%1] Model Number: %2", op, manifest.model_number());
-    if (quint64(_userID) != manifest.user_id() && !path.contains(PathTool::existingSmartFilterNewManifestFilePrefix)
+    if (quint64(fileState().userID) != manifest.user_id() && !path.contains(PathTool::existingSmartFilterNewManifestFilePrefix)
         && manifest.user_id() != kAnyUserManifest) {
         LOG_INFO("[%1] Invalid User Manifest file found %2, user ID = %3, ID in Manifest = %4. Manifest deleted, update "
                  "the model to get this client working",
-                 op, path, quint64(_userID), static_cast<quint64>(manifest.user_id()));
+                 op, path, quint64(fileState().userID), static_cast<quint64>(manifest.user_id()));
         FileSystem::deleteFileAtPath(path);
         StatusServer::instance()->setStatusText(runningText());
         return false;
     }
-    if (isNewManifest && _modelNumber != manifest.model_number())
+    if (isNewManifest && fileState().modelNumber != manifest.model_number())
         LOG_INFO("[%1] Model version is %2", op, manifest.model_number());
     const QString baseName = QFileInfo(path).completeBaseName();
     LOG_INFO("[%1] Number of filesets: %2 (%3)", op, manifest.filesets_size(), baseName);
@@ -467,10 +467,10 @@ void Catalog::dropUnwantedActions(const std::unordered_set<uint>& assigned)
 // A new manifest at a new path: its model number is taken and the file stored under it.
 void Catalog::adoptNewModelNumber(int modelNumber)
 {
-    _modelNumber = modelNumber;
-    Q_EMIT newModelNumber(static_cast<uint>(_modelNumber));
+    fileState().modelNumber = modelNumber;
+    Q_EMIT newModelNumber(static_cast<uint>(fileState().modelNumber));
     const QString fresh = PathTool::newUserManifestPath();
-    const QString stored = PathTool::existingManifestPathForModelNumber(static_cast<quint32>(_modelNumber));
+    const QString stored = PathTool::existingManifestPathForModelNumber(static_cast<quint32>(fileState().modelNumber));
     if (FileSystem::moveFileAndOverwrite(fresh, stored)) {
         for (QString& p : manifestPlan().manifestPaths)
             p.replace(fresh, stored, Qt::CaseSensitive);
@@ -509,8 +509,8 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     updateKioskCategories();
     updateKioskFilesetsWithProperties();
     StatusServer::instance()->setStatusText(StatusTexts::running());
-    if (_modelNumber >= 3)
-        deleteObsoleteUserManifests(static_cast<uint>(_modelNumber - 2));
+    if (fileState().modelNumber >= 3)
+        deleteObsoleteUserManifests(static_cast<uint>(fileState().modelNumber - 2));
     std::unordered_set<uint> offerNow;
     for (const auto& [key, value] : portalOffer().kioskFilesets)
         offerNow.insert(key);

@@ -81,7 +81,7 @@ struct Catalog::PortalRequests {
 // Without a connection for longer than the time-out, or unmanaged, the portal shows no offer.
 void Catalog::clearOfferWhenServerLost(gpb_kiosk::ControllerState& state) const
 {
-    if (_userID != 0) {
+    if (fileState().userID != 0) {
         const std::int64_t elapsed = unitTestCurrentTime() - portalOffer().lastTickleTime;
         const std::int64_t timeout = std::max<std::int64_t>(900, 2 * std::int64_t(prefs()->tickleInterval));
         LOG_DEBUG("[%1] Time elapsed from last catalog download (%2s), timeout value (%3s) ", kSync, elapsed, timeout);
@@ -106,7 +106,7 @@ void Catalog::addUserProfiles(gpb_kiosk::ControllerState& state) const
             continue;
         gpb_kiosk::ModelProfile* profile = state.add_profiles();
         *profile = container->getModelProfile();
-        profile->set_force_reinstall_count(_filesetReinstallCounters.value(it.key(), 0));
+        profile->set_force_reinstall_count(fileState().filesetReinstallCounters.value(it.key(), 0));
     }
 }
 

@@ -17,7 +17,7 @@ bool Catalog::checkRestrictions()
 {
     LOG_INFO("about to download payload with restrictions");
     gpb_client::RestrictionsRequest request;
-    request.set_user_id(quint64(_userID));
+    request.set_user_id(quint64(fileState().userID));
     gpb_client::RestrictionsResponse response;
     if (!_serverConnection->sendRequestWithGpb(dravik::DR_SERVER_GET_RESTRICTIONS, request, response, "checkRestrictions")) {
         LOG_FATAL("Can't get payload with restrictions from server to process");
@@ -43,8 +43,8 @@ void Catalog::setTopFilesetAndDepsForReactivation(const std::pair<uint, QList<ui
             dependencies << id;
     // Counted before the duplicate test: a request that repeats a queued one still counts.
     for (const uint id : dependencies)
-        _filesetReinstallCounters[id] += 1;
-    _filesetReinstallCounters[request.first] += 1;
+        fileState().filesetReinstallCounters[id] += 1;
+    fileState().filesetReinstallCounters[request.first] += 1;
     for (const auto& queued : workList().reactivationRequests)
         if (queued.first == request.first)
             return;

@@ -5,6 +5,9 @@
 
 #include "QtClient/catalog/Catalog.h"
 
+#include "core/foundation/ucgid_t.h"
+
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <QElapsedTimer>
@@ -12,6 +15,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSettings>
 #include <QString>
 #include <QVariant>
 
@@ -90,12 +94,25 @@ struct RebootPlan {
     bool rebootNeedsAuthRestart = false;
 };
 
+// What the catalog file and the settings store keep beside the inventory.
+struct CatalogFileState {
+    // Why the last read of the saved catalog found it unusable; empty when it was read or absent.
+    QString catalogReadError;
+    qint32 modelNumber = 0;
+    ucgid_t userID = 0;
+    quint32 reservedHeaderWord = 0;
+    std::unique_ptr<QSettings> settings;
+    QMap<uint, uint> filesetReinstallCounters;
+    QMap<uint, QList<gpb_client::FilesetScriptStatus>> scriptStatus;
+};
+
 struct Catalog::State {
     WorkList workList;
     ManifestPlan manifestPlan;
     PortalOffer portalOffer;
     Licences licences;
     RebootPlan rebootPlan;
+    CatalogFileState fileState;
 };
 
 inline WorkList& Catalog::workList() { return _state->workList; }
@@ -108,5 +125,7 @@ inline Licences& Catalog::licences() { return _state->licences; }
 inline const Licences& Catalog::licences() const { return _state->licences; }
 inline RebootPlan& Catalog::rebootPlan() { return _state->rebootPlan; }
 inline const RebootPlan& Catalog::rebootPlan() const { return _state->rebootPlan; }
+inline CatalogFileState& Catalog::fileState() { return _state->fileState; }
+inline const CatalogFileState& Catalog::fileState() const { return _state->fileState; }
 
 } // namespace HX

@@ -56,7 +56,7 @@ void Catalog::setFilesetRevisionStatus(uint revisionID, uint version, FilesetSta
 
 void Catalog::setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& status)
 {
-    QList<gpb_client::FilesetScriptStatus>& list = _scriptStatus[revisionID];
+    QList<gpb_client::FilesetScriptStatus>& list = fileState().scriptStatus[revisionID];
     bool replaced = false;
     for (auto& element : list) {
         if (element.file_id() == status.file_id()) {
@@ -83,7 +83,7 @@ void Catalog::sendInstallerScriptStatus(uint revisionID, int exitCode, const QSt
 
 QList<gpb_client::FilesetScriptStatus> Catalog::scriptStatus(uint revisionID) const
 {
-    return _scriptStatus.value(revisionID);
+    return fileState().scriptStatus.value(revisionID);
 }
 
 int Catalog::filesetInstallType(uint revisionID) const
@@ -116,7 +116,7 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         return status;
     };
     auto addScripts = [&](gpb_client::FilesetStatus* status, uint revisionID) {
-        for (const auto& script : _scriptStatus.value(revisionID))
+        for (const auto& script : fileState().scriptStatus.value(revisionID))
             *status->add_scripts() = script;
     };
 
@@ -211,7 +211,7 @@ void Catalog::sendFullStatus()
 {
     gpb_client::FilesetStatusList list;
     getFullStatus(list);
-    list.set_ucgid(quint64(_userID));
+    list.set_ucgid(quint64(fileState().userID));
     setConnected(_serverConnection->sendFullStatus(list));
 }
 

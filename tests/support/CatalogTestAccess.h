@@ -6,16 +6,16 @@
 
 class CatalogTestAccess {
 public:
-    static auto& catalogReadError(HX::Catalog& c) { return c._catalogReadError; }
-    static const auto& catalogReadError(const HX::Catalog& c) { return c._catalogReadError; }
-    static auto& modelNumber(HX::Catalog& c) { return c._modelNumber; }
-    static const auto& modelNumber(const HX::Catalog& c) { return c._modelNumber; }
-    static auto& userID(HX::Catalog& c) { return c._userID; }
-    static const auto& userID(const HX::Catalog& c) { return c._userID; }
+    static auto& catalogReadError(HX::Catalog& c) { return c.fileState().catalogReadError; }
+    static const auto& catalogReadError(const HX::Catalog& c) { return c.fileState().catalogReadError; }
+    static auto& modelNumber(HX::Catalog& c) { return c.fileState().modelNumber; }
+    static const auto& modelNumber(const HX::Catalog& c) { return c.fileState().modelNumber; }
+    static auto& userID(HX::Catalog& c) { return c.fileState().userID; }
+    static const auto& userID(const HX::Catalog& c) { return c.fileState().userID; }
     static auto& connected(HX::Catalog& c) { return c._connected; }
     static const auto& connected(const HX::Catalog& c) { return c._connected; }
-    static auto& reservedHeaderWord(HX::Catalog& c) { return c._reservedHeaderWord; }
-    static const auto& reservedHeaderWord(const HX::Catalog& c) { return c._reservedHeaderWord; }
+    static auto& reservedHeaderWord(HX::Catalog& c) { return c.fileState().reservedHeaderWord; }
+    static const auto& reservedHeaderWord(const HX::Catalog& c) { return c.fileState().reservedHeaderWord; }
     static auto& startTime(HX::Catalog& c) { return c._startTime; }
     static const auto& startTime(const HX::Catalog& c) { return c._startTime; }
     static auto& hasLoggedOut(HX::Catalog& c) { return c.rebootPlan().hasLoggedOut; }
@@ -80,16 +80,16 @@ public:
     static const auto& revisionRanks(const HX::Catalog& c) { return c.manifestPlan().revisionRanks; }
     static auto& imagingPaths(HX::Catalog& c) { return c._imagingPaths; }
     static const auto& imagingPaths(const HX::Catalog& c) { return c._imagingPaths; }
-    static auto& filesetReinstallCounters(HX::Catalog& c) { return c._filesetReinstallCounters; }
-    static const auto& filesetReinstallCounters(const HX::Catalog& c) { return c._filesetReinstallCounters; }
+    static auto& filesetReinstallCounters(HX::Catalog& c) { return c.fileState().filesetReinstallCounters; }
+    static const auto& filesetReinstallCounters(const HX::Catalog& c) { return c.fileState().filesetReinstallCounters; }
     static auto& serverConnection(HX::Catalog& c) { return c._serverConnection; }
     static const auto& serverConnection(const HX::Catalog& c) { return c._serverConnection; }
     static auto& kioskServer(HX::Catalog& c) { return c._kioskServer; }
     static const auto& kioskServer(const HX::Catalog& c) { return c._kioskServer; }
     static auto& dependenciesDB(HX::Catalog& c) { return c._dependenciesDB; }
     static const auto& dependenciesDB(const HX::Catalog& c) { return c._dependenciesDB; }
-    static auto& scriptStatus(HX::Catalog& c) { return c._scriptStatus; }
-    static const auto& scriptStatus(const HX::Catalog& c) { return c._scriptStatus; }
+    static auto& scriptStatus(HX::Catalog& c) { return c.fileState().scriptStatus; }
+    static const auto& scriptStatus(const HX::Catalog& c) { return c.fileState().scriptStatus; }
     static auto& filesetsInstalledViaKiosk(HX::Catalog& c) { return c.portalOffer().filesetsInstalledViaKiosk; }
     static const auto& filesetsInstalledViaKiosk(const HX::Catalog& c) { return c.portalOffer().filesetsInstalledViaKiosk; }
     static auto& manifestFilesetRevisionRecords(HX::Catalog& c) { return c.manifestPlan().manifestFilesetRevisionRecords; }
@@ -98,8 +98,8 @@ public:
     static const auto& manifestRecordsPopulated(const HX::Catalog& c) { return c.manifestPlan().manifestRecordsPopulated; }
     static auto& kioskPropertiesPending(HX::Catalog& c) { return c.portalOffer().kioskPropertiesPending; }
     static const auto& kioskPropertiesPending(const HX::Catalog& c) { return c.portalOffer().kioskPropertiesPending; }
-    static auto& settings(HX::Catalog& c) { return c._settings; }
-    static const auto& settings(const HX::Catalog& c) { return c._settings; }
+    static auto& settings(HX::Catalog& c) { return c.fileState().settings; }
+    static const auto& settings(const HX::Catalog& c) { return c.fileState().settings; }
     static auto& droppedInConflictRevisions(HX::Catalog& c) { return c.manifestPlan().droppedInConflictRevisions; }
     static const auto& droppedInConflictRevisions(const HX::Catalog& c) { return c.manifestPlan().droppedInConflictRevisions; }
     static auto& excludedDeployments(HX::Catalog& c) { return c.manifestPlan().excludedDeployments; }
