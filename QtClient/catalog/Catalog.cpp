@@ -399,7 +399,7 @@ void Catalog::resetForTests()
     portalOffer().kioskFilesetsNotAvailable.clear();
     portalOffer().revisionsSelectedByDefault.clear();
     manifestPlan().revisionRanks.clear();
-    _imagingPaths.clear();
+    imagingState().imagingPaths.clear();
     fileState().filesetReinstallCounters.clear();
     _dependenciesDB.clear();
     fileState().scriptStatus.clear();
@@ -421,14 +421,14 @@ void Catalog::resetForTests()
     for (QTimer* timer : findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
         if (timer->objectName().startsWith(QLatin1String("mdmInformation")))
             delete timer;
-    _imagingFilesetsByDevice.clear();
-    _imagingClients.clear();
+    imagingState().imagingFilesetsByDevice.clear();
+    imagingState().imagingClients.clear();
     newPolicyHook = nullptr;
     blockerScriptHook = nullptr;
     rebootHook = nullptr;
     operationsForTests = OperationOverrides();
-    _lastImagingMappings.clear();
-    _lastDjangoServerData.Clear();
+    imagingState().lastImagingMappings.clear();
+    imagingState().lastDjangoServerData.Clear();
     _serverConnection->resetStateForTests();
     _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.

@@ -52,6 +52,7 @@ namespace HX {
 
 class ServerConnection;
 struct WorkList;
+struct ImagingState;
 struct CatalogFileState;
 struct RebootPlan;
 struct Licences;
@@ -452,6 +453,8 @@ private:
     std::unique_ptr<State> _state;
     WorkList& workList();
     const WorkList& workList() const;
+    ImagingState& imagingState();
+    const ImagingState& imagingState() const;
     CatalogFileState& fileState();
     const CatalogFileState& fileState() const;
     RebootPlan& rebootPlan();
@@ -472,12 +475,9 @@ private:
     Inventory _inventory;
     Inventory _filesetsWithRequirementFailure;
     Inventory _deferredInventory;
-    QMap<uint, QString> _imagingPaths;
     ServerConnection* _serverConnection;
     std::unique_ptr<KioskServer> _kioskServer;
     DependenciesDB _dependenciesDB;
-    QMultiMap<ucgid_t, uint> _imagingFilesetsByDevice;
-    QMap<ucgid_t, ImagingClientInfo> _imagingClients;
     OperationOverrides operationsForTests;
 
 Q_SIGNALS:
@@ -610,8 +610,6 @@ private:
     bool scheduleAllowed(const QByteArray& timeslot) const;
     // Imaging mode: what the local appliance serves to each device, posted when it changed.
     void updateImagingMappings();
-    QByteArray _lastImagingMappings;
-    gpb_server::DjangoServerData _lastDjangoServerData;
 };
 
 // Work-list pass, dispatch, failure handling, restarts: what a held revision's status allows.

@@ -116,7 +116,7 @@ bool Catalog::saveCatalog() const
             return false;
     }
 
-    stream << _imagingPaths;
+    stream << imagingState().imagingPaths;
     stream << static_cast<quint32>(manifestPlan().SUFilesets.size());
     for (uint id : manifestPlan().SUFilesets)
         stream << static_cast<quint32>(id);
@@ -296,9 +296,9 @@ bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)
 
         {
             QDataStream stream(&file);
-            stream >> _imagingPaths;
+            stream >> imagingState().imagingPaths;
             if (stream.status() != QDataStream::Ok)
-                _imagingPaths.clear();
+                imagingState().imagingPaths.clear();
         }
         {
             QDataStream stream(&file);

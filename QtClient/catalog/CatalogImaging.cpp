@@ -59,8 +59,8 @@ bool Catalog::processImagingManifestPath(std::unordered_set<uint>& processed, co
         LOG_FATAL("Cannot open manifest file for reading: %1", path);
         return false;
     }
-    _imagingFilesetsByDevice.clear();
-    _imagingClients.clear();
+    imagingState().imagingFilesetsByDevice.clear();
+    imagingState().imagingClients.clear();
     QDataStream in(&file);
     in.setByteOrder(QDataStream::BigEndian);
     qint32 model = 0;
@@ -92,7 +92,7 @@ bool Catalog::processImagingManifestPath(std::unordered_set<uint>& processed, co
                 || records.readRawData(nameBytes.data(), static_cast<int>(nameBytes.size())) != nameBytes.size())
                 return invalid();
             const QString name = QStringDecoder(QStringConverter::Utf16BE)(nameBytes);
-            _imagingFilesetsByDevice.insert(device, record.revisionId);
+            imagingState().imagingFilesetsByDevice.insert(device, record.revisionId);
             if (!processed.insert(record.revisionId).second || record.revisionId == kApplianceImageA
                 || record.revisionId == kApplianceImageB)
                 continue;
@@ -115,7 +115,7 @@ bool Catalog::processImagingManifestPath(std::unordered_set<uint>& processed, co
         in >> info.clientName >> info.serialNumber >> info.macAddresses >> info.locked;
         if (in.status() != QDataStream::Ok)
             return invalid();
-        _imagingClients.insert(device, info);
+        imagingState().imagingClients.insert(device, info);
     }
     return in.status() == QDataStream::Ok;
 }
@@ -193,7 +193,7 @@ void Catalog::recordImagingPath(const QSharedPointer<FilesetContainer>& revision
             sections = sections.mid(0, 4);
         else if (!sections.isEmpty())
             sections.removeLast();
-        _imagingPaths.insert(revision->revisionId, sections.join(QLatin1Char('/')));
+        imagingState().imagingPaths.insert(revision->revisionId, sections.join(QLatin1Char('/')));
     }
 }
 

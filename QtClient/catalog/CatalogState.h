@@ -8,12 +8,15 @@
 #include "core/foundation/ucgid_t.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
+#include "halvex/hx_gpb/HXServerMessages.pb.h"
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMultiMap>
 #include <QPair>
 #include <QSettings>
 #include <QString>
@@ -106,6 +109,16 @@ struct CatalogFileState {
     QMap<uint, QList<gpb_client::FilesetScriptStatus>> scriptStatus;
 };
 
+// Imaging mode: the activated imaging filesets' folders, the devices the manifests name, and
+// what was last posted to the local appliance.
+struct ImagingState {
+    QMap<uint, QString> imagingPaths;
+    QMultiMap<ucgid_t, uint> imagingFilesetsByDevice;
+    QMap<ucgid_t, Catalog::ImagingClientInfo> imagingClients;
+    QByteArray lastImagingMappings;
+    gpb_server::DjangoServerData lastDjangoServerData;
+};
+
 struct Catalog::State {
     WorkList workList;
     ManifestPlan manifestPlan;
@@ -113,6 +126,7 @@ struct Catalog::State {
     Licences licences;
     RebootPlan rebootPlan;
     CatalogFileState fileState;
+    ImagingState imagingState;
 };
 
 inline WorkList& Catalog::workList() { return _state->workList; }
@@ -127,5 +141,7 @@ inline RebootPlan& Catalog::rebootPlan() { return _state->rebootPlan; }
 inline const RebootPlan& Catalog::rebootPlan() const { return _state->rebootPlan; }
 inline CatalogFileState& Catalog::fileState() { return _state->fileState; }
 inline const CatalogFileState& Catalog::fileState() const { return _state->fileState; }
+inline ImagingState& Catalog::imagingState() { return _state->imagingState; }
+inline const ImagingState& Catalog::imagingState() const { return _state->imagingState; }
 
 } // namespace HX

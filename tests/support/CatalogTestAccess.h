@@ -78,8 +78,8 @@ public:
     static const auto& revisionsSelectedByDefault(const HX::Catalog& c) { return c.portalOffer().revisionsSelectedByDefault; }
     static auto& revisionRanks(HX::Catalog& c) { return c.manifestPlan().revisionRanks; }
     static const auto& revisionRanks(const HX::Catalog& c) { return c.manifestPlan().revisionRanks; }
-    static auto& imagingPaths(HX::Catalog& c) { return c._imagingPaths; }
-    static const auto& imagingPaths(const HX::Catalog& c) { return c._imagingPaths; }
+    static auto& imagingPaths(HX::Catalog& c) { return c.imagingState().imagingPaths; }
+    static const auto& imagingPaths(const HX::Catalog& c) { return c.imagingState().imagingPaths; }
     static auto& filesetReinstallCounters(HX::Catalog& c) { return c.fileState().filesetReinstallCounters; }
     static const auto& filesetReinstallCounters(const HX::Catalog& c) { return c.fileState().filesetReinstallCounters; }
     static auto& serverConnection(HX::Catalog& c) { return c._serverConnection; }
@@ -124,10 +124,10 @@ public:
     static const auto& mdmProfileListPending(const HX::Catalog& c) { return c.licences().mdmProfileListPending; }
     static auto& mdmPostRetries(HX::Catalog& c) { return c.licences().mdmPostRetries; }
     static const auto& mdmPostRetries(const HX::Catalog& c) { return c.licences().mdmPostRetries; }
-    static auto& imagingFilesetsByDevice(HX::Catalog& c) { return c._imagingFilesetsByDevice; }
-    static const auto& imagingFilesetsByDevice(const HX::Catalog& c) { return c._imagingFilesetsByDevice; }
-    static auto& imagingClients(HX::Catalog& c) { return c._imagingClients; }
-    static const auto& imagingClients(const HX::Catalog& c) { return c._imagingClients; }
+    static auto& imagingFilesetsByDevice(HX::Catalog& c) { return c.imagingState().imagingFilesetsByDevice; }
+    static const auto& imagingFilesetsByDevice(const HX::Catalog& c) { return c.imagingState().imagingFilesetsByDevice; }
+    static auto& imagingClients(HX::Catalog& c) { return c.imagingState().imagingClients; }
+    static const auto& imagingClients(const HX::Catalog& c) { return c.imagingState().imagingClients; }
     static auto& newPolicyHook(HX::Catalog& c) { return c.newPolicyHook; }
     static const auto& newPolicyHook(const HX::Catalog& c) { return c.newPolicyHook; }
     static auto& blockerScriptHook(HX::Catalog& c) { return c.blockerScriptHook; }
