@@ -8,48 +8,67 @@
 //
 // The data is private: readers outside the catalog use the accessors, tests CatalogTestAccess.
 
-#include "QtClient/catalog/ActionContainer.h"
+#include "QtClient/catalog/ActionRecord.h"
 #include "QtClient/catalog/CatalogRevisionSteps.h"
 #include "QtClient/catalog/DependenciesDB.h"
-#include "QtClient/fileset/FilesetContainer.h"
 
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/RebootOption.h"
 #include "core/foundation/ucgid_t.h"
-#include "core/http/NetworkReply.h"
 
-#include "halvex/hx_gpb/HXClientMessages.pb.h"
-#include "halvex/hx_gpb/HXInventoryMessages.pb.h"
-#include "halvex/hx_gpb/HXServerMessages.pb.h"
-#include "halvex/hx_gpb/InstallersInfo.pb.h"
-#include "halvex/hx_gpb/KioskProtocol.pb.h"
-#include "model/HXIFileset.h"
-#include "model/JsonObjectList.h"
-
-#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QPair>
-#include <QSettings>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 class CatalogTestAccess;
+class HXIFileset;
 class KioskServer;
+class NetworkReply;
+class PListDocument;
 class QFile;
+class QIODevice;
+template <typename T>
+class JsonObjectList;
+
+// The messages the signatures only name; the catalog's sources include their headers.
+namespace gpb_client {
+class FilesetScriptStatus;
+class FilesetStatusList;
+class UserManifest;
+class UserManifestFileset;
+class UserManifestSingleApplyDDMConfig;
+} // namespace gpb_client
+namespace gpb_installer {
+class InstallerInfoList;
+} // namespace gpb_installer
+namespace gpb_kiosk {
+class ControllerState;
+class KioskFileset;
+enum KioskFileset_KiokInstallability : int;
+} // namespace gpb_kiosk
+namespace gpb_server {
+class FilesetProperty;
+} // namespace gpb_server
 
 namespace HX {
 
+class ActionContainer;
+class FilesetContainer;
 class ServerConnection;
 struct WorkList;
 struct ImagingState;
@@ -349,9 +368,9 @@ public:
     void updateKioskFilesetsWithProperties();
     void updateKioskFilesetsWithInventory();
     void checkInstallabilityFlags();
-    gpb_kiosk::KioskFileset::KiokInstallability filesetInstallability(const gpb_kiosk::KioskFileset& fileset) const;
-    gpb_kiosk::KioskFileset::KiokInstallability filesetUninstallability(const gpb_kiosk::KioskFileset& fileset) const;
-    gpb_kiosk::KioskFileset::KiokInstallability filesetReinstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset_KiokInstallability filesetInstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset_KiokInstallability filesetUninstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset_KiokInstallability filesetReinstallability(const gpb_kiosk::KioskFileset& fileset) const;
     bool shouldKioskFilesetBeMadeAvailable(const gpb_server::FilesetProperty& property,
                                            const gpb_kiosk::KioskFileset& fileset,
                                            const QList<gpb_server::FilesetProperty>& dependencies,

@@ -3,13 +3,20 @@
 // catalog's own sources and CatalogTestAccess include this header, so a change to an owner
 // rebuilds those and not every user of Catalog.h. Main thread only, as the catalog itself.
 
+#include "QtClient/catalog/ActionContainer.h"
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/FilesetContainer.h"
 
 #include "core/foundation/ucgid_t.h"
+#include "core/http/NetworkReply.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
+#include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
+#include "halvex/hx_gpb/InstallersInfo.pb.h"
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
+#include "model/HXIFileset.h"
+#include "model/JsonObjectList.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
