@@ -53,10 +53,11 @@ Catalog::Catalog(bool startPortalServer)
     : _state(std::make_unique<State>())
     , _startTime(unitTestCurrentTime())
     , _serverConnection(new ServerConnection(this))
-    , _kioskServer(std::make_unique<KioskServer>([this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
+    , _kioskServer(std::make_unique<KioskServer>(
+          [this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
 {
     fileState().settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
-                                         QStringLiteral("Client"));
+                                                    QStringLiteral("Client"));
     loadInfoAboutFilesetsInstalledViaKiosk();
     loadScriptStatus();
     const QVariantMap counters = fileState().settings->value(kFilesetReinstallCounters).toMap();
@@ -196,8 +197,8 @@ QVariantList Catalog::extractListFromList(const QVariant& value)
 void Catalog::resetCatalog()
 {
     LOG_INFO("Reset Catalog, new user or differentID %1", static_cast<quint64>(fileState().userID));
-    const bool hadSomething = fileState().modelNumber != 0 || fileState().reservedHeaderWord != 0 || _connected || !_inventory.isEmpty()
-        || !workList().worklist.isEmpty();
+    const bool hadSomething = fileState().modelNumber != 0 || fileState().reservedHeaderWord != 0 || _connected
+        || !_inventory.isEmpty() || !workList().worklist.isEmpty();
     fileState().modelNumber = 0;
     StatusServer::instance()->setLastModelNumber(0);
     fileState().reservedHeaderWord = 0;
@@ -226,7 +227,8 @@ bool Catalog::isGuiUserLoggedIn() const { return !LoggedOnUsers::loggedOnGUIUser
 
 void Catalog::checkForLoggedInUsers()
 {
-    if (rebootPlan().hasLoggedOut || (rebootPlan().rebootingFilesets.empty() && !rebootPlan().upgradeReboot.required) || isGuiUserLoggedIn())
+    if (rebootPlan().hasLoggedOut || (rebootPlan().rebootingFilesets.empty() && !rebootPlan().upgradeReboot.required)
+        || isGuiUserLoggedIn())
         return;
     LOG_INFO("[%1] Setting hasLoggedOut to true", "checkForLoggedInUsers");
     rebootPlan().hasLoggedOut = true;
@@ -264,7 +266,8 @@ void Catalog::addActionToWorklist(std::int64_t time, const QByteArray& allowedTi
 void Catalog::_addActionToWorklist(const std::shared_ptr<ActionContainer>& action)
 {
     for (qsizetype i = 0; i < workList().worklist.size(); ++i) {
-        if (workList().worklist[i]->type == action->type && workList().worklist[i]->filesetRevisionID == action->filesetRevisionID) {
+        if (workList().worklist[i]->type == action->type
+            && workList().worklist[i]->filesetRevisionID == action->filesetRevisionID) {
             workList().worklist[i] = action;
             LOG_DEBUG("replaced action at index %1, %2", static_cast<long long>(i), action->description());
             return;
@@ -356,7 +359,10 @@ void Catalog::removeActionForFileset(uint filesetID)
     }
 }
 
-void Catalog::sortWorklist() { std::sort(workList().worklist.begin(), workList().worklist.end(), actionContainerLessThan); }
+void Catalog::sortWorklist()
+{
+    std::sort(workList().worklist.begin(), workList().worklist.end(), actionContainerLessThan);
+}
 
 QSharedPointer<FilesetContainer> Catalog::inventoryFileset(uint revisionID) const { return _inventory.value(revisionID); }
 
@@ -384,7 +390,8 @@ void Catalog::resetForTests()
     rebootPlan().loggedOutTime = rebootPlan().lastRebootRequestTime = 0;
     rebootPlan().rebootRequestCount = 0;
     workList().actionsTriedThisPass.clear();
-    rebootPlan().rebootNeedsAuthRestart = licences().mdmInfoDirty = manifestPlan().filesetSetChanged = workList().fullStatusNeeded = false;
+    rebootPlan().rebootNeedsAuthRestart = licences().mdmInfoDirty = manifestPlan().filesetSetChanged =
+        workList().fullStatusNeeded = false;
     manifestPlan().manifestPaths.clear();
     _inventory.clear();
     manifestPlan().excludedFilesets.clear();
@@ -433,7 +440,7 @@ void Catalog::resetForTests()
     _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.
     fileState().settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
-                                         QStringLiteral("Client"));
+                                                    QStringLiteral("Client"));
 }
 
 void Catalog::checkForNewModel(bool force)
@@ -661,7 +668,8 @@ void Catalog::purgeUnusedSmartFilterManifests()
 
 bool Catalog::updateWorklistFromManifests()
 {
-    LOG_DEBUG("[%1] Manifest Files: %2", "updateWorklistFromManifests", QStringList(manifestPlan().manifestPaths).join(QStringLiteral(", ")));
+    LOG_DEBUG("[%1] Manifest Files: %2", "updateWorklistFromManifests",
+              QStringList(manifestPlan().manifestPaths).join(QStringLiteral(", ")));
     const bool ok = processManifestFiles(manifestPlan().manifestPaths);
     if (ok) {
         setTotalsOfAction(ActionType::downloadFiles);
@@ -748,7 +756,10 @@ bool Catalog::QAdeleteFilesetWithDependencyFailure(uint revisionID)
     return _filesetsWithRequirementFailure.remove(revisionID) > 0;
 }
 
-bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID) { return manifestPlan().SUFilesets.insert(revisionID).second; }
+bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID)
+{
+    return manifestPlan().SUFilesets.insert(revisionID).second;
+}
 
 void Catalog::QAaddRevisionToDroppedInConflictRevisions(uint revisionID, uint conflictRevisionID, bool value)
 {

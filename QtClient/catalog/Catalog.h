@@ -70,13 +70,14 @@ namespace HX {
 class ActionContainer;
 class FilesetContainer;
 class ServerConnection;
+// The owners of the catalog's data (CatalogState.h).
 struct WorkList;
-struct ImagingState;
-struct CatalogFileState;
-struct RebootPlan;
-struct Licences;
-struct PortalOffer;
 struct ManifestPlan;
+struct PortalOffer;
+struct Licences;
+struct RebootPlan;
+struct CatalogFileState;
+struct ImagingState;
 
 // Settings keys of the catalog's store.
 extern const QString kFilesetReinstallCounters; // "FilesetReinstallCounters"
@@ -467,23 +468,23 @@ private:
     // Tests reach the data through this one class.
     friend class ::CatalogTestAccess;
 
-    // The data of each concern lives in its owner (CatalogState.h).
+    // The data of each concern lives in its owner; the const accessors keep const methods reading.
     struct State;
     std::unique_ptr<State> _state;
     WorkList& workList();
     const WorkList& workList() const;
-    ImagingState& imagingState();
-    const ImagingState& imagingState() const;
-    CatalogFileState& fileState();
-    const CatalogFileState& fileState() const;
-    RebootPlan& rebootPlan();
-    const RebootPlan& rebootPlan() const;
-    Licences& licences();
-    const Licences& licences() const;
-    PortalOffer& portalOffer();
-    const PortalOffer& portalOffer() const;
     ManifestPlan& manifestPlan();
     const ManifestPlan& manifestPlan() const;
+    PortalOffer& portalOffer();
+    const PortalOffer& portalOffer() const;
+    Licences& licences();
+    const Licences& licences() const;
+    RebootPlan& rebootPlan();
+    const RebootPlan& rebootPlan() const;
+    CatalogFileState& fileState();
+    const CatalogFileState& fileState() const;
+    ImagingState& imagingState();
+    const ImagingState& imagingState() const;
 
     // Installed by the setters above.
     std::function<void(const QVariantList& payloads)> newPolicyHook;

@@ -79,7 +79,9 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     _kioskServer->controller()->setCurrentStatusText(activating);
     workList().activationsDone = std::max(workList().activationsDone, 1u);
     workList().totalActivations = std::max(workList().totalActivations, workList().activationsDone);
-    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Activating fileset %1 of %2").arg(workList().activationsDone).arg(workList().totalActivations));
+    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Activating fileset %1 of %2")
+                                             .arg(workList().activationsDone)
+                                             .arg(workList().totalActivations));
 
     if (!isDependency && higherPriorityFilesetFound(revisionID))
         return result(99);
@@ -169,7 +171,8 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
                   description);
         rebootPlan().rebootingFilesets.insert(revisionID);
         rebootPlan().rebootFilesetActivated = true;
-        rebootPlan().rebootNeedsAuthRestart = rebootPlan().rebootNeedsAuthRestart || _revisionSteps.needsAuthRestart(*container);
+        rebootPlan().rebootNeedsAuthRestart =
+            rebootPlan().rebootNeedsAuthRestart || _revisionSteps.needsAuthRestart(*container);
     }
     status->setStatusText(StatusTexts::running());
     _kioskServer->controller()->setRunningStatus();

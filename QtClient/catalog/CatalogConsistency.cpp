@@ -318,7 +318,8 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
         updateMacMDMInformation(reportAsVerification, priority);
     requestLicenseReport();
     consistencyCheckForDownloadingAndActivatingFilesets();
-    QList<QString> manifests{PathTool::existingManifestPathForModelNumber(static_cast<quint32>(fileState().modelNumber))};
+    QList<QString> manifests{
+        PathTool::existingManifestPathForModelNumber(static_cast<quint32>(fileState().modelNumber))};
     manifests << manifestPathsForSmartFilters();
     processManifestFiles(manifests);
     reactivateDiskFullStatusFilesets();

@@ -389,14 +389,16 @@ void Catalog::saveReinstallCounters() const
     if (!fileState().settings)
         return;
     QVariantMap map;
-    for (auto it = fileState().filesetReinstallCounters.cbegin(); it != fileState().filesetReinstallCounters.cend(); ++it)
+    for (auto it = fileState().filesetReinstallCounters.cbegin(); it != fileState().filesetReinstallCounters.cend();
+         ++it)
         map.insert(QString::number(it.key()), QVariant::fromValue(it.value()));
     fileState().settings->setValue(kFilesetReinstallCounters, map);
 }
 
 void Catalog::syncSettings() const
 {
-    Utilities::syncSettings(*fileState().settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    Utilities::syncSettings(*fileState().settings,
+                            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 void Catalog::saveDependentRevisions() const

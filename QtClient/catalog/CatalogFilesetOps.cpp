@@ -181,7 +181,9 @@ ErrorAndFilesetStatus Catalog::actionDownloadFilesetFiles(uint revisionID, uint 
         LOG_DEBUG("A preflight script of %1 failed with error %2", describe(*container), r);
         return result(r);
     }
-    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Downloading fileset %1 of %2").arg(workList().downloadsDone).arg(workList().totalDownloads));
+    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Downloading fileset %1 of %2")
+                                             .arg(workList().downloadsDone)
+                                             .arg(workList().totalDownloads));
     const int r = _revisionSteps.downloadEveryFile(*container);
     if (r == -5) {
         _deferredInventory.insert(revisionID, container);

@@ -169,9 +169,9 @@ bool Catalog::processImagingManifestFiles(const QList<QString>& paths)
     if (newModel) {
         fileState().modelNumber = modelNumber;
         Q_EMIT newModelNumber(static_cast<uint>(fileState().modelNumber));
-        FileSystem::moveFileAndOverwrite(PathTool::imagingManifestPath(),
-                                         PathTool::existingImagingManifestPathForModelNumber(
-                                             static_cast<quint32>(fileState().modelNumber)));
+        FileSystem::moveFileAndOverwrite(
+            PathTool::imagingManifestPath(),
+            PathTool::existingImagingManifestPathForModelNumber(static_cast<quint32>(fileState().modelNumber)));
     }
     StatusServer::instance()->setStatusText(StatusTexts::running());
     if (fileState().modelNumber >= 3) {

@@ -37,7 +37,8 @@ bool isBuiltInImage(uint revision) { return revision == 198 || revision == 199; 
 void Catalog::updateImagingMappings()
 {
     std::map<ucgid_t, mapping> mappings;
-    for (auto it = imagingState().imagingFilesetsByDevice.cbegin(); it != imagingState().imagingFilesetsByDevice.cend(); ++it) {
+    for (auto it = imagingState().imagingFilesetsByDevice.cbegin(); it != imagingState().imagingFilesetsByDevice.cend();
+         ++it) {
         const ucgid_t device = it.key();
         const uint revision = it.value();
         const auto client = imagingState().imagingClients.constFind(device);

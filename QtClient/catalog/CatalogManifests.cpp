@@ -160,11 +160,13 @@ bool Catalog::processManifest(ManifestMap& map, const std::pair<QString, gpb_cli
     if (modelNumber)
         *modelNumber = manifest.model_number();
     LOG_DEBUG("[%1] Model Number: %2", op, manifest.model_number());
-    if (quint64(fileState().userID) != manifest.user_id() && !path.contains(PathTool::existingSmartFilterNewManifestFilePrefix)
+    if (quint64(fileState().userID) != manifest.user_id()
+        && !path.contains(PathTool::existingSmartFilterNewManifestFilePrefix)
         && manifest.user_id() != kAnyUserManifest) {
-        LOG_INFO("[%1] Invalid User Manifest file found %2, user ID = %3, ID in Manifest = %4. Manifest deleted, update "
-                 "the model to get this client working",
-                 op, path, quint64(fileState().userID), static_cast<quint64>(manifest.user_id()));
+        LOG_INFO(
+            "[%1] Invalid User Manifest file found %2, user ID = %3, ID in Manifest = %4. Manifest deleted, update "
+            "the model to get this client working",
+            op, path, quint64(fileState().userID), static_cast<quint64>(manifest.user_id()));
         FileSystem::deleteFileAtPath(path);
         StatusServer::instance()->setStatusText(runningText());
         return false;
@@ -262,7 +264,8 @@ bool Catalog::processManifests(ManifestMap& map, const LoadedManifests& loaded, 
     }
     manifestPlan().supersededDDMRevisions.clear();
     for (const auto& c : queue)
-        manifestPlan().supersededDDMRevisions.insert(c.fileset_id(), qMakePair(c.fileset_version(), c.association_id()));
+        manifestPlan().supersededDDMRevisions.insert(c.fileset_id(),
+                                                     qMakePair(c.fileset_version(), c.association_id()));
     return true;
 }
 
@@ -322,7 +325,8 @@ void Catalog::clearPassState(ManifestPassBefore& before)
     for (auto it = licences().vppInfo.cbegin(); it != licences().vppInfo.cend(); ++it)
         licences().previousVppFilesets.insert(it.key());
     portalOffer().revisionsSelectedByDefault.clear();
-    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin(); it != manifestPlan().droppedInConflictRevisions.cend(); ++it)
+    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin();
+         it != manifestPlan().droppedInConflictRevisions.cend(); ++it)
         before.dropped.insert(it.key());
     manifestPlan().droppedInConflictRevisions.clear();
     manifestPlan().revisionRanks.clear();
@@ -409,7 +413,8 @@ bool Catalog::dropUnassignedRequirementFailures(const std::unordered_set<uint>& 
 
 void Catalog::reportStatusChanges(const ManifestPassBefore& before, const QHash<uint, FilesetStatusValue>& statuses)
 {
-    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin(); it != manifestPlan().droppedInConflictRevisions.cend(); ++it) {
+    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin();
+         it != manifestPlan().droppedInConflictRevisions.cend(); ++it) {
         if (before.dropped.count(it.key()))
             continue;
         const auto status = static_cast<FilesetStatusValue>(it->conflictRevisions.contains(it.key()) ? 24 : 137);
@@ -854,8 +859,9 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                 addKioskFilesetToNotAvailable(e, portalInstalled);
                 continue;
             }
-            const FilesetStatusValue offerStatus =
-                licences().vppInfo.contains(r) ? licences().vppInfo.value(r).licenseStatus : static_cast<FilesetStatusValue>(25);
+            const FilesetStatusValue offerStatus = licences().vppInfo.contains(r)
+                ? licences().vppInfo.value(r).licenseStatus
+                : static_cast<FilesetStatusValue>(25);
             if (!invOnly) {
                 gpb_kiosk::KioskFileset k;
                 k.set_fileset_revision_id(r);
@@ -921,8 +927,8 @@ void Catalog::queueAction(std::int64_t time, const QByteArray& allowedTimeslot, 
 {
     if (freshInThisPass(revisionID) && (critical || !inventoryOnly())) {
         workList().worklist.append(std::make_shared<ActionContainer>(time, type, revisionID, version, filesetID, name,
-                                                           revisionName, dependencies, force, rebootDeadline,
-                                                           associationID, distanceToTarget, allowedTimeslot));
+                                                                     revisionName, dependencies, force, rebootDeadline,
+                                                                     associationID, distanceToTarget, allowedTimeslot));
         return;
     }
     addActionToWorklist(time, allowedTimeslot, type, revisionID, version, filesetID, critical, name, revisionName,

@@ -199,9 +199,9 @@ void Catalog::slotSetMDMProfileListReceived(const QMap<QString, QVariant>& paylo
 {
     const QString suffix = inventoryRequest ? QStringLiteral(" and request for inventory information") : QString();
     if (!reply.errorString.isEmpty()) {
-        const int delay = startRetryWait(this, licences().mdmPostRetries, licences().mdmProfileListPending, reply, [this, inventoryRequest, verifyRequested] {
-            updateMacMDMInformation(inventoryRequest, verifyRequested);
-        });
+        const int delay = startRetryWait(
+            this, licences().mdmPostRetries, licences().mdmProfileListPending, reply,
+            [this, inventoryRequest, verifyRequested] { updateMacMDMInformation(inventoryRequest, verifyRequested); });
         if (reply.status == 503)
             LOG_INFO("Error %1 while sending MDM Information; will retry sending list of profiles/OS updates/iTunes "
                      "apps to be installed%2 via MDM in %3 seconds.",
@@ -292,7 +292,8 @@ void Catalog::slotSetWinMDMProfileListReceived(const QMap<QString, QVariant>& pa
                                                bool force)
 {
     if (!reply.errorString.isEmpty()) {
-        const int delay = startRetryWait(this, licences().mdmPostRetries, licences().mdmProfileListPending, reply, [this, force] { updateWinMDMInformation(force); });
+        const int delay = startRetryWait(this, licences().mdmPostRetries, licences().mdmProfileListPending, reply,
+                                         [this, force] { updateWinMDMInformation(force); });
         if (reply.status == 503)
             LOG_INFO("Error %1 while sending MDM Information; will retry sending list of profiles to be installed via "
                      "MDM in %2 seconds.",

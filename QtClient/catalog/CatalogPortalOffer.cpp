@@ -175,7 +175,8 @@ void Catalog::updateKioskFilesetsWithProperties()
     checkInstallabilityFlags();
 
     if (manifestPlan().manifestRecordsPopulated) {
-        for (auto it = portalOffer().filesetsInstalledViaKiosk.begin(); it != portalOffer().filesetsInstalledViaKiosk.end();) {
+        for (auto it = portalOffer().filesetsInstalledViaKiosk.begin();
+             it != portalOffer().filesetsInstalledViaKiosk.end();) {
             const auto record = manifestPlan().manifestFilesetRevisionRecords.constFind(*it);
             if (record == manifestPlan().manifestFilesetRevisionRecords.constEnd() || !record->kiosk())
                 it = portalOffer().filesetsInstalledViaKiosk.erase(it);

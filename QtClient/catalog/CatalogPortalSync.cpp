@@ -131,7 +131,8 @@ gpb_kiosk::ControllerState Catalog::controllerStateToShow(bool inventoryOnly)
         if (!inventoryOnly) {
             for (auto& [revision, offered] : portalOffer().kioskFilesets) {
                 offered.set_dependent_fileset_installed(isDependencyOfInstalledFilesets(revision));
-                if (const auto count = portalOffer().kioskFilesetHash.find(revision); count != portalOffer().kioskFilesetHash.end())
+                if (const auto count = portalOffer().kioskFilesetHash.find(revision);
+                    count != portalOffer().kioskFilesetHash.end())
                     offered.set_download_count(count->second);
                 *state.add_fileset() = offered;
             }
@@ -356,7 +357,8 @@ void Catalog::publishRebootState(gpb_kiosk::ControllerState& state, bool publish
     } else {
         state.set_should_reboot(rebootPlan().upgradeReboot.required);
         if (publish && !state.should_reboot()
-            && (rebootPlan().hasLoggedOut || rebootPlan().rebootInstallStartedByUser || _kioskServer->controller()->hasLoggedOut()))
+            && (rebootPlan().hasLoggedOut || rebootPlan().rebootInstallStartedByUser
+                || _kioskServer->controller()->hasLoggedOut()))
             clearLoggedOutState();
     }
     state.set_reboot_install_running(isRebootInstallRunning());

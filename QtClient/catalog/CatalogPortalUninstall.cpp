@@ -24,8 +24,9 @@ bool Catalog::scheduleUninstallFileset(const gpb_kiosk::KioskFileset& fileset)
     QList<ActionDependency> dependencies;
     _dependenciesDB.dependenciesToRemove(fileset, installed, dependencies);
     // What the user installed from the portal goes only when the user asks for it.
-    dependencies.removeIf(
-        [this](const ActionDependency& d) { return portalOffer().filesetsInstalledViaKiosk.count(d.filesetRevisionID) != 0; });
+    dependencies.removeIf([this](const ActionDependency& d) {
+        return portalOffer().filesetsInstalledViaKiosk.count(d.filesetRevisionID) != 0;
+    });
 
     addActionToWorklist(0, QByteArray(), ActionType::deleteFiles, revision, fileset.version(), fileset.fileset_id(),
                         false, QString::fromStdString(fileset.kiosk_info().title()), QString(), dependencies, 0, 0,

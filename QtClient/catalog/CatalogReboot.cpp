@@ -56,7 +56,8 @@ std::int64_t Catalog::getSmallestRebootDeadlineTime(RebootOption option) const
             result = held->rebootDeadline;
     }
     if (rebootPlan().upgradeReboot.required) {
-        const std::int64_t u = option != kSoftReboot ? rebootPlan().upgradeReboot.forcedDeadline : rebootPlan().upgradeReboot.softDeadline;
+        const std::int64_t u =
+            option != kSoftReboot ? rebootPlan().upgradeReboot.forcedDeadline : rebootPlan().upgradeReboot.softDeadline;
         if (earlier(u, result, now))
             result = u;
     }
@@ -87,12 +88,13 @@ void Catalog::refreshUpgradeRebootState(const QString& markerPath)
     rebootPlan().upgradeReboot.required = true;
     rebootPlan().upgradeReboot.version = marker->installedVersion;
     rebootPlan().upgradeReboot.softDeadline = deadlineAfter(marker->writtenAt, prefs->upgradeRebootSoftDeadlineHours);
-    rebootPlan().upgradeReboot.forcedDeadline = deadlineAfter(marker->writtenAt, prefs->upgradeRebootForcedDeadlineHours);
+    rebootPlan().upgradeReboot.forcedDeadline =
+        deadlineAfter(marker->writtenAt, prefs->upgradeRebootForcedDeadlineHours);
     if (wasRequired)
         return;
     LOG_INFO("[%1] Client upgrade to %2 needs a reboot (%3); soft deadline %4, forced deadline %5",
-             "refreshUpgradeRebootState", marker->installedVersion, marker->reason, rebootPlan().upgradeReboot.softDeadline,
-             rebootPlan().upgradeReboot.forcedDeadline);
+             "refreshUpgradeRebootState", marker->installedVersion, marker->reason,
+             rebootPlan().upgradeReboot.softDeadline, rebootPlan().upgradeReboot.forcedDeadline);
     _kioskServer->controller()->setRebootMessage(
         QCoreApplication::translate("HX::Catalog", "Your computer needs to restart to finish updating the Halvex client."),
         QCoreApplication::translate("HX::Catalog",
@@ -105,8 +107,9 @@ bool Catalog::isRebootInstallAction(const std::shared_ptr<ActionContainer>& acti
         return false;
     if (rebootPlan().rebootingFilesets.count(action->filesetRevisionID))
         return true;
-    return std::any_of(action->dependencies.begin(), action->dependencies.end(),
-                       [this](const ActionDependency& d) { return rebootPlan().rebootingFilesets.count(d.filesetRevisionID) > 0; });
+    return std::any_of(action->dependencies.begin(), action->dependencies.end(), [this](const ActionDependency& d) {
+        return rebootPlan().rebootingFilesets.count(d.filesetRevisionID) > 0;
+    });
 }
 
 bool Catalog::isFailedRebootInstall(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code) const
@@ -136,7 +139,9 @@ bool Catalog::postponeRebootFilesetsActivationTime(const QList<uint>& logoutList
 
 bool Catalog::isRebootDue() const
 {
-    return rebootPlan().hasLoggedOut && ((!rebootPlan().rebootingFilesets.empty() && rebootPlan().rebootFilesetActivated) || rebootPlan().upgradeReboot.required);
+    return rebootPlan().hasLoggedOut
+        && ((!rebootPlan().rebootingFilesets.empty() && rebootPlan().rebootFilesetActivated)
+            || rebootPlan().upgradeReboot.required);
 }
 
 bool Catalog::hasPendingRebootInstallWork() const

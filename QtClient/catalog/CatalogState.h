@@ -39,7 +39,7 @@ namespace HX {
 // The work list and the counts of the current pass.
 struct WorkList {
     QList<std::shared_ptr<ActionContainer>> worklist;
-    // Actions already run in this work-list pass (a pass runs each at most once).
+    // Restart-install actions this pass has met while due: no longer counted as pending work.
     std::unordered_set<ActionContainer*> actionsTriedThisPass;
     QList<QPair<uint, QList<uint>>> reactivationRequests;
     uint totalDownloads = 0;

@@ -29,13 +29,17 @@ QString Catalog::printCatalogStatus()
         Catalog catalog(false);
         if (!catalog.fileState().catalogReadError.isEmpty()) {
             const QByteArray why = QStringLiteral("The saved catalog could not be read (%1); it is left in place for "
-                                                  "the daemon.\n").arg(catalog.fileState().catalogReadError).toLocal8Bit();
+                                                  "the daemon.\n")
+                                       .arg(catalog.fileState().catalogReadError)
+                                       .toLocal8Bit();
             std::fwrite(why.constData(), 1, static_cast<size_t>(why.size()), stderr);
             return QString();
         }
-        text = QStringLiteral("\n**************************\n**Halvex Client Status**\n**************************\nUser ID: ")
+        text = QStringLiteral(
+                   "\n**************************\n**Halvex Client Status**\n**************************\nUser ID: ")
             + n(static_cast<quint64>(catalog.fileState().userID)) + QLatin1Char('\n');
-        text += QCoreApplication::translate("HX::Catalog", "Current Model Number: %1\n\nFilesets in Inventory:\n\n").arg(catalog.fileState().modelNumber);
+        text += QCoreApplication::translate("HX::Catalog", "Current Model Number: %1\n\nFilesets in Inventory:\n\n")
+                    .arg(catalog.fileState().modelNumber);
 
         int number = 0;
         for (auto it = catalog._inventory.cbegin(); it != catalog._inventory.cend(); ++it) {

@@ -134,7 +134,8 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_trigger_association_id(revision->associationId);
         addScripts(status, it.key());
     }
-    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin(); it != manifestPlan().droppedInConflictRevisions.cend(); ++it) {
+    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin();
+         it != manifestPlan().droppedInConflictRevisions.cend(); ++it) {
         auto* status = add(it.key());
         status->set_status(it->conflictRevisions.contains(it.key()) ? 24 : 137);
         status->set_trigger_association_id(it->associationID);
@@ -175,7 +176,8 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_trigger_association_id(it.value()->associationId);
         addScripts(status, it.key());
     }
-    for (auto it = manifestPlan().supersededDDMRevisions.cbegin(); it != manifestPlan().supersededDDMRevisions.cend(); ++it) {
+    for (auto it = manifestPlan().supersededDDMRevisions.cbegin(); it != manifestPlan().supersededDDMRevisions.cend();
+         ++it) {
         auto* status = add(it.key());
         status->set_version(it->first);
         status->set_status(138);

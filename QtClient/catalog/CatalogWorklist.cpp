@@ -173,7 +173,8 @@ void Catalog::processWorklist()
             if (mayRequestReboot()) {
                 LOG_INFO("[%1] Requesting reboot, there are %2 rebooting filesets%3", "processWorklist",
                          rebootPlan().rebootingFilesets.size(),
-                         rebootPlan().upgradeReboot.required ? QStringLiteral(" and a client upgrade awaiting a reboot") : QString());
+                         rebootPlan().upgradeReboot.required ? QStringLiteral(" and a client upgrade awaiting a reboot")
+                                                             : QString());
                 bool restarted = false;
                 if (rebootHook)
                     restarted = rebootHook(rebootPlan().rebootNeedsAuthRestart);
