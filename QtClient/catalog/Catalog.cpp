@@ -1,4 +1,5 @@
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/settings/PathTool.h"
@@ -49,17 +50,19 @@ PrefManager* prefs() { return HXSingleton<PrefManager>::instance(); }
 } // namespace
 
 Catalog::Catalog(bool startPortalServer)
-    : _startTime(unitTestCurrentTime())
+    : _state(std::make_unique<State>())
+    , _startTime(unitTestCurrentTime())
     , _serverConnection(new ServerConnection(this))
-    , _kioskServer(std::make_unique<KioskServer>([this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
+    , _kioskServer(std::make_unique<KioskServer>(
+          [this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
 {
-    _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
-                                         QStringLiteral("Client"));
+    fileState().settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
+                                                    QStringLiteral("Client"));
     loadInfoAboutFilesetsInstalledViaKiosk();
     loadScriptStatus();
-    const QVariantMap counters = _settings->value(kFilesetReinstallCounters).toMap();
+    const QVariantMap counters = fileState().settings->value(kFilesetReinstallCounters).toMap();
     for (auto it = counters.cbegin(); it != counters.cend(); ++it)
-        _filesetReinstallCounters.insert(revisionKey(it.key()), it.value().toUInt());
+        fileState().filesetReinstallCounters.insert(revisionKey(it.key()), it.value().toUInt());
     setupCatalog();
 
     StatusServer* status = StatusServer::instance();
@@ -154,16 +157,16 @@ void Catalog::setTotalsOfAction(ActionType type)
         return;
     const std::int64_t horizon = unitTestCurrentTime() + std::max<std::int64_t>(120, prefs()->tickleInterval);
     uint count = 0;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->type == type && action->time < horizon)
             ++count;
     }
     if (type == ActionType::downloadFiles) {
-        _totalDownloads = count;
-        _downloadsDone = 0;
+        workList().totalDownloads = count;
+        workList().downloadsDone = 0;
     } else {
-        _totalActivations = count;
-        _activationsDone = 0;
+        workList().totalActivations = count;
+        workList().activationsDone = 0;
     }
 }
 
@@ -176,7 +179,7 @@ void Catalog::setTotalDownloadsAndActivationsInManifest()
 bool Catalog::filesetActivationImminent(uint revisionID) const
 {
     const std::int64_t now = static_cast<std::uint32_t>(unitTestCurrentTime());
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->type == ActionType::activateFiles && action->filesetRevisionID == revisionID
             && action->initialTime <= now)
             return true;
@@ -196,28 +199,28 @@ QVariantList Catalog::extractListFromList(const QVariant& value)
 
 void Catalog::resetCatalog()
 {
-    LOG_INFO("Reset Catalog, new user or differentID %1", static_cast<quint64>(_userID));
-    const bool hadSomething = _modelNumber != 0 || _reservedHeaderWord != 0 || _connected || !_inventory.isEmpty()
-        || !_worklist.isEmpty();
-    _modelNumber = 0;
+    LOG_INFO("Reset Catalog, new user or differentID %1", static_cast<quint64>(fileState().userID));
+    const bool hadSomething = fileState().modelNumber != 0 || fileState().reservedHeaderWord != 0 || _connected
+        || !_inventory.isEmpty() || !workList().worklist.isEmpty();
+    fileState().modelNumber = 0;
     StatusServer::instance()->setLastModelNumber(0);
-    _reservedHeaderWord = 0;
+    fileState().reservedHeaderWord = 0;
     setConnected(false);
-    _manifestPaths.clear();
+    manifestPlan().manifestPaths.clear();
     _inventory.clear();
     _filesetsWithRequirementFailure.clear();
     _deferredInventory.clear();
-    _worklist.clear();
-    _kioskFilesets.clear();
-    _kioskFilesetsNotAvailable.clear();
-    _SUFilesets.clear();
-    _revisionsSelectedByDefault.clear();
-    _droppedInConflictRevisions.clear();
-    _revisionRanks.clear();
-    _reactivationRequests.clear();
-    _excludedFilesets.clear();
-    _manifestFilesetRevisionRecords.clear();
-    _manifestRecordsPopulated = false;
+    workList().worklist.clear();
+    portalOffer().kioskFilesets.clear();
+    portalOffer().kioskFilesetsNotAvailable.clear();
+    manifestPlan().SUFilesets.clear();
+    portalOffer().revisionsSelectedByDefault.clear();
+    manifestPlan().droppedInConflictRevisions.clear();
+    manifestPlan().revisionRanks.clear();
+    workList().reactivationRequests.clear();
+    manifestPlan().excludedFilesets.clear();
+    manifestPlan().manifestFilesetRevisionRecords.clear();
+    manifestPlan().manifestRecordsPopulated = false;
     saveCatalog();
     if (hadSomething)
         Q_EMIT wasReset();
@@ -227,20 +230,21 @@ bool Catalog::isGuiUserLoggedIn() const { return !LoggedOnUsers::loggedOnGUIUser
 
 void Catalog::checkForLoggedInUsers()
 {
-    if (_hasLoggedOut || (_rebootingFilesets.empty() && !_upgradeReboot.required) || isGuiUserLoggedIn())
+    if (rebootPlan().hasLoggedOut || (rebootPlan().rebootingFilesets.empty() && !rebootPlan().upgradeReboot.required)
+        || isGuiUserLoggedIn())
         return;
     LOG_INFO("[%1] Setting hasLoggedOut to true", "checkForLoggedInUsers");
-    _hasLoggedOut = true;
-    _loggedOutTime = unitTestCurrentTime();
+    rebootPlan().hasLoggedOut = true;
+    rebootPlan().loggedOutTime = unitTestCurrentTime();
     _kioskServer->controller()->setRebootFsInstallationStarted();
 }
 
 void Catalog::clearLoggedOutState()
 {
     LOG_INFO("[%1] Reboot filesets will wait for the user to start their installation again", "clearLoggedOutState");
-    _hasLoggedOut = false;
-    _rebootInstallStartedByUser = false;
-    _rebootRequestCount = 0;
+    rebootPlan().hasLoggedOut = false;
+    rebootPlan().rebootInstallStartedByUser = false;
+    rebootPlan().rebootRequestCount = 0;
     _kioskServer->controller()->clearHasLoggedOut();
 }
 
@@ -264,21 +268,22 @@ void Catalog::addActionToWorklist(std::int64_t time, const QByteArray& allowedTi
 
 void Catalog::_addActionToWorklist(const std::shared_ptr<ActionContainer>& action)
 {
-    for (qsizetype i = 0; i < _worklist.size(); ++i) {
-        if (_worklist[i]->type == action->type && _worklist[i]->filesetRevisionID == action->filesetRevisionID) {
-            _worklist[i] = action;
+    for (qsizetype i = 0; i < workList().worklist.size(); ++i) {
+        if (workList().worklist[i]->type == action->type
+            && workList().worklist[i]->filesetRevisionID == action->filesetRevisionID) {
+            workList().worklist[i] = action;
             LOG_DEBUG("replaced action at index %1, %2", static_cast<long long>(i), action->description());
             return;
         }
     }
-    _worklist.append(action);
+    workList().worklist.append(action);
     LOG_DEBUG("adding action %1", action->description());
 }
 
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID) const
 {
     QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->filesetRevisionID == filesetRevisionID)
             found.append(action);
     }
@@ -288,7 +293,7 @@ QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevis
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(ActionType type) const
 {
     QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->type == type)
             found.append(action);
     }
@@ -298,7 +303,7 @@ QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(ActionType type) 
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID, ActionType type) const
 {
     QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->filesetRevisionID == filesetRevisionID && action->type == type)
             found.append(action);
     }
@@ -309,7 +314,7 @@ QList<std::shared_ptr<ActionContainer>> Catalog::getAllActionsWithDependencies(u
                                                                                uint dependencyRevisionID) const
 {
     QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->filesetRevisionID != filesetRevisionID)
             continue;
         const bool names = std::any_of(action->dependencies.cbegin(), action->dependencies.cend(),
@@ -324,14 +329,14 @@ QList<std::shared_ptr<ActionContainer>> Catalog::getAllActionsWithDependencies(u
 
 void Catalog::removeActionFromWorklist(const std::shared_ptr<ActionContainer>& action)
 {
-    for (qsizetype i = 0; i < _worklist.size(); ++i) {
-        if (_worklist[i].get() != action.get())
+    for (qsizetype i = 0; i < workList().worklist.size(); ++i) {
+        if (workList().worklist[i].get() != action.get())
             continue;
-        _worklist.removeAt(i);
+        workList().worklist.removeAt(i);
         if (action->type == ActionType::downloadFiles)
-            ++_downloadsDone;
+            ++workList().downloadsDone;
         else if (action->type == ActionType::activateFiles)
-            ++_activationsDone;
+            ++workList().activationsDone;
         return;
     }
 }
@@ -350,14 +355,17 @@ void Catalog::removeAllActionsForFilesetRevision(uint filesetRevisionID)
 
 void Catalog::removeActionForFileset(uint filesetID)
 {
-    const auto victims = _worklist;
+    const auto victims = workList().worklist;
     for (const auto& action : victims) {
         if (action->filesetID == filesetID)
             removeActionFromWorklist(action);
     }
 }
 
-void Catalog::sortWorklist() { std::sort(_worklist.begin(), _worklist.end(), actionContainerLessThan); }
+void Catalog::sortWorklist()
+{
+    std::sort(workList().worklist.begin(), workList().worklist.end(), actionContainerLessThan);
+}
 
 QSharedPointer<FilesetContainer> Catalog::inventoryFileset(uint revisionID) const { return _inventory.value(revisionID); }
 
@@ -375,66 +383,67 @@ void Catalog::resetForTests()
         return;
     _revisionSteps = RevisionSteps::defaults();
     m_modelCheckForTests = nullptr;
-    _modelNumber = 0;
-    _userID = 0;
+    fileState().modelNumber = 0;
+    fileState().userID = 0;
     _connected = false;
-    _reservedHeaderWord = 0;
-    _hasLoggedOut = _rebootInstallStartedByUser = _rebootFilesetActivated = false;
-    _rebootingFilesets.clear();
-    _upgradeReboot = UpgradeReboot();
-    _loggedOutTime = _lastRebootRequestTime = 0;
-    _rebootRequestCount = 0;
-    _actionsTriedThisPass.clear();
-    _rebootNeedsAuthRestart = _mdmInfoDirty = _filesetSetChanged = _fullStatusNeeded = false;
-    _manifestPaths.clear();
+    fileState().reservedHeaderWord = 0;
+    rebootPlan().hasLoggedOut = rebootPlan().rebootInstallStartedByUser = rebootPlan().rebootFilesetActivated = false;
+    rebootPlan().rebootingFilesets.clear();
+    rebootPlan().upgradeReboot = UpgradeReboot();
+    rebootPlan().loggedOutTime = rebootPlan().lastRebootRequestTime = 0;
+    rebootPlan().rebootRequestCount = 0;
+    workList().actionsTriedThisPass.clear();
+    rebootPlan().rebootNeedsAuthRestart = licences().mdmInfoDirty = manifestPlan().filesetSetChanged =
+        workList().fullStatusNeeded = false;
+    manifestPlan().manifestPaths.clear();
     _inventory.clear();
-    _excludedFilesets.clear();
+    manifestPlan().excludedFilesets.clear();
     _filesetsWithRequirementFailure.clear();
     _deferredInventory.clear();
-    _SUFilesets.clear();
-    _worklist.clear();
-    _reactivationRequests.clear();
-    _lastTickleTime = 0;
-    _totalDownloads = _totalActivations = _downloadsDone = _activationsDone = 0;
-    _kioskFilesets.clear();
-    _kioskFilesetsNotAvailable.clear();
-    _revisionsSelectedByDefault.clear();
-    _revisionRanks.clear();
-    _imagingPaths.clear();
-    _filesetReinstallCounters.clear();
+    manifestPlan().SUFilesets.clear();
+    workList().worklist.clear();
+    workList().reactivationRequests.clear();
+    portalOffer().lastTickleTime = 0;
+    workList().totalDownloads = workList().totalActivations = workList().downloadsDone = workList().activationsDone = 0;
+    portalOffer().kioskFilesets.clear();
+    portalOffer().kioskFilesetsNotAvailable.clear();
+    portalOffer().revisionsSelectedByDefault.clear();
+    manifestPlan().revisionRanks.clear();
+    imagingState().imagingPaths.clear();
+    fileState().filesetReinstallCounters.clear();
     _dependenciesDB.clear();
-    _scriptStatus.clear();
-    _filesetsInstalledViaKiosk.clear();
-    _manifestFilesetRevisionRecords.clear();
-    _manifestRecordsPopulated = _kioskPropertiesPending = false;
-    _droppedInConflictRevisions.clear();
-    _excludedDeployments.clear();
-    _supersededDDMRevisions.clear();
-    _installTypeInfo.clear();
-    _vppInfo.clear();
-    _previousVppFilesets.clear();
-    _mdmInformationUpdated = false;
-    _kioskFilesetHash.clear();
-    _kioskSyncTimer.invalidate();
-    _mdmProfileList.clear();
-    _mdmProfileListPending = false;
-    _mdmPostRetries = 0;
+    fileState().scriptStatus.clear();
+    portalOffer().filesetsInstalledViaKiosk.clear();
+    manifestPlan().manifestFilesetRevisionRecords.clear();
+    manifestPlan().manifestRecordsPopulated = portalOffer().kioskPropertiesPending = false;
+    manifestPlan().droppedInConflictRevisions.clear();
+    manifestPlan().excludedDeployments.clear();
+    manifestPlan().supersededDDMRevisions.clear();
+    manifestPlan().installTypeInfo.clear();
+    licences().vppInfo.clear();
+    licences().previousVppFilesets.clear();
+    licences().mdmInformationUpdated = false;
+    portalOffer().kioskFilesetHash.clear();
+    portalOffer().kioskSyncTimer.invalidate();
+    licences().mdmProfileList.clear();
+    licences().mdmProfileListPending = false;
+    licences().mdmPostRetries = 0;
     for (QTimer* timer : findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
         if (timer->objectName().startsWith(QLatin1String("mdmInformation")))
             delete timer;
-    _imagingFilesetsByDevice.clear();
-    _imagingClients.clear();
+    imagingState().imagingFilesetsByDevice.clear();
+    imagingState().imagingClients.clear();
     newPolicyHook = nullptr;
     blockerScriptHook = nullptr;
     rebootHook = nullptr;
     operationsForTests = OperationOverrides();
-    _lastImagingMappings.clear();
-    _lastDjangoServerData.Clear();
+    imagingState().lastImagingMappings.clear();
+    imagingState().lastDjangoServerData.Clear();
     _serverConnection->resetStateForTests();
     _kioskServer->resetForTests();
     // The store of the current system root, not the one of the test that made the catalog.
-    _settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
-                                         QStringLiteral("Client"));
+    fileState().settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
+                                                    QStringLiteral("Client"));
 }
 
 void Catalog::checkForNewModel(bool force)
@@ -465,15 +474,15 @@ void Catalog::checkForNewModel(bool force)
         if (ok && id == ucgid_t(0)) {
             _connected = false;
             LOG_DEBUG("Connected to server but got null user ID");
-            _userID = 0;
+            fileState().userID = 0;
             resetCatalog();
             return;
         }
         _connected = ok;
-        if (!ok && (id == ucgid_t(0) || id == _userID))
+        if (!ok && (id == ucgid_t(0) || id == fileState().userID))
             return;
-        if (id != _userID) {
-            _userID = id;
+        if (id != fileState().userID) {
+            fileState().userID = id;
             resetCatalog();
             LOG_DEBUG("Forcing connected status");
             _connected = true;
@@ -496,7 +505,7 @@ void Catalog::checkForNewModel(bool force)
     default:
         break;
     }
-    _lastTickleTime = unitTestCurrentTime();
+    portalOffer().lastTickleTime = unitTestCurrentTime();
     if (_serverConnection->archived_) {
         LOG_DEBUG("Client archived, doing nothing");
         setConnected(false);
@@ -541,7 +550,7 @@ void Catalog::checkForNewModel(bool force)
         return;
     const qint32 announced = _serverConnection->lastModelVersion();
     QList<QString> paths;
-    if (announced == _modelNumber) {
+    if (announced == fileState().modelNumber) {
         paths << PathTool::existingManifestPathForModelNumber(static_cast<quint32>(announced));
     } else {
         if (!downloadUserManifestFile()) {
@@ -553,20 +562,20 @@ void Catalog::checkForNewModel(bool force)
     }
     purgeUnusedSmartFilterManifests();
     bool dynamicOk = false;
-    if (matchesChanged || announced != _modelNumber) {
+    if (matchesChanged || announced != fileState().modelNumber) {
         dynamicOk = downloadDynamicUserManifestFiles();
         ProfileHelper::clearCache();
     }
-    if (announced != _modelNumber || dynamicOk) {
+    if (announced != fileState().modelNumber || dynamicOk) {
         paths << manifestPathsForSmartFilters();
         if (_connected) {
             Q_EMIT updatesFound(true);
-            _manifestPaths = paths;
+            manifestPlan().manifestPaths = paths;
             updateWorklistFromManifests();
         }
     } else {
         LOG_DEBUG("No static or dynamic manifest to process, doing nothing");
-        if (_kioskPropertiesPending)
+        if (portalOffer().kioskPropertiesPending)
             updateKioskFilesetsWithProperties();
         Q_EMIT updatesFound(false);
     }
@@ -574,7 +583,7 @@ void Catalog::checkForNewModel(bool force)
 
 bool Catalog::sendLoggedInUsersToServer()
 {
-    if (_userID == ucgid_t(0)) {
+    if (fileState().userID == ucgid_t(0)) {
         LOG_DEBUG("[%1] No user-id yet, so identities for this client will not be sent to the server",
                   "sendLoggedInUsersToServer");
         return false;
@@ -584,14 +593,14 @@ bool Catalog::sendLoggedInUsersToServer()
 
 bool Catalog::downloadUserManifestFile()
 {
-    if (_userID == ucgid_t(0)) {
+    if (fileState().userID == ucgid_t(0)) {
         setConnected(false);
         return false;
     }
     const QString path = PathTool::newUserManifestPath();
     StatusServer::instance()->setStatusText(QCoreApplication::translate("HX::Catalog", "Downloading User Manifest"));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const qint32 rc = _serverConnection->downloadManifestFileDirectlyFromServer(path, _userID, 'M', 1);
+    const qint32 rc = _serverConnection->downloadManifestFileDirectlyFromServer(path, fileState().userID, 'M', 1);
     if (rc != 0)
         setConnected(false);
     return rc == 0;
@@ -599,7 +608,7 @@ bool Catalog::downloadUserManifestFile()
 
 bool Catalog::downloadDynamicUserManifestFiles()
 {
-    if (_userID == ucgid_t(0))
+    if (fileState().userID == ucgid_t(0))
         return false;
     const std::vector<FilterMatch> matches = _serverConnection->filterMatchVector();
     if (!matches.empty())
@@ -662,8 +671,9 @@ void Catalog::purgeUnusedSmartFilterManifests()
 
 bool Catalog::updateWorklistFromManifests()
 {
-    LOG_DEBUG("[%1] Manifest Files: %2", "updateWorklistFromManifests", QStringList(_manifestPaths).join(QStringLiteral(", ")));
-    const bool ok = processManifestFiles(_manifestPaths);
+    LOG_DEBUG("[%1] Manifest Files: %2", "updateWorklistFromManifests",
+              QStringList(manifestPlan().manifestPaths).join(QStringLiteral(", ")));
+    const bool ok = processManifestFiles(manifestPlan().manifestPaths);
     if (ok) {
         setTotalsOfAction(ActionType::downloadFiles);
         setTotalsOfAction(ActionType::activateFiles);
@@ -684,8 +694,8 @@ bool Catalog::shouldAttemptServerConnection()
     }
     bool due;
     std::int64_t remaining;
-    if (_lastTickleTime != 0) {
-        const std::int64_t elapsed = now - _lastTickleTime;
+    if (portalOffer().lastTickleTime != 0) {
+        const std::int64_t elapsed = now - portalOffer().lastTickleTime;
         // A disconnected client retries once per interval: the two-second tick meets one of
         // the two seconds.
         due = _connected ? elapsed > interval : (elapsed % interval) <= 1;
@@ -723,15 +733,15 @@ bool Catalog::QAaddFilesetToInventory(uint revisionID, QSharedPointer<FilesetCon
 
 bool Catalog::QAaddFilesetToExcludedFilesetsList(uint revisionID, QSharedPointer<FilesetContainer> fileset)
 {
-    if (_excludedFilesets.contains(revisionID))
+    if (manifestPlan().excludedFilesets.contains(revisionID))
         return false;
-    _excludedFilesets.insert(revisionID, fileset);
+    manifestPlan().excludedFilesets.insert(revisionID, fileset);
     return true;
 }
 
 bool Catalog::QAddFilesetToKiosk(uint revisionID, const gpb_kiosk::KioskFileset& fileset)
 {
-    return _kioskFilesets.emplace(revisionID, fileset).second;
+    return portalOffer().kioskFilesets.emplace(revisionID, fileset).second;
 }
 
 bool Catalog::QAdeleteFilesetFromInventory(uint revisionID) { return _inventory.remove(revisionID) > 0; }
@@ -749,11 +759,29 @@ bool Catalog::QAdeleteFilesetWithDependencyFailure(uint revisionID)
     return _filesetsWithRequirementFailure.remove(revisionID) > 0;
 }
 
-bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID) { return _SUFilesets.insert(revisionID).second; }
+bool Catalog::QAaddFilesetIdToSUFilesets(uint revisionID)
+{
+    return manifestPlan().SUFilesets.insert(revisionID).second;
+}
 
 void Catalog::QAaddRevisionToDroppedInConflictRevisions(uint revisionID, uint conflictRevisionID, bool value)
 {
-    _droppedInConflictRevisions[revisionID].conflictRevisions.insert(conflictRevisionID, value);
+    manifestPlan().droppedInConflictRevisions[revisionID].conflictRevisions.insert(conflictRevisionID, value);
 }
+
+bool Catalog::filesetSetChanged() const { return manifestPlan().filesetSetChanged; }
+
+void Catalog::setFilesetSetChanged(bool changed) { manifestPlan().filesetSetChanged = changed; }
+
+bool Catalog::isSelectedByDefault(uint revisionID) const
+{
+    return portalOffer().revisionsSelectedByDefault.count(revisionID) > 0;
+}
+
+const std::map<uint, gpb_kiosk::KioskFileset>& Catalog::kioskFilesets() const { return portalOffer().kioskFilesets; }
+
+qint32 Catalog::modelNumber() const { return fileState().modelNumber; }
+
+ucgid_t Catalog::userID() const { return fileState().userID; }
 
 } // namespace HX

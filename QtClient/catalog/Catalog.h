@@ -8,49 +8,76 @@
 //
 // The data is private: readers outside the catalog use the accessors, tests CatalogTestAccess.
 
-#include "QtClient/catalog/ActionContainer.h"
+#include "QtClient/catalog/ActionRecord.h"
 #include "QtClient/catalog/CatalogRevisionSteps.h"
 #include "QtClient/catalog/DependenciesDB.h"
-#include "QtClient/fileset/FilesetContainer.h"
 
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/RebootOption.h"
 #include "core/foundation/ucgid_t.h"
-#include "core/http/NetworkReply.h"
 
-#include "halvex/hx_gpb/HXClientMessages.pb.h"
-#include "halvex/hx_gpb/HXInventoryMessages.pb.h"
-#include "halvex/hx_gpb/HXServerMessages.pb.h"
-#include "halvex/hx_gpb/InstallersInfo.pb.h"
-#include "halvex/hx_gpb/KioskProtocol.pb.h"
-#include "model/HXIFileset.h"
-#include "model/JsonObjectList.h"
-
-#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QPair>
-#include <QSettings>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 class CatalogTestAccess;
+class HXIFileset;
 class KioskServer;
+class NetworkReply;
+class PListDocument;
 class QFile;
+class QIODevice;
+template <typename T>
+class JsonObjectList;
+
+// The messages the signatures only name; the catalog's sources include their headers.
+namespace gpb_client {
+class FilesetScriptStatus;
+class FilesetStatusList;
+class UserManifest;
+class UserManifestFileset;
+class UserManifestSingleApplyDDMConfig;
+} // namespace gpb_client
+namespace gpb_installer {
+class InstallerInfoList;
+} // namespace gpb_installer
+namespace gpb_kiosk {
+class ControllerState;
+class KioskFileset;
+enum KioskFileset_KiokInstallability : int;
+} // namespace gpb_kiosk
+namespace gpb_server {
+class FilesetProperty;
+} // namespace gpb_server
 
 namespace HX {
 
+class ActionContainer;
+class FilesetContainer;
 class ServerConnection;
+// The owners of the catalog's data (CatalogState.h).
+struct WorkList;
+struct ManifestPlan;
+struct PortalOffer;
+struct Licences;
+struct RebootPlan;
+struct CatalogFileState;
+struct ImagingState;
 
 // Settings keys of the catalog's store.
 extern const QString kFilesetReinstallCounters; // "FilesetReinstallCounters"
@@ -342,9 +369,9 @@ public:
     void updateKioskFilesetsWithProperties();
     void updateKioskFilesetsWithInventory();
     void checkInstallabilityFlags();
-    gpb_kiosk::KioskFileset::KiokInstallability filesetInstallability(const gpb_kiosk::KioskFileset& fileset) const;
-    gpb_kiosk::KioskFileset::KiokInstallability filesetUninstallability(const gpb_kiosk::KioskFileset& fileset) const;
-    gpb_kiosk::KioskFileset::KiokInstallability filesetReinstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset_KiokInstallability filesetInstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset_KiokInstallability filesetUninstallability(const gpb_kiosk::KioskFileset& fileset) const;
+    gpb_kiosk::KioskFileset_KiokInstallability filesetReinstallability(const gpb_kiosk::KioskFileset& fileset) const;
     bool shouldKioskFilesetBeMadeAvailable(const gpb_server::FilesetProperty& property,
                                            const gpb_kiosk::KioskFileset& fileset,
                                            const QList<gpb_server::FilesetProperty>& dependencies,
@@ -428,87 +455,49 @@ public:
     };
 
     // The model the catalog holds and the computer's client id, as the catalog file keeps them.
-    qint32 modelNumber() const { return _modelNumber; }
-    ucgid_t userID() const { return _userID; }
+    qint32 modelNumber() const;
+    ucgid_t userID() const;
     // Set when a manifest pass changed the set of assigned filesets; the main controller clears it.
-    bool filesetSetChanged() const { return _filesetSetChanged; }
-    void setFilesetSetChanged(bool changed) { _filesetSetChanged = changed; }
-    bool isSelectedByDefault(uint revisionID) const { return _revisionsSelectedByDefault.count(revisionID) > 0; }
+    bool filesetSetChanged() const;
+    void setFilesetSetChanged(bool changed);
+    bool isSelectedByDefault(uint revisionID) const;
     // The portal offer by revision.
-    const std::map<uint, gpb_kiosk::KioskFileset>& kioskFilesets() const { return _kioskFilesets; }
+    const std::map<uint, gpb_kiosk::KioskFileset>& kioskFilesets() const;
 
 private:
     // Tests reach the data through this one class.
     friend class ::CatalogTestAccess;
 
+    // The data of each concern lives in its owner; the const accessors keep const methods reading.
+    struct State;
+    std::unique_ptr<State> _state;
+    WorkList& workList();
+    const WorkList& workList() const;
+    ManifestPlan& manifestPlan();
+    const ManifestPlan& manifestPlan() const;
+    PortalOffer& portalOffer();
+    const PortalOffer& portalOffer() const;
+    Licences& licences();
+    const Licences& licences() const;
+    RebootPlan& rebootPlan();
+    const RebootPlan& rebootPlan() const;
+    CatalogFileState& fileState();
+    const CatalogFileState& fileState() const;
+    ImagingState& imagingState();
+    const ImagingState& imagingState() const;
+
     // Installed by the setters above.
     std::function<void(const QVariantList& payloads)> newPolicyHook;
     std::function<bool(bool force)> blockerScriptHook;
     std::function<bool(bool)> rebootHook;
-    // Why the last read of the saved catalog found it unusable; empty when it was read or absent.
-    QString _catalogReadError;
-    qint32 _modelNumber = 0;
-    ucgid_t _userID = 0;
     bool _connected = false;
-    quint32 _reservedHeaderWord = 0;
     std::int64_t _startTime = 0;
-    bool _hasLoggedOut = false;
-    bool _rebootInstallStartedByUser = false;
-    std::unordered_set<uint> _rebootingFilesets;
-    UpgradeReboot _upgradeReboot;
-    bool _rebootFilesetActivated = false;
-    std::int64_t _loggedOutTime = 0;
-    qint32 _rebootRequestCount = 0;
-    std::int64_t _lastRebootRequestTime = 0;
-    std::unordered_set<ActionContainer*> _actionsTriedThisPass;
-    bool _rebootNeedsAuthRestart = false;
-    bool _mdmInfoDirty = false;
-    bool _filesetSetChanged = false;
-    bool _fullStatusNeeded = false;
-    QList<QString> _manifestPaths;
     Inventory _inventory;
-    Inventory _excludedFilesets;
     Inventory _filesetsWithRequirementFailure;
     Inventory _deferredInventory;
-    std::unordered_set<uint> _SUFilesets;
-    QList<std::shared_ptr<ActionContainer>> _worklist;
-    QList<QPair<uint, QList<uint>>> _reactivationRequests;
-    std::int64_t _lastTickleTime = 0;
-    uint _totalDownloads = 0;
-    uint _totalActivations = 0;
-    uint _downloadsDone = 0;
-    uint _activationsDone = 0;
-    std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesets;
-    std::map<uint, gpb_kiosk::KioskFileset> _kioskFilesetsNotAvailable;
-    std::unordered_set<uint> _revisionsSelectedByDefault;
-    QHash<uint, uint> _revisionRanks;
-    QMap<uint, QString> _imagingPaths;
-    QMap<uint, uint> _filesetReinstallCounters;
     ServerConnection* _serverConnection;
     std::unique_ptr<KioskServer> _kioskServer;
     DependenciesDB _dependenciesDB;
-    QMap<uint, QList<gpb_client::FilesetScriptStatus>> _scriptStatus;
-    std::unordered_set<uint> _filesetsInstalledViaKiosk;
-    ManifestMap _manifestFilesetRevisionRecords;
-    bool _manifestRecordsPopulated = false;
-    bool _kioskPropertiesPending = false;
-    std::unique_ptr<QSettings> _settings;
-    QHash<uint, droppedRevisionData> _droppedInConflictRevisions;
-    std::unordered_set<quint64> _excludedDeployments;
-    QHash<uint, QPair<uint, uint>> _supersededDDMRevisions;
-    QHash<uint, InstallTypeInfo> _installTypeInfo;
-    QMap<uint, VppInfo> _vppInfo;
-    std::unordered_set<uint> _previousVppFilesets;
-    bool _mdmInformationUpdated = false;
-    // Portal download counts by revision, and their age.
-    std::map<uint, uint> _kioskFilesetHash;
-    QElapsedTimer _kioskSyncTimer;
-    // The last MDM information the server accepted, and the retry state of failed posts.
-    QMap<QString, QVariant> _mdmProfileList;
-    bool _mdmProfileListPending = false;
-    qint32 _mdmPostRetries = 0;
-    QMultiMap<ucgid_t, uint> _imagingFilesetsByDevice;
-    QMap<ucgid_t, ImagingClientInfo> _imagingClients;
     OperationOverrides operationsForTests;
 
 Q_SIGNALS:
@@ -641,8 +630,6 @@ private:
     bool scheduleAllowed(const QByteArray& timeslot) const;
     // Imaging mode: what the local appliance serves to each device, posted when it changed.
     void updateImagingMappings();
-    QByteArray _lastImagingMappings;
-    gpb_server::DjangoServerData _lastDjangoServerData;
 };
 
 // Work-list pass, dispatch, failure handling, restarts: what a held revision's status allows.

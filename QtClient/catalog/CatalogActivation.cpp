@@ -4,6 +4,7 @@
 // service, imaging filesets to the imaging code, and everything else has its files put in place,
 // its installer package and package manager run, and its postflight scripts run.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 #include "QtClient/installers/InstallerSupport.h"
 
 #include "QtClient/kiosk/KioskServer.h"
@@ -35,8 +36,8 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
         return result(-5);
     }
 
-    if (const auto portal = _kioskFilesets.find(revisionID);
-        portal != _kioskFilesets.end() && portal->second.version() > container->version) {
+    if (const auto portal = portalOffer().kioskFilesets.find(revisionID);
+        portal != portalOffer().kioskFilesets.end() && portal->second.version() > container->version) {
         const uint offered = portal->second.version();
         LOG_DEBUG("[%1] Kiosk fileset revision %2 advanced to version %3 but the cached container is version %4; "
                   "refreshing it before activation.",
@@ -64,7 +65,7 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     }
 
     container->ensurePresentFilesetContainer();
-    if (_kioskFilesets.find(revisionID) == _kioskFilesets.end()) {
+    if (portalOffer().kioskFilesets.find(revisionID) == portalOffer().kioskFilesets.end()) {
         const int r = _revisionSteps.checkRequirements(*container);
         if (r == 14)
             return result(-2);
@@ -76,17 +77,19 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     const QString activating = QCoreApplication::translate("HX::Catalog", "Activating %1").arg(description);
     status->setStatusText(activating);
     _kioskServer->controller()->setCurrentStatusText(activating);
-    _activationsDone = std::max(_activationsDone, 1u);
-    _totalActivations = std::max(_totalActivations, _activationsDone);
-    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Activating fileset %1 of %2").arg(_activationsDone).arg(_totalActivations));
+    workList().activationsDone = std::max(workList().activationsDone, 1u);
+    workList().totalActivations = std::max(workList().totalActivations, workList().activationsDone);
+    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Activating fileset %1 of %2")
+                                             .arg(workList().activationsDone)
+                                             .arg(workList().totalActivations));
 
     if (!isDependency && higherPriorityFilesetFound(revisionID))
         return result(99);
 
     const bool needsReboot = _revisionSteps.needsReboot(*container);
-    if (!_hasLoggedOut && needsReboot) {
+    if (!rebootPlan().hasLoggedOut && needsReboot) {
         scheduleLogoutAndReboot(revisionID);
-        if (!_hasLoggedOut) {
+        if (!rebootPlan().hasLoggedOut) {
             LOG_DEBUG("[%1] %2 needs reboot, but there are logged users", "actionActivateFileset", description);
             if (int(container->status) == kFailedToLogoutResult) {
                 LOG_TRACE("Fileset already in kFailedToLogoutResult, not updating status");
@@ -166,9 +169,10 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     if (needsReboot) {
         LOG_DEBUG("[%1] %2 needs reboot and no users are logged, will reboot now", "actionActivateFileset",
                   description);
-        _rebootingFilesets.insert(revisionID);
-        _rebootFilesetActivated = true;
-        _rebootNeedsAuthRestart = _rebootNeedsAuthRestart || _revisionSteps.needsAuthRestart(*container);
+        rebootPlan().rebootingFilesets.insert(revisionID);
+        rebootPlan().rebootFilesetActivated = true;
+        rebootPlan().rebootNeedsAuthRestart =
+            rebootPlan().rebootNeedsAuthRestart || _revisionSteps.needsAuthRestart(*container);
     }
     status->setStatusText(StatusTexts::running());
     _kioskServer->controller()->setRunningStatus();

@@ -1,6 +1,7 @@
 // App licences of store apps and books: the associations made through the server's app-licence
 // service, the installation step of a store-app revision, and the periodic licence report.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -56,7 +57,7 @@ int Catalog::createLicenseAssociation(uint revisionID, uint appLinkID, const QSt
 
 void Catalog::deleteLicenseAssociation(uint revisionID, const QString& fingerprint)
 {
-    const uint appLinkID = _vppInfo[revisionID].appLinkID;
+    const uint appLinkID = licences().vppInfo[revisionID].appLinkID;
     const NetworkReply reply = licenceService()->blockingDeleteLicenseAssociation(appLinkID, fingerprint);
     if (!reply.errorString.isEmpty() && reply.status != 404)
         LOG_FATAL("Error while deleting fileset revision ID %1 license association: %2", revisionID,
@@ -80,7 +81,7 @@ bool Catalog::installVPPFileset(const QSharedPointer<FilesetContainer>& revision
     // Apps on an enrolled device, and links of unknown types, wait until the server holds this
     // device's MDM information.
     const bool waits = isAppLink(appLinkType) ? enrolled : appLinkType != kBook;
-    if (!_mdmInformationUpdated && waits) {
+    if (!licences().mdmInformationUpdated && waits) {
         LOG_DEBUG("[%1] Activating of VPP fileset %2 is postponed, because MDM information on server is not updated yet",
                   op, description);
         return false;
@@ -89,7 +90,7 @@ bool Catalog::installVPPFileset(const QSharedPointer<FilesetContainer>& revision
     const QString fingerprint = HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint();
     const uint appLinkID = FilesetPropertyTools::getIOSAppLinkId(c.properties());
 
-    if (const auto found = _vppInfo.constFind(c.revisionId); found != _vppInfo.cend()) {
+    if (const auto found = licences().vppInfo.constFind(c.revisionId); found != licences().vppInfo.cend()) {
         // A copy: the record is looked up again after the request has been answered.
         const VppInfo v = found.value();
         LOG_DEBUG("[%1] %2 fsInfo->appLinkType: %3", op, description, appLinkType);
@@ -98,7 +99,7 @@ bool Catalog::installVPPFileset(const QSharedPointer<FilesetContainer>& revision
                      int(v.licenseStatus));
             const int status =
                 createLicenseAssociation(c.revisionId, appLinkID, fingerprint, v.kiosk, v.licenseAssignment);
-            if (const auto record = _vppInfo.find(c.revisionId); record != _vppInfo.end())
+            if (const auto record = licences().vppInfo.find(c.revisionId); record != licences().vppInfo.end())
                 record->licenseStatus = static_cast<FilesetStatusValue>(status);
         }
     }
@@ -170,7 +171,7 @@ void Catalog::slotLicenseReportComplete(const NetworkReply& reply)
         if (cs == kFSVppNotEnoughLicenses || cs == kFSVppNoUserForToken)
             continue;
         const QString key = QString::number(FilesetPropertyTools::getIOSAppLinkId(c->properties()));
-        const bool offered = _kioskFilesets.find(c->revisionId) != _kioskFilesets.end();
+        const bool offered = portalOffer().kioskFilesets.find(c->revisionId) != portalOffer().kioskFilesets.end();
         int s = offered ? kAvailableInKiosk : kPassive;
         if (const auto value = report.constFind(key); value != report.cend())
             s = value->toInt();

@@ -1,6 +1,7 @@
 // Reinstall requests (a held revision installed again from scratch), the full verification of
 // every held revision with its consistency repair, and the priority hold of activations.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -64,7 +65,7 @@ void Catalog::reactivateDiskFullStatusFilesets()
         if (!it.value() || int(it.value()->status) != 9)
             continue;
         const std::unordered_set<uint>& dependencies = _dependenciesDB.getFilesetDependencies(it.key());
-        _reactivationRequests.append({it.key(), QList<uint>(dependencies.begin(), dependencies.end())});
+        workList().reactivationRequests.append({it.key(), QList<uint>(dependencies.begin(), dependencies.end())});
         noted << it.key();
     }
     if (!noted.isEmpty())
@@ -75,18 +76,18 @@ void Catalog::reactivateDiskFullStatusFilesets()
 
 void Catalog::handleReactivations()
 {
-    if (_reactivationRequests.isEmpty())
+    if (workList().reactivationRequests.isEmpty())
         return;
     static const std::unordered_set<int> forbiddenForReinstall{2, 3, 5};
     static const std::unordered_set<int> vppTypes{2, 3, 4};
 
     QStringList lines;
-    for (const auto& request : _reactivationRequests)
+    for (const auto& request : workList().reactivationRequests)
         lines << QStringLiteral("Top FS %1\tDependencies: [%2]").arg(request.first).arg(idList(request.second));
     LOG_DEBUG("Reactivations list:\n%1", lines.join(QLatin1Char('\n')));
 
     QList<QPair<uint, QList<uint>>> accepted;
-    for (const auto& request : _reactivationRequests) {
+    for (const auto& request : workList().reactivationRequests) {
         bool held = _inventory.contains(request.first);
         for (const uint id : request.second)
             held = held && _inventory.contains(id);
@@ -152,7 +153,7 @@ void Catalog::handleReactivations()
             _filesetsWithRequirementFailure.remove(id);
         }
     }
-    _reactivationRequests.clear();
+    workList().reactivationRequests.clear();
 }
 
 bool Catalog::higherPriorityFilesetFound(uint revisionID)
@@ -162,7 +163,7 @@ bool Catalog::higherPriorityFilesetFound(uint revisionID)
         return false;
     const int ownPriority = priorityOf(*own);
     const std::int64_t now = unitTestCurrentTime();
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (action->initialTime > now || action->type != ActionType::activateFiles)
             continue;
         const FilesetContainerPtr other = _inventory.value(action->filesetRevisionID);
@@ -190,17 +191,17 @@ std::unordered_set<uint> Catalog::consistencyRemoveFromInventoryIfBlocked(
 
     std::unordered_set<const ActionContainer*> covering;
     std::unordered_set<uint> coveredFilesets;
-    for (const auto& action : _worklist)
+    for (const auto& action : workList().worklist)
         if (action->type == ActionType::updateFileset || action->type == ActionType::updateFilesetDependencies
             || action->type == type) {
             covering.insert(action.get());
             coveredFilesets.insert(action->filesetID);
         }
-    for (const auto& action : _worklist)
+    for (const auto& action : workList().worklist)
         if (coveredFilesets.count(action->filesetID))
             covering.insert(action.get());
 
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (!covering.count(action.get()))
             continue;
         candidates.erase(action->filesetRevisionID);
@@ -317,7 +318,8 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
         updateMacMDMInformation(reportAsVerification, priority);
     requestLicenseReport();
     consistencyCheckForDownloadingAndActivatingFilesets();
-    QList<QString> manifests{PathTool::existingManifestPathForModelNumber(static_cast<quint32>(_modelNumber))};
+    QList<QString> manifests{
+        PathTool::existingManifestPathForModelNumber(static_cast<quint32>(fileState().modelNumber))};
     manifests << manifestPathsForSmartFilters();
     processManifestFiles(manifests);
     reactivateDiskFullStatusFilesets();

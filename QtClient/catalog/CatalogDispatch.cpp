@@ -1,6 +1,7 @@
 // Running one work-list action: the gates before it, the handler of each action type and the
 // predicates that decide from a held revision's status what may be skipped.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/catalog/IcalUtilities.h"
 #include "QtClient/settings/PrefManager.h"
@@ -253,24 +254,24 @@ ErrorAndFilesetStatus Catalog::processAction(const std::shared_ptr<ActionContain
     case ActionType::checkRequirements: return processCheckRequirementsAction(action);
     case ActionType::downloadFiles:
         if (mdmOsUpdate)
-            _mdmInfoDirty = action->initialTime != 0;
+            licences().mdmInfoDirty = action->initialTime != 0;
         return processDownloadFilesAction(action);
     case ActionType::activateFiles: {
         const ErrorAndFilesetStatus r = processActivateFilesAction(action);
-        if (r == kWorkNotDue && !_mdmInformationUpdated)
-            _mdmInfoDirty |= storeApp;
+        if (r == kWorkNotDue && !licences().mdmInformationUpdated)
+            licences().mdmInfoDirty |= storeApp;
         else if (r == kWorkSuccess)
-            _mdmInfoDirty |= storeApp || mdmOsUpdate || ddmConfig || mdmProfile;
+            licences().mdmInfoDirty |= storeApp || mdmOsUpdate || ddmConfig || mdmProfile;
         return r;
     }
     case ActionType::makeFilesPassive:
-        _mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
+        licences().mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
         return processMakeFilesPassiveAction(action);
     case ActionType::deleteFiles:
-        _mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
+        licences().mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
         return processDeleteFilesAction(action);
     case ActionType::updateFileset:
-        _mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
+        licences().mdmInfoDirty |= storeApp || ddmConfig || mdmProfile;
         return processUpdateFilesAction(action);
     case ActionType::updateFilesetDependencies: return processUpdateDependenciesAction(action);
     }
@@ -310,7 +311,7 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
                   d.filesetRevisionID);
         if (r != 0) {
             // An earlier dependency failed: this one is not tried and its script results go.
-            _scriptStatus.remove(d.filesetRevisionID);
+            fileState().scriptStatus.remove(d.filesetRevisionID);
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(130), false, association, __FILE__,
                                      __LINE__);
             continue;
@@ -526,7 +527,7 @@ bool anyDelayed(const QList<std::shared_ptr<ActionContainer>>& worklist)
 ErrorAndFilesetStatus Catalog::processMakeFilesPassiveAction(const std::shared_ptr<ActionContainer>& action)
 {
     LOG_DEBUG("... about to call actionMakeFilesetPassive for %1", action->filesetDescription());
-    if (anyDelayed(_worklist))
+    if (anyDelayed(workList().worklist))
         return kWorkNotDue;
     LOG_DEBUG("... make files passive dependencies for %1", action->filesetDescription());
     for (const ActionDependency& d : action->dependencies) {
@@ -540,9 +541,9 @@ ErrorAndFilesetStatus Catalog::processMakeFilesPassiveAction(const std::shared_p
         opMakeFilesetPassive(d.filesetRevisionID, d.version, d.filesetID);
     }
     if (const auto held = _inventory.value(action->filesetRevisionID); held && !held->_dependentRevisions.empty()) {
-        const uint ownRank = _revisionRanks[action->filesetRevisionID];
+        const uint ownRank = manifestPlan().revisionRanks[action->filesetRevisionID];
         for (uint other : held->_dependentRevisions) {
-            if (ownRank < _revisionRanks[other])
+            if (ownRank < manifestPlan().revisionRanks[other])
                 return kWorkSuccess;
         }
     }
@@ -552,7 +553,7 @@ ErrorAndFilesetStatus Catalog::processMakeFilesPassiveAction(const std::shared_p
 ErrorAndFilesetStatus Catalog::processDeleteFilesAction(const std::shared_ptr<ActionContainer>& action)
 {
     LOG_DEBUG("... about to delete %1, making it passive first", action->filesetDescription());
-    if (anyDelayed(_worklist))
+    if (anyDelayed(workList().worklist))
         return kWorkNotDue;
     LOG_DEBUG("... deleting files dependencies for %1", action->filesetDescription());
     for (const ActionDependency& d : action->dependencies) {

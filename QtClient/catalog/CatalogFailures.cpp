@@ -2,6 +2,7 @@
 // reported status, a later retry, a fresh install sequence or a wait for the user to log out.
 // Nothing here saves the catalog; the work-list pass does after each action.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/status/StatusServer.h"
 
@@ -41,7 +42,7 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
         action->delayed = false;
     if (code == kWorkSuccess || code == kWorkSkipped) {
         if (action->type != ActionType::downloadFiles)
-            _filesetSetChanged = true;
+            manifestPlan().filesetSetChanged = true;
         removeActionFromWorklist(action);
         if (code == kWorkSkipped)
             forgetRebootingFilesetsOf(action);
@@ -150,7 +151,7 @@ bool Catalog::endFailedActivation(const std::shared_ptr<ActionContainer>& action
 void Catalog::postponeFilesetRevisionAction(ActionType type, uint revisionID, qint32 seconds)
 {
     const std::int64_t now = unitTestCurrentTime();
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (!action || action->filesetRevisionID != revisionID || action->type != type)
             continue;
         if (action->time == 0 || action->time < now) {
@@ -173,7 +174,7 @@ void Catalog::postponeDownloadAndActivationTime(uint revisionID, qint32 seconds)
 
 void Catalog::postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime)
 {
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (!action || action->type != ActionType::activateFiles || action->time != oldTime)
             continue;
         action->time = newTime;
@@ -184,7 +185,7 @@ void Catalog::postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::in
 void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action)
 {
     const auto forget = [this](uint revision) {
-        if (_rebootingFilesets.erase(revision))
+        if (rebootPlan().rebootingFilesets.erase(revision))
             LOG_INFO("[%1] Fileset revision %2 will not be installed, it no longer needs a restart",
                      "forgetRebootingFilesetsOf", revision);
     };
@@ -197,7 +198,7 @@ void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& 
     for (const ActionDependency& d : action->dependencies) {
         if (installed(d.filesetRevisionID))
             continue;
-        const bool named = std::any_of(_worklist.begin(), _worklist.end(), [&](const auto& other) {
+        const bool named = std::any_of(workList().worklist.begin(), workList().worklist.end(), [&](const auto& other) {
             return other
                 && (other->filesetRevisionID == d.filesetRevisionID
                     || std::any_of(other->dependencies.begin(), other->dependencies.end(),
@@ -210,12 +211,12 @@ void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& 
 
 bool Catalog::isDependencyOfInstalledFilesets(uint revisionID) const
 {
-    const InstallTypeInfo info = _installTypeInfo.value(revisionID);
+    const InstallTypeInfo info = manifestPlan().installTypeInfo.value(revisionID);
     if (!info.isDependency)
         return false;
     for (uint depending : info.dependingRevisions) {
         const auto held = _inventory.value(depending);
-        if ((held && held->isActive()) || _filesetsInstalledViaKiosk.count(depending))
+        if ((held && held->isActive()) || portalOffer().filesetsInstalledViaKiosk.count(depending))
             return true;
     }
     return false;

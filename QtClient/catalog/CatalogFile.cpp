@@ -1,5 +1,6 @@
 // The catalog file "theCatalog" and the values the catalog keeps in its settings store.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 #include "QtClient/catalog/CatalogFileRecords.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
@@ -74,11 +75,11 @@ bool Catalog::saveCatalog() const
     }
     QDataStream stream(&file);
     hxCatalogFileHeader header;
-    header.modelNumber = _modelNumber;
-    _userID.to_2_uint32(header.userIdLow, header.userIdHigh);
-    header.reservedHeaderWord = _reservedHeaderWord;
+    header.modelNumber = fileState().modelNumber;
+    fileState().userID.to_2_uint32(header.userIdLow, header.userIdHigh);
+    header.reservedHeaderWord = fileState().reservedHeaderWord;
     header.inventoryCount = static_cast<std::uint32_t>(_inventory.size());
-    header.worklistCount = static_cast<std::uint32_t>(_worklist.size());
+    header.worklistCount = static_cast<std::uint32_t>(workList().worklist.size());
     header.deferredCount = static_cast<std::uint32_t>(_deferredInventory.size());
     header.failedRequirementCount = static_cast<std::uint32_t>(_filesetsWithRequirementFailure.size());
     stream << header;
@@ -91,7 +92,7 @@ bool Catalog::saveCatalog() const
     LOG_DEBUG("Saved %1 deferred inventory records to the disk Catalog",
               static_cast<long long>(_deferredInventory.size()));
 
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         hxWorklistRecord record;
         record.time = static_cast<std::uint32_t>(action->time);
         record.filesetRevisionID = action->filesetRevisionID;
@@ -115,9 +116,9 @@ bool Catalog::saveCatalog() const
             return false;
     }
 
-    stream << _imagingPaths;
-    stream << static_cast<quint32>(_SUFilesets.size());
-    for (uint id : _SUFilesets)
+    stream << imagingState().imagingPaths;
+    stream << static_cast<quint32>(manifestPlan().SUFilesets.size());
+    for (uint id : manifestPlan().SUFilesets)
         stream << static_cast<quint32>(id);
     saveInventoryToCatalog(file, _filesetsWithRequirementFailure);
     LOG_DEBUG("Saved %1 filesets with failed requirements to the disk Catalog",
@@ -131,7 +132,7 @@ bool Catalog::saveCatalog() const
             LOG_INFO("[%1] %2", "saveCatalog", error);
         return false;
     }
-    LOG_DEBUG("Saved the catalog (model number: %1).", _modelNumber);
+    LOG_DEBUG("Saved the catalog (model number: %1).", fileState().modelNumber);
     saveInfoAboutFilesetsInstalledViaKiosk();
     saveScriptStatus();
     // Saved with the file rather than only at exit, so a crash loses no reinstall count.
@@ -183,7 +184,7 @@ bool Catalog::readSavedCatalog()
         LOG_INFO("cannot find the catalog file: %1", path);
         // A file that is there but cannot be read is kept, not replaced by the next save.
         if (status == SafeFile::ReadStatus::Unreadable) {
-            _catalogReadError = error;
+            fileState().catalogReadError = error;
             if (!ReadOnlyCatalogFile::active())
                 SafeFile::keepAside(path);
         }
@@ -191,7 +192,7 @@ bool Catalog::readSavedCatalog()
     }
     if (readCatalogFrom(bytes, path))
         return true;
-    _catalogReadError = QStringLiteral("%1 is not a valid catalog").arg(path);
+    fileState().catalogReadError = QStringLiteral("%1 is not a valid catalog").arg(path);
     if (!ReadOnlyCatalogFile::active())
         SafeFile::keepAside(path);
     return false;
@@ -295,39 +296,39 @@ bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)
 
         {
             QDataStream stream(&file);
-            stream >> _imagingPaths;
+            stream >> imagingState().imagingPaths;
             if (stream.status() != QDataStream::Ok)
-                _imagingPaths.clear();
+                imagingState().imagingPaths.clear();
         }
         {
             QDataStream stream(&file);
-            _SUFilesets.clear();
+            manifestPlan().SUFilesets.clear();
             qint32 count = 0;
             stream >> count;
             for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
                 quint32 id = 0;
                 stream >> id;
                 if (stream.status() == QDataStream::Ok)
-                    _SUFilesets.insert(id);
+                    manifestPlan().SUFilesets.insert(id);
             }
             if (stream.status() != QDataStream::Ok)
-                _SUFilesets.clear();
+                manifestPlan().SUFilesets.clear();
         }
 
         Inventory failed = readInventoryFromCatalog(file, bytesRead, header.failedRequirementCount);
         LOG_DEBUG("Read %1 failed requirements records from the disk Catalog", header.failedRequirementCount);
 
-        _modelNumber = header.modelNumber;
-        _userID = ucgid_t::from_2_uint32(header.userIdLow, header.userIdHigh);
-        _reservedHeaderWord = header.reservedHeaderWord;
-        StatusServer::instance()->setLastModelNumber(_modelNumber);
+        fileState().modelNumber = header.modelNumber;
+        fileState().userID = ucgid_t::from_2_uint32(header.userIdLow, header.userIdHigh);
+        fileState().reservedHeaderWord = header.reservedHeaderWord;
+        StatusServer::instance()->setLastModelNumber(fileState().modelNumber);
         std::sort(worklist.begin(), worklist.end(), actionContainerLessThan);
-        _worklist = std::move(worklist);
+        workList().worklist = std::move(worklist);
         _inventory = std::move(inventory);
         _deferredInventory = std::move(deferred);
         _filesetsWithRequirementFailure = std::move(failed);
         loadDependentRevisions();
-        LOG_DEBUG("Catalog read (model number: %1).", _modelNumber);
+        LOG_DEBUG("Catalog read (model number: %1).", fileState().modelNumber);
         return true;
     } catch (const std::invalid_argument& e) {
         LOG_INFO("%1", e.what());
@@ -340,38 +341,38 @@ bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)
 void Catalog::saveInfoAboutFilesetsInstalledViaKiosk() const
 {
     QVariantList list;
-    for (uint id : _filesetsInstalledViaKiosk)
+    for (uint id : portalOffer().filesetsInstalledViaKiosk)
         list << QVariant::fromValue(id);
-    _settings->setValue(kFilesetsInstalledViaKiosk, list);
+    fileState().settings->setValue(kFilesetsInstalledViaKiosk, list);
 }
 
 void Catalog::loadInfoAboutFilesetsInstalledViaKiosk()
 {
-    _filesetsInstalledViaKiosk.clear();
-    for (const QVariant& value : extractListFromList(_settings->value(kFilesetsInstalledViaKiosk)))
-        _filesetsInstalledViaKiosk.insert(value.toUInt());
+    portalOffer().filesetsInstalledViaKiosk.clear();
+    for (const QVariant& value : extractListFromList(fileState().settings->value(kFilesetsInstalledViaKiosk)))
+        portalOffer().filesetsInstalledViaKiosk.insert(value.toUInt());
 }
 
 void Catalog::saveScriptStatus() const
 {
     LOG_DEBUG("Save Fileset Script status");
     QVariantMap map;
-    for (auto it = _scriptStatus.cbegin(); it != _scriptStatus.cend(); ++it) {
+    for (auto it = fileState().scriptStatus.cbegin(); it != fileState().scriptStatus.cend(); ++it) {
         QVariantList list;
         for (const auto& script : it.value())
             list << QByteArray::fromStdString(script.SerializePartialAsString());
         map.insert(QString::number(it.key()), list);
     }
-    _settings->setValue(kScriptStatus, map);
+    fileState().settings->setValue(kScriptStatus, map);
 }
 
 void Catalog::loadScriptStatus()
 {
     LOG_DEBUG("Load Fileset Script status");
-    _scriptStatus.clear();
-    const QVariantMap map = _settings->value(kScriptStatus).toMap();
+    fileState().scriptStatus.clear();
+    const QVariantMap map = fileState().settings->value(kScriptStatus).toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        QList<gpb_client::FilesetScriptStatus>& list = _scriptStatus[revisionKey(it.key())];
+        QList<gpb_client::FilesetScriptStatus>& list = fileState().scriptStatus[revisionKey(it.key())];
         for (const QVariant& element : extractListFromList(it.value())) {
             const QByteArray bytes = element.toByteArray();
             if (bytes.isEmpty())
@@ -385,17 +386,19 @@ void Catalog::loadScriptStatus()
 
 void Catalog::saveReinstallCounters() const
 {
-    if (!_settings)
+    if (!fileState().settings)
         return;
     QVariantMap map;
-    for (auto it = _filesetReinstallCounters.cbegin(); it != _filesetReinstallCounters.cend(); ++it)
+    for (auto it = fileState().filesetReinstallCounters.cbegin(); it != fileState().filesetReinstallCounters.cend();
+         ++it)
         map.insert(QString::number(it.key()), QVariant::fromValue(it.value()));
-    _settings->setValue(kFilesetReinstallCounters, map);
+    fileState().settings->setValue(kFilesetReinstallCounters, map);
 }
 
 void Catalog::syncSettings() const
 {
-    Utilities::syncSettings(*_settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    Utilities::syncSettings(*fileState().settings,
+                            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 void Catalog::saveDependentRevisions() const
@@ -413,12 +416,12 @@ void Catalog::saveDependentRevisions() const
             map.insert(QString::number(it.key()), list);
         }
     }
-    _settings->setValue(kFilesetDependentRevisions, map);
+    fileState().settings->setValue(kFilesetDependentRevisions, map);
 }
 
 void Catalog::loadDependentRevisions()
 {
-    const QVariantMap map = _settings->value(kFilesetDependentRevisions).toMap();
+    const QVariantMap map = fileState().settings->value(kFilesetDependentRevisions).toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         bool ok = false;
         const uint id = it.key().toUInt(&ok, 10);

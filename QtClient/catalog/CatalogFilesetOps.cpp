@@ -1,6 +1,7 @@
 // The catalog's steps on one fileset revision: fetching its container and checking its
 // requirements, downloading its files, and the small inventory operations they share.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
@@ -43,7 +44,7 @@ QString Catalog::describe(const FilesetContainer& revision)
                                                revision.revisionId, true);
 }
 
-void Catalog::removeScriptStatus(uint revisionID) { _scriptStatus.remove(revisionID); }
+void Catalog::removeScriptStatus(uint revisionID) { fileState().scriptStatus.remove(revisionID); }
 
 void Catalog::removeFromInventories(uint revisionID)
 {
@@ -139,8 +140,8 @@ ErrorAndFilesetStatus Catalog::actionDownloadNewFilesetContainer(uint revisionID
 ErrorAndFilesetStatus Catalog::actionDownloadFilesetFiles(uint revisionID, uint version)
 {
     LOG_DEBUG("Catalog::actionDownloadFilesetFiles() -- filesetRevisionID: %1, version %2", revisionID, version);
-    _downloadsDone = std::max(_downloadsDone, 1u);
-    _totalDownloads = std::max(_totalDownloads, _downloadsDone);
+    workList().downloadsDone = std::max(workList().downloadsDone, 1u);
+    workList().totalDownloads = std::max(workList().totalDownloads, workList().downloadsDone);
 
     FilesetContainerPtr container = _inventory.value(revisionID);
     if (!container) {
@@ -180,7 +181,9 @@ ErrorAndFilesetStatus Catalog::actionDownloadFilesetFiles(uint revisionID, uint 
         LOG_DEBUG("A preflight script of %1 failed with error %2", describe(*container), r);
         return result(r);
     }
-    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Downloading fileset %1 of %2").arg(_downloadsDone).arg(_totalDownloads));
+    status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Downloading fileset %1 of %2")
+                                             .arg(workList().downloadsDone)
+                                             .arg(workList().totalDownloads));
     const int r = _revisionSteps.downloadEveryFile(*container);
     if (r == -5) {
         _deferredInventory.insert(revisionID, container);

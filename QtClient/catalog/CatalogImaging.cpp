@@ -3,6 +3,7 @@
 // the local data folder, removes what the manifest no longer names, and keeps the device
 // records for the work-list pass.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/fileset/File.h"
 #include "QtClient/status/StatusTexts.h"
@@ -36,7 +37,7 @@ constexpr uint kApplianceImageB = 199;
 
 bool Catalog::downloadImagingManifestFile()
 {
-    if (_userID == ucgid_t(0)) {
+    if (fileState().userID == ucgid_t(0)) {
         setConnected(false);
         return false;
     }
@@ -44,7 +45,7 @@ bool Catalog::downloadImagingManifestFile()
         QCoreApplication::translate("HX::Catalog", "Downloading Imaging Manifest"));
     const QString path = PathTool::imagingManifestPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (_serverConnection->downloadManifestFileDirectlyFromServer(path, _userID, 'I', 0) != 0) {
+    if (_serverConnection->downloadManifestFileDirectlyFromServer(path, fileState().userID, 'I', 0) != 0) {
         setConnected(false);
         return false;
     }
@@ -58,8 +59,8 @@ bool Catalog::processImagingManifestPath(std::unordered_set<uint>& processed, co
         LOG_FATAL("Cannot open manifest file for reading: %1", path);
         return false;
     }
-    _imagingFilesetsByDevice.clear();
-    _imagingClients.clear();
+    imagingState().imagingFilesetsByDevice.clear();
+    imagingState().imagingClients.clear();
     QDataStream in(&file);
     in.setByteOrder(QDataStream::BigEndian);
     qint32 model = 0;
@@ -91,7 +92,7 @@ bool Catalog::processImagingManifestPath(std::unordered_set<uint>& processed, co
                 || records.readRawData(nameBytes.data(), static_cast<int>(nameBytes.size())) != nameBytes.size())
                 return invalid();
             const QString name = QStringDecoder(QStringConverter::Utf16BE)(nameBytes);
-            _imagingFilesetsByDevice.insert(device, record.revisionId);
+            imagingState().imagingFilesetsByDevice.insert(device, record.revisionId);
             if (!processed.insert(record.revisionId).second || record.revisionId == kApplianceImageA
                 || record.revisionId == kApplianceImageB)
                 continue;
@@ -114,7 +115,7 @@ bool Catalog::processImagingManifestPath(std::unordered_set<uint>& processed, co
         in >> info.clientName >> info.serialNumber >> info.macAddresses >> info.locked;
         if (in.status() != QDataStream::Ok)
             return invalid();
-        _imagingClients.insert(device, info);
+        imagingState().imagingClients.insert(device, info);
     }
     return in.status() == QDataStream::Ok;
 }
@@ -141,7 +142,7 @@ bool Catalog::processImagingManifestFiles(const QList<QString>& paths)
                             held->name, held->revisionName, {}, 0, 0, true, 0);
     }
     std::map<uint, std::shared_ptr<ActionContainer>> deletions;
-    const auto snapshot = _worklist;
+    const auto snapshot = workList().worklist;
     for (const auto& action : snapshot) {
         switch (action->type) {
         case ActionType::downloadFiles:
@@ -166,15 +167,15 @@ bool Catalog::processImagingManifestFiles(const QList<QString>& paths)
     saveCatalog();
 
     if (newModel) {
-        _modelNumber = modelNumber;
-        Q_EMIT newModelNumber(static_cast<uint>(_modelNumber));
-        FileSystem::moveFileAndOverwrite(PathTool::imagingManifestPath(),
-                                         PathTool::existingImagingManifestPathForModelNumber(
-                                             static_cast<quint32>(_modelNumber)));
+        fileState().modelNumber = modelNumber;
+        Q_EMIT newModelNumber(static_cast<uint>(fileState().modelNumber));
+        FileSystem::moveFileAndOverwrite(
+            PathTool::imagingManifestPath(),
+            PathTool::existingImagingManifestPathForModelNumber(static_cast<quint32>(fileState().modelNumber)));
     }
     StatusServer::instance()->setStatusText(StatusTexts::running());
-    if (_modelNumber >= 3) {
-        const uint older = static_cast<uint>(_modelNumber - 2);
+    if (fileState().modelNumber >= 3) {
+        const uint older = static_cast<uint>(fileState().modelNumber - 2);
         deleteObsoleteUserManifests(older);
         // The stored imaging manifests of older models go the same way; kept, they would
         // pile up with every model.
@@ -192,7 +193,7 @@ void Catalog::recordImagingPath(const QSharedPointer<FilesetContainer>& revision
             sections = sections.mid(0, 4);
         else if (!sections.isEmpty())
             sections.removeLast();
-        _imagingPaths.insert(revision->revisionId, sections.join(QLatin1Char('/')));
+        imagingState().imagingPaths.insert(revision->revisionId, sections.join(QLatin1Char('/')));
     }
 }
 

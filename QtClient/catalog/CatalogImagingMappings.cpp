@@ -2,6 +2,7 @@
 // appliance serves to each device, posted to it when they changed, and the inventory settings
 // handed on when the server changed them.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
@@ -36,11 +37,12 @@ bool isBuiltInImage(uint revision) { return revision == 198 || revision == 199; 
 void Catalog::updateImagingMappings()
 {
     std::map<ucgid_t, mapping> mappings;
-    for (auto it = _imagingFilesetsByDevice.cbegin(); it != _imagingFilesetsByDevice.cend(); ++it) {
+    for (auto it = imagingState().imagingFilesetsByDevice.cbegin(); it != imagingState().imagingFilesetsByDevice.cend();
+         ++it) {
         const ucgid_t device = it.key();
         const uint revision = it.value();
-        const auto client = _imagingClients.constFind(device);
-        if (client != _imagingClients.cend() && client->locked) {
+        const auto client = imagingState().imagingClients.constFind(device);
+        if (client != imagingState().imagingClients.cend() && client->locked) {
             LOG_TRACE("Client %1 is locked, not creating mapping.", device);
             continue;
         }
@@ -62,7 +64,7 @@ void Catalog::updateImagingMappings()
 
     QVariantList associations;
     for (const auto& [device, m] : mappings) {
-        const ImagingClientInfo info = _imagingClients.value(device);
+        const ImagingClientInfo info = imagingState().imagingClients.value(device);
         if (info.macAddresses.isEmpty() && info.serialNumber.isEmpty()) {
             LOG_FATAL("Can't provide imaging details for client %1.", info.clientName);
             continue;
@@ -79,11 +81,11 @@ void Catalog::updateImagingMappings()
         if (isBuiltInImage(m.imageRevisionID)) {
             association.insert(QStringLiteral("image_path"), QStringLiteral("@"));
         } else {
-            association.insert(QStringLiteral("image_path"), _imagingPaths.value(m.imageRevisionID));
+            association.insert(QStringLiteral("image_path"), imagingState().imagingPaths.value(m.imageRevisionID));
             association.insert(QStringLiteral("fs_id"), m.filesetID);
             QStringList drivers;
             for (uint driver : m.driverRevisionIDs)
-                drivers.append(_imagingPaths.value(driver));
+                drivers.append(imagingState().imagingPaths.value(driver));
             association.insert(QStringLiteral("drivers"), drivers);
         }
         associations.append(association);
@@ -101,8 +103,8 @@ void Catalog::updateImagingMappings()
                            {QStringLiteral("duduvorid"),
                             QVariantMap{{QStringLiteral("host"), host}, {QStringLiteral("port"), port}}}};
     const QByteArray text = jsonSerialize(QVariant(body));
-    if (text != _lastImagingMappings) {
-        _lastImagingMappings = text;
+    if (text != imagingState().lastImagingMappings) {
+        imagingState().lastImagingMappings = text;
         QString error;
         if (operationsForTests.postImagingMappings) {
             error = operationsForTests.postImagingMappings(text);
@@ -117,13 +119,13 @@ void Catalog::updateImagingMappings()
         if (!error.isEmpty()) {
             LOG_FATAL("Could not update Imaging mapping on appliance - imaging will not work : %1", error);
             // Posted again at the next pass.
-            _lastImagingMappings.clear();
+            imagingState().lastImagingMappings.clear();
         }
     }
 
     const gpb_server::DjangoServerData current = _serverConnection->inventorySettings();
-    if (!google::protobuf::util::MessageDifferencer::Equals(current, _lastDjangoServerData)) {
-        _lastDjangoServerData = current;
+    if (!google::protobuf::util::MessageDifferencer::Equals(current, imagingState().lastDjangoServerData)) {
+        imagingState().lastDjangoServerData = current;
         _serverConnection->sendLastInventoryConfiguration();
     }
 }

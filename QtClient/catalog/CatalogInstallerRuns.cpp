@@ -2,6 +2,7 @@
 // updates through the software-update installer, MDM OS updates handed to MDM, everything else
 // through the platform package installer.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
@@ -83,7 +84,7 @@ ErrorAndFilesetStatus Catalog::runInstallerWithID(const FilesetContainerPtr& rev
         if (r != 0)
             return finish(false);
         LOG_DEBUG("SU %1 has been installed, removing it from the list of pending su filesets", describe(*revision));
-        _SUFilesets.erase(revision->revisionId);
+        manifestPlan().SUFilesets.erase(revision->revisionId);
         return finish(true);
     }
     if (FilesetPropertyTools::isWindowsSoftwareUpdateFileset(properties)

@@ -5,6 +5,9 @@
 
 #include "QtClient/fileset/FilesetContainer.h"
 
+#include "model/HXIFileset.h"
+#include "model/JsonObjectList.h"
+
 #include <QDateTime>
 
 namespace HX {

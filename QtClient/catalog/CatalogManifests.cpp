@@ -2,6 +2,7 @@
 // of revision ID to manifest entry, trimmed by conflict resolution, turned into work-list
 // entries, and whatever the manifests no longer name is brought back in line.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServerController.h"
@@ -140,7 +141,7 @@ void Catalog::loadDeploymentExclusions(const LoadedManifests& loaded)
 {
     for (const auto& [path, manifest] : loaded)
         for (const quint64 deployment : manifest.excluded_deployments())
-            _excludedDeployments.insert(deployment);
+            manifestPlan().excludedDeployments.insert(deployment);
 }
 
 bool Catalog::processManifest(ManifestMap& map, const std::pair<QString, gpb_client::UserManifest>& loaded,
@@ -159,21 +160,23 @@ bool Catalog::processManifest(ManifestMap& map, const std::pair<QString, gpb_cli
     if (modelNumber)
         *modelNumber = manifest.model_number();
     LOG_DEBUG("[%1] Model Number: %2", op, manifest.model_number());
-    if (quint64(_userID) != manifest.user_id() && !path.contains(PathTool::existingSmartFilterNewManifestFilePrefix)
+    if (quint64(fileState().userID) != manifest.user_id()
+        && !path.contains(PathTool::existingSmartFilterNewManifestFilePrefix)
         && manifest.user_id() != kAnyUserManifest) {
-        LOG_INFO("[%1] Invalid User Manifest file found %2, user ID = %3, ID in Manifest = %4. Manifest deleted, update "
-                 "the model to get this client working",
-                 op, path, quint64(_userID), static_cast<quint64>(manifest.user_id()));
+        LOG_INFO(
+            "[%1] Invalid User Manifest file found %2, user ID = %3, ID in Manifest = %4. Manifest deleted, update "
+            "the model to get this client working",
+            op, path, quint64(fileState().userID), static_cast<quint64>(manifest.user_id()));
         FileSystem::deleteFileAtPath(path);
         StatusServer::instance()->setStatusText(runningText());
         return false;
     }
-    if (isNewManifest && _modelNumber != manifest.model_number())
+    if (isNewManifest && fileState().modelNumber != manifest.model_number())
         LOG_INFO("[%1] Model version is %2", op, manifest.model_number());
     const QString baseName = QFileInfo(path).completeBaseName();
     LOG_INFO("[%1] Number of filesets: %2 (%3)", op, manifest.filesets_size(), baseName);
     for (const auto& e : manifest.filesets()) {
-        if (e.has_deployment_id() && _excludedDeployments.count(e.deployment_id())) {
+        if (e.has_deployment_id() && manifestPlan().excludedDeployments.count(e.deployment_id())) {
             LOG_DEBUG("[%1] skipping the fileset:%2, revision:%3 because is excluded from deployment:%4", op, e.id(),
                       e.revision_id(), static_cast<quint64>(e.deployment_id()));
             continue;
@@ -215,7 +218,7 @@ bool Catalog::processManifest(ManifestMap& map, const std::pair<QString, gpb_cli
 
 void Catalog::addExcludedFileset(uint revisionID, const QSharedPointer<FilesetContainer>& fileset)
 {
-    _excludedFilesets.insert(revisionID, fileset);
+    manifestPlan().excludedFilesets.insert(revisionID, fileset);
 }
 
 bool Catalog::processManifests(ManifestMap& map, const LoadedManifests& loaded, bool& newManifestSeen,
@@ -236,7 +239,7 @@ bool Catalog::processManifests(ManifestMap& map, const LoadedManifests& loaded, 
         if (!processManifest(map, item, queue, isNew, isNew ? modelNumber : nullptr))
             return false;
         for (const auto& e : item.second.filesets()) {
-            if (!e.has_deployment_id() || !_excludedDeployments.count(e.deployment_id()))
+            if (!e.has_deployment_id() || !manifestPlan().excludedDeployments.count(e.deployment_id()))
                 continue;
             auto excluded = QSharedPointer<FilesetContainer>::create(
                 this, e.revision_id(), e.version(), e.id(), text(e.fileset_name()), text(e.fileset_revision_name()),
@@ -259,9 +262,10 @@ bool Catalog::processManifests(ManifestMap& map, const LoadedManifests& loaded, 
         map.insert(f.fileset_id(), entry);
         queue.pop_front();
     }
-    _supersededDDMRevisions.clear();
+    manifestPlan().supersededDDMRevisions.clear();
     for (const auto& c : queue)
-        _supersededDDMRevisions.insert(c.fileset_id(), qMakePair(c.fileset_version(), c.association_id()));
+        manifestPlan().supersededDDMRevisions.insert(c.fileset_id(),
+                                                     qMakePair(c.fileset_version(), c.association_id()));
     return true;
 }
 
@@ -279,19 +283,19 @@ struct Catalog::ManifestPassBefore {
 Catalog::ManifestPassBefore Catalog::snapshotPortalState()
 {
     ManifestPassBefore before;
-    for (const auto& [key, value] : _kioskFilesets)
+    for (const auto& [key, value] : portalOffer().kioskFilesets)
         before.offer.insert(key);
-    for (const auto& [key, value] : _kioskFilesetsNotAvailable)
+    for (const auto& [key, value] : portalOffer().kioskFilesetsNotAvailable)
         before.notAvailable.insert(key);
 
-    for (const auto& [key, offered] : _kioskFilesets) {
+    for (const auto& [key, offered] : portalOffer().kioskFilesets) {
         const uint r = offered.fileset_revision_id();
         if (_inventory.contains(r))
             before.portalInstalled.insert(offered.fileset_id(), r);
         else
             before.offeredNotHeld.insert(r);
     }
-    for (const uint r : _filesetsInstalledViaKiosk) {
+    for (const uint r : portalOffer().filesetsInstalledViaKiosk) {
         uint filesetID = 0;
         if (const auto held = _inventory.value(r)) {
             filesetID = held->filesetId;
@@ -311,20 +315,21 @@ Catalog::ManifestPassBefore Catalog::snapshotPortalState()
 // held are kept in the snapshot for the comparisons afterwards.
 void Catalog::clearPassState(ManifestPassBefore& before)
 {
-    _kioskFilesets.clear();
-    _kioskFilesetsNotAvailable.clear();
-    _installTypeInfo.clear();
+    portalOffer().kioskFilesets.clear();
+    portalOffer().kioskFilesetsNotAvailable.clear();
+    manifestPlan().installTypeInfo.clear();
     _dependenciesDB.clear();
-    _excludedDeployments.clear();
-    _excludedFilesets.clear();
-    _previousVppFilesets.clear();
-    for (auto it = _vppInfo.cbegin(); it != _vppInfo.cend(); ++it)
-        _previousVppFilesets.insert(it.key());
-    _revisionsSelectedByDefault.clear();
-    for (auto it = _droppedInConflictRevisions.cbegin(); it != _droppedInConflictRevisions.cend(); ++it)
+    manifestPlan().excludedDeployments.clear();
+    manifestPlan().excludedFilesets.clear();
+    licences().previousVppFilesets.clear();
+    for (auto it = licences().vppInfo.cbegin(); it != licences().vppInfo.cend(); ++it)
+        licences().previousVppFilesets.insert(it.key());
+    portalOffer().revisionsSelectedByDefault.clear();
+    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin();
+         it != manifestPlan().droppedInConflictRevisions.cend(); ++it)
         before.dropped.insert(it.key());
-    _droppedInConflictRevisions.clear();
-    _revisionRanks.clear();
+    manifestPlan().droppedInConflictRevisions.clear();
+    manifestPlan().revisionRanks.clear();
 }
 
 bool Catalog::loadAndMerge(const QList<QString>& paths, ManifestMap& merged, bool& newManifestSeen,
@@ -342,11 +347,11 @@ bool Catalog::loadAndMerge(const QList<QString>& paths, ManifestMap& merged, boo
 // Licences no longer assigned: the ones this client took are given back, and the records go.
 void Catalog::returnUnassignedLicences()
 {
-    for (const uint r : std::set<uint>(_previousVppFilesets.begin(), _previousVppFilesets.end())) {
+    for (const uint r : std::set<uint>(licences().previousVppFilesets.begin(), licences().previousVppFilesets.end())) {
         if (const FilesetContainerPtr held = _inventory.value(r);
             held && clientAssociates(FilesetPropertyTools::getIOSAppLinkType(held->properties())))
             deleteLicenseAssociation(r, HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint());
-        _vppInfo.remove(r);
+        licences().vppInfo.remove(r);
     }
 }
 
@@ -354,7 +359,7 @@ void Catalog::returnUnassignedLicences()
 void Catalog::dropUnassignedRevisions(const std::unordered_set<uint>& assigned, bool invOnly)
 {
     std::unordered_set<uint> pendingActivation;
-    for (const auto& action : _worklist)
+    for (const auto& action : workList().worklist)
         if (action->type == ActionType::activateFiles)
             pendingActivation.insert(action->filesetRevisionID);
     for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
@@ -371,7 +376,7 @@ void Catalog::dropUnassignedRevisions(const std::unordered_set<uint>& assigned, 
             bool lastAnswer = false;
             for (const uint d : dependents) {
                 lastAnswer = pendingActivation.count(d) > 0;
-                if (lastAnswer && _kioskFilesets.count(d)) {
+                if (lastAnswer && portalOffer().kioskFilesets.count(d)) {
                     staysForPortalDependent = true;
                     break;
                 }
@@ -380,11 +385,11 @@ void Catalog::dropUnassignedRevisions(const std::unordered_set<uint>& assigned, 
         }
         if (staysForPortalDependent || assigned.count(r))
             continue;
-        if (_kioskFilesets.count(r) && (isLicenceError(held->status) || isProtected))
+        if (portalOffer().kioskFilesets.count(r) && (isLicenceError(held->status) || isProtected))
             continue;
-        if (_SUFilesets.count(r))
+        if (manifestPlan().SUFilesets.count(r))
             continue;
-        _fullStatusNeeded = true;
+        workList().fullStatusNeeded = true;
         addActionToWorklist(0, QByteArray(), ActionType::deleteFiles, r, 0, held->filesetId, critical, held->name,
                             held->revisionName, {}, 0, 0, true, 0);
     }
@@ -398,7 +403,7 @@ bool Catalog::dropUnassignedRequirementFailures(const std::unordered_set<uint>& 
         const auto failed = _filesetsWithRequirementFailure.value(r);
         if (invOnly && !failed->isCritical())
             continue;
-        if (!assigned.count(r) && !_kioskFilesets.count(r) && !_SUFilesets.count(r)) {
+        if (!assigned.count(r) && !portalOffer().kioskFilesets.count(r) && !manifestPlan().SUFilesets.count(r)) {
             _filesetsWithRequirementFailure.remove(r);
             failedRequirementRemoved = true;
         }
@@ -408,22 +413,23 @@ bool Catalog::dropUnassignedRequirementFailures(const std::unordered_set<uint>& 
 
 void Catalog::reportStatusChanges(const ManifestPassBefore& before, const QHash<uint, FilesetStatusValue>& statuses)
 {
-    for (auto it = _droppedInConflictRevisions.cbegin(); it != _droppedInConflictRevisions.cend(); ++it) {
+    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin();
+         it != manifestPlan().droppedInConflictRevisions.cend(); ++it) {
         if (before.dropped.count(it.key()))
             continue;
         const auto status = static_cast<FilesetStatusValue>(it->conflictRevisions.contains(it.key()) ? 24 : 137);
         sendFilesetStatus(status, it.key(), 0, 0, 0, __FILE__, __LINE__);
     }
     for (const uint r : before.offeredNotHeld) {
-        if (_kioskFilesets.count(r) || _kioskFilesetsNotAvailable.count(r))
+        if (portalOffer().kioskFilesets.count(r) || portalOffer().kioskFilesetsNotAvailable.count(r))
             continue;
         if (!isDependencyOfAssociatedKioskFilesets(r))
             sendFilesetStatus(kFSDeleted, r, 0, 0, 0, __FILE__, __LINE__);
     }
     for (const uint r : std::set<uint>(before.notAvailable.begin(), before.notAvailable.end()))
-        if (!_kioskFilesetsNotAvailable.count(r) && !statuses.contains(r))
+        if (!portalOffer().kioskFilesetsNotAvailable.count(r) && !statuses.contains(r))
             sendFilesetStatus(kFSDeleted, r, 0, 0, 0, __FILE__, __LINE__);
-    for (const auto& [key, entry] : _kioskFilesetsNotAvailable)
+    for (const auto& [key, entry] : portalOffer().kioskFilesetsNotAvailable)
         if (!before.notAvailable.count(key))
             sendFilesetStatus(static_cast<FilesetStatusValue>(26), key, 0, 0, 0, __FILE__, __LINE__);
     QList<uint> keys = statuses.keys();
@@ -436,7 +442,7 @@ void Catalog::reportStatusChanges(const ManifestPassBefore& before, const QHash<
 void Catalog::dropUnwantedActions(const std::unordered_set<uint>& assigned)
 {
     std::map<uint, std::shared_ptr<ActionContainer>> deletions;
-    const auto snapshot = _worklist;
+    const auto snapshot = workList().worklist;
     for (const auto& a : snapshot) {
         switch (a->type) {
         case ActionType::checkRequirements:
@@ -449,7 +455,7 @@ void Catalog::dropUnwantedActions(const std::unordered_set<uint>& assigned)
             continue;
         }
         const uint r = a->filesetRevisionID;
-        if (assigned.count(r) || _kioskFilesets.count(r) || _SUFilesets.count(r))
+        if (assigned.count(r) || portalOffer().kioskFilesets.count(r) || manifestPlan().SUFilesets.count(r))
             continue;
         const auto held = _inventory.value(r);
         if (held && held->isCritical() && !deletions.count(r))
@@ -466,12 +472,12 @@ void Catalog::dropUnwantedActions(const std::unordered_set<uint>& assigned)
 // A new manifest at a new path: its model number is taken and the file stored under it.
 void Catalog::adoptNewModelNumber(int modelNumber)
 {
-    _modelNumber = modelNumber;
-    Q_EMIT newModelNumber(static_cast<uint>(_modelNumber));
+    fileState().modelNumber = modelNumber;
+    Q_EMIT newModelNumber(static_cast<uint>(fileState().modelNumber));
     const QString fresh = PathTool::newUserManifestPath();
-    const QString stored = PathTool::existingManifestPathForModelNumber(static_cast<quint32>(_modelNumber));
+    const QString stored = PathTool::existingManifestPathForModelNumber(static_cast<quint32>(fileState().modelNumber));
     if (FileSystem::moveFileAndOverwrite(fresh, stored)) {
-        for (QString& p : _manifestPaths)
+        for (QString& p : manifestPlan().manifestPaths)
             p.replace(fresh, stored, Qt::CaseSensitive);
     }
 }
@@ -503,19 +509,19 @@ bool Catalog::processManifestFiles(const QList<QString>& paths)
     if (newManifestSeen && newManifestPathSeen)
         adoptNewModelNumber(modelNumber);
     saveCatalog();
-    _manifestFilesetRevisionRecords.swap(merged);
-    _manifestRecordsPopulated = true;
+    manifestPlan().manifestFilesetRevisionRecords.swap(merged);
+    manifestPlan().manifestRecordsPopulated = true;
     updateKioskCategories();
     updateKioskFilesetsWithProperties();
     StatusServer::instance()->setStatusText(StatusTexts::running());
-    if (_modelNumber >= 3)
-        deleteObsoleteUserManifests(static_cast<uint>(_modelNumber - 2));
+    if (fileState().modelNumber >= 3)
+        deleteObsoleteUserManifests(static_cast<uint>(fileState().modelNumber - 2));
     std::unordered_set<uint> offerNow;
-    for (const auto& [key, value] : _kioskFilesets)
+    for (const auto& [key, value] : portalOffer().kioskFilesets)
         offerNow.insert(key);
     if (offerNow != before.offer)
-        _filesetSetChanged = true;
-    if (failedRequirementRemoved && !_fullStatusNeeded) {
+        manifestPlan().filesetSetChanged = true;
+    if (failedRequirementRemoved && !workList().fullStatusNeeded) {
         LOG_INFO("Sending full status update due to filesets with failed requirements not in the manifest.");
         sendFullStatus();
     }
@@ -738,14 +744,14 @@ std::unordered_set<uint> Catalog::acceptInOrder(ManifestMap& map, const QList<ui
         const ActivationPeriod period{std::max(rawStart(e), now), periodEnd(e)};
         const Turn turn = takeTurn(e, conflicts.value(k), map, accepted, windows, now);
         for (const auto& [own, exact] : turn.drops) {
-            auto& row = _droppedInConflictRevisions[k];
+            auto& row = manifestPlan().droppedInConflictRevisions[k];
             row.associationID = e.association_id();
             row.conflictRevisions.insert(own, exact);
         }
         if (!turn.accepted)
             continue;
         windows[e.id()].append(period);
-        _revisionRanks.insert(k, rank--);
+        manifestPlan().revisionRanks.insert(k, rank--);
         accepted.insert(k);
         acceptedAssociations.insert(e.association_id());
     }
@@ -773,7 +779,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
     const char* op = "createWorklistEntries";
     const bool invOnly = inventoryOnly();
     std::unordered_set<uint> withActions;
-    for (const auto& action : _worklist)
+    for (const auto& action : workList().worklist)
         withActions.insert(action->filesetRevisionID);
     std::unordered_set<uint> fresh;
     for (auto it = merged.cbegin(); it != merged.cend(); ++it)
@@ -796,7 +802,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                   static_cast<int>(e.license_assignment()), e.applink_type());
         _dependenciesDB.setFilesetDependencies(e);
         if (e.applink_id() != 0) {
-            VppInfo& v = _vppInfo[r];
+            VppInfo& v = licences().vppInfo[r];
             const bool settled = v.appLinkID != 0 && isSettledLicenceStatus(v.licenseStatus)
                 && v.licenseAssignment == static_cast<uint>(e.license_assignment());
             if (!settled) {
@@ -813,23 +819,23 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                 v.kiosk = e.kiosk();
             }
         }
-        _previousVppFilesets.erase(r);
-        _installTypeInfo[r].isManifestEntry = true;
+        licences().previousVppFilesets.erase(r);
+        manifestPlan().installTypeInfo[r].isManifestEntry = true;
         for (const auto& d : e.dependencies()) {
             const uint rd = d.fileset_revision_id();
             LOG_DEBUG("Fileset ID %1, revision ID %2 has dependency fileset ID %3, revision ID %4", f, r, d.fileset_id(),
                       rd);
-            _installTypeInfo[rd].isDependency = true;
-            _installTypeInfo[rd].dependingRevisions.insert(r);
-            if (!_installTypeInfo[r].dependencyRevisions.contains(rd))
-                _installTypeInfo[r].dependencyRevisions.append(rd);
+            manifestPlan().installTypeInfo[rd].isDependency = true;
+            manifestPlan().installTypeInfo[rd].dependingRevisions.insert(r);
+            if (!manifestPlan().installTypeInfo[r].dependencyRevisions.contains(rd))
+                manifestPlan().installTypeInfo[r].dependencyRevisions.append(rd);
         }
         if (e.revision_selected_by_default())
-            _revisionsSelectedByDefault.insert(r);
+            portalOffer().revisionsSelectedByDefault.insert(r);
 
         if (!e.kiosk()) {
             nonPortalFilesets.insert(f);
-            for (auto k = _kioskFilesets.begin(); k != _kioskFilesets.end();) {
+            for (auto k = portalOffer().kioskFilesets.begin(); k != portalOffer().kioskFilesets.end();) {
                 if (k->second.fileset_id() != f) {
                     ++k;
                     continue;
@@ -846,15 +852,16 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                     return stub;
                 }(), portalInstalled);
                 statuses.remove(k->second.fileset_revision_id());
-                k = _kioskFilesets.erase(k);
+                k = portalOffer().kioskFilesets.erase(k);
             }
         } else {
             if (nonPortalFilesets.count(f) && !isKioskFilesetAvailable(e)) {
                 addKioskFilesetToNotAvailable(e, portalInstalled);
                 continue;
             }
-            const FilesetStatusValue offerStatus =
-                _vppInfo.contains(r) ? _vppInfo.value(r).licenseStatus : static_cast<FilesetStatusValue>(25);
+            const FilesetStatusValue offerStatus = licences().vppInfo.contains(r)
+                ? licences().vppInfo.value(r).licenseStatus
+                : static_cast<FilesetStatusValue>(25);
             if (!invOnly) {
                 gpb_kiosk::KioskFileset k;
                 k.set_fileset_revision_id(r);
@@ -873,7 +880,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
                 k.set_license_assignment(static_cast<decltype(k.license_assignment())>(e.license_assignment()));
                 if (e.has_reboot_deadline_time())
                     k.set_reboot_deadline_date(e.reboot_deadline_time());
-                _kioskFilesets[r] = k;
+                portalOffer().kioskFilesets[r] = k;
             }
             const auto held = _inventory.value(r);
             if (held && held->isActive()) {
@@ -881,7 +888,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
             } else if (portalInstalled.contains(f)) {
                 if (portalFilesetsTaken.count(f) || merged.contains(portalInstalled.value(f)))
                     continue;
-                _filesetsInstalledViaKiosk.insert(r);
+                portalOffer().filesetsInstalledViaKiosk.insert(r);
                 portalFilesetsTaken.insert(f);
             } else {
                 statuses.insert(r, invOnly ? static_cast<FilesetStatusValue>(kWorkInventoryOnly) : offerStatus);
@@ -892,7 +899,7 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
         for (const auto& d : e.dependencies()) {
             dependencyRevisions.insert(d.fileset_revision_id());
             if (d.revision_selected_by_default())
-                _revisionsSelectedByDefault.insert(d.fileset_revision_id());
+                portalOffer().revisionsSelectedByDefault.insert(d.fileset_revision_id());
         }
         const QString name = text(e.fileset_name());
         const QString revisionName = text(e.fileset_revision_name());
@@ -919,9 +926,9 @@ void Catalog::queueAction(std::int64_t time, const QByteArray& allowedTimeslot, 
                           uint associationID, uint distanceToTarget, bool force, std::int64_t rebootDeadline)
 {
     if (freshInThisPass(revisionID) && (critical || !inventoryOnly())) {
-        _worklist.append(std::make_shared<ActionContainer>(time, type, revisionID, version, filesetID, name,
-                                                           revisionName, dependencies, force, rebootDeadline,
-                                                           associationID, distanceToTarget, allowedTimeslot));
+        workList().worklist.append(std::make_shared<ActionContainer>(time, type, revisionID, version, filesetID, name,
+                                                                     revisionName, dependencies, force, rebootDeadline,
+                                                                     associationID, distanceToTarget, allowedTimeslot));
         return;
     }
     addActionToWorklist(time, allowedTimeslot, type, revisionID, version, filesetID, critical, name, revisionName,
@@ -972,7 +979,7 @@ void Catalog::processFilesetNotInInventory(gpb_client::UserManifestFileset& e, c
             e.set_delete_time(base + 1);
     }
     LOG_DEBUG("mdmInformationUpdated flag is set to false by processing fileset not in inventory");
-    _mdmInformationUpdated = false;
+    licences().mdmInformationUpdated = false;
 
     DependencyLists lists;
     std::unordered_set<uint> seen;
@@ -1181,8 +1188,8 @@ void Catalog::removeFilesetWithRequirementsFailure(uint revisionID)
 
 FilesetStatusValue Catalog::getLicenseStatus(uint revisionID) const
 {
-    const auto found = _vppInfo.constFind(revisionID);
-    return found == _vppInfo.cend() ? static_cast<FilesetStatusValue>(2147483647) : found->licenseStatus;
+    const auto found = licences().vppInfo.constFind(revisionID);
+    return found == licences().vppInfo.cend() ? static_cast<FilesetStatusValue>(2147483647) : found->licenseStatus;
 }
 
 // ---- remote wipe ----

@@ -1,6 +1,7 @@
 // What an MDM-enrolled device holds of the MDM channel's work (profiles, macOS updates, store
 // apps, declarative configurations), posted to the web service when it changed.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/settings/PrefManager.h"
@@ -122,11 +123,11 @@ int tickleIntervalSeconds()
 
 void Catalog::updateMacMDMInformation(bool inventoryRequest, bool verifyRequested)
 {
-    if (_mdmProfileListPending) {
+    if (licences().mdmProfileListPending) {
         LOG_DEBUG("%1 : Waiting retry time to send profiles/OS updates to MDM", kUpdateSignature);
         return;
     }
-    if (!_manifestRecordsPopulated) {
+    if (!manifestPlan().manifestRecordsPopulated) {
         LOG_DEBUG("%1 : _manifestFilesetRevisionRecords has not been populated yet (manifests not processed at this "
                   "point), skip sending data to MDM, would be invalid.",
                   kUpdateSignature);
@@ -156,19 +157,19 @@ void Catalog::updateMacMDMInformation(bool inventoryRequest, bool verifyRequeste
                           describe(*revision));
             }
         } else if (FilesetPropertyTools::filesetSubType(properties) == MAC_OS_MDM_UPDATE_FILESET) {
-            if (!_manifestFilesetRevisionRecords.contains(revisionID))
+            if (!manifestPlan().manifestFilesetRevisionRecords.contains(revisionID))
                 LOG_WARN("%1: Update (fileset %2) not in manifests but in _inventory. Data sent to inventory will be "
                          "default",
                          kUpdateSignature, describe(*revision));
-            const gpb_client::UserManifestFileset& record = _manifestFilesetRevisionRecords[revisionID];
+            const gpb_client::UserManifestFileset& record = manifestPlan().manifestFilesetRevisionRecords[revisionID];
             softwareUpdates << osUpdateAssociation(revisionID, record);
             updateNames << QString::fromStdString(record.fileset_name());
         } else if (revision->isMacITunesAppFileset()) {
-            if (!_manifestFilesetRevisionRecords.contains(revisionID))
+            if (!manifestPlan().manifestFilesetRevisionRecords.contains(revisionID))
                 LOG_WARN("%1: ItunesAPP (fileset %2) not in manifests but in _inventory. Data sent to inventory will "
                          "be default",
                          kUpdateSignature, describe(*revision));
-            const gpb_client::UserManifestFileset& record = _manifestFilesetRevisionRecords[revisionID];
+            const gpb_client::UserManifestFileset& record = manifestPlan().manifestFilesetRevisionRecords[revisionID];
             storeApps << storeAppAssociation(FilesetPropertyTools::getIOSAppLinkId(properties), record);
             appNames << QString::fromStdString(record.fileset_name());
         } else if (FilesetPropertyTools::isDDMConfiguration(properties)) {
@@ -182,7 +183,7 @@ void Catalog::updateMacMDMInformation(bool inventoryRequest, bool verifyRequeste
                               {QStringLiteral("ddm_configurations"), ddmConfigurations}};
 
     const bool verify = inventoryRequest || HXSingleton<PrefManager>::instance()->verifyOnlyRun;
-    if (payload == _mdmProfileList && !verify && !_mdmInfoDirty)
+    if (payload == licences().mdmProfileList && !verify && !licences().mdmInfoDirty)
         return;
     LOG_DEBUG("Send %1 profile(s), %2 OS update(s), %3 iTunes app(s) to MDM [%4]",
               profiles.keys().join(QStringLiteral(", ")), updateNames.join(QStringLiteral(", ")),
@@ -198,9 +199,9 @@ void Catalog::slotSetMDMProfileListReceived(const QMap<QString, QVariant>& paylo
 {
     const QString suffix = inventoryRequest ? QStringLiteral(" and request for inventory information") : QString();
     if (!reply.errorString.isEmpty()) {
-        const int delay = startRetryWait(this, _mdmPostRetries, _mdmProfileListPending, reply, [this, inventoryRequest, verifyRequested] {
-            updateMacMDMInformation(inventoryRequest, verifyRequested);
-        });
+        const int delay = startRetryWait(
+            this, licences().mdmPostRetries, licences().mdmProfileListPending, reply,
+            [this, inventoryRequest, verifyRequested] { updateMacMDMInformation(inventoryRequest, verifyRequested); });
         if (reply.status == 503)
             LOG_INFO("Error %1 while sending MDM Information; will retry sending list of profiles/OS updates/iTunes "
                      "apps to be installed%2 via MDM in %3 seconds.",
@@ -215,9 +216,9 @@ void Catalog::slotSetMDMProfileListReceived(const QMap<QString, QVariant>& paylo
     LOG_DEBUG("List of profiles/OS updates/iTunes apps%1 successfully sent to MDM, parsing report about creation of "
               "license associations",
               suffix);
-    _mdmPostRetries = 0;
-    _mdmInfoDirty = false;
-    _mdmProfileList = payload;
+    licences().mdmPostRetries = 0;
+    licences().mdmInfoDirty = false;
+    licences().mdmProfileList = payload;
 
     const QVariant json = reply.json.isNull() && !reply.body.isEmpty() ? jsonParse(reply.body) : reply.json;
     bool licenseMissing = false;
@@ -228,7 +229,7 @@ void Catalog::slotSetMDMProfileListReceived(const QMap<QString, QVariant>& paylo
         const int status = code.isNull() ? kLicenseAssociatedStatus : code.toInt();
         if (status == kLicenseMissingStatus)
             licenseMissing = true;
-        _vppInfo[revisionID].licenseStatus = static_cast<FilesetStatusValue>(status);
+        licences().vppInfo[revisionID].licenseStatus = static_cast<FilesetStatusValue>(status);
         const QSharedPointer<FilesetContainer> revision = _inventory.value(revisionID);
         if (!revision) {
             LOG_WARN("Fileset revision ID %1 named in the MDM information reply is not held", revisionID);
@@ -241,12 +242,12 @@ void Catalog::slotSetMDMProfileListReceived(const QMap<QString, QVariant>& paylo
                           revision->associationId);
         LOG_INFO("Fileset revision ID %1 status set to %2", revisionID, convertStatusToString(status, 0, false));
     }
-    _mdmInformationUpdated = true;
+    licences().mdmInformationUpdated = true;
 
     // One forced post per interval is enough however many replies reported the missing licence.
     if (licenseMissing && !findChild<QTimer*>(QStringLiteral("mdmInformationTickle"), Qt::FindDirectChildrenOnly)) {
         startOwnedTimer(this, QStringLiteral("mdmInformationTickle"), tickleIntervalSeconds(), [this] {
-            _mdmInfoDirty = true;
+            licences().mdmInfoDirty = true;
             updateMacMDMInformation(false, false);
         });
     }
@@ -254,7 +255,7 @@ void Catalog::slotSetMDMProfileListReceived(const QMap<QString, QVariant>& paylo
 
 void Catalog::updateWinMDMInformation(bool force)
 {
-    if (_mdmProfileListPending) {
+    if (licences().mdmProfileListPending) {
         LOG_DEBUG("Waiting retry time to send profiles to MDM");
         return;
     }
@@ -283,7 +284,7 @@ void Catalog::updateWinMDMInformation(bool force)
         shown << QStringLiteral("[%1, %2]").arg(e.revisionID).arg(e.fileID);
     }
     const QVariantMap payload{{QStringLiteral("profile_revision_ids"), pairs}};
-    if (payload != _mdmProfileList || force || _mdmInfoDirty)
+    if (payload != licences().mdmProfileList || force || licences().mdmInfoDirty)
         LOG_DEBUG("Send %1 profile(s) revision ids to MDM", shown.join(QStringLiteral(", ")));
 }
 
@@ -291,7 +292,8 @@ void Catalog::slotSetWinMDMProfileListReceived(const QMap<QString, QVariant>& pa
                                                bool force)
 {
     if (!reply.errorString.isEmpty()) {
-        const int delay = startRetryWait(this, _mdmPostRetries, _mdmProfileListPending, reply, [this, force] { updateWinMDMInformation(force); });
+        const int delay = startRetryWait(this, licences().mdmPostRetries, licences().mdmProfileListPending, reply,
+                                         [this, force] { updateWinMDMInformation(force); });
         if (reply.status == 503)
             LOG_INFO("Error %1 while sending MDM Information; will retry sending list of profiles to be installed via "
                      "MDM in %2 seconds.",
@@ -303,10 +305,10 @@ void Catalog::slotSetWinMDMProfileListReceived(const QMap<QString, QVariant>& pa
         return;
     }
     LOG_DEBUG("List of profiles successfully sent to MDM");
-    _mdmPostRetries = 0;
-    _mdmInfoDirty = false;
-    _mdmProfileList = payload;
-    _mdmInformationUpdated = true;
+    licences().mdmPostRetries = 0;
+    licences().mdmInfoDirty = false;
+    licences().mdmProfileList = payload;
+    licences().mdmInformationUpdated = true;
 }
 
 } // namespace HX

@@ -2,6 +2,7 @@
 // and containers gone, the revision leaves the inventory), and updating a held revision in place
 // to a newer version of itself.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -54,7 +55,7 @@ void releaseLicence(Catalog& catalog, int linkType, uint linkID)
 ErrorAndFilesetStatus Catalog::actionMakeFilesetPassive(uint revisionID, uint version, uint filesetID)
 {
     LOG_DEBUG("actionMakeFilesetPassive : fileset ID %1, revision ID %2, version %3", filesetID, revisionID, version);
-    _rebootingFilesets.erase(revisionID);
+    rebootPlan().rebootingFilesets.erase(revisionID);
     const OnExit clearScripts{[&] { removeScriptStatus(revisionID); }};
 
     FilesetContainerPtr container;
@@ -95,9 +96,9 @@ ErrorAndFilesetStatus Catalog::actionMakeFilesetPassive(uint revisionID, uint ve
     }
     releaseLicence(*this, FilesetPropertyTools::getIOSAppLinkType(container->properties()),
                    FilesetPropertyTools::getIOSAppLinkId(container->properties()));
-    if (_kioskFilesets.find(revisionID) != _kioskFilesets.end()) {
-        const auto vpp = _vppInfo.constFind(revisionID);
-        sendFilesetStatus(vpp != _vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk),
+    if (portalOffer().kioskFilesets.find(revisionID) != portalOffer().kioskFilesets.end()) {
+        const auto vpp = licences().vppInfo.constFind(revisionID);
+        sendFilesetStatus(vpp != licences().vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk),
                           revisionID, version, 0, container->associationId, __FILE__, __LINE__);
     }
     _kioskServer->controller()->setRunningStatus();
@@ -108,12 +109,12 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
 {
     LOG_DEBUG("actionDeleteFilesetRevision : fileset ID %1, revision ID %2, version %3", filesetID, revisionID,
               version);
-    _rebootingFilesets.erase(revisionID);
+    rebootPlan().rebootingFilesets.erase(revisionID);
     const OnExit clearScripts{[&] { removeScriptStatus(revisionID); }};
-    const bool inPortal = _kioskFilesets.find(revisionID) != _kioskFilesets.end();
+    const bool inPortal = portalOffer().kioskFilesets.find(revisionID) != portalOffer().kioskFilesets.end();
     const auto portalStatus = [&]() {
-        const auto vpp = _vppInfo.constFind(revisionID);
-        return vpp != _vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk);
+        const auto vpp = licences().vppInfo.constFind(revisionID);
+        return vpp != licences().vppInfo.cend() ? vpp->licenseStatus : FilesetStatusValue(kAvailableInKiosk);
     };
 
     FilesetContainerPtr container;
@@ -151,7 +152,7 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
     // Read before the container file goes.
     const int linkType = FilesetPropertyTools::getIOSAppLinkType(container->properties());
     const uint linkID = FilesetPropertyTools::getIOSAppLinkId(container->properties());
-    const bool superseded = _supersededDDMRevisions.contains(revisionID);
+    const bool superseded = manifestPlan().supersededDDMRevisions.contains(revisionID);
     const int r = _revisionSteps.deleteAllFiles(*container, !superseded);
     if (r == 0)
         _revisionSteps.deleteAllFilesetContainers(*container); // kept for the retry otherwise
@@ -165,7 +166,7 @@ ErrorAndFilesetStatus Catalog::actionDeleteFileset(uint revisionID, uint version
     if (inPortal)
         sendFilesetStatus(FilesetStatusValue(kAvailableInKiosk), revisionID, version, 0, container->associationId,
                           __FILE__, __LINE__);
-    else if (_kioskFilesetsNotAvailable.find(revisionID) != _kioskFilesetsNotAvailable.end())
+    else if (portalOffer().kioskFilesetsNotAvailable.find(revisionID) != portalOffer().kioskFilesetsNotAvailable.end())
         sendFilesetStatus(FilesetStatusValue(kNotAvailableInKiosk), revisionID, version, 0, container->associationId,
                           __FILE__, __LINE__);
     if (superseded)

@@ -2,6 +2,7 @@
 // statuses from the inventory, the installability answers of the portal's buttons, and the
 // portal's category tree.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/server/ServerConnection.h"
@@ -36,12 +37,12 @@ bool hasScriptsFor(ActivationState state, const PListDocument& doc)
 
 void Catalog::updateKioskFilesetsWithProperties()
 {
-    _kioskPropertiesPending = false;
+    portalOffer().kioskPropertiesPending = false;
     updateKioskFilesetsWithInventory();
 
     gpb_server::FilesetPropertiesList list;
     std::set<uint> dependencyRevisions;
-    if (!_kioskFilesets.empty()) {
+    if (!portalOffer().kioskFilesets.empty()) {
         auto ask = [&list](uint revision, uint version) {
             gpb_server::FilesetProperty* p = list.add_fs_property();
             p->set_id(revision);
@@ -49,7 +50,7 @@ void Catalog::updateKioskFilesetsWithProperties()
             p->set_plist_data("0");
             p->set_found(false);
         };
-        for (const auto& [revision, fileset] : _kioskFilesets) {
+        for (const auto& [revision, fileset] : portalOffer().kioskFilesets) {
             ask(revision, fileset.version());
             for (const auto& d : fileset.dependencies()) {
                 ask(d.fileset_revision_id(), d.version());
@@ -74,11 +75,11 @@ void Catalog::updateKioskFilesetsWithProperties()
     std::map<uint, gpb_kiosk::KioskFileset> offer;
     for (const gpb_server::FilesetProperty& p : list.fs_property()) {
         if (p.askagainlater()) {
-            _kioskPropertiesPending = true;
+            portalOffer().kioskPropertiesPending = true;
             continue;
         }
-        const auto current = _kioskFilesets.find(p.id());
-        if (current == _kioskFilesets.end())
+        const auto current = portalOffer().kioskFilesets.find(p.id());
+        if (current == portalOffer().kioskFilesets.end())
             continue; // a dependency that is not offered itself (or an answer for nothing asked)
 
         const PListDocument doc = propertiesOf(p);
@@ -107,7 +108,7 @@ void Catalog::updateKioskFilesetsWithProperties()
         if (uninstallable)
             LOG_DEBUG("The Kiosk package fileset %1, fileset ID %2, revision ID %3, can be uninstalled", title,
                       f.fileset_id(), f.fileset_revision_id());
-        f.set_is_vpp(_vppInfo.contains(p.id()));
+        f.set_is_vpp(licences().vppInfo.contains(p.id()));
 
         if (f.status() != gpb_kiosk::KioskFileset::INSTALLED
             && isKioskPatchInstallerFilesetInstalled(installerIds, true)) {
@@ -170,14 +171,15 @@ void Catalog::updateKioskFilesetsWithProperties()
                           association);
     }
 
-    _kioskFilesets = std::move(offer);
+    portalOffer().kioskFilesets = std::move(offer);
     checkInstallabilityFlags();
 
-    if (_manifestRecordsPopulated) {
-        for (auto it = _filesetsInstalledViaKiosk.begin(); it != _filesetsInstalledViaKiosk.end();) {
-            const auto record = _manifestFilesetRevisionRecords.constFind(*it);
-            if (record == _manifestFilesetRevisionRecords.constEnd() || !record->kiosk())
-                it = _filesetsInstalledViaKiosk.erase(it);
+    if (manifestPlan().manifestRecordsPopulated) {
+        for (auto it = portalOffer().filesetsInstalledViaKiosk.begin();
+             it != portalOffer().filesetsInstalledViaKiosk.end();) {
+            const auto record = manifestPlan().manifestFilesetRevisionRecords.constFind(*it);
+            if (record == manifestPlan().manifestFilesetRevisionRecords.constEnd() || !record->kiosk())
+                it = portalOffer().filesetsInstalledViaKiosk.erase(it);
             else
                 ++it;
         }
@@ -186,7 +188,7 @@ void Catalog::updateKioskFilesetsWithProperties()
 
 void Catalog::updateKioskFilesetsWithInventory()
 {
-    for (auto& [revision, fileset] : _kioskFilesets) {
+    for (auto& [revision, fileset] : portalOffer().kioskFilesets) {
         const auto held = _inventory.constFind(revision);
         if (held != _inventory.constEnd() && *held) {
             fileset.set_status(KioskServerController::convertFilesetStatusToKioskStatus((*held)->status));
@@ -200,7 +202,7 @@ void Catalog::updateKioskFilesetsWithInventory()
 
 void Catalog::checkInstallabilityFlags()
 {
-    for (auto& [revision, fileset] : _kioskFilesets) {
+    for (auto& [revision, fileset] : portalOffer().kioskFilesets) {
         fileset.set_installability(filesetInstallability(fileset));
         fileset.set_uninstallability(filesetUninstallability(fileset));
         fileset.set_reinstallability(filesetReinstallability(fileset));
@@ -285,7 +287,7 @@ gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetUninstallability(con
 
 gpb_kiosk::KioskFileset::KiokInstallability Catalog::filesetReinstallability(const gpb_kiosk::KioskFileset& fileset) const
 {
-    if (_vppInfo.contains(fileset.fileset_revision_id()))
+    if (licences().vppInfo.contains(fileset.fileset_revision_id()))
         return gpb_kiosk::KioskFileset::VPPNotReinstallable;
     if (fileset.status() == gpb_kiosk::KioskFileset::INSTALLED
         || fileset.status() == gpb_kiosk::KioskFileset::INSTALL_FAILED)
@@ -371,11 +373,11 @@ bool Catalog::isKioskFilesetAvailable(const gpb_client::UserManifestFileset& e) 
 
 bool Catalog::isDependencyOfAssociatedKioskFilesets(uint revisionID) const
 {
-    const InstallTypeInfo info = _installTypeInfo.value(revisionID);
+    const InstallTypeInfo info = manifestPlan().installTypeInfo.value(revisionID);
     if (!info.isDependency)
         return false;
     for (uint depending : info.dependingRevisions)
-        if (_kioskFilesets.count(depending))
+        if (portalOffer().kioskFilesets.count(depending))
             return true;
     return false;
 }

@@ -5,6 +5,7 @@
 // asked are taken from it: versions, dependencies, titles and the rest come from the catalog's
 // own offer, and a request the offer does not allow at this moment is refused.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -80,8 +81,8 @@ struct Catalog::PortalRequests {
 // Without a connection for longer than the time-out, or unmanaged, the portal shows no offer.
 void Catalog::clearOfferWhenServerLost(gpb_kiosk::ControllerState& state) const
 {
-    if (_userID != 0) {
-        const std::int64_t elapsed = unitTestCurrentTime() - _lastTickleTime;
+    if (fileState().userID != 0) {
+        const std::int64_t elapsed = unitTestCurrentTime() - portalOffer().lastTickleTime;
         const std::int64_t timeout = std::max<std::int64_t>(900, 2 * std::int64_t(prefs()->tickleInterval));
         LOG_DEBUG("[%1] Time elapsed from last catalog download (%2s), timeout value (%3s) ", kSync, elapsed, timeout);
         // A clock set back counts as the time-out passed.
@@ -105,7 +106,7 @@ void Catalog::addUserProfiles(gpb_kiosk::ControllerState& state) const
             continue;
         gpb_kiosk::ModelProfile* profile = state.add_profiles();
         *profile = container->getModelProfile();
-        profile->set_force_reinstall_count(_filesetReinstallCounters.value(it.key(), 0));
+        profile->set_force_reinstall_count(fileState().filesetReinstallCounters.value(it.key(), 0));
     }
 }
 
@@ -128,9 +129,10 @@ gpb_kiosk::ControllerState Catalog::controllerStateToShow(bool inventoryOnly)
     if (_connected) {
         state.clear_fileset();
         if (!inventoryOnly) {
-            for (auto& [revision, offered] : _kioskFilesets) {
+            for (auto& [revision, offered] : portalOffer().kioskFilesets) {
                 offered.set_dependent_fileset_installed(isDependencyOfInstalledFilesets(revision));
-                if (const auto count = _kioskFilesetHash.find(revision); count != _kioskFilesetHash.end())
+                if (const auto count = portalOffer().kioskFilesetHash.find(revision);
+                    count != portalOffer().kioskFilesetHash.end())
                     offered.set_download_count(count->second);
                 *state.add_fileset() = offered;
             }
@@ -146,19 +148,19 @@ void Catalog::noteLogout()
         LOG_INFO("[%1] kiosk reports user has logged out or pressed start installation", kSyncSignature);
         if (controller->takeStartInstallationRequest()) {
             bringRebootInstallActionsForward();
-            _loggedOutTime = unitTestCurrentTime();
-            _rebootRequestCount = std::min(_rebootRequestCount, 2);
+            rebootPlan().loggedOutTime = unitTestCurrentTime();
+            rebootPlan().rebootRequestCount = std::min(rebootPlan().rebootRequestCount, 2);
         }
-        _rebootInstallStartedByUser = true;
-        _hasLoggedOut = true;
+        rebootPlan().rebootInstallStartedByUser = true;
+        rebootPlan().hasLoggedOut = true;
     }
 }
 
 // The offered entry of a request, or null (with the refusal logged).
 const KioskFileset* Catalog::offeredFor(const KioskFileset& request, const char* asked) const
 {
-    const auto found = _kioskFilesets.find(request.fileset_revision_id());
-    if (found != _kioskFilesets.end())
+    const auto found = portalOffer().kioskFilesets.find(request.fileset_revision_id());
+    if (found != portalOffer().kioskFilesets.end())
         return &found->second;
     LOG_WARN("[%1] Refusing to %2 revision %3: it is not offered in the kiosk", kSync, QLatin1String(asked),
              request.fileset_revision_id());
@@ -184,7 +186,7 @@ KioskFilesetList Catalog::installRequested(PortalRequests& requests)
         const KioskFileset f = *offered;
         const QList<ActionDependency> dependencies = actionDependencies(f);
         LOG_DEBUG("mdmInformationUpdated flag is set to false by sync with kiosk controller");
-        _mdmInformationUpdated = false;
+        licences().mdmInformationUpdated = false;
         const QString name = title(f);
         addActionToWorklist(0, QByteArray(), ActionType::checkRequirements, revision, f.version(), f.fileset_id(),
                             false, name, QString(), dependencies, f.trigger_association_id(), f.distance(), false,
@@ -200,7 +202,7 @@ KioskFilesetList Catalog::installRequested(PortalRequests& requests)
         // The offered revision of the same fileset that is installed makes way for this one.
         for (auto it = _inventory.cbegin(); it != _inventory.cend(); ++it) {
             if (it.key() == revision || !it.value() || it.value()->filesetId != f.fileset_id()
-                || _kioskFilesets.count(it.key()) == 0)
+                || portalOffer().kioskFilesets.count(it.key()) == 0)
                 continue;
             KioskFileset older;
             older.set_fileset_revision_id(it.key());
@@ -268,8 +270,8 @@ void Catalog::reinstallRequested(PortalRequests& requests)
 void Catalog::reportFailedInstalls(PortalRequests& requests)
 {
     for (const KioskFileset& request : requests.installFailed) {
-        const auto found = _kioskFilesets.find(request.fileset_revision_id());
-        const KioskFileset& f = found != _kioskFilesets.end() ? found->second : request;
+        const auto found = portalOffer().kioskFilesets.find(request.fileset_revision_id());
+        const KioskFileset& f = found != portalOffer().kioskFilesets.end() ? found->second : request;
         const uint revision = request.fileset_revision_id();
         LOG_FATAL("Kiosk failed to install fileset %1, fileset ID %2, revision ID %3: %4", title(f), f.fileset_id(),
                   revision, text(request.error_message()));
@@ -277,15 +279,15 @@ void Catalog::reportFailedInstalls(PortalRequests& requests)
         uint version = f.version();
         if (const QSharedPointer<FilesetContainer> container = _inventory.value(revision)) {
             container->setStatus(kFSInstallFailed, 0);
-            if (found == _kioskFilesets.end())
+            if (found == portalOffer().kioskFilesets.end())
                 version = container->version;
         }
         sendFilesetStatus(kFSInstallFailed, revision, version, 0, f.trigger_association_id(), __FILE__, __LINE__);
     }
 
     for (const KioskFileset& request : requests.handled) {
-        const auto found = _kioskFilesets.find(request.fileset_revision_id());
-        const KioskFileset& f = found != _kioskFilesets.end() ? found->second : request;
+        const auto found = portalOffer().kioskFilesets.find(request.fileset_revision_id());
+        const KioskFileset& f = found != portalOffer().kioskFilesets.end() ? found->second : request;
         LOG_INFO("Kiosk handled and set status to fileset %1, fileset ID %2, revision ID %3: %4", title(f),
                  f.fileset_id(), request.fileset_revision_id(), text(request.error_message()));
         requests.handledSet.insert(request.fileset_revision_id());
@@ -298,10 +300,10 @@ void Catalog::publishOfferedState(gpb_kiosk::ControllerState& state, const Porta
     for (KioskFileset& shown : *state.mutable_fileset()) {
         const uint revision = shown.fileset_revision_id();
         if (requests.installSet.count(revision)) {
-            _filesetsInstalledViaKiosk.insert(revision);
+            portalOffer().filesetsInstalledViaKiosk.insert(revision);
             shown.set_status(KioskFileset::WAITING_FOR_INSTALLATION);
         } else if (requests.uninstallSet.count(revision)) {
-            _filesetsInstalledViaKiosk.erase(revision);
+            portalOffer().filesetsInstalledViaKiosk.erase(revision);
             shown.set_status(KioskFileset::UNINSTALLING);
         } else if (requests.reinstallSet.count(revision)) {
             shown.set_status(KioskFileset::REINSTALL);
@@ -309,7 +311,7 @@ void Catalog::publishOfferedState(gpb_kiosk::ControllerState& state, const Porta
             shown.set_status(KioskFileset::INSTALL_FAILED);
         } else if (requests.handledSet.count(revision) || _inventory.contains(revision)) {
             continue;
-        } else if (const auto vpp = _vppInfo.constFind(revision); vpp != _vppInfo.cend()) {
+        } else if (const auto vpp = licences().vppInfo.constFind(revision); vpp != licences().vppInfo.cend()) {
             shown.set_status(KioskServerController::convertFilesetStatusToKioskStatus(vpp->licenseStatus));
         } else {
             shown.set_status(KioskFileset::NOT_INSTALLED);
@@ -321,20 +323,20 @@ void Catalog::publishOfferedState(gpb_kiosk::ControllerState& state, const Porta
 void Catalog::refreshDownloadCounts()
 {
     const qint64 intervalNs = qint64(prefs()->tickleInterval) * 1000000000LL;
-    if (!_kioskSyncTimer.isValid() || _kioskSyncTimer.nsecsElapsed() > intervalNs) {
+    if (!portalOffer().kioskSyncTimer.isValid() || portalOffer().kioskSyncTimer.nsecsElapsed() > intervalNs) {
         gpb_client::KioskFilesetInfoList counts;
         if (!_serverConnection->getKioskFilesetInfoList(counts)) {
             LOG_FATAL("Error fetching kiosk fileset info from server");
         } else {
             for (const auto& info : counts.info()) {
-                const auto offered = _kioskFilesets.find(info.fsid());
-                if (offered == _kioskFilesets.end())
+                const auto offered = portalOffer().kioskFilesets.find(info.fsid());
+                if (offered == portalOffer().kioskFilesets.end())
                     continue;
                 offered->second.set_download_count(info.download_count());
-                _kioskFilesetHash[info.fsid()] = info.download_count();
+                portalOffer().kioskFilesetHash[info.fsid()] = info.download_count();
             }
         }
-        _kioskSyncTimer.start();
+        portalOffer().kioskSyncTimer.start();
     }
 }
 
@@ -350,21 +352,22 @@ void Catalog::answerPortalRequests(gpb_kiosk::ControllerState& state, PortalRequ
 
 void Catalog::publishRebootState(gpb_kiosk::ControllerState& state, bool publish)
 {
-    if (!_rebootingFilesets.empty()) {
+    if (!rebootPlan().rebootingFilesets.empty()) {
         state.set_should_reboot(true);
     } else {
-        state.set_should_reboot(_upgradeReboot.required);
+        state.set_should_reboot(rebootPlan().upgradeReboot.required);
         if (publish && !state.should_reboot()
-            && (_hasLoggedOut || _rebootInstallStartedByUser || _kioskServer->controller()->hasLoggedOut()))
+            && (rebootPlan().hasLoggedOut || rebootPlan().rebootInstallStartedByUser
+                || _kioskServer->controller()->hasLoggedOut()))
             clearLoggedOutState();
     }
     state.set_reboot_install_running(isRebootInstallRunning());
-    if (!_rebootingFilesets.empty())
+    if (!rebootPlan().rebootingFilesets.empty())
         LOG_DEBUG("[%1] There are %2 rebooting filesets, requesting reboot in new controller state", kSync,
-                  static_cast<qulonglong>(_rebootingFilesets.size()));
-    if (_upgradeReboot.required)
+                  static_cast<qulonglong>(rebootPlan().rebootingFilesets.size()));
+    if (rebootPlan().upgradeReboot.required)
         LOG_DEBUG("[%1] Client upgrade to %2 is awaiting a reboot, requesting reboot in new controller state", kSync,
-                  _upgradeReboot.version);
+                  rebootPlan().upgradeReboot.version);
 }
 
 void Catalog::syncWithKioskController(bool publish)
@@ -373,7 +376,7 @@ void Catalog::syncWithKioskController(bool publish)
         return;
     const bool inventoryOnly = prefs()->managementMode == HXIClient::EManagement_mode::InventoryOnly;
     if (inventoryOnly)
-        _kioskFilesets.clear();
+        portalOffer().kioskFilesets.clear();
     updateKioskFilesetsWithInventory();
 
     KioskServerController* controller = _kioskServer->controller();

@@ -2,6 +2,7 @@
 // action, and a portal fileset that is not available now is recorded (and uninstalled when the
 // user had installed it from the portal).
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 #include "QtClient/kiosk/KioskServerController.h"
 
 #include <unordered_set>
@@ -23,8 +24,9 @@ bool Catalog::scheduleUninstallFileset(const gpb_kiosk::KioskFileset& fileset)
     QList<ActionDependency> dependencies;
     _dependenciesDB.dependenciesToRemove(fileset, installed, dependencies);
     // What the user installed from the portal goes only when the user asks for it.
-    dependencies.removeIf(
-        [this](const ActionDependency& d) { return _filesetsInstalledViaKiosk.count(d.filesetRevisionID) != 0; });
+    dependencies.removeIf([this](const ActionDependency& d) {
+        return portalOffer().filesetsInstalledViaKiosk.count(d.filesetRevisionID) != 0;
+    });
 
     addActionToWorklist(0, QByteArray(), ActionType::deleteFiles, revision, fileset.version(), fileset.fileset_id(),
                         false, QString::fromStdString(fileset.kiosk_info().title()), QString(), dependencies, 0, 0,
@@ -52,10 +54,10 @@ void Catalog::addKioskFilesetToNotAvailable(const gpb_client::UserManifestFilese
     f.set_trigger_association_id(entry.association_id());
 
     if (const auto found = portalInstalled.constFind(entry.id()); found != portalInstalled.cend()) {
-        if (_filesetsInstalledViaKiosk.erase(found.value()) != 0)
+        if (portalOffer().filesetsInstalledViaKiosk.erase(found.value()) != 0)
             scheduleUninstallFileset(f);
     }
-    _kioskFilesetsNotAvailable[entry.revision_id()] = f;
+    portalOffer().kioskFilesetsNotAvailable[entry.revision_id()] = f;
 }
 
 } // namespace HX

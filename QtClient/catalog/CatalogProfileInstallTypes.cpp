@@ -8,6 +8,7 @@
 // is not taken for the system scope); ordinary IDs and names are stored unchanged, so existing
 // settings files still read.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/settings/PrefManager.h"
 
@@ -105,56 +106,56 @@ int Catalog::profileInstallType(const QString& profileID, int scope) const
     if (!mdmEnrolled())
         return 1;
     const QString group = scopeGroup(scope);
-    if (group.isEmpty() || profileID.isEmpty() || !_settings)
+    if (group.isEmpty() || profileID.isEmpty() || !fileState().settings)
         return 2;
-    InstallTypesGroup top(*_settings);
-    _settings->beginGroup(group);
-    const int type = _settings->value(escapedName(profileID), 2).toInt();
-    _settings->endGroup();
+    InstallTypesGroup top(*fileState().settings);
+    fileState().settings->beginGroup(group);
+    const int type = fileState().settings->value(escapedName(profileID), 2).toInt();
+    fileState().settings->endGroup();
     return type;
 }
 
 void Catalog::setProfileInstallType(const QString& profileID, int scope, int type)
 {
     const QString group = scopeGroup(scope);
-    if (group.isEmpty() || profileID.isEmpty() || !_settings)
+    if (group.isEmpty() || profileID.isEmpty() || !fileState().settings)
         return;
-    InstallTypesGroup top(*_settings);
-    _settings->beginGroup(group);
-    _settings->setValue(escapedName(profileID), type);
-    _settings->endGroup();
+    InstallTypesGroup top(*fileState().settings);
+    fileState().settings->beginGroup(group);
+    fileState().settings->setValue(escapedName(profileID), type);
+    fileState().settings->endGroup();
 }
 
 QStringList Catalog::usersForProfileByType(const QString& profileID, int scope) const
 {
     QStringList names;
-    if (!_settings || profileID.isEmpty() || (scope != kSystemScope && scope != kUserScopes))
+    if (!fileState().settings || profileID.isEmpty() || (scope != kSystemScope && scope != kUserScopes))
         return names;
     const QString key = escapedName(profileID);
-    InstallTypesGroup top(*_settings);
-    for (const QString& group : _settings->childGroups()) {
+    InstallTypesGroup top(*fileState().settings);
+    for (const QString& group : fileState().settings->childGroups()) {
         if (isSystemGroup(group) != (scope == kSystemScope))
             continue;
-        _settings->beginGroup(group);
-        if (_settings->contains(key))
+        fileState().settings->beginGroup(group);
+        if (fileState().settings->contains(key))
             names << (isSystemGroup(group) ? group : userOfGroup(group));
-        _settings->endGroup();
+        fileState().settings->endGroup();
     }
     return names;
 }
 
 void Catalog::removeInstalledByInfo(const QString& profileID, int scope)
 {
-    if (!_settings || profileID.isEmpty())
+    if (!fileState().settings || profileID.isEmpty())
         return;
     const QString key = escapedName(profileID);
-    InstallTypesGroup top(*_settings);
-    for (const QString& group : _settings->childGroups()) {
+    InstallTypesGroup top(*fileState().settings);
+    for (const QString& group : fileState().settings->childGroups()) {
         if (isSystemGroup(group) != (scope == kSystemScope))
             continue;
-        _settings->beginGroup(group);
-        _settings->remove(key);
-        _settings->endGroup();
+        fileState().settings->beginGroup(group);
+        fileState().settings->remove(key);
+        fileState().settings->endGroup();
     }
 }
 
@@ -176,20 +177,20 @@ void Catalog::setInstalledByMDMServer(const QString& profileID, int scope)
 QStringList Catalog::usersForProfileInstalledBy(const QSharedPointer<FilesetContainer>& revision, int type) const
 {
     QStringList names;
-    if (!revision || !_settings)
+    if (!revision || !fileState().settings)
         return names;
     const QString profileID = revision->getProfileID(); // loads the properties the scopes are read from
     const bool system = revision->isSystemProfileFileset();
     const bool users = revision->isUsersProfileFileset();
     const int absent = mdmEnrolled() ? 2 : 1;
     const QString key = escapedName(profileID);
-    InstallTypesGroup top(*_settings);
-    for (const QString& group : _settings->childGroups()) {
+    InstallTypesGroup top(*fileState().settings);
+    for (const QString& group : fileState().settings->childGroups()) {
         if (isSystemGroup(group) ? !system : !users)
             continue;
-        _settings->beginGroup(group);
-        const int recorded = _settings->value(key, absent).toInt();
-        _settings->endGroup();
+        fileState().settings->beginGroup(group);
+        const int recorded = fileState().settings->value(key, absent).toInt();
+        fileState().settings->endGroup();
         if (recorded == type)
             names << (isSystemGroup(group) ? group : userOfGroup(group));
     }

@@ -2,6 +2,7 @@
 // logged-out state in which they install, their deadlines, the client upgrade's restart marker,
 // and the tests that tell the work-list pass whether to go on, release the user or restart.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
@@ -37,25 +38,26 @@ bool earlier(std::int64_t a, std::int64_t b, std::int64_t now) { return (a ? a :
 void Catalog::scheduleLogoutAndReboot(uint revisionID)
 {
     LOG_DEBUG("[%1] Scheduling logout and reboot for fileset revision ID %2", "scheduleLogoutAndReboot", revisionID);
-    _rebootingFilesets.insert(revisionID);
+    rebootPlan().rebootingFilesets.insert(revisionID);
     checkForLoggedInUsers();
 }
 
-void Catalog::scheduleForceReboot(uint revisionID) { _rebootingFilesets.insert(revisionID); }
+void Catalog::scheduleForceReboot(uint revisionID) { rebootPlan().rebootingFilesets.insert(revisionID); }
 
 std::int64_t Catalog::getSmallestRebootDeadlineTime(RebootOption option) const
 {
     std::int64_t result = kNoDeadline;
     const std::int64_t now = unitTestCurrentTime();
-    for (uint revision : _rebootingFilesets) {
+    for (uint revision : rebootPlan().rebootingFilesets) {
         const auto held = _inventory.value(revision);
         if (!held || FilesetPropertyTools::rebootOption(held->properties()) != option)
             continue;
         if (earlier(held->rebootDeadline, result, now))
             result = held->rebootDeadline;
     }
-    if (_upgradeReboot.required) {
-        const std::int64_t u = option != kSoftReboot ? _upgradeReboot.forcedDeadline : _upgradeReboot.softDeadline;
+    if (rebootPlan().upgradeReboot.required) {
+        const std::int64_t u =
+            option != kSoftReboot ? rebootPlan().upgradeReboot.forcedDeadline : rebootPlan().upgradeReboot.softDeadline;
         if (earlier(u, result, now))
             result = u;
     }
@@ -67,31 +69,32 @@ void Catalog::refreshUpgradeRebootState(const QString& markerPath)
     const QString path = markerPath.isEmpty()
         ? PathTool::getBasePath().filePath(RebootRequiredMarker::fileName())
         : markerPath;
-    const bool wasRequired = _upgradeReboot.required;
+    const bool wasRequired = rebootPlan().upgradeReboot.required;
     const std::optional<RebootRequiredMarker> marker = RebootRequiredMarker::read(path);
     if (!marker) {
         if (wasRequired)
             LOG_INFO("[%1] Client upgrade reboot requirement withdrawn", "refreshUpgradeRebootState");
-        _upgradeReboot = UpgradeReboot();
+        rebootPlan().upgradeReboot = UpgradeReboot();
         return;
     }
     if (RebootRequiredMarker::rebootHasHappenedSince(marker->writtenAt)) {
         if (wasRequired)
             LOG_INFO("[%1] Machine has rebooted since the upgrade to %2; clearing the reboot request",
                      "refreshUpgradeRebootState", marker->installedVersion);
-        _upgradeReboot = UpgradeReboot();
+        rebootPlan().upgradeReboot = UpgradeReboot();
         return;
     }
     const PrefManager* prefs = HXSingleton<PrefManager>::instance();
-    _upgradeReboot.required = true;
-    _upgradeReboot.version = marker->installedVersion;
-    _upgradeReboot.softDeadline = deadlineAfter(marker->writtenAt, prefs->upgradeRebootSoftDeadlineHours);
-    _upgradeReboot.forcedDeadline = deadlineAfter(marker->writtenAt, prefs->upgradeRebootForcedDeadlineHours);
+    rebootPlan().upgradeReboot.required = true;
+    rebootPlan().upgradeReboot.version = marker->installedVersion;
+    rebootPlan().upgradeReboot.softDeadline = deadlineAfter(marker->writtenAt, prefs->upgradeRebootSoftDeadlineHours);
+    rebootPlan().upgradeReboot.forcedDeadline =
+        deadlineAfter(marker->writtenAt, prefs->upgradeRebootForcedDeadlineHours);
     if (wasRequired)
         return;
     LOG_INFO("[%1] Client upgrade to %2 needs a reboot (%3); soft deadline %4, forced deadline %5",
-             "refreshUpgradeRebootState", marker->installedVersion, marker->reason, _upgradeReboot.softDeadline,
-             _upgradeReboot.forcedDeadline);
+             "refreshUpgradeRebootState", marker->installedVersion, marker->reason,
+             rebootPlan().upgradeReboot.softDeadline, rebootPlan().upgradeReboot.forcedDeadline);
     _kioskServer->controller()->setRebootMessage(
         QCoreApplication::translate("HX::Catalog", "Your computer needs to restart to finish updating the Halvex client."),
         QCoreApplication::translate("HX::Catalog",
@@ -102,10 +105,11 @@ bool Catalog::isRebootInstallAction(const std::shared_ptr<ActionContainer>& acti
 {
     if (!action || action->type == ActionType::makeFilesPassive || action->type == ActionType::deleteFiles)
         return false;
-    if (_rebootingFilesets.count(action->filesetRevisionID))
+    if (rebootPlan().rebootingFilesets.count(action->filesetRevisionID))
         return true;
-    return std::any_of(action->dependencies.begin(), action->dependencies.end(),
-                       [this](const ActionDependency& d) { return _rebootingFilesets.count(d.filesetRevisionID) > 0; });
+    return std::any_of(action->dependencies.begin(), action->dependencies.end(), [this](const ActionDependency& d) {
+        return rebootPlan().rebootingFilesets.count(d.filesetRevisionID) > 0;
+    });
 }
 
 bool Catalog::isFailedRebootInstall(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code) const
@@ -122,7 +126,7 @@ bool Catalog::postponeRebootFilesetsActivationTime(const QList<uint>& logoutList
     const std::int64_t t = unitTestCurrentTime() + 10;
     bool moved = false;
     for (uint revision : logoutList) {
-        for (const auto& action : _worklist) {
+        for (const auto& action : workList().worklist) {
             if (!action || action->type != ActionType::activateFiles || action->filesetRevisionID != revision)
                 continue;
             action->time = t;
@@ -135,14 +139,16 @@ bool Catalog::postponeRebootFilesetsActivationTime(const QList<uint>& logoutList
 
 bool Catalog::isRebootDue() const
 {
-    return _hasLoggedOut && ((!_rebootingFilesets.empty() && _rebootFilesetActivated) || _upgradeReboot.required);
+    return rebootPlan().hasLoggedOut
+        && ((!rebootPlan().rebootingFilesets.empty() && rebootPlan().rebootFilesetActivated)
+            || rebootPlan().upgradeReboot.required);
 }
 
 bool Catalog::hasPendingRebootInstallWork() const
 {
     const std::int64_t now = unitTestCurrentTime();
-    for (const auto& action : _worklist) {
-        if (!action || action->time > now + 60 || _actionsTriedThisPass.count(action.get())
+    for (const auto& action : workList().worklist) {
+        if (!action || action->time > now + 60 || workList().actionsTriedThisPass.count(action.get())
             || !isRebootInstallAction(action))
             continue;
         if (action->type != ActionType::activateFiles)
@@ -158,27 +164,27 @@ bool Catalog::hasPendingRebootInstallWork() const
 
 bool Catalog::isRebootInstallRunning() const
 {
-    if (!_hasLoggedOut)
+    if (!rebootPlan().hasLoggedOut)
         return false;
     if (isRebootDue())
-        return _rebootRequestCount < 3;
-    if (!_rebootingFilesets.empty())
+        return rebootPlan().rebootRequestCount < 3;
+    if (!rebootPlan().rebootingFilesets.empty())
         return hasPendingRebootInstallWork();
     return false;
 }
 
 void Catalog::releaseUserIfRebootInstallStopped(bool failedBeforeReboot)
 {
-    if (!_hasLoggedOut || isRebootDue())
+    if (!rebootPlan().hasLoggedOut || isRebootDue())
         return;
     if (failedBeforeReboot) {
         clearLoggedOutState();
         return;
     }
-    if (!_rebootInstallStartedByUser && !isGuiUserLoggedIn())
+    if (!rebootPlan().rebootInstallStartedByUser && !isGuiUserLoggedIn())
         return;
     if (hasPendingRebootInstallWork()) {
-        if (unitTestCurrentTime() - _loggedOutTime > kRebootInstallStallSeconds) {
+        if (unitTestCurrentTime() - rebootPlan().loggedOutTime > kRebootInstallStallSeconds) {
             LOG_INFO("[%1] The installation has not progressed for %2 s", "releaseUserIfRebootInstallStopped",
                      kRebootInstallStallSeconds);
             clearLoggedOutState();
@@ -192,7 +198,7 @@ void Catalog::releaseUserIfRebootInstallStopped(bool failedBeforeReboot)
 void Catalog::bringRebootInstallActionsForward()
 {
     const std::int64_t now = unitTestCurrentTime();
-    for (const auto& action : _worklist) {
+    for (const auto& action : workList().worklist) {
         if (!action)
             continue;
         const std::int64_t t = std::max(action->initialTime, now);
@@ -205,9 +211,9 @@ void Catalog::bringRebootInstallActionsForward()
 
 bool Catalog::mayRequestReboot() const
 {
-    if (_rebootRequestCount <= 2)
+    if (rebootPlan().rebootRequestCount <= 2)
         return true;
-    return unitTestCurrentTime() - _lastRebootRequestTime >= kRebootRetrySeconds && !isGuiUserLoggedIn();
+    return unitTestCurrentTime() - rebootPlan().lastRebootRequestTime >= kRebootRetrySeconds && !isGuiUserLoggedIn();
 }
 
 int Catalog::rebootMode(const PListDocument& properties)

@@ -7,6 +7,8 @@
 
 #include "core/installers/InstallerInfo.h"
 
+#include "halvex/hx_gpb/InstallersInfo.pb.h"
+
 namespace HX {
 
 RevisionSteps RevisionSteps::defaults()

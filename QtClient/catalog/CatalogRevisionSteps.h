@@ -4,8 +4,6 @@
 // managers. Each is a replaceable function so a test can make one step answer what it needs;
 // the defaults hand the work to the revision and the installer support. Main thread.
 
-#include "halvex/hx_gpb/InstallersInfo.pb.h"
-
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -14,6 +12,11 @@
 #include <memory>
 
 class ThirdPartyPackageManager;
+
+namespace gpb_installer {
+class InstallerInfo;
+class InstallerInfoList;
+} // namespace gpb_installer
 
 namespace HX {
 

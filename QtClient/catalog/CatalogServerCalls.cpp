@@ -1,6 +1,7 @@
 // The catalog's calls that the server connection's check-in makes: the restrictions request
 // and the queueing of reinstall requests.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/server/ServerConnection.h"
 
@@ -16,7 +17,7 @@ bool Catalog::checkRestrictions()
 {
     LOG_INFO("about to download payload with restrictions");
     gpb_client::RestrictionsRequest request;
-    request.set_user_id(quint64(_userID));
+    request.set_user_id(quint64(fileState().userID));
     gpb_client::RestrictionsResponse response;
     if (!_serverConnection->sendRequestWithGpb(dravik::DR_SERVER_GET_RESTRICTIONS, request, response, "checkRestrictions")) {
         LOG_FATAL("Can't get payload with restrictions from server to process");
@@ -42,12 +43,12 @@ void Catalog::setTopFilesetAndDepsForReactivation(const std::pair<uint, QList<ui
             dependencies << id;
     // Counted before the duplicate test: a request that repeats a queued one still counts.
     for (const uint id : dependencies)
-        _filesetReinstallCounters[id] += 1;
-    _filesetReinstallCounters[request.first] += 1;
-    for (const auto& queued : _reactivationRequests)
+        fileState().filesetReinstallCounters[id] += 1;
+    fileState().filesetReinstallCounters[request.first] += 1;
+    for (const auto& queued : workList().reactivationRequests)
         if (queued.first == request.first)
             return;
-    _reactivationRequests.append({request.first, dependencies});
+    workList().reactivationRequests.append({request.first, dependencies});
 }
 
 } // namespace HX

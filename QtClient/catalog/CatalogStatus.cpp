@@ -1,5 +1,6 @@
 // The command-line status print of the saved catalog ("hxcld -s").
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "core/foundation/FilesetStatusTexts.h"
 #include "core/foundation/qstr.h"
@@ -26,15 +27,19 @@ QString Catalog::printCatalogStatus()
         // Built as the daemon builds its own, without the portal listener.
         const ReadOnlyCatalogFile readOnly;
         Catalog catalog(false);
-        if (!catalog._catalogReadError.isEmpty()) {
+        if (!catalog.fileState().catalogReadError.isEmpty()) {
             const QByteArray why = QStringLiteral("The saved catalog could not be read (%1); it is left in place for "
-                                                  "the daemon.\n").arg(catalog._catalogReadError).toLocal8Bit();
+                                                  "the daemon.\n")
+                                       .arg(catalog.fileState().catalogReadError)
+                                       .toLocal8Bit();
             std::fwrite(why.constData(), 1, static_cast<size_t>(why.size()), stderr);
             return QString();
         }
-        text = QStringLiteral("\n**************************\n**Halvex Client Status**\n**************************\nUser ID: ")
-            + n(static_cast<quint64>(catalog._userID)) + QLatin1Char('\n');
-        text += QCoreApplication::translate("HX::Catalog", "Current Model Number: %1\n\nFilesets in Inventory:\n\n").arg(catalog._modelNumber);
+        text = QStringLiteral(
+                   "\n**************************\n**Halvex Client Status**\n**************************\nUser ID: ")
+            + n(static_cast<quint64>(catalog.fileState().userID)) + QLatin1Char('\n');
+        text += QCoreApplication::translate("HX::Catalog", "Current Model Number: %1\n\nFilesets in Inventory:\n\n")
+                    .arg(catalog.fileState().modelNumber);
 
         int number = 0;
         for (auto it = catalog._inventory.cbegin(); it != catalog._inventory.cend(); ++it) {
@@ -67,7 +72,7 @@ QString Catalog::printCatalogStatus()
 
         text += QCoreApplication::translate("HX::Catalog", "\nWorklist:\n\n");
         number = 0;
-        for (const auto& action : catalog._worklist) {
+        for (const auto& action : catalog.workList().worklist) {
             QString name;
             QString version;
             if (const auto revision = catalog.inventoryFileset(action->filesetRevisionID)) {

@@ -1,6 +1,7 @@
 // The catalog's status reports to the server: one status at a time as revisions change, the
 // script results that travel inside them, and the full list of every revision it knows.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "QtClient/server/ServerConnection.h"
@@ -55,7 +56,7 @@ void Catalog::setFilesetRevisionStatus(uint revisionID, uint version, FilesetSta
 
 void Catalog::setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& status)
 {
-    QList<gpb_client::FilesetScriptStatus>& list = _scriptStatus[revisionID];
+    QList<gpb_client::FilesetScriptStatus>& list = fileState().scriptStatus[revisionID];
     bool replaced = false;
     for (auto& element : list) {
         if (element.file_id() == status.file_id()) {
@@ -82,14 +83,14 @@ void Catalog::sendInstallerScriptStatus(uint revisionID, int exitCode, const QSt
 
 QList<gpb_client::FilesetScriptStatus> Catalog::scriptStatus(uint revisionID) const
 {
-    return _scriptStatus.value(revisionID);
+    return fileState().scriptStatus.value(revisionID);
 }
 
 int Catalog::filesetInstallType(uint revisionID) const
 {
-    const InstallTypeInfo info = _installTypeInfo.value(revisionID);
-    if (_kioskFilesets.count(revisionID)) {
-        if (_filesetsInstalledViaKiosk.count(revisionID))
+    const InstallTypeInfo info = manifestPlan().installTypeInfo.value(revisionID);
+    if (portalOffer().kioskFilesets.count(revisionID)) {
+        if (portalOffer().filesetsInstalledViaKiosk.count(revisionID))
             return 1;
         const auto held = inventoryFileset(revisionID);
         if (info.isDependency && held && held->status == kFSDeleted)
@@ -111,11 +112,11 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_fs_revision_id(revisionID);
         status->set_percentage(0);
         status->set_installtype(filesetInstallType(revisionID));
-        status->set_is_selected_by_default(_revisionsSelectedByDefault.count(revisionID) > 0);
+        status->set_is_selected_by_default(portalOffer().revisionsSelectedByDefault.count(revisionID) > 0);
         return status;
     };
     auto addScripts = [&](gpb_client::FilesetStatus* status, uint revisionID) {
-        for (const auto& script : _scriptStatus.value(revisionID))
+        for (const auto& script : fileState().scriptStatus.value(revisionID))
             *status->add_scripts() = script;
     };
 
@@ -133,7 +134,8 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_trigger_association_id(revision->associationId);
         addScripts(status, it.key());
     }
-    for (auto it = _droppedInConflictRevisions.cbegin(); it != _droppedInConflictRevisions.cend(); ++it) {
+    for (auto it = manifestPlan().droppedInConflictRevisions.cbegin();
+         it != manifestPlan().droppedInConflictRevisions.cend(); ++it) {
         auto* status = add(it.key());
         status->set_status(it->conflictRevisions.contains(it.key()) ? 24 : 137);
         status->set_trigger_association_id(it->associationID);
@@ -149,23 +151,23 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
             other->set_trigger_association_id(it->associationID);
         }
     }
-    for (const auto& [key, offered] : _kioskFilesets) {
+    for (const auto& [key, offered] : portalOffer().kioskFilesets) {
         const uint r = offered.fileset_revision_id();
         if (_inventory.contains(r))
             continue;
         auto* status = add(r);
         status->set_version(offered.version());
-        status->set_status(_vppInfo.contains(r) ? getLicenseStatus(r) : 25);
+        status->set_status(licences().vppInfo.contains(r) ? getLicenseStatus(r) : 25);
         status->set_trigger_association_id(offered.trigger_association_id());
         addScripts(status, r);
     }
-    for (const auto& [key, entry] : _kioskFilesetsNotAvailable) {
+    for (const auto& [key, entry] : portalOffer().kioskFilesetsNotAvailable) {
         auto* status = add(entry.fileset_revision_id());
         status->set_version(entry.version());
         status->set_status(26);
         status->set_trigger_association_id(entry.trigger_association_id());
     }
-    for (auto it = _excludedFilesets.cbegin(); it != _excludedFilesets.cend(); ++it) {
+    for (auto it = manifestPlan().excludedFilesets.cbegin(); it != manifestPlan().excludedFilesets.cend(); ++it) {
         if (merged.contains(it.key()))
             continue;
         auto* status = add(it.key());
@@ -174,7 +176,8 @@ void Catalog::getFullStatus(gpb_client::FilesetStatusList& list) const
         status->set_trigger_association_id(it.value()->associationId);
         addScripts(status, it.key());
     }
-    for (auto it = _supersededDDMRevisions.cbegin(); it != _supersededDDMRevisions.cend(); ++it) {
+    for (auto it = manifestPlan().supersededDDMRevisions.cbegin(); it != manifestPlan().supersededDDMRevisions.cend();
+         ++it) {
         auto* status = add(it.key());
         status->set_version(it->first);
         status->set_status(138);
@@ -210,7 +213,7 @@ void Catalog::sendFullStatus()
 {
     gpb_client::FilesetStatusList list;
     getFullStatus(list);
-    list.set_ucgid(quint64(_userID));
+    list.set_ucgid(quint64(fileState().userID));
     setConnected(_serverConnection->sendFullStatus(list));
 }
 

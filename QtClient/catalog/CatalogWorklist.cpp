@@ -2,6 +2,7 @@
 // failure handling, the catalog saved after each; around the loop the reinstall requests, the
 // shared "All Users" folder, the restart installation and the portal.
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/kiosk/KioskServer.h"
@@ -65,25 +66,25 @@ void Catalog::processWorklist()
         syncWithKioskController(false);
     }
 
-    const bool wasEmpty = _worklist.isEmpty();
+    const bool wasEmpty = workList().worklist.isEmpty();
     if (!wasEmpty)
-        LOG_DEBUG("... entering processWorkList for loop, _worklist.size = %1", _worklist.size());
-    std::sort(_worklist.begin(), _worklist.end(), actionContainerLessThan);
-    _actionsTriedThisPass.clear();
+        LOG_DEBUG("... entering processWorkList for loop, _worklist.size = %1", workList().worklist.size());
+    std::sort(workList().worklist.begin(), workList().worklist.end(), actionContainerLessThan);
+    workList().actionsTriedThisPass.clear();
 
     QList<uint> logoutList;
     bool changed = false;
     bool failedRestartInstall = false;
-    const QList<std::shared_ptr<ActionContainer>> snapshot = _worklist;
+    const QList<std::shared_ptr<ActionContainer>> snapshot = workList().worklist;
     qsizetype hint = 0;
     for (const auto& entry : snapshot) {
         // An earlier action's result handling may have taken this one out. The live list keeps
         // the snapshot's order, so the search starts where the last one was found.
-        const qsizetype size = _worklist.size();
+        const qsizetype size = workList().worklist.size();
         qsizetype at = -1;
         for (qsizetype n = 0; n < size; ++n) {
             const qsizetype i = (hint + n) % size;
-            if (_worklist[i].get() == entry.get()) {
+            if (workList().worklist[i].get() == entry.get()) {
                 at = i;
                 break;
             }
@@ -91,7 +92,7 @@ void Catalog::processWorklist()
         if (at < 0)
             continue;
         hint = at;
-        const std::shared_ptr<ActionContainer> action = _worklist[at];
+        const std::shared_ptr<ActionContainer> action = workList().worklist[at];
         if (!action) {
             LOG_DEBUG("... action is 0");
             resetProgress();
@@ -119,21 +120,21 @@ void Catalog::processWorklist()
                 revision->filesActive = activeBefore;
             }
             saveCatalog();
-            _actionsTriedThisPass.clear();
+            workList().actionsTriedThisPass.clear();
             return;
         }
 
         if (code == kWorkNotDue) {
             if (dueTime <= now && isRebootInstallAction(action))
-                _actionsTriedThisPass.insert(action.get());
+                workList().actionsTriedThisPass.insert(action.get());
             continue;
         }
         if (code == kWorkSuccess && changesFilesets(action->type))
             changed = true;
         resetProgress();
         if (isRebootInstallAction(action) && (code == kWorkSuccess || code == kWorkSkipped))
-            _loggedOutTime = unitTestCurrentTime();
-        if (_hasLoggedOut && isFailedRebootInstall(action, code)) {
+            rebootPlan().loggedOutTime = unitTestCurrentTime();
+        if (rebootPlan().hasLoggedOut && isFailedRebootInstall(action, code)) {
             failedRestartInstall = true;
             LOG_INFO("[%1] Installation of %2 failed before the reboot", "processWorklist",
                      action->filesetDescription());
@@ -147,17 +148,17 @@ void Catalog::processWorklist()
             saveCatalog();
         if (isShutdownRequested()) {
             LOG_INFO("[%1] About to Quit: stop processing the WorkList", "processWorklist");
-            _actionsTriedThisPass.clear();
+            workList().actionsTriedThisPass.clear();
             return;
         }
     }
 
-    if (!wasEmpty && _worklist.isEmpty()) {
+    if (!wasEmpty && workList().worklist.isEmpty()) {
         LOG_INFO("Installation(s) Completed.");
         HXSingleton<AllUsers>::instance()->deleteAllUsersDir();
-        if (_fullStatusNeeded) {
+        if (workList().fullStatusNeeded) {
             LOG_INFO("Sending full status update.");
-            _fullStatusNeeded = false;
+            workList().fullStatusNeeded = false;
             sendFullStatus();
         }
     }
@@ -171,21 +172,22 @@ void Catalog::processWorklist()
         if (isRebootDue()) {
             if (mayRequestReboot()) {
                 LOG_INFO("[%1] Requesting reboot, there are %2 rebooting filesets%3", "processWorklist",
-                         _rebootingFilesets.size(),
-                         _upgradeReboot.required ? QStringLiteral(" and a client upgrade awaiting a reboot") : QString());
+                         rebootPlan().rebootingFilesets.size(),
+                         rebootPlan().upgradeReboot.required ? QStringLiteral(" and a client upgrade awaiting a reboot")
+                                                             : QString());
                 bool restarted = false;
                 if (rebootHook)
-                    restarted = rebootHook(_rebootNeedsAuthRestart);
+                    restarted = rebootHook(rebootPlan().rebootNeedsAuthRestart);
                 else
                     LOG_WARN("[%1] No restart is possible from here", "processWorklist");
                 if (restarted) {
-                    _rebootRequestCount = 0;
+                    rebootPlan().rebootRequestCount = 0;
                 } else {
-                    _lastRebootRequestTime = unitTestCurrentTime();
-                    if (++_rebootRequestCount == 3)
+                    rebootPlan().lastRebootRequestTime = unitTestCurrentTime();
+                    if (++rebootPlan().rebootRequestCount == 3)
                         LOG_WARN("[%1] The restart failed %2 times: the Kiosk gets its restart dialog back, Start "
                                  "Installation tries again (every %3 s with nobody logged in)",
-                                 "processWorklist", _rebootRequestCount, kRebootRetrySeconds);
+                                 "processWorklist", rebootPlan().rebootRequestCount, kRebootRetrySeconds);
                 }
             } else {
                 LOG_DEBUG("[%1] The restart keeps failing, waiting for Start Installation or for the next retry",
@@ -193,12 +195,12 @@ void Catalog::processWorklist()
             }
         }
         syncWithKioskController(true);
-        if (changed && !_manifestPaths.isEmpty())
+        if (changed && !manifestPlan().manifestPaths.isEmpty())
             updateWorklistFromManifests();
     } else {
         updateImagingMappings();
     }
-    _actionsTriedThisPass.clear();
+    workList().actionsTriedThisPass.clear();
 }
 
 } // namespace HX

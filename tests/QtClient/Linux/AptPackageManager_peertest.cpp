@@ -10,6 +10,7 @@
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/HXObjectType.h"
 #include "core/foundation/ProcessLauncher.h"
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "support/CertFactory.h"
 #include "support/LogFile.h"
 #include "support/Peer.h"

@@ -7,6 +7,7 @@
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/HXObjectType.h"
+#include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
 

@@ -3,6 +3,10 @@
 #include "support/DataRoot.h"
 
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/FilesetContainer.h"
+
+#include "model/HXIFileset.h"
+#include "model/JsonObjectList.h"
 
 #include <gtest/gtest.h>
 

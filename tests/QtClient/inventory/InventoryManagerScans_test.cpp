@@ -4,6 +4,7 @@
 // client is not connected, so nothing is sent; every scanner announces a stored record.
 
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/inventory/ClientConfigurationScanner.h"
 #include "QtClient/inventory/GeoLocationScanner.h"
 #include "QtClient/inventory/InventoryManager.h"
