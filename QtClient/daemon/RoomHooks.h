@@ -16,5 +16,7 @@ void installStatusRoomHooks();
 void installPortalRoomHooks();
 // server: the policies, the upgrader, the inventory's answers and the catalog.
 void installServerRoomHooks();
+// fileset: the AutoPkg manager a revision hands out, the inventory's script placeholders.
+void installFilesetRoomHooks();
 
 } // namespace HX

@@ -336,6 +336,10 @@ public:
 
     // A new manager for a package-manager fileset (the caller owns it), else null.
     virtual std::unique_ptr<ThirdPartyPackageManager> thirdPartyPackageManager();
+    // Makes the AutoPkg manager of an AutoPkg revision; the installers above install it. With
+    // none installed no revision hands out a manager. Returns the factory installed before.
+    using AutopkgManagerFactory = std::unique_ptr<ThirdPartyPackageManager> (*)(FilesetContainer* revision);
+    static AutopkgManagerFactory setAutopkgManagerFactory(AutopkgManagerFactory factory);
 
 public Q_SLOTS:
     void slotVerifyVPPLicense();

@@ -8,7 +8,7 @@
 #include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/FilesetPropertyTools.h"
