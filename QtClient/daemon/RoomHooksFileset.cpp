@@ -3,6 +3,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/fileset/ScriptPlaceholders.h"
 #include "QtClient/installers/AutopkgPackageManager.h"
 #include "QtClient/inventory/InventoryManager.h"
@@ -14,6 +15,9 @@ namespace HX {
 
 void installFilesetRoomHooks()
 {
+    // Only the catalog that exists: a revision or an installer run never makes one.
+    RevisionOwner::installSource([]() -> RevisionOwner* { return Catalog::instanceIfCreated(); });
+
     // The catalog is made when none exists yet: its connection's bus answers the AutoPkg lookups.
     FilesetContainer::setAutopkgManagerFactory([](FilesetContainer* revision) -> std::unique_ptr<ThirdPartyPackageManager> {
         const ServerConnection* connection = Catalog::instance()->serverConnection();

@@ -2,7 +2,7 @@
 // per scope, removing, updating and verifying it; and the package manager a revision hands out.
 #include "QtClient/fileset/FilesetContainer.h"
 
-#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
