@@ -1,30 +1,26 @@
 #include "QtClient/fileset/ScriptPlaceholders.h"
 
-#include <atomic>
+#include "core/foundation/HookSet.h"
 
 namespace HX {
 namespace {
-std::atomic<void (*)(const QStringList&)> s_note{nullptr};
-std::atomic<QString (*)(const QString&)> s_replace{nullptr};
+constinit HookSet<ScriptPlaceholders> s_hooks;
 } // namespace
 
 ScriptPlaceholders installScriptPlaceholders(const ScriptPlaceholders& hooks)
 {
-    ScriptPlaceholders previous;
-    previous.note = s_note.exchange(hooks.note);
-    previous.replace = s_replace.exchange(hooks.replace);
-    return previous;
+    return s_hooks.install(hooks);
 }
 
 void noteScriptPlaceholders(const QStringList& texts)
 {
-    if (auto* hook = s_note.load())
+    if (auto* hook = s_hooks.current().note)
         hook(texts);
 }
 
 QString replaceScriptPlaceholders(const QString& text)
 {
-    auto* hook = s_replace.load();
+    auto* hook = s_hooks.current().replace;
     return hook != nullptr ? hook(text) : text;
 }
 
