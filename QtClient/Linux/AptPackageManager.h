@@ -4,7 +4,7 @@
 // our own beside a keyring that holds exactly the vendor's verified signing key, unless another
 // source already declares it; our sources are pruned when no active apt fileset needs them.
 
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include <QList>
 #include <QString>

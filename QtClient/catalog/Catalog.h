@@ -11,6 +11,7 @@
 #include "QtClient/catalog/ActionRecord.h"
 #include "QtClient/catalog/CatalogRevisionSteps.h"
 #include "QtClient/catalog/DependenciesDB.h"
+#include "QtClient/fileset/RevisionOwner.h"
 
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/RebootOption.h"
@@ -90,7 +91,7 @@ extern const QString kSystemProfileInstallation; // "system"
 // another revision still needs it.
 extern const QString kFilesetDependentRevisions; // "FilesetDependentRevisions"
 
-class Catalog : public QObject {
+class Catalog : public QObject, public RevisionOwner {
     Q_OBJECT
 public:
     using Inventory = QMap<uint, QSharedPointer<FilesetContainer>>;
@@ -155,18 +156,18 @@ public:
     // The process's catalog when instance() has made it; null otherwise (makes none). Any thread.
     static Catalog* instanceIfCreated();
 
-    ServerConnection* serverConnection() const { return _serverConnection; }
+    ServerConnection* serverConnection() const override { return _serverConnection; }
     // The daemon end of the portal link, made with the catalog; its controller holds the portal state.
-    KioskServer* kioskServer() const { return _kioskServer.get(); }
+    KioskServer* kioskServer() const override { return _kioskServer.get(); }
     bool isConnected() const { return _connected; }
     // A change is also handed to the portal as its connected state.
     void setConnected(bool connected);
     void resetConnection() { setConnected(false); }
     // The portal's status text.
-    void setGuiText(const QString& text);
+    void setGuiText(const QString& text) override;
     // The portal's progress (fraction of 1), passed on only when its whole percentage changes:
     // fileset operations call it per file.
-    void setGuiProgress(double fraction);
+    void setGuiProgress(double fraction) override;
 
     // Fileset operations: each carries out one work-list step on one revision and answers 0
     // when done, otherwise a status number or a negative waiting code.
@@ -234,10 +235,10 @@ public:
     // Status reports. setFilesetRevisionStatus reports and stores the status (saving the
     // catalog when asked); sendFilesetStatus only reports.
     void setFilesetRevisionStatus(uint revisionID, uint version, FilesetStatusValue status, bool save,
-                                  uint associationID, const char* file = "", int line = 0);
+                                  uint associationID, const char* file = "", int line = 0) override;
     void sendFilesetStatus(FilesetStatusValue status, uint revisionID, uint version, int percentage,
-                           uint associationID, const char* file = "", int line = 0);
-    void setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& status);
+                           uint associationID, const char* file = "", int line = 0) override;
+    void setScriptStatus(uint revisionID, const gpb_client::FilesetScriptStatus& status) override;
     // A package installer script's result, kept for the revision's next status.
     void sendInstallerScriptStatus(uint revisionID, int exitCode, const QString& scriptPath);
     QList<gpb_client::FilesetScriptStatus> scriptStatus(uint revisionID) const;
@@ -247,9 +248,9 @@ public:
     void removeFilesetWithRequirementsFailure(uint revisionID);
     // The file (folder) paths that revisions other than `revisionID` use: active ones and those
     // whose activation is due.
-    void getAllWaitingAndActivepaths(std::unordered_set<QString>& paths, uint revisionID) const;
-    void getAllWaitingAndActiveFolders(std::unordered_set<QString>& paths, uint revisionID) const;
-    FilesetStatusValue getLicenseStatus(uint revisionID) const;
+    void getAllWaitingAndActivepaths(std::unordered_set<QString>& paths, uint revisionID) const override;
+    void getAllWaitingAndActiveFolders(std::unordered_set<QString>& paths, uint revisionID) const override;
+    FilesetStatusValue getLicenseStatus(uint revisionID) const override;
     QSharedPointer<FilesetContainer> inventoryFileset(uint revisionID) const;
     int filesetInstallType(uint revisionID) const;
 
@@ -352,12 +353,12 @@ public:
     // How each profile was installed, per scope (1 the system, any other value the active
     // user): 1 by the daemon with the profiles command, 2 by the MDM server.
     // Not enrolled: always 1; enrolled and nothing recorded: 2.
-    int profileInstallType(const QString& profileID, int scope) const;
-    void setProfileInstallType(const QString& profileID, int scope, int type);
+    int profileInstallType(const QString& profileID, int scope) const override;
+    void setProfileInstallType(const QString& profileID, int scope, int type) override;
     // The scope names (1 "system" only, 2 the user scopes only) that hold a record of the profile.
-    QStringList usersForProfileByType(const QString& profileID, int scope) const;
+    QStringList usersForProfileByType(const QString& profileID, int scope) const override;
     // Forgets the profile in the system scope (1) or in every user scope (other values).
-    void removeInstalledByInfo(const QString& profileID, int scope);
+    void removeInstalledByInfo(const QString& profileID, int scope) override;
     // How a profile was installed, by name: these three have no caller in the daemon.
     bool isInstalledByMDMServer(const QString& profileID, int scope) const;
     void setInstalledByProfilesCommand(const QString& profileID, int scope);
@@ -563,7 +564,8 @@ public:
     static int rebootMode(const PListDocument& properties);
 
     // ProfileHelper::isMDMEnrolled, or its override.
-    bool mdmEnrolled() const;
+    bool mdmEnrolled() const override;
+    void connectRevision(FilesetContainer* revision) override;
 
 private:
     // Fileset operations

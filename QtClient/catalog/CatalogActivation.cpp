@@ -11,7 +11,7 @@
 #include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/status/StatusTexts.h"
 #include "QtClient/status/StatusServer.h"
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/Logger.h"

@@ -9,7 +9,7 @@
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/FilesetPropertyTools.h"

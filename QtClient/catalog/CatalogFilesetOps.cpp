@@ -6,7 +6,7 @@
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/HXSingleton.h"

@@ -30,17 +30,7 @@ QString debugText(const google::protobuf::Message& message) { return QString::fr
 
 gpb_installer::InstallerInfoList Catalog::getInstallerIdentifiersFromProperties(const PListDocument& properties)
 {
-    gpb_installer::InstallerInfoList list;
-    const QByteArray bytes = properties.value(patchInstallerInfoList).toByteArray();
-    if (bytes.isEmpty())
-        return list;
-    // A list that does not parse names nothing, not the part read before the fault.
-    if (!GPBUtilities::parseMessage(list, bytes)) {
-        list.Clear();
-        return list;
-    }
-    LOG_DEBUG("Checking package identifier list: %1", debugText(list));
-    return list;
+    return FilesetContainer::installerInfoList(properties);
 }
 
 ErrorAndFilesetStatus Catalog::runInstallerWithID(const FilesetContainerPtr& revision)

@@ -3,7 +3,7 @@
 
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/installers/InstallerSupport.h"
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/installers/InstallerInfo.h"
 

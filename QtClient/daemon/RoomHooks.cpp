@@ -8,6 +8,7 @@ void installRoomHooks()
     installStatusRoomHooks();
     installPortalRoomHooks();
     installServerRoomHooks();
+    installFilesetRoomHooks();
 }
 
 } // namespace HX

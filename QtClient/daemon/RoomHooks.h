@@ -16,5 +16,8 @@ void installStatusRoomHooks();
 void installPortalRoomHooks();
 // server: the policies, the upgrader, the inventory's answers and the catalog.
 void installServerRoomHooks();
+// fileset: the catalog its revisions report to, the AutoPkg manager a revision hands out, the
+// inventory's script placeholders.
+void installFilesetRoomHooks();
 
 } // namespace HX

@@ -1,6 +1,6 @@
 #include "QtClient/fileset/File.h"
 
-#include "QtClient/inventory/InventoryManager.h"
+#include "QtClient/fileset/ScriptPlaceholders.h"
 #include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/ExecutableTrust.h"
@@ -145,17 +145,12 @@ int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* st
         texts.append(QString::fromStdString(argument));
     for (const gpb_client::EnvironmentVariable& variable : options.env_variables())
         texts.append(QString::fromStdString(variable.value()));
-    const std::shared_ptr<InventoryManager> inventory = InventoryManager::current();
-    if (inventory)
-        inventory->noteVariablesFromScript(texts);
-    auto substituted = [&inventory](const QString& text) {
-        return inventory ? inventory->replaceCacheValues(text) : text;
-    };
+    noteScriptPlaceholders(texts);
     for (const std::string& argument : options.arguments())
-        request.arguments.append(substituted(QString::fromStdString(argument)));
+        request.arguments.append(replaceScriptPlaceholders(QString::fromStdString(argument)));
     for (const gpb_client::EnvironmentVariable& variable : options.env_variables())
         request.environment.insert(QString::fromStdString(variable.name()),
-                                   substituted(QString::fromStdString(variable.value())));
+                                   replaceScriptPlaceholders(QString::fromStdString(variable.value())));
     request.workingDirectory = target.absolutePath() + QLatin1Char('/');
     const QString interactivity = QStringLiteral("(non-interactive)");
 

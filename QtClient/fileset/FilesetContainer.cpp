@@ -1,6 +1,6 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
-#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
@@ -19,7 +19,7 @@ namespace HX {
 
 QString FilesetContainer::_qaRootPath;
 
-FilesetContainer::FilesetContainer(Catalog* catalog_, uint revisionId_, uint version_, uint filesetId_, QString name_,
+FilesetContainer::FilesetContainer(RevisionOwner* catalog_, uint revisionId_, uint version_, uint filesetId_, QString name_,
                                    QString revisionName_, FilesetStatusValue status_, long statusTime_)
     : catalog(catalog_)
     , revisionId(revisionId_)
@@ -30,11 +30,8 @@ FilesetContainer::FilesetContainer(Catalog* catalog_, uint revisionId_, uint ver
     , statusTime(statusTime_)
     , filesetId(filesetId_)
 {
-    if (catalog) {
-        connect(this, &FilesetContainer::statusUpdated, catalog,
-                &Catalog::filesetStatusChanged);
-        connect(this, &FilesetContainer::rebootMessageChanged, catalog, &Catalog::rebootMessageChanged);
-    }
+    if (catalog)
+        catalog->connectRevision(this);
 }
 
 PListDocument& FilesetContainer::properties()

@@ -41,12 +41,15 @@ namespace gpb_client {
 class FileToExecute;
 class UserManifestFileset;
 }
+namespace gpb_installer {
+class InstallerInfoList;
+}
 class FilesetSyncProcessor;
 class ThirdPartyPackageManager;
 
 namespace HX {
 
-class Catalog;
+class RevisionOwner;
 
 class FilesetContainer : public QObject {
     Q_OBJECT
@@ -96,6 +99,9 @@ public:
     static bool moveFolder(const QSharedPointer<Folder>& newFolder, const QSharedPointer<Folder>& oldFolder,
                            FilesetContainer& old);
 
+    // The installer package's receipts the properties list ("patchInstallerInfoList"); none when
+    // the list is absent or does not parse.
+    static gpb_installer::InstallerInfoList installerInfoList(const PListDocument& properties);
     // Self-healing: 0 when done (also for a revision that is not active); -1 container
     // unreadable; the download's code when fetching damaged files failed.
     int verifyAllFilesAndFolders();
@@ -111,7 +117,7 @@ public:
 
     // Connects statusUpdated and rebootMessageChanged to the catalog's signals of the same
     // meaning (when a catalog is given); the catalog is not owned.
-    FilesetContainer(Catalog* catalog, uint revisionId, uint version, uint filesetId, QString name,
+    FilesetContainer(RevisionOwner* catalog, uint revisionId, uint version, uint filesetId, QString name,
                      QString revisionName, FilesetStatusValue status, long statusTime);
 
     // Parses.
@@ -244,7 +250,7 @@ public:
                                      uint revisionId, bool both);
     static QString getLogDescription(const gpb_client::UserManifestFileset& entry, bool both);
 
-    Catalog* catalog;
+    RevisionOwner* catalog;
     uint revisionId;
     uint version;
     QString name;
@@ -336,6 +342,10 @@ public:
 
     // A new manager for a package-manager fileset (the caller owns it), else null.
     virtual std::unique_ptr<ThirdPartyPackageManager> thirdPartyPackageManager();
+    // Makes the AutoPkg manager of an AutoPkg revision; the installers above install it. With
+    // none installed no revision hands out a manager. Returns the factory installed before.
+    using AutopkgManagerFactory = std::unique_ptr<ThirdPartyPackageManager> (*)(FilesetContainer* revision);
+    static AutopkgManagerFactory setAutopkgManagerFactory(AutopkgManagerFactory factory);
 
 public Q_SLOTS:
     void slotVerifyVPPLicense();

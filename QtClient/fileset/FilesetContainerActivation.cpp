@@ -3,8 +3,8 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/fileset/AllUsers.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/fileset/ServerLinkViews.h"
-#include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 

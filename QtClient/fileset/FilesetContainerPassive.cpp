@@ -3,12 +3,12 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/fileset/AllUsers.h"
-#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/FilesetPropertyTools.h"
@@ -31,7 +31,7 @@ const QString kDeleteListKey = QStringLiteral("deleteList");
 
 quint32 verificationSetting(const File& file) { return file.flags & FileSystemObject::kVerificationMask; }
 
-void showStatusText(Catalog* catalog, const QString& text, bool onPortal)
+void showStatusText(RevisionOwner* catalog, const QString& text, bool onPortal)
 {
     StatusServer::instance()->setStatusText(text);
     if (onPortal && catalog && catalog->kioskServer() && catalog->kioskServer()->controller())

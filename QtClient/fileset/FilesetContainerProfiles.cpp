@@ -2,12 +2,11 @@
 // per scope, removing, updating and verifying it; and the package manager a revision hands out.
 #include "QtClient/fileset/FilesetContainer.h"
 
-#include "QtClient/installers/AutopkgPackageManager.h"
-#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/Logger.h"
@@ -16,6 +15,8 @@
 #include "core/services/ProfileHelper.h"
 
 #include <QFileInfo>
+
+#include <atomic>
 
 namespace HX {
 
@@ -27,6 +28,8 @@ constexpr int kInstalledByClient = 1;
 constexpr int kInstalledByMdm = 2;
 
 const QString kSignedProfileWithoutVerifyKey = QStringLiteral("fsSignedProfileFilesetWithoutVerifyKey");
+
+std::atomic<FilesetContainer::AutopkgManagerFactory> s_autopkgManagerFactory{nullptr};
 
 // The profile ID from what is loaded, without reading the container.
 QString loadedProfileId(const FilesetContainer& revision)
@@ -265,13 +268,18 @@ void FilesetContainer::verifyProfile()
     }
 }
 
+FilesetContainer::AutopkgManagerFactory FilesetContainer::setAutopkgManagerFactory(AutopkgManagerFactory factory)
+{
+    return s_autopkgManagerFactory.exchange(factory);
+}
+
 std::unique_ptr<ThirdPartyPackageManager> FilesetContainer::thirdPartyPackageManager()
 {
     // The AutoPkg manager is the only kind a revision builds.
     if (!isAutoPkgFileset())
         return nullptr;
-    const ServerConnection* connection = Catalog::instance()->serverConnection();
-    return std::make_unique<AutopkgPackageManager>(this, connection ? connection->messagingController() : nullptr);
+    const AutopkgManagerFactory factory = s_autopkgManagerFactory.load();
+    return factory ? factory(this) : nullptr;
 }
 
 } // namespace HX

@@ -2,7 +2,7 @@
 // versions it names, reboots, patch installers, and the store-app licence and app checks.
 #include "QtClient/fileset/FilesetContainer.h"
 
-#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/settings/PathTool.h"
 

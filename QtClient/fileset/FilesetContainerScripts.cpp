@@ -1,6 +1,6 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
-#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/status/StatusTexts.h"
@@ -38,13 +38,13 @@ quint32 fourCharCode(const char (&code)[5])
 void showPhaseStatus(const QString& text)
 {
     StatusServer::instance()->setStatusText(text);
-    if (Catalog* catalog = Catalog::instanceIfCreated(); catalog != nullptr && catalog->kioskServer() != nullptr)
+    if (RevisionOwner* catalog = RevisionOwner::installed(); catalog != nullptr && catalog->kioskServer() != nullptr)
         catalog->kioskServer()->controller()->setCurrentStatusText(text);
 }
 
 void keepScriptStatus(uint revisionId, const gpb_client::FilesetScriptStatus& record)
 {
-    if (Catalog* catalog = Catalog::instanceIfCreated())
+    if (RevisionOwner* catalog = RevisionOwner::installed())
         catalog->setScriptStatus(revisionId, record);
 }
 

@@ -3,7 +3,7 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/fileset/AllUsers.h"
-#include "QtClient/catalog/Catalog.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/status/StatusTexts.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"

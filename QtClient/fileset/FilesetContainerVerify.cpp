@@ -1,13 +1,15 @@
 // Verifying an active revision and repairing what differs from its description (self-healing).
 #include "QtClient/fileset/FilesetContainer.h"
 
-#include "QtClient/catalog/Catalog.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/Logger.h"
 #include "core/installers/InstallerInfo.h"
+#include "core/transport/GPBUtilities.h"
+
+#include "halvex/hx_gpb/InstallersInfo.pb.h"
 
 #include <QCoreApplication>
 
@@ -27,7 +29,7 @@ bool neverVerified(const File& file, const QString& folderPath, const QString& i
 std::vector<std::pair<gpb_installer::InstallerInfo, bool>> installerIdentifiers(const PListDocument& properties)
 {
     std::vector<std::pair<gpb_installer::InstallerInfo, bool>> identifiers;
-    const gpb_installer::InstallerInfoList list = Catalog::getInstallerIdentifiersFromProperties(properties);
+    const gpb_installer::InstallerInfoList list = FilesetContainer::installerInfoList(properties);
     for (const auto& info : list.installer_info_list())
         identifiers.emplace_back(info, true);
     if (identifiers.empty()) {
@@ -41,6 +43,21 @@ std::vector<std::pair<gpb_installer::InstallerInfo, bool>> installerIdentifiers(
 }
 
 } // namespace
+
+gpb_installer::InstallerInfoList FilesetContainer::installerInfoList(const PListDocument& properties)
+{
+    gpb_installer::InstallerInfoList list;
+    const QByteArray bytes = properties.value(patchInstallerInfoList).toByteArray();
+    if (bytes.isEmpty())
+        return list;
+    // A list that does not parse names nothing, not the part read before the fault.
+    if (!GPBUtilities::parseMessage(list, bytes)) {
+        list.Clear();
+        return list;
+    }
+    LOG_DEBUG("Checking package identifier list: %1", QString::fromStdString(list.DebugString()));
+    return list;
+}
 
 int FilesetContainer::verifyAllFilesAndFolders()
 {

@@ -3,7 +3,7 @@
 // the AutoPkg catalog, downloaded into a folder of the revision under the installers folder
 // and installed with the package installation. Packages are never removed.
 
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/installers/AutopkgReader.h"
 

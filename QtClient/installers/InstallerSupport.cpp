@@ -1,7 +1,7 @@
 #include "QtClient/installers/InstallerSupport.h"
 
-#include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/status/StatusTexts.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
@@ -120,7 +120,7 @@ int InstallerSupport::platformSpecific_installPackage(const HX::FilesetContainer
 
     HX::StatusServer::instance()->setFileName(name);
     HX::StatusServer::instance()->setStatusText(HX::StatusTexts::installing().arg(name));
-    if (HX::Catalog* catalog = HX::Catalog::instanceIfCreated()) {
+    if (HX::RevisionOwner* catalog = HX::RevisionOwner::installed()) {
         catalog->setGuiText(HX::StatusTexts::installing().arg(name));
         catalog->sendFilesetStatus(kFSInstallerRunning, revision.revisionId, 0, 0, 0);
     }

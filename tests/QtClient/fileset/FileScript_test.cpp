@@ -1,6 +1,7 @@
 // Running one file of a revision as a script: real /bin/sh scripts through the process
 // launcher, their results, output, log records, time-out and detached runs.
 #include "QtClient/fileset/File.h"
+#include "QtClient/fileset/ScriptPlaceholders.h"
 #include "QtClient/inventory/InventoryManager.h"
 
 #include "core/foundation/ProcessFlags.h"
@@ -417,6 +418,13 @@ TEST_F(FileScriptTest, InventoryPlaceholdersInArgumentsAndValuesAreFilledIn)
     out.clear();
     ASSERT_EQ(echo.executeScript(options, &out), 0);
     EXPECT_EQ(out, "--sn=C02XYZ|%unknown_name with space%|Sales");
+
+    // The fileset room alone: without its placeholder hooks a running inventory is not reached.
+    const HX::ScriptPlaceholders previous = HX::installScriptPlaceholders({});
+    out.clear();
+    EXPECT_EQ(echo.executeScript(options, &out), 0);
+    EXPECT_EQ(out, "--sn=%serial_number%|%unknown_name with space%|%CustomFields.dept%");
+    HX::installScriptPlaceholders(previous);
     InventoryManager::setCurrent(nullptr);
 }
 

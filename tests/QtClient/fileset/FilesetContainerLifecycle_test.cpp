@@ -12,7 +12,7 @@
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "halvex/hx_gpb/HXClientMessages.pb.h"

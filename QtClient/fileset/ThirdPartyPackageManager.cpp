@@ -1,4 +1,4 @@
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "QtClient/fileset/FilesetContainer.h"
 

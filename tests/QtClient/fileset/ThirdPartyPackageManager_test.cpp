@@ -1,11 +1,15 @@
 // The package-manager base: how verification turns what is installed into the revision's status
-// and its update flag.
+// and its update flag, and which revisions hand out a manager.
 #include "support/DataRoot.h"
 
 #include "QtClient/fileset/FilesetContainer.h"
-#include "QtClient/installers/ThirdPartyPackageManager.h"
+#include "QtClient/fileset/ThirdPartyPackageManager.h"
+
+#include "core/foundation/FilesetPropertyKeys.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -60,12 +64,31 @@ TEST(ThirdPartyPackageManager, VerificationFollowsWhatIsInstalled)
     }
 }
 
-TEST(ThirdPartyPackageManager, AnOrdinaryRevisionHandsOutNoManager)
+HX::FilesetContainer* s_askedFor = nullptr;
+
+std::unique_ptr<ThirdPartyPackageManager> recordingFactory(HX::FilesetContainer* revision)
+{
+    s_askedFor = revision;
+    return std::make_unique<ScriptedManager>(revision);
+}
+
+TEST(ThirdPartyPackageManager, OnlyAnAutopkgRevisionAsksTheInstalledFactory)
 {
     hxtest::DataRoot dataRoot;
+    const auto previous = HX::FilesetContainer::setAutopkgManagerFactory(recordingFactory);
+    s_askedFor = nullptr;
     HX::FilesetContainer revision(nullptr, 7, 1, 3, QStringLiteral("Tool"), QStringLiteral("1"), kFSIdle, 0);
     revision.containerProcessed = true;
     EXPECT_EQ(revision.thirdPartyPackageManager(), nullptr);
+    EXPECT_EQ(s_askedFor, nullptr) << "an ordinary revision never asks";
+
+    revision.filesetProperties.insert(filesetSubTypeKey, 45);
+    EXPECT_NE(revision.thirdPartyPackageManager(), nullptr);
+    EXPECT_EQ(s_askedFor, &revision);
+
+    HX::FilesetContainer::setAutopkgManagerFactory(nullptr);
+    EXPECT_EQ(revision.thirdPartyPackageManager(), nullptr) << "no factory installed: no manager";
+    HX::FilesetContainer::setAutopkgManagerFactory(previous);
 }
 
 } // namespace
