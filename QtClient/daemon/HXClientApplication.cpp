@@ -136,14 +136,17 @@ void onSignalPipe()
 
 // Ends the event loop once the shutdown flag is up, whichever way the loop missed the quit:
 // a signal that came before the loop ran, or work that runs loops of its own after exit().
+// The pipe is read first, so a signal is logged even when this timer comes before its notifier.
 constexpr int kShutdownWatchMs = 250;
 
 void watchForShutdown(QCoreApplication& app)
 {
     auto* watch = new QTimer(&app);
     QObject::connect(watch, &QTimer::timeout, &app, [] {
-        if (isShutdownRequested())
-            QCoreApplication::exit(0);
+        if (!isShutdownRequested())
+            return;
+        onSignalPipe();
+        QCoreApplication::exit(0);
     });
     watch->start(kShutdownWatchMs);
 }
