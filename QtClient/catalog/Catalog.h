@@ -615,6 +615,12 @@ private:
     bool reinstallWanted(FilesetContainer& held) const;
     void resumeUnfinished(const HeldEntry& h, const FilesetContainer& held, const QList<ActionDependency>& deps);
     void scheduleEndOfPeriod(const HeldEntry& h, const FilesetContainer& held, const QList<ActionDependency>& deps);
+    struct EntryWalk;
+    std::unordered_set<uint> revisionsWithoutActions(const ManifestMap& merged);
+    void recordLicence(const gpb_client::UserManifestFileset& entry, const QString& fingerprint);
+    void recordInstallType(const gpb_client::UserManifestFileset& entry);
+    void withdrawPortalOffers(uint filesetID, EntryWalk& walk);
+    bool offerPortalEntry(const gpb_client::UserManifestFileset& entry, EntryWalk& walk);
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
     // which keeps a pass over thousands of entries linear.

@@ -772,12 +772,19 @@ void Catalog::resolveConflictingActivationPeriods(ManifestMap& map)
 
 // ---- work-list entries ----
 
-void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_set<uint>& assigned,
-                                    const QHash<uint, uint>& portalInstalled,
-                                    QHash<uint, FilesetStatusValue>& statuses)
+// What one walk over the merged entries carries from entry to entry.
+struct Catalog::EntryWalk {
+    const ManifestMap& merged;
+    const QHash<uint, uint>& portalInstalled;
+    QHash<uint, FilesetStatusValue>& statuses;
+    const bool invOnly;
+    std::unordered_set<uint> nonPortalFilesets;
+    std::unordered_set<uint> portalFilesetsTaken;
+};
+
+// The revisions with no action on the work list as the walk begins.
+std::unordered_set<uint> Catalog::revisionsWithoutActions(const ManifestMap& merged)
 {
-    const char* op = "createWorklistEntries";
-    const bool invOnly = inventoryOnly();
     std::unordered_set<uint> withActions;
     for (const auto& action : workList().worklist)
         withActions.insert(action->filesetRevisionID);
@@ -785,117 +792,161 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
     for (auto it = merged.cbegin(); it != merged.cend(); ++it)
         if (!withActions.count(it.key()))
             fresh.insert(it.key());
+    return fresh;
+}
+
+// An app licence not yet settled for the entry's assignment is asked for (or marked), once.
+void Catalog::recordLicence(const gpb_client::UserManifestFileset& e, const QString& fingerprint)
+{
+    if (e.applink_id() == 0)
+        return;
+    const uint r = e.revision_id();
+    VppInfo& v = licences().vppInfo[r];
+    const bool settled = v.appLinkID != 0 && isSettledLicenceStatus(v.licenseStatus)
+        && v.licenseAssignment == static_cast<uint>(e.license_assignment());
+    if (settled)
+        return;
+    const int type = e.applink_type();
+    if (type != 1 && type != 3 && type != 4)
+        v.licenseStatus = static_cast<FilesetStatusValue>(112);
+    else if (!mdmEnrolled())
+        v.licenseStatus = static_cast<FilesetStatusValue>(createLicenseAssociation(
+            r, e.applink_id(), fingerprint, e.kiosk(), static_cast<uint>(e.license_assignment())));
+    else if (e.kiosk())
+        v.licenseStatus = static_cast<FilesetStatusValue>(25);
+    v.appLinkID = e.applink_id();
+    v.licenseAssignment = static_cast<uint>(e.license_assignment());
+    v.kiosk = e.kiosk();
+}
+
+// The entry and its dependencies in the install-type records.
+void Catalog::recordInstallType(const gpb_client::UserManifestFileset& e)
+{
+    const uint r = e.revision_id();
+    const uint f = e.id();
+    licences().previousVppFilesets.erase(r);
+    manifestPlan().installTypeInfo[r].isManifestEntry = true;
+    for (const auto& d : e.dependencies()) {
+        const uint rd = d.fileset_revision_id();
+        LOG_DEBUG("Fileset ID %1, revision ID %2 has dependency fileset ID %3, revision ID %4", f, r, d.fileset_id(),
+                  rd);
+        manifestPlan().installTypeInfo[rd].isDependency = true;
+        manifestPlan().installTypeInfo[rd].dependingRevisions.insert(r);
+        if (!manifestPlan().installTypeInfo[r].dependencyRevisions.contains(rd))
+            manifestPlan().installTypeInfo[r].dependencyRevisions.append(rd);
+    }
+    if (e.revision_selected_by_default())
+        portalOffer().revisionsSelectedByDefault.insert(r);
+}
+
+// A fileset assigned outside the portal: its portal offers that are no longer available go to
+// the not-available list.
+void Catalog::withdrawPortalOffers(uint filesetID, EntryWalk& walk)
+{
+    walk.nonPortalFilesets.insert(filesetID);
+    for (auto k = portalOffer().kioskFilesets.begin(); k != portalOffer().kioskFilesets.end();) {
+        if (k->second.fileset_id() != filesetID) {
+            ++k;
+            continue;
+        }
+        const gpb_client::UserManifestFileset m = walk.merged.value(k->second.fileset_revision_id());
+        if (isKioskFilesetAvailable(m)) {
+            ++k;
+            continue;
+        }
+        addKioskFilesetToNotAvailable(m.has_revision_id() ? m : [&] {
+            gpb_client::UserManifestFileset stub;
+            stub.set_revision_id(k->second.fileset_revision_id());
+            stub.set_id(filesetID);
+            return stub;
+        }(), walk.portalInstalled);
+        walk.statuses.remove(k->second.fileset_revision_id());
+        k = portalOffer().kioskFilesets.erase(k);
+    }
+}
+
+namespace {
+
+gpb_kiosk::KioskFileset portalOfferOf(const gpb_client::UserManifestFileset& e, FilesetStatusValue status)
+{
+    gpb_kiosk::KioskFileset k;
+    k.set_fileset_revision_id(e.revision_id());
+    k.set_fileset_id(e.id());
+    k.set_status(KioskServerController::convertFilesetStatusToKioskStatus(status));
+    k.set_version(e.version());
+    k.mutable_kiosk_info()->set_title(e.fileset_name());
+    k.set_trigger_association_id(e.association_id());
+    k.set_distance(e.distance_to_target());
+    for (const auto& d : e.dependencies()) {
+        auto* kd = k.add_dependencies();
+        kd->set_fileset_revision_id(d.fileset_revision_id());
+        kd->set_version(d.version());
+        kd->set_fileset_id(d.fileset_id());
+    }
+    k.set_license_assignment(static_cast<decltype(k.license_assignment())>(e.license_assignment()));
+    if (e.has_reboot_deadline_time())
+        k.set_reboot_deadline_date(e.reboot_deadline_time());
+    return k;
+}
+
+} // namespace
+
+// A portal entry is offered; it goes on to be planned only when it is active, or is the one
+// revision of its fileset the portal installed. False: the walk is done with it.
+bool Catalog::offerPortalEntry(const gpb_client::UserManifestFileset& e, EntryWalk& walk)
+{
+    const uint r = e.revision_id();
+    const uint f = e.id();
+    if (walk.nonPortalFilesets.count(f) && !isKioskFilesetAvailable(e)) {
+        addKioskFilesetToNotAvailable(e, walk.portalInstalled);
+        return false;
+    }
+    const FilesetStatusValue offerStatus = licences().vppInfo.contains(r) ? licences().vppInfo.value(r).licenseStatus
+                                                                          : static_cast<FilesetStatusValue>(25);
+    if (!walk.invOnly)
+        portalOffer().kioskFilesets[r] = portalOfferOf(e, offerStatus);
+    const auto held = _inventory.value(r);
+    if (held && held->isActive()) {
+        walk.portalFilesetsTaken.insert(f);
+    } else if (walk.portalInstalled.contains(f)) {
+        if (walk.portalFilesetsTaken.count(f) || walk.merged.contains(walk.portalInstalled.value(f)))
+            return false;
+        portalOffer().filesetsInstalledViaKiosk.insert(r);
+        walk.portalFilesetsTaken.insert(f);
+    } else {
+        walk.statuses.insert(r, walk.invOnly ? static_cast<FilesetStatusValue>(kWorkInventoryOnly) : offerStatus);
+        removeAllActionsForFilesetRevision(r);
+        return false;
+    }
+    return true;
+}
+
+void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_set<uint>& assigned,
+                                    const QHash<uint, uint>& portalInstalled,
+                                    QHash<uint, FilesetStatusValue>& statuses)
+{
+    const char* op = "createWorklistEntries";
+    EntryWalk walk{merged, portalInstalled, statuses, inventoryOnly(), {}, {}};
+    std::unordered_set<uint> fresh = revisionsWithoutActions(merged);
     m_freshRevisions = &fresh;
     struct ClearFresh {
         const std::unordered_set<uint>*& pointer;
         ~ClearFresh() { pointer = nullptr; }
     } clearFresh{m_freshRevisions};
-    std::unordered_set<uint> nonPortalFilesets;
-    std::unordered_set<uint> portalFilesetsTaken;
     std::unordered_set<uint> dependencyRevisions;
     const QString fingerprint = HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint();
     for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
         gpb_client::UserManifestFileset e = *it;
         const uint r = e.revision_id();
-        const uint f = e.id();
-        LOG_DEBUG("[%1] Fileset ID %2, revision ID %3, LicenseAssignment %4, AppLinkType %5", op, f, r,
+        LOG_DEBUG("[%1] Fileset ID %2, revision ID %3, LicenseAssignment %4, AppLinkType %5", op, e.id(), r,
                   static_cast<int>(e.license_assignment()), e.applink_type());
         _dependenciesDB.setFilesetDependencies(e);
-        if (e.applink_id() != 0) {
-            VppInfo& v = licences().vppInfo[r];
-            const bool settled = v.appLinkID != 0 && isSettledLicenceStatus(v.licenseStatus)
-                && v.licenseAssignment == static_cast<uint>(e.license_assignment());
-            if (!settled) {
-                const int type = e.applink_type();
-                if (type != 1 && type != 3 && type != 4)
-                    v.licenseStatus = static_cast<FilesetStatusValue>(112);
-                else if (!mdmEnrolled())
-                    v.licenseStatus = static_cast<FilesetStatusValue>(createLicenseAssociation(
-                        r, e.applink_id(), fingerprint, e.kiosk(), static_cast<uint>(e.license_assignment())));
-                else if (e.kiosk())
-                    v.licenseStatus = static_cast<FilesetStatusValue>(25);
-                v.appLinkID = e.applink_id();
-                v.licenseAssignment = static_cast<uint>(e.license_assignment());
-                v.kiosk = e.kiosk();
-            }
-        }
-        licences().previousVppFilesets.erase(r);
-        manifestPlan().installTypeInfo[r].isManifestEntry = true;
-        for (const auto& d : e.dependencies()) {
-            const uint rd = d.fileset_revision_id();
-            LOG_DEBUG("Fileset ID %1, revision ID %2 has dependency fileset ID %3, revision ID %4", f, r, d.fileset_id(),
-                      rd);
-            manifestPlan().installTypeInfo[rd].isDependency = true;
-            manifestPlan().installTypeInfo[rd].dependingRevisions.insert(r);
-            if (!manifestPlan().installTypeInfo[r].dependencyRevisions.contains(rd))
-                manifestPlan().installTypeInfo[r].dependencyRevisions.append(rd);
-        }
-        if (e.revision_selected_by_default())
-            portalOffer().revisionsSelectedByDefault.insert(r);
-
-        if (!e.kiosk()) {
-            nonPortalFilesets.insert(f);
-            for (auto k = portalOffer().kioskFilesets.begin(); k != portalOffer().kioskFilesets.end();) {
-                if (k->second.fileset_id() != f) {
-                    ++k;
-                    continue;
-                }
-                const gpb_client::UserManifestFileset m = merged.value(k->second.fileset_revision_id());
-                if (isKioskFilesetAvailable(m)) {
-                    ++k;
-                    continue;
-                }
-                addKioskFilesetToNotAvailable(m.has_revision_id() ? m : [&] {
-                    gpb_client::UserManifestFileset stub;
-                    stub.set_revision_id(k->second.fileset_revision_id());
-                    stub.set_id(f);
-                    return stub;
-                }(), portalInstalled);
-                statuses.remove(k->second.fileset_revision_id());
-                k = portalOffer().kioskFilesets.erase(k);
-            }
-        } else {
-            if (nonPortalFilesets.count(f) && !isKioskFilesetAvailable(e)) {
-                addKioskFilesetToNotAvailable(e, portalInstalled);
-                continue;
-            }
-            const FilesetStatusValue offerStatus = licences().vppInfo.contains(r)
-                ? licences().vppInfo.value(r).licenseStatus
-                : static_cast<FilesetStatusValue>(25);
-            if (!invOnly) {
-                gpb_kiosk::KioskFileset k;
-                k.set_fileset_revision_id(r);
-                k.set_fileset_id(f);
-                k.set_status(KioskServerController::convertFilesetStatusToKioskStatus(offerStatus));
-                k.set_version(e.version());
-                k.mutable_kiosk_info()->set_title(e.fileset_name());
-                k.set_trigger_association_id(e.association_id());
-                k.set_distance(e.distance_to_target());
-                for (const auto& d : e.dependencies()) {
-                    auto* kd = k.add_dependencies();
-                    kd->set_fileset_revision_id(d.fileset_revision_id());
-                    kd->set_version(d.version());
-                    kd->set_fileset_id(d.fileset_id());
-                }
-                k.set_license_assignment(static_cast<decltype(k.license_assignment())>(e.license_assignment()));
-                if (e.has_reboot_deadline_time())
-                    k.set_reboot_deadline_date(e.reboot_deadline_time());
-                portalOffer().kioskFilesets[r] = k;
-            }
-            const auto held = _inventory.value(r);
-            if (held && held->isActive()) {
-                portalFilesetsTaken.insert(f);
-            } else if (portalInstalled.contains(f)) {
-                if (portalFilesetsTaken.count(f) || merged.contains(portalInstalled.value(f)))
-                    continue;
-                portalOffer().filesetsInstalledViaKiosk.insert(r);
-                portalFilesetsTaken.insert(f);
-            } else {
-                statuses.insert(r, invOnly ? static_cast<FilesetStatusValue>(kWorkInventoryOnly) : offerStatus);
-                removeAllActionsForFilesetRevision(r);
-                continue;
-            }
-        }
+        recordLicence(e, fingerprint);
+        recordInstallType(e);
+        if (!e.kiosk())
+            withdrawPortalOffers(e.id(), walk);
+        else if (!offerPortalEntry(e, walk))
+            continue;
         for (const auto& d : e.dependencies()) {
             dependencyRevisions.insert(d.fileset_revision_id());
             if (d.revision_selected_by_default())
