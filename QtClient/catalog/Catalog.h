@@ -621,6 +621,14 @@ private:
     void recordInstallType(const gpb_client::UserManifestFileset& entry);
     void withdrawPortalOffers(uint filesetID, EntryWalk& walk);
     bool offerPortalEntry(const gpb_client::UserManifestFileset& entry, EntryWalk& walk);
+    static int rebootModeWithDependencies(const PListDocument& properties, const gpb_kiosk::KioskFileset& fileset,
+                                          const QMap<uint, gpb_server::FilesetProperty>& dependencyProperties);
+    void markInstalledOnSystem(const gpb_server::FilesetProperty& property, gpb_kiosk::KioskFileset& fileset,
+                               const QString& title);
+    struct PortalAnswers;
+    bool applyPortalProperties(const gpb_server::FilesetProperty& property, gpb_kiosk::KioskFileset& fileset,
+                               const PortalAnswers& answers);
+    void forgetPortalInstallsNotOffered();
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
     // which keeps a pass over thousands of entries linear.
