@@ -604,6 +604,33 @@ private:
     void publishOfferedState(gpb_kiosk::ControllerState& state, const PortalRequests& requests);
     void refreshDownloadCounts();
     void publishRebootState(gpb_kiosk::ControllerState& state, bool publish);
+    // Steps of processFilesetInInventory and createWorklistEntries (CatalogManifests.cpp) and of
+    // updateKioskFilesetsWithProperties (CatalogPortalOffer.cpp).
+    struct DependencyLists;
+    struct HeldEntry;
+    void queueFor(const HeldEntry& h, std::int64_t time, ActionType type, const QList<ActionDependency>& deps);
+    void followAssociation(FilesetContainer& held, uint revisionID, const gpb_client::UserManifestFileset& entry);
+    DependencyLists heldEntryDependencies(const gpb_client::UserManifestFileset& entry, std::int64_t now);
+    void queueInstallSet(const HeldEntry& h, const QList<ActionDependency>& deps);
+    void updateOrRetryHeld(const HeldEntry& h, const QSharedPointer<FilesetContainer>& held,
+                           const DependencyLists& lists, std::int64_t now);
+    bool reinstallWanted(FilesetContainer& held) const;
+    void resumeUnfinished(const HeldEntry& h, const FilesetContainer& held, const QList<ActionDependency>& deps);
+    void scheduleEndOfPeriod(const HeldEntry& h, const FilesetContainer& held, const QList<ActionDependency>& deps);
+    struct EntryWalk;
+    std::unordered_set<uint> revisionsWithoutActions(const ManifestMap& merged);
+    void recordLicence(const gpb_client::UserManifestFileset& entry, const QString& fingerprint);
+    void recordInstallType(const gpb_client::UserManifestFileset& entry);
+    void withdrawPortalOffers(uint filesetID, EntryWalk& walk);
+    bool offerPortalEntry(const gpb_client::UserManifestFileset& entry, EntryWalk& walk);
+    static int rebootModeWithDependencies(const PListDocument& properties, const gpb_kiosk::KioskFileset& fileset,
+                                          const QMap<uint, gpb_server::FilesetProperty>& dependencyProperties);
+    void markInstalledOnSystem(const gpb_server::FilesetProperty& property, gpb_kiosk::KioskFileset& fileset,
+                               const QString& title);
+    struct PortalAnswers;
+    bool applyPortalProperties(const gpb_server::FilesetProperty& property, gpb_kiosk::KioskFileset& fileset,
+                               const PortalAnswers& answers);
+    void forgetPortalInstallsNotOffered();
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
     // which keeps a pass over thousands of entries linear.

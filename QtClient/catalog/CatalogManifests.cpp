@@ -772,12 +772,19 @@ void Catalog::resolveConflictingActivationPeriods(ManifestMap& map)
 
 // ---- work-list entries ----
 
-void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_set<uint>& assigned,
-                                    const QHash<uint, uint>& portalInstalled,
-                                    QHash<uint, FilesetStatusValue>& statuses)
+// What one walk over the merged entries carries from entry to entry.
+struct Catalog::EntryWalk {
+    const ManifestMap& merged;
+    const QHash<uint, uint>& portalInstalled;
+    QHash<uint, FilesetStatusValue>& statuses;
+    const bool invOnly;
+    std::unordered_set<uint> nonPortalFilesets;
+    std::unordered_set<uint> portalFilesetsTaken;
+};
+
+// The revisions with no action on the work list as the walk begins.
+std::unordered_set<uint> Catalog::revisionsWithoutActions(const ManifestMap& merged)
 {
-    const char* op = "createWorklistEntries";
-    const bool invOnly = inventoryOnly();
     std::unordered_set<uint> withActions;
     for (const auto& action : workList().worklist)
         withActions.insert(action->filesetRevisionID);
@@ -785,117 +792,161 @@ void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_se
     for (auto it = merged.cbegin(); it != merged.cend(); ++it)
         if (!withActions.count(it.key()))
             fresh.insert(it.key());
+    return fresh;
+}
+
+// An app licence not yet settled for the entry's assignment is asked for (or marked), once.
+void Catalog::recordLicence(const gpb_client::UserManifestFileset& e, const QString& fingerprint)
+{
+    if (e.applink_id() == 0)
+        return;
+    const uint r = e.revision_id();
+    VppInfo& v = licences().vppInfo[r];
+    const bool settled = v.appLinkID != 0 && isSettledLicenceStatus(v.licenseStatus)
+        && v.licenseAssignment == static_cast<uint>(e.license_assignment());
+    if (settled)
+        return;
+    const int type = e.applink_type();
+    if (type != 1 && type != 3 && type != 4)
+        v.licenseStatus = static_cast<FilesetStatusValue>(112);
+    else if (!mdmEnrolled())
+        v.licenseStatus = static_cast<FilesetStatusValue>(createLicenseAssociation(
+            r, e.applink_id(), fingerprint, e.kiosk(), static_cast<uint>(e.license_assignment())));
+    else if (e.kiosk())
+        v.licenseStatus = static_cast<FilesetStatusValue>(25);
+    v.appLinkID = e.applink_id();
+    v.licenseAssignment = static_cast<uint>(e.license_assignment());
+    v.kiosk = e.kiosk();
+}
+
+// The entry and its dependencies in the install-type records.
+void Catalog::recordInstallType(const gpb_client::UserManifestFileset& e)
+{
+    const uint r = e.revision_id();
+    const uint f = e.id();
+    licences().previousVppFilesets.erase(r);
+    manifestPlan().installTypeInfo[r].isManifestEntry = true;
+    for (const auto& d : e.dependencies()) {
+        const uint rd = d.fileset_revision_id();
+        LOG_DEBUG("Fileset ID %1, revision ID %2 has dependency fileset ID %3, revision ID %4", f, r, d.fileset_id(),
+                  rd);
+        manifestPlan().installTypeInfo[rd].isDependency = true;
+        manifestPlan().installTypeInfo[rd].dependingRevisions.insert(r);
+        if (!manifestPlan().installTypeInfo[r].dependencyRevisions.contains(rd))
+            manifestPlan().installTypeInfo[r].dependencyRevisions.append(rd);
+    }
+    if (e.revision_selected_by_default())
+        portalOffer().revisionsSelectedByDefault.insert(r);
+}
+
+// A fileset assigned outside the portal: its portal offers that are no longer available go to
+// the not-available list.
+void Catalog::withdrawPortalOffers(uint filesetID, EntryWalk& walk)
+{
+    walk.nonPortalFilesets.insert(filesetID);
+    for (auto k = portalOffer().kioskFilesets.begin(); k != portalOffer().kioskFilesets.end();) {
+        if (k->second.fileset_id() != filesetID) {
+            ++k;
+            continue;
+        }
+        const gpb_client::UserManifestFileset m = walk.merged.value(k->second.fileset_revision_id());
+        if (isKioskFilesetAvailable(m)) {
+            ++k;
+            continue;
+        }
+        addKioskFilesetToNotAvailable(m.has_revision_id() ? m : [&] {
+            gpb_client::UserManifestFileset stub;
+            stub.set_revision_id(k->second.fileset_revision_id());
+            stub.set_id(filesetID);
+            return stub;
+        }(), walk.portalInstalled);
+        walk.statuses.remove(k->second.fileset_revision_id());
+        k = portalOffer().kioskFilesets.erase(k);
+    }
+}
+
+namespace {
+
+gpb_kiosk::KioskFileset portalOfferOf(const gpb_client::UserManifestFileset& e, FilesetStatusValue status)
+{
+    gpb_kiosk::KioskFileset k;
+    k.set_fileset_revision_id(e.revision_id());
+    k.set_fileset_id(e.id());
+    k.set_status(KioskServerController::convertFilesetStatusToKioskStatus(status));
+    k.set_version(e.version());
+    k.mutable_kiosk_info()->set_title(e.fileset_name());
+    k.set_trigger_association_id(e.association_id());
+    k.set_distance(e.distance_to_target());
+    for (const auto& d : e.dependencies()) {
+        auto* kd = k.add_dependencies();
+        kd->set_fileset_revision_id(d.fileset_revision_id());
+        kd->set_version(d.version());
+        kd->set_fileset_id(d.fileset_id());
+    }
+    k.set_license_assignment(static_cast<decltype(k.license_assignment())>(e.license_assignment()));
+    if (e.has_reboot_deadline_time())
+        k.set_reboot_deadline_date(e.reboot_deadline_time());
+    return k;
+}
+
+} // namespace
+
+// A portal entry is offered; it goes on to be planned only when it is active, or is the one
+// revision of its fileset the portal installed. False: the walk is done with it.
+bool Catalog::offerPortalEntry(const gpb_client::UserManifestFileset& e, EntryWalk& walk)
+{
+    const uint r = e.revision_id();
+    const uint f = e.id();
+    if (walk.nonPortalFilesets.count(f) && !isKioskFilesetAvailable(e)) {
+        addKioskFilesetToNotAvailable(e, walk.portalInstalled);
+        return false;
+    }
+    const FilesetStatusValue offerStatus = licences().vppInfo.contains(r) ? licences().vppInfo.value(r).licenseStatus
+                                                                          : static_cast<FilesetStatusValue>(25);
+    if (!walk.invOnly)
+        portalOffer().kioskFilesets[r] = portalOfferOf(e, offerStatus);
+    const auto held = _inventory.value(r);
+    if (held && held->isActive()) {
+        walk.portalFilesetsTaken.insert(f);
+    } else if (walk.portalInstalled.contains(f)) {
+        if (walk.portalFilesetsTaken.count(f) || walk.merged.contains(walk.portalInstalled.value(f)))
+            return false;
+        portalOffer().filesetsInstalledViaKiosk.insert(r);
+        walk.portalFilesetsTaken.insert(f);
+    } else {
+        walk.statuses.insert(r, walk.invOnly ? static_cast<FilesetStatusValue>(kWorkInventoryOnly) : offerStatus);
+        removeAllActionsForFilesetRevision(r);
+        return false;
+    }
+    return true;
+}
+
+void Catalog::createWorklistEntries(const ManifestMap& merged, std::unordered_set<uint>& assigned,
+                                    const QHash<uint, uint>& portalInstalled,
+                                    QHash<uint, FilesetStatusValue>& statuses)
+{
+    const char* op = "createWorklistEntries";
+    EntryWalk walk{merged, portalInstalled, statuses, inventoryOnly(), {}, {}};
+    std::unordered_set<uint> fresh = revisionsWithoutActions(merged);
     m_freshRevisions = &fresh;
     struct ClearFresh {
         const std::unordered_set<uint>*& pointer;
         ~ClearFresh() { pointer = nullptr; }
     } clearFresh{m_freshRevisions};
-    std::unordered_set<uint> nonPortalFilesets;
-    std::unordered_set<uint> portalFilesetsTaken;
     std::unordered_set<uint> dependencyRevisions;
     const QString fingerprint = HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint();
     for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
         gpb_client::UserManifestFileset e = *it;
         const uint r = e.revision_id();
-        const uint f = e.id();
-        LOG_DEBUG("[%1] Fileset ID %2, revision ID %3, LicenseAssignment %4, AppLinkType %5", op, f, r,
+        LOG_DEBUG("[%1] Fileset ID %2, revision ID %3, LicenseAssignment %4, AppLinkType %5", op, e.id(), r,
                   static_cast<int>(e.license_assignment()), e.applink_type());
         _dependenciesDB.setFilesetDependencies(e);
-        if (e.applink_id() != 0) {
-            VppInfo& v = licences().vppInfo[r];
-            const bool settled = v.appLinkID != 0 && isSettledLicenceStatus(v.licenseStatus)
-                && v.licenseAssignment == static_cast<uint>(e.license_assignment());
-            if (!settled) {
-                const int type = e.applink_type();
-                if (type != 1 && type != 3 && type != 4)
-                    v.licenseStatus = static_cast<FilesetStatusValue>(112);
-                else if (!mdmEnrolled())
-                    v.licenseStatus = static_cast<FilesetStatusValue>(createLicenseAssociation(
-                        r, e.applink_id(), fingerprint, e.kiosk(), static_cast<uint>(e.license_assignment())));
-                else if (e.kiosk())
-                    v.licenseStatus = static_cast<FilesetStatusValue>(25);
-                v.appLinkID = e.applink_id();
-                v.licenseAssignment = static_cast<uint>(e.license_assignment());
-                v.kiosk = e.kiosk();
-            }
-        }
-        licences().previousVppFilesets.erase(r);
-        manifestPlan().installTypeInfo[r].isManifestEntry = true;
-        for (const auto& d : e.dependencies()) {
-            const uint rd = d.fileset_revision_id();
-            LOG_DEBUG("Fileset ID %1, revision ID %2 has dependency fileset ID %3, revision ID %4", f, r, d.fileset_id(),
-                      rd);
-            manifestPlan().installTypeInfo[rd].isDependency = true;
-            manifestPlan().installTypeInfo[rd].dependingRevisions.insert(r);
-            if (!manifestPlan().installTypeInfo[r].dependencyRevisions.contains(rd))
-                manifestPlan().installTypeInfo[r].dependencyRevisions.append(rd);
-        }
-        if (e.revision_selected_by_default())
-            portalOffer().revisionsSelectedByDefault.insert(r);
-
-        if (!e.kiosk()) {
-            nonPortalFilesets.insert(f);
-            for (auto k = portalOffer().kioskFilesets.begin(); k != portalOffer().kioskFilesets.end();) {
-                if (k->second.fileset_id() != f) {
-                    ++k;
-                    continue;
-                }
-                const gpb_client::UserManifestFileset m = merged.value(k->second.fileset_revision_id());
-                if (isKioskFilesetAvailable(m)) {
-                    ++k;
-                    continue;
-                }
-                addKioskFilesetToNotAvailable(m.has_revision_id() ? m : [&] {
-                    gpb_client::UserManifestFileset stub;
-                    stub.set_revision_id(k->second.fileset_revision_id());
-                    stub.set_id(f);
-                    return stub;
-                }(), portalInstalled);
-                statuses.remove(k->second.fileset_revision_id());
-                k = portalOffer().kioskFilesets.erase(k);
-            }
-        } else {
-            if (nonPortalFilesets.count(f) && !isKioskFilesetAvailable(e)) {
-                addKioskFilesetToNotAvailable(e, portalInstalled);
-                continue;
-            }
-            const FilesetStatusValue offerStatus = licences().vppInfo.contains(r)
-                ? licences().vppInfo.value(r).licenseStatus
-                : static_cast<FilesetStatusValue>(25);
-            if (!invOnly) {
-                gpb_kiosk::KioskFileset k;
-                k.set_fileset_revision_id(r);
-                k.set_fileset_id(f);
-                k.set_status(KioskServerController::convertFilesetStatusToKioskStatus(offerStatus));
-                k.set_version(e.version());
-                k.mutable_kiosk_info()->set_title(e.fileset_name());
-                k.set_trigger_association_id(e.association_id());
-                k.set_distance(e.distance_to_target());
-                for (const auto& d : e.dependencies()) {
-                    auto* kd = k.add_dependencies();
-                    kd->set_fileset_revision_id(d.fileset_revision_id());
-                    kd->set_version(d.version());
-                    kd->set_fileset_id(d.fileset_id());
-                }
-                k.set_license_assignment(static_cast<decltype(k.license_assignment())>(e.license_assignment()));
-                if (e.has_reboot_deadline_time())
-                    k.set_reboot_deadline_date(e.reboot_deadline_time());
-                portalOffer().kioskFilesets[r] = k;
-            }
-            const auto held = _inventory.value(r);
-            if (held && held->isActive()) {
-                portalFilesetsTaken.insert(f);
-            } else if (portalInstalled.contains(f)) {
-                if (portalFilesetsTaken.count(f) || merged.contains(portalInstalled.value(f)))
-                    continue;
-                portalOffer().filesetsInstalledViaKiosk.insert(r);
-                portalFilesetsTaken.insert(f);
-            } else {
-                statuses.insert(r, invOnly ? static_cast<FilesetStatusValue>(kWorkInventoryOnly) : offerStatus);
-                removeAllActionsForFilesetRevision(r);
-                continue;
-            }
-        }
+        recordLicence(e, fingerprint);
+        recordInstallType(e);
+        if (!e.kiosk())
+            withdrawPortalOffers(e.id(), walk);
+        else if (!offerPortalEntry(e, walk))
+            continue;
         for (const auto& d : e.dependencies()) {
             dependencyRevisions.insert(d.fileset_revision_id());
             if (d.revision_selected_by_default())
@@ -935,14 +986,11 @@ void Catalog::queueAction(std::int64_t time, const QByteArray& allowedTimeslot, 
                         dependencies, associationID, distanceToTarget, force, rebootDeadline);
 }
 
-namespace {
-
-struct DependencyLists {
+// An entry's dependencies: all of them, and those whose held version must be updated.
+struct Catalog::DependencyLists {
     QList<ActionDependency> all;
     QList<ActionDependency> update;
 };
-
-} // namespace
 
 void Catalog::processFilesetNotInInventory(gpb_client::UserManifestFileset& e, const QString& filesetName,
                                            const QString& revisionName)
@@ -1016,19 +1064,42 @@ void Catalog::processFilesetNotInInventory(gpb_client::UserManifestFileset& e, c
         queue(e.delete_time(), ActionType::deleteFiles, lists.all, 0);
 }
 
-void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, const QString& filesetName,
-                                        const QString& revisionName)
+// A held revision of a manifest entry as its actions are queued: the fields every action shares.
+struct Catalog::HeldEntry {
+    gpb_client::UserManifestFileset& e;
+    const QString& filesetName;
+    const QString& revisionName;
+    QByteArray slot;
+    bool critical;
+
+    QString description() const
+    {
+        return FilesetContainer::getLogDescription(filesetName, e.id(), revisionName, e.revision_id(), true);
+    }
+};
+
+void Catalog::queueFor(const HeldEntry& h, std::int64_t time, ActionType type, const QList<ActionDependency>& deps)
+{
+    queueAction(time, h.slot, type, h.e.revision_id(), h.e.version(), h.e.id(), h.critical, h.filesetName,
+                h.revisionName, deps, h.e.association_id(), h.e.distance_to_target(), true, 0);
+}
+
+// A held revision that the entry names under another association follows it, and says so.
+void Catalog::followAssociation(FilesetContainer& held, uint revisionID, const gpb_client::UserManifestFileset& e)
+{
+    if (held.associationId == e.association_id())
+        return;
+    held.associationId = e.association_id();
+    held.distanceToTarget = e.distance_to_target();
+    sendFilesetStatus(held.status, revisionID, held.version, 0, held.associationId, __FILE__, __LINE__);
+}
+
+// A dependency is updated when its held version differs, or when it is not held and no activation
+// due within five minutes brings that version.
+Catalog::DependencyLists Catalog::heldEntryDependencies(const gpb_client::UserManifestFileset& e, std::int64_t now)
 {
     const char* op = "processFilesetInInventory";
     const uint r = e.revision_id();
-    QSharedPointer<FilesetContainer> held = _inventory.value(r);
-    held->rebootDeadline = e.reboot_deadline_time();
-    if (held->associationId != e.association_id()) {
-        held->associationId = e.association_id();
-        held->distanceToTarget = e.distance_to_target();
-        sendFilesetStatus(held->status, r, held->version, 0, held->associationId, __FILE__, __LINE__);
-    }
-    const std::int64_t now = unitTestCurrentTime();
     DependencyLists lists;
     std::unordered_set<uint> seen;
     for (const auto& d : e.dependencies()) {
@@ -1037,11 +1108,7 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
         const ActionDependency dep{d.fileset_revision_id(), d.version(), d.fileset_id()};
         lists.all.append(dep);
         if (const auto dh = _inventory.value(d.fileset_revision_id())) {
-            if (dh->associationId != e.association_id()) {
-                dh->associationId = e.association_id();
-                dh->distanceToTarget = e.distance_to_target();
-                sendFilesetStatus(dh->status, dh->revisionId, dh->version, 0, dh->associationId, __FILE__, __LINE__);
-            }
+            followAssociation(*dh, dh->revisionId, e);
             if (dh->version != d.version()) {
                 LOG_DEBUG("[%1] Dependency fileset ID %2, revision ID %3, version %4 scheduled to be updated", op,
                           d.fileset_id(), d.fileset_revision_id(), d.version());
@@ -1059,110 +1126,128 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
         if (!covered)
             lists.update.append(dep);
     }
+    return lists;
+}
 
-    const QByteArray slot = QByteArray::fromStdString(e.allowed_timeslot());
-    const bool critical = e.critical_level() != 0;
-    auto queue = [&](std::int64_t time, ActionType type, const QList<ActionDependency>& deps) {
-        queueAction(time, slot, type, r, e.version(), e.id(), critical, filesetName, revisionName, deps,
-                            e.association_id(), e.distance_to_target(), true, 0);
-    };
-    const std::int64_t download = e.download_time();
-    const std::int64_t activate = e.activate_time();
+void Catalog::queueInstallSet(const HeldEntry& h, const QList<ActionDependency>& deps)
+{
+    queueFor(h, h.e.download_time(), ActionType::checkRequirements, deps);
+    queueFor(h, h.e.download_time(), ActionType::downloadFiles, deps);
+    queueFor(h, h.e.activate_time(), ActionType::activateFiles, deps);
+}
+
+// A new version of the revision or of a dependency: a failed or undownloaded revision retries
+// its installation, an installed one is updated in place.
+void Catalog::updateOrRetryHeld(const HeldEntry& h, const QSharedPointer<FilesetContainer>& held,
+                                const DependencyLists& lists, std::int64_t now)
+{
+    const char* op = "processFilesetInInventory";
+    gpb_client::UserManifestFileset& e = h.e;
+    const uint r = e.revision_id();
     auto retrySet = [&] {
-        queue(download, ActionType::checkRequirements, lists.all);
-        queue(download, ActionType::downloadFiles, lists.all);
-        queue(activate, ActionType::activateFiles, lists.all);
+        queueInstallSet(h, lists.all);
         if (!lists.update.isEmpty())
-            queue(download, ActionType::updateFilesetDependencies, lists.update);
+            queueFor(h, e.download_time(), ActionType::updateFilesetDependencies, lists.update);
     };
     const bool versionsDiffer = held->version != e.version();
-    if (versionsDiffer || !lists.update.isEmpty()) {
-        const auto pendingDownloads = getAllActions(r, ActionType::downloadFiles).size();
-        for (const ActionType t : {ActionType::checkRequirements, ActionType::updateFilesetDependencies,
-                                   ActionType::downloadFiles, ActionType::activateFiles})
-            removeStaleAction(r, t);
-        const QString description =
-            FilesetContainer::getLogDescription(filesetName, e.id(), revisionName, e.revision_id(), true);
-        if (isFailedRequirementStatus(held->status)) {
-            if (versionsDiffer)
-                removeFilesetWithRequirementsFailure(r);
-            LOG_INFO("[%1] Detected %2 with failed requirements. Scheduling it to retry activation with the version "
-                     "%3.",
-                     op, description, e.version());
-            retrySet();
-        } else if (pendingDownloads == 0) {
-            queueAction(0, slot, ActionType::updateFileset, r, e.version(), e.id(), held->isCritical(),
-                                filesetName, revisionName, lists.update, held->associationId, held->distanceToTarget,
-                                versionsDiffer, 0);
-            if (!lists.update.isEmpty())
-                queueAction(0, slot, ActionType::updateFilesetDependencies, r, e.version(), e.id(), critical,
-                                    filesetName, revisionName, lists.update, e.association_id(),
-                                    e.distance_to_target(), true, 0);
-        } else {
-            if (versionsDiffer) {
-                auto fresh = QSharedPointer<FilesetContainer>::create(this, r, e.version(), e.id(), QString(),
-                                                                      QString(), held->status, static_cast<long>(now));
-                fresh->associationId = e.association_id();
-                fresh->distanceToTarget = e.distance_to_target();
-                _inventory.insert(r, fresh);
-            }
-            LOG_INFO("[%1] Detected %2 which was not downloaded. Scheduling it to retry activation with the version %3.",
-                     op, description, e.version());
-            retrySet();
+    const auto pendingDownloads = getAllActions(r, ActionType::downloadFiles).size();
+    for (const ActionType t : {ActionType::checkRequirements, ActionType::updateFilesetDependencies,
+                               ActionType::downloadFiles, ActionType::activateFiles})
+        removeStaleAction(r, t);
+    const QString description = h.description();
+    if (isFailedRequirementStatus(held->status)) {
+        if (versionsDiffer)
+            removeFilesetWithRequirementsFailure(r);
+        LOG_INFO("[%1] Detected %2 with failed requirements. Scheduling it to retry activation with the version "
+                 "%3.",
+                 op, description, e.version());
+        retrySet();
+    } else if (pendingDownloads == 0) {
+        queueAction(0, h.slot, ActionType::updateFileset, r, e.version(), e.id(), held->isCritical(), h.filesetName,
+                    h.revisionName, lists.update, held->associationId, held->distanceToTarget, versionsDiffer, 0);
+        if (!lists.update.isEmpty())
+            queueAction(0, h.slot, ActionType::updateFilesetDependencies, r, e.version(), e.id(), h.critical,
+                        h.filesetName, h.revisionName, lists.update, e.association_id(), e.distance_to_target(), true,
+                        0);
+    } else {
+        if (versionsDiffer) {
+            auto fresh = QSharedPointer<FilesetContainer>::create(this, r, e.version(), e.id(), QString(), QString(),
+                                                                  held->status, static_cast<long>(now));
+            fresh->associationId = e.association_id();
+            fresh->distanceToTarget = e.distance_to_target();
+            _inventory.insert(r, fresh);
         }
-        return;
+        LOG_INFO("[%1] Detected %2 which was not downloaded. Scheduling it to retry activation with the version %3.",
+                 op, description, e.version());
+        retrySet();
     }
+}
 
-    const std::int64_t passive = e.passive_time();
-    std::int64_t del = e.delete_time();
-    const bool su = FilesetContainer::isWindowsSoftwareUpdateFileset(held->properties())
-        && held->status == kFSRequirementsNotMetWillNotRetry;
-    bool reinstall = false;
-    if (held->isProfileFileset())
-        reinstall = held->status == kFSInstallFailed
-            || (mdmEnrolled()
-                    ? (held->status == kFSProfileInstallFailed || held->status == kFSProfilesCommandUnsupported || su)
-                    : su);
-    else
-        reinstall = su;
-    if (reinstall) {
-        queue(download, ActionType::checkRequirements, lists.all);
-        queue(download, ActionType::downloadFiles, lists.all);
-        queue(activate, ActionType::activateFiles, lists.all);
-    }
+// A profile whose installation failed, or a software update refused for good, installs again.
+bool Catalog::reinstallWanted(FilesetContainer& held) const
+{
+    const bool su = FilesetContainer::isWindowsSoftwareUpdateFileset(held.properties())
+        && held.status == kFSRequirementsNotMetWillNotRetry;
+    if (!held.isProfileFileset())
+        return su;
+    if (held.status == kFSInstallFailed)
+        return true;
+    return mdmEnrolled()
+        ? (held.status == kFSProfileInstallFailed || held.status == kFSProfilesCommandUnsupported || su)
+        : su;
+}
+
+// An inactive revision with no end in sight that stopped short of activation takes its next steps,
+// checking its requirements again when a dependency is not held.
+void Catalog::resumeUnfinished(const HeldEntry& h, const FilesetContainer& held, const QList<ActionDependency>& deps)
+{
+    const char* op = "processFilesetInInventory";
+    gpb_client::UserManifestFileset& e = h.e;
+    const std::int64_t download = e.download_time();
+    const std::int64_t activate = e.activate_time();
     auto missingDependency = [&]() -> const ActionDependency* {
-        for (const auto& d : lists.all)
+        for (const auto& d : deps)
             if (!_inventory.contains(d.filesetRevisionID))
                 return &d;
         return nullptr;
     };
-    const QString description =
-        FilesetContainer::getLogDescription(filesetName, e.id(), revisionName, e.revision_id(), true);
-    if (!held->isActive() && passive == 0 && del == 0 && (held->status == -7 || held->status == kFSDownloadError)) {
-        setFilesetRevisionStatus(r, e.version(), static_cast<FilesetStatusValue>(-32), false, e.association_id(),
-                                 __FILE__, __LINE__);
+    const QString description = h.description();
+    const bool open = !held.isActive() && e.passive_time() == 0 && e.delete_time() == 0;
+    if (open && (held.status == -7 || held.status == kFSDownloadError)) {
+        setFilesetRevisionStatus(e.revision_id(), e.version(), static_cast<FilesetStatusValue>(-32), false,
+                                 e.association_id(), __FILE__, __LINE__);
         if (const ActionDependency* m = missingDependency()) {
             LOG_DEBUG("[%1] Adding checkRequirements action for %2, version %3 because dependency fileset ID %4, "
                       "revision ID %5, version %6 not in inventory",
                       op, description, e.version(), m->filesetID, m->filesetRevisionID, m->version);
-            queue(download, ActionType::checkRequirements, lists.all);
+            queueFor(h, download, ActionType::checkRequirements, deps);
         }
-        queue(download, ActionType::downloadFiles, lists.all);
-        queue(activate, ActionType::activateFiles, lists.all);
+        queueFor(h, download, ActionType::downloadFiles, deps);
+        queueFor(h, activate, ActionType::activateFiles, deps);
     }
-    if (!held->isActive() && passive == 0 && del == 0 && (held->status == kFSPassive || held->status == kFSDownloaded)) {
+    if (open && (held.status == kFSPassive || held.status == kFSDownloaded)) {
         if (const ActionDependency* m = missingDependency()) {
             LOG_DEBUG("[%1] Adding checkRequirements and downloadFiles actions for %2, version %3 because dependency "
                       "fileset ID %4, revision ID %5, version %6 not in inventory",
                       op, description, e.version(), m->filesetID, m->filesetRevisionID, m->version);
-            queue(download, ActionType::checkRequirements, lists.all);
-            queue(download, ActionType::downloadFiles, lists.all);
+            queueFor(h, download, ActionType::checkRequirements, deps);
+            queueFor(h, download, ActionType::downloadFiles, deps);
         }
-        queue(activate, ActionType::activateFiles, lists.all);
+        queueFor(h, activate, ActionType::activateFiles, deps);
     }
+}
+
+// The entry's passive and delete times become actions; without them the old ones go. A delete
+// time before the passive time moves just after it.
+void Catalog::scheduleEndOfPeriod(const HeldEntry& h, const FilesetContainer& held, const QList<ActionDependency>& deps)
+{
+    gpb_client::UserManifestFileset& e = h.e;
+    const uint r = e.revision_id();
+    const std::int64_t passive = e.passive_time();
+    std::int64_t del = e.delete_time();
     if (passive != 0) {
-        if (held->status != kFSPassive)
-            queue(passive, ActionType::makeFilesPassive, lists.all);
+        if (held.status != kFSPassive)
+            queueFor(h, passive, ActionType::makeFilesPassive, deps);
     } else {
         removeStaleAction(r, ActionType::makeFilesPassive);
     }
@@ -1171,10 +1256,31 @@ void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, cons
             del = passive + 1;
             e.set_delete_time(del);
         }
-        queue(del, ActionType::deleteFiles, lists.all);
+        queueFor(h, del, ActionType::deleteFiles, deps);
     } else {
         removeStaleAction(r, ActionType::deleteFiles);
     }
+}
+
+void Catalog::processFilesetInInventory(gpb_client::UserManifestFileset& e, const QString& filesetName,
+                                        const QString& revisionName)
+{
+    const uint r = e.revision_id();
+    QSharedPointer<FilesetContainer> held = _inventory.value(r);
+    held->rebootDeadline = e.reboot_deadline_time();
+    followAssociation(*held, r, e);
+    const std::int64_t now = unitTestCurrentTime();
+    const DependencyLists lists = heldEntryDependencies(e, now);
+    const HeldEntry h{e, filesetName, revisionName, QByteArray::fromStdString(e.allowed_timeslot()),
+                      e.critical_level() != 0};
+    if (held->version != e.version() || !lists.update.isEmpty()) {
+        updateOrRetryHeld(h, held, lists, now);
+        return;
+    }
+    if (reinstallWanted(*held))
+        queueInstallSet(h, lists.all);
+    resumeUnfinished(h, *held, lists.all);
+    scheduleEndOfPeriod(h, *held, lists.all);
 }
 
 void Catalog::removeFilesetWithRequirementsFailure(uint revisionID)

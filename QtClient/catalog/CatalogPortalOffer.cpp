@@ -33,45 +33,201 @@ bool hasScriptsFor(ActivationState state, const PListDocument& doc)
         && files.filestoexecute_size() > 0;
 }
 
+// The question for the properties of every offered revision and of its dependencies; the
+// dependencies' revisions are collected on the way.
+gpb_server::FilesetPropertiesList propertiesRequest(const std::map<uint, gpb_kiosk::KioskFileset>& offer,
+                                                    std::set<uint>& dependencyRevisions)
+{
+    gpb_server::FilesetPropertiesList list;
+    auto ask = [&list](uint revision, uint version) {
+        gpb_server::FilesetProperty* p = list.add_fs_property();
+        p->set_id(revision);
+        p->set_version(version);
+        p->set_plist_data("0");
+        p->set_found(false);
+    };
+    for (const auto& [revision, fileset] : offer) {
+        ask(revision, fileset.version());
+        for (const auto& d : fileset.dependencies()) {
+            ask(d.fileset_revision_id(), d.version());
+            dependencyRevisions.insert(d.fileset_revision_id());
+        }
+    }
+    return list;
+}
+
+// The answers for dependencies, the first one for each revision.
+QMap<uint, gpb_server::FilesetProperty> dependencyAnswers(const gpb_server::FilesetPropertiesList& list,
+                                                          std::set<uint> dependencyRevisions)
+{
+    QMap<uint, gpb_server::FilesetProperty> dependencyProperties;
+    for (const auto& p : list.fs_property()) {
+        if (dependencyRevisions.erase(p.id()))
+            dependencyProperties.insert(p.id(), p);
+    }
+    return dependencyProperties;
+}
+
+// The kinds of package a fileset's properties name.
+struct PackageKind {
+    bool isPatch;
+    bool autopkg;
+    bool winget;
+    bool apt;
+};
+
+PackageKind packageKindOf(const PListDocument& doc)
+{
+    return {doc.value(QStringLiteral("isPatchInstaller")).toBool(), FilesetPropertyTools::isAutopkgFileset(doc),
+            FilesetPropertyTools::isWingetFileset(doc), FilesetPropertyTools::isLinuxAptFileset(doc)};
+}
+
+// Uninstalled from the portal: a package with uninstall scripts or the MSI uninstaller, or an
+// apt package removed when made passive.
+bool isUninstallable(const PListDocument& doc, const PackageKind& kind)
+{
+    const bool preScripts = hasScriptsFor(kActivationStatePreUninstallation, doc);
+    const bool postScripts = hasScriptsFor(kActivationStatePostUninstallation, doc);
+    if (!kind.autopkg && !kind.isPatch && !kind.winget)
+        return kind.apt && FilesetPropertyTools::isLinuxPackageUninstallWhenPassive(doc);
+    const bool uninstallable = preScripts || postScripts || doc.value(QStringLiteral("useMsiUninstaller")).toBool();
+    if (kind.apt && !uninstallable)
+        return FilesetPropertyTools::isLinuxPackageUninstallWhenPassive(doc);
+    return uninstallable;
+}
+
+// How the portal presents the fileset: its settings, with the name, category and type filled in.
+gpb_kiosk::KioskInfo presentationOf(const PListDocument& doc, const gpb_kiosk::KioskCategoryResponse& categories,
+                                    const PackageKind& kind)
+{
+    gpb_kiosk::KioskInfo info = FilesetPropertyTools::getKioskSettings(doc);
+    if (!info.has_title() || info.title().empty())
+        info.set_title(FilesetPropertyTools::getFilesetName(doc).toStdString());
+    const quint32 category = FilesetPropertyTools::getKioskCategory(doc, categories);
+    if (category != info.category_id())
+        info.set_category_id(category);
+    if (FilesetPropertyTools::isLegacySoftwareUpdate(doc))
+        info.set_fileset_type(gpb_kiosk::KioskInfo::TypeOSUpdate);
+    else if (FilesetPropertyTools::filesetIsProfile(doc) || FilesetPropertyTools::filesetIsWindowsProfile(doc))
+        info.set_fileset_type(gpb_kiosk::KioskInfo::TypeProfile);
+    else if (kind.autopkg)
+        info.set_fileset_type(gpb_kiosk::KioskInfo::TypeAutopkg);
+    else if (kind.winget)
+        info.set_fileset_type(gpb_kiosk::KioskInfo::TypeWinget);
+    else if (kind.apt)
+        info.set_fileset_type(gpb_kiosk::KioskInfo::TypeAptPackage);
+    return info;
+}
+
 } // namespace
+
+// The strongest reboot any of the fileset and its answered dependencies asks for.
+int Catalog::rebootModeWithDependencies(const PListDocument& doc, const gpb_kiosk::KioskFileset& f,
+                                        const QMap<uint, gpb_server::FilesetProperty>& dependencyProperties)
+{
+    int reboot = rebootMode(doc);
+    for (const auto& d : f.dependencies()) {
+        const auto found = dependencyProperties.constFind(d.fileset_revision_id());
+        if (found != dependencyProperties.constEnd())
+            reboot = std::max(reboot, rebootMode(propertiesOf(*found)));
+    }
+    return reboot;
+}
+
+// A package already on the system is taken into the inventory as installed.
+void Catalog::markInstalledOnSystem(const gpb_server::FilesetProperty& p, gpb_kiosk::KioskFileset& f,
+                                    const QString& title)
+{
+    LOG_INFO("Package fileset %1, fileset ID %2, revision ID %3, already installed on the system, mark it as "
+             "installed.",
+             title, f.fileset_id(), f.fileset_revision_id());
+    f.set_status(gpb_kiosk::KioskFileset::INSTALLED);
+    auto container = QSharedPointer<FilesetContainer>::create(this, p.id(), f.version(), f.fileset_id(), title,
+                                                              QString(), kFSInstalledSuccessfully,
+                                                              static_cast<long>(unitTestCurrentTime()));
+    container->rebootDeadline = f.reboot_deadline_date();
+    _inventory.insert(p.id(), container);
+    setFilesetRevisionStatus(p.id(), f.version(), kFSInstalledSuccessfully, true, f.trigger_association_id());
+}
+
+// What the server and the portal answered that every offered fileset reads.
+struct Catalog::PortalAnswers {
+    QMap<uint, gpb_server::FilesetProperty> dependencyProperties;
+    gpb_kiosk::KioskCategoryResponse categories;
+};
+
+// The offered fileset with its properties applied; false when it is not to be offered, after
+// reporting why.
+bool Catalog::applyPortalProperties(const gpb_server::FilesetProperty& p, gpb_kiosk::KioskFileset& f,
+                                    const PortalAnswers& answers)
+{
+    const QMap<uint, gpb_server::FilesetProperty>& dependencyProperties = answers.dependencyProperties;
+    const PListDocument doc = propertiesOf(p);
+    f.set_version(p.version());
+
+    const gpb_installer::InstallerInfoList installerIds = getInstallerIdentifiersFromProperties(doc);
+    const PackageKind kind = packageKindOf(doc);
+    f.set_package(installerIds.installer_info_list_size() > 0 || kind.isPatch);
+    const bool uninstallable = isUninstallable(doc, kind);
+    f.set_package_uninstallable(uninstallable);
+    const QString title = QString::fromStdString(f.kiosk_info().title());
+    if (uninstallable)
+        LOG_DEBUG("The Kiosk package fileset %1, fileset ID %2, revision ID %3, can be uninstalled", title,
+                  f.fileset_id(), f.fileset_revision_id());
+    f.set_is_vpp(licences().vppInfo.contains(p.id()));
+
+    if (f.status() != gpb_kiosk::KioskFileset::INSTALLED && isKioskPatchInstallerFilesetInstalled(installerIds, true))
+        markInstalledOnSystem(p, f, title);
+
+    if (f.status() != gpb_kiosk::KioskFileset::INSTALLED) {
+        const QList<gpb_server::FilesetProperty> deps = kioskFilesetDependencyProperties(f, dependencyProperties);
+        ErrorAndFilesetStatus status = kWorkSuccess;
+        if (!shouldKioskFilesetBeMadeAvailable(p, f, deps, installerIds, status)) {
+            if (status != kWorkSuccess)
+                sendFilesetStatus(FilesetStatusValue(status), p.id(), p.version(), 0, f.trigger_association_id());
+            return false;
+        }
+    }
+
+    if (f.status() == gpb_kiosk::KioskFileset::NOT_INSTALLED
+        && isKioskPatchInstallerFilesetInstalled(installerIds, false))
+        f.set_update(true);
+    *f.mutable_kiosk_info() = presentationOf(doc, answers.categories, kind);
+    f.set_reboot_mode(gpb_kiosk::KioskFileset::RebootMode(rebootModeWithDependencies(doc, f, dependencyProperties)));
+    return true;
+}
+
+// Revisions the portal installed whose manifest entry is gone or no longer the portal's are
+// forgotten, once the manifests have been read.
+void Catalog::forgetPortalInstallsNotOffered()
+{
+    if (!manifestPlan().manifestRecordsPopulated)
+        return;
+    auto& installed = portalOffer().filesetsInstalledViaKiosk;
+    for (auto it = installed.begin(); it != installed.end();) {
+        const auto record = manifestPlan().manifestFilesetRevisionRecords.constFind(*it);
+        if (record == manifestPlan().manifestFilesetRevisionRecords.constEnd() || !record->kiosk())
+            it = installed.erase(it);
+        else
+            ++it;
+    }
+}
 
 void Catalog::updateKioskFilesetsWithProperties()
 {
     portalOffer().kioskPropertiesPending = false;
     updateKioskFilesetsWithInventory();
 
-    gpb_server::FilesetPropertiesList list;
     std::set<uint> dependencyRevisions;
-    if (!portalOffer().kioskFilesets.empty()) {
-        auto ask = [&list](uint revision, uint version) {
-            gpb_server::FilesetProperty* p = list.add_fs_property();
-            p->set_id(revision);
-            p->set_version(version);
-            p->set_plist_data("0");
-            p->set_found(false);
-        };
-        for (const auto& [revision, fileset] : portalOffer().kioskFilesets) {
-            ask(revision, fileset.version());
-            for (const auto& d : fileset.dependencies()) {
-                ask(d.fileset_revision_id(), d.version());
-                dependencyRevisions.insert(d.fileset_revision_id());
-            }
-        }
-        if (!_serverConnection->getFilesetPropertiesList(list)) {
-            LOG_FATAL("Failed downloading fileset properties list to update kiosk filesets");
-            return;
-        }
+    gpb_server::FilesetPropertiesList list = propertiesRequest(portalOffer().kioskFilesets, dependencyRevisions);
+    if (!portalOffer().kioskFilesets.empty() && !_serverConnection->getFilesetPropertiesList(list)) {
+        LOG_FATAL("Failed downloading fileset properties list to update kiosk filesets");
+        return;
     }
-
-    QMap<uint, gpb_server::FilesetProperty> dependencyProperties;
-    for (const auto& p : list.fs_property()) {
-        if (dependencyRevisions.erase(p.id()))
-            dependencyProperties.insert(p.id(), p);
-    }
-
-    // A copy: the status reports below may let the portal state change under a reference.
-    const gpb_kiosk::KioskCategoryResponse categories =
-        _kioskServer->controller()->currentControllerState().category_response();
+    // The categories are a copy: the status reports below may let the portal state change under a
+    // reference.
+    const PortalAnswers answers{dependencyAnswers(list, std::move(dependencyRevisions)),
+                                _kioskServer->controller()->currentControllerState().category_response()};
     std::map<uint, gpb_kiosk::KioskFileset> offer;
     for (const gpb_server::FilesetProperty& p : list.fs_property()) {
         if (p.askagainlater()) {
@@ -81,89 +237,9 @@ void Catalog::updateKioskFilesetsWithProperties()
         const auto current = portalOffer().kioskFilesets.find(p.id());
         if (current == portalOffer().kioskFilesets.end())
             continue; // a dependency that is not offered itself (or an answer for nothing asked)
-
-        const PListDocument doc = propertiesOf(p);
         gpb_kiosk::KioskFileset f = current->second;
-        f.set_version(p.version());
-
-        const gpb_installer::InstallerInfoList installerIds = getInstallerIdentifiersFromProperties(doc);
-        const bool isPatch = doc.value(QStringLiteral("isPatchInstaller")).toBool();
-        const bool autopkg = FilesetPropertyTools::isAutopkgFileset(doc);
-        const bool winget = FilesetPropertyTools::isWingetFileset(doc);
-        const bool apt = FilesetPropertyTools::isLinuxAptFileset(doc);
-        const bool preScripts = hasScriptsFor(kActivationStatePreUninstallation, doc);
-        const bool postScripts = hasScriptsFor(kActivationStatePostUninstallation, doc);
-
-        f.set_package(installerIds.installer_info_list_size() > 0 || isPatch);
-        bool uninstallable = false;
-        if (!autopkg && !isPatch && !winget) {
-            uninstallable = apt && FilesetPropertyTools::isLinuxPackageUninstallWhenPassive(doc);
-        } else {
-            uninstallable = preScripts || postScripts || doc.value(QStringLiteral("useMsiUninstaller")).toBool();
-            if (apt && !uninstallable)
-                uninstallable = FilesetPropertyTools::isLinuxPackageUninstallWhenPassive(doc);
-        }
-        f.set_package_uninstallable(uninstallable);
-        const QString title = QString::fromStdString(f.kiosk_info().title());
-        if (uninstallable)
-            LOG_DEBUG("The Kiosk package fileset %1, fileset ID %2, revision ID %3, can be uninstalled", title,
-                      f.fileset_id(), f.fileset_revision_id());
-        f.set_is_vpp(licences().vppInfo.contains(p.id()));
-
-        if (f.status() != gpb_kiosk::KioskFileset::INSTALLED
-            && isKioskPatchInstallerFilesetInstalled(installerIds, true)) {
-            LOG_INFO("Package fileset %1, fileset ID %2, revision ID %3, already installed on the system, mark it as "
-                     "installed.",
-                     title, f.fileset_id(), f.fileset_revision_id());
-            f.set_status(gpb_kiosk::KioskFileset::INSTALLED);
-            auto container = QSharedPointer<FilesetContainer>::create(
-                this, p.id(), f.version(), f.fileset_id(), title, QString(), kFSInstalledSuccessfully,
-                static_cast<long>(unitTestCurrentTime()));
-            container->rebootDeadline = f.reboot_deadline_date();
-            _inventory.insert(p.id(), container);
-            setFilesetRevisionStatus(p.id(), f.version(), kFSInstalledSuccessfully, true, f.trigger_association_id());
-        }
-
-        if (f.status() != gpb_kiosk::KioskFileset::INSTALLED) {
-            const QList<gpb_server::FilesetProperty> deps = kioskFilesetDependencyProperties(f, dependencyProperties);
-            ErrorAndFilesetStatus status = kWorkSuccess;
-            if (!shouldKioskFilesetBeMadeAvailable(p, f, deps, installerIds, status)) {
-                if (status != kWorkSuccess)
-                    sendFilesetStatus(FilesetStatusValue(status), p.id(), p.version(), 0, f.trigger_association_id());
-                continue;
-            }
-        }
-
-        if (f.status() == gpb_kiosk::KioskFileset::NOT_INSTALLED
-            && isKioskPatchInstallerFilesetInstalled(installerIds, false))
-            f.set_update(true);
-
-        gpb_kiosk::KioskInfo info = FilesetPropertyTools::getKioskSettings(doc);
-        if (!info.has_title() || info.title().empty())
-            info.set_title(FilesetPropertyTools::getFilesetName(doc).toStdString());
-        const quint32 category = FilesetPropertyTools::getKioskCategory(doc, categories);
-        if (category != info.category_id())
-            info.set_category_id(category);
-        if (FilesetPropertyTools::isLegacySoftwareUpdate(doc))
-            info.set_fileset_type(gpb_kiosk::KioskInfo::TypeOSUpdate);
-        else if (FilesetPropertyTools::filesetIsProfile(doc) || FilesetPropertyTools::filesetIsWindowsProfile(doc))
-            info.set_fileset_type(gpb_kiosk::KioskInfo::TypeProfile);
-        else if (autopkg)
-            info.set_fileset_type(gpb_kiosk::KioskInfo::TypeAutopkg);
-        else if (winget)
-            info.set_fileset_type(gpb_kiosk::KioskInfo::TypeWinget);
-        else if (apt)
-            info.set_fileset_type(gpb_kiosk::KioskInfo::TypeAptPackage);
-        *f.mutable_kiosk_info() = info;
-
-        int reboot = rebootMode(doc);
-        for (const auto& d : f.dependencies()) {
-            const auto found = dependencyProperties.constFind(d.fileset_revision_id());
-            if (found != dependencyProperties.constEnd())
-                reboot = std::max(reboot, rebootMode(propertiesOf(*found)));
-        }
-        f.set_reboot_mode(gpb_kiosk::KioskFileset::RebootMode(reboot));
-
+        if (!applyPortalProperties(p, f, answers))
+            continue;
         const gpb_kiosk::KioskFileset::Status kioskStatus = f.status();
         const uint association = f.trigger_association_id();
         offer[f.fileset_revision_id()] = std::move(f);
@@ -173,17 +249,7 @@ void Catalog::updateKioskFilesetsWithProperties()
 
     portalOffer().kioskFilesets = std::move(offer);
     checkInstallabilityFlags();
-
-    if (manifestPlan().manifestRecordsPopulated) {
-        for (auto it = portalOffer().filesetsInstalledViaKiosk.begin();
-             it != portalOffer().filesetsInstalledViaKiosk.end();) {
-            const auto record = manifestPlan().manifestFilesetRevisionRecords.constFind(*it);
-            if (record == manifestPlan().manifestFilesetRevisionRecords.constEnd() || !record->kiosk())
-                it = portalOffer().filesetsInstalledViaKiosk.erase(it);
-            else
-                ++it;
-        }
-    }
+    forgetPortalInstallsNotOffered();
 }
 
 void Catalog::updateKioskFilesetsWithInventory()
