@@ -602,6 +602,18 @@ private:
     void publishOfferedState(gpb_kiosk::ControllerState& state, const PortalRequests& requests);
     void refreshDownloadCounts();
     void publishRebootState(gpb_kiosk::ControllerState& state, bool publish);
+    // Steps of processWorklist (CatalogWorklist.cpp).
+    struct WorklistPass;
+    bool worklistPassMayRun();
+    bool runDueActions(WorklistPass& pass);
+    bool runOneAction(const std::shared_ptr<ActionContainer>& action, WorklistPass& pass);
+    void keepInterruptedAction(const std::shared_ptr<ActionContainer>& action, const FilesetContainerPtr& revision,
+                               FilesetStatusValue statusBefore, bool activeBefore);
+    void handleActionResult(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code,
+                            WorklistPass& pass);
+    void finishCompletedInstallations();
+    void afterActionsRan(const WorklistPass& pass);
+    void requestDueReboot();
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
     // which keeps a pass over thousands of entries linear.
