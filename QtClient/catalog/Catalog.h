@@ -614,6 +614,16 @@ private:
     void finishCompletedInstallations();
     void afterActionsRan(const WorklistPass& pass);
     void requestDueReboot();
+    // Steps of actionActivateFileset (CatalogActivation.cpp).
+    int refreshToOfferedVersion(uint revisionID, const FilesetContainer& container);
+    int recheckRequirements(uint revisionID, FilesetContainer& container);
+    void showActivating(const QString& description);
+    bool waitsForLogout(const FilesetContainerPtr& container, uint revisionID, uint associationID,
+                        const QString& description);
+    ErrorAndFilesetStatus activateInstallAndRunScripts(const FilesetContainerPtr& container, uint revisionID,
+                                                       uint associationID, const QString& description);
+    int installWithPackageManager(const FilesetContainerPtr& container, const QString& description);
+    void noteRebootingActivation(FilesetContainer& container, uint revisionID, const QString& description);
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
     // which keeps a pass over thousands of entries linear.
