@@ -624,6 +624,13 @@ private:
                                                        uint associationID, const QString& description);
     int installWithPackageManager(const FilesetContainerPtr& container, const QString& description);
     void noteRebootingActivation(FilesetContainer& container, uint revisionID, const QString& description);
+    // Steps of checkForNewModel (Catalog.cpp).
+    bool logOnForModelCheck();
+    bool tickleForModelCheck();
+    bool clientMayTakeModel();
+    void takeImagingModel();
+    bool blockedAfterRestrictions(bool matchesChanged, bool force);
+    void takeAnnouncedModel(bool matchesChanged);
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
     // which keeps a pass over thousands of entries linear.
