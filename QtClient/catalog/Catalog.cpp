@@ -457,87 +457,126 @@ void Catalog::checkForNewModel(bool force)
     if (!force && !shouldAttemptServerConnection())
         return;
     LOG_TRACE("_connected = %1", _connected);
-    if (!_connected) {
-        QString clientName;
-        {
-            PrefManager* p = prefs();
-            QMutexLocker lock(&PrefManager::configLock());
-            if (p->syncComputerName != 0 && FileSystem::getThisComputerName() != p->clientName) {
-                lock.unlock();
-                p->readConfig(false, true);
-                lock.relock();
-            }
-            clientName = p->clientName;
-        }
-        ucgid_t id = 0;
-        const bool ok = _serverConnection->logonToServer(clientName, &id);
-        if (ok && id == ucgid_t(0)) {
-            _connected = false;
-            LOG_DEBUG("Connected to server but got null user ID");
-            fileState().userID = 0;
-            resetCatalog();
-            return;
-        }
-        _connected = ok;
-        if (!ok && (id == ucgid_t(0) || id == fileState().userID))
-            return;
-        if (id != fileState().userID) {
-            fileState().userID = id;
-            resetCatalog();
-            LOG_DEBUG("Forcing connected status");
-            _connected = true;
-        }
-        Q_EMIT connected(true);
-        if (!_connected)
-            return;
+    if (!_connected && !logOnForModelCheck())
+        return;
+    if (!tickleForModelCheck() || !clientMayTakeModel())
+        return;
+    if (_serverConnection->imagingMode()) {
+        takeImagingModel();
+        return;
     }
+    const bool matchesChanged = _serverConnection->restrictionsNeeded_;
+    if (blockedAfterRestrictions(matchesChanged, force))
+        return;
+    takeAnnouncedModel(matchesChanged);
+}
+
+namespace {
+
+// The name the client logs on with, read again when the computer's name has changed.
+QString clientNameForLogon()
+{
+    PrefManager* p = prefs();
+    QMutexLocker lock(&PrefManager::configLock());
+    if (p->syncComputerName != 0 && FileSystem::getThisComputerName() != p->clientName) {
+        lock.unlock();
+        p->readConfig(false, true);
+        lock.relock();
+    }
+    return p->clientName;
+}
+
+} // namespace
+
+// False when the model check ends here: the logon failed, or the server gave no user.
+bool Catalog::logOnForModelCheck()
+{
+    const QString clientName = clientNameForLogon();
+    ucgid_t id = 0;
+    const bool ok = _serverConnection->logonToServer(clientName, &id);
+    if (ok && id == ucgid_t(0)) {
+        _connected = false;
+        LOG_DEBUG("Connected to server but got null user ID");
+        fileState().userID = 0;
+        resetCatalog();
+        return false;
+    }
+    _connected = ok;
+    if (!ok && (id == ucgid_t(0) || id == fileState().userID))
+        return false;
+    if (id != fileState().userID) {
+        fileState().userID = id;
+        resetCatalog();
+        LOG_DEBUG("Forcing connected status");
+        _connected = true;
+    }
+    Q_EMIT connected(true);
+    return _connected;
+}
+
+bool Catalog::tickleForModelCheck()
+{
     switch (_serverConnection->sendTickle()) {
     case 1:
         LOG_INFO("Could not send Tickle to Server, already busy sending a request ; will try again later.");
-        return;
+        return false;
     case 2:
         LOG_DEBUG("Error sending Tickle to Server, reset connection");
         setConnected(false);
-        return;
+        return false;
     case 3:
         LOG_DEBUG("No User Id yet, tickle could not be sent");
-        return;
+        return false;
     default:
         break;
     }
     portalOffer().lastTickleTime = unitTestCurrentTime();
+    return true;
+}
+
+// After the tickle: an archived or refused client takes no model, nor one whose identities
+// the server did not take.
+bool Catalog::clientMayTakeModel()
+{
     if (_serverConnection->archived_) {
         LOG_DEBUG("Client archived, doing nothing");
         setConnected(false);
-        return;
+        return false;
     }
     if (!_serverConnection->lastAllowed()) {
         LOG_DEBUG("Client not allowed, doing nothing");
         Q_EMIT updatesFound(false);
-        return;
+        return false;
     }
     if (!sendLoggedInUsersToServer()) {
         setConnected(false);
         LOG_DEBUG("WARN: identity call failed, aborting from check for new model");
+        return false;
+    }
+    return true;
+}
+
+void Catalog::takeImagingModel()
+{
+    if (!downloadImagingManifestFile()) {
+        LOG_DEBUG("Did not get imaging manifest from server, doing nothing");
         return;
     }
-    if (_serverConnection->imagingMode()) {
-        if (downloadImagingManifestFile()) {
-            const QList<QString> list{PathTool::imagingManifestPath()};
-            if (_connected) {
-                if (processImagingManifestFiles(list)) {
-                    setTotalDownloadsAndActivationsInManifest();
-                } else {
-                    setConnected(false);
-                    LOG_FATAL("[%1] Could not process manifest file, disconnecting", "checkForNewModel");
-                }
-            }
-        } else {
-            LOG_DEBUG("Did not get imaging manifest from server, doing nothing");
-        }
+    const QList<QString> list{PathTool::imagingManifestPath()};
+    if (!_connected)
         return;
+    if (processImagingManifestFiles(list)) {
+        setTotalDownloadsAndActivationsInManifest();
+    } else {
+        setConnected(false);
+        LOG_FATAL("[%1] Could not process manifest file, disconnecting", "checkForNewModel");
     }
-    const bool matchesChanged = _serverConnection->restrictionsNeeded_;
+}
+
+// Restrictions checked again when the server's matches changed, then the blocker script; true
+// when it blocks the model.
+bool Catalog::blockedAfterRestrictions(bool matchesChanged, bool force)
+{
     if (matchesChanged) {
         const bool restrictionsOk = checkRestrictions();
         _serverConnection->restrictionsNeeded_ = false;
@@ -546,8 +585,13 @@ void Catalog::checkForNewModel(bool force)
     }
     const bool blocked = blockerScriptHook ? blockerScriptHook(force) : false;
     _serverConnection->setBlocked(blocked);
-    if (blocked)
-        return;
+    return blocked;
+}
+
+// The manifests of the model the server announced (downloaded when it is new), and of the smart
+// filters, planned into the work list when any of them changed.
+void Catalog::takeAnnouncedModel(bool matchesChanged)
+{
     const qint32 announced = _serverConnection->lastModelVersion();
     QList<QString> paths;
     if (announced == fileState().modelNumber) {

@@ -631,6 +631,35 @@ private:
     bool applyPortalProperties(const gpb_server::FilesetProperty& property, gpb_kiosk::KioskFileset& fileset,
                                const PortalAnswers& answers);
     void forgetPortalInstallsNotOffered();
+    // Steps of processWorklist (CatalogWorklist.cpp).
+    struct WorklistPass;
+    bool worklistPassMayRun();
+    bool runDueActions(WorklistPass& pass);
+    bool runOneAction(const std::shared_ptr<ActionContainer>& action, WorklistPass& pass);
+    void keepInterruptedAction(const std::shared_ptr<ActionContainer>& action, const FilesetContainerPtr& revision,
+                               FilesetStatusValue statusBefore, bool activeBefore);
+    void handleActionResult(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code,
+                            WorklistPass& pass);
+    void finishCompletedInstallations();
+    void afterActionsRan(const WorklistPass& pass);
+    void requestDueReboot();
+    // Steps of actionActivateFileset (CatalogActivation.cpp).
+    int refreshToOfferedVersion(uint revisionID, const FilesetContainer& container);
+    int recheckRequirements(uint revisionID, FilesetContainer& container);
+    void showActivating(const QString& description);
+    bool waitsForLogout(const FilesetContainerPtr& container, uint revisionID, uint associationID,
+                        const QString& description);
+    ErrorAndFilesetStatus activateInstallAndRunScripts(const FilesetContainerPtr& container, uint revisionID,
+                                                       uint associationID, const QString& description);
+    int installWithPackageManager(const FilesetContainerPtr& container, const QString& description);
+    void noteRebootingActivation(FilesetContainer& container, uint revisionID, const QString& description);
+    // Steps of checkForNewModel (Catalog.cpp).
+    bool logOnForModelCheck();
+    bool tickleForModelCheck();
+    bool clientMayTakeModel();
+    void takeImagingModel();
+    bool blockedAfterRestrictions(bool matchesChanged, bool force);
+    void takeAnnouncedModel(bool matchesChanged);
     // During one manifest walk: revisions that had no action on the work list when it began.
     // Their stale-action removals are no-ops and their new actions need no replacement scan,
     // which keeps a pass over thousands of entries linear.

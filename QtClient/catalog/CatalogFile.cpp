@@ -218,6 +218,113 @@ bool Catalog::ReadOnlyCatalogFile::active()
     return s_readOnlyCatalogFile;
 }
 
+namespace {
+
+bool readHeader(QIODevice& file, hxCatalogFileHeader& header)
+{
+    if (readRecord(file, header) != qint64(sizeof(header)))
+        return false;
+    ntoh_HXCatalogFileHeader(header);
+    return header.magic == kCatalogHeaderMagic && header.magic2 == kCatalogHeaderMagic;
+}
+
+bool readDependencies(QIODevice& file, quint32 count, const QString& path, QList<ActionDependency>& dependencies)
+{
+    for (quint32 d = 0; d < count; ++d) {
+        char raw[12];
+        if (file.read(raw, 12) != 12) {
+            LOG_INFO("Invalid action dependency list in the worklist when reading catalog file %1", path);
+            return false;
+        }
+        ActionDependency dependency;
+        std::memcpy(&dependency, raw, 12);
+        ntoh_HXActionDependency(dependency);
+        // An earlier format stored 8 bytes per dependency: the last four bytes are then
+        // the magic of the next record.
+        if (std::memcmp(raw, "HXAL", 4) != 0 && std::memcmp(raw + 8, "HXAL", 4) == 0) {
+            dependency.filesetID = dependency.filesetRevisionID;
+            file.seek(file.pos() - 4);
+        }
+        dependencies.append(dependency);
+    }
+    return true;
+}
+
+bool readTimeslot(QIODevice& file, quint32 length, const QString& path, QByteArray& timeslot)
+{
+    if (length == 0)
+        return true;
+    if (quint64(length) > quint64(file.bytesAvailable())) {
+        LOG_INFO("Invalid action allowed timeslots string in the worklist when reading catalog file %1", path);
+        return false;
+    }
+    timeslot = file.read(length);
+    return true;
+}
+
+bool readWorklist(QIODevice& file, quint32 count, const QString& path,
+                  QList<std::shared_ptr<ActionContainer>>& worklist)
+{
+    for (quint32 i = 0; i < count; ++i) {
+        hxWorklistRecord record;
+        const qint64 got = readRecord(file, record);
+        ntoh_HXWorklistRecord(record);
+        if (got != qint64(sizeof(record)) || record.magic != kWorklistRecordMagic
+            || record.magic2 != kWorklistRecordMagic) {
+            LOG_INFO("Invalid worklist entry when reading catalog file: %1", path);
+            return false;
+        }
+        QList<ActionDependency> dependencies;
+        if (!readDependencies(file, record.dependencyCount, path, dependencies))
+            return false;
+        QByteArray timeslot;
+        if (!readTimeslot(file, record.timeslotLength, path, timeslot))
+            return false;
+        const std::int16_t storedType = static_cast<std::int16_t>(record.type);
+        // The order of the work list is only defined for the seven types: an entry of
+        // another type could never run and would break the sort, so it is dropped.
+        if (storedType < 0 || !isValidActionType(static_cast<std::uint32_t>(storedType))) {
+            LOG_WARN("[%1] Dropping a work-list entry of unknown action type %2 (fileset revision ID %3)",
+                     "readSavedCatalog", static_cast<int>(storedType), record.filesetRevisionID);
+            continue;
+        }
+        auto action = std::make_shared<ActionContainer>(
+            static_cast<std::int64_t>(record.time), static_cast<ActionType>(storedType), record.filesetRevisionID,
+            record.version, record.filesetID, QString(), QString(), dependencies, true, 0, record.associationID, 0,
+            timeslot);
+        action->rebootDeadline = record.rebootDeadline;
+        worklist.append(action);
+    }
+    return true;
+}
+
+// Each of the two optional sections after the work list reads as empty when it is cut short.
+void readImagingPaths(QIODevice& file, QMap<uint, QString>& paths)
+{
+    QDataStream stream(&file);
+    stream >> paths;
+    if (stream.status() != QDataStream::Ok)
+        paths.clear();
+}
+
+void readSoftwareUpdateFilesets(QIODevice& file, std::unordered_set<uint>& filesets)
+{
+    QDataStream stream(&file);
+    filesets.clear();
+    qint32 count = 0;
+    stream >> count;
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        quint32 id = 0;
+        stream >> id;
+        if (stream.status() == QDataStream::Ok)
+            filesets.insert(id);
+    }
+    if (stream.status() != QDataStream::Ok)
+        filesets.clear();
+}
+
+} // namespace
+
 bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)
 {
     QBuffer file;
@@ -225,12 +332,7 @@ bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)
     file.open(QIODevice::ReadOnly);
 
     hxCatalogFileHeader header;
-    if (readRecord(file, header) != qint64(sizeof(header))) {
-        LOG_INFO("Invalid catalog header when reading catalog file: %1", path);
-        return false;
-    }
-    ntoh_HXCatalogFileHeader(header);
-    if (header.magic != kCatalogHeaderMagic || header.magic2 != kCatalogHeaderMagic) {
+    if (!readHeader(file, header)) {
         LOG_INFO("Invalid catalog header when reading catalog file: %1", path);
         return false;
     }
@@ -240,81 +342,11 @@ bool Catalog::readCatalogFrom(const QByteArray& bytes, const QString& path)
         LOG_DEBUG("Read %1 inventory records from the disk Catalog", header.inventoryCount);
         Inventory deferred = readInventoryFromCatalog(file, bytesRead, header.deferredCount);
         LOG_DEBUG("Read %1 deferred inventory records from the disk Catalog", header.deferredCount);
-
         QList<std::shared_ptr<ActionContainer>> worklist;
-        for (quint32 i = 0; i < header.worklistCount; ++i) {
-            hxWorklistRecord record;
-            const qint64 got = readRecord(file, record);
-            ntoh_HXWorklistRecord(record);
-            if (got != qint64(sizeof(record)) || record.magic != kWorklistRecordMagic
-                || record.magic2 != kWorklistRecordMagic) {
-                LOG_INFO("Invalid worklist entry when reading catalog file: %1", path);
-                return false;
-            }
-            QList<ActionDependency> dependencies;
-            for (quint32 d = 0; d < record.dependencyCount; ++d) {
-                char raw[12];
-                if (file.read(raw, 12) != 12) {
-                    LOG_INFO("Invalid action dependency list in the worklist when reading catalog file %1", path);
-                    return false;
-                }
-                ActionDependency dependency;
-                std::memcpy(&dependency, raw, 12);
-                ntoh_HXActionDependency(dependency);
-                // An earlier format stored 8 bytes per dependency: the last four bytes are then
-                // the magic of the next record.
-                if (std::memcmp(raw, "HXAL", 4) != 0 && std::memcmp(raw + 8, "HXAL", 4) == 0) {
-                    dependency.filesetID = dependency.filesetRevisionID;
-                    file.seek(file.pos() - 4);
-                }
-                dependencies.append(dependency);
-            }
-            QByteArray timeslot;
-            if (record.timeslotLength != 0) {
-                if (record.timeslotLength > quint64(file.bytesAvailable())) {
-                    LOG_INFO("Invalid action allowed timeslots string in the worklist when reading catalog file %1",
-                             path);
-                    return false;
-                }
-                timeslot = file.read(record.timeslotLength);
-            }
-            const std::int16_t storedType = static_cast<std::int16_t>(record.type);
-            // The order of the work list is only defined for the seven types: an entry of
-            // another type could never run and would break the sort, so it is dropped.
-            if (storedType < 0 || !isValidActionType(static_cast<std::uint32_t>(storedType))) {
-                LOG_WARN("[%1] Dropping a work-list entry of unknown action type %2 (fileset revision ID %3)",
-                         "readSavedCatalog", static_cast<int>(storedType), record.filesetRevisionID);
-                continue;
-            }
-            auto action = std::make_shared<ActionContainer>(
-                static_cast<std::int64_t>(record.time), static_cast<ActionType>(storedType), record.filesetRevisionID,
-                record.version, record.filesetID, QString(), QString(), dependencies, true, 0, record.associationID, 0,
-                timeslot);
-            action->rebootDeadline = record.rebootDeadline;
-            worklist.append(action);
-        }
-
-        {
-            QDataStream stream(&file);
-            stream >> imagingState().imagingPaths;
-            if (stream.status() != QDataStream::Ok)
-                imagingState().imagingPaths.clear();
-        }
-        {
-            QDataStream stream(&file);
-            manifestPlan().SUFilesets.clear();
-            qint32 count = 0;
-            stream >> count;
-            for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-                quint32 id = 0;
-                stream >> id;
-                if (stream.status() == QDataStream::Ok)
-                    manifestPlan().SUFilesets.insert(id);
-            }
-            if (stream.status() != QDataStream::Ok)
-                manifestPlan().SUFilesets.clear();
-        }
-
+        if (!readWorklist(file, header.worklistCount, path, worklist))
+            return false;
+        readImagingPaths(file, imagingState().imagingPaths);
+        readSoftwareUpdateFilesets(file, manifestPlan().SUFilesets);
         Inventory failed = readInventoryFromCatalog(file, bytesRead, header.failedRequirementCount);
         LOG_DEBUG("Read %1 failed requirements records from the disk Catalog", header.failedRequirementCount);
 

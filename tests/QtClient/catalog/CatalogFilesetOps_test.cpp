@@ -478,7 +478,8 @@ TEST_F(CatalogFilesetOps, PackageManagerOutcomes)
         int answer;
         int* verified;
     };
-    const std::pair<int, int> cases[] = {{0, 0}, {-2, 3500}, {5, 8}};
+    // A package this platform can never install ends as "requirements not met" (97).
+    const std::pair<int, int> cases[] = {{0, 0}, {-2, 3500}, {5, 8}, {-97, 97}};
     for (const auto& [answer, expected] : cases) {
         SCOPED_TRACE(answer);
         CatalogTestAccess::inventory(catalog).clear();
