@@ -122,22 +122,13 @@ int File::scriptTimeoutMs(const gpb_client::FileToExecute& options)
     return int(std::clamp<std::int64_t>(seconds * 1000, 1, INT32_MAX));
 }
 
-int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* standardOutput,
-                        QByteArray* standardError) const
-{
-    const QFileInfo target(targetPath);
-    if (options.id() == 0 || (!target.exists() && !target.isSymLink()))
-        return kScriptNotThere;
-    if (!isExecutable())
-        return 0;
-    // Root runs nothing that another account could change before or while it starts.
-    if (const std::optional<QString> why = untrustedExecutableReason(targetPath)) {
-        LOG_FATAL("Refusing to run the script %1: %2", targetPath, *why);
-        return kScriptFailedToStart;
-    }
+namespace {
 
-    // Inventory placeholders (%name%) in arguments and values get the inventory's values; the
-    // names no cache answers are asked of the server first.
+// Inventory placeholders (%name%) in arguments and values get the inventory's values; the names
+// no cache answers are asked of the server first.
+ProcessRequest scriptRequest(const QString& targetPath, const QFileInfo& target,
+                             const gpb_client::FileToExecute& options)
+{
     ProcessRequest request;
     request.program = targetPath;
     QStringList texts;
@@ -152,59 +143,127 @@ int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* st
         request.environment.insert(QString::fromStdString(variable.name()),
                                    replaceScriptPlaceholders(QString::fromStdString(variable.value())));
     request.workingDirectory = target.absolutePath() + QLatin1Char('/');
-    const QString interactivity = QStringLiteral("(non-interactive)");
+    return request;
+}
 
-    if (!options.wait()) {
-        // The environment goes with the detached run too: scripts read their settings from it.
-        request.detached = true;
-        const ProcessResult result = runProcess(request);
-        if (result.outcome != ProcessResult::Outcome::Started) {
-            LOG_FATAL("FAILED to execute (asynchronous) %1: %2 at working path: %3", interactivity, targetPath,
-                      request.workingDirectory);
-            return kScriptFailedToStart;
-        }
-        LOG_INFO("Launched (asynchronous) %1: %2 at working path: %3, PID: %4", interactivity, targetPath,
-                 request.workingDirectory, result.pid);
+const QString kInteractivity = QStringLiteral("(non-interactive)");
+
+// The environment goes with the detached run too: scripts read their settings from it.
+int launchDetached(ProcessRequest request, const QString& targetPath)
+{
+    request.detached = true;
+    const ProcessResult result = runProcess(request);
+    if (result.outcome != ProcessResult::Outcome::Started) {
+        LOG_FATAL("FAILED to execute (asynchronous) %1: %2 at working path: %3", kInteractivity, targetPath,
+                  request.workingDirectory);
+        return File::kScriptFailedToStart;
+    }
+    LOG_INFO("Launched (asynchronous) %1: %2 at working path: %3, PID: %4", kInteractivity, targetPath,
+             request.workingDirectory, result.pid);
+    return 0;
+}
+
+bool scriptStarted(const ProcessResult& result)
+{
+    return result.outcome == ProcessResult::Outcome::Exited || result.outcome == ProcessResult::Outcome::Signalled
+        || result.outcome == ProcessResult::Outcome::TimedOut || result.outcome == ProcessResult::Outcome::Stopped;
+}
+
+// What goes into the script's log: both channels when the caller keeps neither; otherwise the
+// caller's buffers take them.
+QByteArray outputForLog(const ProcessResult& result, QByteArray* standardOutput, QByteArray* standardError)
+{
+    if (standardOutput == nullptr && standardError == nullptr)
+        return result.standardOutput + result.standardError;
+    if (standardError != nullptr)
+        standardError->append(result.standardError);
+    if (standardOutput != nullptr)
+        standardOutput->append(result.standardOutput);
+    return {};
+}
+
+struct RunTimes {
+    QString startDate;
+    QString startTime;
+    QString endDate;
+    QString endTime;
+};
+
+QByteArray scriptLogRecord(const RunTimes& times, const QByteArray& output, const ProcessResult& result)
+{
+    const QString exitText = result.outcome == ProcessResult::Outcome::TimedOut ? QStringLiteral("still running")
+        : result.outcome == ProcessResult::Outcome::Stopped                     ? QStringLiteral("stopped")
+                                                                                : QString::number(result.exitCode);
+    QByteArray record;
+    record += '\n';
+    record += QStringLiteral("----------------------- HEADER - Date: (%1) - Time: (%2) -----------------------")
+                  .arg(times.startDate, times.startTime)
+                  .toLocal8Bit();
+    record += '\n';
+    record += output;
+    record += '\n';
+    record += QStringLiteral(
+                  "----------------------- FOOTER - Date: (%1) - Time: (%2) - Exit code: (%3) -----------------------")
+                  .arg(times.endDate, times.endTime, exitText)
+                  .toLocal8Bit();
+    record += '\n';
+    return record;
+}
+
+int scriptResult(const ProcessResult& result, const QString& targetPath)
+{
+    switch (result.outcome) {
+    case ProcessResult::Outcome::Exited:
+        LOG_INFO("Executed %1 Return Code: %2", targetPath, result.exitCode);
+        return result.exitCode;
+    case ProcessResult::Outcome::Signalled:
+        LOG_FATAL("Execution Failure: %1 Return Code %2", targetPath, result.exitCode);
+        return File::kScriptCrashed;
+    case ProcessResult::Outcome::TimedOut:
+        // The launcher has killed its process group already.
+        LOG_FATAL("The process %1 was executed but has not finished yet", targetPath);
+        return File::kScriptTimedOut;
+    case ProcessResult::Outcome::Stopped:
+        LOG_INFO("The process %1 was stopped because the daemon is shutting down; it runs again at the next start",
+                 targetPath);
+        return File::kScriptStopped;
+    case ProcessResult::Outcome::FailedToStart:
+    case ProcessResult::Outcome::Refused:
+    case ProcessResult::Outcome::Started:
+        break;
+    }
+    LOG_FATAL("Failed to start process: %1 Error: %2", targetPath, result.errorText);
+    return File::kScriptFailedToStart;
+}
+
+} // namespace
+
+int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* standardOutput,
+                        QByteArray* standardError) const
+{
+    const QFileInfo target(targetPath);
+    if (options.id() == 0 || (!target.exists() && !target.isSymLink()))
+        return kScriptNotThere;
+    if (!isExecutable())
         return 0;
+    // Root runs nothing that another account could change before or while it starts.
+    if (const std::optional<QString> why = untrustedExecutableReason(targetPath)) {
+        LOG_FATAL("Refusing to run the script %1: %2", targetPath, *why);
+        return kScriptFailedToStart;
     }
 
-    request.timeoutMs = scriptTimeoutMs(options);
-    const QString startDate = dateText();
-    const QString startTime = timeText();
-    const ProcessResult result = runProcess(request);
-    const QString endDate = dateText();
-    const QString endTime = timeText();
+    ProcessRequest request = scriptRequest(targetPath, target, options);
+    if (!options.wait())
+        return launchDetached(std::move(request), targetPath);
 
-    const bool started = result.outcome == ProcessResult::Outcome::Exited
-        || result.outcome == ProcessResult::Outcome::Signalled || result.outcome == ProcessResult::Outcome::TimedOut
-        || result.outcome == ProcessResult::Outcome::Stopped;
-    if (started) {
-        QByteArray output;
-        if (standardOutput == nullptr && standardError == nullptr) {
-            // No buffers: both channels belong in the log.
-            output = result.standardOutput + result.standardError;
-        } else {
-            if (standardError != nullptr)
-                standardError->append(result.standardError);
-            if (standardOutput != nullptr)
-                standardOutput->append(result.standardOutput);
-        }
-        const QString exitText = result.outcome == ProcessResult::Outcome::TimedOut ? QStringLiteral("still running")
-            : result.outcome == ProcessResult::Outcome::Stopped                     ? QStringLiteral("stopped")
-                                                                                    : QString::number(result.exitCode);
-        QByteArray record;
-        record += '\n';
-        record += QStringLiteral("----------------------- HEADER - Date: (%1) - Time: (%2) -----------------------")
-                      .arg(startDate, startTime)
-                      .toLocal8Bit();
-        record += '\n';
-        record += output;
-        record += '\n';
-        record += QStringLiteral(
-                      "----------------------- FOOTER - Date: (%1) - Time: (%2) - Exit code: (%3) -----------------------")
-                      .arg(endDate, endTime, exitText)
-                      .toLocal8Bit();
-        record += '\n';
+    request.timeoutMs = scriptTimeoutMs(options);
+    RunTimes times{dateText(), timeText(), {}, {}};
+    const ProcessResult result = runProcess(request);
+    times.endDate = dateText();
+    times.endTime = timeText();
+
+    if (scriptStarted(result)) {
+        const QByteArray record = scriptLogRecord(times, outputForLog(result, standardOutput, standardError), result);
         try {
             const QString logPath = createLogFilePath(revisionID, name);
             LOG_TRACE("Log file path: %1", logPath);
@@ -214,29 +273,7 @@ int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* st
             LOG_FATAL("Error opening the log file: %1", QString::fromUtf8(failure.what()));
         }
     }
-
-    switch (result.outcome) {
-    case ProcessResult::Outcome::Exited:
-        LOG_INFO("Executed %1 Return Code: %2", targetPath, result.exitCode);
-        return result.exitCode;
-    case ProcessResult::Outcome::Signalled:
-        LOG_FATAL("Execution Failure: %1 Return Code %2", targetPath, result.exitCode);
-        return kScriptCrashed;
-    case ProcessResult::Outcome::TimedOut:
-        // The launcher has killed its process group already.
-        LOG_FATAL("The process %1 was executed but has not finished yet", targetPath);
-        return kScriptTimedOut;
-    case ProcessResult::Outcome::Stopped:
-        LOG_INFO("The process %1 was stopped because the daemon is shutting down; it runs again at the next start",
-                 targetPath);
-        return kScriptStopped;
-    case ProcessResult::Outcome::FailedToStart:
-    case ProcessResult::Outcome::Refused:
-    case ProcessResult::Outcome::Started:
-        break;
-    }
-    LOG_FATAL("Failed to start process: %1 Error: %2", targetPath, result.errorText);
-    return kScriptFailedToStart;
+    return scriptResult(result, targetPath);
 }
 
 } // namespace HX
