@@ -508,6 +508,7 @@ TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
     const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
                                               QStringLiteral("--quiet")}
                                   + allowFatal({"DeviceMessageSecurityHandler::updateAESKey error",
+                                                "Decryption for NATS failed because of bad iv/key/authtag length",
                                                 "Error creating consumer in stream", "bad authentication tag"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QJsonObject answer;
@@ -532,11 +533,13 @@ TEST(DeploymentPeer, TheRestartedDaemonRefusesACommandCapturedBeforeItsRestart)
     QProcess install;
     install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
     ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
-    // The refused replay is logged as such; the rest are the bus run's own (see above).
+    // The refused replay is logged as such; the rest are the bus run's own (see above): the
+    // restarted daemon too may meet a get_status before it has read the server's key again.
     const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
                                               QStringLiteral("--bus-replay"), QStringLiteral("--quiet")}
                                   + allowFatal({"decryptRequest refused the request",
                                                 "DeviceMessageSecurityHandler::updateAESKey error",
+                                                "Decryption for NATS failed because of bad iv/key/authtag length",
                                                 "Error creating consumer in stream",
                                                 "Couldn't read gpb response from server", "bad authentication tag"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
