@@ -44,6 +44,12 @@ void provideInventoryAnswers(ServerConnection* connection)
     };
 }
 
+// The catalog's revision by id; null when it holds none.
+QSharedPointer<FilesetContainer> heldRevision(uint revisionId)
+{
+    return Catalog::instance()->inventoryFileset(revisionId);
+}
+
 Catalog* catalogOf(QObject* parent)
 {
     if (auto* catalog = qobject_cast<Catalog*>(parent))
@@ -64,7 +70,7 @@ RevisionReport revisionReport(const ServerConnection& connection, uint revisionI
 std::vector<quint32> linkMatchingActiveCopies(uint revisionId)
 {
     std::vector<quint32> linked;
-    const QSharedPointer<FilesetContainer> revision = Catalog::instance()->inventoryFileset(revisionId);
+    const QSharedPointer<FilesetContainer> revision = heldRevision(revisionId);
     if (!revision)
         return linked;
     for (const auto& [id, file] : revision->files) {
@@ -109,18 +115,18 @@ void installServerRoomHooks()
         return catalog ? catalog->serverConnection() : nullptr;
     };
     hooks.revisionForDownload = [](uint revisionId) -> std::optional<RevisionDownload> {
-        const QSharedPointer<FilesetContainer> revision = Catalog::instance()->inventoryFileset(revisionId);
+        const QSharedPointer<FilesetContainer> revision = heldRevision(revisionId);
         if (!revision)
             return std::nullopt;
         return revisionDownloadView(*revision);
     };
     hooks.revisionFiles = [](uint revisionId) {
-        const QSharedPointer<FilesetContainer> revision = Catalog::instance()->inventoryFileset(revisionId);
+        const QSharedPointer<FilesetContainer> revision = heldRevision(revisionId);
         return revision ? filesToFetch(revision->files) : FilesToFetch();
     };
     hooks.linkMatchingActiveCopies = &linkMatchingActiveCopies;
     hooks.setRevisionStatus = [](uint revisionId, FilesetStatusValue status, float progress) {
-        if (const QSharedPointer<FilesetContainer> revision = Catalog::instance()->inventoryFileset(revisionId))
+        if (const QSharedPointer<FilesetContainer> revision = heldRevision(revisionId))
             revision->setStatus(status, progress);
     };
     hooks.revisionReport = &revisionReport;
