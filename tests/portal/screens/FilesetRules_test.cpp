@@ -473,7 +473,7 @@ TEST_F(ActionArea, ARefusedRequestIsToldOnlyAsRefused)
         ((*model).*row.marked)();
         model->updateStatus(row.from, why);
         api.emitUpdate(ServerUpdate::appList);
-        EXPECT_EQ(state->mode(), row.mode);
+        EXPECT_TRUE(portaltest::waitUntil([&] { return state->mode() == QLatin1String(row.mode); })) << state->mode().toStdString();
         EXPECT_EQ(model->status, row.from);
         // Past the wait for a refusal: still no success strip.
         QTest::qWait(FilesetActionsState::acceptanceWaitMs() + 200);

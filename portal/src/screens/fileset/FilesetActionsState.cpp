@@ -197,6 +197,10 @@ void FilesetActionsState::awaitAcceptance(FilesetStatus pending, const QString& 
     timer->setSingleShot(true);
     QPointer<FilesetActionsState> self(this);
     const auto refused = [model] { return model && model->refusedWith.has_value(); };
+    if (refused()) {
+        redraw();
+        return;
+    }
     // A refusal ends the wait quietly: the daemon's state carried why, and the status report
     // tells it.
     connect(&m_api, &ServerApi::updated, timer, [self, timer, refused] {
@@ -208,8 +212,12 @@ void FilesetActionsState::awaitAcceptance(FilesetStatus pending, const QString& 
     });
     connect(timer, &QTimer::timeout, this, [self, timer, refused, pending, accepted] {
         timer->deleteLater();
-        if (!self || !self->m_shown || refused())
+        if (!self || !self->m_shown)
             return;
+        if (refused()) {
+            self->redraw();
+            return;
+        }
         self->setStatus(pending);
         self->snack(accepted, QStringLiteral("success"));
     });
