@@ -36,6 +36,14 @@ function(hx_install_debian_docs package)
 endfunction()
 
 if(HX_DIST_COMPONENT STREQUAL "daemon")
+  # The trust store the administrator copies the server's CA into, there before the daemon ran;
+  # the daemon's data folder is a fixed path, whatever the prefix. The package makes it in its
+  # postinst instead (a top-level folder of its own is no Debian package's to ship).
+  if(NOT hx_prefix STREQUAL "/usr")
+    file(MAKE_DIRECTORY "${hx_stage}/trust_store")
+    file(INSTALL "${hx_stage}/trust_store" DESTINATION "/private/var/Halvex"
+         DIR_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
   if(hx_prefix STREQUAL "/usr")
     hx_install_text(hxcld.service "/lib/systemd/system/hxcld.service")
     hx_install_text(hxcld.plist.sample "${hx_prefix}/share/doc/hxcld/examples/hxcld.plist.sample")

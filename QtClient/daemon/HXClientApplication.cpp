@@ -5,6 +5,7 @@
 #include "QtClient/inventory/InventoryManager.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/settings/PathTool.h"
+#include "QtClient/settings/HxSettings.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/FileSystem.h"
@@ -236,6 +237,15 @@ std::optional<int> readConfiguration(HX::PrefManager& prefs, const DaemonOptions
     // The first read came before the logger.
     for (const QString& line : std::as_const(prefs.replacedKeys))
         LOG_WARN("%1", line);
+    // Without a file the settings live in the system store and no file is written: say once
+    // where they are and which file to write.
+    if (!QFileInfo::exists(prefs.configPath) && !QFileInfo::exists(HX::PrefManager::legacyConfigPath())
+        && !QFileInfo::exists(HX::PrefManager::iniConfigPath())) {
+        LOG_WARN("[Configuration] No configuration file %1: the settings are kept in %2. Write %1 (a property list "
+                 "with at least server, primaryPort and hxUser; the package's hxcld.plist.sample lists every key) "
+                 "and restart the daemon.",
+                 prefs.configPath, HX::HxSettings::systemStorePath(QStringLiteral("Halvex"), QStringLiteral("Tobrel")));
+    }
     if (options.verify) {
         prefs.verifyRequested = true;
         prefs.verifyOnlyRun = true;

@@ -509,11 +509,13 @@ void InventoryManager::updateClientInInventory(bool blocking)
             m_sentClient = PlatformClient();
             LOG_INFO("Data sent to inventory successfully.");
         } else {
-            LOG_FATAL("Inventory update failed (%1): %2", reply.status, reply.errorMessage());
+            // Sent at the stop: the next start scans again.
+            LOG_WARN("Inventory update at the inventory server %1 failed (%2): %3",
+                     QString::fromStdString(client->configuration().host()), reply.status, reply.errorMessage());
         }
     } catch (const std::exception& error) {
         // The process is shutting down: the data stays unsent.
-        LOG_FATAL("Inventory update failed (%1): %2", -5, QString::fromUtf8(error.what()));
+        LOG_WARN("Inventory update failed (%1): %2", -5, QString::fromUtf8(error.what()));
     }
 }
 
@@ -530,10 +532,11 @@ void InventoryManager::giveBackSentData()
     m_sentClient = PlatformClient();
 }
 
-void InventoryManager::resendWithBackoff()
+void InventoryManager::resendWithBackoff(const QString& failure)
 {
     giveBackSentData();
-    LOG_FATAL("Retrying in %1 second(s)...", m_retryDelayMs / 1000);
+    // A failure that passes by itself: it is tried again, so no one need act on it.
+    LOG_WARN("%1 Retrying in %2 second(s)...", failure, m_retryDelayMs / 1000);
     restartRetryTimerAndIncreaseDelay();
 }
 
@@ -544,25 +547,32 @@ void InventoryManager::slotUpdateClientReply(const NetworkReply& reply)
         const bool customFieldsDue = m_customFieldsScanDue;
         const int status = reply.status;
         const QString message = reply.errorMessage();
+        const QString host = QString::fromStdString(inventoryClient()->configuration().host());
         if (status == 0) {
-            LOG_FATAL("Failed to update inventory because no connection could be made to the server (%1).", message);
-            resendWithBackoff();
+            resendWithBackoff(QStringLiteral("Failed to update inventory because no connection could be made to the "
+                                             "inventory server %1 (%2).")
+                                  .arg(host, message));
         } else if (status == 404 && m_awaitingFirstReply) {
-            LOG_FATAL("Failed to update inventory because the device doesn't exist yet (%1).", message);
-            resendWithBackoff();
+            resendWithBackoff(
+                QStringLiteral("Failed to update inventory because the device doesn't exist yet on the inventory "
+                               "server %1 (%2).")
+                    .arg(host, message));
         } else if (status < 400) {
-            LOG_FATAL("Failed to update inventory.\nError %1: %2", status, message);
-            resendWithBackoff();
+            resendWithBackoff(QStringLiteral("Failed to update inventory. The inventory server %1 could not be reached: "
+                                             "error %2: %3.")
+                                  .arg(host, QString::number(status), message));
         } else if (status < 500) {
-            LOG_FATAL("Failed to update inventory.\nError %1: %2", status, message);
+            // The server refuses the data itself: only the administrator can put that right.
+            LOG_FATAL("Failed to update inventory. The inventory server %1 refused it: error %2: %3", host, status,
+                      message);
             LOG_FATAL("Retrying on next scan or after a configuration change...");
             giveBackSentData();
             resetRetryTimerDelay();
         } else {
-            LOG_FATAL("Failed to update inventory.\nError %1: %2", status, message);
             if (status == 503)
                 m_retryDelayMs = reply.retryAfter() * 1000;
-            resendWithBackoff();
+            resendWithBackoff(QStringLiteral("Failed to update inventory. The inventory server %1 answered error %2: %3.")
+                                  .arg(host, QString::number(status), message));
         }
         if (customFieldsDue)
             runCustomFieldsScanners();

@@ -134,7 +134,9 @@ private:
     void payOwedFinishedSignal();
     void restartRetryTimerAndIncreaseDelay();
     void resetRetryTimerDelay() { m_retryDelayMs = 5000; }
-    void resendWithBackoff();
+    // Gives the sent data back and tries again after the growing delay; `failure` says what
+    // failed and why, the line adds when it is tried again.
+    void resendWithBackoff(const QString& failure);
     void giveBackSentData();
     void startTimer(QBasicTimer& timer, int ms, Qt::TimerType type = Qt::CoarseTimer);
 

@@ -174,6 +174,7 @@ Item {
             FailedToLoadData {
                 anchors.centerIn: parent
                 daemonLinkDown: screens.daemonLinkDown
+                reason: screen.infoState ? screen.infoState.failureText : ""
             }
         }
 

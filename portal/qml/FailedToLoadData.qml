@@ -5,6 +5,8 @@ import QtQuick.Layouts
 
 ColumnLayout {
     property bool daemonLinkDown: false
+    // What is wrong, when the screen knows; it replaces the general lines.
+    property string reason: ""
     spacing: 8
     WarningIcon { Layout.alignment: Qt.AlignHCenter; size: 48; color: "#D9072B" }
     Text {
@@ -16,8 +18,17 @@ ColumnLayout {
         color: "black"
     }
     Text {
+        objectName: "failedToLoadReason"
+        visible: !parent.daemonLinkDown && parent.reason !== ""
+        Layout.alignment: Qt.AlignHCenter
+        Layout.maximumWidth: 560
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: parent.reason
+    }
+    Text {
         objectName: "failedToLoadLines"
-        visible: !parent.daemonLinkDown
+        visible: !parent.daemonLinkDown && parent.reason === ""
         Layout.alignment: Qt.AlignHCenter
         horizontalAlignment: Text.AlignHCenter
         text: kiosk.tr3("Connection to the server failed.", "Die Verbindung zum Server ist fehlgeschlagen.",

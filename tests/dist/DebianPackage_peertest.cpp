@@ -141,6 +141,8 @@ TEST_F(DebianPackage, ThePortalsPackageCarriesTheRunnerLibraryAndDesktopEntries)
     const QByteArray login = member(portalDeb, QStringLiteral("/etc/xdg/autostart/halvex-kiosk.desktop"));
     EXPECT_TRUE(menu.contains("\nExec=\"/usr/bin/Halvex Kiosk\" --show\n")) << menu.toStdString();
     EXPECT_TRUE(login.contains("\nExec=\"/usr/bin/Halvex Kiosk\"\n")) << login.toStdString();
+    // The menu shows it with an icon of the desktop's theme.
+    EXPECT_TRUE(menu.contains("\nIcon=system-software-install\n")) << menu.toStdString();
     const QString validate = QStringLiteral("/usr/bin/desktop-file-validate");
     if (QFileInfo(validate).isExecutable()) {
         const QString folder = unpacked(portalDeb);
@@ -222,6 +224,11 @@ TEST_F(DebianPackage, InstalledIntoAScratchRootWithItsKeysAndUnitThenRemoved)
     // Enabled as "systemctl enable" would; the configuration is the administrator's to write.
     EXPECT_EQ(QFileInfo(root.at(wants)).symLinkTarget(), "/lib/systemd/system/hxcld.service");
     EXPECT_FALSE(QFileInfo::exists(root.at("/usr/local/etc/hxcld.plist")));
+    // The folder the administrator puts the server's CA into is there before the daemon ran.
+    EXPECT_TRUE(QFileInfo(root.at("/private/var/Halvex/trust_store")).isDir());
+    EXPECT_EQ(hxtest::fileMode(root.at("/private/var/Halvex/trust_store")), 0755u);
+    // No systemd to start it with (a scratch root): the step says that it did not start it.
+    EXPECT_TRUE(out.contains("the daemon was not started")) << out.toStdString();
     QByteArray version;
     EXPECT_EQ(hxtest::runProgram(root.at("/usr/sbin/hxcld"), {QStringLiteral("--version")}, &version), 0);
     EXPECT_EQ(version, "hxcld " + packageVersion().toUtf8() + "\n");
@@ -255,6 +262,9 @@ TEST_F(DebianPackage, InstalledIntoAScratchRootWithItsKeysAndUnitThenRemoved)
     EXPECT_FALSE(QFileInfo(root.at(wants)).isSymLink());
     EXPECT_FALSE(QFileInfo(root.at(localUnit)).isSymLink()) << "no mask is left behind by a purge";
     EXPECT_EQ(hxtest::fileContents(root.at(rsa)), rsaBytes) << "the keys outlive the package";
+    // And the purge says what it kept.
+    EXPECT_TRUE(out.contains("hxcld: purged; kept")) << out.toStdString();
+    EXPECT_TRUE(out.contains("/private/var/Halvex")) << out.toStdString();
     status.clear();
     EXPECT_NE(root.dpkg({QStringLiteral("-s"), QStringLiteral("hxcld")}, &status), 0) << status.toStdString();
 }

@@ -846,9 +846,12 @@ class Deployment:
                 self.say(f"   done: {what}")
                 return
             if progress:
+                # A progress line names the step under way, which a progress function may give
+                # with its figures as (label, text); `what` names the step once it is done.
                 now = progress()
                 if now != last:
-                    self.progress(f"   {what}: {now}")
+                    label, text = now if isinstance(now, tuple) else (f"waiting for: {what}", now)
+                    self.progress(f"   {label}: {text}")
                     last = now
                     end = time.time() + self.args.step_timeout
             time.sleep(0.2)
@@ -915,6 +918,12 @@ class Deployment:
         self.daemon.kill()
         self.daemon.wait()
         self.start_daemon()
+
+    def files_progress(self):
+        on_disk = self.payload_bytes()
+        running = "downloading the files" if on_disk < self.payload_size else \
+            "activating the files, running the postflight script"
+        return running, f"{on_disk} of {self.payload_size} payload bytes on disk"
 
     def step(self, key, what, done, progress=None):
         self.wait(what, done, progress)
@@ -986,7 +995,7 @@ class Deployment:
                       lambda: f"{self.payload_bytes()} bytes")
             self.restart_daemon("mid-download")
         self.step("activated", "files downloaded and activated, postflight script run", self.files_in_place,
-                  lambda: f"{self.payload_bytes()} of {self.payload_size} payload bytes on disk")
+                  self.files_progress)
         if self.args.debian_package:
             self.wait(f"{DEB_PACKAGE} installed by dpkg", self.deb_installed)
         self.step("reported", "active status reported to the server", self.active_reported)

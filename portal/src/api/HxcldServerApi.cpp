@@ -431,6 +431,7 @@ void HxcldServerApi::updateStatus(const KioskFileset& fileset)
         newStatus = FilesetStatus::pendingInstallation;
     }
     model->updateStatus(newStatus, fileset.errorMessage);
+    model->updateProgress(fileset.progress);
 }
 
 void HxcldServerApi::takeBackPendingOperations()

@@ -4,6 +4,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -26,6 +27,7 @@ void FilesetInstallationStatusModel::requestInstallation()
     statusBeforeRequest = FilesetStatus::notInstalled;
     status = FilesetStatus::pendingInstallation;
     errorMessage.reset();
+    refusedWith.reset();
 }
 
 void FilesetInstallationStatusModel::requestReinstallation()
@@ -39,6 +41,7 @@ void FilesetInstallationStatusModel::requestUninstallation()
     statusBeforeRequest = FilesetStatus::installed;
     status = FilesetStatus::pendingUninstallation;
     errorMessage.reset();
+    refusedWith.reset();
 }
 
 void FilesetInstallationStatusModel::updateStatus(FilesetStatus newStatus, const std::optional<QString>& error)
@@ -50,14 +53,22 @@ void FilesetInstallationStatusModel::updateStatus(FilesetStatus newStatus, const
     }
     const bool startedInstalled = statusBeforeRequest == FilesetStatus::installed;
     // The daemon answers a request it refuses with the starting state and why: the request
-    // failed (else it would wait for an operation that never comes).
+    // ends (else it would wait for an operation that never comes), told once as refused, and
+    // the fileset stays as the daemon reports it, since nothing was tried.
     if (requestTime && error && !error->isEmpty()) {
         // A reinstall starts from an installed fileset.
-        if (status == FilesetStatus::pendingInstallation
-            && (newStatus == FilesetStatus::notInstalled || newStatus == FilesetStatus::installed))
-            newStatus = FilesetStatus::installationError;
-        else if (status == FilesetStatus::pendingUninstallation && newStatus == FilesetStatus::installed)
-            newStatus = FilesetStatus::uninstallationError;
+        const bool refused = (status == FilesetStatus::pendingInstallation
+                              && (newStatus == FilesetStatus::notInstalled || newStatus == FilesetStatus::installed))
+                             || (status == FilesetStatus::pendingUninstallation && newStatus == FilesetStatus::installed);
+        if (refused) {
+            refusedWith = error;
+            errorMessage.reset();
+            reportPending = true;
+            requestTime.reset();
+            interrupted.reset();
+            status = newStatus;
+            return;
+        }
     }
     // While a request is outstanding, the daemon still reporting the starting state keeps it pending.
     if ((!startedInstalled && newStatus == FilesetStatus::notInstalled && requestTime)
@@ -108,6 +119,15 @@ void FilesetInstallationStatusModel::updateStatus(FilesetStatus newStatus, const
         break;
     }
     status = newStatus;
+}
+
+void FilesetInstallationStatusModel::updateProgress(std::optional<double> fraction)
+{
+    // The daemon sends 0 with every state that carries no progress, and NaN is no fraction.
+    if (status != FilesetStatus::pendingInstallation || !fraction || !(*fraction > 0.0))
+        progress.reset();
+    else
+        progress = std::min(*fraction, 1.0);
 }
 
 void FilesetInstallationStatusModel::resetPendingOperation()

@@ -17,6 +17,12 @@ public:
     std::optional<QString> errorMessage;
     FilesetStatus status = FilesetStatus::uninitialized;
     bool reportPending = false;
+    // Why the daemon refused this portal's last request; the fileset keeps the state the
+    // daemon reports. Cleared by the next request.
+    std::optional<QString> refusedWith;
+    // How much of a requested installation the daemon reports done (its download), from 0 to 1;
+    // none when it reports nothing or the fileset is not pending installation.
+    std::optional<double> progress;
     // An operation that resetPendingOperation took back because a link went down, remembered
     // until the daemon next reports the fileset: still in progress then, it is shown again.
     struct Interrupted {
@@ -34,6 +40,8 @@ public:
     // goes back to where it started.
     void resetPendingOperation();
     void clearReportStatus() { reportPending = false; }
+    // The fraction the daemon sent with the fileset's state, kept while installation is pending.
+    void updateProgress(std::optional<double> fraction);
 
     bool isError() const { return isErrorStatus(status); }
     bool isInstallError() const;

@@ -4,8 +4,18 @@
 
 DesktopWindowManager::DesktopWindowManager(QQuickWindow* window, QObject* parent) : QObject(parent), m_window(window)
 {
-    if (m_window)
+    if (m_window) {
+        m_watched = window;
         m_window->installEventFilter(this);
+        // The window may go before this manager (the application's teardown): stop watching it.
+        connect(window, &QObject::destroyed, this, [this] { m_watched = nullptr; });
+    }
+}
+
+DesktopWindowManager::~DesktopWindowManager()
+{
+    if (m_watched)
+        m_watched->removeEventFilter(this);
 }
 
 void DesktopWindowManager::show()
@@ -82,7 +92,7 @@ void DesktopWindowManager::notify(Event event)
 
 bool DesktopWindowManager::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_window)
+    if (!m_watched || watched != m_watched)
         return false;
     switch (event->type()) {
     case QEvent::Close:

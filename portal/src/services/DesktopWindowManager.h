@@ -18,6 +18,7 @@ public:
     using Listener = std::function<void(Event)>;
 
     explicit DesktopWindowManager(QQuickWindow* window, QObject* parent = nullptr);
+    ~DesktopWindowManager() override;
 
     void show();
     void focus();
@@ -40,6 +41,9 @@ private:
     void notify(Event event);
 
     QPointer<QQuickWindow> m_window;
+    // Compared as a plain object: events still arrive while ~QWindow runs (its hide), when the
+    // object is no longer a QQuickWindow and the guarded pointer's cast would be undefined.
+    QObject* m_watched = nullptr;
     bool m_preventClose = false;
     int m_nextId = 1;
     std::map<int, Listener> m_listeners;

@@ -471,4 +471,35 @@ TEST_F(HxcldLifeCycle, TheCleanUpPassDeletesExpiredNotificationsAndKeepsTheValid
     EXPECT_EQ(daemon.process().state(), QProcess::Running);
 }
 
+
+// Without a configuration file the settings go to the system store and no file is written: the
+// daemon says so once, at start, with the store's path and the file to write; with a file it
+// says nothing of the kind.
+TEST_F(HxcldLifeCycle, WithoutAConfigurationFileTheStartSaysWhereTheSettingsAreAndWhichFileToWrite)
+{
+    ASSERT_TRUE(QFile::remove(hxtest::tempPath("usr/local/etc/hxcld.plist")));
+    {
+        Daemon daemon;
+        ASSERT_TRUE(running()) << hxtest::fileContents(logPath()).toStdString();
+        daemon.process().terminate();
+        ASSERT_TRUE(daemon.finished(30000));
+    }
+    const QByteArray log = hxtest::fileContents(logPath());
+    EXPECT_EQ(log.count("[Configuration] No configuration file " + hxtest::tempPath("usr/local/etc/hxcld.plist").toUtf8()
+                        + ": the settings are kept in " + hxtest::tempPath("Library/Preferences/com.halvex.Tobrel.plist").toUtf8()
+                        + ". Write " + hxtest::tempPath("usr/local/etc/hxcld.plist").toUtf8()),
+              1)
+        << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(hxtest::tempPath("usr/local/etc/hxcld.plist"))) << "no file is written";
+
+    // With the file in place: no such line.
+    writeConfig("<key>server</key><string>127.0.0.1</string><key>primaryPort</key><integer>1998</integer>");
+    QFile::remove(logPath());
+    Daemon again;
+    ASSERT_TRUE(running());
+    again.process().terminate();
+    ASSERT_TRUE(again.finished(30000));
+    EXPECT_FALSE(hxtest::fileContents(logPath()).contains("No configuration file")) << hxtest::fileContents(logPath()).toStdString();
+}
+
 } // namespace

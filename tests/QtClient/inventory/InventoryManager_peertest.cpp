@@ -358,7 +358,15 @@ TEST_F(InventoryManagerPeer, FailedUpdatesResendWithGrowingDelaysAndLoseNothing)
     // The 503 puts its Retry-After in place of the doubled delay; the next failure doubles that.
     EXPECT_EQ(retries, (QStringList{"5 second(s)...", "10 second(s)...", "20 second(s)...", "30 second(s)...",
                                     "60 second(s)..."}));
-    EXPECT_EQ(log.containing(QStringLiteral("FATAL Failed to update inventory.")).size(), 5);
+    // Each retry is one line that says where it failed, why and when it is tried again; it is
+    // no FATAL, since it passes by itself.
+    EXPECT_TRUE(log.containing(QStringLiteral("FATAL")).isEmpty()) << log.containing(QStringLiteral("FATAL")).join("\n").toStdString();
+    const QStringList failures = log.containing(QStringLiteral("WARN Failed to update inventory."));
+    ASSERT_EQ(failures.size(), 5);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("The inventory server localhost answered error 500: ")))
+        << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("Retrying in 5 second(s)..."))) << failures[0].toStdString();
+    EXPECT_TRUE(failures[3].contains(QStringLiteral("error 503: "))) << failures[3].toStdString();
     EXPECT_EQ(log.containing(QStringLiteral("Data successfully sent to the inventory server localhost.")).size(), 1);
 
     // A new scan starts the delays over.
@@ -440,7 +448,14 @@ TEST_F(InventoryManagerPeer, ClientErrorsKeepTheDataForTheNextScanWithoutATimer)
     ASSERT_TRUE(waitFor([&] { return requests("PATCH").size() == 2 && manager->sentClient().isEmpty(); }));
     ASSERT_TRUE(waitIdle(*manager));
     EXPECT_EQ(log.containing(QStringLiteral("because the device doesn't exist yet")).size(), 1);
+    EXPECT_TRUE(log.containing(QStringLiteral("because the device doesn't exist yet")).first().contains(
+        QStringLiteral("WARN ")));
     EXPECT_EQ(log.containing(QStringLiteral("Retrying on next scan or after a configuration change...")).size(), 1);
+    // A refusal the administrator must act on stays FATAL and names the server.
+    EXPECT_EQ(log.containing(QStringLiteral("FATAL Failed to update inventory. The inventory server localhost refused "
+                                            "it: error 404: "))
+                  .size(),
+              1);
     EXPECT_FALSE(manager->retryTimerActive());
     EXPECT_EQ(asJson(manager->pendingClient().m_data).toMap(), withDevice(mocks.everyScanner()));
 

@@ -21,8 +21,9 @@ QByteArray property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t p, xcb_atom_
     auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, p, type, 0, 1024), nullptr);
     QByteArray value;
     if (reply)
+        // The value's length comes in bytes already, whatever the property's format.
         value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                           xcb_get_property_value_length(reply) * (reply->format / 8));
+                           xcb_get_property_value_length(reply));
     std::free(reply);
     return value;
 }

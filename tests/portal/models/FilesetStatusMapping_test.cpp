@@ -132,8 +132,9 @@ TEST(InstallationState, UninstallRequestFollowsTheDaemon)
 }
 
 // The daemon answers a request it refuses with the starting state and the reason: the request
-// ends as failed, told once, with the reason as its text; without a reason it stays pending.
-TEST(InstallationState, ARefusedRequestFailsWithTheDaemonsReason)
+// ends, told once as refused with the reason as its text, and the fileset keeps the state the
+// daemon reports (nothing was tried); without a reason it stays pending.
+TEST(InstallationState, ARefusedRequestEndsWithTheDaemonsReasonAndKeepsTheState)
 {
     const QString why = QStringLiteral("Your account is not signed in on this computer");
     struct Row {
@@ -141,17 +142,13 @@ TEST(InstallationState, ARefusedRequestFailsWithTheDaemonsReason)
         P from;
         void (FilesetInstallationStatusModel::*request)();
         P reported;          // the starting state, as the daemon still reports it
-        P failed;
         bool waitsWithoutReason;
     };
     const Row rows[] = {
-        {"install", P::notInstalled, &FilesetInstallationStatusModel::requestInstallation, P::notInstalled,
-         P::installationError, true},
+        {"install", P::notInstalled, &FilesetInstallationStatusModel::requestInstallation, P::notInstalled, true},
         // (A reinstall starts from "not installed": an installed state without a reason ends it.)
-        {"reinstall", P::installed, &FilesetInstallationStatusModel::requestReinstallation, P::installed,
-         P::installationError, false},
-        {"uninstall", P::installed, &FilesetInstallationStatusModel::requestUninstallation, P::installed,
-         P::uninstallationError, true},
+        {"reinstall", P::installed, &FilesetInstallationStatusModel::requestReinstallation, P::installed, false},
+        {"uninstall", P::installed, &FilesetInstallationStatusModel::requestUninstallation, P::installed, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -163,8 +160,9 @@ TEST(InstallationState, ARefusedRequestFailsWithTheDaemonsReason)
             EXPECT_EQ(model.status, pending) << "an empty text is no reason";
         }
         model.updateStatus(row.reported, why);
-        EXPECT_EQ(model.status, row.failed);
-        EXPECT_EQ(model.errorMessage, why);
+        EXPECT_EQ(model.status, row.reported);
+        EXPECT_FALSE(model.isError());
+        EXPECT_EQ(model.refusedWith, why);
         EXPECT_TRUE(model.reportPending);
         EXPECT_FALSE(model.requestTime);
         model.clearReportStatus();
@@ -172,12 +170,16 @@ TEST(InstallationState, ARefusedRequestFailsWithTheDaemonsReason)
         model.updateStatus(row.from, std::nullopt);
         EXPECT_EQ(model.status, row.from);
         EXPECT_FALSE(model.reportPending);
+        // A new request forgets the refusal.
+        (model.*row.request)();
+        EXPECT_FALSE(model.refusedWith);
     }
     // Without a request of ours the same state is nothing to tell.
     FilesetInstallationStatusModel idle = settled(P::installed);
     idle.updateStatus(P::installed, why);
     EXPECT_EQ(idle.status, P::installed);
     EXPECT_FALSE(idle.reportPending);
+    EXPECT_FALSE(idle.refusedWith);
 }
 
 TEST(InstallationState, ProgressNotAskedForIsNotShown)

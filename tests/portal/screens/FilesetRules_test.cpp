@@ -434,6 +434,57 @@ TEST_F(ActionArea, FailedRequestsGoBackWithTheirMessage)
               "Uninstallation of Foo failed. Please try again later or contact your Administrator");
 }
 
+// The daemon refuses a request it received by sending the fileset back as it was, with why
+// (the account is not signed in): the area tells only the refusal, never "successfully
+// requested" first, and the fileset keeps its state.
+TEST_F(ActionArea, ARefusedRequestIsToldOnlyAsRefused)
+{
+    const QString why = QStringLiteral("Your account is not signed in on this computer");
+    struct Row {
+        const char* name;
+        FS from;
+        const char* option;   // runOption id, or nullptr for the main button
+        void (FilesetInstallationStatusModel::*marked)();
+        const char* mode;
+        QString told;
+    };
+    const Row rows[] = {
+        {"install", FS::notInstalled, nullptr, &FilesetInstallationStatusModel::requestInstallation, "install",
+         "Installation of Foo failed: " + why + ". Please try again later or contact your Administrator"},
+        {"reinstall", FS::installed, "reinstall", &FilesetInstallationStatusModel::requestReinstallation, "uninstall",
+         "Installation of Foo failed: " + why + ". Please try again later or contact your Administrator"},
+        {"uninstall", FS::installed, nullptr, &FilesetInstallationStatusModel::requestUninstallation, "uninstall",
+         "Uninstallation of Foo failed: " + why + ". Please try again later or contact your Administrator"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        api.sent.clear();
+        QSignalSpy strips(&kiosk, &KioskAppState::snackBarRequested);
+        const auto state = area({row.from});
+        const auto model = views.back()->model().installationStatus;
+        if (row.option)
+            state->runOption(row.option);
+        else if (row.from == FS::installed)
+            state->uninstall();
+        else
+            state->install();
+        ASSERT_TRUE(portaltest::waitUntil([&] { return api.sent.size() == 1; }));
+        // What the API client does with a written request, then the daemon's answer.
+        ((*model).*row.marked)();
+        model->updateStatus(row.from, why);
+        api.emitUpdate(ServerUpdate::appList);
+        EXPECT_TRUE(portaltest::waitUntil([&] { return state->mode() == QLatin1String(row.mode); })) << state->mode().toStdString();
+        EXPECT_EQ(model->status, row.from);
+        // Past the wait for a refusal: still no success strip.
+        QTest::qWait(FilesetActionsState::acceptanceWaitMs() + 200);
+        EXPECT_EQ(strips.size(), 0);
+        const FilesetStatusReport report = reportFilesetStatus(views.back()->model(), kiosk.translate());
+        EXPECT_EQ(int(report.kind), int(FilesetStatusReport::Kind::error));
+        EXPECT_EQ(report.text, row.told);
+        EXPECT_EQ(views.back()->statusBadge(), row.from == FS::installed ? "installed" : "");
+    }
+}
+
 TEST_F(ActionArea, AnAreaNoLongerShownTellsNothing)
 {
     QSignalSpy strips(&kiosk, &KioskAppState::snackBarRequested);

@@ -244,6 +244,33 @@ TEST_F(InformationScreen, FailuresOfTheFetches)
     }
 }
 
+// The daemon says why a web-service request failed: the screen tells that instead of asking
+// the user to check the internet connection; without a reason, the general lines stay.
+TEST_F(InformationScreen, AFailureTheDaemonExplainsSaysWhatIsWrong)
+{
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        QString text;
+    };
+    const Case cases[] = {
+        {"no portal web service",
+         std::make_exception_ptr(ServerApiException(
+             QStringLiteral("Request failed with: Request not sent: the URL /api/kiosk/information names no host"))),
+         "The management server names no web service for this portal. Please contact your admin."},
+        {"another reason", std::make_exception_ptr(ServerApiException(QStringLiteral("Request failed with: HTTP 502"))),
+         "The server's web service did not answer: HTTP 502"},
+        {"time-out", std::make_exception_ptr(ServerApiTimeoutException()), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api.generalFailure = c.failure;
+        auto& state = open();
+        ASSERT_TRUE(waitUntil([&] { return state.hasError(); }));
+        EXPECT_EQ(state.failureText(), c.text);
+    }
+}
+
 TEST_F(InformationScreen, BannerWhenNotConnectedOrNotEnrolled)
 {
     auto& state = open();

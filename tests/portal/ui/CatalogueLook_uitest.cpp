@@ -328,4 +328,42 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
     EXPECT_EQ(actionLabel(4714), "Uninstall");
 }
 
+// The daemon sends how much of a fileset's download is done with each state of the download:
+// the button tells it instead of "Requested" for the whole download, and settles as before.
+TEST_F(CatalogueLook, ADownloadShowsTheProgressTheDaemonSends)
+{
+    auto downloading = [](double progress) {
+        return [progress](QJsonArray& filesets) {
+            QJsonObject notes = filesets.last().toObject();
+            notes["status"] = "DOWNLOADING";
+            notes["progress"] = progress;
+            filesets[filesets.size() - 1] = notes;
+        };
+    };
+    // Progress 0 is what every state without a download carries.
+    sendAndSettle(catalogueState(downloading(0)), "3");
+    EXPECT_EQ(actionLabel(4714), "Requested");
+    for (const auto& [fraction, label] : {std::pair{0.42, "Downloading... 42%"}, std::pair{0.999, "Downloading... 99%"}}) {
+        daemon->send(catalogueState(downloading(fraction)));
+        EXPECT_TRUE(waitUntil([&, label = label] { return actionLabel(4714) == QLatin1String(label); }))
+            << label << ", shown: " << actionLabel(4714).toStdString();
+        EXPECT_FALSE(actionEnabled(4714));
+    }
+    // Activating, then installed: no stale percentage.
+    daemon->send(catalogueState([](QJsonArray& filesets) {
+        QJsonObject notes = filesets.last().toObject();
+        notes["status"] = "INSTALLING";
+        filesets[filesets.size() - 1] = notes;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return actionLabel(4714) == "Requested"; })) << actionLabel(4714).toStdString();
+    sendAndSettle(catalogueState([](QJsonArray& filesets) {
+                      QJsonObject notes = filesets.last().toObject();
+                      notes["status"] = "INSTALLED";
+                      notes["uninstallability"] = "Uninstallable";
+                      filesets[filesets.size() - 1] = notes;
+                  }),
+                  "3");
+    EXPECT_EQ(actionLabel(4714), "Uninstall");
+}
+
 } // namespace

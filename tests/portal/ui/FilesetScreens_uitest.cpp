@@ -4,6 +4,7 @@
 // against a scripted client.
 #include "portal/src/KioskApp.h"
 #include "portal/src/api/HxcldServerApi.h"
+#include "portal/src/screens/fileset/FilesetActionsState.h"
 #include "portal/src/screens/fileset/FilesetView.h"
 #include "portal/src/services/DesktopPlatformService.h"
 
@@ -24,6 +25,7 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -204,10 +206,12 @@ TEST_F(DetailsScreen, ShowsTheFilesetAndSendsReinstall)
 }
 
 // The daemon refuses the uninstall (here: the portal's account is not signed in): it answers
-// with its state again, the fileset as it was and carrying why. The portal says so and offers
-// the uninstall again instead of waiting for it.
+// with its state again, the fileset as it was and carrying why. The portal says only that (no
+// "successfully requested" first), keeps the fileset's status and offers the uninstall again
+// instead of waiting for it.
 TEST_F(DetailsScreen, ARefusedUninstallIsShownAsRefused)
 {
+    QSignalSpy strips(&shell->state(), &KioskAppState::snackBarRequested);
     push(scene("DesktopFilesetDetailsScreen { revisionId: 4711 }"));
     ASSERT_TRUE(waitUntil([&] { return shown(find("detailsTitle")); }));
     QQuickItem* actions = find("detailsActions");
@@ -217,8 +221,10 @@ TEST_F(DetailsScreen, ARefusedUninstallIsShownAsRefused)
     saveShot(*shell->window(), "confirm_uninstall_en");
     QMetaObject::invokeMethod(popup("confirmUninstallDialog")->findChild<QObject*>("confirmUninstallOk"), "clicked");
     ASSERT_FALSE(receivedOf("uninstallReq").isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return textOf(findItem(actions, "filesetActionLabel")) == "Uninstalling..."; }));
+    // On its way: no button to press again.
+    EXPECT_NE(textOf(findItem(actions, "filesetActionLabel")), "Uninstall");
 
+    // The daemon refuses at once, as it reads the request.
     QJsonObject answer = connectedState();
     QJsonObject body = answer.value("controllerState").toObject();
     QJsonArray filesets = body.value("fileset").toArray();
@@ -235,10 +241,17 @@ TEST_F(DetailsScreen, ARefusedUninstallIsShownAsRefused)
                   "later or contact your Administrator";
     }));
     EXPECT_TRUE(waitUntil([&] { return textOf(findItem(find("detailsActions"), "filesetActionLabel")) == "Uninstall"; }));
+    EXPECT_TRUE(shown(find("filesetStatusView")));
+    EXPECT_EQ(textOf(find("statusBadgeText")), "Installed");
     // The daemon's next plain state changes nothing more.
     daemon.send(connectedState());
-    QTest::qWait(300);
+    QTest::qWait(FilesetActionsState::acceptanceWaitMs() + 300);
     EXPECT_EQ(textOf(findItem(find("detailsActions"), "filesetActionLabel")), "Uninstall");
+    EXPECT_EQ(textOf(find("statusBadgeText")), "Installed");
+    // Never the green strip of an accepted request, before or after.
+    for (const QList<QVariant>& strip : strips)
+        EXPECT_NE(strip.at(1).toString(), "success") << strip.at(0).toString().toStdString();
+    EXPECT_NE(textOf(findItem(root(), "snackBarText")), "Uninstallation successfully requested");
 }
 
 TEST_F(DetailsScreen, AFilesetTheDaemonDoesNotListSendsTheUserHome)

@@ -6,6 +6,8 @@
 #include "portal/src/utils/PrefixLogger.h"
 #include "portal/src/utils/UnexpectedFailure.h"
 
+#include <QTimer>
+
 using namespace FilesetActionTexts;
 
 namespace {
@@ -85,8 +87,12 @@ QString FilesetActionsState::label() const
         return A2.in(t);
     if (shown == QLatin1String("requesting"))
         return A3.in(t);
-    if (shown == QLatin1String("requested"))
+    if (shown == QLatin1String("requested")) {
+        const auto& model = m_fileset ? m_fileset->model().installationStatus : nullptr;
+        if (model && model->progress)
+            return A4P.in(t).arg(int(*model->progress * 100));
         return A4.in(t);
+    }
     if (shown == QLatin1String("uninstalling"))
         return A5.in(t);
     return QString();
@@ -176,6 +182,48 @@ void FilesetActionsState::snack(const QString& text, const QString& type)
     Q_EMIT m_kiosk.snackBarRequested(text, type);
 }
 
+int& FilesetActionsState::acceptanceWaitMs()
+{
+    static int value = 1000;
+    return value;
+}
+
+void FilesetActionsState::awaitAcceptance(FilesetStatus pending, const QString& accepted)
+{
+    if (!m_fileset)
+        return;
+    const std::shared_ptr<FilesetInstallationStatusModel> model = m_fileset->model().installationStatus;
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    QPointer<FilesetActionsState> self(this);
+    const auto refused = [model] { return model && model->refusedWith.has_value(); };
+    if (refused()) {
+        redraw();
+        return;
+    }
+    // A refusal ends the wait quietly: the daemon's state carried why, and the status report
+    // tells it.
+    connect(&m_api, &ServerApi::updated, timer, [self, timer, refused] {
+        if (!refused())
+            return;
+        timer->deleteLater();
+        if (self && self->m_shown)
+            self->redraw();
+    });
+    connect(timer, &QTimer::timeout, this, [self, timer, refused, pending, accepted] {
+        timer->deleteLater();
+        if (!self || !self->m_shown)
+            return;
+        if (refused()) {
+            self->redraw();
+            return;
+        }
+        self->setStatus(pending);
+        self->snack(accepted, QStringLiteral("success"));
+    });
+    timer->start(acceptanceWaitMs());
+}
+
 void FilesetActionsState::_installOrReinstall(InstallMode installMode)
 {
     if (!m_fileset)
@@ -189,8 +237,7 @@ void FilesetActionsState::_installOrReinstall(InstallMode installMode)
             return;
         const Translate& t = self->m_kiosk.translate();
         if (sent.ok()) {
-            self->setStatus(FilesetStatus::pendingInstallation);
-            self->snack(A8.in(t), QStringLiteral("success"));
+            self->awaitAcceptance(FilesetStatus::pendingInstallation, A8.in(t));
         } else if (sent.failedWith<ServerApiException>()) {
             self->setStatus(FilesetStatus::notInstalled);
             self->snack(a9(t, title), QStringLiteral("error"));
@@ -216,8 +263,7 @@ void FilesetActionsState::_uninstall()
             return;
         const Translate& t = self->m_kiosk.translate();
         if (sent.ok()) {
-            self->setStatus(FilesetStatus::pendingUninstallation);
-            self->snack(A10.in(t), QStringLiteral("success"));
+            self->awaitAcceptance(FilesetStatus::pendingUninstallation, A10.in(t));
         } else if (sent.failedWith<ServerApiException>()) {
             self->setStatus(FilesetStatus::installed);
             self->snack(a11(t, title), QStringLiteral("error"));

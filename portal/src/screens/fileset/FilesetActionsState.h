@@ -57,6 +57,10 @@ public:
     // The area is no longer shown: later completions change nothing.
     Q_INVOKABLE void dispose() { m_shown = false; }
 
+    // How long a sent request may still be refused by the daemon (its refusal comes at once)
+    // before the area tells that it was requested; settable for tests.
+    static int& acceptanceWaitMs();
+
 Q_SIGNALS:
     void changed();
 
@@ -66,6 +70,9 @@ private:
     void setStatus(FilesetStatus status);
     bool connected() const;
     void snack(const QString& text, const QString& type);
+    // The request reached the daemon: unless it refuses it within the acceptance wait, the
+    // area shows `pending` and tells `accepted`; a refusal is told by the status report alone.
+    void awaitAcceptance(FilesetStatus pending, const QString& accepted);
 
     QPointer<FilesetView> m_fileset;
     ServerApi& m_api;

@@ -10,7 +10,11 @@ FilesetStatusReport reportFilesetStatus(const FilesetModelBase& fileset, const T
         return report;
     const bool wasUninstall = s->statusBeforeRequest == FilesetStatus::installed;
     const QString& title = fileset.title;
-    if (!s->isError()) {
+    if (s->refusedWith) {
+        report.kind = FilesetStatusReport::Kind::error;
+        report.text = wasUninstall ? t.appUninstallationFailedWithError(title, *s->refusedWith)
+                                   : t.appInstallationFailedWithError(title, *s->refusedWith);
+    } else if (!s->isError()) {
         report.kind = FilesetStatusReport::Kind::success;
         if (wasUninstall)
             report.text = t.appUninstallationSuccessful(title);

@@ -35,7 +35,8 @@ const ScreenText kNotInstalled{"Not Installed", "Non installé", "Nicht installi
 DesktopHomeScreenState::DesktopHomeScreenState(ServerApi& api, const Translate& translate, VppInvites& invites,
                                                Hooks hooks, QObject* parent)
     : QObject(parent), m_api(api), m_translate(translate), m_invites(invites), m_hooks(std::move(hooks)),
-      m_logger(getPrefixLogger(kPrefix))
+      m_logger(getPrefixLogger(kPrefix)),
+      m_invitationsLog(m_logger, QStringLiteral("Fetching App Store invitations"))
 {
     m_deadlineTimer.setInterval(kDeadlineTickMs);
     m_vppTimer.setInterval(kVppTickMs);
@@ -484,6 +485,23 @@ void DesktopHomeScreenState::_updateRebootStatus(const RebootStatus& newStatus)
     Q_EMIT changed();
 }
 
+namespace {
+
+QString failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerApiException& e) {
+        return e.message().value_or(e.toString());
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
+} // namespace
+
 void DesktopHomeScreenState::_checkForVppInvitations(bool forceIfHidden)
 {
     if (!m_shown)
@@ -502,6 +520,7 @@ void DesktopHomeScreenState::_checkForVppInvitations(bool forceIfHidden)
         if (!self)
             return;
         if (outcome.ok()) {
+            self->m_invitationsLog.succeeded();
             if (!(outcome.get() == self->m_invites.model()))
                 self->m_invites.update(outcome.get());
             return;
@@ -510,7 +529,8 @@ void DesktopHomeScreenState::_checkForVppInvitations(bool forceIfHidden)
             || outcome.failedWith<ServerApiDeviceMissingException>())
             return;
         if (outcome.failedWith<ServerApiException>() || outcome.failedWith<ServerApiNotFoundException>()) {
-            self->m_logger->w(QStringLiteral("Failed to fetch App Store invitations"));
+            // Asked every 30 s: a server without the portal's web service refuses every time.
+            self->m_invitationsLog.failed(failureText(outcome.error()));
             if (self->m_shown && self->m_filesets.isEmpty()) {
                 self->m_error = ApiErrorMessage::failedToFetchData;
                 Q_EMIT self->changed();

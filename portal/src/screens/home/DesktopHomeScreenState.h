@@ -13,6 +13,7 @@
 #include "portal/src/themes/UiSettingsModel.h"
 #include "portal/src/utils/Debounce.h"
 #include "portal/src/utils/PrefixLogger.h"
+#include "portal/src/utils/RepeatedFailureLog.h"
 #include "portal/src/utils/SearchAndFilter.h"
 
 #include <QList>
@@ -158,6 +159,7 @@ private:
     VppInvites& m_invites;
     Hooks m_hooks;
     std::shared_ptr<PrefixLogger> m_logger;
+    RepeatedFailureLog m_invitationsLog;
 
     SearchAndFilter m_searchAndFilter;
     int m_rerenderer = 0;

@@ -64,8 +64,48 @@ void DesktopInformationScreenState::dispose()
         m_cancelToken->cancel();
 }
 
+namespace {
+
+// The reason the daemon gave with a failed web-service request ("Request failed with: ...").
+QString daemonReason(const std::exception_ptr& error)
+{
+    static const QString marker = QStringLiteral("Request failed with: ");
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerApiException& e) {
+        const QString text = e.message().value_or(QString());
+        return text.startsWith(marker) ? text.mid(marker.size()).trimmed() : QString();
+    } catch (...) {
+    }
+    return QString();
+}
+
+} // namespace
+
+QString DesktopInformationScreenState::failureText() const
+{
+    const QString& reason = m_companyError && !m_companyReason.isEmpty() ? m_companyReason
+                            : m_deviceError                          ? m_deviceReason
+                                                                     : m_companyReason;
+    if (!hasError() || reason.isEmpty())
+        return QString();
+    // The daemon had no address for the request: the server names no portal web service.
+    if (reason.contains(QLatin1String("names no host"))) {
+        return m_translate.choose(
+            QStringLiteral("The management server names no web service for this portal. Please contact your admin."),
+            QStringLiteral("Der Verwaltungsserver nennt keinen Webdienst für dieses Portal. Bitte kontaktieren Sie Ihren "
+                           "Administrator."),
+            QStringLiteral("Le serveur de gestion n'indique aucun service web pour ce portail. Veuillez contacter votre "
+                           "administrateur."));
+    }
+    return m_translate.choose(QStringLiteral("The server's web service did not answer: "),
+                              QStringLiteral("Der Webdienst des Servers hat nicht geantwortet: "),
+                              QStringLiteral("Le service web du serveur n'a pas répondu : "))
+           + reason;
+}
+
 template <typename T>
-bool DesktopInformationScreenState::handleFailure(const Outcome<T>& outcome, bool& failed)
+bool DesktopInformationScreenState::handleFailure(const Outcome<T>& outcome, bool& failed, QString& reason)
 {
     if (outcome.ok())
         return false;
@@ -78,6 +118,7 @@ bool DesktopInformationScreenState::handleFailure(const Outcome<T>& outcome, boo
     }
     if (outcome.template failedWith<ServerApiException>() || outcome.template failedWith<ServerApiNotFoundException>()) {
         failed = true;
+        reason = outcome.template failedWith<ServerApiTimeoutException>() ? QString() : daemonReason(outcome.error());
         Q_EMIT changed();
         return true;
     }
@@ -97,7 +138,7 @@ void DesktopInformationScreenState::fetchInformation()
         });
     }
     m_api.getDesktopGeneralInformation(m_cancelToken, [this, alive](const Outcome<DesktopInformationModel>& outcome) {
-        if (alive.expired() || !m_shown || handleFailure(outcome, m_deviceError))
+        if (alive.expired() || !m_shown || handleFailure(outcome, m_deviceError, m_deviceReason))
             return;
         m_device = outcome.get();
         m_deviceError = false;
@@ -109,7 +150,7 @@ void DesktopInformationScreenState::fetchCompanyInformation()
 {
     std::weak_ptr<bool> alive = m_alive;
     m_api.getGeneralInformation(m_cancelToken, [this, alive](const Outcome<InformationScreenModel>& outcome) {
-        if (alive.expired() || !m_shown || handleFailure(outcome, m_companyError))
+        if (alive.expired() || !m_shown || handleFailure(outcome, m_companyError, m_companyReason))
             return;
         m_company = outcome.get();
         m_companyError = false;

@@ -27,6 +27,8 @@ class DesktopInformationScreenState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    // What is wrong, when the daemon said why a fetch failed; empty for the general lines.
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
     Q_PROPERTY(bool noConnectionShown READ noConnectionShown NOTIFY changed)
     Q_PROPERTY(QString noConnectionText READ noConnectionText NOTIFY changed)
     Q_PROPERTY(QVariantList deviceRows READ deviceRows NOTIFY changed)
@@ -51,6 +53,7 @@ public:
 
     bool loading() const;
     bool hasError() const { return m_deviceError || m_companyError; }
+    QString failureText() const;
     bool noConnectionShown() const;
     QString noConnectionText() const;
     QVariantList deviceRows() const;
@@ -77,7 +80,7 @@ Q_SIGNALS:
 private:
     // True when the outcome failed (and was handled); a failure that shows sets failed.
     template <typename T>
-    bool handleFailure(const Outcome<T>& outcome, bool& failed);
+    bool handleFailure(const Outcome<T>& outcome, bool& failed, QString& reason);
     ConnectionStatus status() const;
 
     ServerApi& m_api;
@@ -87,6 +90,9 @@ private:
     std::optional<InformationScreenModel> m_company;
     bool m_deviceError = false;
     bool m_companyError = false;
+    // The daemon's reasons for the failed fetches, each cleared by its own success.
+    QString m_deviceReason;
+    QString m_companyReason;
     std::shared_ptr<CancelToken> m_cancelToken;
     std::optional<std::pair<QString, QString>> m_version;
     QTimer m_refresh;
