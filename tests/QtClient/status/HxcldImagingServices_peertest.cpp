@@ -276,3 +276,79 @@ TEST_F(HxcldImagingServices, TheLocalSocketLiesBelowTheRootAndTakesThePlaceOfWha
 }
 
 } // namespace
+
+// An account leaves a folder at the socket's path and keeps working inside it (its current
+// folder) while the daemon clears it away, swapping an inner folder that holds the names of
+// root's files for a link to root's folder and back, as fast as it can. Run many times, the
+// daemon never removes one of root's files through that link.
+TEST_F(HxcldImagingServices, AFolderSwappedForALinkWhileTheDaemonClearsItCostsRootNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another account";
+    const int kFiles = 200;
+    const QString victim = hxtest::tempPath("private/var/root-only");
+    QDir().mkpath(victim);
+    ::chmod(QFile::encodeName(victim).constData(), 0700);
+    for (int i = 0; i < kFiles; ++i)
+        hxtest::writeTempFile(QStringLiteral("private/var/root-only/f%1").arg(i, 3, 10, QLatin1Char('0')), "root's");
+    const QString socketPath = hxtest::tempPath("tmp/hxcld.sock");
+    const QString swapper = QStringLiteral(R"(
+import os, sys, time
+plant, victim, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+os.mkdir(plant)
+os.chown(plant, 65534, 65534)
+work = os.path.join(plant, "w")
+os.mkdir(work)
+os.chown(work, 65534, 65534)
+os.chdir(work)
+os.setgroups([])
+os.setgid(65534)
+os.setuid(65534)
+names = ["x/f%03d" % i for i in range(count)]
+def fill():
+    os.makedirs("x", exist_ok=True)
+    for name in names:
+        os.close(os.open(name, os.O_CREAT | os.O_WRONLY, 0o600))
+fill()
+print("ready", flush=True)
+deadline = time.monotonic() + 60
+while time.monotonic() < deadline:
+    try:
+        os.rename("x", "x.d")
+        os.symlink(victim, "x")
+        for _ in range(200):
+            pass
+        os.unlink("x")
+        os.rename("x.d", "x")
+        fill()
+    except OSError:
+        try:
+            if os.path.islink("x"):
+                os.unlink("x")
+            if os.path.isdir("x.d") and not os.path.exists("x"):
+                os.rename("x.d", "x")
+            fill()
+        except OSError:
+            pass
+)");
+    const int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(socketPath);
+        QFile::remove(logPath());
+        QProcess attacker;
+        attacker.start(QStringLiteral(HX_PYTHON3), {"-c", swapper, socketPath, victim, QString::number(kFiles)});
+        ASSERT_TRUE(attacker.waitForReadyRead(20000)) << attacker.readAllStandardError().toStdString();
+        start();
+        attacker.kill();
+        attacker.waitForFinished(5000);
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(socketPath).constData(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode)) << "the socket took the folder's place";
+        const int left = int(QDir(victim).entryList(QDir::Files).size());
+        EXPECT_EQ(left, kFiles) << kFiles - left << " of root's files were removed through the link";
+        stop();
+        if (left != kFiles)
+            break;
+    }
+}
