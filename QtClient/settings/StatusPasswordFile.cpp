@@ -84,7 +84,8 @@ std::optional<QString> read(const QString& path)
         return std::nullopt;
     }
     const QVariant value = document.value(kKey);
-    return clearText(value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString());
+    return clearText(value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
+                                                             : value.toString());
 }
 
 bool write(const QString& path, const QString& password, QString* error)
