@@ -8,6 +8,7 @@
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/SafeFile.h"
+#include "core/foundation/TreeRemoval.h"
 #include "core/http/NetworkManager.h"
 
 #include <QBuffer>
@@ -52,7 +53,7 @@ struct RemoveOnExit {
     {
         for (const QString& file : files)
             QFile::remove(file);
-        QDir(folder).removeRecursively();
+        HX::removeTreeNoFollow(folder);
     }
 };
 
@@ -255,7 +256,7 @@ bool AptPackageManager::installAndVerifyKey(const QString& keyUrl, const QString
     const QString home = staging + QStringLiteral("/gnupg-") + id;
     QFile::remove(downloaded);
     QFile::remove(exported);
-    QDir(home).removeRecursively();
+    HX::removeTreeNoFollow(home);
     const RemoveOnExit cleanup{{downloaded, exported}, home};
 
     if (!downloadFromURL(keyUrl, downloaded)) {

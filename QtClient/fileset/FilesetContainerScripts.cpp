@@ -13,6 +13,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/SafeFile.h"
+#include "core/foundation/TreeRemoval.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 
@@ -70,7 +71,7 @@ int FilesetContainer::executeScriptFromTemp(const QString& path, uint filesetId,
     const QString script = QDir(privateFolder).filePath(target.fileName());
     QString error;
     if (!SafeFile::write(script, QByteArray(data, qsizetype(size)), 0755, &error)) {
-        QDir(privateFolder).removeRecursively();
+        removeTreeNoFollow(privateFolder);
         LOG_DEBUG("[%1] %2: %3", "executeScriptFromTemp", script, error);
         throw ScriptException(kFSScriptExecutionFailure, QStringLiteral("Failed to write script %1.").arg(path));
     }
@@ -87,13 +88,13 @@ int FilesetContainer::executeScriptFromTemp(const QString& path, uint filesetId,
     try {
         code = file.executeScript(options, output, errorOutput);
     } catch (...) {
-        QDir(privateFolder).removeRecursively();
+        removeTreeNoFollow(privateFolder);
         throw;
     }
     LOG_DEBUG("[%1] script %2 of fileset %3 ended: %4", "executeScriptFromTemp", path, filesetId, code);
     // A detached run still needs its file; its private folder stays.
     if (options.wait())
-        QDir(privateFolder).removeRecursively();
+        removeTreeNoFollow(privateFolder);
     return code;
 }
 

@@ -6,6 +6,7 @@
 #include "core/fileset/ZstdFilesetExtractor.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/SafeFile.h"
+#include "core/foundation/TreeRemoval.h"
 #include "core/messaging/Message.h"
 #include "core/messaging/MessagingControllerBase.h"
 #include "core/messaging/MessagingNames.h"
@@ -80,7 +81,7 @@ QDir FilesetSyncProcessor::tempDataFolder()
 void FilesetSyncProcessor::initTempStorage()
 {
     QDir folder = tempDataFolder();
-    if (folder.exists() && !folder.removeRecursively())
+    if (folder.exists() && !HX::removeTreeNoFollow(folder.path()))
         LOG_WARN("[FilesetSyncProcessor::%1] Unable to empty %2", "initTempStorage", folder.path());
     // The daemon runs with a creation mask of 0: the folder is the daemon's alone.
     if (!QDir().mkpath(folder.path())

@@ -2,6 +2,7 @@
 
 #include "QtClient/settings/HxSettings.h"
 #include "QtClient/settings/SettingsHooks.h"
+#include "QtClient/settings/StatusPasswordFile.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <optional>
 #include <stdexcept>
 
 namespace HX {
@@ -382,9 +384,14 @@ void readNameAndPassword(PrefManager& prefs, const TypedSettings& s, ChangeTrack
         if (notifyChanges && before != prefs.clientName)
             t.changed = true;
     }
-    prefs.statusPassword = s.contains(QStringLiteral("hxPassword"))
-        ? unscrambledPassword(s.value(QStringLiteral("hxPassword"), defaultPassword()).toString())
-        : defaultPassword();
+    // A password in the configuration file itself (an older daemon's, or one set by hand) wins
+    // and moves to the password's own file at the next write.
+    if (s.contains(QStringLiteral("hxPassword"))) {
+        prefs.statusPassword = unscrambledPassword(s.value(QStringLiteral("hxPassword"), defaultPassword()).toString());
+        return;
+    }
+    const std::optional<QString> kept = StatusPasswordFile::read(StatusPasswordFile::pathFor(s.file.fileName()));
+    prefs.statusPassword = kept ? *kept : defaultPassword();
 }
 
 void readIntervalsAndLimits(PrefManager& prefs, const TypedSettings& s, ChangeTracker& t)
@@ -531,10 +538,15 @@ bool PrefManager::writeConfig()
     s.setValue(QStringLiteral("denyPersonalDataCollection"), denyPersonalDataCollection);
     s.setValue(QStringLiteral("locationRefreshInterval"), locationRefreshInterval);
     s.setValue(QStringLiteral("deviceState"), HXIClient::convertToValueState(deviceState));
-    // The scrambled form of a lowercase password is made of control characters, which an XML
-    // property list cannot carry (plistlib refuses them, our writer would drop them): it is
-    // stored as the data of its UTF-8 bytes, which every read takes back as the same text.
-    s.setValue(QStringLiteral("hxPassword"), morphToEncryptedText(statusPassword).toUtf8());
+    // Every account may read the configuration file (the portal does): the status password goes
+    // to a file of the daemon's alone, and only once it is safe there does it leave this one.
+    const QString passwordFile = StatusPasswordFile::pathFor(s.fileName());
+    QString passwordError;
+    if (!StatusPasswordFile::write(passwordFile, statusPassword, &passwordError)) {
+        LOG_FATAL("PrefManager: cannot keep the status password in %1: %2", passwordFile, passwordError);
+        return false;
+    }
+    s.remove(QStringLiteral("hxPassword"));
     s.setValue(QStringLiteral("dravikRouting"), dravikRouting);
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i + 1);

@@ -7,6 +7,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
+#include "core/foundation/TreeRemoval.h"
 #include "core/foundation/Utilities.h"
 
 #include <QJsonDocument>
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -88,16 +88,21 @@ QString ImagingLocalServer::socketPath()
 
 namespace {
 
-int removeEntry(const char* path, const struct stat*, int, FTW*)
+// The private folder and what was moved into it. Another account may still hold a folder of
+// that tree open and change it while it goes: the removal goes by descriptor and follows no
+// link. What cannot be removed stays there, where only root reaches it.
+void removePrivateFolder(const QByteArray& folder)
 {
-    return ::remove(path);
+    QString why;
+    if (!removeTreeNoFollow(QFile::decodeName(folder), &why))
+        LOG_WARN("[ImagingLocalServer] Left %1 in place: %2", QFile::decodeName(folder), why);
 }
 
 // A listening socket at path, whatever another account put there first. The socket is made,
 // given its mode and group in a new folder only this process may enter, then renamed over the
 // path: a rename replaces a file, socket or link itself and never follows a link. A folder at
 // the path is first moved into that private folder, where no one else can reach it any more,
-// and removed there. -1 with errno set when it cannot be done.
+// and removed there by descriptor. -1 with errno set when it cannot be done.
 int bindReplacing(const QString& path, bool restrict, std::optional<unsigned> group, QString& problem)
 {
     const QByteArray target = QFile::encodeName(path);
@@ -116,7 +121,7 @@ int bindReplacing(const QString& path, bool restrict, std::optional<unsigned> gr
         if (fd >= 0)
             ::close(fd);
         fd = -1;
-        ::nftw(privateFolder.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        removePrivateFolder(privateFolder);
         errno = saved;
         return -1;
     };
@@ -139,7 +144,7 @@ int bindReplacing(const QString& path, bool restrict, std::optional<unsigned> gr
             || ::rename(made.constData(), target.constData()) != 0)
             return fail(QStringLiteral("cannot move what is in the socket's place"));
     }
-    ::nftw(privateFolder.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    removePrivateFolder(privateFolder);
     if (::listen(fd, SOMAXCONN) != 0)
         return fail(QStringLiteral("cannot listen"));
     return fd;

@@ -2,6 +2,7 @@
 
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/status/PasswordTries.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -9,6 +10,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/MiniXml.h"
+#include "core/foundation/ProcessFlags.h"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -68,6 +70,8 @@ bool StatusServerRequestExecutor::handleRequest()
     default:
         break;
     }
+    if (m_unanswered)
+        return false;
     m_reply.payloadLength = quint32(m_replyPayload.size());
     return true;
 }
@@ -135,6 +139,23 @@ void StatusServerRequestExecutor::receivePreferences()
         if (miniXMLGetUint32(&doc, key, &value) == 0)
             apply(value);
     };
+    const QString peer = m_peer.isEmpty() ? QStringLiteral("(unknown)") : m_peer;
+    const QString address = peerAddressGroup(peer);
+    PasswordTries& tries = PasswordTries::instance();
+    const qint64 now = currentTimeMs();
+    // A refusal is told once, then summed: a flood of them cannot fill the log.
+    auto refuse = [&](const QString& why) {
+        qint64 refused = 0;
+        if (tries.tellRefusal(now, refused))
+            LOG_WARN("Preferences from client monitor %1 refused: %2 (%3 refused so far)", peer, why, refused);
+    };
+    // An address whose tries pause is not checked at all and gets no answer, so guessing goes no
+    // faster with more tries.
+    if (const qint64 left = tries.pauseLeft(address, now)) {
+        m_unanswered = true;
+        refuse(QStringLiteral("its status password tries pause for %1 s more").arg((left + 999) / 1000));
+        return;
+    }
     {
         QMutexLocker lock(&PrefManager::configLock());
         // Nothing unauthenticated changes where the daemon connects: the record must carry the
@@ -142,13 +163,20 @@ void StatusServerRequestExecutor::receivePreferences()
         // The password itself is only ever changed by the configuration's owner.
         QString password;
         const bool carried = miniXMLGetUnicodeString(&doc, "password", password) == 0;
-        if (prefs->statusPassword.isEmpty() || !carried || password != prefs->statusPassword) {
-            LOG_WARN("Preferences from client monitor %1 refused: %2", m_peer.isEmpty() ? QStringLiteral("(unknown)") : m_peer,
-                     prefs->statusPassword.isEmpty() ? "no status password is configured"
-                     : carried                       ? "wrong status password"
-                                                     : "no status password given");
+        if (prefs->statusPassword.isEmpty()) {
+            refuse(QStringLiteral("no status password is configured"));
             return;
         }
+        if (!carried || password != prefs->statusPassword) {
+            int wrong = 0;
+            const qint64 pause = tries.recordWrong(address, now, &wrong);
+            if (pause > 0)
+                LOG_WARN("[StatusServer] %1 wrong status passwords from %2: its tries pause for %3 s", wrong, address,
+                         pause / 1000);
+            refuse(carried ? QStringLiteral("wrong status password") : QStringLiteral("no status password given"));
+            return;
+        }
+        tries.recordRight(address);
         text("clientName", [&](const QString& v) { prefs->clientName = v; });
         text("serverName", [&](const QString& v) { prefs->setServer(v); });
         number("serverPort", [&](quint32 v) { prefs->primaryPort = validatedPort(v); });

@@ -20,8 +20,8 @@ class StatusServer;
 class StatusServerRequestExecutorInterface {
 public:
     virtual ~StatusServerRequestExecutorInterface() = default;
-    // False when the request's magic is wrong (nothing is to be sent), else true once the reply
-    // header and payload are ready.
+    // False when nothing is to be sent (the request's magic is wrong, or it carries a password
+    // from an address whose tries pause), else true once the reply header and payload are ready.
     virtual bool handleRequest() = 0;
     virtual MonitorReply reply() const = 0;
     virtual QByteArray replyPayload() const = 0;
@@ -66,6 +66,7 @@ private:
     QByteArray m_payload;
     MonitorReply m_reply;
     QByteArray m_replyPayload;
+    bool m_unanswered = false;
 };
 
 } // namespace HX

@@ -1,6 +1,7 @@
 #include "QtClient/status/StatusServerSocket.h"
 
 #include "QtClient/status/BonjourServiceRegister.h"
+#include "QtClient/status/PasswordTries.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -98,6 +99,7 @@ struct StatusServerSocket::Connection : QObject {
     }
     QTcpSocket* socket;
     QTimer* timer;
+    QString address;
     QElapsedTimer age;
     std::optional<MonitorRequest> header;
     bool served = false;
@@ -108,15 +110,29 @@ struct StatusServerSocket::Connection : QObject {
 void StatusServerSocket::handleNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (m_open >= kMaxConnections) {
-            LOG_WARN("StatusServer: %1 connections open, closing the one from %2", m_open,
-                     socket->peerAddress().toString());
+        const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        const QString address = peerAddressGroup(peer);
+        const int ofAddress = m_openPerAddress.value(address);
+        QString refusal;
+        if (m_open >= kMaxConnections)
+            refusal = QStringLiteral("%1 connections are open").arg(m_open);
+        else if (ofAddress >= kMaxConnectionsPerAddress)
+            refusal = QStringLiteral("that address has %1 connections open").arg(ofAddress);
+        if (!refusal.isEmpty()) {
+            // A flood is told once, then summed up at most every so often.
+            ++m_refused;
+            if (!m_refusalWarned.isValid() || m_refusalWarned.hasExpired(kRefusalWarnMs)) {
+                LOG_WARN("[StatusServer] Closing the connection from %1: %2 (%3 closed so)", peer, refusal, m_refused);
+                m_refusalWarned.start();
+            }
             socket->abort();
             socket->deleteLater();
             continue;
         }
         ++m_open;
+        ++m_openPerAddress[address];
         auto* connection = new Connection(socket);
+        connection->address = address;
         connect(connection->timer, &QTimer::timeout, this, [this, connection] { onDeadline(connection); });
         connect(socket, &QIODevice::readyRead, this, [this, connection] { readRequest(connection, false); });
         connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { readRequest(connection, true); });
@@ -195,6 +211,8 @@ void StatusServerSocket::release(Connection* connection)
         return;
     connection->released = true;
     --m_open;
+    if (--m_openPerAddress[connection->address] <= 0)
+        m_openPerAddress.remove(connection->address);
     QTcpSocket* socket = connection->socket;
     connection->timer->stop();
     socket->disconnect(this);

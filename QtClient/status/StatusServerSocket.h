@@ -9,6 +9,8 @@
 
 #include "QtClient/status/StatusServerRequestExecutor.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 
 class QTcpServer;
@@ -28,8 +30,12 @@ public:
     static constexpr quint32 kMaxPayloadLength = 1048576;
     // The most time one request may take to arrive in full; then it is served with what came.
     static constexpr int kMaxRequestMs = 60000;
-    // Connections open at once; a further one is closed as it comes.
+    // Connections open at once, overall and from one address (an IPv6 one by its /64), so that
+    // one peer never holds the whole socket; a further one is closed as it comes.
     static constexpr int kMaxConnections = 32;
+    static constexpr int kMaxConnectionsPerAddress = 4;
+    // A refused connection is told once, then summed at most this often.
+    static constexpr int kRefusalWarnMs = 10000;
     // The pauses between attempts to bind a port another program holds: doubling up to the last.
     static constexpr int kFirstBindRetryMs = 1000;
     static constexpr int kLastBindRetryMs = 30000;
@@ -59,6 +65,9 @@ private:
     quint16 m_port;
     int m_bindRetryMs = kFirstBindRetryMs;
     int m_open = 0;
+    QHash<QString, int> m_openPerAddress;
+    qint64 m_refused = 0;
+    QElapsedTimer m_refusalWarned;
 };
 
 } // namespace HX

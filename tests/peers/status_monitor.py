@@ -7,9 +7,12 @@ Reply header, 56 bytes: magic, code, u32 0, u32 0, u8 platform + 3 pad, word0 le
 word1, word2 cookie, word3 format, 5 x u32.
 
 usage: status_monitor.py PORT CODE PARAM COOKIE FORMAT [PAYLOAD_FILE] [--magic XXXX]
+                         [--source ADDRESS] [--repeat N]
 Prints one JSON object: the reply's fields and its payload as hex, or {"reply": null} when
-the daemon answers nothing within 3 s (the connection still open); "seconds" is the time from
-the connect to the end of the reply.
+the daemon answers nothing within 3 s (the connection still open) or closes the connection
+without a reply ("open": false); "seconds" is the time from the connect to the end of the
+reply. --source connects from that local address (any of 127.0.0.0/8); --repeat sends the
+request N times, one connection after the other, and prints one JSON object per line.
 """
 import json
 import socket
@@ -24,20 +27,38 @@ def fourcc(text):
     return struct.unpack(">I", text.encode("ascii"))[0]
 
 
+def option(args, name, default):
+    if name not in args:
+        return default
+    i = args.index(name)
+    value = args[i + 1]
+    del args[i:i + 2]
+    return value
+
+
 def main():
     args = sys.argv[1:]
-    magic = b"Kemu"
-    if "--magic" in args:
-        i = args.index("--magic")
-        magic = args[i + 1].encode("ascii")
-        del args[i:i + 2]
+    magic = option(args, "--magic", "Kemu").encode("ascii")
+    source = option(args, "--source", None)
+    repeat = int(option(args, "--repeat", "1"))
     port, code, param, cookie, fmt = int(args[0]), fourcc(args[1]), fourcc(args[2]), int(args[3]), int(args[4])
     payload = open(args[5], "rb").read() if len(args) > 5 else b""
     header = magic + struct.pack(">IIB3xIIII5I", code, 0, 0, len(payload), param, cookie, fmt, 0, 0, 0, 0, 0)
     assert len(header) == 52
+    for _ in range(repeat):
+        exchange(port, source, magic, header + payload)
+        sys.stdout.flush()
+
+
+def exchange(port, source, magic, request):
     started = time.monotonic()
-    s = socket.create_connection(("127.0.0.1", port), timeout=30)
-    s.sendall(header + payload)
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=30,
+                                     source_address=(source, 0) if source else None)
+        s.sendall(request)
+    except (ConnectionResetError, BrokenPipeError) as error:
+        print(json.dumps({"reply": None, "open": False, "bytes": 0, "error": str(error)}))
+        return
     s.settimeout(3 if magic != b"Kemu" else 30)
     data = b""
     try:
@@ -50,6 +71,8 @@ def main():
         if not data:
             print(json.dumps({"reply": None, "open": True}))
             return
+    except ConnectionResetError:
+        pass
     if len(data) < 56:
         print(json.dumps({"reply": None, "open": False, "bytes": len(data)}))
         return

@@ -16,6 +16,7 @@
 #include "QtClient/server/Connector.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
+#include "QtClient/status/PasswordTries.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "admin/ComponentFieldTypeOperators.h"
@@ -258,6 +259,7 @@ void resetProcessState()
     HX::File::setQARootPath(QString());
     if (HX::StatusServer* status = HX::HXSingleton<HX::StatusServer>::existing())
         status->resetForTests();
+    HX::PasswordTries::instance().clearForTests();
     if (HX::ClientFingerprint* fingerprint = HX::HXSingleton<HX::ClientFingerprint>::existing())
         fingerprint->forgetCachedFingerprintForTests();
     HX::FingerprintHandler::setProgramFolderForTests(QString());

@@ -178,7 +178,6 @@ TEST_F(HxcldLifeCycle, StartUpRewritesTheConfigurationWithEveryKeyAndRepairedVal
         {"denyPersonalDataCollection", "boolean", false},
         {"locationRefreshInterval", "integer", 900},
         {"deviceState", "integer", 0},
-        {"hxPassword", "data", QVariant()},
         {"dravikRouting", "boolean", false},
         {"dravik1", "string", "relay.example"},
         {"dravik1Port", "integer", 0},

@@ -7,6 +7,7 @@
 #include "QtClient/settings/HxSettings.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/settings/SettingsHooks.h"
+#include "QtClient/settings/StatusPasswordFile.h"
 #include "QtClient/server/ClientFingerprint.h"
 
 #include "core/foundation/SystemRoot.h"
@@ -66,6 +67,11 @@ protected:
     QVariant stored(const QString& key) const
     {
         return HX::HxSettings::plistFile(m_path)->value(key);
+    }
+    QString passwordPath() const { return hxtest::tempPath("usr/local/etc/hxcld_status_password.plist"); }
+    QByteArray storedPassword() const
+    {
+        return HX::HxSettings::plistFile(passwordPath())->value(QStringLiteral("hxPassword")).toByteArray();
     }
 
     hxtest::FakePlatformServices m_platform;
@@ -143,9 +149,9 @@ TEST_F(PrefManagerTest, PasswordMarkerVariantIsUnscrambled)
     variant[variant.size() - 1] = QChar(0x02C7);
     auto prefs = readFrom(QByteArray("<key>hxPassword</key><data>") + variant.toUtf8().toBase64() + "</data>");
     EXPECT_EQ(prefs->statusPassword, QStringLiteral("secretpw"));
-    // Stored scrambled, never in the clear.
-    EXPECT_FALSE(hxtest::fileContents(m_path).contains("secretpw"));
-    EXPECT_EQ(stored(QStringLiteral("hxPassword")).toByteArray(), scrambled.toUtf8());
+    // Kept in the password's own file, scrambled as before.
+    EXPECT_FALSE(hxtest::fileContents(passwordPath()).contains("secretpw"));
+    EXPECT_EQ(storedPassword(), scrambled.toUtf8());
 
     // A password whose scrambled form is printable may also stand as a string.
     hxtest::writeTempFile("usr/local/etc/hxcld.plist",
@@ -313,6 +319,85 @@ TEST_F(PrefManagerTest, NewFileIsNotWritableByOthersUnderAZeroMask)
     EXPECT_EQ(hxtest::fileMode(store), 0644u);
     EXPECT_EQ(hxtest::fileMode(m_path), 0640u);
     EXPECT_EQ(stored(QStringLiteral("kioskPort")).toInt(), 21001);
+}
+
+} // namespace
+
+namespace {
+
+QByteArray scrambledData(const char* password)
+{
+    return QByteArray("<key>hxPassword</key><data>") + morphToEncryptedText(QString::fromLatin1(password)).toUtf8().toBase64()
+        + "</data>";
+}
+
+// The status password leaves the configuration file, which every account may read, for a file
+// of the daemon's alone; what an older daemon wrote keeps working.
+TEST_F(PrefManagerTest, TheStatusPasswordMovesOutOfTheConfigurationFileAndKeepsWorking)
+{
+    // An older daemon's file, with the password inside and every other key.
+    auto prefs = readFrom(text("server", "hx.example") + integer("kioskPort", 20021) + scrambledData("oldsecret"));
+    EXPECT_EQ(prefs->statusPassword, QStringLiteral("oldsecret"));
+    EXPECT_FALSE(HX::HxSettings::plistFile(m_path)->contains(QStringLiteral("hxPassword")))
+        << hxtest::fileContents(m_path).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("server")).toString(), QStringLiteral("hx.example"));
+    EXPECT_EQ(stored(QStringLiteral("kioskPort")).toInt(), 20021) << "the portal's keys stay where it reads them";
+    EXPECT_EQ(hxtest::fileMode(passwordPath()), 0600u);
+    EXPECT_EQ(hxtest::fileMode(m_path) & 0044u, 0044u) << "the configuration file stays readable";
+
+    // A fresh daemon finds it there.
+    auto again = std::make_unique<PrefManager>();
+    ASSERT_TRUE(again->setConfigPath(m_path, false));
+    EXPECT_EQ(again->statusPassword, QStringLiteral("oldsecret"));
+    again->statusPassword = QStringLiteral("newsecret");
+    ASSERT_TRUE(again->writeConfig());
+    EXPECT_EQ(HX::StatusPasswordFile::read(passwordPath()).value_or(QString()), QStringLiteral("newsecret"));
+
+    // One set by hand in the configuration file wins over the kept one, and moves too.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist", plist(text("server", "hx.example") + scrambledData("byhand")));
+    ASSERT_TRUE(again->readConfig(false, false));
+    EXPECT_EQ(again->statusPassword, QStringLiteral("byhand"));
+    EXPECT_FALSE(HX::HxSettings::plistFile(m_path)->contains(QStringLiteral("hxPassword")));
+    EXPECT_EQ(HX::StatusPasswordFile::read(passwordPath()).value_or(QString()), QStringLiteral("byhand"));
+}
+
+TEST_F(PrefManagerTest, AStatusPasswordFileThatIsNotTheDaemonsAloneIsNeitherBelievedNorFollowed)
+{
+    const QString elsewhere = hxtest::tempPath("elsewhere.plist");
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a link to another file",
+         [&] {
+             hxtest::writeTempFile("elsewhere.plist", plist(scrambledData("planted")));
+             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(passwordPath()).constData()), 0);
+         }},
+        {"a file others may read",
+         [&] {
+             hxtest::writeTempFile("usr/local/etc/hxcld_status_password.plist", plist(scrambledData("planted")));
+             ::chmod(QFile::encodeName(passwordPath()).constData(), 0644);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(passwordPath());
+        QFile::remove(elsewhere);
+        c.plant();
+        auto prefs = readFrom(text("server", "hx.example"), true);
+        EXPECT_EQ(prefs->statusPassword, QString()) << "the installation's default, not the planted one";
+        prefs->statusPassword = QStringLiteral("realsecret");
+        ASSERT_TRUE(prefs->writeConfig());
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(passwordPath()).constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << "what was in its place is replaced, not written through";
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(HX::StatusPasswordFile::read(passwordPath()).value_or(QString()), QStringLiteral("realsecret"));
+        if (QFileInfo::exists(elsewhere)) {
+            EXPECT_FALSE(hxtest::fileContents(elsewhere).contains(morphToEncryptedText("realsecret").toUtf8().toBase64()));
+        }
+    }
 }
 
 } // namespace

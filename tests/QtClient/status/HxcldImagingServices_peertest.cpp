@@ -4,6 +4,7 @@
 // the server through the Unix socket, which carries the configured group and takes its place
 // whatever another account left there.
 #include "core/foundation/MiniXml.h"
+#include "core/foundation/TextHelpers.h"
 
 #include "support/Ports.h"
 #include "support/CertFactory.h"
@@ -115,6 +116,31 @@ protected:
         }
         return runPython(args);
     }
+    // The same request sent count times, one connection after the other, from source: one
+    // reply (or none) each.
+    QList<QJsonObject> monitorRepeated(const QString& code, int cookie, int count, const QByteArray& payload = {},
+                                       const QString& source = QString())
+    {
+        QStringList args{hxtest::peersDir() + "/status_monitor.py", QString::number(m_port), code, "0",
+                         QString::number(cookie), "1"};
+        if (!payload.isEmpty()) {
+            hxtest::writeTempFile(QStringLiteral("payload-%1").arg(cookie), payload);
+            args.append(hxtest::tempPath(QStringLiteral("payload-%1").arg(cookie)));
+        }
+        args << "--repeat" << QString::number(count);
+        if (!source.isEmpty())
+            args << "--source" << source;
+        QProcess python;
+        python.start(QStringLiteral(HX_PYTHON3), args);
+        EXPECT_TRUE(python.waitForFinished(120000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        QList<QJsonObject> replies;
+        for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                replies.append(QJsonDocument::fromJson(line).object());
+        }
+        return replies;
+    }
     static QByteArray preferences(const char* password, const char* server)
     {
         QByteArray doc;
@@ -184,7 +210,7 @@ TEST_F(HxcldImagingServices, OnlyTheStatusPasswordChangesWhereTheDaemonConnectsA
         EXPECT_TRUE(refused.value("reply").toBool()) << "answered all the same";
     }
     EXPECT_TRUE(waitFor([] {
-        return hxtest::fileContents(logPath()).count("Preferences from client monitor ") >= 2;
+        return hxtest::fileContents(logPath()).count("Preferences from client monitor ") >= 1;
     })) << hxtest::fileContents(logPath()).right(3000).toStdString();
     const QByteArray log = hxtest::fileContents(logPath());
     EXPECT_TRUE(log.contains("127.0.0.1:")) << "the refusal names the peer";
@@ -273,6 +299,230 @@ TEST_F(HxcldImagingServices, TheLocalSocketLiesBelowTheRootAndTakesThePlaceOfWha
     // No private folder of the replacing is left beside it.
     EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{})
         << QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+}
+
+// An account leaves a folder at the socket's path and keeps working inside it (its current
+// folder) while the daemon clears it away, swapping an inner folder that holds the names of
+// root's files for a link to root's folder and back, as fast as it can. Run many times, the
+// daemon never removes one of root's files through that link.
+TEST_F(HxcldImagingServices, AFolderSwappedForALinkWhileTheDaemonClearsItCostsRootNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another account";
+    const int kFiles = 200;
+    const QString victim = hxtest::tempPath("private/var/root-only");
+    QDir().mkpath(victim);
+    ::chmod(QFile::encodeName(victim).constData(), 0700);
+    for (int i = 0; i < kFiles; ++i)
+        hxtest::writeTempFile(QStringLiteral("private/var/root-only/f%1").arg(i, 3, 10, QLatin1Char('0')), "root's");
+    const QString socketPath = hxtest::tempPath("tmp/hxcld.sock");
+    const QString swapper = QStringLiteral(R"(
+import os, sys, time
+plant, victim, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+os.mkdir(plant)
+os.chown(plant, 65534, 65534)
+work = os.path.join(plant, "w")
+os.mkdir(work)
+os.chown(work, 65534, 65534)
+os.chdir(work)
+os.setgroups([])
+os.setgid(65534)
+os.setuid(65534)
+names = ["x/f%03d" % i for i in range(count)]
+def fill():
+    os.makedirs("x", exist_ok=True)
+    for name in names:
+        os.close(os.open(name, os.O_CREAT | os.O_WRONLY, 0o600))
+fill()
+print("ready", flush=True)
+deadline = time.monotonic() + 60
+while time.monotonic() < deadline:
+    try:
+        os.rename("x", "x.d")
+        os.symlink(victim, "x")
+        for _ in range(200):
+            pass
+        os.unlink("x")
+        os.rename("x.d", "x")
+        fill()
+    except OSError:
+        try:
+            if os.path.islink("x"):
+                os.unlink("x")
+            if os.path.isdir("x.d") and not os.path.exists("x"):
+                os.rename("x.d", "x")
+            fill()
+        except OSError:
+            pass
+)");
+    const int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(socketPath);
+        QFile::remove(logPath());
+        QProcess attacker;
+        attacker.start(QStringLiteral(HX_PYTHON3), {"-c", swapper, socketPath, victim, QString::number(kFiles)});
+        ASSERT_TRUE(attacker.waitForReadyRead(20000)) << attacker.readAllStandardError().toStdString();
+        start();
+        attacker.kill();
+        attacker.waitForFinished(5000);
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(socketPath).constData(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode)) << "the socket took the folder's place";
+        const int left = int(QDir(victim).entryList(QDir::Files).size());
+        EXPECT_EQ(left, kFiles) << kFiles - left << " of root's files were removed through the link";
+        stop();
+        if (left != kFiles)
+            break;
+    }
+}
+
+// The status password is in no file another account can read, though the configuration file
+// it came in (an older daemon's) stays readable with every key the portal reads.
+TEST_F(HxcldImagingServices, NobodyLearnsTheStatusPasswordFromAnyFileItCanRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another account";
+    start();
+    // Through the monitor, with the password, so the daemon rewrites its files once more.
+    EXPECT_TRUE(monitor("HxsP", 7, preferences("monitor-secret", "hx5.imaging.example")).value("reply").toBool());
+    ASSERT_TRUE(waitFor([] { return plist().contains("hx5.imaging.example"); })) << plist().toStdString();
+    stop();
+
+    const QByteArray scrambled = morphToEncryptedText(QStringLiteral("monitor-secret")).toUtf8();
+    const QStringList needles{QByteArray("monitor-secret").toHex(),
+                              QByteArray::fromRawData(reinterpret_cast<const char*>(u"monitor-secret"), 28).toHex(),
+                              scrambled.toHex(), scrambled.toBase64().toHex()};
+    const QString reader = QStringLiteral(R"(
+import json, os, stat, sys
+root, needles = sys.argv[1], [bytes.fromhex(h) for h in sys.argv[2:]]
+# In the root as "/" is to every account, then nobody, with no groups.
+os.chdir(root)
+os.setgroups([])
+os.setgid(65534)
+os.setuid(65534)
+root = "."
+readable, holding = [], []
+for folder, _, names in os.walk(root):
+    for name in names:
+        path = os.path.join(folder, name)
+        try:
+            if not stat.S_ISREG(os.stat(path).st_mode):
+                continue
+            with open(path, "rb") as f:
+                data = f.read()
+        except OSError:
+            continue
+        readable.append(os.path.normpath(path))
+        if any(n in data for n in needles):
+            holding.append(os.path.normpath(path))
+print(json.dumps({"readable": readable, "holding": holding}))
+)");
+    // The system root is open to every account, as "/" is.
+    ASSERT_EQ(::chmod(QFile::encodeName(hxtest::tempRoot()).constData(), 0755), 0);
+    QProcess nobody;
+    nobody.start(QStringLiteral(HX_PYTHON3), QStringList{"-c", reader, hxtest::tempRoot()} + needles);
+    ASSERT_TRUE(nobody.waitForFinished(60000));
+    ASSERT_EQ(nobody.exitCode(), 0) << nobody.readAllStandardError().toStdString();
+    const QJsonObject seen = QJsonDocument::fromJson(nobody.readAllStandardOutput()).object();
+    const QStringList readable = seen.value("readable").toVariant().toStringList();
+    ASSERT_TRUE(readable.contains("usr/local/etc/hxcld.plist")) << "the walk reached the files: "
+                                                                << readable.join(' ').toStdString();
+    EXPECT_EQ(seen.value("holding").toVariant().toStringList(), QStringList{})
+        << "files nobody read the status password from";
+    EXPECT_EQ(hxtest::fileMode(hxtest::tempPath("usr/local/etc/hxcld_status_password.plist")), 0600u);
+    EXPECT_TRUE(plist().contains("<key>kioskPort</key>")) << plist().toStdString();
+}
+
+// Wrong passwords from one address: a few are checked, then its tries pause (one line saying
+// so) and get no answer, not even the right one; once the pause is over the right one applies.
+TEST_F(HxcldImagingServices, ABurstOfWrongStatusPasswordsIsPausedAndTheRightOneStillApplies)
+{
+    start();
+    const QList<QJsonObject> burst = monitorRepeated("HxsP", 40, 12, preferences("guess", "evil.example.net"));
+    ASSERT_EQ(burst.size(), 12);
+    QString answered;
+    for (const QJsonObject& reply : burst)
+        answered += reply.value("reply").toBool() ? QLatin1Char('A') : QLatin1Char('-');
+    EXPECT_EQ(answered, "AAAA--------") << "four tries checked and answered, then none";
+    EXPECT_TRUE(waitFor([] {
+        return hxtest::fileContents(logPath()).contains("4 wrong status passwords from 127.0.0.1: its tries pause for 5 s");
+    })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+
+    const QList<QJsonObject> inThePause = monitorRepeated("HxsP", 41, 1, preferences("monitor-secret", "hx3.imaging.example"));
+    ASSERT_EQ(inThePause.size(), 1);
+    EXPECT_FALSE(inThePause[0].value("reply").toBool()) << "not checked in the pause";
+    EXPECT_FALSE(plist().contains("hx3.imaging.example"));
+    EXPECT_LE(hxtest::fileContents(logPath()).count("Preferences from client monitor "), 2)
+        << "13 refusals, told once and summed";
+
+    // An hour later on the daemon's clock the pause is over.
+    hxtest::writeTempFile(".test-clock-offset", "3600");
+    EXPECT_TRUE(waitFor([&] {
+        const QList<QJsonObject> r = monitorRepeated("HxsP", 42, 1, preferences("monitor-secret", "hx3.imaging.example"));
+        return !r.isEmpty() && r[0].value("reply").toBool();
+    })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_TRUE(waitFor([] { return plist().contains("hx3.imaging.example"); })) << plist().toStdString();
+    stop();
+}
+
+// One address holds as many connections as it can, idle or trickling, and opens a new one as
+// each is closed; a monitor on another address is served all the while, and the refusals are
+// told once and summed.
+TEST_F(HxcldImagingServices, AMonitorIsServedWhileOneAddressHoldsAllTheConnectionsItCan)
+{
+    start();
+    QProcess flood;
+    flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    flood.start(QStringLiteral(HX_PYTHON3), {QStringLiteral("-c"), QStringLiteral(R"(
+import select, socket, struct, sys, time
+port, source, count = int(sys.argv[1]), sys.argv[2], 40
+header = b"Kemu" + struct.pack(">IIB3xIIII5I", 0x53634c6f, 0, 0, 64, 12, 1, 0, 0, 0, 0, 0, 0)
+def connect(i):
+    s = socket.create_connection(("127.0.0.1", port), source_address=(source, 0))
+    if i % 2:
+        s.sendall(header)
+    return s
+held = [connect(i) for i in range(count)]
+print("holding", flush=True)
+deadline = time.monotonic() + 90
+while time.monotonic() < deadline:
+    readable, _, _ = select.select(held, [], [], 0.25)
+    for i, s in enumerate(held):
+        closed = False
+        try:
+            if s in readable and not s.recv(1):
+                closed = True
+            elif i % 2:
+                s.sendall(b"a")
+        except OSError:
+            closed = True
+        if closed:
+            s.close()
+            try:
+                held[i] = connect(i)
+            except OSError:
+                pass
+)"), QString::number(m_port), QStringLiteral("127.0.0.2")});
+    ASSERT_TRUE(flood.waitForReadyRead(20000));
+    EXPECT_TRUE(waitFor([] {
+        return hxtest::fileContents(logPath()).contains("that address has 4 connections open");
+    })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+
+    const QList<QJsonObject> replies = monitorRepeated("HxMG", 60, 20);
+    ASSERT_EQ(replies.size(), 20);
+    for (int i = 0; i < replies.size(); ++i) {
+        EXPECT_TRUE(replies[i].value("reply").toBool()) << "request " << i << " was not served";
+        EXPECT_TRUE(replies[i].value("complete").toBool()) << i;
+    }
+    EXPECT_EQ(flood.state(), QProcess::Running) << "the flood went on all the while";
+    flood.kill();
+    flood.waitForFinished();
+    const QByteArray log = hxtest::fileContents(logPath());
+    const qsizetype lines = log.count("[StatusServer] Closing the connection from");
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 4) << "36 and more refusals, told once and then summed";
+    stop();
 }
 
 } // namespace

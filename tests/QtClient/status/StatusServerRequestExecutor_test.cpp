@@ -1,12 +1,14 @@
 // One request of the legacy status protocol through the executor: preferences in and out,
 // log tails, script-log names, codes outside the table.
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/status/PasswordTries.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/status/StatusServerRequestExecutor.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/MiniXml.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 
 #include "support/LogFile.h"
@@ -141,6 +143,8 @@ TEST(StatusServerRequestExecutor, PreferencesWithoutTheStatusPasswordChangeNothi
         {"a JSON payload, which is never read", QStringLiteral("monitor-secret"), std::nullopt, true},
     };
     for (const Case& c : cases) {
+        // Each case is a first try, told on its own.
+        HX::PasswordTries::instance().clearForTests();
         prefs->server = QStringLiteral("hx.example.org");
         prefs->primaryPort = 1998;
         prefs->statusPassword = c.configured;
@@ -206,6 +210,74 @@ TEST(StatusServerRequestExecutor, ScriptLogsStayInTheirFolder)
     EXPECT_EQ(run(request("ScLo", 12), "postinstall").replyPayload(), log);
     EXPECT_TRUE(run(request("ScLo", 12), "../secret").replyPayload().isEmpty());
     EXPECT_TRUE(run(request("ScLo", 12), "missing").replyPayload().isEmpty());
+}
+
+// Wrong passwords are bounded per address: a few free tries, then a pause that doubles, in
+// which nothing from that address is checked or answered; a flood of refusals is told once and
+// summed.
+TEST(StatusServerRequestExecutor, WrongPasswordsMakeTheirAddressPauseAndTheLogSumsThem)
+{
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    prefs->statusPassword = QStringLiteral("monitor-secret");
+    prefs->server = QStringLiteral("hx.example.org");
+    hxtest::LogFile log;
+    setUnitTestCurrentTime(1700000000);
+    auto send = [](const char* password, const char* server, const char* peer) {
+        QByteArray doc;
+        miniXMLCreate(&doc);
+        miniXMLAddUnicodeString(&doc, "password", password);
+        miniXMLAddUnicodeString(&doc, "serverName", server);
+        miniXMLEndCreation(&doc);
+        HX::StatusServerRequestExecutor executor(request("HxsP"), doc, HX::StatusServer::instance(),
+                                                 QString::fromLatin1(peer));
+        return executor.handleRequest();
+    };
+    const char* attacker = "198.51.100.9:40001";
+    for (int i = 0; i < HX::PasswordTries::kFreeTries + 1; ++i)
+        EXPECT_TRUE(send("guess", "evil.example.net", attacker)) << "try " << i << " is checked and answered";
+    EXPECT_EQ(log.containing("4 wrong status passwords from 198.51.100.9: its tries pause for 5 s").size(), 1);
+
+    // In the pause: not even the right password is checked, from any port of that address.
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(send("guess", "evil.example.net", "198.51.100.9:40002")) << i;
+    EXPECT_FALSE(send("monitor-secret", "hx2.example.org", attacker));
+    EXPECT_EQ(prefs->server.value, "hx.example.org");
+    // Another address is served all the while.
+    EXPECT_TRUE(send("monitor-secret", "hx3.example.org", "192.0.2.1:50000"));
+    EXPECT_EQ(prefs->server.value, "hx3.example.org");
+    // 55 refusals within the same moment: one line.
+    EXPECT_EQ(log.containing("Preferences from client monitor ").size(), 1) << log.containing(QString()).join(QLatin1Char('\n')).toStdString();
+
+    // The next wrong one after the pause doubles it; the right one after that applies.
+    setUnitTestCurrentTime(1700000006);
+    EXPECT_TRUE(send("guess", "evil.example.net", attacker));
+    EXPECT_EQ(log.containing("5 wrong status passwords from 198.51.100.9: its tries pause for 10 s").size(), 1);
+    setUnitTestCurrentTime(1700000015);
+    EXPECT_FALSE(send("monitor-secret", "hx4.example.org", attacker)) << "still paused";
+    setUnitTestCurrentTime(1700000017);
+    EXPECT_TRUE(send("monitor-secret", "hx4.example.org", attacker));
+    EXPECT_EQ(prefs->server.value, "hx4.example.org");
+    // The summed line tells how many were refused since.
+    EXPECT_EQ(log.containing("(57 refused so far)").size(), 1) << log.containing(QString()).join(QLatin1Char('\n')).toStdString();
+    // And the right one started the address afresh.
+    for (int i = 0; i < HX::PasswordTries::kFreeTries; ++i)
+        EXPECT_TRUE(send("guess", "evil.example.net", attacker));
+}
+
+TEST(StatusServerRequestExecutor, PeersAreGroupedByTheAddressesTheirOwnerHolds)
+{
+    const struct {
+        const char* peer;
+        const char* group;
+    } cases[] = {
+        {"192.0.2.7:50123", "192.0.2.7"},
+        {"::ffff:192.0.2.7:50123", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd:443", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::9:443", "2001:db8:1:2::/64"},
+        {"update controller hx.example.org:20030", "hx.example.org"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HX::peerAddressGroup(QString::fromLatin1(c.peer)), QString::fromLatin1(c.group)) << c.peer;
 }
 
 } // namespace

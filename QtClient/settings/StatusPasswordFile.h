@@ -1,0 +1,26 @@
+#pragma once
+// The status password lives beside the configuration file, in a file of its own that only the
+// daemon's account may read (0600): the configuration file stays readable by every account,
+// since the portal reads it, and the password is the one credential of the status socket. The
+// file is a property list with the one key "hxPassword", in the configuration's own stored form.
+// Called under the configuration's lock.
+
+#include <QString>
+
+#include <optional>
+
+namespace HX::StatusPasswordFile {
+
+// "<folder>/<name>_status_password.plist" beside the settings file "<folder>/<name>.<ext>".
+QString pathFor(const QString& settingsFile);
+
+// The clear password held there; nothing when there is no such file or it cannot be trusted
+// (not a plain file of this account's alone, or a link): that is logged, and the next write
+// replaces it.
+std::optional<QString> read(const QString& path);
+
+// Keeps the clear password there, crash-safe and 0600; a file of another kind or owner in its
+// place is removed first (never followed). Unchanged content is not rewritten.
+bool write(const QString& path, const QString& password, QString* error = nullptr);
+
+} // namespace HX::StatusPasswordFile

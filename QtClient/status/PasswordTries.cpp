@@ -1,0 +1,109 @@
+#include "QtClient/status/PasswordTries.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+
+namespace HX {
+
+QString peerAddressGroup(const QString& peer)
+{
+    // The text after the last blank, without its ":port".
+    QString address = peer.mid(peer.lastIndexOf(QLatin1Char(' ')) + 1);
+    const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0)
+        address.truncate(colon);
+    QHostAddress host(address);
+    if (host.isNull())
+        return address;
+    bool mapped = false;
+    const quint32 v4 = host.toIPv4Address(&mapped);
+    if (mapped)
+        return QHostAddress(v4).toString();
+    if (host.protocol() != QAbstractSocket::IPv6Protocol)
+        return host.toString();
+    Q_IPV6ADDR bytes = host.toIPv6Address();
+    for (int i = 8; i < 16; ++i)
+        bytes[i] = 0;
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
+
+PasswordTries& PasswordTries::instance()
+{
+    static PasswordTries* tries = new PasswordTries;
+    return *tries;
+}
+
+qint64 PasswordTries::pauseLeft(const QString& address, qint64 nowMs)
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_addresses.constFind(address);
+    if (it == m_addresses.constEnd() || it->pausedUntil <= nowMs)
+        return 0;
+    return it->pausedUntil - nowMs;
+}
+
+qint64 PasswordTries::recordWrong(const QString& address, qint64 nowMs, int* wrongSoFar)
+{
+    QMutexLocker lock(&m_lock);
+    if (!m_addresses.contains(address))
+        makeRoom(nowMs);
+    Address& entry = m_addresses[address];
+    if (entry.last != 0 && nowMs - qMax(entry.last, entry.pausedUntil) > kForgetMs)
+        entry = Address{};
+    entry.last = nowMs;
+    ++entry.wrong;
+    if (wrongSoFar)
+        *wrongSoFar = entry.wrong;
+    if (entry.wrong <= kFreeTries)
+        return 0;
+    const int doublings = qMin(entry.wrong - kFreeTries - 1, 20);
+    const qint64 pause = qMin(kFirstPauseMs << doublings, kLastPauseMs);
+    entry.pausedUntil = nowMs + pause;
+    return pause;
+}
+
+void PasswordTries::recordRight(const QString& address)
+{
+    QMutexLocker lock(&m_lock);
+    m_addresses.remove(address);
+}
+
+bool PasswordTries::tellRefusal(qint64 nowMs, qint64& refusedSoFar)
+{
+    QMutexLocker lock(&m_lock);
+    refusedSoFar = ++m_refused;
+    if (m_refusalToldAt >= 0 && nowMs - m_refusalToldAt < kRefusalLineMs && nowMs >= m_refusalToldAt)
+        return false;
+    m_refusalToldAt = nowMs;
+    return true;
+}
+
+void PasswordTries::makeRoom(qint64 nowMs)
+{
+    if (m_addresses.size() < kMaxAddresses)
+        return;
+    for (auto it = m_addresses.begin(); it != m_addresses.end();) {
+        if (it->pausedUntil <= nowMs && nowMs - it->last > kForgetMs)
+            it = m_addresses.erase(it);
+        else
+            ++it;
+    }
+    while (m_addresses.size() >= kMaxAddresses) {
+        auto oldest = m_addresses.begin();
+        for (auto it = m_addresses.begin(); it != m_addresses.end(); ++it) {
+            if (it->last < oldest->last)
+                oldest = it;
+        }
+        m_addresses.erase(oldest);
+    }
+}
+
+void PasswordTries::clearForTests()
+{
+    QMutexLocker lock(&m_lock);
+    m_addresses.clear();
+    m_refused = 0;
+    m_refusalToldAt = -1;
+}
+
+} // namespace HX
