@@ -875,7 +875,10 @@ TEST(DeploymentPeer, ARelayThatHangsMidDownloadIsLeftWithinOneTimeOut)
     const Deployment run = deploy({QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
                                    QStringLiteral("4"), QStringLiteral("--max-kbps"), QStringLiteral("512"),
                                    QStringLiteral("--hang-relay-at-bytes"), QString::number(kMiB),
-                                   QStringLiteral("--io-timeout-ms"), QStringLiteral("3000"), QStringLiteral("--quiet")},
+                                   QStringLiteral("--io-timeout-ms"), QStringLiteral("3000"),
+                                   // The retry wait marks the catalog disconnected: the full status
+                                   // follows the next check-in.
+                                   QStringLiteral("--tickle-interval"), QStringLiteral("5"), QStringLiteral("--quiet")},
                                   60);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     expectTheFilesInPlace(run, 4 * kMiB);
