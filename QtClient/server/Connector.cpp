@@ -94,10 +94,7 @@ void Connector::setProbeConnectorForTests(HX::DravikServerProber::Connector conn
     probeConnectorForTests() = std::move(connector);
 }
 
-void Connector::setIOTimeoutForTests(int msecs)
-{
-    ioTimeoutForTests = msecs;
-}
+void Connector::setIOTimeoutForTests(int msecs) { ioTimeoutForTests = msecs; }
 
 void Connector::stopProbingForTests()
 {

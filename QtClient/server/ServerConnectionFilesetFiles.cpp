@@ -678,7 +678,8 @@ std::optional<int> readFilesReply(ServerConnection& connection, QIODevice* devic
         status = ServerConnection::requestRetry;
         return kFSManifestNetworkError;
     }
-    if (!read || reply.magic != HX::dravik::kMagic || reply.requestCode != HX::dravik::DR_REQUEST_DOWNLOAD_ALL_FILESET_FILES) {
+    if (!read || reply.magic != HX::dravik::kMagic
+        || reply.requestCode != HX::dravik::DR_REQUEST_DOWNLOAD_ALL_FILESET_FILES) {
         LOG_DEBUG("error validating return code from server");
         return giveUp(status, -1);
     }

@@ -84,8 +84,8 @@ void stopInDestructor(QThread& self, std::chrono::milliseconds bound, const char
     if (stop(self, bound, name))
         return;
     const int code = isShutdownRequested() ? 0 : 1;
-    LOG_FATAL("[%1] %2 cannot be left running while its object is destroyed; the process ends now (exit code %3)",
-              name, threadName(self), code);
+    LOG_FATAL("[%1] %2 cannot be left running while its object is destroyed; the process ends now (exit code %3)", name,
+              threadName(self), code);
     std::fflush(nullptr);
     std::_Exit(code);
 }

@@ -78,7 +78,8 @@ QString setAsideUnusable(const QString& path, QString* error)
         if (reason != EEXIST && reason != ENOTEMPTY && reason != EISDIR)
             break; // the file itself cannot be moved: another name will not help
     }
-    setError(error, QStringLiteral("%1 cannot be set aside: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason))));
+    setError(error,
+             QStringLiteral("%1 cannot be set aside: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason))));
     return QString();
 }
 

@@ -126,9 +126,8 @@ TEST(MessagingThreadChild, Run)
 TEST(MessagingThreadStop, AHandlerThatNeverReturnsHoldsTheStopOnlyUntilItsBound)
 {
     const QString path = hxtest::tempPath(QStringLiteral("child.log"));
-    const hxtest::ChildResult child =
-        hxtest::runThisBinary("MessagingThreadChild.Run", {{"HX_MESSAGING_THREAD_CHILD", "1"},
-                                                           {"HX_MESSAGING_THREAD_LOG", path}});
+    const hxtest::ChildResult child = hxtest::runThisBinary(
+        "MessagingThreadChild.Run", {{"HX_MESSAGING_THREAD_CHILD", "1"}, {"HX_MESSAGING_THREAD_LOG", path}});
     ASSERT_TRUE(child.finished) << "the stop waited for the handler without a bound";
     EXPECT_FALSE(child.crashed) << child.err.toStdString();
     EXPECT_EQ(child.exitCode, 0) << "a stop is no failure";

@@ -839,16 +839,17 @@ TEST(DeploymentPeer, ADamagedKeyIsSetAsideUnderAFreeNameWhenTheUsualOneIsTaken)
             std::printf("skipped: an immutable file needs root\n");
             continue;
         }
-        const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--damage-key"),
-                                                  QStringLiteral("garbled"), QStringLiteral("--unusable-in-the-way"),
-                                                  QString::fromLatin1(way), QStringLiteral("--quiet")}
-                                      + allowFatal({"Couldn't read gpb response from server",
-                                                    "Error while getting Kiosk categories.",
-                                                    "Can't get payload with restrictions from server to process"}));
+        const Deployment run =
+            deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--damage-key"),
+                               QStringLiteral("garbled"), QStringLiteral("--unusable-in-the-way"),
+                               QString::fromLatin1(way), QStringLiteral("--quiet")}
+                   + allowFatal({"Couldn't read gpb response from server", "Error while getting Kiosk categories.",
+                                 "Can't get payload with restrictions from server to process"}));
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         int enrolments = 0;
         for (const QJsonObject& entry : jsonLines(run, QStringLiteral("auth/requests.log")))
-            enrolments += entry.value(QStringLiteral("path")).toString() == QLatin1String("/auth/client/enrollment_request")
+            enrolments +=
+                entry.value(QStringLiteral("path")).toString() == QLatin1String("/auth/client/enrollment_request")
                 && entry.value(QStringLiteral("status")).toInt() == 200;
         EXPECT_EQ(enrolments, 2) << "the first start's and the one after the damage";
         EXPECT_EQ(requests(run, QStringLiteral("F2BL")).size(), 2);
@@ -856,7 +857,8 @@ TEST(DeploymentPeer, ADamagedKeyIsSetAsideUnderAFreeNameWhenTheUsualOneIsTaken)
         const QByteArray damaged = hxtest::fileContents(run.work + QStringLiteral("/damaged-key.pem"));
         EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("client.key.unusable.1")), damaged);
         if (QLatin1String(way) == QLatin1String("folder"))
-            EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("client.key.unusable/keep"))) << "the folder untouched";
+            EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("client.key.unusable/keep")))
+                << "the folder untouched";
         else
             EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("client.key.unusable")),
                       QByteArray("an immutable file where the key is set aside\n"));
@@ -872,10 +874,10 @@ TEST(DeploymentPeer, ARelayThatHangsMidDownloadIsLeftWithinOneTimeOut)
 {
     // 3 s of I/O time-out; the handshake time-outs stay at their 30 s, which a try of the hung
     // relay would cost each time.
-    const Deployment run = deploy({QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
-                                   QStringLiteral("4"), QStringLiteral("--max-kbps"), QStringLiteral("512"),
-                                   QStringLiteral("--hang-relay-at-bytes"), QString::number(kMiB),
-                                   QStringLiteral("--io-timeout-ms"), QStringLiteral("3000"),
+    const Deployment run = deploy({QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY),
+                                   QStringLiteral("--big-mib"), QStringLiteral("4"), QStringLiteral("--max-kbps"),
+                                   QStringLiteral("512"), QStringLiteral("--hang-relay-at-bytes"),
+                                   QString::number(kMiB), QStringLiteral("--io-timeout-ms"), QStringLiteral("3000"),
                                    // The retry wait marks the catalog disconnected: the full status
                                    // follows the next check-in.
                                    QStringLiteral("--tickle-interval"), QStringLiteral("5"), QStringLiteral("--quiet")},
@@ -883,7 +885,8 @@ TEST(DeploymentPeer, ARelayThatHangsMidDownloadIsLeftWithinOneTimeOut)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     expectTheFilesInPlace(run, 4 * kMiB);
     EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
-    const QJsonObject hang = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/hang.json"))).object();
+    const QJsonObject hang =
+        QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/hang.json"))).object();
     ASSERT_TRUE(hang.contains(QStringLiteral("seconds"))) << QJsonDocument(hang).toJson().toStdString();
     // One time-out of 3 s and the first retry wait; a second try of the hung relay alone would
     // cost its 30 s handshake.
@@ -895,7 +898,8 @@ TEST(DeploymentPeer, ARelayThatHangsMidDownloadIsLeftWithinOneTimeOut)
     const QByteArray log = daemonLog(run);
     EXPECT_TRUE(log.contains("stopped answering in the middle of an exchange; taken as unreachable"))
         << log.right(4000).toStdString();
-    EXPECT_TRUE(log.contains("was found unreachable while this request tried it; the next try goes to the next upstream"));
+    EXPECT_TRUE(
+        log.contains("was found unreachable while this request tried it; the next try goes to the next upstream"));
 }
 
 } // namespace

@@ -31,7 +31,11 @@ namespace {
 // Blocks in run() until released; notes that it went on to its end afterwards.
 class BlockedThread : public QThread {
 public:
-    explicit BlockedThread(QObject* parent = nullptr) : QThread(parent) { setObjectName(QStringLiteral("blocked")); }
+    explicit BlockedThread(QObject* parent = nullptr)
+        : QThread(parent)
+    {
+        setObjectName(QStringLiteral("blocked"));
+    }
     void run() override
     {
         entered.release();
@@ -64,7 +68,9 @@ public:
 // A subclass that stops itself in its own destructor.
 class SelfStoppingThread : public QThread {
 public:
-    explicit SelfStoppingThread(bool block) : m_block(block) {}
+    explicit SelfStoppingThread(bool block)
+        : m_block(block)
+    { }
     ~SelfStoppingThread() override { HX::ThreadStop::stopInDestructor(*this, 300ms, "SelfStoppingThread"); }
     void run() override
     {
@@ -177,15 +183,13 @@ TEST(ThreadStop, ASubclassStoppingInItsDestructorEndsTheProcessRatherThanAbortin
         int exitCode;
     };
     const Case cases[] = {
-        {"cooperating", true, 0},
-        {"blocked", false, 1},
-        {"blocked-shutdown", false, 0}, // asked to stop: no failure
+        {"cooperating", true, 0}, {"blocked", false, 1}, {"blocked-shutdown", false, 0}, // asked to stop: no failure
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const QString path = hxtest::tempPath(QStringLiteral("child-%1.log").arg(QLatin1String(c.mode)));
-        const auto child = hxtest::runThisBinary("ThreadStopChild.Run", {{"HX_THREADSTOP_CHILD", c.mode},
-                                                                         {"HX_THREADSTOP_LOG", path}});
+        const auto child = hxtest::runThisBinary("ThreadStopChild.Run",
+                                                 {{"HX_THREADSTOP_CHILD", c.mode}, {"HX_THREADSTOP_LOG", path}});
         ASSERT_TRUE(child.finished);
         EXPECT_FALSE(child.crashed) << child.err.toStdString();
         EXPECT_EQ(child.exitCode, c.exitCode) << child.out.toStdString() << child.err.toStdString();

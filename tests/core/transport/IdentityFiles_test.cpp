@@ -205,18 +205,19 @@ TEST(IdentityFiles, AnUnusableKeyIsSetAsideUnderAFreeNameWhateverIsInTheWay)
          [](const QString& usual) { return QFile::link(hxtest::tempPath(QStringLiteral("victim")), usual); },
          ".unusable.1"},
         {"the first two names",
-         [](const QString& usual) {
-             return QDir().mkpath(usual) && QDir().mkpath(usual + QStringLiteral(".1"));
-         },
+         [](const QString& usual) { return QDir().mkpath(usual) && QDir().mkpath(usual + QStringLiteral(".1")); },
          ".unusable.2"},
         {"an immutable file",
-         [](const QString& usual) { return IF::writeFileAtomically(usual, "older", 0600) && setImmutable(usual, true); },
+         [](const QString& usual) {
+             return IF::writeFileAtomically(usual, "older", 0600) && setImmutable(usual, true);
+         },
          ".unusable.1"},
     };
     ASSERT_TRUE(IF::writeFileAtomically(hxtest::tempPath(QStringLiteral("victim")), "someone else's", 0644));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString folder = hxtest::tempPath(QStringLiteral("aside-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        const QString folder =
+            hxtest::tempPath(QStringLiteral("aside-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString key = folder + QStringLiteral("/client.key");
         const QString usual = key + QStringLiteral(".unusable");
@@ -226,8 +227,8 @@ TEST(IdentityFiles, AnUnusableKeyIsSetAsideUnderAFreeNameWhateverIsInTheWay)
             std::printf("skipped: %s (chattr +i is not available here)\n", c.name);
             continue;
         }
-        const QByteArray before = QFileInfo(usual).isFile() && !QFileInfo(usual).isSymLink() ? hxtest::fileContents(usual)
-                                                                                             : QByteArray();
+        const QByteArray before =
+            QFileInfo(usual).isFile() && !QFileInfo(usual).isSymLink() ? hxtest::fileContents(usual) : QByteArray();
         QString error;
         EXPECT_FALSE(IF::signingRequestForKeyOnDisk(key, QStringLiteral("device-1"), &error).isEmpty())
             << error.toStdString();
