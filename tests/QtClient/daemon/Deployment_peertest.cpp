@@ -856,12 +856,13 @@ TEST(DeploymentPeer, ADamagedKeyIsSetAsideUnderAFreeNameWhenTheUsualOneIsTaken)
         const QString folder = run.work + QStringLiteral("/root/private/var/Halvex/");
         const QByteArray damaged = hxtest::fileContents(run.work + QStringLiteral("/damaged-key.pem"));
         EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("client.key.unusable.1")), damaged);
-        if (QLatin1String(way) == QLatin1String("folder"))
+        if (QLatin1String(way) == QLatin1String("folder")) {
             EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("client.key.unusable/keep")))
                 << "the folder untouched";
-        else
+        } else {
             EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("client.key.unusable")),
                       QByteArray("an immutable file where the key is set aside\n"));
+        }
         EXPECT_TRUE(hxtest::fileContents(folder + QStringLiteral("client.key")).startsWith("-----BEGIN"));
         EXPECT_TRUE(daemonLog(run).contains("cannot be used (damaged or cut short): set aside as"));
     }

@@ -235,10 +235,12 @@ TEST(IdentityFiles, AnUnusableKeyIsSetAsideUnderAFreeNameWhateverIsInTheWay)
         EXPECT_FALSE(IF::keyFileUnusable(key)) << "a new key in its place";
         EXPECT_EQ(hxtest::fileContents(key + QLatin1String(c.expectedSuffix)), damaged);
         // What was in the way is as it was: nothing replaced, followed or removed.
-        if (!before.isEmpty())
+        if (!before.isEmpty()) {
             EXPECT_EQ(hxtest::fileContents(usual), before);
-        if (QLatin1String(c.name) == QLatin1String("a folder"))
+        }
+        if (QLatin1String(c.name) == QLatin1String("a folder")) {
             EXPECT_EQ(hxtest::fileContents(usual + QStringLiteral("/inside")), QByteArray("kept"));
+        }
         if (QLatin1String(c.name) == QLatin1String("a link to another file")) {
             EXPECT_TRUE(QFileInfo(usual).isSymLink());
             EXPECT_EQ(hxtest::fileContents(hxtest::tempPath(QStringLiteral("victim"))), QByteArray("someone else's"));
