@@ -8,6 +8,9 @@
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"
+#include "core/foundation/ThreadStop.h"
+
+#include <chrono>
 
 namespace HX {
 
@@ -23,8 +26,8 @@ MessagingThread::MessagingThread(msg::MessagingControllerBase* controller, QObje
 
 MessagingThread::~MessagingThread()
 {
-    quit();
-    wait();
+    // A handler that does not return holds the thread: bounded, and never cut off.
+    ThreadStop::stopInDestructor(*this, std::chrono::milliseconds(kStopBoundMs), "MessagingThread");
 }
 
 void MessagingThread::run()

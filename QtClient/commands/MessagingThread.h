@@ -3,7 +3,8 @@
 // controller (moved into the thread) and, when the thread starts, wires the controller's
 // signals to the main-thread objects that act on them. The thread object itself stays in the
 // main thread; its parent is the main controller. The destructor stops the thread and waits
-// for it before the subscription controller goes.
+// for it, up to kStopBoundMs, before the subscription controller goes; a handler that holds the
+// thread past that ends the process rather than being cut off (HX::ThreadStop::stopInDestructor).
 
 #include "QtClient/commands/ClientSubscriptionController.h"
 
@@ -18,6 +19,8 @@ namespace HX {
 class MessagingThread : public QThread {
     Q_OBJECT
 public:
+    static constexpr int kStopBoundMs = 2000;
+
     MessagingThread(msg::MessagingControllerBase* controller, QObject* parent);
     ~MessagingThread() override;
 

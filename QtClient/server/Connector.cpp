@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -26,6 +27,15 @@ std::mutex& probeConnectorLock()
 {
     static std::mutex lock;
     return lock;
+}
+
+std::atomic<int> ioTimeoutForTests{0};
+
+HX::SslSocketHandle withTestTimeout(HX::SslSocketHandle socket)
+{
+    if (socket && ioTimeoutForTests.load() > 0)
+        socket->setIOTimeout(ioTimeoutForTests.load());
+    return socket;
 }
 
 HX::DravikServerProber::Connector& probeConnectorForTests()
@@ -83,6 +93,8 @@ void Connector::setProbeConnectorForTests(HX::DravikServerProber::Connector conn
     std::lock_guard<std::mutex> lock(probeConnectorLock());
     probeConnectorForTests() = std::move(connector);
 }
+
+void Connector::setIOTimeoutForTests(int msecs) { ioTimeoutForTests = msecs; }
 
 void Connector::stopProbingForTests()
 {
@@ -272,6 +284,47 @@ bool Connector::skipDeadUpstream()
     return forceNext();
 }
 
+void Connector::upstreamTimedOut(const QString& host, quint16 port)
+{
+    HX::DravikServerStatus current;
+    {
+        QMutexLocker lock(&mutex_);
+        if (currentUpstreamEndpoint_ == serverStatus_)
+            return;
+        current = currentUpstreamEndpoint_;
+    }
+    if (current.host.compare(host, Qt::CaseInsensitive) != 0 || current.port != port)
+        return;
+    LOG_INFO("[%1] - %2:%3 stopped answering in the middle of an exchange; taken as unreachable until a probe "
+             "reaches it again",
+             "upstreamTimedOut", current.host, current.port);
+    // The newest picture there is, with this relay marked as a probe would mark it.
+    QList<HX::DravikServerStatus> statuses;
+    if (resultsInLoop_)
+        statuses = *resultsInLoop_;
+    else if (prober_)
+        statuses = prober_->statuses();
+    bool listed = false;
+    for (HX::DravikServerStatus& status : statuses) {
+        if (status == current) {
+            status.status = HX::DravikServerStatus::Unreachable;
+            status.latencyMs = -1;
+            listed = true;
+        }
+    }
+    if (!listed) {
+        current.status = HX::DravikServerStatus::Unreachable;
+        current.latencyMs = -1;
+        statuses.append(current);
+    }
+    if (prober_)
+        prober_->notifyServerUnreachable(current);
+    if (loopDepth_ >= 1)
+        resultsInLoop_ = statuses;
+    else
+        onSrvStatesChanged(statuses, {});
+}
+
 void Connector::initLoop()
 {
     if (loopDepth_ == 0) {
@@ -349,7 +402,8 @@ HX::SslSocketHandle Connector::serverSocket(bool directTls)
     if (directTls)
         context.setDirectTls(true);
     context.setJudge(&HX::sslServerErrorCallback);
-    return HX::SocketMan::getSocket(serverHost_, serverPort_, context, HX::SslSocketModeDefault, false, nullptr);
+    return withTestTimeout(
+        HX::SocketMan::getSocket(serverHost_, serverPort_, context, HX::SslSocketModeDefault, false, nullptr));
 }
 
 HX::SslSocketHandle Connector::currentUpstreamSocket(bool directTls)
@@ -378,7 +432,8 @@ HX::SslSocketHandle Connector::socket(const HX::DravikServerStatus& endpoint, bo
         context.configuration().setCaCertificates(Security::caForClientsCerts());
         context.setJudge(&HX::dravikSSLErrorCallback);
     }
-    return HX::SocketMan::getSocket(endpoint.host, endpoint.port, context, HX::SslSocketModeDefault, false, nullptr);
+    return withTestTimeout(
+        HX::SocketMan::getSocket(endpoint.host, endpoint.port, context, HX::SslSocketModeDefault, false, nullptr));
 }
 
 } // namespace HX::client

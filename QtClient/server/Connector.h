@@ -81,6 +81,11 @@ public:
     // current relay unreachable, moves on as forceNext does and returns true (the loop then
     // starts its retries afresh on the new upstream).
     bool skipDeadUpstream();
+    // A read on a connection to host:port timed out in the middle of an exchange (the socket
+    // open, nothing answered). When that is the current relay, it counts as one the prober found
+    // unreachable: inside a loop the next try goes on to the next upstream (skipDeadUpstream),
+    // and afterwards the relay stays out of the list until a probe reaches it again.
+    void upstreamTimedOut(const QString& host, quint16 port);
 
     // "host:port" of the current upstream; any thread.
     QString currentUpstream() const;
@@ -95,6 +100,9 @@ public:
 
     // Tests: the connection attempt every prober made from now on uses (empty: the real one).
     static void setProbeConnectorForTests(HX::DravikServerProber::Connector connector);
+    // Tests: the I/O time-out (ms) of every socket the connector opens from now on; 0 keeps the
+    // socket's own (30000 ms).
+    static void setIOTimeoutForTests(int msecs);
     // Tests, the connector's thread: the prober goes with its pending probe and its timer, as
     // before the first configure (which makes a new one), so that a connector that outlives a
     // test probes nothing in the next one.

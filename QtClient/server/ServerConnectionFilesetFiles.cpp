@@ -654,12 +654,31 @@ int replyOutcome(const DravikReply& reply, const QString& description, RequestSt
     }
 }
 
+// A read that ran out of time on a connection still open: the upstream took the request and
+// stopped answering. A relay that does so counts as one the prober found unreachable, so the
+// next try goes on rather than waiting out a time-out on it again and again.
+bool noteTimedOut(ServerConnection& connection, QIODevice* device)
+{
+    auto* socket = qobject_cast<HX::SslSocket*>(device);
+    if (!socket || isShutdownRequested() || socket->error() != QAbstractSocket::SocketTimeoutError
+        || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    connection.connector().upstreamTimedOut(socket->hostName(), socket->peerPort());
+    return true;
+}
+
 // The reply's header: nothing when the forks follow, else the code that ends the exchange.
 std::optional<int> readFilesReply(ServerConnection& connection, QIODevice* device, const QString& description,
                                   RequestStatus& status)
 {
     DravikReply reply(DravikReply::REPLY_VERSION_2);
-    if (!connection.readResponse(device, reply) || reply.magic != HX::dravik::kMagic
+    const bool read = connection.readResponse(device, reply);
+    if (!read && noteTimedOut(connection, device)) {
+        LOG_WARN("[%1] no answer to the download request within the time-out", "_downloadFilesetFiles");
+        status = ServerConnection::requestRetry;
+        return kFSManifestNetworkError;
+    }
+    if (!read || reply.magic != HX::dravik::kMagic
         || reply.requestCode != HX::dravik::DR_REQUEST_DOWNLOAD_ALL_FILESET_FILES) {
         LOG_DEBUG("error validating return code from server");
         return giveUp(status, -1);
@@ -813,6 +832,7 @@ std::optional<int> receiveForkData(ForkStream& stream, QFile& file, const QStrin
             stream.socket ? chunkFromSocket(stream, file, item, crc, local) : chunkFromDevice(stream, file, item, crc);
         if (!chunk.received) {
             LOG_WARN("error recv'ing data in downloadFilesetFiles: %1", stream.device->errorString());
+            noteTimedOut(stream.connection, stream.device);
             file.flush();
             ::fsync(file.handle());
             stream.status = ServerConnection::requestRetry;

@@ -12,6 +12,7 @@
 #include "admin/VPPTokenSettings.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/ThreadStop.h"
 #include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
@@ -59,10 +60,10 @@ DjangoService::DjangoService(const QString& host, int port)
 
 DjangoService::~DjangoService()
 {
-    m_heartBeatThread->quit();
-    if (!m_heartBeatThread->wait(1000)) {
-        m_heartBeatThread->terminate();
-        m_heartBeatThread->wait(1000);
+    if (!ThreadStop::stop(*m_heartBeatThread, std::chrono::milliseconds(kHeartBeatStopBoundMs), "DjangoService")) {
+        // Left running, never cut off; its worker stays with it.
+        ThreadStop::leave(m_heartBeatThread);
+        return;
     }
     // Its thread has ended: nothing else touches it now.
     delete m_heartBeatWorker.data();

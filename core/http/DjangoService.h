@@ -78,6 +78,10 @@ class DjangoService : public RestClient {
 public:
     static constexpr const char* protobufContentType = "application/x-protobuf";
 
+    // How long the destructor waits for the heartbeat thread; one still busy then is logged and
+    // left running with its worker (HX::ThreadStop).
+    static constexpr int kHeartBeatStopBoundMs = 1000;
+
     DjangoService(const QString& host = QStringLiteral("localhost"), int port = 20443);
     ~DjangoService() override;
 

@@ -1,6 +1,7 @@
 #include "core/relay/IOThreadMgr.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/ThreadStop.h"
 #include "core/relay/IOThread.h"
 #include "core/relay/SocketCreator.h"
 
@@ -40,12 +41,11 @@ IOThreadMgr::~IOThreadMgr()
             thread->requestInterruption();
         }
     }
+    // One bound for all of them; a thread still busy then is left, never cut off.
+    const QDeadlineTimer deadline(kStopBoundMs, Qt::CoarseTimer);
     for (auto& thread : d->threads) {
-        if (!thread->wait(QDeadlineTimer(5000, Qt::CoarseTimer))) {
-            LOG_FATAL("IOThreadMgr: %1 did not finish in time, terminating it", thread->objectName());
-            thread->terminate();
-            thread->wait();
-        }
+        if (!ThreadStop::stop(*thread, deadline, "IOThreadMgr"))
+            ThreadStop::leave(thread.release());
     }
     d.reset();
 }

@@ -19,7 +19,10 @@ class IOThreadMgr : public QObject {
     Q_OBJECT
 public:
     IOThreadMgr(unsigned long normalThreads, unsigned long highPriorityThreads, QObject* parent);
-    // Stops the threads; one that has not finished within 5000 ms is terminated.
+    static constexpr int kStopBoundMs = 5000;
+
+    // Stops the threads; one that has not finished within 5000 ms of the stop is logged and
+    // left running (HX::ThreadStop).
     ~IOThreadMgr() override;
 
     void createSocket(int descriptor, bool isSsl, SslSocketMode mode, bool highPriority, HxFunctorBase* functor);

@@ -41,7 +41,47 @@ bool keyMatchesCertificate(const QSslCertificate& certificate, const QSslKey& ke
     return !publicKey.isNull() && publicKey.toDer() == HX::publicKeyOf(certificate).toDer();
 }
 
+// Moves the file to `to` unless something is there already; never replaces, follows or removes
+// what is in the way. errno tells why not.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a new link fails as well when the name is taken.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    if (::unlink(from.constData()) != 0) {
+        const int reason = errno;
+        ::unlink(to.constData());
+        errno = reason;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString setAsideUnusable(const QString& path, QString* error)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QString first = path + QStringLiteral(".unusable");
+    int reason = 0;
+    // "<file>.unusable", or the first free "<file>.unusable.N" when an earlier one, a folder or a
+    // file that cannot be replaced holds that name.
+    for (int n = 0; n < kSetAsideNames; ++n) {
+        const QString aside = n == 0 ? first : first + QLatin1Char('.') + QString::number(n);
+        if (renameNoReplace(from, QFile::encodeName(aside)))
+            return aside;
+        reason = errno;
+        if (reason != EEXIST && reason != ENOTEMPTY && reason != EISDIR)
+            break; // the file itself cannot be moved: another name will not help
+    }
+    setError(error,
+             QStringLiteral("%1 cannot be set aside: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason))));
+    return QString();
+}
 
 bool ensureFolder(const QString& path, QString* error)
 {
@@ -120,11 +160,10 @@ QByteArray signingRequestForKeyOnDisk(const QString& keyPath, const QString& com
 {
     if (keyFileUnusable(keyPath)) {
         // Kept, not deleted: what was there may tell why it broke.
-        const QString aside = keyPath + QStringLiteral(".unusable");
-        QFile::remove(aside);
-        if (::rename(QFile::encodeName(keyPath).constData(), QFile::encodeName(aside).constData()) != 0) {
-            setError(error, QStringLiteral("the private key in %1 cannot be used and cannot be set aside: %2")
-                                .arg(keyPath, errnoText()));
+        QString why;
+        const QString aside = setAsideUnusable(keyPath, &why);
+        if (aside.isEmpty()) {
+            setError(error, QStringLiteral("the private key in %1 cannot be used and %2").arg(keyPath, why));
             return QByteArray();
         }
         LOG_WARN("The private key %1 cannot be used (damaged or cut short): set aside as %2; a new key is made "

@@ -24,9 +24,18 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, unsigned m
 bool writePrivateKey(const QString& path, const QSslKey& key, QString* error = nullptr);
 bool writeCertificate(const QString& path, const QByteArray& pem, QString* error = nullptr);
 
+// The names tried for a file set aside: "<file>.unusable", then "<file>.unusable.1" and on.
+inline constexpr int kSetAsideNames = 100;
+
+// Moves an unusable file out of the way, to "<file>.unusable" or, when that name is taken (an
+// earlier one, a folder, a file that cannot be replaced), the first free "<file>.unusable.N".
+// Nothing in the way is replaced, followed or removed. The name it went to, or empty (with the
+// reason) when it could not be moved.
+QString setAsideUnusable(const QString& path, QString* error = nullptr);
+
 // A PEM signing request for the common name. With no key file, or one that holds no usable
 // key (damaged, cut short), a new key pair is made and written first; an unusable file is kept
-// aside as "<key file>.unusable" (replacing an earlier one) and logged. The request is built
+// aside (setAsideUnusable) and logged. The request is built
 // from the bytes read back from the file, so it is empty (and nothing should be sent) whenever
 // the key did not reach the disk.
 QByteArray signingRequestForKeyOnDisk(const QString& keyPath, const QString& commonName, QString* error = nullptr);

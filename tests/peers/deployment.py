@@ -52,6 +52,9 @@ download request.
 --damage-key garbled|truncated, after the pass, stops the daemon, replaces the device's private
 key with junk or with its first half, and starts it again; the run then waits for a second
 enrolment at the identity service and a logon after it.
+--unusable-in-the-way folder|immutable (with --damage-key) puts a folder, or an immutable file
+(chattr +i; root), where the damaged key is set aside ("client.key.unusable") before the restart:
+the daemon must set the key aside under another free name and still enrol again and log on.
 --full-folder target|data (root, in a mount namespace of its own) puts a small tmpfs at the
 fileset's target folder or at the data folder before the daemon starts: the revision's large file
 finds no room there. The run waits for the disk-full status at the server and the postponement,
@@ -86,6 +89,12 @@ with a certificate for the bus host name from the clients' CA; after the pass, t
 until it answers; the actor's events are kept in bus.jsonl. --bus-replay then restarts the
 daemon (SIGTERM), waits until it answers a fresh get_status, sends the answered command again
 exactly as captured and fails the run when it is obeyed (the actor's answer in replay.json).
+--hang-relay-at-bytes N (with --relay) stops the test relay with SIGSTOP once that many payload
+bytes are on disk: its sockets stay open and nothing answers, as a hung relay does; the run goes
+on, hang.json holds when it hung and when the server received the first download request after
+that, and the relay is let go again (SIGCONT) only at the end. --io-timeout-ms MS shortens the
+daemon's I/O time-out on its connections to the server and the relays (ROOT/.test-io-timeout-ms,
+read by hxcld_rooted at start), so that such a hang costs seconds.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -340,6 +349,9 @@ class Deployment:
         os.makedirs(os.path.join(self.root, "etc"), exist_ok=True)
         with open(os.path.join(self.root, "etc/machine-id"), "w") as out:
             out.write(os.urandom(16).hex() + "\n")
+        if self.args.io_timeout_ms:
+            with open(os.path.join(self.root, ".test-io-timeout-ms"), "w") as out:
+                out.write(f"{self.args.io_timeout_ms}\n")
 
     def full_folder_path(self):
         return os.path.join(self.root, TARGET if self.args.full_folder == "target" else "private/var/Halvex")
@@ -796,11 +808,25 @@ class Deployment:
             out.write(damaged)
         with open(os.path.join(self.work, "damaged-key.pem"), "wb") as out:
             out.write(damaged)
+        if self.args.unusable_in_the_way:
+            self.block_unusable_name(key + ".unusable")
         enrolments = len(self.enrolments())
         logons = self.codes().count("F2BL")
         self.start_daemon()
         self.wait("a new enrolment", lambda: len(self.enrolments()) > enrolments)
         self.wait("a logon after it", lambda: self.codes().count("F2BL") > logons)
+
+    def block_unusable_name(self, path):
+        if self.args.unusable_in_the_way == "folder":
+            os.makedirs(path)
+            with open(os.path.join(path, "keep"), "w") as out:
+                out.write("a folder where the key is set aside\n")
+        else:
+            with open(path, "w") as out:
+                out.write("an immutable file where the key is set aside\n")
+            run(["chattr", "+i", path])
+            self.immutable = path
+        self.say(f"== {self.args.unusable_in_the_way} in the way at {os.path.relpath(path, self.root)}")
 
     def enrolments(self):
         return [e for e in read_jsonl(os.path.join(self.work, "auth", "requests.log"))
@@ -983,6 +1009,8 @@ class Deployment:
                       lambda: f"{self.payload_bytes()} bytes")
             self.say("== stopping the relay mid-download")
             self.stop_relay()
+        if self.args.hang_relay_at_bytes:
+            self.hang_relay()
         term_at = self.args.sigterm_daemon_at_bytes
         if term_at:
             self.wait(f"{term_at} bytes on disk", lambda: self.payload_bytes() >= term_at,
@@ -1160,6 +1188,9 @@ class Deployment:
     def stop(self):
         """Stops everything; False when the daemon had to be killed or ended with an error."""
         clean = True
+        if getattr(self, "immutable", None):
+            subprocess.run(["chattr", "-i", self.immutable], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.release_hung_relay()
         self.stop_relay()
         if self.daemon is not None and self.daemon.poll() is None:
             # A daemon that does not end within 10 s of SIGTERM is killed, noted in
@@ -1202,6 +1233,38 @@ class Deployment:
                     os.killpg(process.pid, signal.SIGKILL)
         return clean
 
+    def relay_pid(self):
+        with open(os.path.join(self.relay_state, "pids")) as f:
+            return int(f.read().split()[-1])
+
+    def hang_relay(self):
+        """SIGSTOP to the relay (its own process group) mid-download; hang.json says when, and
+        when the server received the first download request after it."""
+        at = self.args.hang_relay_at_bytes
+        self.wait(f"{at} bytes on disk", lambda: self.payload_bytes() >= at, lambda: f"{self.payload_bytes()} bytes")
+        self.hung_relay = self.relay_pid()
+        hung = time.time()
+        os.killpg(self.hung_relay, signal.SIGSTOP)
+        self.say("== the relay hangs mid-download (SIGSTOP): its sockets open, nothing answered")
+        served = lambda: [r.get("time") for r in requests(self.state)
+                          if r.get("code") == "dLAF" and r.get("time", 0) >= hung]
+        self.wait("a download request at the server after the hang", lambda: bool(served()),
+                  lambda: f"{self.payload_bytes()} bytes")
+        found = {"hung": hung, "server_first_download": served()[0], "seconds": served()[0] - hung,
+                 "bytes_at_hang": at}
+        with open(os.path.join(self.work, "hang.json"), "w") as out:
+            json.dump(found, out)
+        self.say(f"== the server took over {found['seconds']:.1f} s after the hang")
+
+    def release_hung_relay(self):
+        pid = getattr(self, "hung_relay", None)
+        if pid:
+            try:
+                os.killpg(pid, signal.SIGCONT)
+            except OSError:
+                pass
+            self.hung_relay = None
+
     def last_log_lines(self, count=40):
         try:
             with open(self.log, errors="replace") as f:
@@ -1222,6 +1285,10 @@ def main():
                                                          "reported", "pass"])
     parser.add_argument("--relay")
     parser.add_argument("--kill-relay-at-bytes", type=int, default=0)
+    parser.add_argument("--hang-relay-at-bytes", type=int, default=0,
+                        help="with --relay: SIGSTOP the relay once that many payload bytes are on disk (hang.json)")
+    parser.add_argument("--io-timeout-ms", type=int, default=0,
+                        help="the daemon's I/O time-out on its server and relay connections")
     parser.add_argument("--max-kbps", type=int, default=0)
     parser.add_argument("--sigterm-daemon-at-bytes", type=int, default=0)
     parser.add_argument("--sigterm-bound", type=float, default=5)
@@ -1231,6 +1298,7 @@ def main():
     parser.add_argument("--sigterm-restart-at-log")
     parser.add_argument("--script-seconds", type=int, default=0)
     parser.add_argument("--damage-key", choices=["garbled", "truncated"])
+    parser.add_argument("--unusable-in-the-way", choices=["folder", "immutable"])
     parser.add_argument("--full-folder", choices=["target", "data"])
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--debian-package", action="store_true")

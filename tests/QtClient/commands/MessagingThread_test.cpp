@@ -1,5 +1,9 @@
 // The messaging thread: the subscription handlers run in it, what they ask of the main thread
 // arrives there, and destroying its owner stops it before returning.
+#include "core/foundation/ChildRun.h"
+
+#include "support/ProcessState.h"
+#include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
 #include "QtClient/catalog/Catalog.h"
@@ -11,14 +15,18 @@
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"
+#include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 
 #include <QMetaObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -89,6 +97,44 @@ TEST_F(MessagingThreadTest, DestroyingTheOwnerStopsTheThreadFirst)
     delete m_owner;
     m_owner = nullptr;
     EXPECT_TRUE(finished.load());
+}
+
+// Runs only as a child of the test below (selected by the environment).
+TEST(MessagingThreadChild, Run)
+{
+    const QByteArray mode = qgetenv("HX_MESSAGING_THREAD_CHILD");
+    if (mode.isEmpty())
+        GTEST_SKIP() << "child helper";
+    hxtest::keepProcessStateAfterThisTest();
+    dlog_init(qEnvironmentVariable("HX_MESSAGING_THREAD_LOG"), 101, false, "CHILD");
+    auto* owner = new QObject;
+    auto* thread = new HX::MessagingThread(nullptr, owner);
+    thread->start();
+    // A handler that never returns holds the thread.
+    QSemaphore entered;
+    QMetaObject::invokeMethod(&thread->subscriptionController(), [&entered] {
+        entered.release();
+        QSemaphore never;
+        never.acquire();
+    });
+    entered.acquire();
+    setShutdownRequested(); // the daemon's stop
+    delete owner;
+    std::printf("OWNER DELETED\n");
+}
+
+TEST(MessagingThreadStop, AHandlerThatNeverReturnsHoldsTheStopOnlyUntilItsBound)
+{
+    const QString path = hxtest::tempPath(QStringLiteral("child.log"));
+    const hxtest::ChildResult child = hxtest::runThisBinary(
+        "MessagingThreadChild.Run", {{"HX_MESSAGING_THREAD_CHILD", "1"}, {"HX_MESSAGING_THREAD_LOG", path}});
+    ASSERT_TRUE(child.finished) << "the stop waited for the handler without a bound";
+    EXPECT_FALSE(child.crashed) << child.err.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << "a stop is no failure";
+    EXPECT_FALSE(child.out.contains("OWNER DELETED"));
+    const QByteArray logged = hxtest::fileContents(path);
+    EXPECT_TRUE(logged.contains("[MessagingThread] its thread did not stop within")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("the process ends now (exit code 0)")) << logged.toStdString();
 }
 
 TEST(MessagingThreadOfTheController, SetupStartsItAndTheControllerOwnsIt)

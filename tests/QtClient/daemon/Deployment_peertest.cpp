@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -826,6 +827,80 @@ TEST(DeploymentPeer, AFullDataFolderIsDownloadedAtTheFirstTryAfterItsPostponemen
     // The line names the system's error: ENOSPC.
     EXPECT_TRUE(log.contains("Error 28 writing local datafile")) << log.right(4000).toStdString();
     EXPECT_FALSE(log.contains("Error 0 writing local datafile"));
+}
+
+// A damaged key whose usual set-aside name is taken by a folder or an immutable file: set aside
+// under another free name, with nothing in the way touched; the device enrols again and logs on.
+TEST(DeploymentPeer, ADamagedKeyIsSetAsideUnderAFreeNameWhenTheUsualOneIsTaken)
+{
+    for (const char* way : {"folder", "immutable"}) {
+        SCOPED_TRACE(way);
+        if (QLatin1String(way) == QLatin1String("immutable") && ::geteuid() != 0) {
+            std::printf("skipped: an immutable file needs root\n");
+            continue;
+        }
+        const Deployment run =
+            deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--damage-key"),
+                               QStringLiteral("garbled"), QStringLiteral("--unusable-in-the-way"),
+                               QString::fromLatin1(way), QStringLiteral("--quiet")}
+                   + allowFatal({"Couldn't read gpb response from server", "Error while getting Kiosk categories.",
+                                 "Can't get payload with restrictions from server to process"}));
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        int enrolments = 0;
+        for (const QJsonObject& entry : jsonLines(run, QStringLiteral("auth/requests.log")))
+            enrolments +=
+                entry.value(QStringLiteral("path")).toString() == QLatin1String("/auth/client/enrollment_request")
+                && entry.value(QStringLiteral("status")).toInt() == 200;
+        EXPECT_EQ(enrolments, 2) << "the first start's and the one after the damage";
+        EXPECT_EQ(requests(run, QStringLiteral("F2BL")).size(), 2);
+        const QString folder = run.work + QStringLiteral("/root/private/var/Halvex/");
+        const QByteArray damaged = hxtest::fileContents(run.work + QStringLiteral("/damaged-key.pem"));
+        EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("client.key.unusable.1")), damaged);
+        if (QLatin1String(way) == QLatin1String("folder")) {
+            EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("client.key.unusable/keep")))
+                << "the folder untouched";
+        } else {
+            EXPECT_EQ(hxtest::fileContents(folder + QStringLiteral("client.key.unusable")),
+                      QByteArray("an immutable file where the key is set aside\n"));
+        }
+        EXPECT_TRUE(hxtest::fileContents(folder + QStringLiteral("client.key")).startsWith("-----BEGIN"));
+        EXPECT_TRUE(daemonLog(run).contains("cannot be used (damaged or cut short): set aside as"));
+    }
+}
+
+// A relay that hangs mid-download (SIGSTOP: its sockets stay open, nothing is answered) is left
+// as one the prober found dead once a read on it times out: the server sends the rest after one
+// time-out, instead of the relay being tried again time-out after time-out until the next probe.
+TEST(DeploymentPeer, ARelayThatHangsMidDownloadIsLeftWithinOneTimeOut)
+{
+    // 3 s of I/O time-out; the handshake time-outs stay at their 30 s, which a try of the hung
+    // relay would cost each time.
+    const Deployment run = deploy({QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY),
+                                   QStringLiteral("--big-mib"), QStringLiteral("4"), QStringLiteral("--max-kbps"),
+                                   QStringLiteral("512"), QStringLiteral("--hang-relay-at-bytes"),
+                                   QString::number(kMiB), QStringLiteral("--io-timeout-ms"), QStringLiteral("3000"),
+                                   // The retry wait marks the catalog disconnected: the full status
+                                   // follows the next check-in.
+                                   QStringLiteral("--tickle-interval"), QStringLiteral("5"), QStringLiteral("--quiet")},
+                                  60);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    expectTheFilesInPlace(run, 4 * kMiB);
+    EXPECT_EQ(statusesOf(run, kRevision).last(), 4);
+    const QJsonObject hang =
+        QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/hang.json"))).object();
+    ASSERT_TRUE(hang.contains(QStringLiteral("seconds"))) << QJsonDocument(hang).toJson().toStdString();
+    // One time-out of 3 s and the first retry wait; a second try of the hung relay alone would
+    // cost its 30 s handshake.
+    EXPECT_LE(hang.value(QStringLiteral("seconds")).toDouble(), 20.0);
+    // The server was asked only for what the relay had not sent.
+    const QList<qint64> offsets = payloadOffsetsAskedOfTheServer(run);
+    ASSERT_FALSE(offsets.isEmpty());
+    EXPECT_GE(offsets.first(), kMiB / 2) << "resumed, not fetched again from the start";
+    const QByteArray log = daemonLog(run);
+    EXPECT_TRUE(log.contains("stopped answering in the middle of an exchange; taken as unreachable"))
+        << log.right(4000).toStdString();
+    EXPECT_TRUE(
+        log.contains("was found unreachable while this request tried it; the next try goes to the next upstream"));
 }
 
 } // namespace

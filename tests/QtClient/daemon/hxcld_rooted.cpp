@@ -3,6 +3,7 @@
 // move it (it is never read from the environment or the command line); this program is built
 // for the tests and the demo only and is never installed.
 #include "QtClient/daemon/DaemonEntry.h"
+#include "QtClient/server/Connector.h"
 
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
@@ -35,6 +36,17 @@ void followClockOffset(std::string path)
     }).detach();
 }
 
+// A test shortens the I/O time-out of the daemon's connections to the server and the relays
+// by writing milliseconds into ROOT/.test-io-timeout-ms before the start (a relay that stops
+// answering then costs seconds, not half minutes); without the file they keep their own.
+void readIOTimeout(const std::string& path)
+{
+    std::ifstream file(path);
+    int msecs = 0;
+    if (file >> msecs && msecs > 0)
+        HX::client::Connector::setIOTimeoutForTests(msecs);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,6 +57,7 @@ int main(int argc, char** argv)
     }
     HX::setSystemRoot(QString::fromLocal8Bit(argv[1]));
     followClockOffset(std::string(argv[1]) + "/.test-clock-offset");
+    readIOTimeout(std::string(argv[1]) + "/.test-io-timeout-ms");
     // The daemon's per-user settings (its own account's) stay below the root too, never in the
     // home of whoever runs the tests.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,

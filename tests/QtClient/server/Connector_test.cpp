@@ -270,6 +270,55 @@ TEST_F(ConnectorTest, ADeadOnlyRelayFoundDuringARequestLeavesTheNextTryToTheServ
     EXPECT_EQ(connector.currentUpstream(), kServer);
 }
 
+TEST_F(ConnectorTest, ARelayThatTimesOutMidExchangeIsLeftAsIfAProbeHadFoundItDead)
+{
+    Connector connector(nullptr);
+    connector.configure(config(2));
+    reachable({QStringLiteral("relay1.test"), QStringLiteral("relay2.test")});
+    probe(connector); // both reachable: the periodic probe is minutes away
+    connector.initLoop();
+    connector.upstreamTimedOut(QStringLiteral("relay1.test"), 20014);
+    EXPECT_EQ(connector.currentUpstream(), relay(1)) << "nothing moves inside the try";
+    EXPECT_TRUE(connector.skipDeadUpstream());
+    EXPECT_EQ(connector.currentUpstream(), relay(2));
+    connector.upstreamTimedOut(QStringLiteral("relay2.test"), 20015);
+    EXPECT_TRUE(connector.skipDeadUpstream());
+    EXPECT_EQ(connector.currentUpstream(), kServer) << "the rest from the server";
+    connector.exitLoop();
+    // Both stay out until a probe reaches them again.
+    EXPECT_TRUE(connector.upstreamList().isEmpty());
+    EXPECT_EQ(connector.currentUpstream(), kServer);
+    probe(connector);
+    EXPECT_EQ(connector.upstreamList().size(), 2);
+    EXPECT_EQ(connector.currentUpstream(), relay(1));
+}
+
+TEST_F(ConnectorTest, ATimeOutOnAnotherEndpointThanTheCurrentRelayMovesNothing)
+{
+    Connector connector(nullptr);
+    connector.configure(config(2));
+    reachable({QStringLiteral("relay1.test"), QStringLiteral("relay2.test")});
+    probe(connector);
+    connector.initLoop();
+    const struct {
+        const char* name;
+        QString host;
+        quint16 port;
+    } cases[] = {
+        {"the server, reached while a relay is current", kServerHost, 20017},
+        {"another relay", QStringLiteral("relay2.test"), 20015},
+        {"the current relay's host at another port", QStringLiteral("relay1.test"), 20099},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        connector.upstreamTimedOut(c.host, c.port);
+        EXPECT_FALSE(connector.skipDeadUpstream());
+        EXPECT_EQ(connector.currentUpstream(), relay(1));
+    }
+    connector.exitLoop();
+    EXPECT_EQ(connector.upstreamList().size(), 2);
+}
+
 TEST_F(ConnectorTest, CurrentRelayStaysWhileItIsStillPicked)
 {
     Connector connector(nullptr);

@@ -3,14 +3,23 @@
 
 #include "core/http/DjangoService.h"
 
+#include "support/LogFile.h"
+
+#include "core/foundation/ThreadStop.h"
+
 #include "halvex/hx_gpb/HXInventoryMessages.pb.h"
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -170,4 +179,34 @@ TEST(DjangoServiceHealth, FirstReplyAlwaysEmitsThenOnlyChangesDo)
     garbage.errorString = QStringLiteral("boom");
     service.setServiceHealthStatus(garbage);
     EXPECT_EQ(service.serviceHealthStatus().ByteSizeLong(), 0u);
+}
+
+TEST(DjangoServiceStop, AHeartBeatThreadBusyPastTheBoundIsLeftRunningNotCutOff)
+{
+    hxtest::LogFile log;
+    auto* service = new HX::DjangoService;
+    QThread* thread = service->findChild<QThread*>(QStringLiteral("HeartBeat"));
+    ASSERT_NE(thread, nullptr);
+    // The thread starts from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([thread] { return thread->isRunning(); }, 5000));
+    QObject* probe = new QObject;
+    probe->moveToThread(thread);
+    QSemaphore entered;
+    QSemaphore gate;
+    std::atomic<bool> ranToTheEnd{false};
+    QMetaObject::invokeMethod(probe, [&] {
+        entered.release();
+        gate.acquire();
+        ranToTheEnd = true;
+    });
+    entered.acquire();
+    delete service;
+    EXPECT_TRUE(thread->isRunning()) << "not terminated";
+    EXPECT_TRUE(HX::ThreadStop::leftThreads().contains(thread));
+    EXPECT_EQ(log.containing(QStringLiteral("[DjangoService] thread \"HeartBeat\" did not stop within")).size(), 1)
+        << log.messages().join('\n').toStdString();
+    gate.release();
+    EXPECT_TRUE(thread->wait(10000));
+    EXPECT_TRUE(ranToTheEnd.load());
+    delete probe;
 }

@@ -5,6 +5,12 @@
 
 #include "support/LogFile.h"
 
+#include "core/foundation/ThreadStop.h"
+
+#include <QSemaphore>
+
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,4 +73,31 @@ TEST(IOThreadMgr, BusyThreadsArePassedOver)
     markBusy(manager, 5, false);
     EXPECT_FALSE(manager.isBusy(5));
     EXPECT_TRUE(manager.isBusy(4));
+}
+
+TEST(IOThreadMgr, AThreadBusyPastTheBoundIsLeftRunningNotCutOff)
+{
+    hxtest::LogFile log;
+    auto* manager = new HX::IOThreadMgr(2, 0, nullptr);
+    HX::IOThread* stuck = manager->thread(1);
+    QSemaphore entered;
+    QSemaphore gate;
+    std::atomic<bool> ranToTheEnd{false};
+    // Work that holds the thread past the manager's stop.
+    QMetaObject::invokeMethod(stuck->creator(), [&] {
+        entered.release();
+        gate.acquire();
+        ranToTheEnd = true;
+    });
+    entered.acquire();
+    delete manager;
+    EXPECT_TRUE(stuck->isRunning()) << "not terminated";
+    EXPECT_TRUE(HX::ThreadStop::leftThreads().contains(stuck));
+    EXPECT_EQ(log.containing(QStringLiteral("[IOThreadMgr] thread \"IOThread_2\" did not stop within")).size(), 1)
+        << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(log.containing(QStringLiteral("terminat")).isEmpty());
+    // Once its work is over, the left thread's loop sees the quit and ends by itself.
+    gate.release();
+    EXPECT_TRUE(stuck->wait(10000));
+    EXPECT_TRUE(ranToTheEnd.load());
 }

@@ -17,9 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -170,6 +174,94 @@ TEST(IdentityFiles, SigningRequestOnlyForAKeyOnDisk)
         EXPECT_EQ(modeOf(damaged + QStringLiteral(".unusable")), 0600u);
     }
     EXPECT_FALSE(IF::keyFileUnusable(hxtest::tempPath(QStringLiteral("absent.key")))) << "missing is not unusable";
+}
+
+// Whether chattr can make a file immutable here (root, on a file system that keeps the flag).
+bool setImmutable(const QString& path, bool on)
+{
+    QProcess chattr;
+    chattr.start(QStringLiteral("chattr"), {QLatin1String(on ? "+i" : "-i"), path});
+    return chattr.waitForFinished(10000) && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+}
+
+TEST(IdentityFiles, AnUnusableKeyIsSetAsideUnderAFreeNameWhateverIsInTheWay)
+{
+    const QByteArray damaged("-----BEGIN EC PRIVATE KEY-----\nnot a key\n");
+    const struct {
+        const char* name;
+        // What is put at "<key>.unusable" (and the names after it) first.
+        std::function<bool(const QString& usual)> inTheWay;
+        const char* expectedSuffix;
+    } cases[] = {
+        {"nothing", [](const QString&) { return true; }, ".unusable"},
+        {"an earlier set-aside key", [](const QString& usual) { return IF::writeFileAtomically(usual, "older", 0600); },
+         ".unusable.1"},
+        {"a folder",
+         [](const QString& usual) {
+             return QDir().mkpath(usual) && IF::writeFileAtomically(usual + QStringLiteral("/inside"), "kept", 0600);
+         },
+         ".unusable.1"},
+        {"a link to another file",
+         [](const QString& usual) { return QFile::link(hxtest::tempPath(QStringLiteral("victim")), usual); },
+         ".unusable.1"},
+        {"the first two names",
+         [](const QString& usual) { return QDir().mkpath(usual) && QDir().mkpath(usual + QStringLiteral(".1")); },
+         ".unusable.2"},
+        {"an immutable file",
+         [](const QString& usual) {
+             return IF::writeFileAtomically(usual, "older", 0600) && setImmutable(usual, true);
+         },
+         ".unusable.1"},
+    };
+    ASSERT_TRUE(IF::writeFileAtomically(hxtest::tempPath(QStringLiteral("victim")), "someone else's", 0644));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder =
+            hxtest::tempPath(QStringLiteral("aside-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString key = folder + QStringLiteral("/client.key");
+        const QString usual = key + QStringLiteral(".unusable");
+        ASSERT_TRUE(IF::writeFileAtomically(key, damaged, 0600));
+        if (!c.inTheWay(usual)) {
+            ASSERT_EQ(QLatin1String(c.name), QLatin1String("an immutable file")) << "could not set the case up";
+            std::printf("skipped: %s (chattr +i is not available here)\n", c.name);
+            continue;
+        }
+        const QByteArray before =
+            QFileInfo(usual).isFile() && !QFileInfo(usual).isSymLink() ? hxtest::fileContents(usual) : QByteArray();
+        QString error;
+        EXPECT_FALSE(IF::signingRequestForKeyOnDisk(key, QStringLiteral("device-1"), &error).isEmpty())
+            << error.toStdString();
+        EXPECT_FALSE(IF::keyFileUnusable(key)) << "a new key in its place";
+        EXPECT_EQ(hxtest::fileContents(key + QLatin1String(c.expectedSuffix)), damaged);
+        // What was in the way is as it was: nothing replaced, followed or removed.
+        if (!before.isEmpty()) {
+            EXPECT_EQ(hxtest::fileContents(usual), before);
+        }
+        if (QLatin1String(c.name) == QLatin1String("a folder")) {
+            EXPECT_EQ(hxtest::fileContents(usual + QStringLiteral("/inside")), QByteArray("kept"));
+        }
+        if (QLatin1String(c.name) == QLatin1String("a link to another file")) {
+            EXPECT_TRUE(QFileInfo(usual).isSymLink());
+            EXPECT_EQ(hxtest::fileContents(hxtest::tempPath(QStringLiteral("victim"))), QByteArray("someone else's"));
+        }
+        if (QLatin1String(c.name) == QLatin1String("an immutable file"))
+            setImmutable(usual, false);
+    }
+}
+
+TEST(IdentityFiles, AKeyThatFindsNoFreeNameStaysAndNoRequestIsMade)
+{
+    const QByteArray damaged("not a key");
+    const QString key = hxtest::tempPath(QStringLiteral("full/client.key"));
+    ASSERT_TRUE(QDir().mkpath(hxtest::tempPath(QStringLiteral("full"))));
+    ASSERT_TRUE(IF::writeFileAtomically(key, damaged, 0600));
+    for (int n = 0; n < IF::kSetAsideNames; ++n)
+        ASSERT_TRUE(QDir().mkpath(key + QStringLiteral(".unusable") + (n ? QStringLiteral(".%1").arg(n) : QString())));
+    QString error;
+    EXPECT_TRUE(IF::signingRequestForKeyOnDisk(key, QStringLiteral("device-1"), &error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot be set aside"))) << error.toStdString();
+    EXPECT_EQ(hxtest::fileContents(key), damaged) << "kept where it was";
 }
 
 class ReplacePair : public ::testing::Test {
