@@ -23,6 +23,7 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessLauncher.h"
+#include "core/foundation/ThreadStop.h"
 #include "core/foundation/Utilities.h"
 #include "core/http/DjangoService.h"
 #include "core/http/HXDidadRestClient.h"
@@ -40,6 +41,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QMutexLocker>
+
+#include <chrono>
 
 namespace HX {
 
@@ -86,8 +89,10 @@ MainController::MainController()
 MainController::~MainController()
 {
     // The messaging thread connects its controller to this object as it starts: it stops while
-    // this is still a whole MainController, not later among the QObject's children.
-    delete m_messagingThread;
+    // this is still a whole MainController, not later among the QObject's children. One whose
+    // handler never returns is left running, not cut off.
+    ThreadStop::finish(m_messagingThread, std::chrono::milliseconds(MessagingThread::kStopBoundMs),
+                       "~MainController");
     m_messagingThread = nullptr;
     if (Catalog* catalog = Catalog::instanceIfCreated())
         catalog->setRebootHook(nullptr);
