@@ -334,6 +334,8 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(14), false, association, __FILE__,
                                      __LINE__);
             return code(14);
+        } else if (c == kFSClientAboutToClose && isShutdownRequested()) {
+            return code(c); // cut by the stop, not failed: the whole action runs again
         } else {
             LOG_WARN("... Downloading fileset container of dependency fileset ID %1, revision %2, version %3 failed "
                      "(error code: %4 - %5)",
@@ -609,6 +611,8 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(14), false, association, __FILE__,
                                      __LINE__);
             return code(14);
+        } else if (c == kFSClientAboutToClose && isShutdownRequested()) {
+            return code(c); // cut by the stop, not failed: the whole action runs again
         } else {
             LOG_WARN("Downloading fileset container of dependency fileset ID %1, revision ID %2, version %3 failed",
                      d.filesetID, d.filesetRevisionID, d.version);
