@@ -449,7 +449,10 @@ ErrorAndFilesetStatus Catalog::processActivateFilesAction(const std::shared_ptr<
                   action->version);
         return kWorkNotDue;
     }
-    if (!canActivate(held, false)) {
+    // A revision whose postflight scripts did not end when the daemon last ran is activated
+    // (its scripts run again) whatever status was saved before them.
+    const bool postflightUnfinished = held->scriptPhaseThatDidNotEnd(kActivationStatePostflight).has_value();
+    if (!postflightUnfinished && !canActivate(held, false)) {
         if (canIgnoreActivationAction(held, 0, false)) {
             LOG_DEBUG("Activation not necessary for %1, version %2. Returning OK", action->filesetDescription(),
                       action->version);

@@ -154,10 +154,7 @@ bool Catalog::runOneAction(const std::shared_ptr<ActionContainer>& action, Workl
     LOG_DEBUG("Processing: end action %1 result: %2", action->description(), static_cast<int>(code));
     if (static_cast<int>(code) == kFSDependencyDownloadFailed)
         LOG_DEBUG("Download of dependencies failed");
-    // Whatever an action gives up with while the daemon stops is what the stop cut short (a
-    // step that found nothing started, a check that could not ask): never its failure.
-    if (isShutdownRequested() && (code == kCutByShutdown || (code != kWorkSuccess && code != kWorkSkipped
-                                                             && code != kWorkNotDue))) {
+    if (code == kCutByShutdown && isShutdownRequested()) {
         keepInterruptedAction(action, revision, statusBefore, activeBefore);
         return false;
     }

@@ -765,7 +765,13 @@ class Deployment:
         """SIGKILL to the daemon and to everything it started, as systemd ends a unit whose main
         process died; then a new start."""
         self.say(f"== SIGKILL to the daemon and its children {when}, then starting it again")
+        # Inside the step the line starts: once the daemon has started its child (bounded).
+        end = time.time() + 5
+        while not self.descendants() and time.time() < end:
+            time.sleep(0.01)
         log_at_signal = self.log_size()
+        # Frozen first, so that it starts nothing between the count of its children and the kill.
+        self.daemon.send_signal(signal.SIGSTOP)
         pids = self.descendants()
         self.daemon.kill()
         for pid in pids:

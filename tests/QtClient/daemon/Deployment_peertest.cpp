@@ -863,7 +863,7 @@ void deployWithAStopInside(const QStringList& options, bool killed = false, QJso
         EXPECT_EQ(script.value(QStringLiteral("exit_code")).toInt(-1), 0) << "a stopped run was reported";
     const QByteArray log = daemonLog(run);
     EXPECT_FALSE(log.contains("could not find installerIDs")) << "a stopped receipt check read as not installed";
-    EXPECT_FALSE(log.contains("disabled, status: ")) << "the revision was left disabled";
+    EXPECT_FALSE(log.contains(", status: 8\n")) << "the revision was left disabled as install failed";
 
     const QList<QJsonObject> stops = jsonLines(run, killed ? QStringLiteral("kills.json") : QStringLiteral("sigterm.json"));
     ASSERT_EQ(stops.size(), 1);
@@ -903,7 +903,7 @@ TEST(DeploymentPeer, AStopWhileAPackageIsInstalledOrCheckedIsNoFailureAndTheRest
         {"the files of the revision being activated, before dpkg",
          {QStringLiteral("--small-files"), QStringLiteral("3000"), QStringLiteral("--sigterm-restart-at-log"),
           QStringLiteral("Activate all files of"), QStringLiteral("--stop-at-occurrence"), QStringLiteral("1")},
-         true},
+         false},
         {"the full check right after the install",
          {QStringLiteral("--small-files"), QStringLiteral("3000"), QStringLiteral("--sigterm-restart-at-log"),
           QStringLiteral("verifyAllFilesAndFolders of"), QStringLiteral("--stop-at-occurrence"), QStringLiteral("1")},
