@@ -358,6 +358,9 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
     r = opDownloadFilesetContainer(action->filesetRevisionID, action->version, action->filesetID, action->name,
                                    action->revisionName, action->rebootDeadline, association,
                                    action->distanceToTarget);
+    // Cut by the stop (the container's download, a requirement script): no status to store.
+    if (r == kFSClientAboutToClose && isShutdownRequested())
+        return code(r);
     if (const auto held = _inventory.value(action->filesetRevisionID)) {
         const PListDocument& properties = held->properties();
         const quint32 subType = FilesetPropertyTools::filesetSubType(properties);
