@@ -72,8 +72,8 @@ int InstallerSupport::installPackage(const HX::FilesetContainer& revision, const
 {
     const int result = platformSpecific_installPackage(revision, path, name, parameters, description);
     if (result == kStopped) {
-        LOG_INFO("[%1] Keeping %2: the daemon is stopping, the install runs again at the next start",
-                 "installPackage", path);
+        LOG_INFO("[%1] Keeping %2: the daemon is stopping, the install runs again at the next start", "installPackage",
+                 path);
         return result;
     }
     if (HX::FileSystem::deletePathRecursively(path, false, false, false))

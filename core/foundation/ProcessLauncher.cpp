@@ -345,7 +345,8 @@ bool endedByTheStop(int status)
         return false;
     if (isShutdownRequested())
         return true;
-    const bool stoppingSignal = signalled ? isStoppingSignal(WTERMSIG(status)) : code > 128 && isStoppingSignal(code - 128);
+    const bool stoppingSignal =
+        signalled ? isStoppingSignal(WTERMSIG(status)) : code > 128 && isStoppingSignal(code - 128);
     if (!stoppingSignal)
         return false;
     return !sleepUnlessShutdown(std::chrono::milliseconds(kStopSignalGraceMs));

@@ -833,10 +833,10 @@ TEST(DeploymentPeer, AFullDataFolderIsDownloadedAtTheFirstTryAfterItsPostponemen
 namespace {
 
 // The lines that start a step: none may follow the daemon's signal until it starts again.
-constexpr const char* kStepStarts[] = {"Processing: start action:", "Start checking all files",
-                                       "verifyAllFilesAndFolders of", "Running Installer:",
+constexpr const char* kStepStarts[] = {"Processing: start action:",        "Start checking all files",
+                                       "verifyAllFilesAndFolders of",      "Running Installer:",
                                        "Executing Requirement Scripts...", "Executing Preflight Scripts...",
-                                       "Running all executables in", "Activate all files of"};
+                                       "Running all executables in",       "Activate all files of"};
 
 // A stop (SIGTERM, or a unit's stop as systemd sends it) or a kill inside one step of an
 // installer revision's deployment, then a restart: the run (deployment.py) ends only once the
@@ -865,7 +865,8 @@ void deployWithAStopInside(const QStringList& options, bool killed = false, QJso
     EXPECT_FALSE(log.contains("could not find installerIDs")) << "a stopped receipt check read as not installed";
     EXPECT_FALSE(log.contains(", status: 8\n")) << "the revision was left disabled as install failed";
 
-    const QList<QJsonObject> stops = jsonLines(run, killed ? QStringLiteral("kills.json") : QStringLiteral("sigterm.json"));
+    const QList<QJsonObject> stops =
+        jsonLines(run, killed ? QStringLiteral("kills.json") : QStringLiteral("sigterm.json"));
     ASSERT_EQ(stops.size(), 1);
     if (stopNoted)
         *stopNoted = stops[0];
@@ -922,9 +923,12 @@ TEST(DeploymentPeer, AStopWhileAPackageIsInstalledOrCheckedIsNoFailureAndTheRest
 
 TEST(DeploymentPeer, AStopInARequirementPreflightOrPostflightScriptIsNoFailureAndTheRestartEndsInstalled)
 {
-    const QStringList requirement{QStringLiteral("--requirement-script"), QStringLiteral("--embedded-script-seconds"),
-                                  QStringLiteral("6"), QStringLiteral("--sigterm-restart-at-log"),
-                                  QStringLiteral("Executing Requirement Scripts..."), QStringLiteral("--stop-at-occurrence")};
+    const QStringList requirement{QStringLiteral("--requirement-script"),
+                                  QStringLiteral("--embedded-script-seconds"),
+                                  QStringLiteral("6"),
+                                  QStringLiteral("--sigterm-restart-at-log"),
+                                  QStringLiteral("Executing Requirement Scripts..."),
+                                  QStringLiteral("--stop-at-occurrence")};
     const QList<std::pair<const char*, QStringList>> cases = {
         {"the first requirement check", requirement + QStringList{QStringLiteral("1")}},
         {"the activation's recheck of the requirements", requirement + QStringList{QStringLiteral("2")}},
@@ -947,8 +951,8 @@ TEST(DeploymentPeer, AnInstallerRevisionsPostflightScriptKilledMidwayRunsAgainAf
 {
     // The installer had run and the revision was saved installed before the script started;
     // the daemon and its script are killed, as by a power cut or systemd ending the unit.
-    deployWithAStopInside({QStringLiteral("--script-seconds"), QStringLiteral("6"), QStringLiteral("--sigkill-restart-at-log"),
-                           QStringLiteral("state=Postflight Scripts")},
+    deployWithAStopInside({QStringLiteral("--script-seconds"), QStringLiteral("6"),
+                           QStringLiteral("--sigkill-restart-at-log"), QStringLiteral("state=Postflight Scripts")},
                           true);
 }
 
