@@ -652,6 +652,8 @@ private:
     ErrorAndFilesetStatus activateInstallAndRunScripts(const FilesetContainerPtr& container, uint revisionID,
                                                        uint associationID, const QString& description);
     int installWithPackageManager(const FilesetContainerPtr& container, const QString& description);
+    ErrorAndFilesetStatus resumePostflight(const FilesetContainerPtr& container, FilesetStatusValue statusThen,
+                                           uint revisionID, uint associationID, const QString& description);
     void noteRebootingActivation(FilesetContainer& container, uint revisionID, const QString& description);
     // Steps of checkForNewModel (Catalog.cpp).
     bool logOnForModelCheck();

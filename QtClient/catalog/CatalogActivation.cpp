@@ -15,6 +15,7 @@
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 
 #include <QCoreApplication>
 
@@ -42,6 +43,8 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
     if (!container)
         return result(-5);
     const QString description = describe(*container);
+    if (const std::optional<FilesetStatusValue> then = container->scriptPhaseThatDidNotEnd(kActivationStatePostflight))
+        return resumePostflight(container, *then, revisionID, associationID, description);
     if (int(container->status) == kWorkSkipped || canIgnoreActivationAction(container, 0, true)) {
         LOG_INFO("%1 can ignore the activation", description);
         return kWorkSuccess;
@@ -77,6 +80,31 @@ ErrorAndFilesetStatus Catalog::actionActivateFileset(uint revisionID, bool isDep
 
     if (needsReboot)
         noteRebootingActivation(*container, revisionID, description);
+    StatusServer::instance()->setStatusText(StatusTexts::running());
+    _kioskServer->controller()->setRunningStatus();
+    return kWorkSuccess;
+}
+
+// The daemon ended while the revision's postflight scripts ran (killed, or stopped): its files,
+// installer and package were done then, and the status it had as they began was noted. The
+// scripts run again and their result is reported, as the activation would have.
+ErrorAndFilesetStatus Catalog::resumePostflight(const FilesetContainerPtr& container, FilesetStatusValue statusThen,
+                                                uint revisionID, uint associationID, const QString& description)
+{
+    LOG_INFO("[%1] The postflight scripts of %2 did not end when the daemon last ran; running them again",
+             "actionActivateFileset", description);
+    container->ensurePresentFilesetContainer();
+    container->setStatus(statusThen, 0);
+    container->filesActive = true;
+    showActivating(description);
+    const int r = container->executeAllFilesetExecutables(kActivationStatePostflight);
+    if (r == FilesetContainer::kScriptStopped)
+        return result(kFSClientAboutToClose);
+    if (r != 0) {
+        LOG_DEBUG("A postflight script of %1 failed with error %2", description, r);
+        return result(r);
+    }
+    sendFilesetStatus(container->status, revisionID, container->version, 0, associationID, __FILE__, __LINE__);
     StatusServer::instance()->setStatusText(StatusTexts::running());
     _kioskServer->controller()->setRunningStatus();
     return kWorkSuccess;
@@ -191,7 +219,12 @@ int Catalog::installWithPackageManager(const FilesetContainerPtr& container, con
     std::unique_ptr<ThirdPartyPackageManager> manager = _revisionSteps.packageManager(*container);
     if (!manager)
         return 0;
+    if (isShutdownRequested())
+        return kFSClientAboutToClose;
     const int r = manager->installPackage();
+    // Cut by the stop: neither a failure nor a status to keep; the activation runs again.
+    if (r == InstallerSupport::kStopped || (r != 0 && isShutdownRequested()))
+        return kFSClientAboutToClose;
     int code = 0;
     if (r == 0) {
         container->setStatus(FilesetStatusValue(7), 0);

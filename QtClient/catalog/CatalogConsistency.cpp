@@ -274,6 +274,8 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
         LOG_INFO("Can't start checking all files, because this client is locked");
         return;
     }
+    if (isShutdownRequested())
+        return;
     deleteObsoleteFilesets();
     LOG_INFO(onlyProfiles ? "Start checking all profile filesets..." : "Start checking all files...");
     status->setStatusText(QCoreApplication::translate("HX::Catalog", "Checking Files..."));
@@ -293,6 +295,13 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
         const FilesetContainerPtr& revision = it.value();
         if (!revision)
             continue;
+        // A stop ends the check: what it did not reach is checked at the next start, and a
+        // check cut short proves nothing about a revision.
+        if (isShutdownRequested()) {
+            LOG_INFO("[%1] About to Quit: the check of all files ends here", "checkAllFilesets");
+            status->setStatusText(QCoreApplication::translate("HX::Catalog", "Running..."));
+            return;
+        }
         status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Verifying %1 of %2 filesets").arg(n).arg(total));
         revision->ensurePresentFilesetContainer();
         if (!revision->isCritical() && inventoryOnly) {
@@ -300,11 +309,14 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
             continue;
         }
         if (!onlyProfiles || FilesetPropertyTools::filesetIsProfile(revision->properties())) {
-            if (const int r = _revisionSteps.verifyAllFilesAndFolders(*revision); r != 0)
+            if (const int r = _revisionSteps.verifyAllFilesAndFolders(*revision); r != 0 && !isShutdownRequested())
                 LOG_WARN("Verifying %1 gave %2", describe(*revision), r);
-            revision->executeAllFilesetExecutables(ActivationState(5));
+            if (!isShutdownRequested())
+                revision->executeAllFilesetExecutables(ActivationState(5));
             ++n;
         }
+        if (isShutdownRequested())
+            continue;
         if (std::unique_ptr<ThirdPartyPackageManager> manager = _revisionSteps.packageManager(*revision)) {
             if (!onlyProfiles && int(revision->status) == 8) {
                 LOG_INFO("Retrying the failed package install of %1", describe(*revision));
@@ -314,6 +326,11 @@ void Catalog::checkAllFilesets(bool onlyProfiles, bool reportAsVerification, boo
         }
     }
 
+    if (isShutdownRequested()) {
+        LOG_INFO("[%1] About to Quit: the check of all files ends here", "checkAllFilesets");
+        status->setStatusText(QCoreApplication::translate("HX::Catalog", "Running..."));
+        return;
+    }
     if (enrolled)
         updateMacMDMInformation(reportAsVerification, priority);
     requestLicenseReport();

@@ -334,6 +334,8 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(14), false, association, __FILE__,
                                      __LINE__);
             return code(14);
+        } else if (c == kFSClientAboutToClose && isShutdownRequested()) {
+            return code(c); // cut by the stop, not failed: the whole action runs again
         } else {
             LOG_WARN("... Downloading fileset container of dependency fileset ID %1, revision %2, version %3 failed "
                      "(error code: %4 - %5)",
@@ -356,6 +358,9 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
     r = opDownloadFilesetContainer(action->filesetRevisionID, action->version, action->filesetID, action->name,
                                    action->revisionName, action->rebootDeadline, association,
                                    action->distanceToTarget);
+    // Cut by the stop (the container's download, a requirement script): no status to store.
+    if (r == kFSClientAboutToClose && isShutdownRequested())
+        return code(r);
     if (const auto held = _inventory.value(action->filesetRevisionID)) {
         const PListDocument& properties = held->properties();
         const quint32 subType = FilesetPropertyTools::filesetSubType(properties);
@@ -447,7 +452,10 @@ ErrorAndFilesetStatus Catalog::processActivateFilesAction(const std::shared_ptr<
                   action->version);
         return kWorkNotDue;
     }
-    if (!canActivate(held, false)) {
+    // A revision whose postflight scripts did not end when the daemon last ran is activated
+    // (its scripts run again) whatever status was saved before them.
+    const bool postflightUnfinished = held->scriptPhaseThatDidNotEnd(kActivationStatePostflight).has_value();
+    if (!postflightUnfinished && !canActivate(held, false)) {
         if (canIgnoreActivationAction(held, 0, false)) {
             LOG_DEBUG("Activation not necessary for %1, version %2. Returning OK", action->filesetDescription(),
                       action->version);
@@ -609,6 +617,8 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(14), false, association, __FILE__,
                                      __LINE__);
             return code(14);
+        } else if (c == kFSClientAboutToClose && isShutdownRequested()) {
+            return code(c); // cut by the stop, not failed: the whole action runs again
         } else {
             LOG_WARN("Downloading fileset container of dependency fileset ID %1, revision ID %2, version %3 failed",
                      d.filesetID, d.filesetRevisionID, d.version);

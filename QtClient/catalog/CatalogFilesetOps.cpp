@@ -127,6 +127,8 @@ ErrorAndFilesetStatus Catalog::actionDownloadNewFilesetContainer(uint revisionID
     const int r = _revisionSteps.checkRequirements(*newContainer);
     if (r == 0 || r == 14)
         return kWorkSuccess;
+    if (r == kFSClientAboutToClose)
+        return result(r); // a requirement script cut by the stop: nothing failed
     LOG_INFO("%1 removed because it failed requirements and ApplyToActive is engaged", describe(*newContainer));
     if (r == kWorkSkipped) {
         _revisionSteps.deleteAllFiles(*held, false);

@@ -4,6 +4,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/catalog/CatalogState.h"
 
+#include "QtClient/installers/InstallerSupport.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/status/StatusServer.h"
@@ -11,6 +12,7 @@
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/TextHelpers.h"
 #include "core/transport/GPBUtilities.h"
@@ -37,6 +39,9 @@ ErrorAndFilesetStatus Catalog::runInstallerWithID(const FilesetContainerPtr& rev
 {
     if (!revision || !_revisionSteps.isPatchInstall(*revision))
         return kWorkSuccess;
+    // Once the daemon is stopping no installer starts; the activation runs again at the next start.
+    if (isShutdownRequested())
+        return ErrorAndFilesetStatus(kFSClientAboutToClose);
     sendFilesetStatus(FilesetStatusValue(10), revision->revisionId, revision->version, 0, revision->associationId,
                       __FILE__, __LINE__);
 
@@ -71,6 +76,8 @@ ErrorAndFilesetStatus Catalog::runInstallerWithID(const FilesetContainerPtr& rev
         }
         const int r = _revisionSteps.installSoftwareUpdatePackages(
             *revision, name, FilesetPropertyTools::getSoftwareUpdateID(properties), list);
+        if (r == InstallerSupport::kStopped)
+            return ErrorAndFilesetStatus(kFSClientAboutToClose);
         if (r != 0)
             return finish(false);
         LOG_DEBUG("SU %1 has been installed, removing it from the list of pending su filesets", describe(*revision));
@@ -97,6 +104,10 @@ ErrorAndFilesetStatus Catalog::runInstallerWithID(const FilesetContainerPtr& rev
     LOG_TRACE("runInstallerWithID : parameters #1 = %1", arguments.join(QLatin1Char(' ')));
     const int r = _revisionSteps.installPackage(*revision, installerPath, name, arguments, entry);
     LOG_TRACE("runInstallerWithID : installPackage returned %1", r);
+    // Cut by the stop: no failure is stored or sent, and the kept package is installed at the
+    // next start.
+    if (r == InstallerSupport::kStopped)
+        return ErrorAndFilesetStatus(kFSClientAboutToClose);
     return finish(r == 0);
 }
 

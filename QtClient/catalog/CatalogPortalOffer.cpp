@@ -451,8 +451,12 @@ bool Catalog::isDependencyOfAssociatedKioskFilesets(uint revisionID) const
 void Catalog::updateKioskCategories()
 {
     gpb_kiosk::KioskCategoryResponse categories;
-    if (!_serverConnection->getKioskCategoryResponse(categories))
-        LOG_FATAL("Error while getting Kiosk categories.");
+    if (!_serverConnection->getKioskCategoryResponse(categories)) {
+        if (isShutdownRequested())
+            LOG_INFO("[%1] The portal's categories were not fetched: the daemon is stopping", "updateKioskCategories");
+        else
+            LOG_FATAL("Error while getting Kiosk categories.");
+    }
     _kioskServer->controller()->setCategoryResponse(categories);
 }
 

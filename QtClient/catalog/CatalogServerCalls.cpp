@@ -6,6 +6,7 @@
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/PListDocument.h"
 #include "core/transport/DravikRequestCodes.h"
 
@@ -20,7 +21,10 @@ bool Catalog::checkRestrictions()
     request.set_user_id(quint64(fileState().userID));
     gpb_client::RestrictionsResponse response;
     if (!_serverConnection->sendRequestWithGpb(dravik::DR_SERVER_GET_RESTRICTIONS, request, response, "checkRestrictions")) {
-        LOG_FATAL("Can't get payload with restrictions from server to process");
+        if (isShutdownRequested())
+            LOG_INFO("[%1] The restrictions were not fetched: the daemon is stopping", "checkRestrictions");
+        else
+            LOG_FATAL("Can't get payload with restrictions from server to process");
         return false;
     }
     const PListDocument contents = PListDocument(QByteArray::fromStdString(response.contents()));

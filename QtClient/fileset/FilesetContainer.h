@@ -196,11 +196,17 @@ public:
     // phase ends there and that run is not recorded. Without per-phase lists only activation
     // (3) runs.
     int executeAllFilesetExecutables(ActivationState state);
+    // A phase of file scripts is noted on disk before its first script starts and forgotten
+    // when it ends (kept when the stop cut it short): after a kill, the next start finds that
+    // it did not end, with the status the revision had as it began.
+    std::optional<FilesetStatusValue> scriptPhaseThatDidNotEnd(ActivationState state) const;
+    void forgetScriptPhaseRun(ActivationState state);
     // The embedded scripts of the requirements (1) or preflight (2) phase, with the status
     // texts around them. Parses.
     int executeEmbeddedScripts(ActivationState state);
     // 0; 210 when one was skipped; 220 or 22 when one failed (the rest do not run); 11 for
-    // another phase or when the properties carry no script contents.
+    // another phase or when the properties carry no script contents; 30 when the shutdown
+    // stopped one (no record is kept: the phase runs again).
     static int executeEmbeddedScripts(uint revisionId, const PListDocument& properties, ActivationState state);
     // Parses. Whether the per-file execution options list the file.
     bool shouldExecuteFileID(uint fileId);
@@ -285,7 +291,8 @@ public:
     // Parses; then the static form with this revision's properties.
     int checkRequirements();
     // 0 when the computer meets the properties' "requirements", else 94 to 98, or what the
-    // requirement scripts gave (0, 210, 220; any other result 95).
+    // requirement scripts gave (0, 210, 220, 30 when the shutdown stopped one; any other
+    // result 95).
     static int checkRequirements(uint revisionId, const PListDocument& properties);
     // Whether the running macOS is among the versions the list names.
     static bool checkOSRequirements(const QList<QVariant>& requirements);
@@ -367,6 +374,8 @@ private:
     static QString _qaRootPath;
     // Reports a status to the server through the catalog (none without a catalog).
     void reportStatus(FilesetStatusValue value);
+    QString scriptPhaseMarkerPath(ActivationState state) const;
+    void noteScriptPhaseStarted(ActivationState state);
 };
 
 } // namespace HX

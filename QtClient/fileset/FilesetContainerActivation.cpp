@@ -11,6 +11,7 @@
 #include "core/fileset/HXFileMetadata.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/platform/ProcessHelpers.h"
 
 #include <QFileInfo>
@@ -106,6 +107,9 @@ int FilesetContainer::activateAllFiles()
     for (const auto& [id, file] : files) {
         if (isRegistryDifferenceFile(*file) || file->isSymLink())
             continue;
+        // A stop ends the activation between two files; the next start activates it anew.
+        if (isShutdownRequested())
+            return kFSClientAboutToClose;
         statusServer->stepCurrentProgressValue();
         guiProgress.fileDone();
         if (file->activateFile(filesetProperties) != 0 || !file->verifyFileSizesAndCreationModification(file->targetPath))
@@ -122,6 +126,8 @@ int FilesetContainer::activateAllFiles()
             applySecurityDescriptor(*file);
     }
 
+    if (isShutdownRequested())
+        return kFSClientAboutToClose;
     bool allPlaced = true;
     bool roomLacking = false;
     if (!needDownload.empty()) {

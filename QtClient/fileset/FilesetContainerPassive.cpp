@@ -356,6 +356,7 @@ void FilesetContainer::deleteFilesetContainer()
     const QString path = PathTool::getFilesetContainerPathFor(revisionId, version);
     if (QFile::remove(path))
         LOG_DEBUG("Removing the fileset container %1", path);
+    forgetScriptPhaseRun(kActivationStatePostflight);
 }
 
 void FilesetContainer::deleteAllFilesetContainers()

@@ -102,7 +102,9 @@ int FilesetContainer::checkRequirements(uint revisionId, const PListDocument& pr
         return kFSRequirementsNotMetWinget;
 
     const int scripts = executeEmbeddedScripts(revisionId, properties, kActivationStateRequirements);
-    if (scripts == kFSSuccess || scripts == kFSSkipped || scripts == kFSRequirementsNotMetWillNotRetry)
+    // A script stopped by the shutdown is no unmet requirement: the check runs again.
+    if (scripts == kFSSuccess || scripts == kFSSkipped || scripts == kFSRequirementsNotMetWillNotRetry
+        || scripts == kFSClientAboutToClose)
         return scripts;
     return kFSRequirementsNotMetScript;
 }

@@ -120,6 +120,10 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
 
     bool failed = false;
     bool stopped = false;
+    // Noted before the first script starts: a daemon killed meanwhile knows at its next start
+    // that the phase did not end.
+    if (entries.filestoexecute_size() > 0)
+        noteScriptPhaseStarted(state);
     for (int index = 0; index < entries.filestoexecute_size(); ++index) {
         statusServer->setCurrentProgressValue(index);
         const gpb_client::FileToExecute& entry = entries.filestoexecute(index);
@@ -160,7 +164,40 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
         LOG_DEBUG("Done executing all %1 of %2...", phaseName(state), getNameOrIdOrBoth(true));
     else
         LOG_DEBUG("Done executing all executable files of %1...", getNameOrIdOrBoth(true));
+    // A stopped phase stays noted: it runs again at the next start.
+    if (!stopped)
+        forgetScriptPhaseRun(state);
     return stopped ? kScriptStopped : failed ? -1 : 0;
+}
+
+QString FilesetContainer::scriptPhaseMarkerPath(ActivationState state) const
+{
+    return containerPath() + QStringLiteral(".phase%1-running").arg(int(state));
+}
+
+void FilesetContainer::noteScriptPhaseStarted(ActivationState state)
+{
+    // The status the revision has as the phase begins: the one a resumed run ends with.
+    QString error;
+    if (!SafeFile::write(scriptPhaseMarkerPath(state), QByteArray::number(int(status)), 0600, &error))
+        LOG_WARN("[%1] %2 of %3: %4", "noteScriptPhaseStarted", phaseName(state), getNameOrIdOrBoth(true), error);
+}
+
+std::optional<FilesetStatusValue> FilesetContainer::scriptPhaseThatDidNotEnd(ActivationState state) const
+{
+    QFile marker(scriptPhaseMarkerPath(state));
+    if (!marker.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const int noted = marker.read(32).trimmed().toInt(&ok);
+    return ok ? FilesetStatusValue(noted) : status;
+}
+
+void FilesetContainer::forgetScriptPhaseRun(ActivationState state)
+{
+    const QString path = scriptPhaseMarkerPath(state);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        LOG_WARN("[%1] Could not remove %2", "forgetScriptPhaseRun", path);
 }
 
 int FilesetContainer::executeEmbeddedScripts(ActivationState state)
@@ -227,6 +264,13 @@ int FilesetContainer::executeEmbeddedScripts(uint revisionId, const PListDocumen
             const std::string& contents = found->contents();
             const int code = executeScriptFromTemp(root + scriptPath, revisionId, options, contents.data(),
                                                    qint64(contents.size()), properties);
+            if (code == kScriptStopped) {
+                // The daemon is stopping: the script has no result, the phase runs again at the
+                // next start, and no record says otherwise.
+                LOG_INFO("[%1] %2 was stopped by the shutdown; the %3 run again at the next start",
+                         "executeEmbeddedScripts", scriptPath, phaseName(state));
+                return kFSClientAboutToClose;
+            }
             record.set_exit_code(code);
             if (code == kFSRequirementsNotMetWillNotRetry)
                 throw ScriptException(kFSRequirementsNotMetWillNotRetry,

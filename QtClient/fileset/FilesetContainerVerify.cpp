@@ -6,6 +6,7 @@
 
 #include "core/foundation/FilesetPropertyKeys.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/installers/InstallerInfo.h"
 #include "core/transport/GPBUtilities.h"
 
@@ -113,7 +114,9 @@ int FilesetContainer::verifyAllFilesAndFolders()
     if (filesetProperties.value(QStringLiteral("deleteAtVerify")).toBool())
         executeDeleteList();
 
-    if (isPatchInstall() && status != kFSInstallFailed) {
+    // Once the daemon is stopping the receipts cannot be asked (nothing starts): what was
+    // found is no answer, and the status stays as it is.
+    if (isPatchInstall() && status != kFSInstallFailed && !isShutdownRequested()) {
         const auto identifiers = installerIdentifiers(filesetProperties);
         bool installed = false;
         bool anyNamed = false;
@@ -125,7 +128,7 @@ int FilesetContainer::verifyAllFilesAndFolders()
                 break;
             }
         }
-        if (!installed && anyNamed) {
+        if (!installed && anyNamed && !isShutdownRequested()) {
             QString packageName;
             QString packagePath;
             getPatchInstallerNameAndPath(packageName, packagePath);

@@ -9,6 +9,7 @@
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/PListDocument.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ProcessLauncher.h"
 #include "core/foundation/SafeFile.h"
 #include "core/foundation/SystemRoot.h"
@@ -70,6 +71,11 @@ int InstallerSupport::installPackage(const HX::FilesetContainer& revision, const
                                      const QStringList& parameters, const gpb_installer::InstallerInfo& description)
 {
     const int result = platformSpecific_installPackage(revision, path, name, parameters, description);
+    if (result == kStopped) {
+        LOG_INFO("[%1] Keeping %2: the daemon is stopping, the install runs again at the next start", "installPackage",
+                 path);
+        return result;
+    }
     if (HX::FileSystem::deletePathRecursively(path, false, false, false))
         LOG_DEBUG("Deleted Installer: %1", path);
     else
@@ -82,6 +88,8 @@ int InstallerSupport::platformSpecific_installPackage(const HX::FilesetContainer
                                                       const QString& name, const QStringList& /*parameters*/,
                                                       const gpb_installer::InstallerInfo& description)
 {
+    if (isShutdownRequested())
+        return kStopped;
     flushFolderOf(path);
     if (!QFileInfo::exists(path)) {
         LOG_FATAL("InstallerSupport::installPackage: %1 doesn't exist", path);
@@ -147,6 +155,17 @@ int InstallerSupport::platformSpecific_installPackage(const HX::FilesetContainer
     LOG_DEBUG("process environment %1", environment.join(QLatin1Char(' ')));
 
     const HX::ProcessResult outcome = HX::runProcess(request);
+    if (outcome.outcome == HX::ProcessResult::Outcome::Stopped) {
+        // Not the package's failure: no marker, no receipt, nothing sent; what the installer
+        // left half done it finishes at the next start.
+        LOG_INFO("The installer for %1 was stopped because the daemon is shutting down; it runs again at the next "
+                 "start",
+                 name);
+        for (const QString& entry : extracted)
+            HX::FileSystem::deletePathRecursively(entry, false, false, false);
+        HX::StatusServer::instance()->setFileName(QString());
+        return kStopped;
+    }
     int result = outcome.finished() ? outcome.exitCode : -1;
     if (!outcome.finished())
         LOG_FATAL("The installer for %1 did not finish: %2", name, outcome.errorText);
@@ -240,6 +259,8 @@ int InstallerSupport::installSoftwareUpdatePackages(const HX::FilesetContainer& 
             = parseParameters(QString::fromStdString(description.install_parameters()), EscapeWithBackslash);
         const int result = installPackage(revision, staging + QString::fromStdString(description.pkg_name()), name,
                                           parameters, description);
+        if (result == kStopped)
+            return kStopped; // the staging folder stays for the next start
         if (result == 0)
             anyInstalled = true;
         else

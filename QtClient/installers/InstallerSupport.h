@@ -6,7 +6,8 @@
 //
 // Static operations only; synchronous on the caller's thread. Results: 0 success, -1 nothing
 // to install, -97 a package this platform cannot install, -1000 the receipt could not be
-// written, else the installer's exit code.
+// written, -1002 the daemon's stop cut the install short (or came before it), else the
+// installer's exit code.
 
 #include "halvex/hx_gpb/InstallersInfo.pb.h"
 
@@ -22,13 +23,17 @@ public:
     static constexpr int kReceiptFailed = -1000;
     // The package is of a kind this platform cannot install (a macOS package on Linux).
     static constexpr int kNotOnThisPlatform = -97;
+    // The daemon is stopping: the install did not run to its end (or did not start). No marker
+    // is written and the package is kept, so the next start installs it.
+    static constexpr int kStopped = -1002;
 
     static QString installerLogFolder();   // "/usr/local/etc/HalvexInstallerLogfiles" below the system root
     static QString successMarkerPath();
     static QString failureMarkerPath();
     static QString receiptsFolder();       // "/var/db/receipts"
 
-    // Runs the platform install, then deletes the package path and its empty staging folder.
+    // Runs the platform install, then deletes the package path and its empty staging folder
+    // (kept when the stop cut the install short).
     // The parameters are accepted and not used: the installer's command line is fixed.
     static int installPackage(const HX::FilesetContainer& revision, const QString& path, const QString& name,
                               const QStringList& parameters, const gpb_installer::InstallerInfo& description);

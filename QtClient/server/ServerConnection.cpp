@@ -447,7 +447,12 @@ bool ServerConnection::readResponse(QIODevice* device, google::protobuf::Message
         Q_EMIT serverContacted();
         return true;
     }
-    LOG_FATAL("[%1] Couldn't read gpb response from server, status = %2", "readResponse", static_cast<int>(status));
+    // A request cut by the daemon's own stop is no failure anyone must act on.
+    if (isShutdownRequested())
+        LOG_INFO("[%1] The request was cut short: the daemon is stopping (status = %2)", "readResponse",
+                 static_cast<int>(status));
+    else
+        LOG_FATAL("[%1] Couldn't read gpb response from server, status = %2", "readResponse", static_cast<int>(status));
     return false;
 }
 

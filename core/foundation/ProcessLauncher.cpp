@@ -43,6 +43,10 @@ bool allowedInTests(const QString& program)
 constexpr int kDefaultTimeoutMs = 60000;
 // How often a wait looks at the shutdown flag.
 constexpr int kPollSliceMs = 100;
+// A stop of the whole service (systemd signals the daemon and its children together) may end
+// the child before this process has seen its own signal: a child that dies of a stopping
+// signal is held for this long against the shutdown flag before it counts as its own death.
+constexpr int kStopSignalGraceMs = 1000;
 
 // Where the child failed before exec, sent to the parent over a close-on-exec pipe.
 enum ChildStage : int { StageRedirect = 1, StageFolder, StageGroups, StageGroup, StageUser, StageExec, StageFork };
@@ -295,6 +299,11 @@ ProcessResult RealProcessLauncher::run(const ProcessRequest& request)
     if (isUnitTesting() && !allowedInTests(request.program))
         return failed(ProcessResult::Outcome::Refused,
                       QStringLiteral("%1 is not allowed to run in unit tests").arg(request.program));
+    // Once the daemon is stopping nothing new starts: it would be killed at once, and what it
+    // was for runs again at the next start.
+    if (isShutdownRequested())
+        return failed(ProcessResult::Outcome::Stopped,
+                      QStringLiteral("%1 was not started: shutting down").arg(request.program));
 
     ChildPlan plan;
     QString error;
@@ -317,6 +326,30 @@ enum class Pumped { Exited, Deadline, Shutdown, Lost };
 std::chrono::steady_clock::time_point after(int ms)
 {
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+bool isStoppingSignal(int signal)
+{
+    return signal == SIGTERM || signal == SIGINT || signal == SIGHUP || signal == SIGKILL;
+}
+
+// Whether a program that ended on its own ended because the daemon is stopping: it failed (a
+// non-zero code, a signal) while the shutdown flag is up. A death by a stopping signal, or the
+// code a shell gives for one, waits a moment for the flag, since the signal to the daemon may
+// be handled a little after the one to its child.
+bool endedByTheStop(int status)
+{
+    const bool signalled = WIFSIGNALED(status);
+    const int code = signalled ? 0 : WEXITSTATUS(status);
+    if (!signalled && code == 0)
+        return false;
+    if (isShutdownRequested())
+        return true;
+    const bool stoppingSignal =
+        signalled ? isStoppingSignal(WTERMSIG(status)) : code > 128 && isStoppingSignal(code - 128);
+    if (!stoppingSignal)
+        return false;
+    return !sleepUnlessShutdown(std::chrono::milliseconds(kStopSignalGraceMs));
 }
 
 // The pipes, the child and what it gave back, for one run that waits for its program.
@@ -567,6 +600,13 @@ ProcessResult WaitedRun::resultFromStatus(Pumped pumped, bool reaped, int timeou
         waitChild(m_pid, m_status);
         m_result.outcome = ProcessResult::Outcome::FailedToStart;
         m_result.errorText = QStringLiteral("cannot wait for %1: %2").arg(m_request.program, errnoText(errno));
+    } else if (endedByTheStop(m_status)) {
+        m_result.outcome = ProcessResult::Outcome::Stopped;
+        if (WIFSIGNALED(m_status))
+            m_result.signal = WTERMSIG(m_status);
+        else
+            m_result.exitCode = WEXITSTATUS(m_status);
+        m_result.errorText = QStringLiteral("%1 ended as the daemon was stopping").arg(m_request.program);
     } else if (WIFSIGNALED(m_status)) {
         m_result.outcome = ProcessResult::Outcome::Signalled;
         m_result.signal = WTERMSIG(m_status);

@@ -39,7 +39,8 @@ struct ProcessRequest {
     std::optional<gid_t> groupId;      // and group; the user's groups when only userId is set
     std::optional<QByteArray> standardInput; // written, then closed; unset: /dev/null
     // The whole process group is killed when it runs longer, or when the process-wide shutdown
-    // flag is raised meanwhile. 0 or less means the default: a wait always ends.
+    // flag is raised meanwhile; once it is up no program starts. 0 or less means the default: a
+    // wait always ends.
     int timeoutMs = 60000;
     // With a grace period a program that runs past timeoutMs is asked to end first and killed
     // only when it still runs after terminateGraceMs; killWaitMs bounds the wait after the
@@ -70,7 +71,9 @@ struct ProcessResult {
         Signalled,     // ended by a signal it did not get from us: signal holds it
         TimedOut,      // ran past timeoutMs and was ended; exitCode or signal holds how it ended
                        // when it did
-        Stopped,       // ended because the process-wide shutdown began: not the program's failure
+        Stopped,       // ended because the process-wide shutdown began, failed while it began
+                       // (a child signalled with the daemon, as a service stop does), or not
+                       // started since it had: not the program's failure
         FailedToStart, // no such program, not executable, a bad working folder or user
         Refused,       // not allowed while the unit-test flag is set
         Started,       // detached and running

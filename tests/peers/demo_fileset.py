@@ -20,6 +20,10 @@ Layout delivered (below the device's system root):
 With --deb the revision is also an installer fileset: the Debian package FILE lies in
 "/usr/local/etc/HalvexInstallers/<NAME>.deb/" and the revision names NAME as the package whose
 receipt shows it installed.
+--requirement-script and --preflight-script carry a script of that phase in the properties
+(embedded: it runs before any file is on disk, from "/private/var/tmp/hx-demo/"); each appends a
+line to "requirement-ran.txt" or "preflight-ran.txt" in that folder and exits 0, after
+--embedded-script-seconds S when given, so that a signal can fall inside it.
 """
 import argparse
 import base64
@@ -106,7 +110,41 @@ def installer_folders(package):
             (2105, 2104, package + ".deb")]
 
 
-def properties_plist(installer=None):
+REQUIREMENT_ID = 1101
+PREFLIGHT_ID = 1102
+EMBEDDED_FOLDER = "/private/var/tmp/hx-demo"
+
+
+def embedded_script(name, seconds):
+    """A requirement or preflight script: it runs from a private folder inside EMBEDDED_FOLDER
+    and notes its run in the folder above."""
+    wait = b"sleep %d\n" % seconds if seconds else b""
+    return (b"#!/bin/sh\n" + wait +
+            b'echo "%s ran" >> "$(dirname "$0")/../%s-ran.txt"\n' % (name.encode(), name.encode()))
+
+
+def embedded_keys(phases, seconds):
+    """The properties of embedded scripts: one list per phase (phases: (key, file ID, name))
+    and the scripts' paths and contents."""
+    keys = b""
+    scripts = b""
+    for key, file_id, name in phases:
+        listed = client.FileToExecuteArray()
+        entry = listed.filesToExecute.add()
+        entry.id = file_id
+        entry.wait = True
+        entry.wait_minutes = 1
+        keys += b"<key>" + key + b"</key><data>" + base64.b64encode(listed.SerializeToString()) + b"</data>"
+        script = client.EmbeddedScript()
+        script.path = "%s/%s.sh" % (EMBEDDED_FOLDER, name)
+        script.contents = embedded_script(name, seconds)
+        scripts += (b"<key>%d</key><data>" % file_id) + base64.b64encode(script.SerializeToString()) + b"</data>"
+    if not phases:
+        return b""
+    return keys + b"<key>embeddedScripts</key><dict>" + scripts + b"</dict>"
+
+
+def properties_plist(installer=None, embedded=b""):
     """The name, and the per-phase script lists: none at activation, the script at postflight;
     with installer (package name, file name) the keys of an installer fileset."""
     none = client.FileToExecuteArray()
@@ -121,7 +159,7 @@ def properties_plist(installer=None):
                  b"<key>patchInstallerName</key><string>" + installer[1].encode() + b"</string>"
                  b"<key>patchInstallerIndentifier</key><array><string>" + installer[0].encode() + b"</string></array>")
     return (b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
-            b"<key>name</key><string>Halvex Demo</string>" + extra +
+            b"<key>name</key><string>Halvex Demo</string>" + extra + embedded +
             b"<key>activationScripts</key><data>" + data(none) + b"</data>"
             b"<key>postflightScripts</key><data>" + data(postflight) + b"</data>"
             b"</dict></plist>\n")
@@ -162,6 +200,9 @@ def main():
     parser.add_argument("--small-files", type=int, default=0)
     parser.add_argument("--script-seconds", type=int, default=0,
                         help="the postflight script waits that long before it writes its line")
+    parser.add_argument("--requirement-script", action="store_true")
+    parser.add_argument("--preflight-script", action="store_true")
+    parser.add_argument("--embedded-script-seconds", type=int, default=0)
     args = parser.parse_args()
 
     served = os.path.join(args.state_dir, "served")
@@ -180,7 +221,13 @@ def main():
             files.append((1004, 2105, os.path.basename(args.deb), deb.read()))
         folders = FOLDERS + installer_folders(args.deb_package)
         installer = (args.deb_package, os.path.basename(args.deb))
-    revision = container(files, properties_plist(installer), folders, args.script_owner, args.script_mode)
+    phases = []
+    if args.requirement_script:
+        phases.append((b"requirementScripts", REQUIREMENT_ID, "requirement"))
+    if args.preflight_script:
+        phases.append((b"preflightScripts", PREFLIGHT_ID, "preflight"))
+    embedded = embedded_keys(phases, args.embedded_script_seconds)
+    revision = container(files, properties_plist(installer, embedded), folders, args.script_owner, args.script_mode)
 
     paths = {}
 

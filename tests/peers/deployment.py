@@ -95,6 +95,22 @@ on, hang.json holds when it hung and when the server received the first download
 that, and the relay is let go again (SIGCONT) only at the end. --io-timeout-ms MS shortens the
 daemon's I/O time-out on its connections to the server and the relays (ROOT/.test-io-timeout-ms,
 read by hxcld_rooted at start), so that such a hang costs seconds.
+--deb-seconds S (with --debian-package) gives the package a preinst script that waits S seconds,
+so that a signal can fall while dpkg installs it.
+--requirement-script and --preflight-script add an embedded script of that phase to the revision
+(it waits --embedded-script-seconds S first); requirement-ran.txt and preflight-ran.txt in
+ROOT/private/var/tmp/hx-demo note each run.
+--stop-at-occurrence N: --sigterm-restart-at-log and --sigkill-restart-at-log wait for the Nth line
+holding their text, looking every 20 ms (the requirement script runs at the first check and again
+at the activation).
+--stop-as-systemd: the SIGTERM of --sigterm-restart-at-log goes as a unit's stop without KillMode
+sends it, to the daemon's whole control group: here to every process the daemon started first,
+then to the daemon 50 ms later, so that its child dies before the daemon handles its signal.
+--sigkill-restart-at-log TEXT kills the daemon and every process it started (SIGKILL, as systemd
+cleans up a unit whose main process died) once its log holds TEXT, then starts it again.
+sigterm.json notes with each SIGTERM the size of the daemon's log as it was sent (log_at_signal)
+and whether the revision's Debian package file was still there once the daemon had ended
+(installer_present); kills.json notes the log's size for each kill.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -330,6 +346,11 @@ class Deployment:
             fileset += ["--small-files", str(self.args.small_files)]
         if self.args.script_seconds:
             fileset += ["--script-seconds", str(self.args.script_seconds)]
+        for flag in ("requirement_script", "preflight_script"):
+            if getattr(self.args, flag):
+                fileset += ["--" + flag.replace("_", "-")]
+        if self.args.embedded_script_seconds:
+            fileset += ["--embedded-script-seconds", str(self.args.embedded_script_seconds)]
         if self.args.script_as:
             import pwd
             fileset += ["--script-owner", str(pwd.getpwnam(self.args.script_as).pw_uid), "--script-mode", "100777"]
@@ -411,6 +432,11 @@ class Deployment:
                       "Maintainer: Tests <tests@example.org>\nDescription: delivered by the deployment test\n")
         with open(os.path.join(tree, "opt", DEB_PACKAGE, "installed.txt"), "w") as out:
             out.write("installed by dpkg\n")
+        if self.args.deb_seconds:
+            preinst = os.path.join(tree, "DEBIAN", "preinst")
+            with open(preinst, "w") as out:
+                out.write(f"#!/bin/sh\nsleep {self.args.deb_seconds}\n")
+            os.chmod(preinst, 0o755)
         deb = os.path.join(self.work, f"{DEB_PACKAGE}_{DEB_VERSION}_all.deb")
         run(["dpkg-deb", "--root-owner-group", "--build", tree, deb])
         return deb
@@ -675,7 +701,11 @@ class Deployment:
     def sigterm_daemon(self, when):
         """SIGTERM; the daemon must end by itself, with 0, within the bound."""
         self.say(f"== SIGTERM to the daemon {when}")
+        log_at_signal = self.log_size()
         sent = time.time()
+        if self.args.stop_as_systemd:
+            self.signal_descendants(signal.SIGTERM)
+            time.sleep(0.05)
         self.daemon.send_signal(signal.SIGTERM)
         bound = self.args.sigterm_bound
         try:
@@ -685,11 +715,86 @@ class Deployment:
             self.daemon.wait()
             raise Failure(f"the daemon did not end within {bound} s of SIGTERM {when}")
         took = time.time() - sent
+        installer = os.path.join(self.root, "usr/local/etc/HalvexInstallers", DEB_PACKAGE + ".deb",
+                                 f"{DEB_PACKAGE}_{DEB_VERSION}_all.deb")
         with open(os.path.join(self.work, "sigterm.json"), "a") as f:
-            f.write(json.dumps({"when": when, "seconds": took, "code": code}) + "\n")
+            f.write(json.dumps({"when": when, "seconds": took, "code": code, "log_at_signal": log_at_signal,
+                                "installer_present": os.path.isfile(installer)}) + "\n")
         self.say(f"   ended with {code} after {took:.1f} s")
         if code != 0:
             raise Failure(f"the daemon ended with {code} after SIGTERM {when}")
+
+    def log_size(self):
+        try:
+            return os.path.getsize(self.log)
+        except OSError:
+            return 0
+
+    def descendants(self):
+        """Every process below the daemon, by /proc (scripts run in process groups of their own)."""
+        children = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    text = f.read()
+            except OSError:
+                continue
+            parent = int(text[text.rindex(")") + 2:].split()[1])
+            children.setdefault(parent, []).append(int(entry))
+        found, todo = [], [self.daemon.pid]
+        while todo:
+            for child in children.get(todo.pop(), []):
+                found.append(child)
+                todo.append(child)
+        return found
+
+    def signal_descendants(self, sig):
+        pids = self.descendants()
+        for pid in pids:
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                pass
+        return pids
+
+    def wait_log_occurrence(self, text, occurrence):
+        """Until the log holds text for the occurrence-th time; polled often, so that a signal
+        sent on it falls inside the step the line starts."""
+        what = f"a log line with: {text}" + (f" (occurrence {occurrence})" if occurrence > 1 else "")
+        end = time.time() + self.args.step_timeout
+        while time.time() < end:
+            if self.daemon.poll() is not None:
+                raise Failure(f"the daemon exited with {self.daemon.returncode} while waiting for: {what}")
+            if self.log_count(text) >= occurrence:
+                self.say(f"   done: {what}")
+                return
+            time.sleep(0.02)
+        raise Failure(f"timed out after {self.args.step_timeout} s waiting for: {what}")
+
+    def sigkill_tree_and_restart(self, when):
+        """SIGKILL to the daemon and to everything it started, as systemd ends a unit whose main
+        process died; then a new start."""
+        self.say(f"== SIGKILL to the daemon and its children {when}, then starting it again")
+        # Inside the step the line starts: once the daemon has started its child (bounded).
+        end = time.time() + 5
+        while not self.descendants() and time.time() < end:
+            time.sleep(0.01)
+        log_at_signal = self.log_size()
+        # Frozen first, so that it starts nothing between the count of its children and the kill.
+        self.daemon.send_signal(signal.SIGSTOP)
+        pids = self.descendants()
+        self.daemon.kill()
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.daemon.wait()
+        with open(os.path.join(self.work, "kills.json"), "a") as f:
+            f.write(json.dumps({"when": when, "children": len(pids), "log_at_signal": log_at_signal}) + "\n")
+        self.start_daemon()
 
     def start_daemon(self):
         self.starts += 1
@@ -962,10 +1067,18 @@ class Deployment:
             if self.daemon is None:
                 return
         term_at_log = self.args.sigterm_restart_at_log
-        if term_at_log:
+        if term_at_log and self.args.stop_at_occurrence:
+            self.wait_log_occurrence(term_at_log, self.args.stop_at_occurrence)
+            self.sigterm_daemon(f"at: {term_at_log}")
+            self.start_daemon()
+        elif term_at_log:
             self.wait(f"a log line with: {term_at_log}", lambda: self.log_has(term_at_log))
             self.sigterm_daemon(f"at: {term_at_log}")
             self.start_daemon()
+        kill_at_log = self.args.sigkill_restart_at_log
+        if kill_at_log:
+            self.wait_log_occurrence(kill_at_log, max(1, self.args.stop_at_occurrence))
+            self.sigkill_tree_and_restart(f"at: {kill_at_log}")
         self.run_last_steps()
 
     def note_fallback(self):
@@ -1297,6 +1410,13 @@ def main():
     parser.add_argument("--sigterm-at-log")
     parser.add_argument("--sigterm-restart-at-log")
     parser.add_argument("--script-seconds", type=int, default=0)
+    parser.add_argument("--deb-seconds", type=int, default=0)
+    parser.add_argument("--requirement-script", action="store_true")
+    parser.add_argument("--preflight-script", action="store_true")
+    parser.add_argument("--embedded-script-seconds", type=int, default=0)
+    parser.add_argument("--stop-at-occurrence", type=int, default=0)
+    parser.add_argument("--stop-as-systemd", action="store_true")
+    parser.add_argument("--sigkill-restart-at-log")
     parser.add_argument("--damage-key", choices=["garbled", "truncated"])
     parser.add_argument("--unusable-in-the-way", choices=["folder", "immutable"])
     parser.add_argument("--full-folder", choices=["target", "data"])

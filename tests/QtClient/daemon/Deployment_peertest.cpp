@@ -904,3 +904,131 @@ TEST(DeploymentPeer, ARelayThatHangsMidDownloadIsLeftWithinOneTimeOut)
 }
 
 } // namespace
+
+namespace {
+
+// The lines that start a step: none may follow the daemon's signal until it starts again.
+constexpr const char* kStepStarts[] = {"Processing: start action:",        "Start checking all files",
+                                       "verifyAllFilesAndFolders of",      "Running Installer:",
+                                       "Executing Requirement Scripts...", "Executing Preflight Scripts...",
+                                       "Running all executables in",       "Activate all files of"};
+
+// A stop (SIGTERM, or a unit's stop as systemd sends it) or a kill inside one step of an
+// installer revision's deployment, then a restart: the run (deployment.py) ends only once the
+// package is installed, the files are in place, the postflight script's result has reached the
+// server, the revision is listed installed in the last full status and no "install failed" was
+// sent; here, besides, nothing the stop cut short was stored or sent as a failure.
+void deployWithAStopInside(const QStringList& options, bool killed = false, QJsonObject* stopNoted = nullptr)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/dpkg-deb")).isExecutable())
+        GTEST_SKIP() << "dpkg is not on this machine";
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
+                                              QStringLiteral("--debian-package"), QStringLiteral("--quiet")}
+                                  + options);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    expectTheFilesInPlace(run, kMiB);
+    EXPECT_EQ(hxtest::fileContents(run.work + QStringLiteral("/root/opt/hx-demo/installed.txt")),
+              QByteArray("installed by dpkg\n"));
+    const QList<int> statuses = statusesOf(run, kRevision);
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), 7);
+    for (const int failure : {8, 95, 22, -1, 30, -1002})
+        EXPECT_FALSE(statuses.contains(failure)) << "sent as a failure: " << failure;
+    for (const QJsonObject& script : scriptRecords(run))
+        EXPECT_EQ(script.value(QStringLiteral("exit_code")).toInt(-1), 0) << "a stopped run was reported";
+    const QByteArray log = daemonLog(run);
+    EXPECT_FALSE(log.contains("could not find installerIDs")) << "a stopped receipt check read as not installed";
+    EXPECT_FALSE(log.contains(", status: 8\n")) << "the revision was left disabled as install failed";
+
+    const QList<QJsonObject> stops =
+        jsonLines(run, killed ? QStringLiteral("kills.json") : QStringLiteral("sigterm.json"));
+    ASSERT_EQ(stops.size(), 1);
+    if (stopNoted)
+        *stopNoted = stops[0];
+    if (killed)
+        return;
+    EXPECT_EQ(stops[0].value(QStringLiteral("code")).toInt(-1), 0);
+    EXPECT_LT(stops[0].value(QStringLiteral("seconds")).toDouble(), 5.0);
+    // What the first daemon logged after the signal, up to the second start.
+    const qsizetype at = stops[0].value(QStringLiteral("log_at_signal")).toInteger();
+    const qsizetype restart = log.indexOf("|Halvex Client ", at);
+    ASSERT_GT(restart, at);
+    const QByteArray afterSignal = log.mid(at, restart - at);
+    for (const char* start : kStepStarts)
+        EXPECT_FALSE(afterSignal.contains(start)) << "a step started after the signal: " << start << "\n"
+                                                  << afterSignal.toStdString();
+}
+
+TEST(DeploymentPeer, AStopWhileAPackageIsInstalledOrCheckedIsNoFailureAndTheRestartEndsInstalled)
+{
+    struct Case {
+        const char* name;
+        QStringList options;
+        bool installerKept;
+    };
+    const QList<Case> cases = {
+        {"dpkg installing the package",
+         {QStringLiteral("--deb-seconds"), QStringLiteral("6"), QStringLiteral("--sigterm-restart-at-log"),
+          QStringLiteral("Running Installer:"), QStringLiteral("--stop-at-occurrence"), QStringLiteral("1")},
+         true},
+        {"dpkg installing the package, stopped as systemd does",
+         {QStringLiteral("--deb-seconds"), QStringLiteral("6"), QStringLiteral("--sigterm-restart-at-log"),
+          QStringLiteral("Running Installer:"), QStringLiteral("--stop-at-occurrence"), QStringLiteral("1"),
+          QStringLiteral("--stop-as-systemd")},
+         true},
+        {"the files of the revision being activated, before dpkg",
+         {QStringLiteral("--small-files"), QStringLiteral("3000"), QStringLiteral("--sigterm-restart-at-log"),
+          QStringLiteral("Activate all files of"), QStringLiteral("--stop-at-occurrence"), QStringLiteral("1")},
+         false},
+        {"the full check right after the install",
+         {QStringLiteral("--small-files"), QStringLiteral("3000"), QStringLiteral("--sigterm-restart-at-log"),
+          QStringLiteral("verifyAllFilesAndFolders of"), QStringLiteral("--stop-at-occurrence"), QStringLiteral("1")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject stop;
+        deployWithAStopInside(c.options, false, &stop);
+        if (c.installerKept) {
+            EXPECT_TRUE(stop.value(QStringLiteral("installer_present")).toBool())
+                << "the package file was deleted by the stop";
+        }
+    }
+}
+
+TEST(DeploymentPeer, AStopInARequirementPreflightOrPostflightScriptIsNoFailureAndTheRestartEndsInstalled)
+{
+    const QStringList requirement{QStringLiteral("--requirement-script"),
+                                  QStringLiteral("--embedded-script-seconds"),
+                                  QStringLiteral("6"),
+                                  QStringLiteral("--sigterm-restart-at-log"),
+                                  QStringLiteral("Executing Requirement Scripts..."),
+                                  QStringLiteral("--stop-at-occurrence")};
+    const QList<std::pair<const char*, QStringList>> cases = {
+        {"the first requirement check", requirement + QStringList{QStringLiteral("1")}},
+        {"the activation's recheck of the requirements", requirement + QStringList{QStringLiteral("2")}},
+        {"a preflight script",
+         {QStringLiteral("--preflight-script"), QStringLiteral("--embedded-script-seconds"), QStringLiteral("6"),
+          QStringLiteral("--sigterm-restart-at-log"), QStringLiteral("Executing Preflight Scripts..."),
+          QStringLiteral("--stop-at-occurrence"), QStringLiteral("1")}},
+        {"the postflight script, stopped as systemd does",
+         {QStringLiteral("--script-seconds"), QStringLiteral("6"), QStringLiteral("--sigterm-restart-at-log"),
+          QStringLiteral("state=Postflight Scripts"), QStringLiteral("--stop-at-occurrence"), QStringLiteral("1"),
+          QStringLiteral("--stop-as-systemd")}},
+    };
+    for (const auto& [name, options] : cases) {
+        SCOPED_TRACE(name);
+        deployWithAStopInside(options);
+    }
+}
+
+TEST(DeploymentPeer, AnInstallerRevisionsPostflightScriptKilledMidwayRunsAgainAfterTheRestartAndIsReported)
+{
+    // The installer had run and the revision was saved installed before the script started;
+    // the daemon and its script are killed, as by a power cut or systemd ending the unit.
+    deployWithAStopInside({QStringLiteral("--script-seconds"), QStringLiteral("6"),
+                           QStringLiteral("--sigkill-restart-at-log"), QStringLiteral("state=Postflight Scripts")},
+                          true);
+}
+
+} // namespace

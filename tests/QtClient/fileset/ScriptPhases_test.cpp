@@ -5,6 +5,7 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ProcessLauncher.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
@@ -13,13 +14,16 @@
 #include "support/TestRoot.h"
 #include "support/CatalogTestAccess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -346,6 +350,59 @@ TEST_F(ScriptPhasesTest, RequirementScriptsDecideTheRequirementCheckLast)
     fileset->filesetProperties.insert(requirementsKey, QVariantList{"platformCheck", "windows"});
     EXPECT_EQ(fileset->checkRequirements(), 97);
     EXPECT_TRUE(traced().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Raises the shutdown flag once the file appears: a stop that comes while a script runs.
+std::thread stopWhenThere(const QString& path)
+{
+    return std::thread([path] {
+        QDeadlineTimer deadline(10000);
+        while (!QFile::exists(path) && !deadline.hasExpired())
+            QThread::msleep(10);
+        setShutdownRequested();
+    });
+}
+
+TEST_F(ScriptPhasesTest, ARequirementScriptStoppedByTheShutdownIsNoUnmetRequirementAndLeavesNoRecord)
+{
+    const QString started = root + "started";
+    addEmbedded(1, "/opt/req/slow.sh", QStringLiteral("#!/bin/sh\ntouch '%1'\nexec sleep 30\n").arg(started).toUtf8());
+    addEmbedded(2, "/opt/req/next.sh", body("next", 0));
+    setPhase(kActivationStateRequirements, {entry(1), entry(2)});
+    std::thread stopper = stopWhenThere(started);
+    const int result = fileset->checkRequirements();
+    stopper.join();
+    clearShutdownRequestedForTest();
+    EXPECT_EQ(result, kFSClientAboutToClose) << "not 95: the check runs again at the next start";
+    EXPECT_TRUE(traced().isEmpty()) << "no script starts after the stop";
+    EXPECT_TRUE(records().isEmpty()) << "the stopped run has no result to report";
+}
+
+TEST_F(ScriptPhasesTest, APhaseOfFileScriptsIsNotedFromItsStartUntilItEnds)
+{
+    const QString started = root + "started";
+    addFile(1, "post.sh", QStringLiteral("#!/bin/sh\ntouch '%1'\nexec sleep 30\n").arg(started).toUtf8());
+    setPhase(kActivationStateActivation, {});
+    setPhase(kActivationStatePostflight, {entry(1)});
+    fileset->setStatus(kFSInstalledSuccessfully, 0);
+    EXPECT_FALSE(fileset->scriptPhaseThatDidNotEnd(kActivationStatePostflight));
+
+    std::thread stopper = stopWhenThere(started);
+    EXPECT_EQ(fileset->executeAllFilesetExecutables(kActivationStatePostflight), HX::FilesetContainer::kScriptStopped);
+    stopper.join();
+    clearShutdownRequestedForTest();
+    // Cut short: still noted, with the status the revision had as the phase began.
+    fileset->setStatus(kFSDownloaded, 0);
+    EXPECT_EQ(fileset->scriptPhaseThatDidNotEnd(kActivationStatePostflight), kFSInstalledSuccessfully);
+
+    addFile(1, "post.sh", body("post", 0));
+    EXPECT_EQ(fileset->executeAllFilesetExecutables(kActivationStatePostflight), 0);
+    EXPECT_EQ(traced(), QStringList{"post"});
+    EXPECT_FALSE(fileset->scriptPhaseThatDidNotEnd(kActivationStatePostflight)) << "forgotten once it ended";
 }
 
 } // namespace

@@ -292,6 +292,64 @@ TEST_F(ProcessLauncherTest, ShutdownEndsTheWait)
     EXPECT_TRUE(goneSoon(result.pid));
 }
 
+TEST_F(ProcessLauncherTest, NothingStartsOnceTheShutdownBegan)
+{
+    const QString marker = hxtest::tempPath(QStringLiteral("ran"));
+    setShutdownRequested();
+    HX::ProcessRequest request = shell(QStringLiteral("touch \"$1\""));
+    request.arguments << QStringLiteral("x") << marker;
+    const HX::ProcessResult result = HX::runProcess(request);
+    clearShutdownRequestedForTest();
+    EXPECT_EQ(result.outcome, Outcome::Stopped);
+    EXPECT_EQ(result.pid, 0) << "no child was made";
+    EXPECT_TRUE(result.errorText.contains(QStringLiteral("not started"))) << result.errorText.toStdString();
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+// A service stop signals the daemon and its child together: the child may die before the
+// daemon has handled its own signal. Each script notes its pid, then ends; with `flagAfter` the
+// shutdown flag goes up only once the child is dead, as a late handler of the daemon's signal.
+TEST_F(ProcessLauncherTest, AChildThatDiesOfTheStopBeforeTheDaemonSeesItsSignalCountsAsStopped)
+{
+    struct Row {
+        const char* name;
+        const char* script;
+        bool flagAfter;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {"SIGTERM, then the daemon's flag", "echo $$ > \"$1\"; kill -TERM $$; sleep 5", true, Outcome::Stopped},
+        {"SIGKILL, then the daemon's flag", "echo $$ > \"$1\"; kill -KILL $$; sleep 5", true, Outcome::Stopped},
+        {"a shell's code for SIGTERM, then the flag", "echo $$ > \"$1\"; exit 143", true, Outcome::Stopped},
+        {"SIGTERM and no stop of the daemon", "echo $$ > \"$1\"; kill -TERM $$; sleep 5", false, Outcome::Signalled},
+        {"a crash as the daemon stops", "echo $$ > \"$1\"; kill -SEGV $$; sleep 5", false, Outcome::Signalled},
+        {"success as the daemon stops", "echo $$ > \"$1\"; exit 0", true, Outcome::Exited},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString pidFile = hxtest::tempPath(QStringLiteral("pid-%1").arg(QString::fromUtf8(row.name).size()));
+        QFile::remove(pidFile);
+        std::thread daemonSignal([&] {
+            if (!row.flagAfter || !appearsSoon(pidFile))
+                return;
+            QDeadlineTimer deadline(5000);
+            qint64 pid = 0;
+            while (pid == 0 && !deadline.hasExpired()) {
+                pid = readFile(pidFile).trimmed().toLongLong();
+                QThread::msleep(5);
+            }
+            if (goneSoon(pid))
+                setShutdownRequested();
+        });
+        HX::ProcessRequest request = shell(QString::fromUtf8(row.script));
+        request.arguments << QStringLiteral("x") << pidFile;
+        const HX::ProcessResult result = HX::runProcess(request);
+        daemonSignal.join();
+        clearShutdownRequestedForTest();
+        EXPECT_EQ(result.outcome, row.outcome) << result.errorText.toStdString();
+    }
+}
+
 TEST_F(ProcessLauncherTest, LargeInputAndOutputBothWays)
 {
     QByteArray input;
