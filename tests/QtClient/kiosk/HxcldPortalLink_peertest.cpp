@@ -200,8 +200,11 @@ TEST_F(HxcldPortalLink, APortalOfAnotherAccountCannotSpeakForAUser)
     EXPECT_TRUE(pumpUntil([] { return logHas("Portal running as nobody may not act for user \"ann\""); }))
         << hxtest::fileContents(logPath()).toStdString();
     EXPECT_FALSE(logHas("slotUserLogin(const QString &)] ann"));
+    EXPECT_FALSE(portal.waitForEvent("disconnected").isEmpty()) << "closed at its first refused frame";
     // Nor does it speak for no one: nobody is not signed in on this computer.
-    portal.send(msg("verifyReq", "verifyReq", {{"requestId", 9}}));
+    FakePortal again(m_port, QStringLiteral("nobody"));
+    ASSERT_TRUE(again.connected()) << again.errorOutput().toStdString();
+    again.send(msg("verifyReq", "verifyReq", {{"requestId", 9}}));
     EXPECT_TRUE(pumpUntil([] {
         return logHas("Portal running as nobody, which is not signed in on this computer, ignoring the verification request");
     })) << hxtest::fileContents(logPath()).toStdString();

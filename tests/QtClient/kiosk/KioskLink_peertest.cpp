@@ -18,6 +18,7 @@
 #include "support/FakeAccountDatabase.h"
 #include "support/FakePlatformServices.h"
 #include "support/FakePortal.h"
+#include "support/FakeSocketPeers.h"
 #include "support/LogFile.h"
 #include "support/RecordingHttpsServer.h"
 
@@ -489,30 +490,12 @@ TEST_F(KioskLink, FramesInPiecesAndBadFramesFromThePortal)
     EXPECT_FALSE(p->waitForEvent("disconnected").isEmpty());
 }
 
-// Which account the far end runs as, for tests: every connection belongs to one user id.
-class FixedSocketPeers : public HX::SocketPeers {
-public:
-    explicit FixedSocketPeers(std::optional<unsigned> uid)
-        : m_uid(uid)
-    {
-        HX::installSocketPeers(this);
-    }
-    ~FixedSocketPeers() override { HX::installSocketPeers(nullptr); }
-    std::optional<unsigned> peerUid(const QHostAddress&, quint16, const QHostAddress&, quint16) override
-    {
-        return m_uid;
-    }
-
-private:
-    std::optional<unsigned> m_uid;
-};
-
 TEST_F(KioskLink, APortalSpeaksOnlyForTheAccountItRunsAs)
 {
     hxtest::FakeAccountDatabase accounts;
     accounts.addUser("ann", 1001, 20);
     accounts.addLogin("ann", "console");
-    FixedSocketPeers peers(1001u);
+    hxtest::FakeSocketPeers peers(1001u);
     hxtest::LogFile log;
     auto p = portal();
     QSignalSpy changed(m_server.get(), &KioskServer::loggedInUserDataChanged);
@@ -537,13 +520,15 @@ TEST_F(KioskLink, APortalSpeaksOnlyForTheAccountItRunsAs)
 
 TEST_F(KioskLink, AnUnknownAccountSpeaksForNoOne)
 {
-    FixedSocketPeers peers(std::nullopt);
+    hxtest::FakeSocketPeers peers(std::nullopt);
     hxtest::LogFile log;
     auto p = portal();
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("Portal running as an unknown account may not act").isEmpty(); }));
+    EXPECT_FALSE(p->waitForEvent("disconnected").isEmpty()) << "closed at its first refused frame";
     // Not even what names no user.
     prefs()->verifyRequested = false;
+    p = portal();
     p->send(msg("verifyReq", "verifyReq", {{"requestId", 3}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("ignoring the verification request").isEmpty(); }));
     EXPECT_FALSE(prefs()->verifyRequested.load());
@@ -566,7 +551,7 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
     hxtest::FakeAccountDatabase accounts;
     accounts.addUser("ann", 1001, 20);
     accounts.addLogin("bob", "console"); // someone else is at the computer
-    FixedSocketPeers peers(1001u);
+    hxtest::FakeSocketPeers peers(1001u);
     hxtest::LogFile log;
     auto p = portal();
     controller().setCurrentControllerState(stateWithSecrets());
@@ -604,10 +589,13 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.refused);
-        p->send(row.message);
+        // A portal that may not act is closed at its first refused frame: each on its own.
+        auto q = portal();
+        q->send(row.message);
         const QString line = QStringLiteral("Portal running as ann, which is not signed in on this computer, ignoring the ")
-            + QLatin1String(row.refused);
+            + QLatin1String(row.refused) + QStringLiteral("; closing its connection");
         EXPECT_TRUE(pumpUntil([&] { return log.containing(line).size() == 1; })) << log.messages().join('\n').toStdString();
+        EXPECT_FALSE(q->waitForEvent("disconnected").isEmpty());
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 0);
@@ -616,14 +604,13 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
     EXPECT_FALSE(prefs()->verifyRequested.load());
     EXPECT_TRUE(controller().getOutstandingRequests().isEmpty());
 
-    // Signed in, the same portal gets the whole state and is answered.
+    // Signed in, a portal of the account gets the whole state and is answered.
     accounts.addLogin("ann", "console");
-    controller().setCurrentControllerState(gpb_kiosk::ControllerState());
-    controller().setCurrentControllerState(stateWithSecrets());
-    ASSERT_TRUE(pumpUntil([&] {
-        const QJsonObject next = p->waitForMessage("controllerState", 200);
-        return next.value("text").toString().contains("inventory-key") && next.value("text").toString().contains("mdm-key");
-    }));
+    p = std::make_unique<FakePortal>(m_port);
+    const QJsonObject greeting = p->waitForMessage("controllerState");
+    EXPECT_TRUE(greeting.value("text").toString().contains("inventory-key")
+                && greeting.value("text").toString().contains("mdm-key"))
+        << greeting.value("text").toString().toStdString();
     p->send(msg("verifyReq", "verifyReq", {{"requestId", 7}}));
     EXPECT_FALSE(p->waitForMessage("verifyResp").isEmpty());
 }
@@ -634,7 +621,7 @@ TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
 {
     hxtest::FakeAccountDatabase accounts;
     accounts.addUser("ann", 1001, 20);
-    FixedSocketPeers peers(1001u);
+    hxtest::FakeSocketPeers peers(1001u);
     auto p = portal();
     gpb_kiosk::ControllerState state;
     state.set_connected(true);
@@ -649,8 +636,10 @@ TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
     const QJsonObject fileset{{"filesetRevisionId", 70}, {"status", "INSTALLED"}};
     for (const char* type : {"installReq", "uninstallReq", "reinstallReq"}) {
         SCOPED_TRACE(type);
-        p->send(msg(type, type, {{"filesets", QJsonArray{fileset}}}));
-        const QJsonObject answer = p->waitForMessage("controllerState");
+        // The answer goes out before the connection of a portal that may not act is closed.
+        auto q = portal();
+        q->send(msg(type, type, {{"filesets", QJsonArray{fileset}}}));
+        const QJsonObject answer = q->waitForMessage("controllerState");
         ASSERT_FALSE(answer.isEmpty());
         const QJsonArray shown =
             answer.value("message").toObject().value("controllerState").toObject().value("fileset").toArray();
@@ -659,11 +648,13 @@ TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
         EXPECT_EQ(shown.at(0).toObject().value("errorMessage").toString(),
                   "Your account is not signed in on this computer");
         EXPECT_FALSE(shown.at(1).toObject().contains("errorMessage"));
+        EXPECT_FALSE(q->waitForEvent("disconnected").isEmpty());
     }
     EXPECT_TRUE(controller().getOutstandingRequests().isEmpty());
 
     // Signed in: the request is taken, and the state stays the listener's to send.
     accounts.addLogin("ann", "console");
+    p = portal();
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}));
     p->send(msg("uninstallReq", "uninstallReq", {{"filesets", QJsonArray{fileset}}}));
     ASSERT_TRUE(pumpUntil([&] { return controller().getOutstandingRequests().size() == 1; }));
@@ -679,7 +670,9 @@ TEST_F(KioskLink, TheRealAccountOfAnotherUsersPortalIsChecked)
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "root"}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("Portal running as nobody may not act for user \"root\"").isEmpty(); }))
         << log.messages().join('\n').toStdString();
+    EXPECT_FALSE(p->waitForEvent("disconnected").isEmpty()) << "closed at its first refused frame";
     // Its own account is nobody a person signs in as.
+    p = portal(QStringLiteral("nobody"));
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "nobody"}}));
     EXPECT_TRUE(pumpUntil([&] {
         return !log.containing("Portal running as nobody, which is not signed in on this computer, ignoring the fileset "
