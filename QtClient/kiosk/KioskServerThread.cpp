@@ -185,6 +185,19 @@ QString KioskServerThread::admissionRefusal(const KioskSocket& connection) const
 
 void KioskServerThread::slotNewConnection()
 {
+    // The server accepts in a loop for as long as connections come. Taken from within that
+    // loop, a flood that reconnects as fast as it is closed would keep the thread there for
+    // good and starve every open portal; taken from the event loop, at most a batch of them
+    // (the server's pending limit) waits between two turns of everything else.
+    if (m_takeScheduled)
+        return;
+    m_takeScheduled = true;
+    QMetaObject::invokeMethod(this, &KioskServerThread::takePendingConnections, Qt::QueuedConnection);
+}
+
+void KioskServerThread::takePendingConnections()
+{
+    m_takeScheduled = false;
     if (!m_listener)
         return;
     while (m_listener->hasPendingConnections()) {

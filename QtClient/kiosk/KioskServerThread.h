@@ -95,6 +95,7 @@ private:
     // Closes the oldest connection of an account that may not act, for a portal that may;
     // false when there is none.
     bool makeRoomFor(const KioskSocket& connection);
+    void takePendingConnections();
     // Why a new connection may not be kept; empty when it may.
     QString admissionRefusal(const KioskSocket& connection) const;
 
@@ -105,6 +106,7 @@ private:
     QTimer m_bindRetryTimer;
     int m_bindRetryMs = kFirstBindRetryMs;
     int m_bindFailures = 0;
+    bool m_takeScheduled = false;
     RepeatedLines m_lines;
     QTimer m_sumTimer;
     static constexpr int kRefusalWarnMs = 10000;
