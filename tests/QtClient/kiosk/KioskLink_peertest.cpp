@@ -7,6 +7,7 @@
 #include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerThread.h"
+#include "QtClient/kiosk/KioskSocket.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -679,6 +680,96 @@ TEST_F(KioskLink, TheRealAccountOfAnotherUsersPortalIsChecked)
                                "request").isEmpty();
     }));
     EXPECT_TRUE(m_server->userLoginList().empty());
+}
+
+// A raw connection to the listener from a chosen local port (which the fake tells the owner
+// of), greeted with the state.
+struct RawPortal {
+    QTcpSocket socket;
+    bool open(quint16 port, quint16 from)
+    {
+        if (!socket.bind(QHostAddress::LocalHost, from))
+            return false;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    }
+    bool greeted() { return socket.bytesAvailable() > 4 || socket.waitForReadyRead(50); }
+    bool closedByDaemon()
+    {
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            return true;
+        socket.waitForReadyRead(20);
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }
+};
+
+// Eight accounts that may not act fill the link; a portal that may act still gets in, in the
+// place of the oldest of theirs, and one more of theirs is turned away.
+TEST_F(KioskLink, AFullLinkMakesRoomForPortalsThatMayAct)
+{
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser("ann", 1001, 20);
+    accounts.addLogin("ann", "console");
+    hxtest::FakeSocketPeers peers(std::nullopt);
+    hxtest::LogFile log;
+    std::vector<std::unique_ptr<RawPortal>> crowd;
+    for (int i = 0; i < KioskServerThread::kMaxConnections; ++i) {
+        const quint16 from = freePort();
+        peers.setOwner(from, 50001u + unsigned(i % 8));
+        crowd.push_back(std::make_unique<RawPortal>());
+        ASSERT_TRUE(crowd.back()->open(m_port, from)) << i;
+    }
+    for (auto& raw : crowd)
+        ASSERT_TRUE(pumpUntil([&] { return raw->greeted(); })) << "all taken";
+
+    // Root's portal, then a signed-in account's, each in the place of the oldest of theirs.
+    std::vector<std::unique_ptr<RawPortal>> served;
+    for (const std::optional<unsigned> uid : {std::optional<unsigned>(0u), std::optional<unsigned>(1001u)}) {
+        SCOPED_TRACE(*uid);
+        const quint16 from = freePort();
+        peers.setOwner(from, uid);
+        served.push_back(std::make_unique<RawPortal>());
+        ASSERT_TRUE(served.back()->open(m_port, from));
+        EXPECT_TRUE(pumpUntil([&] { return served.back()->greeted(); })) << log.messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(log.containing("The portal link is full: closing the portal connection of 5000").size(), 2)
+        << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return crowd[0]->closedByDaemon() && crowd[1]->closedByDaemon(); }));
+    for (std::size_t i = 2; i < crowd.size(); ++i)
+        EXPECT_FALSE(crowd[i]->closedByDaemon()) << i;
+    for (auto& portal : served)
+        EXPECT_FALSE(portal->closedByDaemon());
+
+    // Another one of theirs finds the link full and is turned away.
+    const quint16 from = freePort();
+    peers.setOwner(from, 50009u);
+    RawPortal late;
+    ASSERT_TRUE(late.open(m_port, from));
+    EXPECT_TRUE(pumpUntil([&] { return late.closedByDaemon(); }));
+    EXPECT_FALSE(log.containing("64 portal connections are open").isEmpty()) << log.messages().join('\n').toStdString();
+}
+
+// The portal asks for web-service pages every so often; a server that names no portal web
+// service gets each answered with what is wrong, said once in the log, and nothing fetched.
+TEST_F(KioskLink, WebServiceRequestsWithoutAWebServiceAreAnsweredWithWhatIsWrongAndSaidOnce)
+{
+    // As the daemon starts: no service record from the server yet, no host.
+    HXDidadRestClient::instance()->setHost(QString());
+    hxtest::LogFile log;
+    auto p = portal();
+    for (int id = 1; id <= 4; ++id) {
+        SCOPED_TRACE(id);
+        p->send(msg("httpGetReq", "httpGetReq",
+                    {{"requestId", id}, {"kind", id % 2 ? "get_users_to_invite" : "get_general_information"}}));
+        const QJsonObject answer = p->waitForMessage("httpGetResp");
+        const QJsonObject body = answer.value("message").toObject().value("httpGetResp").toObject();
+        EXPECT_EQ(body.value("requestId").toInt(), id);
+        EXPECT_EQ(body.value("error").toString(), QString::fromLatin1(KioskSocket::kNoWebService));
+        EXPECT_FALSE(body.contains("body"));
+    }
+    EXPECT_EQ(log.containing("The server names no portal web service").size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(log.containing("Request failed").isEmpty()) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(log.containing("HTTP REQUEST").isEmpty()) << "nothing fetched";
 }
 
 // The location source asks the portals of the catalog's portal server.
