@@ -53,9 +53,10 @@ KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines)
         LOG_DEBUG("[%1] Portal connected from port %2, user id %3 (%4)", "KioskSocket", m_connection->peerPort(),
                   *m_peerUid, m_peerAccount);
     } else {
-        m_lines.say(LogLevel::WARN, QStringLiteral("unknown account"),
-                    qstr("[%1] Could not tell which account the portal on port %2 runs as; it may not speak for any user",
-                         "KioskSocket", m_connection->peerPort()));
+        m_lines.say(
+            LogLevel::WARN, QStringLiteral("unknown account"),
+            qstr("[%1] Could not tell which account the portal on port %2 runs as; it may not speak for any user",
+                 "KioskSocket", m_connection->peerPort()));
     }
     m_trusted = peerIsPrivileged() || peerIsSignedIn();
     // Qt reads no more from the kernel than one whole frame may take.
@@ -140,8 +141,8 @@ void KioskSocket::onUnreadable(int status)
 {
     const bool closing = !peerMayAct();
     m_lines.say(LogLevel::FATAL, QStringLiteral("unreadable|") + peerText(),
-                qstr("Error while reading request from kiosk, status = %1 (a portal running as %2%3)", status, peerText(),
-                     closing ? QStringLiteral(", which may not act: closing its connection") : QString()));
+                qstr("Error while reading request from kiosk, status = %1 (a portal running as %2%3)", status,
+                     peerText(), closing ? QStringLiteral(", which may not act: closing its connection") : QString()));
     if (closing)
         closeAfterAnswer();
 }
@@ -191,8 +192,8 @@ bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule
     const bool named = rule == NameRule::Exact || !name.isEmpty();
     if (named && (m_peerAccount.isEmpty() || m_peerAccount != name)) {
         refused(QStringLiteral("name|") + QLatin1String(what),
-                qstr("[%1] Portal running as %2 may not act for user \"%3\", ignoring the %4", "KioskSocket", peerText(),
-                     name, what));
+                qstr("[%1] Portal running as %2 may not act for user \"%3\", ignoring the %4", "KioskSocket",
+                     peerText(), name, what));
         if (why)
             *why = QStringLiteral("This portal may not act for the user it named");
         return false;
@@ -201,8 +202,8 @@ bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule
     // service account, "nobody") steers nothing.
     if (!peerIsSignedIn()) {
         refused(QStringLiteral("signed out|") + QLatin1String(what),
-                qstr("[%1] Portal running as %2, which is not signed in on this computer, ignoring the %3", "KioskSocket",
-                     peerText(), what));
+                qstr("[%1] Portal running as %2, which is not signed in on this computer, ignoring the %3",
+                     "KioskSocket", peerText(), what));
         if (why)
             *why = QStringLiteral("Your account is not signed in on this computer");
         return false;
@@ -377,8 +378,9 @@ void KioskSocket::onGetUserNotificationsRequest(const gpb_kiosk::GetUserNotifica
 {
     if (!request.has_username()) {
         if (!peerMayAct())
-            refused(QStringLiteral("no username"), qstr("[%1] Missing username, ignoring request (a portal running as %2)",
-                                                         "onGetUserNotificationsRequest", peerText()));
+            refused(QStringLiteral("no username"),
+                    qstr("[%1] Missing username, ignoring request (a portal running as %2)",
+                         "onGetUserNotificationsRequest", peerText()));
         else
             m_lines.say(LogLevel::FATAL, QStringLiteral("no username|") + peerText(),
                         qstr("[%1] Missing username, ignoring request", "onGetUserNotificationsRequest"));

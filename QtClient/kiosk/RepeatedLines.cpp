@@ -6,13 +6,9 @@
 
 RepeatedLines::RepeatedLines(int intervalSeconds)
     : m_intervalSeconds(qMax(intervalSeconds, 1))
-{
-}
+{ }
 
-RepeatedLines::~RepeatedLines()
-{
-    sayDueSums(true);
-}
+RepeatedLines::~RepeatedLines() { sayDueSums(true); }
 
 bool RepeatedLines::say(LogLevel level, const QString& key, const QString& text)
 {
@@ -35,8 +31,8 @@ bool RepeatedLines::say(LogLevel level, const QString& key, const QString& text)
 
 void RepeatedLines::saySum(Line& line, qint64 now)
 {
-    HX_LOG(line.level, "[KioskServer] %1 more times in the last %2 s: %3", line.count, qMax<qint64>(now - line.saidAt, 0),
-           line.text);
+    HX_LOG(line.level, "[KioskServer] %1 more times in the last %2 s: %3", line.count,
+           qMax<qint64>(now - line.saidAt, 0), line.text);
     line.count = 0;
     line.saidAt = now;
 }

@@ -37,8 +37,8 @@ private:
     struct Line {
         LogLevel level;
         QString text;
-        qint64 count = 0;   // since last said
-        qint64 saidAt = 0;  // seconds
+        qint64 count = 0; // since last said
+        qint64 saidAt = 0; // seconds
     };
     void saySum(Line& line, qint64 now);
 

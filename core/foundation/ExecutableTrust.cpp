@@ -52,13 +52,11 @@ class Fd {
 public:
     explicit Fd(int fd = -1)
         : m_fd(fd)
-    {
-    }
+    { }
     ~Fd() { reset(); }
     Fd(Fd&& other) noexcept
         : m_fd(std::exchange(other.m_fd, -1))
-    {
-    }
+    { }
     Fd& operator=(Fd&& other) noexcept
     {
         if (this != &other) {
@@ -99,10 +97,7 @@ std::deque<QByteArray> components(const QByteArray& text)
     return parts;
 }
 
-QString errnoText()
-{
-    return QString::fromLocal8Bit(::strerror(errno));
-}
+QString errnoText() { return QString::fromLocal8Bit(::strerror(errno)); }
 
 // The walk: on success the folder that holds the file (open), its name there and the path it
 // resolved to.
@@ -141,7 +136,7 @@ std::optional<QString> walk(const QString& path, int& folderOut, QByteArray& nam
         const Place& here = stack.back();
         const QString where = childPath(here.path, part);
         Fd entry(::openat(here.fd.get(), part.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info {};
+        struct stat info { };
         if (entry.get() < 0 || ::fstat(entry.get(), &info) != 0)
             return QStringLiteral("\"%1\" cannot be read: %2").arg(where, errnoText());
         if (!trustedOwner(info.st_uid))
@@ -198,8 +193,7 @@ TrustedExecutable::TrustedExecutable(TrustedExecutable&& other) noexcept
     : m_folder(std::exchange(other.m_folder, -1))
     , m_name(std::move(other.m_name))
     , m_resolved(std::move(other.m_resolved))
-{
-}
+{ }
 
 TrustedExecutable& TrustedExecutable::operator=(TrustedExecutable&& other) noexcept
 {

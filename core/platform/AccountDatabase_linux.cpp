@@ -179,7 +179,7 @@ private:
     {
         FileState state;
         state.path = path;
-        struct stat info {};
+        struct stat info { };
         if (::stat(path.constData(), &info) != 0)
             return state;
         state.exists = true;
@@ -216,8 +216,8 @@ private:
         while (const struct utmpx* entry = ::getutxent()) {
             if (entry->ut_type != USER_PROCESS)
                 continue;
-            logins.push_back({fieldBytes(entry->ut_user, sizeof entry->ut_user),
-                              fieldBytes(entry->ut_line, sizeof entry->ut_line)});
+            logins.push_back(
+                {fieldBytes(entry->ut_user, sizeof entry->ut_user), fieldBytes(entry->ut_line, sizeof entry->ut_line)});
         }
         ::endutxent();
         // A file that changed while it was read is read again next time, and so is one changed

@@ -838,10 +838,10 @@ TEST(DeploymentPeer, AScriptWhosePathLeadsThroughAnotherAccountsLinkIsNotRunAsRo
         GTEST_SKIP() << "needs root to give a link of the path to another account (nobody)";
     // The daemon's root is named through a link that nobody may point elsewhere at any time;
     // the script's own path and the path it resolves to are root's alone.
-    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
-                                              QStringLiteral("--script-through-link"), QStringLiteral("nobody"),
-                                              QStringLiteral("--quiet")}
-                                  + allowFatal({"Refusing to run the script"}));
+    const Deployment run =
+        deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-through-link"),
+                           QStringLiteral("nobody"), QStringLiteral("--quiet")}
+               + allowFatal({"Refusing to run the script"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QJsonObject script = jsonFile(run, "script.json").object();
     EXPECT_FALSE(script["ran"].toBool()) << "root did not run it";

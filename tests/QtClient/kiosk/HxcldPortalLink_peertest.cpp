@@ -429,7 +429,7 @@ TEST_F(HxcldPortalLink, EightAccountsThatMayNotActShutNoPortalOutAndTheLogStaysS
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to flood as other accounts and to run a portal as a signed-in one";
     // "daemon" is signed in: a login record in the daemon's login database.
-    struct utmpx login {};
+    struct utmpx login { };
     login.ut_type = USER_PROCESS;
     std::strncpy(login.ut_user, "daemon", sizeof login.ut_user);
     std::strncpy(login.ut_line, "pts/7", sizeof login.ut_line);
@@ -462,8 +462,13 @@ TEST_F(HxcldPortalLink, EightAccountsThatMayNotActShutNoPortalOutAndTheLogStaysS
         EXPECT_EQ(portal.waitForReceived().value("msgType").toString(), "controllerState")
             << hxtest::fileContents(logPath()).right(3000).toStdString();
         portal.send(msg("verifyReq", "verifyReq", {{"requestId", 8}}));
-        EXPECT_EQ(portal.waitForMessage("verifyResp").value("message").toObject().value("verifyResp").toObject()
-                      .value("requestId").toInt(),
+        EXPECT_EQ(portal.waitForMessage("verifyResp")
+                      .value("message")
+                      .toObject()
+                      .value("verifyResp")
+                      .toObject()
+                      .value("requestId")
+                      .toInt(),
                   8);
     }
 

@@ -593,7 +593,8 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
         // A portal that may not act is closed at its first refused frame: each on its own.
         auto q = portal();
         q->send(row.message);
-        const QString line = QStringLiteral("Portal running as ann, which is not signed in on this computer, ignoring the ")
+        const QString line =
+            QStringLiteral("Portal running as ann, which is not signed in on this computer, ignoring the ")
             + QLatin1String(row.refused) + QStringLiteral("; closing its connection");
         EXPECT_TRUE(pumpUntil([&] { return log.containing(line).size() == 1; })) << log.messages().join('\n').toStdString();
         EXPECT_FALSE(q->waitForEvent("disconnected").isEmpty());
@@ -767,7 +768,8 @@ TEST_F(KioskLink, WebServiceRequestsWithoutAWebServiceAreAnsweredWithWhatIsWrong
         EXPECT_EQ(body.value("error").toString(), QString::fromLatin1(KioskSocket::kNoWebService));
         EXPECT_FALSE(body.contains("body"));
     }
-    EXPECT_EQ(log.containing("The server names no portal web service").size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_EQ(log.containing("The server names no portal web service").size(), 1)
+        << log.messages().join('\n').toStdString();
     EXPECT_TRUE(log.containing("Request failed").isEmpty()) << log.messages().join('\n').toStdString();
     EXPECT_TRUE(log.containing("HTTP REQUEST").isEmpty()) << "nothing fetched";
 }

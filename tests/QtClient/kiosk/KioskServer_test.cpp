@@ -318,7 +318,8 @@ TEST(KioskServerListener, APortInUseIsTriedAgainSaidOnceThenSummedUntilItIsFree)
     EXPECT_TRUE(portal.waitForConnected(5000));
     const QStringList listening = log.containing(QStringLiteral("Listening on port %1 after ").arg(port));
     ASSERT_EQ(listening.size(), 1) << log.messages().join('\n').toStdString();
-    const int attempts = QRegularExpression(QStringLiteral("after (\\d+) failed attempts")).match(listening[0]).captured(1).toInt();
+    const int attempts =
+        QRegularExpression(QStringLiteral("after (\\d+) failed attempts")).match(listening[0]).captured(1).toInt();
     EXPECT_GE(attempts, 2) << listening[0].toStdString();
 }
 

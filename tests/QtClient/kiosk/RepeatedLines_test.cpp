@@ -17,7 +17,8 @@ TEST(RepeatedLines, FirstSaidThenCountedThenSummedOncePerInterval)
     hxtest::LogFile log;
     setUnitTestCurrentTime(kStart);
     RepeatedLines lines(60);
-    EXPECT_TRUE(lines.say(LogLevel::WARN, "refused|ann", "[KioskSocket] Portal running as ann, ignoring the status request"));
+    EXPECT_TRUE(
+        lines.say(LogLevel::WARN, "refused|ann", "[KioskSocket] Portal running as ann, ignoring the status request"));
     for (int i = 0; i < 500; ++i)
         EXPECT_FALSE(lines.say(LogLevel::WARN, "refused|ann", "[KioskSocket] another text, never said"));
     EXPECT_EQ(lines.pending("refused|ann"), 500);
@@ -60,8 +61,9 @@ TEST(RepeatedLines, KeysAreApartAndWhatIsCountedIsSaidAtTheEnd)
     }
     const QStringList said = log.messages();
     ASSERT_EQ(said.size(), 5) << said.join('\n').toStdString();
-    EXPECT_TRUE(said.contains("FATAL [KioskServer] 3 more times in the last 0 s: Error while reading request from kiosk, "
-                              "status = 2"));
+    EXPECT_TRUE(
+        said.contains("FATAL [KioskServer] 3 more times in the last 0 s: Error while reading request from kiosk, "
+                      "status = 2"));
     EXPECT_TRUE(said.contains("WARN [KioskServer] 1 more times in the last 0 s: refused bob"));
 }
 

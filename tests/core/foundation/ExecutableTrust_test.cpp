@@ -32,7 +32,8 @@ void write(const QString& path, const QByteArray& text, mode_t mode = 0755)
 
 void link(const QString& target, const QString& at)
 {
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0)
+        << at.toStdString();
 }
 
 void own(const QString& path, unsigned uid)

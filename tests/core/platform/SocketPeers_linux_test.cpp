@@ -100,8 +100,8 @@ TEST(SocketPeers, TheOwnerOfAnotherAccountsEndAndOfAMappedEndIsFound)
         ASSERT_TRUE(server.waitForNewConnection(10000)) << peer.readAllStandardError().toStdString();
         QTcpSocket* near = server.nextPendingConnection();
         ASSERT_NE(near, nullptr);
-        const std::optional<unsigned> uid =
-            HX::nativeSocketPeers().peerUid(near->localAddress(), near->localPort(), near->peerAddress(), near->peerPort());
+        const std::optional<unsigned> uid = HX::nativeSocketPeers().peerUid(near->localAddress(), near->localPort(),
+                                                                            near->peerAddress(), near->peerPort());
         EXPECT_EQ(uid, std::optional<unsigned>(row.asNobody ? 65534u : unsigned(::geteuid())));
         peer.closeWriteChannel();
         peer.waitForFinished(10000);
