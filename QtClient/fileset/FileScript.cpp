@@ -246,13 +246,18 @@ int File::executeScript(const gpb_client::FileToExecute& options, QByteArray* st
         return kScriptNotThere;
     if (!isExecutable())
         return 0;
-    // Root runs nothing that another account could change before or while it starts.
-    if (const std::optional<QString> why = untrustedExecutableReason(targetPath)) {
+    // Root runs nothing that another account could change before or while it starts: the file
+    // is judged as it is opened, and what was opened is what starts.
+    TrustedExecutable opened;
+    if (const std::optional<QString> why = openTrustedExecutable(targetPath, opened)) {
         LOG_FATAL("Refusing to run the script %1: %2", targetPath, *why);
         return kScriptFailedToStart;
     }
 
     ProcessRequest request = scriptRequest(targetPath, target, options);
+    // Where the walk ended, links resolved: its last component is the name in the opened folder.
+    request.program = opened.resolvedPath();
+    request.programFolderFd = opened.folder();
     if (!options.wait())
         return launchDetached(std::move(request), targetPath);
 

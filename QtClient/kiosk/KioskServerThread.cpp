@@ -27,11 +27,33 @@ quint16 configuredPort()
     return prefs()->kioskPort;
 }
 
+std::atomic<int> s_firstBindRetryMs{0};
+std::atomic<int> s_lastBindRetryMs{0};
+
+int firstBindRetryMs()
+{
+    const int ms = s_firstBindRetryMs.load();
+    return ms > 0 ? ms : KioskServerThread::kFirstBindRetryMs;
+}
+
+int lastBindRetryMs()
+{
+    const int ms = s_lastBindRetryMs.load();
+    return ms > 0 ? ms : KioskServerThread::kLastBindRetryMs;
+}
+
 } // namespace
+
+void KioskServerThread::setBindRetryForTests(int firstMs, int lastMs)
+{
+    s_firstBindRetryMs = firstMs;
+    s_lastBindRetryMs = lastMs;
+}
 
 KioskServerThread::KioskServerThread()
     : m_sendTimer(this)
     , m_bindRetryTimer(this)
+    , m_sumTimer(this)
 {
     setObjectName(QStringLiteral("KioskServer"));
     m_sendTimer.setSingleShot(true);
@@ -39,6 +61,9 @@ KioskServerThread::KioskServerThread()
     connect(&m_sendTimer, &QTimer::timeout, this, &KioskServerThread::slotTimeoutSend);
     m_bindRetryTimer.setSingleShot(true);
     connect(&m_bindRetryTimer, &QTimer::timeout, this, &KioskServerThread::listenOrRetry);
+    m_bindRetryMs = firstBindRetryMs();
+    m_sumTimer.setInterval(kSumCheckMs);
+    connect(&m_sumTimer, &QTimer::timeout, this, [this] { m_lines.sayDueSums(); });
     moveToThread(this);
 }
 
@@ -65,27 +90,39 @@ void KioskServerThread::run()
 {
     QTcpServer server;
     m_listener = &server;
+    m_sumTimer.start();
     listenOrRetry();
     connect(&server, &QTcpServer::newConnection, this, &KioskServerThread::slotNewConnection);
     connect(prefs(), &HX::PrefManager::preferencesChanged, this, &KioskServerThread::changeListeningPort);
     exec();
     m_sendTimer.stop();
     m_bindRetryTimer.stop();
+    m_sumTimer.stop();
     m_listener = nullptr;
     m_listeningPort = 0;
     // The connections go with the server (their QObject parent).
     m_connections.clear();
+    // What a flood left counted is said before the link goes.
+    m_lines.sayDueSums(true);
 }
 
 bool KioskServerThread::startListening()
 {
     const quint16 port = configuredPort();
     if (!m_listener->listen(QHostAddress::LocalHost, port)) {
-        LOG_FATAL("KioskServerThread::startServer: failed to listen on port number %1: %2", port,
-                  m_listener->errorString());
+        // Another program may hold the port only for a while: it is tried again, never given
+        // up, and that is said once (then summed), not at every attempt.
+        ++m_bindFailures;
+        m_lines.say(LogLevel::WARN, QStringLiteral("bind|%1").arg(port),
+                    qstr("KioskServerThread::startServer: failed to listen on port number %1: %2. Trying port %1 "
+                         "again in %3 ms, then with a pause that grows to %4 ms",
+                         port, m_listener->errorString(), m_bindRetryMs, lastBindRetryMs()));
         m_listeningPort = 0;
         return false;
     }
+    if (m_bindFailures > 0)
+        LOG_INFO("[%1] Listening on port %2 after %3 failed attempts", "KioskServer", port, m_bindFailures);
+    m_bindFailures = 0;
     m_listeningPort = port;
     return true;
 }
@@ -95,13 +132,11 @@ void KioskServerThread::listenOrRetry()
     if (!m_listener || m_listener->isListening())
         return;
     if (startListening()) {
-        m_bindRetryMs = kFirstBindRetryMs;
+        m_bindRetryMs = firstBindRetryMs();
         return;
     }
-    // Another program may hold the port only for a while: it is tried again, never given up.
-    LOG_INFO("[%1] Trying port %2 again in %3 ms", "KioskServer", configuredPort(), m_bindRetryMs);
     m_bindRetryTimer.start(m_bindRetryMs);
-    m_bindRetryMs = qMin(m_bindRetryMs * 2, kLastBindRetryMs);
+    m_bindRetryMs = qMin(m_bindRetryMs * 2, lastBindRetryMs());
 }
 
 void KioskServerThread::changeListeningPort()
@@ -111,8 +146,25 @@ void KioskServerThread::changeListeningPort()
     // Open connections stay open: they are children of the server, not of its socket.
     m_listener->close();
     m_bindRetryTimer.stop();
-    m_bindRetryMs = kFirstBindRetryMs;
+    m_bindRetryMs = firstBindRetryMs();
     listenOrRetry();
+}
+
+bool KioskServerThread::makeRoomFor(const KioskSocket& connection)
+{
+    for (KioskSocket* other : std::as_const(m_connections)) {
+        if (other->trusted())
+            continue;
+        m_lines.say(LogLevel::INFO, QStringLiteral("room|") + other->peerText(),
+                    qstr("[%1] The portal link is full: closing the portal connection of %2, which may not act, to "
+                         "serve the portal of %3",
+                         "KioskServer", other->peerText(), connection.peerText()));
+        m_connections.removeOne(other);
+        other->closeNow();
+        other->deleteLater();
+        return true;
+    }
+    return false;
 }
 
 QString KioskServerThread::admissionRefusal(const KioskSocket& connection) const
@@ -133,10 +185,26 @@ QString KioskServerThread::admissionRefusal(const KioskSocket& connection) const
 
 void KioskServerThread::slotNewConnection()
 {
+    // The server accepts in a loop for as long as connections come. Taken from within that
+    // loop, a flood that reconnects as fast as it is closed would keep the thread there for
+    // good and starve every open portal; taken from the event loop, at most a batch of them
+    // (the server's pending limit) waits between two turns of everything else.
+    if (m_takeScheduled)
+        return;
+    m_takeScheduled = true;
+    QMetaObject::invokeMethod(this, &KioskServerThread::takePendingConnections, Qt::QueuedConnection);
+}
+
+void KioskServerThread::takePendingConnections()
+{
+    m_takeScheduled = false;
     if (!m_listener)
         return;
     while (m_listener->hasPendingConnections()) {
-        auto* connection = new KioskSocket(m_listener);
+        auto* connection = new KioskSocket(m_listener, m_lines);
+        // Connections that may not act never keep out one that may.
+        if (connection->trusted() && m_connections.size() >= kMaxConnections)
+            makeRoomFor(*connection);
         const QString refusal = admissionRefusal(*connection);
         if (!refusal.isEmpty()) {
             // A flood is told once, then summed up at most every so often.
@@ -146,6 +214,7 @@ void KioskServerThread::slotNewConnection()
                          connection->peerText(), refusal, m_refused);
                 m_refusalWarned.start();
             }
+            connection->closeNow();
             delete connection;
             continue;
         }

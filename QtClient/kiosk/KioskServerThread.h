@@ -6,12 +6,17 @@
 // the portal server and controller in the main thread, both ways.
 //
 // The link is bounded: so many connections overall and per account, and none taken while fewer
-// than a reserve of descriptors is left, so no local account can starve the daemon. When the
-// port cannot be bound (taken by another program) it is tried again with a growing pause.
+// than a reserve of descriptors is left, so no local account can starve the daemon. A full
+// link makes room for a portal that may act (root's, the daemon's account's, a signed-in
+// account's) by closing the oldest connection of an account that may not. When the port
+// cannot be bound (taken by another program) it is tried again with a growing pause, said once
+// and then summed.
 //
 // Construction, start and destruction happen in the main thread; the thread object lives in
 // its own thread, so every slot and the send timer run there and the main thread reaches them
 // only queued. The last state and the connection list are touched only there: no lock.
+
+#include "QtClient/kiosk/RepeatedLines.h"
 
 #include "core/messaging/notifications/Message.h"
 
@@ -45,6 +50,10 @@ public:
     // The pauses between attempts to bind the port: doubling from the first to the last.
     static constexpr int kFirstBindRetryMs = 1000;
     static constexpr int kLastBindRetryMs = 30000;
+    // How often the sums of repeated lines are looked at.
+    static constexpr int kSumCheckMs = 5000;
+    // Tests only: other pauses between attempts to bind (0, 0 puts the defaults back).
+    static void setBindRetryForTests(int firstMs, int lastMs);
 
     KioskServerThread();
     // Quits the thread and waits up to 3000 ms; a thread that has not finished by then is
@@ -83,6 +92,10 @@ protected:
 private:
     bool startListening();
     void listenOrRetry();
+    // Closes the oldest connection of an account that may not act, for a portal that may;
+    // false when there is none.
+    bool makeRoomFor(const KioskSocket& connection);
+    void takePendingConnections();
     // Why a new connection may not be kept; empty when it may.
     QString admissionRefusal(const KioskSocket& connection) const;
 
@@ -92,6 +105,10 @@ private:
     QTimer m_sendTimer;
     QTimer m_bindRetryTimer;
     int m_bindRetryMs = kFirstBindRetryMs;
+    int m_bindFailures = 0;
+    bool m_takeScheduled = false;
+    RepeatedLines m_lines;
+    QTimer m_sumTimer;
     static constexpr int kRefusalWarnMs = 10000;
     qint64 m_refused = 0;
     QElapsedTimer m_refusalWarned;

@@ -3,6 +3,7 @@
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskSocketUtil.h"
 #include "QtClient/kiosk/PortalHooks.h"
+#include "QtClient/kiosk/RepeatedLines.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -34,8 +35,9 @@ QString text(const std::string& bytes)
 
 } // namespace
 
-KioskSocket::KioskSocket(QTcpServer* server)
+KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines)
     : QObject(server)
+    , m_lines(lines)
     , m_connection(server->nextPendingConnection())
 {
     if (!m_connection)
@@ -51,8 +53,10 @@ KioskSocket::KioskSocket(QTcpServer* server)
         LOG_DEBUG("[%1] Portal connected from port %2, user id %3 (%4)", "KioskSocket", m_connection->peerPort(),
                   *m_peerUid, m_peerAccount);
     } else {
-        LOG_WARN("[%1] Could not tell which account the portal on port %2 runs as; it may not speak for any user",
-                 "KioskSocket", m_connection->peerPort());
+        m_lines.say(
+            LogLevel::WARN, QStringLiteral("unknown account"),
+            qstr("[%1] Could not tell which account the portal on port %2 runs as; it may not speak for any user",
+                 "KioskSocket", m_connection->peerPort()));
     }
     m_trusted = peerIsPrivileged() || peerIsSignedIn();
     // Qt reads no more from the kernel than one whole frame may take.
@@ -73,11 +77,74 @@ quint32 KioskSocket::maxFrameLength() const
 
 void KioskSocket::onIdle()
 {
-    LOG_INFO("[%1] Portal running as %2, which may not act, sent nothing for %3 ms: closing it", "KioskSocket",
-             peerText(), kUntrustedIdleMs);
+    m_lines.say(LogLevel::INFO, QStringLiteral("idle|") + peerText(),
+                qstr("[%1] Portal running as %2, which may not act, sent nothing for %3 ms: closing it", "KioskSocket",
+                     peerText(), kUntrustedIdleMs));
     m_connection->disconnect(this);
     m_connection->abort();
+    finish();
+}
+
+void KioskSocket::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_idleTimer)
+        m_idleTimer->stop();
     Q_EMIT finished(this);
+}
+
+void KioskSocket::closeNow()
+{
+    m_finished = true;
+    if (m_idleTimer)
+        m_idleTimer->stop();
+    if (m_connection) {
+        m_connection->disconnect(this);
+        m_connection->abort();
+    }
+}
+
+void KioskSocket::closeAfterAnswer()
+{
+    if (m_closing || !m_connection)
+        return;
+    m_closing = true;
+    if (m_idleTimer)
+        m_idleTimer->stop();
+    disconnect(m_connection, &QIODevice::readyRead, this, &KioskSocket::readMessages);
+    // What it sends from now on is not read; the kernel's buffer fills and it waits.
+    m_connection->setReadBufferSize(1);
+    connect(m_connection, &QAbstractSocket::disconnected, this, &KioskSocket::finish);
+    QTimer::singleShot(kCloseBoundMs, this, [this] {
+        if (m_connection)
+            m_connection->abort();
+        finish();
+    });
+    m_connection->disconnectFromHost();
+    if (m_connection->state() == QAbstractSocket::UnconnectedState)
+        finish();
+}
+
+void KioskSocket::refused(const QString& kind, const QString& text)
+{
+    const bool closing = !peerMayAct();
+    m_lines.say(LogLevel::WARN, QStringLiteral("refused|%1|%2|%3").arg(peerText(), kind, closing ? "close" : "keep"),
+                closing ? text + QStringLiteral("; closing its connection") : text);
+    // After the frame, so that the answer to a refused install still goes out first.
+    if (closing)
+        m_closeAfterFrame = true;
+}
+
+void KioskSocket::onUnreadable(int status)
+{
+    const bool closing = !peerMayAct();
+    m_lines.say(LogLevel::FATAL, QStringLiteral("unreadable|") + peerText(),
+                qstr("Error while reading request from kiosk, status = %1 (a portal running as %2%3)", status,
+                     peerText(), closing ? QStringLiteral(", which may not act: closing its connection") : QString()));
+    if (closing)
+        closeAfterAnswer();
 }
 
 KioskSocket::~KioskSocket()
@@ -118,14 +185,15 @@ QString KioskSocket::peerText() const
                      : QStringLiteral("an unknown account");
 }
 
-bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule, QString* why) const
+bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule, QString* why)
 {
     if (peerIsPrivileged())
         return true;
     const bool named = rule == NameRule::Exact || !name.isEmpty();
     if (named && (m_peerAccount.isEmpty() || m_peerAccount != name)) {
-        LOG_WARN("[%1] Portal running as %2 may not act for user \"%3\", ignoring the %4", "KioskSocket", peerText(),
-                 name, what);
+        refused(QStringLiteral("name|") + QLatin1String(what),
+                qstr("[%1] Portal running as %2 may not act for user \"%3\", ignoring the %4", "KioskSocket",
+                     peerText(), name, what));
         if (why)
             *why = QStringLiteral("This portal may not act for the user it named");
         return false;
@@ -133,8 +201,9 @@ bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule
     // A portal acts for the user at the computer: an account nobody is signed in as (a
     // service account, "nobody") steers nothing.
     if (!peerIsSignedIn()) {
-        LOG_WARN("[%1] Portal running as %2, which is not signed in on this computer, ignoring the %3", "KioskSocket",
-                 peerText(), what);
+        refused(QStringLiteral("signed out|") + QLatin1String(what),
+                qstr("[%1] Portal running as %2, which is not signed in on this computer, ignoring the %3",
+                     "KioskSocket", peerText(), what));
         if (why)
             *why = QStringLiteral("Your account is not signed in on this computer");
         return false;
@@ -144,21 +213,31 @@ bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule
 
 void KioskSocket::readMessages()
 {
-    if (!m_connection)
+    if (!m_connection || m_closing)
         return;
-    if (HX::KioskSocketUtil::readMessages(
-            *m_connection,
-            [this](const gpb_kiosk::MsgWrapper& message) {
-                if (m_idleTimer)
-                    m_idleTimer->start();
-                onMessage(message);
-            },
-            maxFrameLength()))
+    HX::KioskSocketUtil::ReadHandlers handlers;
+    handlers.message = [this](const gpb_kiosk::MsgWrapper& message) {
+        if (m_idleTimer)
+            m_idleTimer->start();
+        onMessage(message);
+        if (m_closeAfterFrame)
+            closeAfterAnswer();
+    };
+    handlers.unreadable = [this](int status) { onUnreadable(status); };
+    handlers.tooLong = [this](quint32 length) {
+        m_lines.say(LogLevel::FATAL, QStringLiteral("too long|") + peerText(),
+                    qstr("KioskSocketUtil: the portal announced a frame of %1 bytes (at most %2 are taken), dropping "
+                         "the connection (a portal running as %3)",
+                         length, maxFrameLength(), peerText()));
+    };
+    // A portal that may not act is read no further than its first refused frame.
+    handlers.stop = [this] { return m_closing; };
+    if (HX::KioskSocketUtil::readMessages(*m_connection, handlers, maxFrameLength()))
         return;
     // The stream cannot be read past that frame: the connection ends as if it had failed.
     m_connection->disconnect();
     m_connection->abort();
-    Q_EMIT finished(this);
+    finish();
 }
 
 void KioskSocket::handleSocketError(QAbstractSocket::SocketError error)
@@ -167,7 +246,7 @@ void KioskSocket::handleSocketError(QAbstractSocket::SocketError error)
         LOG_DEBUG("KioskServerThread Socket Closed by Kiosk");
     else
         LOG_INFO("KioskServerThread Socket Error: %1", m_connection ? m_connection->errorString() : QString());
-    Q_EMIT finished(this);
+    finish();
 }
 
 bool KioskSocket::isForLoggedInUser(const QString& name) const
@@ -238,7 +317,8 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
     case gpb_kiosk::clientStatusResp:
     case gpb_kiosk::verifyResp:
     case gpb_kiosk::httpGetResp:
-        LOG_WARN("KioskServer received unexpected message type: %1", int(message.msgtype()));
+        refused(QStringLiteral("unexpected|%1").arg(int(message.msgtype())),
+                qstr("KioskServer received unexpected message type: %1", int(message.msgtype())));
         break;
     default:
         break;
@@ -297,7 +377,13 @@ void KioskSocket::onGeoLocationResp(const gpb_kiosk::GeoLocationResp& response)
 void KioskSocket::onGetUserNotificationsRequest(const gpb_kiosk::GetUserNotificationsReq& request)
 {
     if (!request.has_username()) {
-        LOG_FATAL("[%1] Missing username, ignoring request", "onGetUserNotificationsRequest");
+        if (!peerMayAct())
+            refused(QStringLiteral("no username"),
+                    qstr("[%1] Missing username, ignoring request (a portal running as %2)",
+                         "onGetUserNotificationsRequest", peerText()));
+        else
+            m_lines.say(LogLevel::FATAL, QStringLiteral("no username|") + peerText(),
+                        qstr("[%1] Missing username, ignoring request", "onGetUserNotificationsRequest"));
         return;
     }
     const QString username = text(request.username());
@@ -334,6 +420,21 @@ void KioskSocket::onHttpGetRequest(const gpb_kiosk::HttpGetReq& request)
 {
     const QString kind = text(request.kind());
     HXDidadRestClient* client = HXDidadRestClient::instance();
+    static const QStringList kinds{QStringLiteral("get_general_information"), QStringLiteral("get_users_to_invite"),
+                                   QStringLiteral("get_organization_information")};
+    if (kinds.contains(kind) && client->host().isEmpty()) {
+        // Until the server names its portal web service every request would go to no host: the
+        // portal is told what is wrong, at once, and the log says it once.
+        m_lines.say(LogLevel::WARN, QStringLiteral("no web service"),
+                    qstr("[KioskServer] The server names no portal web service: the portal's \"%1\" request and "
+                         "those after it are answered with an error",
+                         kind));
+        gpb_kiosk::HttpGetResp response;
+        response.set_requestid(request.requestid());
+        response.set_error(kNoWebService);
+        HX::KioskSocketUtil::sendMessage(*m_connection, response);
+        return;
+    }
     auto callback = forwardResponseToKiosk(this, request.requestid());
     if (kind == QLatin1String("get_general_information")) {
         client->getKioskInformation(HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint(), this,
@@ -344,7 +445,8 @@ void KioskSocket::onHttpGetRequest(const gpb_kiosk::HttpGetReq& request)
     } else if (kind == QLatin1String("get_organization_information")) {
         client->getOrganizationInformation(this, callback);
     } else {
-        LOG_FATAL("Unknown request received from Kiosk: %1", kind);
+        m_lines.say(LogLevel::FATAL, QStringLiteral("unknown kind|") + peerText(),
+                    qstr("Unknown request received from Kiosk: %1", kind));
     }
 }
 
@@ -362,8 +464,13 @@ std::function<void(const NetworkReply&)> KioskSocket::forwardResponseToKiosk(Kio
         gpb_kiosk::HttpGetResp response;
         response.set_requestid(requestId);
         if (!reply.errorString.isEmpty()) {
-            LOG_FATAL("[KioskServer] Request failed: %1\n%2", reply.errorMessage(),
-                      QString::fromUtf8(jsonSerialize(reply.json)));
+            // The service refusing the device's credentials is for the administrator to mend;
+            // a service that cannot be reached for a while is not.
+            const bool refusedCredentials = reply.status == 401 || reply.status == 403;
+            guarded->m_lines.say(refusedCredentials ? LogLevel::FATAL : LogLevel::WARN,
+                                 QStringLiteral("web|") + reply.errorMessage(),
+                                 qstr("[KioskServer] Request failed: %1\n%2", reply.errorMessage(),
+                                      QString::fromUtf8(jsonSerialize(reply.json))));
             response.set_error(reply.errorMessage().toStdString());
         } else {
             response.set_body(reply.body.toStdString());
@@ -407,8 +514,10 @@ bool KioskSocket::sendState(const gpb_kiosk::ControllerState& state)
     // The web services' keys are the signed-in user's portal's, not any local account's.
     if (!m_warnedAboutState) {
         m_warnedAboutState = true;
-        LOG_WARN("[%1] Portal running as %2, which is not signed in on this computer, gets the portal state "
-                 "without the web services' shared secrets", "KioskSocket", peerText());
+        m_lines.say(LogLevel::WARN, QStringLiteral("no secrets|") + peerText(),
+                    qstr("[%1] Portal running as %2, which is not signed in on this computer, gets the portal state "
+                         "without the web services' shared secrets",
+                         "KioskSocket", peerText()));
     }
     gpb_kiosk::ControllerState withoutSecrets = state;
     if (withoutSecrets.has_inventory_settings())

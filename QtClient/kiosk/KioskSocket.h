@@ -13,8 +13,11 @@
 // answered with the state again, its filesets carrying the reason as their error text.
 //
 // A connection whose account may not act (not root, not the daemon's, not signed in) takes only
-// small frames and is closed when it brings no message for a short while; every connection's
-// read buffer is bounded by the largest frame it may send, and is released with it.
+// small frames and is closed when it brings no message for a short while, and at its first
+// refused or unreadable frame (after the answer a refused install gets); every connection's
+// read buffer is bounded by the largest frame it may send, and is released with it. Lines that
+// a flood of connections or frames would repeat go through the listener's RepeatedLines: said
+// once per account, then summed.
 //
 // Lives in the portal listener thread; its QObject parent is the listening server, so it goes
 // when the listener goes. Every signal reaches main-thread receivers queued through the thread.
@@ -37,6 +40,7 @@
 #include <vector>
 
 class QTcpServer;
+class RepeatedLines;
 
 class KioskSocket : public QObject {
     Q_OBJECT
@@ -46,8 +50,14 @@ public:
     // A portal whose account may not act is closed after this long without a message.
     static constexpr int kUntrustedIdleMs = 10000;
 
-    // Takes the server's next pending connection.
-    explicit KioskSocket(QTcpServer* server);
+    // A connection that may not act is closed at the latest this long after its close began,
+    // when its peer does not take the last bytes.
+    static constexpr int kCloseBoundMs = 2000;
+    // The error a web-service request gets while the server names no portal web service.
+    static constexpr const char* kNoWebService = "The server names no portal web service";
+
+    // Takes the server's next pending connection; lines is the listener's, which outlives it.
+    KioskSocket(QTcpServer* server, RepeatedLines& lines);
     // Reports the stored user's logout through finishedUserSession.
     ~KioskSocket() override;
 
@@ -60,6 +70,10 @@ public:
     std::optional<unsigned> peerUid() const { return m_peerUid; }
     // The account for log lines: its name, else its number, else "an unknown account".
     QString peerText() const;
+    // Whether the account could act when the connection was taken (root, the daemon's, signed in).
+    bool trusted() const { return m_trusted; }
+    // Ends the connection at once, without the finished signal (the listener let it go).
+    void closeNow();
 
     bool writeState(const gpb_kiosk::ControllerState& state);
     bool send(const gpb_kiosk::GeoLocationReq& request);
@@ -103,17 +117,29 @@ private:
     // do anything; any other portal only as an account signed in on this computer, and only for
     // that account. Logs each refusal.
     // why, when given, gets the refusal's reason as the portal shows it.
-    bool mayActFor(const QString& name, const char* what, NameRule rule, QString* why = nullptr) const;
+    bool mayActFor(const QString& name, const char* what, NameRule rule, QString* why = nullptr);
     // Answers a refused install, uninstall or reinstall (the portal waits for its outcome).
     void refuseAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
                           const QString& why);
     bool sendState(const gpb_kiosk::ControllerState& state);
     bool peerIsPrivileged() const;
     bool peerIsSignedIn() const;
+    bool peerMayAct() const { return peerIsPrivileged() || peerIsSignedIn(); }
     quint32 maxFrameLength() const;
     void onIdle();
+    void onUnreadable(int status);
+    // Says a refusal (once per account and kind, then summed); a portal whose account may not
+    // act is closed after the frame.
+    void refused(const QString& kind, const QString& text);
+    // Stops reading, lets the queued answer go out, then ends the connection (bounded).
+    void closeAfterAnswer();
+    void finish();
 
+    RepeatedLines& m_lines;
     QTcpSocket* m_connection = nullptr; // child
+    bool m_closing = false;
+    bool m_closeAfterFrame = false;
+    bool m_finished = false;
     QString m_loggedInUserName;
     std::optional<unsigned> m_peerUid;
     QString m_peerAccount;

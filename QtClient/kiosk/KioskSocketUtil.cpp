@@ -45,11 +45,22 @@ std::optional<quint32> announcedLength(QTcpSocket& socket)
 
 bool readMessages(QTcpSocket& socket, const MessageHandler& handler, quint32 maxLength)
 {
+    return readMessages(socket, ReadHandlers{handler, {}, {}, {}}, maxLength);
+}
+
+bool readMessages(QTcpSocket& socket, const ReadHandlers& handlers, quint32 maxLength)
+{
     for (;;) {
+        if (handlers.stop && handlers.stop())
+            return true;
         const std::optional<quint32> length = announcedLength(socket);
         if (!length)
             return true;
         if (*length > maxLength) {
+            if (handlers.tooLong) {
+                handlers.tooLong(*length);
+                return false;
+            }
             LOG_FATAL("KioskSocketUtil: the portal announced a frame of %1 bytes (at most %2 are taken), dropping "
                       "the connection",
                       *length, maxLength);
@@ -62,10 +73,13 @@ bool readMessages(QTcpSocket& socket, const MessageHandler& handler, quint32 max
         if (status == GPBUtilities::NotEnoughData)
             return true;
         if (status == GPBUtilities::MessageRead) {
-            handler(message);
+            handlers.message(message);
             continue;
         }
-        LOG_FATAL("Error while reading request from kiosk, status = %1", int(status));
+        if (handlers.unreadable)
+            handlers.unreadable(int(status));
+        else
+            LOG_FATAL("Error while reading request from kiosk, status = %1", int(status));
         // A refusal that consumed nothing would be met again and again.
         if (socket.bytesAvailable() == before)
             return false;

@@ -27,6 +27,19 @@ using MessageHandler = std::function<void(const gpb_kiosk::MsgWrapper&)>;
 // connection (nothing of that frame was consumed).
 bool readMessages(QTcpSocket& socket, const MessageHandler& handler, quint32 maxLength = kMaxFrameLength);
 
+struct ReadHandlers {
+    MessageHandler message;
+    // A frame whose JSON does not convert (its bytes consumed), told in place of the FATAL
+    // line, with the reader's status.
+    std::function<void(int status)> unreadable;
+    // A frame announced longer than maxLength, told in place of the FATAL line.
+    std::function<void(quint32 length)> tooLong;
+    // Asked after each frame: true ends this call there, the frames after it left buffered.
+    std::function<bool()> stop;
+};
+// The same, with the caller's handling of unreadable frames and a way to stop early.
+bool readMessages(QTcpSocket& socket, const ReadHandlers& handlers, quint32 maxLength = kMaxFrameLength);
+
 // Queues one frame; true when the whole frame was handed to the socket.
 bool sendMessageImpl(QTcpSocket& socket, const gpb_kiosk::MsgWrapper& message);
 

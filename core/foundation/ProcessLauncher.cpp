@@ -111,6 +111,8 @@ struct ChildPlan {
     int stdoutFd = -1;
     int stderrFd = -1;
     int failureFd = -1;
+    int programFolderFd = -1;
+    QByteArray programName; // the program's last component, started from programFolderFd
 };
 
 bool planIdentity(const ProcessRequest& request, ChildPlan& plan, QString& error)
@@ -197,6 +199,14 @@ void planEnvironment(const ProcessRequest& request, ChildPlan& plan)
     }
     if (plan.switchUser && ::setuid(plan.uid) != 0)
         childFail(plan.failureFd, StageUser);
+    if (plan.programFolderFd >= 0) {
+        // Open across the exec: the kernel hands a script's interpreter "/dev/fd/N/name".
+        if (::fcntl(plan.programFolderFd, F_SETFD, 0) != 0)
+            childFail(plan.failureFd, StageExec);
+        ::syscall(SYS_execveat, plan.programFolderFd, plan.programName.constData(), plan.argv.data(), plan.envp.data(),
+                  AT_SYMLINK_NOFOLLOW);
+        childFail(plan.failureFd, StageExec);
+    }
     ::execve(plan.program.constData(), plan.argv.data(), plan.envp.data());
     childFail(plan.failureFd, StageExec);
 }
@@ -318,6 +328,10 @@ ProcessResult RealProcessLauncher::run(const ProcessRequest& request)
     plan.argv.push_back(nullptr);
     planEnvironment(request, plan);
     plan.folder = request.workingDirectory.toLocal8Bit();
+    if (request.programFolderFd >= 0) {
+        plan.programFolderFd = request.programFolderFd;
+        plan.programName = plan.program.mid(plan.program.lastIndexOf('/') + 1);
+    }
     return request.detached ? runDetached(request, plan) : runWaited(request, plan);
 }
 

@@ -53,6 +53,12 @@ struct ProcessRequest {
     // process (a new session, standard streams on /dev/null). The result carries only the
     // outcome and the pid.
     bool detached = false;
+    // An open folder (O_PATH is enough) that holds the program: the child starts the entry
+    // named by program's last component in it (execveat, a link there not followed) instead of
+    // looking program's path up again, so it runs what the caller judged (ExecutableTrust.h).
+    // It stays open across the start, since a script's interpreter reads the script through
+    // it ("/dev/fd/N/name" is its $0). The caller keeps it open until run() returns.
+    int programFolderFd = -1;
 
     // The common case: a program, its arguments and a time-out, everything else as above.
     static ProcessRequest command(const QString& program, const QStringList& arguments = {}, int timeoutMs = 60000)

@@ -9,10 +9,13 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <utmpx.h>
 
@@ -132,18 +135,7 @@ public:
 
     std::vector<LoginRecord> logins() override
     {
-        std::vector<LoginRecord> logins;
-        std::lock_guard<std::mutex> lock(s_systemDbMutex);
-        // Below the system root, so tests can hand in a login database of their own.
-        ::utmpxname(QFile::encodeName(systemPath(QStringLiteral(_PATH_UTMPX))).constData());
-        ::setutxent();
-        while (const struct utmpx* entry = ::getutxent()) {
-            if (entry->ut_type != USER_PROCESS)
-                continue;
-            logins.push_back({fieldBytes(entry->ut_user, sizeof entry->ut_user),
-                              fieldBytes(entry->ut_line, sizeof entry->ut_line)});
-        }
-        ::endutxent();
+        std::vector<LoginRecord> logins = fileLogins();
         addGraphicalSeatLogin(logins);
         return logins;
     }
@@ -163,6 +155,84 @@ public:
     }
 
 private:
+    // What a login database file was when it was read: a file that changed differs in one of
+    // these (its writers replace or rewrite it, which moves its change time).
+    struct FileState {
+        QByteArray path;
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+
+        bool operator==(const FileState& other) const
+        {
+            return path == other.path && exists == other.exists && device == other.device && inode == other.inode
+                && size == other.size && modified.tv_sec == other.modified.tv_sec
+                && modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec
+                && changed.tv_nsec == other.changed.tv_nsec;
+        }
+    };
+
+    static FileState fileState(const QByteArray& path)
+    {
+        FileState state;
+        state.path = path;
+        struct stat info { };
+        if (::stat(path.constData(), &info) != 0)
+            return state;
+        state.exists = true;
+        state.device = info.st_dev;
+        state.inode = info.st_ino;
+        state.size = info.st_size;
+        state.modified = info.st_mtim;
+        state.changed = info.st_ctim;
+        return state;
+    }
+
+    static bool settled(const FileState& state)
+    {
+        timespec clock{};
+        ::clock_gettime(CLOCK_REALTIME, &clock);
+        const time_t latest = std::max(state.modified.tv_sec, state.changed.tv_sec);
+        return !state.exists || clock.tv_sec > latest + 1;
+    }
+
+    // The user-process records of the login database file. Read again only when the file
+    // changed: the portal link asks at every connection, and a flood of them must not read it
+    // each time.
+    std::vector<LoginRecord> fileLogins()
+    {
+        std::lock_guard<std::mutex> lock(s_systemDbMutex);
+        // Below the system root, so tests can hand in a login database of their own.
+        const QByteArray path = QFile::encodeName(systemPath(QStringLiteral(_PATH_UTMPX)));
+        const FileState now = fileState(path);
+        if (m_cached && now == m_cachedState)
+            return m_cachedLogins;
+        std::vector<LoginRecord> logins;
+        ::utmpxname(path.constData());
+        ::setutxent();
+        while (const struct utmpx* entry = ::getutxent()) {
+            if (entry->ut_type != USER_PROCESS)
+                continue;
+            logins.push_back(
+                {fieldBytes(entry->ut_user, sizeof entry->ut_user), fieldBytes(entry->ut_line, sizeof entry->ut_line)});
+        }
+        ::endutxent();
+        // A file that changed while it was read is read again next time, and so is one changed
+        // within the last second: its times have the kernel's coarse grain, so a second change
+        // of the same size in the same tick would look like none.
+        m_cached = fileState(path) == now && settled(now);
+        m_cachedState = now;
+        m_cachedLogins = logins;
+        return logins;
+    }
+
+    bool m_cached = false; // guarded by s_systemDbMutex, as the three below
+    FileState m_cachedState;
+    std::vector<LoginRecord> m_cachedLogins;
+
     // Linux writes no "console" record: a graphical user session active on seat0 is the login at
     // the screen, unless a record already names the console.
     static void addGraphicalSeatLogin(std::vector<LoginRecord>& logins)

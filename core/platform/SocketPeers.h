@@ -1,8 +1,9 @@
 #pragma once
 // Who is at the other end of a TCP connection on this machine: the account that owns the
 // peer's socket. The local services use it to tie what a peer says about its user to the
-// account it really runs as. On Linux the kernel's socket tables (/proc/net/tcp and tcp6).
-// Production code uses the native implementation; tests install a fake.
+// account it really runs as. On Linux one exact sock_diag query of the kernel for that one
+// socket, whose cost does not grow with the sockets open. Production code uses the native
+// implementation; tests install a fake.
 
 #include <QHostAddress>
 

@@ -1,52 +1,128 @@
-// Linux: the kernel lists every TCP socket of this network namespace with its owner in
-// /proc/net/tcp and /proc/net/tcp6. They describe the running kernel, so they are read where
-// they are, not below the system root.
+// Linux: one exact query of the kernel's socket table over a sock_diag netlink socket. The
+// kernel looks up the one connection by its four ends, so the answer costs the same however
+// many sockets the machine (or a local account flooding a port) holds; reading /proc/net/tcp
+// would cost a line per socket. The query describes the running kernel's network namespace,
+// so nothing here lies below the system root.
 #include "core/platform/SocketPeers.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QList>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
+
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace HX {
 namespace {
 
-// "0100007F:9C40": the address as the kernel's 32-bit words printed in host order, then the
-// port in hexadecimal.
-bool parseEndpoint(const QByteArray& text, QHostAddress& address, quint16& port)
+// The address in the four 32-bit words inet_diag takes, in network order: an IPv4 address in
+// the first word, an IPv6 one in all four.
+bool fillAddress(const QHostAddress& address, int family, __be32 (&words)[4])
 {
-    const qsizetype colon = text.indexOf(':');
-    if (colon <= 0)
-        return false;
-    const QByteArray hex = text.left(colon);
-    bool ok = false;
-    const uint portValue = text.mid(colon + 1).toUInt(&ok, 16);
-    if (!ok || portValue > 0xffff || (hex.size() != 8 && hex.size() != 32))
-        return false;
-    quint8 bytes[16];
-    for (qsizetype word = 0; word < hex.size() / 8; ++word) {
-        const quint32 value = hex.mid(word * 8, 8).toUInt(&ok, 16);
+    std::memset(words, 0, sizeof words);
+    if (family == AF_INET) {
+        bool ok = false;
+        const quint32 v4 = address.toIPv4Address(&ok);
         if (!ok)
             return false;
-        // The word's bytes in memory are the address bytes in network order.
-        std::memcpy(bytes + word * 4, &value, 4);
+        words[0] = qToBigEndian(v4);
+        return true;
     }
-    if (hex.size() == 8) {
-        quint32 networkOrder;
-        std::memcpy(&networkOrder, bytes, 4);
-        address = QHostAddress(qFromBigEndian(networkOrder));
-    } else {
-        address = QHostAddress(bytes);
-    }
-    port = quint16(portValue);
+    Q_IPV6ADDR v6 = address.toIPv6Address();
+    std::memcpy(words, v6.c, sizeof words);
     return true;
 }
 
-bool sameAddress(const QHostAddress& a, const QHostAddress& b)
+struct Query {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    { }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The owner of the TCP socket of family whose own end is own:ownPort and far end far:farPort.
+std::optional<unsigned> lookUp(int family, const QHostAddress& own, quint16 ownPort, const QHostAddress& far,
+                               quint16 farPort)
 {
-    return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
+    Query query{};
+    if (!fillAddress(own, family, query.request.id.idiag_src) || !fillAddress(far, family, query.request.id.idiag_dst))
+        return std::nullopt;
+    const Descriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (fd.get() < 0)
+        return std::nullopt;
+    // The kernel answers at once; the bound only guards against a kernel that never does.
+    const timeval bound{1, 0};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+
+    query.header.nlmsg_len = sizeof query;
+    query.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    // No dump: the exact look-up of one socket.
+    query.header.nlmsg_flags = NLM_F_REQUEST;
+    query.header.nlmsg_seq = 1;
+    query.request.sdiag_family = quint8(family);
+    query.request.sdiag_protocol = IPPROTO_TCP;
+    query.request.idiag_states = ~0u;
+    query.request.id.idiag_sport = qToBigEndian(ownPort);
+    query.request.id.idiag_dport = qToBigEndian(farPort);
+    query.request.id.idiag_if = 0;
+    query.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    query.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    ssize_t sent;
+    do {
+        sent = ::sendto(fd.get(), &query, sizeof query, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != ssize_t(sizeof query))
+        return std::nullopt;
+
+    alignas(nlmsghdr) char answer[8192];
+    ssize_t got;
+    do {
+        got = ::recv(fd.get(), answer, sizeof answer, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return std::nullopt;
+    // One answer: the socket, or an error message (ENOENT when there is no such socket).
+    const auto* message = reinterpret_cast<const nlmsghdr*>(answer);
+    if (size_t(got) < sizeof(nlmsghdr) || message->nlmsg_len > size_t(got) || message->nlmsg_type != SOCK_DIAG_BY_FAMILY
+        || message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+        return std::nullopt;
+    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+    // The kernel found the socket by these ends; a different one is not the one asked for.
+    if (found->id.idiag_sport != query.request.id.idiag_sport || found->id.idiag_dport != query.request.id.idiag_dport)
+        return std::nullopt;
+    return unsigned(found->idiag_uid);
+}
+
+QHostAddress withoutV4Mapping(const QHostAddress& address)
+{
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4) : address;
 }
 
 class LinuxSocketPeers : public SocketPeers {
@@ -54,30 +130,16 @@ public:
     std::optional<unsigned> peerUid(const QHostAddress& local, quint16 localPort, const QHostAddress& peer,
                                     quint16 peerPort) override
     {
-        for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-            QFile file(QString::fromLatin1(path));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            file.readLine(); // the heading
-            while (!file.atEnd()) {
-                // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
-                const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-                if (fields.size() < 8)
-                    continue;
-                QHostAddress ownAddress, farAddress;
-                quint16 ownPort = 0, farPort = 0;
-                if (!parseEndpoint(fields[1], ownAddress, ownPort) || !parseEndpoint(fields[2], farAddress, farPort))
-                    continue;
-                if (ownPort != peerPort || farPort != localPort || !sameAddress(ownAddress, peer)
-                    || !sameAddress(farAddress, local))
-                    continue;
-                bool ok = false;
-                const unsigned uid = fields[7].toUInt(&ok);
-                if (ok)
-                    return uid;
-            }
+        const QHostAddress own = withoutV4Mapping(peer);
+        const QHostAddress far = withoutV4Mapping(local);
+        if (own.protocol() == QAbstractSocket::IPv4Protocol && far.protocol() == QAbstractSocket::IPv4Protocol) {
+            if (std::optional<unsigned> uid = lookUp(AF_INET, own, peerPort, far, localPort))
+                return uid;
+            // An IPv6 socket that reached an IPv4 address holds it mapped.
+            return lookUp(AF_INET6, QHostAddress(QStringLiteral("::ffff:") + own.toString()), peerPort,
+                          QHostAddress(QStringLiteral("::ffff:") + far.toString()), localPort);
         }
-        return std::nullopt;
+        return lookUp(AF_INET6, peer, peerPort, local, localPort);
     }
 };
 

@@ -71,6 +71,12 @@ fails (daemon-exit.json says how it ended).
 and writable by every account (mode 0777): the daemon must refuse to run it and report the
 script's failure (its result -1003, not started); what the file looks like afterwards goes to
 script.json.
+--script-through-link USER (root only) starts the daemon with its system root named through links:
+WORK/door (root's link) leads to WORK/USER-home/hop, a link of USER's in a folder of USER's, which
+leads back to WORK. Every file the daemon places lands where it always does, and the path of the
+postflight script and the path it resolves to are root's; but USER could point hop elsewhere
+between the daemon's check and its start of the script: the daemon must refuse to run it (-1003)
+and report that; script.json as with --script-as.
 --portal connects the independent python portal (fake-kiosk-portal.py) to the daemon's portal
 port as soon as it listens; what it receives is kept in portal.jsonl.
 --repair, after the pass, stops the daemon (SIGTERM), deletes readme.txt and changes
@@ -1251,6 +1257,19 @@ class Deployment:
         self.close_portal(process)
         return found
 
+    def link_root_through(self, user):
+        """The system root as the daemon is told it: through root's link, then USER's link."""
+        import pwd
+        uid = pwd.getpwnam(user).pw_uid
+        home = os.path.join(self.work, f"{user}-home")
+        os.makedirs(home)
+        os.chown(home, uid, -1)
+        os.symlink(self.work, os.path.join(home, "hop"))
+        os.lchown(os.path.join(home, "hop"), uid, -1)
+        os.symlink(os.path.join(home, "hop"), os.path.join(self.work, "door"))
+        self.root = os.path.join(self.work, "door", "root")
+        self.say(f"== the daemon's root is {self.root}, through {user}'s link")
+
     def install_refusals(self):
         return self.log_count("ignoring the install request")
 
@@ -1429,6 +1448,8 @@ def main():
                              "reports its first state and sends an install request (portals.json)")
     parser.add_argument("--script-as", help="the server describes the postflight script as owned by this account "
                                              "and writable by all: it must not run (script.json)")
+    parser.add_argument("--script-through-link", help="the daemon's root is named through a link of this account "
+                                                       "(root only): the script must not run (script.json)")
     parser.add_argument("--portal", action="store_true")
     parser.add_argument("--repair", action="store_true")
     parser.add_argument("--unplaceable", action="store_true")
@@ -1448,6 +1469,8 @@ def main():
     code = 0
     try:
         deployment.prepare()
+        if args.script_through_link:
+            deployment.link_root_through(args.script_through_link)
         deployment.start_peers()
         deployment.start_daemon()
         if args.unplaceable:
@@ -1455,6 +1478,8 @@ def main():
         elif args.full_folder:
             deployment.run_full_folder()
         elif args.script_as:
+            deployment.run_script_refused()
+        elif args.script_through_link:
             deployment.run_script_refused()
         else:
             deployment.run_steps()

@@ -5,10 +5,18 @@ frame followed by --send bytes of it. Then watches for HOLD seconds which of the
 closes, and prints one JSON object per step:
   {"event": "opened", "opened": n, "failed": n}       when every connect is done
   {"event": "settled", "open": n}                     one second later: still open then
-  {"event": "end", "open": n, "closed": n}            after HOLD seconds
+  {"event": "end", "open": n, "closed": n, "reopened": n, "sent": n}   after HOLD seconds
 "failed" connects were refused or timed out; "closed" were closed by the far end.
 
+With --frame TEXT each connection sends frames of that payload (the length, then TEXT as UTF-8):
+--burst N of them in one write (default 1), once when it opens and again every --every S
+seconds (0, the default: only once). A payload that is no envelope ("{") makes unreadable
+frames; a valid request the daemon refuses (a verifyReq from an account that may not act)
+makes refused ones. --reconnect opens a connection again as soon as the daemon closed one,
+for the whole HOLD. "sent" counts the frames written.
+
 usage: portal-flood.py PORT COUNT HOLD [--announce N] [--send BYTES]
+                       [--frame TEXT [--burst N] [--every S]] [--reconnect]
 """
 import argparse
 import json
@@ -26,19 +34,37 @@ def main():
     parser.add_argument("hold", type=float)
     parser.add_argument("--announce", type=int)
     parser.add_argument("--send", type=int, default=0)
+    parser.add_argument("--frame")
+    parser.add_argument("--burst", type=int, default=1)
+    parser.add_argument("--every", type=float, default=0)
+    parser.add_argument("--reconnect", action="store_true")
     args = parser.parse_args()
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     if soft < args.count + 64 and (hard == resource.RLIM_INFINITY or hard > soft):
         wanted = args.count + 64 if hard == resource.RLIM_INFINITY else min(hard, args.count + 64)
         resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, hard))
-    held, failed = {}, 0
+    frames = b""
+    if args.frame is not None:
+        payload = args.frame.encode("utf-8")
+        frames = (struct.pack(">I", len(payload)) + payload) * args.burst
+    held, due = {}, {}
+    counts = {"failed": 0, "closed": 0, "reopened": 0, "sent": 0}
     poller = select.poll()
-    for _ in range(args.count):
+
+    def send_frames(s):
+        try:
+            s.sendall(frames)
+            counts["sent"] += args.burst
+        except OSError:
+            pass
+        due[s.fileno()] = time.time() + args.every if args.every > 0 else None
+
+    def open_one():
         try:
             s = socket.create_connection(("127.0.0.1", args.port), timeout=5)
         except OSError:
-            failed += 1
-            continue
+            counts["failed"] += 1
+            return False
         if args.announce is not None:
             try:
                 s.sendall(struct.pack(">I", args.announce) + b"{" * args.send)
@@ -46,12 +72,17 @@ def main():
                 pass
         held[s.fileno()] = s
         poller.register(s, select.POLLIN | select.POLLHUP | select.POLLERR)
-    print(json.dumps({"event": "opened", "opened": len(held), "failed": failed}), flush=True)
-    closed = 0
+        if frames:
+            send_frames(s)
+        return True
+
+    for _ in range(args.count):
+        open_one()
+    print(json.dumps({"event": "opened", "opened": len(held), "failed": counts["failed"]}), flush=True)
     start = time.time()
     settled = False
-    while held and time.time() < start + args.hold:
-        for fd, _ in poller.poll(200):
+    while (held or args.reconnect) and time.time() < start + args.hold:
+        for fd, _ in poller.poll(100):
             s = held.get(fd)
             if s is None:
                 continue
@@ -60,16 +91,27 @@ def main():
             except OSError:
                 gone = True
             if gone:
-                closed += 1
+                counts["closed"] += 1
                 poller.unregister(fd)
                 del held[fd]
+                due.pop(fd, None)
                 s.close()
+        now = time.time()
+        for fd, when in list(due.items()):
+            if when is not None and now >= when and fd in held:
+                send_frames(held[fd])
+        if args.reconnect:
+            while len(held) < args.count and time.time() < start + args.hold:
+                if not open_one():
+                    break
+                counts["reopened"] += 1
         if not settled and time.time() >= start + 1:
             settled = True
             print(json.dumps({"event": "settled", "open": len(held)}), flush=True)
     if not settled:
         print(json.dumps({"event": "settled", "open": len(held)}), flush=True)
-    print(json.dumps({"event": "end", "open": len(held), "closed": closed}), flush=True)
+    print(json.dumps({"event": "end", "open": len(held), "closed": counts["closed"],
+                      "reopened": counts["reopened"], "sent": counts["sent"]}), flush=True)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "QtClient/inventory/InventoryManager.h"
 #include "QtClient/inventory/InventorySources.h"
 #include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/kiosk/KioskServerThread.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/server/Connector.h"
 #include "QtClient/settings/PrefManager.h"
@@ -250,6 +251,7 @@ void resetProcessState()
     // The daemon's runtime: configuration, catalog, status texts, fingerprint cache, modes.
     // The portal listener binds one port shared by the machine: a test that wants it says so.
     KioskServer::setListenerEnabledForTests(false);
+    KioskServerThread::setBindRetryForTests(0, 0);
     HX::HXSingleton<HX::PrefManager>::instance()->resetForTests();
     // Only what exists: a reset must not make an object next to one a test is about to install.
     if (HX::AllUsers* users = HX::HXSingleton<HX::AllUsers>::existing())

@@ -1032,3 +1032,27 @@ TEST(DeploymentPeer, AnInstallerRevisionsPostflightScriptKilledMidwayRunsAgainAf
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeploymentPeer, AScriptWhosePathLeadsThroughAnotherAccountsLinkIsNotRunAsRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link of the path to another account (nobody)";
+    // The daemon's root is named through a link that nobody may point elsewhere at any time;
+    // the script's own path and the path it resolves to are root's alone.
+    const Deployment run =
+        deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-through-link"),
+                           QStringLiteral("nobody"), QStringLiteral("--quiet")}
+               + allowFatal({"Refusing to run the script"}));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject script = jsonFile(run, "script.json").object();
+    EXPECT_FALSE(script["ran"].toBool()) << "root did not run it";
+    EXPECT_EQ(script["owner"].toInt(), 0);
+    EXPECT_EQ(script["script_results"].toArray(), QJsonArray{-1003}) << "the script's failure reached the server";
+    const QByteArray log = daemonLog(run);
+    EXPECT_TRUE(log.contains("Refusing to run the script")) << log.right(3000).toStdString();
+    EXPECT_TRUE(log.contains("nobody-home\" belongs to another account")) << log.right(3000).toStdString();
+}
+
+} // namespace

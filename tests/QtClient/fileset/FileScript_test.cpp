@@ -351,8 +351,30 @@ TEST_F(FileScriptTest, AScriptAnotherAccountCouldChangeIsRefusedAndLeftAsItIs)
              ASSERT_TRUE(QFile::link(folder + "real.sh", path));
          },
          false},
+        {"a trusted link to the account's own script",
+         [&](const QString& folder, const QString& path) {
+             ASSERT_TRUE(QFile::rename(path, folder + "real.sh"));
+             ASSERT_TRUE(QFile::link(folder + "real.sh", path));
+             HX::ProcessLauncher::allowInTests(folder + "real.sh");
+         },
+         true},
         {"the script owned by another account",
          [](const QString&, const QString& path) { ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0); },
+         false, true},
+        // The path given and the path it resolves to are the account's own, but on the way it
+        // goes through another account's link, which that account may point elsewhere between
+        // the check and the start.
+        {"a trusted link whose text leads through another account's link",
+         [&](const QString& folder, const QString& path) {
+             ASSERT_TRUE(QDir().mkpath(folder + "real"));
+             ASSERT_TRUE(QFile::rename(path, folder + "real/postflight.sh"));
+             ASSERT_TRUE(QDir().mkpath(folder + "eve"));
+             ASSERT_EQ(::chown(QFile::encodeName(folder + "eve").constData(), 65534, 65534), 0);
+             ASSERT_TRUE(QFile::link(folder + "real", folder + "eve/current"));
+             ASSERT_EQ(::lchown(QFile::encodeName(folder + "eve/current").constData(), 65534, 65534), 0);
+             ASSERT_TRUE(QFile::link(folder + "eve/current/postflight.sh", path));
+             HX::ProcessLauncher::allowInTests(folder + "real/postflight.sh");
+         },
          false, true},
         {"the script writable by a group other than root's",
          [&](const QString&, const QString& path) {

@@ -17,7 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include <unistd.h>
+#include <utmpx.h>
 
 namespace {
 
@@ -200,8 +205,11 @@ TEST_F(HxcldPortalLink, APortalOfAnotherAccountCannotSpeakForAUser)
     EXPECT_TRUE(pumpUntil([] { return logHas("Portal running as nobody may not act for user \"ann\""); }))
         << hxtest::fileContents(logPath()).toStdString();
     EXPECT_FALSE(logHas("slotUserLogin(const QString &)] ann"));
+    EXPECT_FALSE(portal.waitForEvent("disconnected").isEmpty()) << "closed at its first refused frame";
     // Nor does it speak for no one: nobody is not signed in on this computer.
-    portal.send(msg("verifyReq", "verifyReq", {{"requestId", 9}}));
+    FakePortal again(m_port, QStringLiteral("nobody"));
+    ASSERT_TRUE(again.connected()) << again.errorOutput().toStdString();
+    again.send(msg("verifyReq", "verifyReq", {{"requestId", 9}}));
     EXPECT_TRUE(pumpUntil([] {
         return logHas("Portal running as nobody, which is not signed in on this computer, ignoring the verification request");
     })) << hxtest::fileContents(logPath()).toStdString();
@@ -409,6 +417,85 @@ TEST_F(HxcldPortalSquatted, ThePortalRefusesTheSquatterAndTheDaemonTakesThePortW
     EXPECT_EQ(again, 0) << verified.toStdString();
     EXPECT_TRUE(verified.contains("Verify command sent")) << verified.toStdString();
 #endif
+}
+
+// Eight local accounts that may not act (user ids no account has, so nobody is signed in as
+// them) flood the portal port: each holds as many connections as the daemon lets it, sends a
+// refused request on each every second and opens again what the daemon closes; one of them
+// sends unreadable frames by the thousand instead. Meanwhile root's portal and the portal of a
+// signed-in account are served, and the log says each refusal once, then sums.
+TEST_F(HxcldPortalLink, EightAccountsThatMayNotActShutNoPortalOutAndTheLogStaysShort)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to flood as other accounts and to run a portal as a signed-in one";
+    // "daemon" is signed in: a login record in the daemon's login database.
+    struct utmpx login { };
+    login.ut_type = USER_PROCESS;
+    std::strncpy(login.ut_user, "daemon", sizeof login.ut_user);
+    std::strncpy(login.ut_line, "pts/7", sizeof login.ut_line);
+    QDir().mkpath(hxtest::tempPath("var/run"));
+    hxtest::writeTempFile("var/run/utmp", QByteArray(reinterpret_cast<const char*>(&login), sizeof login));
+
+    const QByteArray refusedFrame = R"({"msgType": "verifyReq", "verifyReq": {"requestId": 1}})";
+    std::vector<std::unique_ptr<QProcess>> floods;
+    for (int account = 1; account <= 8; ++account) {
+        const QString id = QString::number(50000 + account);
+        QStringList frames = account < 8 ? QStringList{"--frame", QString::fromUtf8(refusedFrame), "--every", "1"}
+                                         : QStringList{"--frame", "{", "--burst", "2000", "--every", "0.2"};
+        auto flood = std::make_unique<QProcess>();
+        flood->start(QStringLiteral("/usr/bin/setpriv"),
+                     QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", QStringLiteral(HX_PYTHON3),
+                                 hxtest::peersDir() + "/portal-flood.py", QString::number(m_port), "12", "14",
+                                 "--reconnect"}
+                         + frames);
+        ASSERT_TRUE(flood->waitForStarted(10000));
+        floods.push_back(std::move(flood));
+    }
+    for (auto& flood : floods)
+        ASSERT_FALSE(floodEvent(*flood, "settled").isEmpty()) << flood->readAllStandardError().toStdString();
+
+    // Root's portal and the signed-in account's, while the flood goes on.
+    for (const QString& account : {QString(), QStringLiteral("daemon")}) {
+        SCOPED_TRACE(account.isEmpty() ? "root" : account.toStdString());
+        FakePortal portal(m_port, account);
+        ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
+        EXPECT_EQ(portal.waitForReceived().value("msgType").toString(), "controllerState")
+            << hxtest::fileContents(logPath()).right(3000).toStdString();
+        portal.send(msg("verifyReq", "verifyReq", {{"requestId", 8}}));
+        EXPECT_EQ(portal.waitForMessage("verifyResp")
+                      .value("message")
+                      .toObject()
+                      .value("verifyResp")
+                      .toObject()
+                      .value("requestId")
+                      .toInt(),
+                  8);
+    }
+
+    int sent = 0;
+    for (auto& flood : floods) {
+        const QJsonObject end = floodEvent(*flood, "end");
+        ASSERT_FALSE(end.isEmpty());
+        sent += end.value("sent").toInt();
+        flood->waitForFinished(10000);
+    }
+    EXPECT_GT(sent, 100000) << "the flood sent that many frames";
+    auto linesWith = [](const QByteArray& text) {
+        int n = 0;
+        for (const QByteArray& line : hxtest::fileContents(logPath()).split('\n'))
+            n += line.contains(text) ? 1 : 0;
+        return n;
+    };
+    // Each account's refusal once, and a few lines more about the flood, not one per frame.
+    EXPECT_EQ(linesWith("Portal running as 50001, which is not signed in on this computer, ignoring the verification "
+                        "request"),
+              1);
+    EXPECT_LE(linesWith("Error while reading request from kiosk"), 2);
+    EXPECT_LT(linesWith("5000"), 120) << hxtest::fileContents(logPath()).right(5000).toStdString();
+
+    // What was only counted is said as a sum when the daemon stops.
+    ASSERT_TRUE(stopDaemon());
+    EXPECT_GE(linesWith("more times in the last"), 8) << hxtest::fileContents(logPath()).right(5000).toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerThread.h"
+#include "QtClient/kiosk/KioskSocket.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -18,6 +19,7 @@
 #include "support/FakeAccountDatabase.h"
 #include "support/FakePlatformServices.h"
 #include "support/FakePortal.h"
+#include "support/FakeSocketPeers.h"
 #include "support/LogFile.h"
 #include "support/RecordingHttpsServer.h"
 
@@ -489,30 +491,12 @@ TEST_F(KioskLink, FramesInPiecesAndBadFramesFromThePortal)
     EXPECT_FALSE(p->waitForEvent("disconnected").isEmpty());
 }
 
-// Which account the far end runs as, for tests: every connection belongs to one user id.
-class FixedSocketPeers : public HX::SocketPeers {
-public:
-    explicit FixedSocketPeers(std::optional<unsigned> uid)
-        : m_uid(uid)
-    {
-        HX::installSocketPeers(this);
-    }
-    ~FixedSocketPeers() override { HX::installSocketPeers(nullptr); }
-    std::optional<unsigned> peerUid(const QHostAddress&, quint16, const QHostAddress&, quint16) override
-    {
-        return m_uid;
-    }
-
-private:
-    std::optional<unsigned> m_uid;
-};
-
 TEST_F(KioskLink, APortalSpeaksOnlyForTheAccountItRunsAs)
 {
     hxtest::FakeAccountDatabase accounts;
     accounts.addUser("ann", 1001, 20);
     accounts.addLogin("ann", "console");
-    FixedSocketPeers peers(1001u);
+    hxtest::FakeSocketPeers peers(1001u);
     hxtest::LogFile log;
     auto p = portal();
     QSignalSpy changed(m_server.get(), &KioskServer::loggedInUserDataChanged);
@@ -537,13 +521,15 @@ TEST_F(KioskLink, APortalSpeaksOnlyForTheAccountItRunsAs)
 
 TEST_F(KioskLink, AnUnknownAccountSpeaksForNoOne)
 {
-    FixedSocketPeers peers(std::nullopt);
+    hxtest::FakeSocketPeers peers(std::nullopt);
     hxtest::LogFile log;
     auto p = portal();
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("Portal running as an unknown account may not act").isEmpty(); }));
+    EXPECT_FALSE(p->waitForEvent("disconnected").isEmpty()) << "closed at its first refused frame";
     // Not even what names no user.
     prefs()->verifyRequested = false;
+    p = portal();
     p->send(msg("verifyReq", "verifyReq", {{"requestId", 3}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("ignoring the verification request").isEmpty(); }));
     EXPECT_FALSE(prefs()->verifyRequested.load());
@@ -566,7 +552,7 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
     hxtest::FakeAccountDatabase accounts;
     accounts.addUser("ann", 1001, 20);
     accounts.addLogin("bob", "console"); // someone else is at the computer
-    FixedSocketPeers peers(1001u);
+    hxtest::FakeSocketPeers peers(1001u);
     hxtest::LogFile log;
     auto p = portal();
     controller().setCurrentControllerState(stateWithSecrets());
@@ -604,10 +590,14 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.refused);
-        p->send(row.message);
-        const QString line = QStringLiteral("Portal running as ann, which is not signed in on this computer, ignoring the ")
-            + QLatin1String(row.refused);
+        // A portal that may not act is closed at its first refused frame: each on its own.
+        auto q = portal();
+        q->send(row.message);
+        const QString line =
+            QStringLiteral("Portal running as ann, which is not signed in on this computer, ignoring the ")
+            + QLatin1String(row.refused) + QStringLiteral("; closing its connection");
         EXPECT_TRUE(pumpUntil([&] { return log.containing(line).size() == 1; })) << log.messages().join('\n').toStdString();
+        EXPECT_FALSE(q->waitForEvent("disconnected").isEmpty());
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 0);
@@ -616,14 +606,13 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
     EXPECT_FALSE(prefs()->verifyRequested.load());
     EXPECT_TRUE(controller().getOutstandingRequests().isEmpty());
 
-    // Signed in, the same portal gets the whole state and is answered.
+    // Signed in, a portal of the account gets the whole state and is answered.
     accounts.addLogin("ann", "console");
-    controller().setCurrentControllerState(gpb_kiosk::ControllerState());
-    controller().setCurrentControllerState(stateWithSecrets());
-    ASSERT_TRUE(pumpUntil([&] {
-        const QJsonObject next = p->waitForMessage("controllerState", 200);
-        return next.value("text").toString().contains("inventory-key") && next.value("text").toString().contains("mdm-key");
-    }));
+    p = std::make_unique<FakePortal>(m_port);
+    const QJsonObject greeting = p->waitForMessage("controllerState");
+    EXPECT_TRUE(greeting.value("text").toString().contains("inventory-key")
+                && greeting.value("text").toString().contains("mdm-key"))
+        << greeting.value("text").toString().toStdString();
     p->send(msg("verifyReq", "verifyReq", {{"requestId", 7}}));
     EXPECT_FALSE(p->waitForMessage("verifyResp").isEmpty());
 }
@@ -634,7 +623,7 @@ TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
 {
     hxtest::FakeAccountDatabase accounts;
     accounts.addUser("ann", 1001, 20);
-    FixedSocketPeers peers(1001u);
+    hxtest::FakeSocketPeers peers(1001u);
     auto p = portal();
     gpb_kiosk::ControllerState state;
     state.set_connected(true);
@@ -649,8 +638,10 @@ TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
     const QJsonObject fileset{{"filesetRevisionId", 70}, {"status", "INSTALLED"}};
     for (const char* type : {"installReq", "uninstallReq", "reinstallReq"}) {
         SCOPED_TRACE(type);
-        p->send(msg(type, type, {{"filesets", QJsonArray{fileset}}}));
-        const QJsonObject answer = p->waitForMessage("controllerState");
+        // The answer goes out before the connection of a portal that may not act is closed.
+        auto q = portal();
+        q->send(msg(type, type, {{"filesets", QJsonArray{fileset}}}));
+        const QJsonObject answer = q->waitForMessage("controllerState");
         ASSERT_FALSE(answer.isEmpty());
         const QJsonArray shown =
             answer.value("message").toObject().value("controllerState").toObject().value("fileset").toArray();
@@ -659,11 +650,13 @@ TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
         EXPECT_EQ(shown.at(0).toObject().value("errorMessage").toString(),
                   "Your account is not signed in on this computer");
         EXPECT_FALSE(shown.at(1).toObject().contains("errorMessage"));
+        EXPECT_FALSE(q->waitForEvent("disconnected").isEmpty());
     }
     EXPECT_TRUE(controller().getOutstandingRequests().isEmpty());
 
     // Signed in: the request is taken, and the state stays the listener's to send.
     accounts.addLogin("ann", "console");
+    p = portal();
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}));
     p->send(msg("uninstallReq", "uninstallReq", {{"filesets", QJsonArray{fileset}}}));
     ASSERT_TRUE(pumpUntil([&] { return controller().getOutstandingRequests().size() == 1; }));
@@ -679,13 +672,106 @@ TEST_F(KioskLink, TheRealAccountOfAnotherUsersPortalIsChecked)
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "root"}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("Portal running as nobody may not act for user \"root\"").isEmpty(); }))
         << log.messages().join('\n').toStdString();
+    EXPECT_FALSE(p->waitForEvent("disconnected").isEmpty()) << "closed at its first refused frame";
     // Its own account is nobody a person signs in as.
+    p = portal(QStringLiteral("nobody"));
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "nobody"}}));
     EXPECT_TRUE(pumpUntil([&] {
         return !log.containing("Portal running as nobody, which is not signed in on this computer, ignoring the fileset "
                                "request").isEmpty();
     }));
     EXPECT_TRUE(m_server->userLoginList().empty());
+}
+
+// A raw connection to the listener from a chosen local port (which the fake tells the owner
+// of), greeted with the state.
+struct RawPortal {
+    QTcpSocket socket;
+    bool open(quint16 port, quint16 from)
+    {
+        if (!socket.bind(QHostAddress::LocalHost, from))
+            return false;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    }
+    bool greeted() { return socket.bytesAvailable() > 4 || socket.waitForReadyRead(50); }
+    bool closedByDaemon()
+    {
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            return true;
+        socket.waitForReadyRead(20);
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }
+};
+
+// Eight accounts that may not act fill the link; a portal that may act still gets in, in the
+// place of the oldest of theirs, and one more of theirs is turned away.
+TEST_F(KioskLink, AFullLinkMakesRoomForPortalsThatMayAct)
+{
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser("ann", 1001, 20);
+    accounts.addLogin("ann", "console");
+    hxtest::FakeSocketPeers peers(std::nullopt);
+    hxtest::LogFile log;
+    std::vector<std::unique_ptr<RawPortal>> crowd;
+    for (int i = 0; i < KioskServerThread::kMaxConnections; ++i) {
+        const quint16 from = freePort();
+        peers.setOwner(from, 50001u + unsigned(i % 8));
+        crowd.push_back(std::make_unique<RawPortal>());
+        ASSERT_TRUE(crowd.back()->open(m_port, from)) << i;
+    }
+    for (auto& raw : crowd)
+        ASSERT_TRUE(pumpUntil([&] { return raw->greeted(); })) << "all taken";
+
+    // Root's portal, then a signed-in account's, each in the place of the oldest of theirs.
+    std::vector<std::unique_ptr<RawPortal>> served;
+    for (const std::optional<unsigned> uid : {std::optional<unsigned>(0u), std::optional<unsigned>(1001u)}) {
+        SCOPED_TRACE(*uid);
+        const quint16 from = freePort();
+        peers.setOwner(from, uid);
+        served.push_back(std::make_unique<RawPortal>());
+        ASSERT_TRUE(served.back()->open(m_port, from));
+        EXPECT_TRUE(pumpUntil([&] { return served.back()->greeted(); })) << log.messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(log.containing("The portal link is full: closing the portal connection of 5000").size(), 2)
+        << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return crowd[0]->closedByDaemon() && crowd[1]->closedByDaemon(); }));
+    for (std::size_t i = 2; i < crowd.size(); ++i)
+        EXPECT_FALSE(crowd[i]->closedByDaemon()) << i;
+    for (auto& portal : served)
+        EXPECT_FALSE(portal->closedByDaemon());
+
+    // Another one of theirs finds the link full and is turned away.
+    const quint16 from = freePort();
+    peers.setOwner(from, 50009u);
+    RawPortal late;
+    ASSERT_TRUE(late.open(m_port, from));
+    EXPECT_TRUE(pumpUntil([&] { return late.closedByDaemon(); }));
+    EXPECT_FALSE(log.containing("64 portal connections are open").isEmpty()) << log.messages().join('\n').toStdString();
+}
+
+// The portal asks for web-service pages every so often; a server that names no portal web
+// service gets each answered with what is wrong, said once in the log, and nothing fetched.
+TEST_F(KioskLink, WebServiceRequestsWithoutAWebServiceAreAnsweredWithWhatIsWrongAndSaidOnce)
+{
+    // As the daemon starts: no service record from the server yet, no host.
+    HXDidadRestClient::instance()->setHost(QString());
+    hxtest::LogFile log;
+    auto p = portal();
+    for (int id = 1; id <= 4; ++id) {
+        SCOPED_TRACE(id);
+        p->send(msg("httpGetReq", "httpGetReq",
+                    {{"requestId", id}, {"kind", id % 2 ? "get_users_to_invite" : "get_general_information"}}));
+        const QJsonObject answer = p->waitForMessage("httpGetResp");
+        const QJsonObject body = answer.value("message").toObject().value("httpGetResp").toObject();
+        EXPECT_EQ(body.value("requestId").toInt(), id);
+        EXPECT_EQ(body.value("error").toString(), QString::fromLatin1(KioskSocket::kNoWebService));
+        EXPECT_FALSE(body.contains("body"));
+    }
+    EXPECT_EQ(log.containing("The server names no portal web service").size(), 1)
+        << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(log.containing("Request failed").isEmpty()) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(log.containing("HTTP REQUEST").isEmpty()) << "nothing fetched";
 }
 
 // The location source asks the portals of the catalog's portal server.

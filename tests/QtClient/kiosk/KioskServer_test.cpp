@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -271,10 +272,14 @@ TEST(KioskServerListener, StartsOnceAndStopsWithTheServer)
     EXPECT_TRUE(again.listen(QHostAddress::LocalHost, port)) << "the port is free again";
 }
 
-TEST(KioskServerListener, APortInUseIsTriedAgainWithGrowingPausesUntilItIsFree)
+// A port another program holds is tried again and again, but said once at WARN with the
+// pause, then summed, and the take-over said when the port is free.
+TEST(KioskServerListener, APortInUseIsTriedAgainSaidOnceThenSummedUntilItIsFree)
 {
     hxtest::LogFile log;
+    setUnitTestCurrentTime(1700000000);
     KioskServer::setListenerEnabledForTests(true);
+    KioskServerThread::setBindRetryForTests(20, 80);
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     const quint16 port = taken.serverPort();
@@ -284,12 +289,26 @@ TEST(KioskServerListener, APortInUseIsTriedAgainWithGrowingPausesUntilItIsFree)
     KioskServerThread* thread = server.listenerThread();
     ASSERT_NE(thread, nullptr);
     const QString failed = QStringLiteral("KioskServerThread::startServer: failed to listen on port number %1: ").arg(port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.containing(failed).size() >= 2; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.containing(failed).isEmpty(); }, 10000))
+        << log.messages().join('\n').toStdString();
+    const QStringList first = log.containing(failed);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_TRUE(first[0].startsWith("WARN ")) << first[0].toStdString();
+    EXPECT_TRUE(first[0].contains(QStringLiteral("Trying port %1 again in 20 ms").arg(port))) << first[0].toStdString();
+
+    // A minute later by the daemon's clock, the next attempts are summed in one line.
+    setUnitTestCurrentTime(1700000061);
+    const QString sum = QStringLiteral("more times in the last 61 s: ") + failed;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.containing(sum).isEmpty(); }, 10000))
         << log.messages().join('\n').toStdString();
     EXPECT_FALSE(thread->isFinished()) << "the link is not given up";
-    EXPECT_EQ(log.containing(QStringLiteral("Trying port %1 again in 1000 ms").arg(port)).size(), 1);
-    EXPECT_EQ(log.containing(QStringLiteral("Trying port %1 again in 2000 ms").arg(port)).size(), 1);
     EXPECT_EQ(thread->listeningPort(), 0);
+    QStringList full;
+    for (const QString& line : log.containing(failed))
+        if (!line.contains("more times in the last"))
+            full.append(line);
+    EXPECT_EQ(full.size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(log.containing("FATAL").isEmpty()) << log.messages().join('\n').toStdString();
 
     taken.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return thread->listeningPort() == port; }, 15000))
@@ -297,6 +316,11 @@ TEST(KioskServerListener, APortInUseIsTriedAgainWithGrowingPausesUntilItIsFree)
     QTcpSocket portal;
     portal.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(portal.waitForConnected(5000));
+    const QStringList listening = log.containing(QStringLiteral("Listening on port %1 after ").arg(port));
+    ASSERT_EQ(listening.size(), 1) << log.messages().join('\n').toStdString();
+    const int attempts =
+        QRegularExpression(QStringLiteral("after (\\d+) failed attempts")).match(listening[0]).captured(1).toInt();
+    EXPECT_GE(attempts, 2) << listening[0].toStdString();
 }
 
 TEST(KioskServerListener, ATestProgramStartsNoneUnlessAsked)

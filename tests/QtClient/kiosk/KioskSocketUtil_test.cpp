@@ -152,6 +152,36 @@ TEST(KioskSocketUtilRead, AFrameOverTheLimitGivesTheConnectionUp)
     EXPECT_TRUE(HX::KioskSocketUtil::readMessages(longest.near(), got.handler()));
 }
 
+// The portal connection's own handling: unreadable and too long frames told to it in place of
+// the FATAL lines, and the reading stopped after the frame it asks to stop at.
+TEST(KioskSocketUtilRead, TheCallerTakesUnreadableFramesAndStopsWhereItAsks)
+{
+    hxtest::LogFile log;
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.deliver(frame("{") + frame(kStatusReq) + frame(kVerifyReq) + frame(kInstallReq)));
+    Collected got;
+    QList<int> unreadable;
+    HX::KioskSocketUtil::ReadHandlers handlers;
+    handlers.message = got.handler();
+    handlers.unreadable = [&](int status) { unreadable.append(status); };
+    handlers.stop = [&] { return got.messages.size() == 1; };
+    EXPECT_TRUE(HX::KioskSocketUtil::readMessages(pair.near(), handlers));
+    EXPECT_EQ(unreadable, QList<int>{2});
+    ASSERT_EQ(got.messages.size(), 1);
+    EXPECT_EQ(got.messages[0].msgtype(), gpb_kiosk::clientStatusReq);
+    EXPECT_EQ(pair.near().bytesAvailable(), frame(kVerifyReq).size() + frame(kInstallReq).size()) << "left buffered";
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join('\n').toStdString();
+
+    LoopbackPair longer;
+    ASSERT_TRUE(longer.deliver(QByteArray::fromHex("00100000") + "{"));
+    QList<quint32> announced;
+    handlers.stop = {};
+    handlers.tooLong = [&](quint32 length) { announced.append(length); };
+    EXPECT_FALSE(HX::KioskSocketUtil::readMessages(longer.near(), handlers, 1024));
+    EXPECT_EQ(announced, QList<quint32>{0x100000});
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join('\n').toStdString();
+}
+
 QJsonObject written(LoopbackPair& pair)
 {
     const QByteArray prefix = pair.receive(4);

@@ -18,6 +18,8 @@
 #include <tuple>
 
 #include <utmpx.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -138,6 +140,48 @@ TEST(AccountDatabaseLinux, LoginsAreTheUserProcessRecordsBelowTheSystemRoot)
     const std::vector<std::pair<QByteArray, QByteArray>> expected = {
         {"alice", "console"}, {"bob", "ttys001"}, {longName, "pts/9"}};
     EXPECT_EQ(logins, expected);
+}
+
+// The login database is read again only when it changed; every kind of change is seen at
+// once: a record rewritten in place (same size, within the same clock tick), a file replaced,
+// its times put back.
+TEST(AccountDatabaseLinux, EveryChangeOfTheLoginDatabaseIsSeenAtOnce)
+{
+    const QString path = HX::systemPath(QStringLiteral(_PATH_UTMPX));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    auto users = [] {
+        QList<QByteArray> found;
+        for (const HX::LoginRecord& login : native().logins())
+            found.append(login.user);
+        return found;
+    };
+    auto write = [&](const QByteArray& records) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(records);
+        file.resize(records.size());
+    };
+    write(utmpRecord(USER_PROCESS, "alice", "pts/1"));
+    EXPECT_EQ(users(), QList<QByteArray>{"alice"});
+    EXPECT_EQ(users(), QList<QByteArray>{"alice"}) << "the same when asked again";
+    write(utmpRecord(USER_PROCESS, "carol", "pts/1"));
+    EXPECT_EQ(users(), QList<QByteArray>{"carol"}) << "rewritten in place, the same size";
+    write(utmpRecord(DEAD_PROCESS, "carol", "pts/1"));
+    EXPECT_TRUE(users().isEmpty()) << "a logout";
+
+    const QByteArray replaced = utmpRecord(USER_PROCESS, "dave", "pts/2");
+    {
+        QFile next(path + ".new");
+        ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+        next.write(replaced);
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_EQ(users(), QList<QByteArray>{"dave"}) << "replaced by a rename";
+
+    write(utmpRecord(USER_PROCESS, "erin", "pts/2"));
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
+    EXPECT_EQ(users(), QList<QByteArray>{"erin"}) << "its modification time put back";
 }
 
 TEST(AccountDatabaseLinux, MissingLoginDatabaseGivesNoLogins)

@@ -2,6 +2,7 @@
 #include "core/platform/SocketPeers.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -61,6 +62,50 @@ TEST(SocketPeers, NoSuchConnectionGivesNoAccount)
     EXPECT_FALSE(HX::nativeSocketPeers()
                      .peerUid(near.localAddress(), near.localPort(), QHostAddress("127.0.0.2"), near.peerPort())
                      .has_value());
+}
+
+// The far end's real owner: a connection from another account, and one from an IPv6 socket
+// that reached the IPv4 address (the kernel holds it with mapped addresses).
+TEST(SocketPeers, TheOwnerOfAnotherAccountsEndAndOfAMappedEndIsFound)
+{
+    struct Row {
+        const char* name;
+        const char* family;
+        const char* address;
+        bool asNobody;
+    };
+    const Row rows[] = {
+        {"IPv4", "AF_INET", "127.0.0.1", false},
+        {"IPv6 socket, mapped IPv4 address", "AF_INET6", "::ffff:127.0.0.1", false},
+        {"another account", "AF_INET", "127.0.0.1", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.asNobody && ::geteuid() != 0)
+            continue;
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::AnyIPv4, 0));
+        QProcess peer;
+        QStringList program{QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                            QStringLiteral("import socket, sys, time\n"
+                                           "s = socket.socket(socket.%1, socket.SOCK_STREAM)\n"
+                                           "s.connect(('%2', int(sys.argv[1])))\n"
+                                           "sys.stdin.read()\n")
+                                .arg(QLatin1String(row.family), QLatin1String(row.address)),
+                            QString::number(server.serverPort())};
+        if (row.asNobody)
+            program = QStringList{"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"} + program;
+        peer.start(program.takeFirst(), program);
+        ASSERT_TRUE(peer.waitForStarted(10000));
+        ASSERT_TRUE(server.waitForNewConnection(10000)) << peer.readAllStandardError().toStdString();
+        QTcpSocket* near = server.nextPendingConnection();
+        ASSERT_NE(near, nullptr);
+        const std::optional<unsigned> uid = HX::nativeSocketPeers().peerUid(near->localAddress(), near->localPort(),
+                                                                            near->peerAddress(), near->peerPort());
+        EXPECT_EQ(uid, std::optional<unsigned>(row.asNobody ? 65534u : unsigned(::geteuid())));
+        peer.closeWriteChannel();
+        peer.waitForFinished(10000);
+    }
 }
 
 } // namespace
