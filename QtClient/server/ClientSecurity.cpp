@@ -47,9 +47,15 @@ ClientSecurity::ClientSecurity(const QString& folder)
     setAuthService(AuthRestClient::instance());
     // The singleton lives until process exit; the list source must not delete it.
     Security::setRevocationListSource(std::shared_ptr<RevocationListSource>(AuthRestClient::instance(), [](auto*) {}));
-    // Every announced configuration change starts a check, whichever key changed.
-    connect(HX::HXSingleton<HX::PrefManager>::instance(), &HX::PrefManager::preferencesChanged, this,
-            [this] { Q_EMIT signalCheckCertificate(); });
+    // Every announced configuration change starts a check, whichever key changed. Changes that
+    // come together (a burst of remote preference changes) start one check, once they are in.
+    m_preferencesCheck.setSingleShot(true);
+    m_preferencesCheck.setInterval(kPreferencesCheckDelayMs);
+    connect(&m_preferencesCheck, &QTimer::timeout, this, [this] { Q_EMIT signalCheckCertificate(); });
+    connect(HX::HXSingleton<HX::PrefManager>::instance(), &HX::PrefManager::preferencesChanged, this, [this] {
+        if (!m_preferencesCheck.isActive())
+            m_preferencesCheck.start();
+    });
 }
 
 bool ClientSecurity::checkCertificateImpl()

@@ -11,11 +11,16 @@
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
+#include <QTimer>
+
 class ClientSecurity : public Security {
     Q_OBJECT
 public:
     // An empty folder means the data root.
     explicit ClientSecurity(const QString& folder = QString());
+
+    // How long after a change of preferences its check runs: what changes meanwhile joins it.
+    static constexpr int kPreferencesCheckDelayMs = 250;
 
     quint16 restPort() const { return m_restPort; }
     void setRestPort(quint16 port) { m_restPort = port; }
@@ -44,5 +49,7 @@ public:
 
 private:
     quint16 m_restPort = 20443;
+    // One check for the preference changes announced in one go.
+    QTimer m_preferencesCheck;
     int m_retryIntervalMs = 0;
 };
