@@ -11,6 +11,7 @@
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 class ClientSecurity : public Security {
@@ -19,7 +20,7 @@ public:
     // An empty folder means the data root.
     explicit ClientSecurity(const QString& folder = QString());
 
-    // How long after a change of preferences its check runs: what changes meanwhile joins it.
+    // Changes of preferences this close to a check join one further check.
     static constexpr int kPreferencesCheckDelayMs = 250;
 
     quint16 restPort() const { return m_restPort; }
@@ -49,7 +50,8 @@ public:
 
 private:
     quint16 m_restPort = 20443;
-    // One check for the preference changes announced in one go.
+    // One further check for the preference changes announced in one go.
     QTimer m_preferencesCheck;
+    QElapsedTimer m_lastPreferencesCheck;
     int m_retryIntervalMs = 0;
 };

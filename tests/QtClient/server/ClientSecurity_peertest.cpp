@@ -210,9 +210,10 @@ TEST_F(ClientSecurityPeer, AnnouncedConfigurationChangeStartsACheck)
 }
 
 // A CA for clients in its last year is fetched again at every check. A burst of preference
-// changes (the server setting several over the bus) starts one check, and that check fetches
-// the CA at once: the main thread is never held for seconds per change.
-TEST_F(ClientSecurityPeer, ChangesInARowStartOneCheckThatWaitsForNothing)
+// changes (the server setting several over the bus) starts the check of the first and one more
+// for the rest, and each fetches the CA at once: the main thread is never held for seconds per
+// change.
+TEST_F(ClientSecurityPeer, ChangesInARowShareOneFurtherCheckThatWaitsForNothing)
 {
     const QString pki = hxtest::tempPath(QStringLiteral("pki/last-year"));
     QDir().mkpath(pki);
@@ -236,11 +237,11 @@ TEST_F(ClientSecurityPeer, ChangesInARowStartOneCheckThatWaitsForNothing)
         Q_EMIT prefs->preferencesChanged(prefs);
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(checks.count() >= 1 || checks.wait(5000));
-    // Whatever else the burst may start comes within the merge delay.
+    ASSERT_TRUE(checks.count() >= 2 || checks.wait(5000));
+    // Nothing else of the burst comes later.
     QSignalSpy later(security.get(), &Security::signalCheckCertificate);
     later.wait(2 * ClientSecurity::kPreferencesCheckDelayMs);
-    EXPECT_EQ(checks.count(), 1);
+    EXPECT_EQ(checks.count(), 2);
     EXPECT_TRUE(logged.containing(QStringLiteral("getCAForClients Waiting")).isEmpty())
         << logged.containing(QStringLiteral("getCAForClients")).join('\n').toStdString();
 }
