@@ -38,13 +38,15 @@ using Clock = std::chrono::steady_clock;
 
 class BenchSecurity : public Security {
 public:
-    explicit BenchSecurity(const QString& dir) : Security(dir, "key.pem", "cert.pem") {}
+    explicit BenchSecurity(const QString& dir)
+        : Security(dir, "key.pem", "cert.pem")
+    { }
 
 protected:
-    void fallbackToUntrusted() override {}
+    void fallbackToUntrusted() override { }
     bool checkCertificateImpl() override { return false; }
     bool sendCertificateSigningRequest() override { return false; }
-    void retryLaterCheckCertificate() override {}
+    void retryLaterCheckCertificate() override { }
     QString getCommonName() const override { return "bench"; }
 };
 
@@ -72,8 +74,9 @@ struct Bus {
     bool makeCertificates()
     {
         const QString d = dir.path();
-        if (!run(d, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
-                     "ca.key", "-out", "ca.pem", "-subj", "/CN=Bench CA", "-days", "2"}))
+        if (!run(d,
+                 {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", "ca.key",
+                  "-out", "ca.pem", "-subj", "/CN=Bench CA", "-days", "2"}))
             return false;
         for (const QString& name : {QStringLiteral("server"), QStringLiteral("device"), QStringLiteral("responder")}) {
             QFile ext(dir.filePath(name + ".ext"));
@@ -81,15 +84,17 @@ struct Bus {
             ext.write("subjectAltName=DNS:" + msg::kDravikOrServerHostname.toUtf8()
                       + ",IP:127.0.0.1\nextendedKeyUsage=serverAuth,clientAuth\n");
             ext.close();
-            if (!run(d, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
-                         name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name})
-                || !run(d, {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                            "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile", name + ".ext"}))
+            if (!run(d,
+                     {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", name + ".key",
+                      "-out", name + ".csr", "-subj", "/CN=" + name})
+                || !run(d,
+                        {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                         "-out", name + ".pem", "-days", "2", "-extfile", name + ".ext"}))
                 return false;
         }
         // The server's request/reply key pair.
         return run(d, {"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", "bus.key"})
-               && run(d, {"pkey", "-in", "bus.key", "-pubout", "-out", "bus.pub"});
+            && run(d, {"pkey", "-in", "bus.key", "-pubout", "-out", "bus.pub"});
     }
 
     bool startServer()
@@ -180,7 +185,9 @@ struct Bus {
 // The device's side of a command, in its own thread: checked and recorded, then answered.
 class Answerer : public QObject {
 public:
-    explicit Answerer(msg::MessagingControllerBase* controller) : m_controller(controller) {}
+    explicit Answerer(msg::MessagingControllerBase* controller)
+        : m_controller(controller)
+    { }
     void onCommand(const msg::Message& message)
     {
         QString why;
@@ -306,7 +313,9 @@ Result runFlood(Bus& bus, const QString& seenFolder, int rate, int seconds, int 
     result.answered = flood.answered;
     result.unreadable = flood.unreadable;
     if (!flood.ms.empty()) {
-        const auto at = [&](double q) { return flood.ms[std::min(flood.ms.size() - 1, std::size_t(q * flood.ms.size()))]; };
+        const auto at = [&](double q) {
+            return flood.ms[std::min(flood.ms.size() - 1, std::size_t(q * flood.ms.size()))];
+        };
         result.p50 = at(0.5);
         result.p99 = at(0.99);
         result.max = flood.ms.back();

@@ -191,8 +191,9 @@ void ClientSubscriptionController::onUserIdChanged(ucgid_t id)
 
 bool ClientSubscriptionController::isProtectedCommand(const QByteArray& name)
 {
-    for (const QByteArray& command : {commandGetPreferences, commandSetPreferences, commandGetStatus, commandGetLogContents,
-                                      commandGetFilesetLogContents, commandGetFilesetScriptLogContents, commandGetLogList})
+    for (const QByteArray& command :
+         {commandGetPreferences, commandSetPreferences, commandGetStatus, commandGetLogContents,
+          commandGetFilesetLogContents, commandGetFilesetScriptLogContents, commandGetLogList})
         if (name == command)
             return true;
     return false;

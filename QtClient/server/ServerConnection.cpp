@@ -436,7 +436,8 @@ bool ServerConnection::performRequest(const DravikRequest& header, google::proto
     ReplyDevice device = sendRequest(header, requester, QByteArray());
     if (!device)
         return false;
-    return readGpbReply(device, reply, header.requestCode, [&] { return sendRequest(header, requester, QByteArray()); });
+    return readGpbReply(device, reply, header.requestCode,
+                        [&] { return sendRequest(header, requester, QByteArray()); });
 }
 
 bool ServerConnection::readGpbReply(ReplyDevice& device, google::protobuf::Message& reply, quint32 code,

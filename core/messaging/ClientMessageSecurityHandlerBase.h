@@ -13,9 +13,9 @@ namespace msg {
 
 // What became of the replay check of a request delivered on a protected subject.
 enum class RequestCheck {
-    Recorded,   // checked and durably recorded: its command may run
+    Recorded, // checked and durably recorded: its command may run
     NotChecked, // it was never decrypted and checked (it did not come protected)
-    NotKept,    // checked, but its record cannot be kept: its command must not run
+    NotKept, // checked, but its record cannot be kept: its command must not run
 };
 
 class ClientMessageSecurityHandlerBase {

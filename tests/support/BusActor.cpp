@@ -69,10 +69,7 @@ QJsonObject BusActor::waitFor(const std::function<bool(const QJsonObject&)>& mat
     }
 }
 
-QJsonObject BusActor::call(QJsonObject command, int timeoutMs)
-{
-    return result(post(std::move(command)), timeoutMs);
-}
+QJsonObject BusActor::call(QJsonObject command, int timeoutMs) { return result(post(std::move(command)), timeoutMs); }
 
 int BusActor::post(QJsonObject command)
 {

@@ -181,10 +181,11 @@ Message DeviceMessageSecurityHandler::decryptRequest(const Message& request) con
     const std::optional<QByteArray> replyIVText = header(request, "Reply-IV");
     const QByteArray replyIV = replyIVText ? fromBase64(*replyIVText) : QByteArray();
     if (replyIV.size() != ReplayGuard::kIvSize)
-        throw std::logic_error(qstr("decryptRequest refused a request whose Reply-IV is missing or not %1 bytes long (%2 "
-                                    "bytes)",
-                                    ReplayGuard::kIvSize, replyIV.size())
-                                   .toStdString());
+        throw std::logic_error(
+            qstr("decryptRequest refused a request whose Reply-IV is missing or not %1 bytes long (%2 "
+                 "bytes)",
+                 ReplayGuard::kIvSize, replyIV.size())
+                .toStdString());
     const QByteArray requestIV = fromBase64(*iv);
     QByteArray plain;
     {

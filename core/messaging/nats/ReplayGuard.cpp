@@ -32,15 +32,9 @@ const QString kKeptSuffix = QStringLiteral(".kept");
 // The count in the side file: fixed width, so that it is rewritten in place.
 constexpr int kKeptWidth = 20;
 
-QString errnoText(int error = errno)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString errnoText(int error = errno) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QByteArray name8(const QString& name)
-{
-    return QFile::encodeName(name);
-}
+QByteArray name8(const QString& name) { return QFile::encodeName(name); }
 
 quint32 recordCrc(const char* ivs)
 {
@@ -165,10 +159,7 @@ void ReplayGuard::setKey(const QByteArray& key)
     pruneOtherKeysLocked();
 }
 
-QString ReplayGuard::fileNameLocked() const
-{
-    return m_keyId.isEmpty() ? QString() : m_keyId + kSuffix;
-}
+QString ReplayGuard::fileNameLocked() const { return m_keyId.isEmpty() ? QString() : m_keyId + kSuffix; }
 
 QString ReplayGuard::filePath() const
 {
@@ -231,13 +222,14 @@ void ReplayGuard::openFolderLocked()
 {
     if (m_folder.isEmpty())
         return;
-    struct stat st {};
+    struct stat st { };
     if (::lstat(name8(m_folder).constData(), &st) == 0 && (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())) {
         // A link would send the records (and their pruning) elsewhere; another account's folder
         // could be emptied by that account. Neither is used.
         const QString aside = moveAsideLocked(m_folder);
         if (aside.isEmpty())
-            LOG_FATAL("[ReplayGuard] %1 is no folder of this account and cannot be moved aside: %2", m_folder, errnoText());
+            LOG_FATAL("[ReplayGuard] %1 is no folder of this account and cannot be moved aside: %2", m_folder,
+                      errnoText());
         else
             LOG_WARN("[ReplayGuard] %1 is no folder of this account (a link, a file or another account's): moved aside "
                      "to %2",
@@ -276,7 +268,7 @@ void ReplayGuard::writeKeptCountLocked()
         return;
     if (m_keptFd < 0) {
         const QByteArray name = name8(m_keyId + kKeptSuffix);
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(m_dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
             ::unlinkat(m_dirFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
         m_keptFd = ::openat(m_dirFd, name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -335,7 +327,8 @@ void ReplayGuard::loadLocked()
     qint64 tornTail = 0;
     if (legacy) {
         for (qsizetype at = 0; at + kLegacyRecordSize <= data.size(); at += kLegacyRecordSize) {
-            Record record{std::string(data.constData() + at, kIvSize), std::string(data.constData() + at + kIvSize, kIvSize)};
+            Record record{std::string(data.constData() + at, kIvSize),
+                          std::string(data.constData() + at + kIvSize, kIvSize)};
             if (record.requestIV == record.replyIV)
                 damagedBytes += kLegacyRecordSize; // zeroed
             else
@@ -351,8 +344,8 @@ void ReplayGuard::loadLocked()
                 if (damagedFrom >= 0)
                     damagedBytes += at - damagedFrom;
                 damagedFrom = -1;
-                records.push_back(
-                    Record{std::string(data.constData() + at, kIvSize), std::string(data.constData() + at + kIvSize, kIvSize)});
+                records.push_back(Record{std::string(data.constData() + at, kIvSize),
+                                         std::string(data.constData() + at + kIvSize, kIvSize)});
                 at += kRecordSize;
                 continue;
             }
@@ -387,7 +380,8 @@ void ReplayGuard::loadLocked()
     else if (tornTail > 0)
         LOG_WARN("[ReplayGuard] %1/%2 ends in a partial record, ignored", m_folder, name);
 
-    if (legacy || headerDamaged || damagedBytes > 0 || lost > 0 || start > base || size == 0 || (!existed && expected > 0)) {
+    if (legacy || headerDamaged || damagedBytes > 0 || lost > 0 || start > base || size == 0
+        || (!existed && expected > 0)) {
         QString error;
         if (!rewriteLocked(&error))
             LOG_WARN("[ReplayGuard] cannot rewrite %1/%2: %3", m_folder, name, error);
@@ -413,8 +407,8 @@ bool ReplayGuard::rewriteLocked(QString* error)
     const QByteArray name = name8(fileNameLocked());
     const QByteArray temporary = name + ".new";
     ::unlinkat(m_dirFd, temporary.constData(), 0);
-    const int fd = ::openat(m_dirFd, temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                            0600);
+    const int fd =
+        ::openat(m_dirFd, temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = errnoText();
         return false;
@@ -463,7 +457,7 @@ void ReplayGuard::pruneOtherKeysLocked()
         const QString name = QFile::decodeName(entry->d_name);
         if (!name.endsWith(kSuffix) || name == fileNameLocked())
             continue;
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(m_dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         files.emplace_back(qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, name);
@@ -496,8 +490,9 @@ ReplayGuard::TicketPtr ReplayGuard::enqueue(const QByteArray& requestIV, const Q
     if (!why)
         why = &ignored;
     if (requestIV.size() < kIvSize || replyIV.size() != kIvSize) {
-        *why = replyIV.size() != kIvSize ? QStringLiteral("the Reply-IV has %1 bytes, not %2").arg(replyIV.size()).arg(kIvSize)
-                                         : QStringLiteral("the Request-IV is shorter than %1 bytes").arg(kIvSize);
+        *why = replyIV.size() != kIvSize
+            ? QStringLiteral("the Reply-IV has %1 bytes, not %2").arg(replyIV.size()).arg(kIvSize)
+            : QStringLiteral("the Request-IV is shorter than %1 bytes").arg(kIvSize);
         return nullptr;
     }
     Record record{std::string(requestIV.constData(), kIvSize), std::string(replyIV.constData(), kIvSize)};

@@ -56,7 +56,7 @@ public:
         const void* native = nullptr;
         std::atomic<int> state{Queued};
         bool replied = false; // under the waiting lock
-        QString failure;      // set before state becomes Failed
+        QString failure; // set before state becomes Failed
     };
     using TicketPtr = std::shared_ptr<Ticket>;
 

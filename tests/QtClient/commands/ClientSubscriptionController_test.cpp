@@ -115,9 +115,14 @@ TEST_F(ClientSubscriptionControllerTest, OnlyTheExactSubjectRunsACommand)
     m_handlers->onUserIdChanged(ucgid_t(1234));
     QSignalSpy verify(m_handlers.get(), &ClientSubscriptionController::verifyRequested);
     const char* const subjects[] = {
-        "client.1234.x.verify",          "client.1234.x.get_status", "client.1234.a.b.set_preferences",
-        "client.1234.y.client.1234.get_log_list", "client.12x4.get_status", "client.1235.get_status",
-        "client..get_status",            "clients.1234.get_status",
+        "client.1234.x.verify",
+        "client.1234.x.get_status",
+        "client.1234.a.b.set_preferences",
+        "client.1234.y.client.1234.get_log_list",
+        "client.12x4.get_status",
+        "client.1235.get_status",
+        "client..get_status",
+        "clients.1234.get_status",
     };
     for (const char* subject : subjects) {
         hxtest::LogFile log;
@@ -146,7 +151,8 @@ TEST_F(ClientSubscriptionControllerTest, AProtectedCommandTheBusDidNotCheckDoesN
     };
     for (const Case& c : cases) {
         m_bus.check = c.check;
-        for (const QByteArray& name : {QByteArray("get_status"), QByteArray("get_preferences"), QByteArray("get_log_list")})
+        for (const QByteArray& name :
+             {QByteArray("get_status"), QByteArray("get_preferences"), QByteArray("get_log_list")})
             EXPECT_EQ(command(name, R"({"log_files": []})").has_value(), c.runs) << c.name << " " << name.data();
     }
     // The commands that come unprotected never ask.

@@ -229,20 +229,22 @@ TEST_F(DeviceCommands, ACommandOnALongerSubjectRunsNothingAndChangesNoSetting)
         ASSERT_EQ(actor->call({{"cmd", "publish"}, {"subject", subject}, {"payload", QString::fromUtf8(change)}})
                       .value("event"),
                   "done");
-        EXPECT_TRUE(hxtest::processUntil(
-            [&] { return !log.containing(QStringLiteral("[onClientMsg] refused the message on %1").arg(subject)).isEmpty(); }))
-            << subject;
+        EXPECT_TRUE(hxtest::processUntil([&] {
+            return !log.containing(QStringLiteral("[onClientMsg] refused the message on %1").arg(subject)).isEmpty();
+        })) << subject;
     }
     // A get_ command on such a subject, even sent encrypted, is not run either.
     const QString path = HX::systemPath("/private/var/log/hxcld.log");
     writeFile(path, "the daemon's log");
-    const QJsonObject read = actor->call({{"cmd", "send"},
-                                          {"subject", "client.42.x.get_log_contents"},
-                                          {"payload", QString::fromUtf8(QJsonDocument(QJsonObject{{"path", path}}).toJson())},
-                                          {"timeout", 2000}});
+    const QJsonObject read =
+        actor->call({{"cmd", "send"},
+                     {"subject", "client.42.x.get_log_contents"},
+                     {"payload", QString::fromUtf8(QJsonDocument(QJsonObject{{"path", path}}).toJson())},
+                     {"timeout", 2000}});
     EXPECT_NE(read.value("result").toString(), "ok");
-    EXPECT_TRUE(hxtest::processUntil(
-        [&] { return !log.containing("[onClientMsg] refused the message on client.42.x.get_log_contents").isEmpty(); }));
+    EXPECT_TRUE(hxtest::processUntil([&] {
+        return !log.containing("[onClientMsg] refused the message on client.42.x.get_log_contents").isEmpty();
+    }));
     QVariantMap after;
     {
         QMutexLocker lock(&HX::PrefManager::configLock());
@@ -269,10 +271,10 @@ TEST_F(DeviceCommands, EveryCommandOfABurstBehindASlowOneIsAnswered)
         },
         Qt::QueuedConnection);
     const int burst = 1100;
-    const int flood = actor->post({{"cmd", "flood"}, {"subject", "client.42.get_status"}, {"count", burst},
-                                   {"rate", 0}, {"timeout", 60000}});
-    const bool queued = hxtest::processUntil([&] { return handler->replayGuard().waitingCount() >= std::size_t(burst); },
-                                             30000);
+    const int flood = actor->post(
+        {{"cmd", "flood"}, {"subject", "client.42.get_status"}, {"count", burst}, {"rate", 0}, {"timeout", 60000}});
+    const bool queued =
+        hxtest::processUntil([&] { return handler->replayGuard().waitingCount() >= std::size_t(burst); }, 30000);
     {
         std::lock_guard guard(lock);
         go = true;
@@ -281,7 +283,8 @@ TEST_F(DeviceCommands, EveryCommandOfABurstBehindASlowOneIsAnswered)
     ASSERT_TRUE(queued) << handler->replayGuard().waitingCount() << " of " << burst << " arrived";
     const QJsonObject result = actor->result(flood, 90000);
     ASSERT_EQ(result.value("event").toString(), "flood") << QJsonDocument(result).toJson().constData();
-    EXPECT_EQ(result.value("results").toObject().value("ok").toInt(), burst) << QJsonDocument(result).toJson().constData();
+    EXPECT_EQ(result.value("results").toObject().value("ok").toInt(), burst)
+        << QJsonDocument(result).toJson().constData();
     // Answered, each wait ends with its message.
     EXPECT_TRUE(hxtest::processUntil([&] { return handler->replayGuard().waitingCount() == 0; }));
 }
@@ -292,11 +295,12 @@ TEST_F(DeviceCommands, AFloodOfProtectedCommandsIsAnswered)
 {
     handler->keepSeenRequestsIn(hxtest::tempPath("seen_requests"));
     const int count = 8000;
-    const QJsonObject result = actor->call({{"cmd", "flood"}, {"subject", "client.42.get_status"}, {"count", count},
-                                            {"rate", 1000}, {"timeout", 10000}},
-                                           60000);
+    const QJsonObject result = actor->call(
+        {{"cmd", "flood"}, {"subject", "client.42.get_status"}, {"count", count}, {"rate", 1000}, {"timeout", 10000}},
+        60000);
     ASSERT_EQ(result.value("event").toString(), "flood") << QJsonDocument(result).toJson().constData();
-    EXPECT_EQ(result.value("results").toObject().value("ok").toInt(), count) << QJsonDocument(result).toJson().constData();
+    EXPECT_EQ(result.value("results").toObject().value("ok").toInt(), count)
+        << QJsonDocument(result).toJson().constData();
     // Each was recorded: captured again, it is refused.
     EXPECT_EQ(QFileInfo(handler->replayGuard().filePath()).size(),
               msg::nats::ReplayGuard::kHeaderSize + qint64(count) * msg::nats::ReplayGuard::kRecordSize);

@@ -837,13 +837,15 @@ TEST(DeploymentPeer, TheDaemonOnTheBusRunsOnlyExactSubjectsAnswersAFloodAndRepor
 {
     QProcess install;
     install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
-    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
-    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
-                                              QStringLiteral("--bus-checks"), QStringLiteral("--quiet")}
-                                  + allowFatal({"decryptRequest refused a request whose Reply-IV is missing or not 12 bytes",
-                                                "DeviceMessageSecurityHandler::updateAESKey error",
-                                                "Decryption for NATS failed because of bad iv/key/authtag length",
-                                                "Error creating consumer in stream", "bad authentication tag"}));
+    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0)
+        << install.readAllStandardError().toStdString();
+    const Deployment run =
+        deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
+                           QStringLiteral("--bus-checks"), QStringLiteral("--quiet")}
+               + allowFatal({"decryptRequest refused a request whose Reply-IV is missing or not 12 bytes",
+                             "DeviceMessageSecurityHandler::updateAESKey error",
+                             "Decryption for NATS failed because of bad iv/key/authtag length",
+                             "Error creating consumer in stream", "bad authentication tag"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QJsonObject checks =
         QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/bus-checks.json"))).object();
@@ -856,7 +858,8 @@ TEST(DeploymentPeer, TheDaemonOnTheBusRunsOnlyExactSubjectsAnswersAFloodAndRepor
     const QJsonArray reported = checks.value(QStringLiteral("damageReported")).toArray();
     ASSERT_FALSE(reported.isEmpty());
     const QString line = reported.first().toString();
-    EXPECT_TRUE(line.contains(QStringLiteral("|WARN|")) && line.contains(QStringLiteral("[ReplayGuard] the seen requests of key "))
+    EXPECT_TRUE(line.contains(QStringLiteral("|WARN|"))
+                && line.contains(QStringLiteral("[ReplayGuard] the seen requests of key "))
                 && line.contains(QStringLiteral(" records lost")))
         << line.toStdString();
     EXPECT_EQ(daemonLog(run).count("[onClientMsg] refused the message on "), 3);

@@ -220,10 +220,11 @@ TEST_F(ClientSecurityPeer, ChangesInARowShareOneFurtherCheckThatWaitsForNothing)
     QProcess openssl;
     openssl.setWorkingDirectory(pki);
     openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", "ca.key",
-                   "-out", "ca.pem", "-subj", "/CN=Halvex Clients CA", "-days", "200", "-addext",
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+                   "ca.key", "-out", "ca.pem", "-subj", "/CN=Halvex Clients CA", "-days", "200", "-addext",
                    "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAllStandardError().toStdString();
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0)
+        << openssl.readAllStandardError().toStdString();
     hxtest::Peer lastYear(QStringLiteral("fake-auth-service"),
                           {serverCert.certificatePath, serverCert.keyPath, pki + "/ca.pem", pki + "/ca.key"});
     ASSERT_TRUE(lastYear.started()) << lastYear.error().toStdString();

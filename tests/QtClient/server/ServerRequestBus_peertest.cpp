@@ -120,9 +120,9 @@ TEST_F(ServerRequestBus, AnUnreadableBusReplyIsFollowedByTheDirectRequest)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(R"({"replies": {"HXIL": {"type": "gpb_server.IDList", "json": {"ids": ["7"]}}}})");
     }
-    hxtest::Peer server(QStringLiteral("fake-management-server"),
-                        {serverCert.certificatePath, serverCert.keyPath, QStringLiteral("--name"), QStringLiteral("server")},
-                        state);
+    hxtest::Peer server(
+        QStringLiteral("fake-management-server"),
+        {serverCert.certificatePath, serverCert.keyPath, QStringLiteral("--name"), QStringLiteral("server")}, state);
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     configureServer(server.port());
     constexpr quint32 kLogon = (quint32('H') << 24) | (quint32('X') << 16) | (quint32('I') << 8) | quint32('L');
@@ -130,14 +130,17 @@ TEST_F(ServerRequestBus, AnUnreadableBusReplyIsFollowedByTheDirectRequest)
     struct Case {
         const char* name;
         QJsonObject answer; // the actor's canned answer, or none
-        const char* mode;   // what the actor did
-        const char* line;   // the daemon's line for the bus's failure
+        const char* mode; // what the actor did
+        const char* line; // the daemon's line for the bus's failure
     };
     const Case cases[] = {
         {"a reply that does not read as one",
          {{"cmd", "answer-with"}, {"base64", QString::fromLatin1(QByteArray("echo:not a framed reply").toBase64())}},
-         "encrypted", "ServerConnection::sendRequest could not read the bus reply to request of type HXIL"},
-        {"a bus peer that cannot answer", {{"cmd", "answer-with"}}, "not-answered",
+         "encrypted",
+         "ServerConnection::sendRequest could not read the bus reply to request of type HXIL"},
+        {"a bus peer that cannot answer",
+         {{"cmd", "answer-with"}},
+         "not-answered",
          "ServerConnection::sendRequest failing to send request of type HXIL: "},
     };
     int direct = 0;
@@ -149,12 +152,14 @@ TEST_F(ServerRequestBus, AnUnreadableBusReplyIsFollowedByTheDirectRequest)
         ASSERT_TRUE(connection->sendRequestWithGpb(kLogon, message, answer, "test")) << c.name;
         ASSERT_EQ(answer.ids_size(), 1) << c.name;
         EXPECT_EQ(answer.ids(0), 7u) << c.name << ": answered by the server over TLS";
-        EXPECT_EQ(actor->waitFor([](const QJsonObject& e) { return e.value("event") == "request"; }).value("mode").toString(),
-                  c.mode)
+        EXPECT_EQ(
+            actor->waitFor([](const QJsonObject& e) { return e.value("event") == "request"; }).value("mode").toString(),
+            c.mode)
             << c.name;
         EXPECT_EQ(log.containing(QString::fromLatin1(c.line)).size(), 1) << c.name;
         EXPECT_TRUE(log.containing("Couldn't read gpb response").isEmpty()) << c.name;
-        EXPECT_EQ(log.containing(QStringLiteral("INFO [sendRequest] Sent request HXIL over direct connection worked.")).size(),
+        EXPECT_EQ(log.containing(QStringLiteral("INFO [sendRequest] Sent request HXIL over direct connection worked."))
+                      .size(),
                   1)
             << c.name;
         ++direct;

@@ -377,7 +377,8 @@ TEST_F(Protection, TheSeenRequestsStayBoundedUnderAFlood)
     EXPECT_EQ(responder.received.size(), std::size_t(flood));
     // Two IVs per request; the file is rewritten once it holds twice the remembered ones.
     EXPECT_LE(largest, std::size_t(2 * capacity));
-    EXPECT_LE(largestFile, qint64(msg::nats::ReplayGuard::kHeaderSize + 2 * capacity * msg::nats::ReplayGuard::kRecordSize));
+    EXPECT_LE(largestFile,
+              qint64(msg::nats::ReplayGuard::kHeaderSize + 2 * capacity * msg::nats::ReplayGuard::kRecordSize));
     // The latest are still refused when they come again.
     EXPECT_EQ(send({{"replay", true}}).value("result"), "no-responders");
 }

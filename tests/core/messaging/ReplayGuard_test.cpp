@@ -107,7 +107,8 @@ TEST(ReplayGuard, MemoryAndFileStayBoundedAndTheLatestStayRefused)
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(guard.claim(iv(2 * i), iv(2 * i + 1), nullptr)) << i;
         ASSERT_LE(guard.size(), std::size_t(2 * capacity));
-        ASSERT_LE(QFileInfo(guard.filePath()).size(), ReplayGuard::kHeaderSize + 2 * capacity * ReplayGuard::kRecordSize);
+        ASSERT_LE(QFileInfo(guard.filePath()).size(),
+                  ReplayGuard::kHeaderSize + 2 * capacity * ReplayGuard::kRecordSize);
     }
     for (int i = 100 - capacity; i < 100; ++i)
         EXPECT_FALSE(guard.claim(iv(2 * i), iv(2 * i + 1), nullptr)) << i;
@@ -144,10 +145,7 @@ void writeAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QString keyId(const QString& path)
-{
-    return QFileInfo(path).completeBaseName();
-}
+QString keyId(const QString& path) { return QFileInfo(path).completeBaseName(); }
 
 } // namespace
 
@@ -159,33 +157,44 @@ TEST(ReplayGuard, ADamagedFileIsReportedWithWhatWasLostAndHealed)
     struct Case {
         const char* name;
         std::function<void(const QString&)> damage;
-        QString line;     // %1: the key's id
-        QList<int> kept;  // the requests still refused
+        QString line; // %1: the key's id
+        QList<int> kept; // the requests still refused
     };
     const int header = ReplayGuard::kHeaderSize;
     const int record = ReplayGuard::kRecordSize;
     const Case cases[] = {
-        {"deleted", [](const QString& p) { QFile::remove(p); },
-         "WARN [ReplayGuard] the seen requests of key %1 are gone: 5 records lost", {}},
-        {"emptied", [](const QString& p) { writeAll(p, {}); },
-         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 5 of 5 records lost", {}},
-        {"zeroed", [](const QString& p) { writeAll(p, QByteArray(int(QFileInfo(p).size()), '\0')); },
-         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 5 of 5 records lost", {}},
-        {"garbled", [](const QString& p) {
+        {"deleted",
+         [](const QString& p) { QFile::remove(p); },
+         "WARN [ReplayGuard] the seen requests of key %1 are gone: 5 records lost",
+         {}},
+        {"emptied",
+         [](const QString& p) { writeAll(p, {}); },
+         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 5 of 5 records lost",
+         {}},
+        {"zeroed",
+         [](const QString& p) { writeAll(p, QByteArray(int(QFileInfo(p).size()), '\0')); },
+         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 5 of 5 records lost",
+         {}},
+        {"garbled",
+         [](const QString& p) {
              QByteArray bytes = readAll(p);
              for (int i = 0; i < bytes.size(); ++i)
                  bytes[i] = char(bytes[i] ^ (0x5a + i));
              writeAll(p, bytes);
          },
-         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 5 of 5 records lost", {}},
-        {"one record garbled", [&](const QString& p) {
+         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 5 of 5 records lost",
+         {}},
+        {"one record garbled",
+         [&](const QString& p) {
              QByteArray bytes = readAll(p);
              bytes[header + record + 3] = char(bytes[header + record + 3] ^ 0x01);
              writeAll(p, bytes);
          },
-         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 1 of 5 records lost", {1, 3, 4, 5}},
+         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 1 of 5 records lost",
+         {1, 3, 4, 5}},
         // A write cut short in the middle: the records after it stay.
-        {"torn in the middle", [&](const QString& p) {
+        {"torn in the middle",
+         [&](const QString& p) {
              QByteArray bytes = readAll(p);
              bytes.insert(header + 2 * record, QByteArray("partial"));
              writeAll(p, bytes);
@@ -194,7 +203,8 @@ TEST(ReplayGuard, ADamagedFileIsReportedWithWhatWasLostAndHealed)
          {1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases) {
-        const QString folder = hxtest::tempPath(QStringLiteral("seen-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        const QString folder =
+            hxtest::tempPath(QStringLiteral("seen-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
         const QString path = obeyFive(folder);
         c.damage(path);
         const QString logName = QFileInfo(folder).fileName();
@@ -203,17 +213,20 @@ TEST(ReplayGuard, ADamagedFileIsReportedWithWhatWasLostAndHealed)
             ReplayGuard restarted;
             restarted.setFolder(folder);
             restarted.setKey(kKey);
-            EXPECT_EQ(log.containing(c.line.arg(keyId(path))).size(), 1) << c.name << "\n"
-                                                                          << log.containing("ReplayGuard").join('\n').toStdString();
+            EXPECT_EQ(log.containing(c.line.arg(keyId(path))).size(), 1)
+                << c.name << "\n"
+                << log.containing("ReplayGuard").join('\n').toStdString();
             for (int i = 1; i <= 5; ++i)
-                EXPECT_EQ(restarted.claim(iv(2 * i), iv(2 * i + 1), nullptr), !c.kept.contains(i)) << c.name << " " << i;
+                EXPECT_EQ(restarted.claim(iv(2 * i), iv(2 * i + 1), nullptr), !c.kept.contains(i))
+                    << c.name << " " << i;
         }
         // Healed: the next start finds a sound file with what is kept now.
         hxtest::LogFile log(101, logName + "-again.log");
         ReplayGuard again;
         again.setFolder(folder);
         again.setKey(kKey);
-        EXPECT_TRUE(log.containing("[ReplayGuard]").isEmpty()) << c.name << log.containing("ReplayGuard").join('\n').toStdString();
+        EXPECT_TRUE(log.containing("[ReplayGuard]").isEmpty())
+            << c.name << log.containing("ReplayGuard").join('\n').toStdString();
         for (int i = 1; i <= 5; ++i)
             EXPECT_FALSE(again.claim(iv(2 * i), iv(2 * i + 1), nullptr)) << c.name << " " << i;
     }
@@ -234,13 +247,16 @@ TEST(ReplayGuard, AFolderOrLinkInTheWayIsMovedAsideAndNothingOfItsTargetTouched)
     const Case cases[] = {
         {"a folder for the file", false, [](const QString& p) { QDir().mkpath(p + "/inside"); }},
         {"a link for the file", false,
-         [&](const QString& p) { ASSERT_EQ(::symlink(QFile::encodeName(outside + "/keep.seen"), QFile::encodeName(p)), 0); }},
+         [&](const QString& p) {
+             ASSERT_EQ(::symlink(QFile::encodeName(outside + "/keep.seen"), QFile::encodeName(p)), 0);
+         }},
         {"a link for the folder", true,
          [&](const QString& p) { ASSERT_EQ(::symlink(QFile::encodeName(outside), QFile::encodeName(p)), 0); }},
         {"a file for the folder", true, [](const QString& p) { writeAll(p, "x"); }},
     };
     for (const Case& c : cases) {
-        const QString folder = hxtest::tempPath(QStringLiteral("guard-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        const QString folder =
+            hxtest::tempPath(QStringLiteral("guard-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
         QString path = obeyFive(folder);
         if (c.theFolder) {
             ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -255,7 +271,7 @@ TEST(ReplayGuard, AFolderOrLinkInTheWayIsMovedAsideAndNothingOfItsTargetTouched)
         restarted.setKey(kKey);
         EXPECT_EQ(log.containing("moved aside to").size(), 1) << c.name;
         EXPECT_TRUE(restarted.claim(iv(100), iv(101), nullptr)) << c.name;
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::lstat(QFile::encodeName(restarted.filePath()).constData(), &st), 0) << c.name;
         EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
         ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0) << c.name;
@@ -277,7 +293,7 @@ TEST(ReplayGuard, AFolderOfAnotherAccountIsNotUsed)
     restarted.setFolder(folder);
     restarted.setKey(kKey);
     EXPECT_EQ(log.containing("is no folder of this account").size(), 1);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_TRUE(restarted.claim(iv(100), iv(101), nullptr));
