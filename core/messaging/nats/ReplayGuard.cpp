@@ -152,8 +152,15 @@ void ReplayGuard::setKey(const QByteArray& key)
     m_order.clear();
     m_seen.clear();
     {
+        // Their replies would be encrypted with the new key, which the server does not expect
+        // for them: refused, and said so, when they come to be answered.
         std::lock_guard guard(m_waiting->lock);
-        m_waiting->byReplyIV.clear();
+        for (const auto& [replyIV, ticket] : m_waiting->byReplyIV) {
+            if (ticket->state == Ticket::Failed)
+                continue;
+            ticket->failure = QStringLiteral("the key changed before the command was answered");
+            ticket->state = Ticket::Failed;
+        }
     }
     loadLocked();
     pruneOtherKeysLocked();
@@ -510,7 +517,8 @@ ReplayGuard::TicketPtr ReplayGuard::enqueue(const QByteArray& requestIV, const Q
             *why = QStringLiteral("%1 checked commands already wait for their replies").arg(kMaxWaitingReplies);
             return nullptr;
         }
-        m_waiting->byReplyIV.emplace(ticket->replyIV, ticket);
+        // An entry left by an earlier key may hold this IV: the new request's takes its place.
+        m_waiting->byReplyIV.insert_or_assign(ticket->replyIV, ticket);
     }
     if (m_folder.isEmpty()) {
         ticket->state = Ticket::Recorded;

@@ -366,6 +366,11 @@ TEST(ReplayGuard, QueuedRequestsAreRecordedTogetherAndEachMayBeAnsweredOnce)
     EXPECT_EQ(why, "no checked request waits for a reply with this Reply-IV");
     EXPECT_EQ(guard.waitingCount(), std::size_t(burst - 1));
 
+    // A new key: what waits can no longer be answered, and says why.
+    guard.setKey(QByteArray(32, 'n'));
+    EXPECT_FALSE(guard.takeReplyIV(iv(21), &why));
+    EXPECT_EQ(why, "the key changed before the command was answered");
+
     struct Case {
         const char* name;
         QByteArray replyIV;
