@@ -189,6 +189,32 @@ void ClientSubscriptionController::onUserIdChanged(ucgid_t id)
     Q_EMIT resubscribed(id);
 }
 
+bool ClientSubscriptionController::isProtectedCommand(const QByteArray& name)
+{
+    for (const QByteArray& command :
+         {commandGetPreferences, commandSetPreferences, commandGetStatus, commandGetLogContents,
+          commandGetFilesetLogContents, commandGetFilesetScriptLogContents, commandGetLogList})
+        if (name == command)
+            return true;
+    return false;
+}
+
+QString ClientSubscriptionController::refusalOfSubject(const QByteArray& subject) const
+{
+    // Exactly "client", the id and the command: the protection of a command is marked on that
+    // form alone, so a longer subject would run a protected command unchecked.
+    const QList<QByteArray> tokens = subject.split('.');
+    if (tokens.size() != 3 || tokens.at(0) != "client" || tokens.at(1).isEmpty() || tokens.at(2).isEmpty())
+        return QStringLiteral("commands come only on client.<id>.<command>");
+    for (const char c : tokens.at(1))
+        if (c < '0' || c > '9')
+            return QStringLiteral("commands come only on client.<id>.<command>");
+    const ucgid_t id = m_deviceId;
+    if (id != ucgid_t(0) && tokens.at(1) != msg::clientSubject(id).split('.').value(1))
+        return QStringLiteral("it names another device");
+    return QString();
+}
+
 void ClientSubscriptionController::onClientMsg(const msg::Message& message)
 {
     const QByteArray name = message.subject().split('.').last();
@@ -201,10 +227,31 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
                                     .arg(payload.size());
     LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", QString::fromUtf8(name),
               QString::fromUtf8(message.subject()), shown);
+    const QString refusal = refusalOfSubject(message.subject());
+    if (!refusal.isEmpty()) {
+        LOG_WARN("[%1] refused the message on %2: %3", "onClientMsg", QString::fromUtf8(message.subject().left(200)),
+                 refusal);
+        return;
+    }
     try {
         const auto it = m_handlers.constFind(name);
         if (it == m_handlers.constEnd())
             throw std::out_of_range("unknown command");
+        if (isProtectedCommand(name) && m_controller) {
+            // Judged on the command that runs: it must have come protected, and its record be
+            // on disk, before it may act. A refused one has been answered by the controller.
+            QString why;
+            const msg::RequestCheck check = m_controller->awaitRequestRecorded(message, &why);
+            if (check == msg::RequestCheck::NotChecked) {
+                LOG_WARN("[%1] refused the command %2: %3", "onClientMsg", QString::fromUtf8(name), why);
+                return;
+            }
+            if (check == msg::RequestCheck::NotKept) {
+                // The guard says once that it cannot record; each refusal is only traced.
+                LOG_DEBUG("[%1] refused the command %2: %3", "onClientMsg", QString::fromUtf8(name), why);
+                return;
+            }
+        }
         it.value()(this, message);
     } catch (const std::out_of_range&) {
         LOG_DEBUG("[%1] Unknown msgType:%2 not handled", "onClientMsg", QString::fromUtf8(name));

@@ -1,6 +1,7 @@
 #pragma once
 // The client's handlers of the commands the server sends this device over the bus: subjects
-// "client.<id>.<command>", dispatched by their last token through a fixed table. Commands that
+// exactly "client.<id>.<command>" (any other is refused), dispatched by the command through a
+// fixed table; a protected command runs only once the bus checked and recorded it. Commands that
 // ask for data are answered on the request's reply subject; the others become signals that
 // the messaging thread wires to the services that act on them. Lives in the messaging thread.
 
@@ -80,6 +81,11 @@ private:
     void onGetFilesetLogContents(const msg::Message& message);
     void onGetFilesetScriptLogContents(const msg::Message& message);
     void onGetLogList(const msg::Message& message);
+
+    // The seven commands whose payloads come protected.
+    static bool isProtectedCommand(const QByteArray& name);
+    // Why a command on this subject is not taken (empty when it is).
+    QString refusalOfSubject(const QByteArray& subject) const;
 
     void replyFileContent(const msg::Message& message, const QString& path);
     // Whether `path` lies (after resolving links) inside one of the allowed folders.

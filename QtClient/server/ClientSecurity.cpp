@@ -47,9 +47,26 @@ ClientSecurity::ClientSecurity(const QString& folder)
     setAuthService(AuthRestClient::instance());
     // The singleton lives until process exit; the list source must not delete it.
     Security::setRevocationListSource(std::shared_ptr<RevocationListSource>(AuthRestClient::instance(), [](auto*) {}));
-    // Every announced configuration change starts a check, whichever key changed.
-    connect(HX::HXSingleton<HX::PrefManager>::instance(), &HX::PrefManager::preferencesChanged, this,
-            [this] { Q_EMIT signalCheckCertificate(); });
+    // Every announced configuration change starts a check, whichever key changed. A change
+    // right after a check (a burst of remote preference changes) joins the one further check
+    // that runs once the burst is in.
+    m_preferencesCheck.setSingleShot(true);
+    connect(&m_preferencesCheck, &QTimer::timeout, this, [this] {
+        m_lastPreferencesCheck.start();
+        Q_EMIT signalCheckCertificate();
+    });
+    connect(HX::HXSingleton<HX::PrefManager>::instance(), &HX::PrefManager::preferencesChanged, this, [this] {
+        if (m_preferencesCheck.isActive())
+            return;
+        if (m_lastPreferencesCheck.isValid() && m_lastPreferencesCheck.elapsed() < kPreferencesCheckDelayMs) {
+            m_preferencesCheck.start(int(kPreferencesCheckDelayMs - m_lastPreferencesCheck.elapsed()));
+            return;
+        }
+        m_lastPreferencesCheck.start();
+        Q_EMIT signalCheckCertificate();
+        // The time after the check counts: what came meanwhile came together with it.
+        m_lastPreferencesCheck.start();
+    });
 }
 
 bool ClientSecurity::checkCertificateImpl()

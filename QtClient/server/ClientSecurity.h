@@ -11,11 +11,17 @@
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 class ClientSecurity : public Security {
     Q_OBJECT
 public:
     // An empty folder means the data root.
     explicit ClientSecurity(const QString& folder = QString());
+
+    // Changes of preferences this close to a check join one further check.
+    static constexpr int kPreferencesCheckDelayMs = 250;
 
     quint16 restPort() const { return m_restPort; }
     void setRestPort(quint16 port) { m_restPort = port; }
@@ -44,5 +50,8 @@ public:
 
 private:
     quint16 m_restPort = 20443;
+    // One further check for the preference changes announced in one go.
+    QTimer m_preferencesCheck;
+    QElapsedTimer m_lastPreferencesCheck;
     int m_retryIntervalMs = 0;
 };

@@ -292,7 +292,7 @@ ServerConnection::ReplyDevice ServerConnection::sendRequestViaNats(const DravikR
                                                                    const QByteArray& payload)
 {
     msg::MessagingControllerBase* controller = messagingController_;
-    if (!controller || !isNatsCompatible(header.requestCode))
+    if (!controller || busSkipped_ || !isNatsCompatible(header.requestCode))
         return ReplyDevice();
     QByteArray bytes;
     {
@@ -304,6 +304,7 @@ ServerConnection::ReplyDevice ServerConnection::sendRequestViaNats(const DravikR
     try {
         const msg::Message reply =
             controller->request(msg::Message(msg::kTopicServerClientRequest, bytes, {}, ucgid_t()), kBusTimeout, {});
+        lastReplyOverBus_ = true;
         return bufferDevice(reply.payload());
     } catch (const std::exception& error) {
         LOG_INFO("ServerConnection::sendRequest failing to send request of type %1: %2.. Continuing with direct "
@@ -339,6 +340,7 @@ ServerConnection::ReplyDevice ServerConnection::sendRequest(const DravikRequest&
     }
     busy_ = true;
     ClearOnExit clearBusy{busy_};
+    lastReplyOverBus_ = false;
     LOG_TRACE("[%1] Send request %2 (requester=%3).", "sendRequest", header.debugString(), requester);
 
     if (qaMode_)
@@ -425,7 +427,7 @@ bool ServerConnection::sendRequestWithGpb(unsigned int code, const google::proto
     ReplyDevice device = sendRequest(header, message, requester);
     if (!device)
         return false;
-    return readResponse(device.get(), reply);
+    return readGpbReply(device, reply, code, [&] { return sendRequest(header, message, requester); });
 }
 
 bool ServerConnection::performRequest(const DravikRequest& header, google::protobuf::Message& reply,
@@ -434,6 +436,32 @@ bool ServerConnection::performRequest(const DravikRequest& header, google::proto
     ReplyDevice device = sendRequest(header, requester, QByteArray());
     if (!device)
         return false;
+    return readGpbReply(device, reply, header.requestCode,
+                        [&] { return sendRequest(header, requester, QByteArray()); });
+}
+
+bool ServerConnection::readGpbReply(ReplyDevice& device, google::protobuf::Message& reply, quint32 code,
+                                    const std::function<ReplyDevice()>& resend)
+{
+    if (lastReplyOverBus_) {
+        // A bus reply that does not read as the server's is no answer: the same request goes
+        // over the direct connection, as after "no responders".
+        const GPBUtilities::ReadStatus status =
+            GPBUtilities::readMessageFromDevice(device.get(), reply, false, 0, GPBUtilities::kNoMaxSize);
+        if (status == GPBUtilities::MessageRead) {
+            Q_EMIT serverContacted();
+            return true;
+        }
+        LOG_INFO("ServerConnection::sendRequest could not read the bus reply to request of type %1 (status %2).. "
+                 "Continuing with direct connections.",
+                 codeText(code), static_cast<int>(status));
+        device.reset();
+        busSkipped_ = true;
+        ClearOnExit clearSkip{busSkipped_};
+        device = resend();
+        if (!device)
+            return false;
+    }
     return readResponse(device.get(), reply);
 }
 

@@ -112,6 +112,10 @@ public:
     // The bus attempt alone: empty without a controller, for a code the bus does not carry,
     // or when the bus failed.
     ReplyDevice sendRequestViaNats(const DravikRequest& header, const QByteArray& payload);
+    // Reads a framed protobuf reply; one that came over the bus and does not read sends the
+    // request again (`resend`) over the direct connection alone.
+    bool readGpbReply(ReplyDevice& device, google::protobuf::Message& reply, quint32 code,
+                      const std::function<ReplyDevice()>& resend);
 
     // Reply readers; a device of the request path first. serverContacted() follows a complete
     // protobuf or fixed-size read.
@@ -263,6 +267,9 @@ public:
     bool archived_ = false;
     bool blocked_ = false;
     bool busy_ = false;
+    // The last request's reply came over the bus; the bus is skipped for a request resent.
+    bool lastReplyOverBus_ = false;
+    bool busSkipped_ = false;
     bool restrictionsNeeded_ = true;
     // Whether the server allows the collection of user data (true until it says otherwise).
     bool allowUserDataCollection_ = true;

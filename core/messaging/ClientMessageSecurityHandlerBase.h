@@ -5,10 +5,18 @@
 #include "core/messaging/Message.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <utility>
 
 namespace msg {
+
+// What became of the replay check of a request delivered on a protected subject.
+enum class RequestCheck {
+    Recorded, // checked and durably recorded: its command may run
+    NotChecked, // it was never decrypted and checked (it did not come protected)
+    NotKept, // checked, but its record cannot be kept: its command must not run
+};
 
 class ClientMessageSecurityHandlerBase {
 public:
@@ -20,6 +28,15 @@ public:
     // The reply to send for `request`, addressed to its reply subject.
     virtual Message encryptReply(const Message& request, const QByteArray& payload) const = 0;
     virtual Message decryptReply(const Message& reply, const QByteArray& replyIV) const = 0;
+    // For a request that decryptRequest gave: waits until its record is durable. A handler
+    // that keeps no record knows no checked request.
+    virtual RequestCheck awaitRecorded(const Message& request, QString* why) const
+    {
+        (void)request;
+        if (why)
+            *why = QStringLiteral("no request is checked here");
+        return RequestCheck::NotChecked;
+    }
 };
 
 } // namespace msg

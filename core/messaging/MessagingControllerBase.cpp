@@ -15,4 +15,11 @@ void MessagingControllerBase::addEncryptedSubject(const QByteArray&)
 {
 }
 
+RequestCheck MessagingControllerBase::awaitRequestRecorded(const Message&, QString* why)
+{
+    if (why)
+        *why = QStringLiteral("this bus protects no payload");
+    return RequestCheck::NotChecked;
+}
+
 } // namespace msg

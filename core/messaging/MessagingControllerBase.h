@@ -9,6 +9,7 @@
 // errors; key-value access as KeyValueReaderBase/KeyValueWriterBase say. Publishing,
 // subscribing and connecting never throw; they log and retry.
 
+#include "core/messaging/ClientMessageSecurityHandlerBase.h"
 #include "core/messaging/KeyValueReaderBase.h"
 #include "core/messaging/KeyValueWriterBase.h"
 #include "core/messaging/Message.h"
@@ -60,6 +61,11 @@ public:
     // Later incoming messages whose subject matches the regular expression are decrypted
     // before delivery. The base does nothing.
     virtual void addEncryptedSubject(const QByteArray& subjectPattern);
+    // For a command whose payload must come protected, before it runs: Recorded once the
+    // request was decrypted, checked against replays and durably recorded. Otherwise the
+    // command must not run; the controller has then answered a request that expects a reply
+    // with its no-responder reply. The base protects nothing.
+    virtual RequestCheck awaitRequestRecorded(const Message& request, QString* why);
     // Registers the subscription and subscribes it on the bus now or after the next
     // connection. Never throws.
     virtual void subscribeTo(Subscription* subscription) = 0;

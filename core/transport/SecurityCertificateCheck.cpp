@@ -162,8 +162,10 @@ QList<QSslCertificate> Security::getCAForClients() const
     // errors about them behind, and those would surface in the next TLS call of this thread.
     HX::ossl::ErrorQueueGuard clearErrors;
     constexpr int kAttempts = 3;
+    // A cached CA that expires soon is fetched again at once: the waits are for failed fetches.
+    bool refetchStale = false;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (attempt > 1) {
+        if (attempt > 1 && !std::exchange(refetchStale, false)) {
             const int wait = 1000 * (attempt - 1);
             LOG_INFO("getCAForClients Waiting %1ms before retry %2/%3...", wait, attempt, kAttempts);
             if (!sleepUnlessShutdown(std::chrono::milliseconds(wait)))
@@ -179,6 +181,7 @@ QList<QSslCertificate> Security::getCAForClients() const
             if (fresh)
                 return list;
             QFile::remove(cachePath);
+            refetchStale = true;
             continue;
         }
         const NetworkReply reply = m_auth ? m_auth->blockingGetCAForClientsCertificate() : noService();

@@ -117,6 +117,11 @@ cleans up a unit whose main process died) once its log holds TEXT, then starts i
 sigterm.json notes with each SIGTERM the size of the daemon's log as it was sent (log_at_signal)
 and whether the revision's Debian package file was still there once the daemon had ended
 (installer_present); kills.json notes the log's size for each kill.
+--bus-checks (with --bus), after the answer: sends set_preferences in plain JSON on three subjects
+longer than client.<id>.<command> (nothing may change), a get_status with a 16-byte Reply-IV
+(refused), a flood of protected get_status (--bus-flood N at 1,000 a second, all answered), then
+stops the daemon, zeroes its record of obeyed commands and starts it again (it must say what was
+lost and answer again); what was seen goes to bus-checks.json.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -665,6 +670,8 @@ class Deployment:
         self.ask_status_until_answered("the device's answer to get_status over the bus")
         if self.args.bus_replay:
             self.replay_after_restart()
+        if self.args.bus_checks:
+            self.run_bus_checks()
 
     def ask_status_until_answered(self, what):
         """Sends get_status until one is answered; the id of that command."""
@@ -699,6 +706,63 @@ class Deployment:
             json.dump(event, f)
         if event.get("result") == "ok":
             raise Failure("the restarted daemon obeyed a command captured before its restart")
+
+    def run_bus_checks(self):
+        """What an attacker on the bus, a flood and a damaged record of obeyed commands meet."""
+        import base64
+        import plistlib
+        plist = os.path.join(self.root, "usr/local/etc/hxcld.plist")
+
+        def settings():
+            with open(plist, "rb") as f:
+                return plistlib.load(f)
+
+        results = {}
+        before = settings()
+        change = json.dumps({"dravik1": "relay.attacker.example", "dravik1Port": 20030, "tickleTime": 5,
+                             "debugLevel": 7})
+        subjects = [f"client.{USER_ID}.x.set_preferences", f"client.{USER_ID}.a.b.set_preferences",
+                    f"client.{USER_ID}.y.client.{USER_ID}.set_preferences"]
+        for subject in subjects:
+            ident = self.bus_command({"cmd": "publish", "subject": subject, "payload": change})
+            self.wait(f"the publication on {subject}", lambda: any(e.get("id") == ident for e in self.bus_events()))
+        self.wait("the refusals of the longer subjects",
+                  lambda: all(f"[onClientMsg] refused the message on {s}" in self.log_text() for s in subjects))
+        results["settingsUnchanged"] = settings() == before
+        ident = self.bus_command({"cmd": "send", "subject": f"client.{USER_ID}.get_status", "payload": "{}",
+                                  "replyIV": base64.b64encode(b"r" * 16).decode(), "timeout": 3000})
+        self.wait("the answer to a 16-byte Reply-IV", lambda: any(e.get("id") == ident for e in self.bus_events()))
+        results["longReplyIV"] = next(e for e in self.bus_events() if e.get("id") == ident)
+        ident = self.bus_command({"cmd": "flood", "subject": f"client.{USER_ID}.get_status", "payload": "{}",
+                                  "count": self.args.bus_flood, "rate": 1000, "timeout": 10000})
+        self.wait("the flood's answers", lambda: any(e.get("id") == ident for e in self.bus_events()))
+        results["flood"] = next(e for e in self.bus_events() if e.get("id") == ident)
+        self.say("== stopping the daemon, zeroing its record of obeyed commands, starting it again")
+        self.stop_daemon()
+        seen = os.path.join(self.root, "private/var/Halvex/seen_requests")
+        zeroed = []
+        for name in sorted(os.listdir(seen)) if os.path.isdir(seen) else []:
+            path = os.path.join(seen, name)
+            if name.endswith(".seen") and os.path.isfile(path) and not os.path.islink(path):
+                size = os.path.getsize(path)
+                with open(path, "r+b") as f:
+                    f.write(b"\0" * size)
+                zeroed.append(name)
+        results["zeroed"] = zeroed
+        self.start_daemon()
+        self.ask_status_until_answered("the restarted daemon's answer after its record was zeroed")
+        results["damageReported"] = [line for line in self.log_text().splitlines()
+                                     if "[ReplayGuard] the seen requests of key" in line]
+        with open(os.path.join(self.work, "bus-checks.json"), "w") as f:
+            json.dump(results, f)
+        if not results["settingsUnchanged"]:
+            raise Failure("a command on a longer subject changed the daemon's settings")
+        if results["longReplyIV"].get("result") == "ok":
+            raise Failure("the daemon obeyed a command with a 16-byte Reply-IV")
+        if results["flood"].get("results", {}).get("ok") != self.args.bus_flood:
+            raise Failure(f"not every command of the flood was answered: {results['flood']}")
+        if not results["damageReported"]:
+            raise Failure("the restarted daemon did not say that its record of obeyed commands was damaged")
 
     def inventory_updates(self):
         return [e for e in read_jsonl(os.path.join(self.inventory_state, "requests.jsonl"))
@@ -1457,6 +1521,9 @@ def main():
     parser.add_argument("--bus", action="store_true")
     parser.add_argument("--bus-replay", action="store_true",
                         help="with --bus: after the answer, restart the daemon and replay the answered command")
+    parser.add_argument("--bus-checks", action="store_true",
+                        help="with --bus: longer subjects, a long Reply-IV, a flood and a zeroed record (bus-checks.json)")
+    parser.add_argument("--bus-flood", type=int, default=3000, help="with --bus-checks: the flood's commands")
     parser.add_argument("--small-files", type=int, default=0,
                         help="that many small files more in the fileset (its activation then lasts)")
     parser.add_argument("--tickle-interval", type=int, default=0)

@@ -69,12 +69,19 @@ QJsonObject BusActor::waitFor(const std::function<bool(const QJsonObject&)>& mat
     }
 }
 
-QJsonObject BusActor::call(QJsonObject command, int timeoutMs)
+QJsonObject BusActor::call(QJsonObject command, int timeoutMs) { return result(post(std::move(command)), timeoutMs); }
+
+int BusActor::post(QJsonObject command)
 {
     const int id = m_nextId++;
     command.insert("id", id);
     m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
     m_process.waitForBytesWritten(1000);
+    return id;
+}
+
+QJsonObject BusActor::result(int id, int timeoutMs)
+{
     return waitFor([id](const QJsonObject& e) { return e.value("id").toInt() == id; }, timeoutMs);
 }
 

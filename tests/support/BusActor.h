@@ -32,6 +32,9 @@ public:
 
     // Sends the command (an "id" is added) and waits for the event that carries that id.
     QJsonObject call(QJsonObject command, int timeoutMs = 15000);
+    // Sends the command without waiting; its event comes through result(id).
+    int post(QJsonObject command);
+    QJsonObject result(int id, int timeoutMs = 15000);
     // The next event (in arrival order) for which `match` holds; empty on time-out.
     QJsonObject waitFor(const std::function<bool(const QJsonObject&)>& match, int timeoutMs = 15000);
     QString stderrText() const { return QString::fromUtf8(m_stderr); }

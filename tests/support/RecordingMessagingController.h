@@ -28,6 +28,9 @@ public:
     std::vector<QByteArray> encrypted;
     std::vector<Reply> replies;
     bool failReplies = false;
+    // What the bus says of every protected command's check (as if it came protected).
+    msg::RequestCheck check = msg::RequestCheck::Recorded;
+    int checks = 0;
 
     msg::Message request(const msg::Message&, const std::chrono::milliseconds&, const msg::Headers&) override
     {
@@ -54,6 +57,13 @@ public:
     std::unique_ptr<msg::KeyValueReaderBase> createKeyValueReader(const QString&) const override { return {}; }
     std::unique_ptr<msg::KeyValueWriterBase> createKeyValueWriter(const QString&) const override { return {}; }
     void addEncryptedSubject(const QByteArray& pattern) override { encrypted.push_back(pattern); }
+    msg::RequestCheck awaitRequestRecorded(const msg::Message&, QString* why) override
+    {
+        ++checks;
+        if (why && check != msg::RequestCheck::Recorded)
+            *why = QStringLiteral("not checked by the recording bus");
+        return check;
+    }
     void subscribeTo(msg::Subscription* subscription) override
     {
         const auto& c = subscription->configuration();

@@ -180,17 +180,47 @@ Message DeviceMessageSecurityHandler::decryptRequest(const Message& request) con
     // Checked before anything runs: a request that could not be answered must not be obeyed.
     const std::optional<QByteArray> replyIVText = header(request, "Reply-IV");
     const QByteArray replyIV = replyIVText ? fromBase64(*replyIVText) : QByteArray();
-    if (replyIV.size() < ReplayGuard::kIvSize)
-        throw std::logic_error("decryptRequest refused a request whose Reply-IV is missing or too short");
-    std::shared_lock lock(m_lock);
+    if (replyIV.size() != ReplayGuard::kIvSize)
+        throw std::logic_error(
+            qstr("decryptRequest refused a request whose Reply-IV is missing or not %1 bytes long (%2 "
+                 "bytes)",
+                 ReplayGuard::kIvSize, replyIV.size())
+                .toStdString());
     const QByteArray requestIV = fromBase64(*iv);
-    const QByteArray plain = decryptForNATS(request.payload(), m_aesKey, requestIV, fromBase64(*tag));
+    QByteArray plain;
+    {
+        std::shared_lock lock(m_lock);
+        plain = decryptForNATS(request.payload(), m_aesKey, requestIV, fromBase64(*tag));
+    }
     // Only now, with the tag verified: the bytes are the server's own, so a request seen
-    // before is a replay, and forgeries never fill the record.
+    // before is a replay, and forgeries never fill the record. The record becomes durable
+    // before the command runs (awaitRecorded), in a group with the others queued meanwhile.
+    const std::shared_ptr<void> original = request.nativeHandle();
     QString why;
-    if (!m_seen.claim(requestIV, replyIV, &why))
+    ReplayGuard::TicketPtr ticket = m_seen.enqueue(requestIV, replyIV, original.get(), &why);
+    if (!ticket)
         throw std::logic_error(qstr("decryptRequest refused the request: %1", why).toStdString());
-    return Message(request.subject(), plain, request.nativeHandle(), ucgid_t());
+    // The message carries its wait for a reply: when the last copy goes, answered or not, so
+    // does the wait.
+    std::weak_ptr<ReplayGuard::WaitingReplies> waiting = m_seen.waitingReplies();
+    std::shared_ptr<void> carried(original.get(), [original, waiting, ticket](void*) mutable {
+        if (const auto replies = waiting.lock())
+            replies->release(ticket);
+    });
+    return Message(request.subject(), plain, std::move(carried), ucgid_t());
+}
+
+RequestCheck DeviceMessageSecurityHandler::awaitRecorded(const Message& request, QString* why) const
+{
+    const std::optional<QByteArray> replyIVText = header(request, "Reply-IV");
+    const ReplayGuard::TicketPtr ticket =
+        replyIVText ? m_seen.waiting(fromBase64(*replyIVText), request.nativeHandle().get()) : nullptr;
+    if (!ticket) {
+        if (why)
+            *why = QStringLiteral("it did not come protected");
+        return RequestCheck::NotChecked;
+    }
+    return m_seen.waitRecorded(ticket, why) ? RequestCheck::Recorded : RequestCheck::NotKept;
 }
 
 Message DeviceMessageSecurityHandler::encryptReply(const Message& request, const QByteArray& payload) const
@@ -201,11 +231,12 @@ Message DeviceMessageSecurityHandler::encryptReply(const Message& request, const
     auto* requestNative = static_cast<natsMsg*>(request.nativeHandle().get());
     const QByteArray replySubject(requestNative && natsMsg_GetReply(requestNative) ? natsMsg_GetReply(requestNative) : "");
     const QByteArray replyIV = fromBase64(*replyIVText);
-    std::shared_lock lock(m_lock);
     // The requester chooses this IV; GCM must never see one twice under a key. Each checked
-    // request gives its reply IV once.
-    if (!m_seen.takeReplyIV(replyIV))
-        throw std::logic_error("encryptReply refused a Reply-IV that was already used");
+    // request gives its reply IV once, and only once its record is durable.
+    QString why;
+    if (!m_seen.takeReplyIV(replyIV, &why))
+        throw std::logic_error(qstr("encryptReply refused the reply: %1", why).toStdString());
+    std::shared_lock lock(m_lock);
     auto [ciphertext, tag] = encryptForNATS(payload, m_aesKey, replyIV);
     std::shared_ptr<void> native = newNativeMessage(replySubject, ciphertext);
     setHeader(native, "Auth-Tag", tag.toBase64());

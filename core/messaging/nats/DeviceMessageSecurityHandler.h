@@ -35,6 +35,7 @@ public:
     Message decryptRequest(const Message& request) const override;
     Message encryptReply(const Message& request, const QByteArray& payload) const override;
     Message decryptReply(const Message& reply, const QByteArray& replyIV) const override;
+    RequestCheck awaitRecorded(const Message& request, QString* why) const override;
 
     // Called when the server reports the device certificate revoked; nothing here.
     virtual void onRevokedCertificate() const;

@@ -99,6 +99,7 @@ public:
     std::unique_ptr<KeyValueWriterBase> createKeyValueWriter(const QString& bucket) const override;
     void addEncryptedSubject(const QByteArray& subjectPattern) override;
     void subscribeTo(Subscription* subscription) override;
+    RequestCheck awaitRequestRecorded(const Message& request, QString* why) override;
 
     void replyWithNoResponder(const QByteArray& replySubject) const;
 

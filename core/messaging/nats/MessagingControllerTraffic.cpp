@@ -132,6 +132,26 @@ void MessagingController::reply(const Message& request, const QByteArray& payloa
     }
 }
 
+RequestCheck MessagingController::awaitRequestRecorded(const Message& request, QString* why)
+{
+    // Without the lock: the wait may cover a sync of the disk, and deliveries must go on
+    // meanwhile. The handler is installed once before any traffic and guards its own state.
+    ClientMessageSecurityHandlerBase* handler = m_clientHandler.get();
+    QString reason;
+    const RequestCheck check = handler ? handler->awaitRecorded(request, &reason) : RequestCheck::NotChecked;
+    if (check != RequestCheck::Recorded) {
+        if (!handler)
+            reason = QStringLiteral("no message security handler set");
+        auto* native = static_cast<natsMsg*>(request.nativeHandle().get());
+        const char* replySubject = native ? natsMsg_GetReply(native) : nullptr;
+        if (replySubject && *replySubject)
+            replyWithNoResponder(replySubject);
+    }
+    if (why)
+        *why = reason;
+    return check;
+}
+
 void MessagingController::replyWithNoResponder(const QByteArray& replySubject) const
 {
     const NativeConnection connection = currentConnection();

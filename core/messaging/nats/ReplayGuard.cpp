@@ -2,37 +2,97 @@
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/Logger.h"
-#include "core/foundation/SafeFile.h"
+#include "core/foundation/ProcessFlags.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace msg::nats {
 
 namespace {
 
-constexpr int kRecordSize = 2 * ReplayGuard::kIvSize;
+constexpr int kLegacyRecordSize = 2 * ReplayGuard::kIvSize;
 // Files of earlier keys kept beside the current one, for a key that comes back.
 constexpr int kKeptKeys = 4;
-constexpr std::size_t kMaxPendingReplies = 1024;
+constexpr char kMagic[ReplayGuard::kHeaderSize + 1] = "HXSEEN2\n";
 const QString kSuffix = QStringLiteral(".seen");
+const QString kKeptSuffix = QStringLiteral(".kept");
+// The count in the side file: fixed width, so that it is rewritten in place.
+constexpr int kKeptWidth = 20;
 
-std::string ivBytes(const QByteArray& iv)
+QString errnoText(int error = errno) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray name8(const QString& name) { return QFile::encodeName(name); }
+
+quint32 recordCrc(const char* ivs)
 {
-    return std::string(iv.constData(), std::size_t(std::min<qsizetype>(iv.size(), ReplayGuard::kIvSize)));
+    return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(ivs), std::size_t(2 * ReplayGuard::kIvSize)));
+}
+
+std::string recordBytes(const std::string& requestIV, const std::string& replyIV)
+{
+    std::string bytes = requestIV + replyIV;
+    char crc[4];
+    qToBigEndian(recordCrc(bytes.data()), crc);
+    bytes.append(crc, 4);
+    return bytes;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+QByteArray readRange(int fd, qint64 offset, qint64 length)
+{
+    QByteArray data;
+    data.resize(qsizetype(length));
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::pread(fd, data.data() + got, std::size_t(data.size() - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    data.truncate(got);
+    return data;
 }
 
 } // namespace
+
+void ReplayGuard::WaitingReplies::release(const TicketPtr& ticket)
+{
+    std::lock_guard guard(lock);
+    const auto it = byReplyIV.find(ticket->replyIV);
+    if (it != byReplyIV.end() && it->second == ticket)
+        byReplyIV.erase(it);
+}
 
 ReplayGuard::ReplayGuard(int capacity)
     : m_capacity(std::max(1, capacity))
@@ -41,19 +101,26 @@ ReplayGuard::ReplayGuard(int capacity)
 
 ReplayGuard::~ReplayGuard()
 {
+    std::lock_guard sync(m_syncLock);
     std::lock_guard lock(m_lock);
     closeLocked();
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
 }
 
 void ReplayGuard::setFolder(const QString& folder)
 {
+    std::lock_guard sync(m_syncLock);
     std::lock_guard lock(m_lock);
     closeLocked();
+    failQueuedLocked(QStringLiteral("the folder of the seen requests changed"));
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
+    m_dirFd = -1;
     m_folder = folder;
-    if (!m_folder.isEmpty() && !HX::FileSystem::makeFolderPath(m_folder, 0700))
-        LOG_FATAL("[ReplayGuard] cannot make the folder %1 of the seen requests", m_folder);
     m_order.clear();
     m_seen.clear();
+    openFolderLocked();
     loadLocked();
 }
 
@@ -74,24 +141,39 @@ void ReplayGuard::setKey(const QByteArray& key)
         QCryptographicHash::hash(QByteArrayLiteral("hxcld seen requests\n") + key, QCryptographicHash::Sha256)
             .toHex()
             .left(32));
+    std::lock_guard sync(m_syncLock);
     std::lock_guard lock(m_lock);
     if (id == m_keyId)
         return;
     closeLocked();
+    // Their replies would be encrypted with the new key: not answerable any more.
+    failQueuedLocked(QStringLiteral("the key changed before the request was recorded"));
     m_keyId = id;
     m_order.clear();
     m_seen.clear();
-    m_pending.clear();
-    m_pendingOrder.clear();
+    {
+        // Their replies would be encrypted with the new key, which the server does not expect
+        // for them: refused, and said so, when they come to be answered.
+        std::lock_guard guard(m_waiting->lock);
+        for (const auto& [replyIV, ticket] : m_waiting->byReplyIV) {
+            if (ticket->state == Ticket::Failed)
+                continue;
+            ticket->failure = QStringLiteral("the key changed before the command was answered");
+            ticket->state = Ticket::Failed;
+        }
+    }
     loadLocked();
     pruneOtherKeysLocked();
 }
 
+QString ReplayGuard::fileNameLocked() const { return m_keyId.isEmpty() ? QString() : m_keyId + kSuffix; }
+
 QString ReplayGuard::filePath() const
 {
+    std::lock_guard lock(m_lock);
     if (m_folder.isEmpty() || m_keyId.isEmpty())
         return QString();
-    return m_folder + QLatin1Char('/') + m_keyId + kSuffix;
+    return m_folder + QLatin1Char('/') + fileNameLocked();
 }
 
 std::size_t ReplayGuard::size() const
@@ -100,65 +182,299 @@ std::size_t ReplayGuard::size() const
     return m_seen.size();
 }
 
+std::size_t ReplayGuard::waitingCount() const
+{
+    std::lock_guard guard(m_waiting->lock);
+    return m_waiting->byReplyIV.size();
+}
+
 void ReplayGuard::closeLocked()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_keptFd >= 0)
+        ::close(m_keptFd);
     m_fd = -1;
+    m_keptFd = -1;
+    m_fileBytes = 0;
     m_fileRecords = 0;
+}
+
+void ReplayGuard::failQueuedLocked(const QString& why)
+{
+    for (const TicketPtr& ticket : m_queued) {
+        ticket->failure = why;
+        ticket->state = Ticket::Failed;
+    }
+    m_queued.clear();
+    m_queuedBytes.clear();
+}
+
+QString ReplayGuard::moveAsideLocked(const QString& name)
+{
+    const QString aside = QStringLiteral("%1.aside-%2").arg(name).arg(currentTimeMs());
+    // Relative to the folder's descriptor (or its parent for the folder itself): never through
+    // a link, and the thing moved is the one looked at.
+    if (m_dirFd >= 0) {
+        if (::renameat(m_dirFd, name8(name).constData(), m_dirFd, name8(aside).constData()) != 0)
+            return QString();
+        return aside;
+    }
+    if (::rename(name8(name).constData(), name8(aside).constData()) != 0)
+        return QString();
+    return aside;
+}
+
+void ReplayGuard::openFolderLocked()
+{
+    if (m_folder.isEmpty())
+        return;
+    struct stat st { };
+    if (::lstat(name8(m_folder).constData(), &st) == 0 && (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())) {
+        // A link would send the records (and their pruning) elsewhere; another account's folder
+        // could be emptied by that account. Neither is used.
+        const QString aside = moveAsideLocked(m_folder);
+        if (aside.isEmpty())
+            LOG_FATAL("[ReplayGuard] %1 is no folder of this account and cannot be moved aside: %2", m_folder,
+                      errnoText());
+        else
+            LOG_WARN("[ReplayGuard] %1 is no folder of this account (a link, a file or another account's): moved aside "
+                     "to %2",
+                     m_folder, aside);
+    }
+    if (!HX::FileSystem::makeFolderPath(m_folder, 0700)) {
+        LOG_FATAL("[ReplayGuard] cannot make the folder %1 of the seen requests", m_folder);
+        return;
+    }
+    m_dirFd = ::open(name8(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_dirFd < 0 || ::fstat(m_dirFd, &st) != 0 || st.st_uid != ::geteuid()) {
+        LOG_FATAL("[ReplayGuard] cannot open the folder %1 of the seen requests: %2", m_folder, errnoText());
+        if (m_dirFd >= 0)
+            ::close(m_dirFd);
+        m_dirFd = -1;
+        return;
+    }
+    ::fchmod(m_dirFd, 0700);
+}
+
+qint64 ReplayGuard::readKeptCountLocked() const
+{
+    const int fd = ::openat(m_dirFd, name8(m_keyId + kKeptSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const QByteArray text = readRange(fd, 0, kKeptWidth).trimmed();
+    ::close(fd);
+    bool ok = false;
+    const qint64 count = text.toLongLong(&ok);
+    return ok && count >= 0 ? count : -1;
+}
+
+void ReplayGuard::writeKeptCountLocked()
+{
+    if (m_dirFd < 0 || m_keyId.isEmpty())
+        return;
+    if (m_keptFd < 0) {
+        const QByteArray name = name8(m_keyId + kKeptSuffix);
+        struct stat st { };
+        if (::fstatat(m_dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+            ::unlinkat(m_dirFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
+        m_keptFd = ::openat(m_dirFd, name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_keptFd < 0)
+            return;
+    }
+    // Not synced: it only serves to notice at the next start what went missing meanwhile.
+    const QByteArray text = QByteArray::number(qulonglong(m_fileRecords)).leftJustified(kKeptWidth - 1, ' ') + '\n';
+    if (::pwrite(m_keptFd, text.constData(), std::size_t(text.size()), 0) != ssize_t(text.size()))
+        LOG_DEBUG("[ReplayGuard] cannot write the count of the seen requests: %1", errnoText());
 }
 
 void ReplayGuard::loadLocked()
 {
-    const QString path = filePath();
-    if (path.isEmpty())
+    if (m_dirFd < 0 || m_keyId.isEmpty())
         return;
-    // Never through a link: the daemon writes here as root.
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QString name = fileNameLocked();
+    const QByteArray name8bit = name8(name);
+    const qint64 expected = readKeptCountLocked();
     struct stat st {};
+    bool existed = ::fstatat(m_dirFd, name8bit.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)) {
+        const QString aside = moveAsideLocked(name);
+        if (aside.isEmpty()) {
+            LOG_FATAL("[ReplayGuard] %1/%2 is no plain file of this account and cannot be moved aside: %3", m_folder,
+                      name, errnoText());
+            return;
+        }
+        LOG_WARN("[ReplayGuard] %1/%2 is no plain file of this account: moved aside to %3", m_folder, name, aside);
+        existed = false;
+    }
+    m_fd = ::openat(m_dirFd, name8bit.constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        LOG_FATAL("[ReplayGuard] cannot open %1: %2", path, QString::fromLocal8Bit(std::strerror(errno)));
+        LOG_FATAL("[ReplayGuard] cannot open %1/%2: %3", m_folder, name, errnoText());
         closeLocked();
         return;
     }
     ::fchmod(m_fd, 0600);
-    QByteArray data;
-    data.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::pread(m_fd, data.data() + got, std::size_t(data.size() - got), off_t(got));
-        if (n <= 0)
-            break;
-        got += n;
+
+    const qint64 size = st.st_size;
+    const QByteArray head = readRange(m_fd, 0, std::min<qint64>(size, kHeaderSize));
+    const bool hasHeader = head == QByteArray(kMagic, kHeaderSize);
+    // No header and no count: a file of the earlier form (or a new, empty one).
+    const bool legacy = !hasHeader && expected < 0 && size > 0 && size % kLegacyRecordSize == 0;
+    const int recordSize = legacy ? kLegacyRecordSize : kRecordSize;
+    const qint64 base = legacy ? 0 : kHeaderSize;
+    // At most what the guard keeps is read, whatever the file has grown to.
+    const qint64 window = qint64(2 * m_capacity + 1) * recordSize;
+    qint64 start = base;
+    if (size - base > window)
+        start = base + ((size - base - window + recordSize - 1) / recordSize) * recordSize;
+    const QByteArray data = readRange(m_fd, start, std::max<qint64>(0, size - start));
+
+    std::vector<Record> records;
+    qint64 damagedBytes = 0;
+    qint64 tornTail = 0;
+    if (legacy) {
+        for (qsizetype at = 0; at + kLegacyRecordSize <= data.size(); at += kLegacyRecordSize) {
+            Record record{std::string(data.constData() + at, kIvSize),
+                          std::string(data.constData() + at + kIvSize, kIvSize)};
+            if (record.requestIV == record.replyIV)
+                damagedBytes += kLegacyRecordSize; // zeroed
+            else
+                records.push_back(std::move(record));
+        }
+    } else {
+        // Resynchronises after a damaged stretch: the records after it are kept.
+        qsizetype at = 0;
+        qsizetype damagedFrom = -1;
+        while (at < data.size()) {
+            if (at + kRecordSize <= data.size()
+                && qFromBigEndian<quint32>(data.constData() + at + 2 * kIvSize) == recordCrc(data.constData() + at)) {
+                if (damagedFrom >= 0)
+                    damagedBytes += at - damagedFrom;
+                damagedFrom = -1;
+                records.push_back(Record{std::string(data.constData() + at, kIvSize),
+                                         std::string(data.constData() + at + kIvSize, kIvSize)});
+                at += kRecordSize;
+                continue;
+            }
+            if (damagedFrom < 0)
+                damagedFrom = at;
+            ++at;
+        }
+        if (damagedFrom >= 0) {
+            if (data.size() - damagedFrom < kRecordSize)
+                tornTail = data.size() - damagedFrom; // a write cut short: its request never ran
+            else
+                damagedBytes += data.size() - damagedFrom;
+        }
     }
-    data.truncate(got);
-    const qsizetype whole = got - got % kRecordSize;
-    if (whole != got) {
-        // A record torn by a crash: its request never ran.
-        LOG_WARN("[ReplayGuard] %1 ends in a partial record, ignored", path);
-        if (::ftruncate(m_fd, off_t(whole)) != 0)
-            LOG_WARN("[ReplayGuard] cannot cut %1: %2", path, QString::fromLocal8Bit(std::strerror(errno)));
+    const qint64 found = qint64(records.size());
+    const qint64 lost = expected > found ? expected - found : 0;
+    const bool headerDamaged = !legacy && size > 0 && !hasHeader;
+    const std::size_t first = records.size() > std::size_t(m_capacity) ? records.size() - std::size_t(m_capacity) : 0;
+    for (std::size_t i = first; i < records.size(); ++i)
+        rememberLocked(std::move(records[i]));
+    m_fileRecords = std::size_t(found);
+    m_fileBytes = size;
+
+    if (!existed && expected > 0)
+        LOG_WARN("[ReplayGuard] the seen requests of key %1 are gone: %2 records lost, their commands would no longer "
+                 "be refused",
+                 m_keyId, expected);
+    else if (lost > 0 || damagedBytes > 0 || headerDamaged)
+        LOG_WARN("[ReplayGuard] the seen requests of key %1 were damaged: %2 of %3 records lost (%4 bytes unreadable), "
+                 "%5 kept",
+                 m_keyId, lost, std::max(expected, found), damagedBytes + (headerDamaged ? kHeaderSize : 0), found);
+    else if (tornTail > 0)
+        LOG_WARN("[ReplayGuard] %1/%2 ends in a partial record, ignored", m_folder, name);
+
+    if (legacy || headerDamaged || damagedBytes > 0 || lost > 0 || start > base || size == 0
+        || (!existed && expected > 0)) {
+        QString error;
+        if (!rewriteLocked(&error))
+            LOG_WARN("[ReplayGuard] cannot rewrite %1/%2: %3", m_folder, name, error);
+    } else if (tornTail > 0) {
+        if (::ftruncate(m_fd, off_t(size - tornTail)) != 0)
+            LOG_WARN("[ReplayGuard] cannot cut %1/%2: %3", m_folder, name, errnoText());
+        else
+            m_fileBytes = size - tornTail;
     }
-    m_fileRecords = std::size_t(whole / kRecordSize);
-    const qsizetype first = std::max<qsizetype>(0, whole / kRecordSize - m_capacity);
-    for (qsizetype i = first; i < whole / kRecordSize; ++i) {
-        const char* at = data.constData() + i * kRecordSize;
-        rememberLocked(Record{std::string(at, kIvSize), std::string(at + kIvSize, kIvSize)});
+    writeKeptCountLocked();
+}
+
+bool ReplayGuard::rewriteLocked(QString* error)
+{
+    if (m_dirFd < 0 || m_keyId.isEmpty()) {
+        *error = QStringLiteral("no folder");
+        return false;
     }
+    std::string data(kMagic, kHeaderSize);
+    data.reserve(std::size_t(kHeaderSize) + m_order.size() * std::size_t(kRecordSize));
+    for (const Record& record : m_order)
+        data += recordBytes(record.requestIV, record.replyIV);
+    const QByteArray name = name8(fileNameLocked());
+    const QByteArray temporary = name + ".new";
+    ::unlinkat(m_dirFd, temporary.constData(), 0);
+    const int fd =
+        ::openat(m_dirFd, temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = errnoText();
+        return false;
+    }
+    if (!writeAll(fd, data.data(), data.size()) || ::fdatasync(fd) != 0
+        || ::renameat(m_dirFd, temporary.constData(), m_dirFd, name.constData()) != 0) {
+        *error = errnoText();
+        ::close(fd);
+        ::unlinkat(m_dirFd, temporary.constData(), 0);
+        return false;
+    }
+    ::fsync(m_dirFd);
+    // The log continues in the new file.
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+    m_fileBytes = qint64(data.size());
+    m_fileRecords = m_order.size();
+    return true;
+}
+
+void ReplayGuard::compactLocked()
+{
+    if (m_fd < 0 || m_fileRecords < 2 * std::size_t(m_capacity))
+        return;
+    QString error;
+    if (!rewriteLocked(&error))
+        LOG_WARN("[ReplayGuard] cannot rewrite %1/%2: %3", m_folder, fileNameLocked(), error);
 }
 
 void ReplayGuard::pruneOtherKeysLocked()
 {
-    if (m_folder.isEmpty())
+    if (m_dirFd < 0)
         return;
-    const QFileInfoList files =
-        QDir(m_folder).entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::NoSymLinks, QDir::Time);
-    int kept = 0;
-    for (const QFileInfo& file : files) {
-        if (file.completeBaseName() == m_keyId)
+    // By descriptor: what is removed is an entry of this folder, never something a link names.
+    const int listFd = ::dup(m_dirFd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    ::rewinddir(dir);
+    std::vector<std::pair<qint64, QString>> files;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!name.endsWith(kSuffix) || name == fileNameLocked())
             continue;
-        if (++kept >= kKeptKeys)
-            QFile::remove(file.absoluteFilePath());
+        struct stat st { };
+        if (::fstatat(m_dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        files.emplace_back(qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, name);
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = kKeptKeys - 1; i < files.size(); ++i) {
+        const QString& name = files[i].second;
+        ::unlinkat(m_dirFd, name8(name).constData(), 0);
+        ::unlinkat(m_dirFd, name8(name.left(name.size() - kSuffix.size()) + kKeptSuffix).constData(), 0);
     }
 }
 
@@ -174,81 +490,186 @@ void ReplayGuard::rememberLocked(Record record)
     }
 }
 
-bool ReplayGuard::appendLocked(const Record& record, QString* why)
-{
-    if (m_folder.isEmpty())
-        return true;
-    if (m_fd < 0) {
-        *why = QStringLiteral("the seen requests cannot be kept");
-        return false;
-    }
-    const std::string bytes = record.requestIV + record.replyIV;
-    if (::write(m_fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || ::fdatasync(m_fd) != 0) {
-        *why = QStringLiteral("the seen requests cannot be kept: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    ++m_fileRecords;
-    return true;
-}
-
-void ReplayGuard::compactLocked()
-{
-    if (m_fd < 0 || m_fileRecords < 2 * std::size_t(m_capacity))
-        return;
-    QByteArray data;
-    data.reserve(qsizetype(m_order.size()) * kRecordSize);
-    for (const Record& record : m_order) {
-        data.append(record.requestIV.data(), kIvSize);
-        data.append(record.replyIV.data(), kIvSize);
-    }
-    const QString path = filePath();
-    QString error;
-    if (!HX::SafeFile::write(path, data, 0600, &error)) {
-        LOG_WARN("[ReplayGuard] cannot rewrite %1: %2", path, error);
-        return;
-    }
-    // The log continues in the new file.
-    closeLocked();
-    m_order.clear();
-    m_seen.clear();
-    loadLocked();
-}
-
-bool ReplayGuard::claim(const QByteArray& requestIV, const QByteArray& replyIV, QString* why)
+ReplayGuard::TicketPtr ReplayGuard::enqueue(const QByteArray& requestIV, const QByteArray& replyIV, const void* native,
+                                            QString* why)
 {
     QString ignored;
     if (!why)
         why = &ignored;
-    if (requestIV.size() < kIvSize || replyIV.size() < kIvSize) {
-        *why = QStringLiteral("an IV is shorter than %1 bytes").arg(kIvSize);
-        return false;
+    if (requestIV.size() < kIvSize || replyIV.size() != kIvSize) {
+        *why = replyIV.size() != kIvSize
+            ? QStringLiteral("the Reply-IV has %1 bytes, not %2").arg(replyIV.size()).arg(kIvSize)
+            : QStringLiteral("the Request-IV is shorter than %1 bytes").arg(kIvSize);
+        return nullptr;
     }
-    Record record{ivBytes(requestIV), ivBytes(replyIV)};
+    Record record{std::string(requestIV.constData(), kIvSize), std::string(replyIV.constData(), kIvSize)};
+    auto ticket = std::make_shared<Ticket>();
+    ticket->replyIV = record.replyIV;
+    ticket->native = native;
     std::lock_guard lock(m_lock);
     if (record.requestIV == record.replyIV || m_seen.count(record.requestIV) || m_seen.count(record.replyIV)) {
         *why = QStringLiteral("an IV of this request was already used");
-        return false;
+        return nullptr;
     }
-    if (!appendLocked(record, why))
-        return false;
-    if (m_pending.insert(record.replyIV).second)
-        m_pendingOrder.push_back(record.replyIV);
-    while (m_pendingOrder.size() > kMaxPendingReplies) {
-        m_pending.erase(m_pendingOrder.front());
-        m_pendingOrder.pop_front();
+    {
+        std::lock_guard guard(m_waiting->lock);
+        if (m_waiting->byReplyIV.size() >= kMaxWaitingReplies) {
+            *why = QStringLiteral("%1 checked commands already wait for their replies").arg(kMaxWaitingReplies);
+            return nullptr;
+        }
+        // An entry left by an earlier key may hold this IV: the new request's takes its place.
+        m_waiting->byReplyIV.insert_or_assign(ticket->replyIV, ticket);
+    }
+    if (m_folder.isEmpty()) {
+        ticket->state = Ticket::Recorded;
+    } else {
+        m_queuedBytes += recordBytes(record.requestIV, record.replyIV);
+        m_queued.push_back(ticket);
     }
     rememberLocked(std::move(record));
-    compactLocked();
-    return true;
+    return ticket;
 }
 
-bool ReplayGuard::takeReplyIV(const QByteArray& replyIV)
+bool ReplayGuard::syncQueued()
 {
-    if (replyIV.size() < kIvSize)
-        return false;
+    // Called with the sync lock held.
+    std::string bytes;
+    std::vector<TicketPtr> tickets;
+    int fd = -1;
+    qint64 end = 0;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_fd < 0 && !m_queued.empty()) {
+            // Opening failed before (a full disk, a folder in the way): try again.
+            if (m_dirFd < 0)
+                openFolderLocked();
+            loadLocked();
+        }
+        bytes.swap(m_queuedBytes);
+        tickets.swap(m_queued);
+        fd = m_fd;
+        end = m_fileBytes;
+    }
+    if (tickets.empty())
+        return true;
+    QString error;
+    bool ok = fd >= 0;
+    if (!ok) {
+        error = QStringLiteral("the file cannot be opened");
+    } else if (!writeAll(fd, bytes.data(), bytes.size()) || ::fdatasync(fd) != 0) {
+        ok = false;
+        error = errnoText();
+        // Nothing half written stays to tear the records that follow.
+        if (::ftruncate(fd, off_t(end)) != 0)
+            LOG_DEBUG("[ReplayGuard] cannot cut back a failed write: %1", errnoText());
+    }
     std::lock_guard lock(m_lock);
-    // The order list keeps its entry until it drops out; an entry gone from the set is skipped.
-    return m_pending.erase(ivBytes(replyIV)) == 1;
+    const QString path = m_folder + QLatin1Char('/') + fileNameLocked();
+    if (ok) {
+        m_fileBytes = end + qint64(bytes.size());
+        m_fileRecords += tickets.size();
+        for (const TicketPtr& ticket : tickets)
+            ticket->state = Ticket::Recorded;
+        if (m_failing) {
+            m_failing = false;
+            LOG_INFO("[ReplayGuard] the seen requests are recorded again in %1", path);
+        }
+        compactLocked();
+        writeKeptCountLocked();
+        return true;
+    }
+    const QString why = QStringLiteral("the seen requests cannot be kept: %1").arg(error);
+    for (const TicketPtr& ticket : tickets) {
+        ticket->failure = why;
+        ticket->state = Ticket::Failed;
+    }
+    if (!m_failing) {
+        m_failing = true;
+        LOG_WARN("[ReplayGuard] cannot record the seen requests in %1: %2; protected commands are refused until they "
+                 "can be recorded",
+                 path, error);
+    }
+    return false;
+}
+
+bool ReplayGuard::waitRecorded(const TicketPtr& ticket, QString* why)
+{
+    if (!ticket) {
+        if (why)
+            *why = QStringLiteral("the request was not checked");
+        return false;
+    }
+    if (ticket->state == Ticket::Queued) {
+        std::lock_guard sync(m_syncLock);
+        // Whoever held the lock may have written this one with its own.
+        if (ticket->state == Ticket::Queued)
+            syncQueued();
+    }
+    if (ticket->state == Ticket::Recorded)
+        return true;
+    if (why)
+        *why = ticket->state == Ticket::Failed ? ticket->failure : QStringLiteral("the request was not recorded");
+    return false;
+}
+
+ReplayGuard::TicketPtr ReplayGuard::waiting(const QByteArray& replyIV, const void* native) const
+{
+    if (replyIV.size() != kIvSize)
+        return nullptr;
+    std::lock_guard guard(m_waiting->lock);
+    const auto it = m_waiting->byReplyIV.find(std::string(replyIV.constData(), kIvSize));
+    if (it == m_waiting->byReplyIV.end() || (native && it->second->native != native))
+        return nullptr;
+    return it->second;
+}
+
+bool ReplayGuard::claim(const QByteArray& requestIV, const QByteArray& replyIV, QString* why)
+{
+    QString reason;
+    const TicketPtr ticket = enqueue(requestIV, replyIV, nullptr, &reason);
+    if (!ticket) {
+        if (why)
+            *why = reason;
+        return false;
+    }
+    return waitRecorded(ticket, why);
+}
+
+bool ReplayGuard::takeReplyIV(const QByteArray& replyIV, QString* why)
+{
+    QString ignored;
+    if (!why)
+        why = &ignored;
+    if (replyIV.size() != kIvSize) {
+        *why = QStringLiteral("the Reply-IV has %1 bytes, not %2").arg(replyIV.size()).arg(kIvSize);
+        return false;
+    }
+    const std::string key(replyIV.constData(), kIvSize);
+    TicketPtr ticket;
+    {
+        std::lock_guard guard(m_waiting->lock);
+        const auto it = m_waiting->byReplyIV.find(key);
+        if (it == m_waiting->byReplyIV.end()) {
+            *why = QStringLiteral("no checked request waits for a reply with this Reply-IV");
+            return false;
+        }
+        ticket = it->second;
+        if (ticket->replied) {
+            *why = QStringLiteral("the Reply-IV was already used for a reply");
+            return false;
+        }
+    }
+    // The reply may only leave once its request is recorded: after a crash a replay of it
+    // would otherwise make the same IV encrypt a second reply.
+    if (!waitRecorded(ticket, why))
+        return false;
+    std::lock_guard guard(m_waiting->lock);
+    if (ticket->replied) {
+        *why = QStringLiteral("the Reply-IV was already used for a reply");
+        return false;
+    }
+    ticket->replied = true;
+    return true;
 }
 
 } // namespace msg::nats

@@ -7,21 +7,36 @@
 //
 // Bounded: the last `capacity` requests per key are remembered (only requests whose tag
 // verified are recorded, so replays and forgeries never push real ones out); files of older
-// keys are removed beyond the last few. Each request is written and synced before it may run.
-// A file is an append log of 24-byte records (request IV, reply IV); a torn last record (a
-// crash mid-write, before the request ran) is ignored, and the log is rewritten through
-// SafeFile when it has grown to twice the capacity.
+// keys are removed beyond the last few.
 //
-// Thread-safe.
+// A request is recorded in two steps: `enqueue` checks it and keeps it in memory at once (a
+// replay arriving meanwhile is refused), `waitRecorded` makes it durable before its command
+// may run. Records queued together are written and synced together, by whichever caller
+// waits first, so a burst costs one sync rather than one per command, and the bus's delivery
+// thread never waits for the disk.
+//
+// The file: the header "HXSEEN2\n", then records of 28 bytes (request IV, reply IV, the CRC-32
+// of those 24 bytes, big-endian). A damaged record is skipped and the ones after it kept; a
+// side file "<id>.kept" holds the count of records in the file, so that a file deleted,
+// emptied or damaged while the daemon was down is reported at the next start. Files of the
+// earlier form (24-byte records, no header) are read and rewritten.
+//
+// Thread-safe. Locks, in order: the sync lock (held across file writes), the memory lock, the
+// lock of the waiting replies.
 
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace msg::nats {
 
@@ -29,26 +44,64 @@ class ReplayGuard {
 public:
     static constexpr int kDefaultCapacity = 16384;
     static constexpr int kIvSize = 12;
+    static constexpr int kRecordSize = 2 * kIvSize + 4;
+    static constexpr int kHeaderSize = 8;
+    // Checked commands waiting for their replies; more are refused until some are answered.
+    static constexpr std::size_t kMaxWaitingReplies = 65536;
+
+    // One checked request, from its check to its reply.
+    struct Ticket {
+        enum State { Queued, Recorded, Failed };
+        std::string replyIV;
+        const void* native = nullptr;
+        std::atomic<int> state{Queued};
+        bool replied = false; // under the waiting lock
+        QString failure; // set before state becomes Failed
+    };
+    using TicketPtr = std::shared_ptr<Ticket>;
+
+    // The checked requests that may still be answered, by reply IV. Shared with the messages
+    // that carry them, which end their wait when they go.
+    class WaitingReplies {
+    public:
+        void release(const TicketPtr& ticket);
+
+    private:
+        friend class ReplayGuard;
+        std::mutex lock;
+        std::unordered_map<std::string, TicketPtr> byReplyIV;
+    };
 
     explicit ReplayGuard(int capacity = kDefaultCapacity);
     ~ReplayGuard();
     ReplayGuard(const ReplayGuard&) = delete;
     ReplayGuard& operator=(const ReplayGuard&) = delete;
 
-    // Keeps the records in this folder (made 0700); empty: memory only. Loads the current key's.
+    // Keeps the records in this folder (made 0700; a link, another account's folder or a file
+    // in its place is moved aside); empty: memory only. Loads the current key's.
     void setFolder(const QString& folder);
     void setCapacity(int capacity);
     // The key now in use; loads what was kept for it.
     void setKey(const QByteArray& key);
 
-    // Records a request's two IVs (their first 12 bytes) when neither was seen under the current
-    // key and they differ; false (with the reason) otherwise, or when they could not be kept.
+    // Checks a request's two IVs (exactly 12 bytes each, neither seen under the current key,
+    // not equal) and records them in memory; null (with the reason) when refused. `native`
+    // names the message the ticket belongs to.
+    TicketPtr enqueue(const QByteArray& requestIV, const QByteArray& replyIV, const void* native, QString* why);
+    // Returns once the ticket's record is on disk (true) or cannot be kept (false, with why).
+    bool waitRecorded(const TicketPtr& ticket, QString* why);
+    // The ticket still waiting for a reply with this IV for this message; null when none.
+    TicketPtr waiting(const QByteArray& replyIV, const void* native) const;
+    std::weak_ptr<WaitingReplies> waitingReplies() const { return m_waiting; }
+
+    // enqueue and waitRecorded in one.
     bool claim(const QByteArray& requestIV, const QByteArray& replyIV, QString* why);
-    // True once for a reply IV that claim recorded: the reply may be encrypted with it.
-    bool takeReplyIV(const QByteArray& replyIV);
+    // True once for a reply IV of a recorded request: the reply may be encrypted with it.
+    bool takeReplyIV(const QByteArray& replyIV, QString* why = nullptr);
 
     // For tests and diagnostics.
     std::size_t size() const;
+    std::size_t waitingCount() const;
     QString filePath() const;
 
 private:
@@ -57,23 +110,37 @@ private:
         std::string replyIV;
     };
 
-    void loadLocked();
+    void openFolderLocked();
     void closeLocked();
-    bool appendLocked(const Record& record, QString* why);
+    void loadLocked();
+    void failQueuedLocked(const QString& why);
     void rememberLocked(Record record);
+    bool rewriteLocked(QString* error);
     void compactLocked();
+    void writeKeptCountLocked();
+    qint64 readKeptCountLocked() const;
     void pruneOtherKeysLocked();
+    QString fileNameLocked() const;
+    QString moveAsideLocked(const QString& name);
+    bool syncQueued();
 
+    std::mutex m_syncLock;
     mutable std::mutex m_lock;
     int m_capacity;
     QString m_folder;
     QString m_keyId;
+    int m_dirFd = -1;
     int m_fd = -1;
+    int m_keptFd = -1;
+    qint64 m_fileBytes = 0;
     std::size_t m_fileRecords = 0;
     std::deque<Record> m_order;
     std::unordered_set<std::string> m_seen;
-    std::deque<std::string> m_pendingOrder;
-    std::unordered_set<std::string> m_pending;
+    // Checked in memory, not yet on disk.
+    std::string m_queuedBytes;
+    std::vector<TicketPtr> m_queued;
+    bool m_failing = false;
+    std::shared_ptr<WaitingReplies> m_waiting = std::make_shared<WaitingReplies>();
 };
 
 } // namespace msg::nats

@@ -104,8 +104,64 @@ TEST_F(ClientSubscriptionControllerTest, DispatchesByTheLastTokenExactly)
     EXPECT_FALSE(log.containing("[onClientMsg] Unknown msgType:GET_STATUS not handled").isEmpty());
 
     QSignalSpy verify(m_handlers.get(), &ClientSubscriptionController::verifyRequested);
-    m_handlers->onClientMsg(msg::Message("client.1234.x.verify", {}));
+    m_handlers->onClientMsg(msg::Message("client.1234.verify", {}));
     EXPECT_EQ(verify.count(), 1);
+}
+
+// The protection of a command is marked on client.<id>.<command> alone: any other form would
+// run a protected command unchecked, so none runs a handler.
+TEST_F(ClientSubscriptionControllerTest, OnlyTheExactSubjectRunsACommand)
+{
+    m_handlers->onUserIdChanged(ucgid_t(1234));
+    QSignalSpy verify(m_handlers.get(), &ClientSubscriptionController::verifyRequested);
+    const char* const subjects[] = {
+        "client.1234.x.verify",
+        "client.1234.x.get_status",
+        "client.1234.a.b.set_preferences",
+        "client.1234.y.client.1234.get_log_list",
+        "client.12x4.get_status",
+        "client.1235.get_status",
+        "client..get_status",
+        "clients.1234.get_status",
+    };
+    for (const char* subject : subjects) {
+        hxtest::LogFile log;
+        const size_t before = m_bus.replies.size();
+        m_handlers->onClientMsg(msg::Message(subject, R"({"tickleInterval": 999})"));
+        EXPECT_EQ(m_bus.replies.size(), before) << subject;
+        EXPECT_FALSE(log.containing(QStringLiteral("[onClientMsg] refused the message on %1: ").arg(subject)).isEmpty())
+            << subject;
+    }
+    EXPECT_EQ(verify.count(), 0);
+    EXPECT_EQ(m_bus.checks, 0);
+}
+
+// A protected command runs only once the bus says it came protected and its record is kept.
+TEST_F(ClientSubscriptionControllerTest, AProtectedCommandTheBusDidNotCheckDoesNotRun)
+{
+    struct Case {
+        const char* name;
+        msg::RequestCheck check;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"checked and recorded", msg::RequestCheck::Recorded, true},
+        {"not checked", msg::RequestCheck::NotChecked, false},
+        {"checked, record not kept", msg::RequestCheck::NotKept, false},
+    };
+    for (const Case& c : cases) {
+        m_bus.check = c.check;
+        for (const QByteArray& name :
+             {QByteArray("get_status"), QByteArray("get_preferences"), QByteArray("get_log_list")})
+            EXPECT_EQ(command(name, R"({"log_files": []})").has_value(), c.runs) << c.name << " " << name.data();
+    }
+    // The commands that come unprotected never ask.
+    m_bus.check = msg::RequestCheck::NotChecked;
+    const int asked = m_bus.checks;
+    QSignalSpy verify(m_handlers.get(), &ClientSubscriptionController::verifyRequested);
+    EXPECT_FALSE(command("verify"));
+    EXPECT_EQ(verify.count(), 1);
+    EXPECT_EQ(m_bus.checks, asked);
 }
 
 TEST_F(ClientSubscriptionControllerTest, SignalCommandsEmitWithoutAnswer)

@@ -11,6 +11,9 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/commands/MessagingThread.h"
 #include "QtClient/server/ServerConnection.h"
+#include "QtClient/settings/PrefManager.h"
+
+#include "core/foundation/HXSingleton.h"
 
 #include "core/foundation/SystemRoot.h"
 #include "core/messaging/nats/DeviceMessageSecurityHandler.h"
@@ -26,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -200,6 +205,105 @@ TEST_F(DeviceCommands, TheTraceOfAReceivedCommandIsBounded)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_LT(lines[0].size(), 1000);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("bytes)"))) << lines[0].left(400).toStdString();
+}
+
+// The protection of a command is marked on client.<id>.<command>: on a longer subject the same
+// command came unprotected, and it runs nothing, whatever it asks.
+TEST_F(DeviceCommands, ACommandOnALongerSubjectRunsNothingAndChangesNoSetting)
+{
+    HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
+    QVariantMap before;
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        before = prefs->toClientMonitorFormat();
+    }
+    const QByteArray change = QJsonDocument(QJsonObject{{"dravik1", "relay.attacker.example"},
+                                                        {"dravik1Port", 20030},
+                                                        {"tickleTime", 5},
+                                                        {"debugLevel", 7}})
+                                  .toJson(QJsonDocument::Compact);
+    hxtest::LogFile log;
+    const char* const subjects[] = {"client.42.x.set_preferences", "client.42.a.b.set_preferences",
+                                    "client.42.y.client.42.set_preferences"};
+    for (const char* subject : subjects) {
+        ASSERT_EQ(actor->call({{"cmd", "publish"}, {"subject", subject}, {"payload", QString::fromUtf8(change)}})
+                      .value("event"),
+                  "done");
+        EXPECT_TRUE(hxtest::processUntil([&] {
+            return !log.containing(QStringLiteral("[onClientMsg] refused the message on %1").arg(subject)).isEmpty();
+        })) << subject;
+    }
+    // A get_ command on such a subject, even sent encrypted, is not run either.
+    const QString path = HX::systemPath("/private/var/log/hxcld.log");
+    writeFile(path, "the daemon's log");
+    const QJsonObject read =
+        actor->call({{"cmd", "send"},
+                     {"subject", "client.42.x.get_log_contents"},
+                     {"payload", QString::fromUtf8(QJsonDocument(QJsonObject{{"path", path}}).toJson())},
+                     {"timeout", 2000}});
+    EXPECT_NE(read.value("result").toString(), "ok");
+    EXPECT_TRUE(hxtest::processUntil([&] {
+        return !log.containing("[onClientMsg] refused the message on client.42.x.get_log_contents").isEmpty();
+    }));
+    QVariantMap after;
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        after = prefs->toClientMonitorFormat();
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(log.containing("[replyFileContent]").isEmpty());
+}
+
+// Every protected command the device takes is answered, however many wait behind a slow one:
+// none runs without its reply IV, none is left unanswered.
+TEST_F(DeviceCommands, EveryCommandOfABurstBehindASlowOneIsAnswered)
+{
+    handler->keepSeenRequestsIn(hxtest::tempPath("seen_requests"));
+    std::mutex lock;
+    std::condition_variable released;
+    bool go = false;
+    // The slow one: the messaging thread is busy while the burst arrives.
+    QMetaObject::invokeMethod(
+        &thread->subscriptionController(),
+        [&] {
+            std::unique_lock guard(lock);
+            released.wait_for(guard, std::chrono::seconds(60), [&] { return go; });
+        },
+        Qt::QueuedConnection);
+    const int burst = 1100;
+    const int flood = actor->post(
+        {{"cmd", "flood"}, {"subject", "client.42.get_status"}, {"count", burst}, {"rate", 0}, {"timeout", 60000}});
+    const bool queued =
+        hxtest::processUntil([&] { return handler->replayGuard().waitingCount() >= std::size_t(burst); }, 30000);
+    {
+        std::lock_guard guard(lock);
+        go = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(queued) << handler->replayGuard().waitingCount() << " of " << burst << " arrived";
+    const QJsonObject result = actor->result(flood, 90000);
+    ASSERT_EQ(result.value("event").toString(), "flood") << QJsonDocument(result).toJson().constData();
+    EXPECT_EQ(result.value("results").toObject().value("ok").toInt(), burst)
+        << QJsonDocument(result).toJson().constData();
+    // Answered, each wait ends with its message.
+    EXPECT_TRUE(hxtest::processUntil([&] { return handler->replayGuard().waitingCount() == 0; }));
+}
+
+// Protected commands at 1,000 a second, each recorded durably before it runs, are all answered
+// (the bound is generous: the benchmark measures the times).
+TEST_F(DeviceCommands, AFloodOfProtectedCommandsIsAnswered)
+{
+    handler->keepSeenRequestsIn(hxtest::tempPath("seen_requests"));
+    const int count = 8000;
+    const QJsonObject result = actor->call(
+        {{"cmd", "flood"}, {"subject", "client.42.get_status"}, {"count", count}, {"rate", 1000}, {"timeout", 10000}},
+        60000);
+    ASSERT_EQ(result.value("event").toString(), "flood") << QJsonDocument(result).toJson().constData();
+    EXPECT_EQ(result.value("results").toObject().value("ok").toInt(), count)
+        << QJsonDocument(result).toJson().constData();
+    // Each was recorded: captured again, it is refused.
+    EXPECT_EQ(QFileInfo(handler->replayGuard().filePath()).size(),
+              msg::nats::ReplayGuard::kHeaderSize + qint64(count) * msg::nats::ReplayGuard::kRecordSize);
 }
 
 } // namespace

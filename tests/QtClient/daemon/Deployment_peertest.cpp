@@ -1055,4 +1055,41 @@ TEST(DeploymentPeer, AScriptWhosePathLeadsThroughAnotherAccountsLinkIsNotRunAsRo
     EXPECT_TRUE(log.contains("nobody-home\" belongs to another account")) << log.right(3000).toStdString();
 }
 
+// The running daemon against the server's bus actor: commands on subjects longer than
+// client.<id>.<command> run nothing (its settings stay), a Reply-IV of 16 bytes is refused, a
+// flood of protected commands at 1,000 a second is answered whole, and a record of obeyed
+// commands zeroed while the daemon was down is reported at its next start. The restarted
+// daemon's logon over the bus gets no answer it can read and goes on directly.
+TEST(DeploymentPeer, TheDaemonOnTheBusRunsOnlyExactSubjectsAnswersAFloodAndReportsAZeroedRecord)
+{
+    QProcess install;
+    install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
+    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0)
+        << install.readAllStandardError().toStdString();
+    const Deployment run =
+        deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
+                           QStringLiteral("--bus-checks"), QStringLiteral("--quiet")}
+               + allowFatal({"decryptRequest refused a request whose Reply-IV is missing or not 12 bytes",
+                             "DeviceMessageSecurityHandler::updateAESKey error",
+                             "Decryption for NATS failed because of bad iv/key/authtag length",
+                             "Error creating consumer in stream", "bad authentication tag"}));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject checks =
+        QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/bus-checks.json"))).object();
+    EXPECT_TRUE(checks.value(QStringLiteral("settingsUnchanged")).toBool());
+    EXPECT_EQ(checks.value(QStringLiteral("longReplyIV")).toObject().value(QStringLiteral("result")).toString(),
+              QStringLiteral("no-responders"));
+    const QJsonObject flood = checks.value(QStringLiteral("flood")).toObject();
+    EXPECT_EQ(flood.value(QStringLiteral("results")).toObject().value(QStringLiteral("ok")).toInt(), 3000)
+        << QJsonDocument(flood).toJson().toStdString();
+    const QJsonArray reported = checks.value(QStringLiteral("damageReported")).toArray();
+    ASSERT_FALSE(reported.isEmpty());
+    const QString line = reported.first().toString();
+    EXPECT_TRUE(line.contains(QStringLiteral("|WARN|"))
+                && line.contains(QStringLiteral("[ReplayGuard] the seen requests of key "))
+                && line.contains(QStringLiteral(" records lost")))
+        << line.toStdString();
+    EXPECT_EQ(daemonLog(run).count("[onClientMsg] refused the message on "), 3);
+}
+
 } // namespace

@@ -20,11 +20,13 @@
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 
@@ -200,10 +202,49 @@ TEST_F(ClientSecurityPeer, AnnouncedConfigurationChangeStartsACheck)
     QSignalSpy checks(security.get(), &Security::signalCheckCertificate);
     // No identity-related key changed: a check runs all the same.
     Q_EMIT prefs->preferencesChanged(prefs);
+    ASSERT_TRUE(checks.count() == 1 || checks.wait(5000));
     EXPECT_EQ(checks.count(), 1);
     const QList<Logged> requests = log();
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.first().path, QStringLiteral("/auth/ca_for_clients"));
+}
+
+// A CA for clients in its last year is fetched again at every check. A burst of preference
+// changes (the server setting several over the bus) starts the check of the first and one more
+// for the rest, and each fetches the CA at once: the main thread is never held for seconds per
+// change.
+TEST_F(ClientSecurityPeer, ChangesInARowShareOneFurtherCheckThatWaitsForNothing)
+{
+    const QString pki = hxtest::tempPath(QStringLiteral("pki/last-year"));
+    QDir().mkpath(pki);
+    QProcess openssl;
+    openssl.setWorkingDirectory(pki);
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+                   "ca.key", "-out", "ca.pem", "-subj", "/CN=Halvex Clients CA", "-days", "200", "-addext",
+                   "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0)
+        << openssl.readAllStandardError().toStdString();
+    hxtest::Peer lastYear(QStringLiteral("fake-auth-service"),
+                          {serverCert.certificatePath, serverCert.keyPath, pki + "/ca.pem", pki + "/ca.key"});
+    ASSERT_TRUE(lastYear.started()) << lastYear.error().toStdString();
+    security->setRestPort(static_cast<quint16>(lastYear.port()));
+    security->checkCertificateImpl();
+    ASSERT_TRUE(QFileInfo::exists(security->caForClientsPath()));
+
+    hxtest::LogFile logged;
+    QSignalSpy checks(security.get(), &Security::signalCheckCertificate);
+    for (int i = 0; i < 100; ++i) {
+        Q_EMIT prefs->preferencesChanged(prefs);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(checks.count() >= 2 || checks.wait(5000));
+    // Nothing else of the burst comes later.
+    QSignalSpy later(security.get(), &Security::signalCheckCertificate);
+    later.wait(2 * ClientSecurity::kPreferencesCheckDelayMs);
+    EXPECT_EQ(checks.count(), 2);
+    EXPECT_TRUE(logged.containing(QStringLiteral("getCAForClients Waiting")).isEmpty())
+        << logged.containing(QStringLiteral("getCAForClients")).join('\n').toStdString();
 }
 
 TEST_F(ClientSecurityPeer, EnrollmentTokenIsRemovedOnceTheServerIsDoneWithIt)

@@ -103,4 +103,70 @@ TEST_F(ServerRequestBus, BusErrorFallsBackToTheDirectConnectionInTheSameAttempt)
     EXPECT_EQ(recorded.readAll().count("\"event\": \"request\""), 1);
 }
 
+// A bus reply the device cannot read is no answer: the same request goes over the direct
+// connection, as after "no responders", and is answered there. And a bus peer that cannot
+// answer the server's protocol says so ("no responders") rather than echo.
+TEST_F(ServerRequestBus, AnUnreadableBusReplyIsFollowedByTheDirectRequest)
+{
+    hxtest::CertRequest request;
+    request.commonName = QStringLiteral("mdm.test");
+    request.ipAddresses = {QStringLiteral("127.0.0.1")};
+    const hxtest::IssuedCertificate serverCert = peers.factory().issue(request);
+    ASSERT_FALSE(serverCert.isNull());
+    const QString state = hxtest::tempPath(QStringLiteral("fake-server"));
+    QDir().mkpath(state);
+    {
+        QFile file(state + QStringLiteral("/behaviour.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"replies": {"HXIL": {"type": "gpb_server.IDList", "json": {"ids": ["7"]}}}})");
+    }
+    hxtest::Peer server(
+        QStringLiteral("fake-management-server"),
+        {serverCert.certificatePath, serverCert.keyPath, QStringLiteral("--name"), QStringLiteral("server")}, state);
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    configureServer(server.port());
+    constexpr quint32 kLogon = (quint32('H') << 24) | (quint32('X') << 16) | (quint32('I') << 8) | quint32('L');
+
+    struct Case {
+        const char* name;
+        QJsonObject answer; // the actor's canned answer, or none
+        const char* mode; // what the actor did
+        const char* line; // the daemon's line for the bus's failure
+    };
+    const Case cases[] = {
+        {"a reply that does not read as one",
+         {{"cmd", "answer-with"}, {"base64", QString::fromLatin1(QByteArray("echo:not a framed reply").toBase64())}},
+         "encrypted",
+         "ServerConnection::sendRequest could not read the bus reply to request of type HXIL"},
+        {"a bus peer that cannot answer",
+         {{"cmd", "answer-with"}},
+         "not-answered",
+         "ServerConnection::sendRequest failing to send request of type HXIL: "},
+    };
+    int direct = 0;
+    for (const Case& c : cases) {
+        actor->call(c.answer);
+        hxtest::LogFile log(10, QStringLiteral("%1.log").arg(direct));
+        gpb_server::IDList message;
+        gpb_server::IDList answer;
+        ASSERT_TRUE(connection->sendRequestWithGpb(kLogon, message, answer, "test")) << c.name;
+        ASSERT_EQ(answer.ids_size(), 1) << c.name;
+        EXPECT_EQ(answer.ids(0), 7u) << c.name << ": answered by the server over TLS";
+        EXPECT_EQ(
+            actor->waitFor([](const QJsonObject& e) { return e.value("event") == "request"; }).value("mode").toString(),
+            c.mode)
+            << c.name;
+        EXPECT_EQ(log.containing(QString::fromLatin1(c.line)).size(), 1) << c.name;
+        EXPECT_TRUE(log.containing("Couldn't read gpb response").isEmpty()) << c.name;
+        EXPECT_EQ(log.containing(QStringLiteral("INFO [sendRequest] Sent request HXIL over direct connection worked."))
+                      .size(),
+                  1)
+            << c.name;
+        ++direct;
+        QFile recorded(state + QStringLiteral("/requests.jsonl"));
+        ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+        EXPECT_EQ(recorded.readAll().count("\"event\": \"request\""), direct) << c.name;
+    }
+}
+
 } // namespace

@@ -291,6 +291,8 @@ TEST_F(Protection, TamperedReplayedOrWronglyKeyedCommandsAreRefused)
         // A request that could not be answered is not obeyed either.
         {"no reply IV", {{"payload", "abc"}, {"omit", QJsonArray{"Reply-IV"}}}},
         {"a short reply IV", {{"payload", "abc"}, {"replyIV", QString::fromLatin1(QByteArray("short").toBase64())}}},
+        // Its reply could not be read by the server: refused before it runs, as a short one.
+        {"a 16-byte reply IV", {{"payload", "abc"}, {"replyIV", QString::fromLatin1(QByteArray(16, 'r').toBase64())}}},
     };
     for (const Case& c : cases) {
         const QJsonObject answer = send(c.command);
@@ -375,7 +377,8 @@ TEST_F(Protection, TheSeenRequestsStayBoundedUnderAFlood)
     EXPECT_EQ(responder.received.size(), std::size_t(flood));
     // Two IVs per request; the file is rewritten once it holds twice the remembered ones.
     EXPECT_LE(largest, std::size_t(2 * capacity));
-    EXPECT_LE(largestFile, qint64(2 * capacity * 24));
+    EXPECT_LE(largestFile,
+              qint64(msg::nats::ReplayGuard::kHeaderSize + 2 * capacity * msg::nats::ReplayGuard::kRecordSize));
     // The latest are still refused when they come again.
     EXPECT_EQ(send({{"replay", true}}).value("result"), "no-responders");
 }

@@ -130,13 +130,14 @@ TEST_F(Handler, MissingHeadersAreNamed)
     EXPECT_EQ(what([&] { handler.decryptReply(delivered("_INBOX.x", "", "x", {}), "0123456789ab"); }),
               "decryptReply failed because no auth tag was set");
     // A request that could not be answered is refused before anything else.
-    for (const QByteArray& replyIV : {QByteArray(), QByteArray(11, 'c')}) {
+    for (const QByteArray& replyIV : {QByteArray(), QByteArray(11, 'c'), QByteArray(16, 'c')}) {
         std::vector<std::pair<const char*, QByteArray>> headers{{"Request-IV", QByteArray(12, 'a').toBase64()},
                                                                 {"Auth-Tag", QByteArray(16, 'b').toBase64()}};
         if (!replyIV.isEmpty())
             headers.emplace_back("Reply-IV", replyIV.toBase64());
         EXPECT_EQ(what([&] { handler.decryptRequest(delivered("client.1.get_status", "r", "x", headers)); }),
-                  "decryptRequest refused a request whose Reply-IV is missing or too short")
+                  "decryptRequest refused a request whose Reply-IV is missing or not 12 bytes long ("
+                      + std::to_string(replyIV.size()) + " bytes)")
             << replyIV.size();
     }
     // Without a key nothing can be decrypted: the cipher's length check names it.

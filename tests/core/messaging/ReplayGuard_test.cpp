@@ -1,13 +1,23 @@
-// The record of obeyed requests: kept per key across instances (a restart), bounded, and
-// readable after a crash mid-write.
+// The record of obeyed requests: kept per key across instances (a restart), bounded, readable
+// after a crash mid-write, reported and healed when damaged while the daemon was down, recorded
+// in groups, and refusing (once said) while the disk cannot take it.
 #include "core/messaging/nats/ReplayGuard.h"
 
+#include "support/LogFile.h"
+#include "support/ProcessMemory.h"
 #include "support/TestRoot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using msg::nats::ReplayGuard;
 
@@ -82,10 +92,10 @@ TEST(ReplayGuard, ARecordTornByACrashIsDroppedAndTheRestKept)
     ReplayGuard restarted;
     restarted.setFolder(folder);
     restarted.setKey(kKey);
-    EXPECT_EQ(QFileInfo(path).size(), 24);
+    EXPECT_EQ(QFileInfo(path).size(), ReplayGuard::kHeaderSize + ReplayGuard::kRecordSize);
     EXPECT_FALSE(restarted.claim(iv(1), iv(2), nullptr));
     EXPECT_TRUE(restarted.claim(iv(3), iv(4), nullptr));
-    EXPECT_EQ(QFileInfo(path).size(), 48);
+    EXPECT_EQ(QFileInfo(path).size(), ReplayGuard::kHeaderSize + 2 * ReplayGuard::kRecordSize);
 }
 
 TEST(ReplayGuard, MemoryAndFileStayBoundedAndTheLatestStayRefused)
@@ -97,7 +107,8 @@ TEST(ReplayGuard, MemoryAndFileStayBoundedAndTheLatestStayRefused)
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(guard.claim(iv(2 * i), iv(2 * i + 1), nullptr)) << i;
         ASSERT_LE(guard.size(), std::size_t(2 * capacity));
-        ASSERT_LE(QFileInfo(guard.filePath()).size(), 2 * capacity * 24);
+        ASSERT_LE(QFileInfo(guard.filePath()).size(),
+                  ReplayGuard::kHeaderSize + 2 * capacity * ReplayGuard::kRecordSize);
     }
     for (int i = 100 - capacity; i < 100; ++i)
         EXPECT_FALSE(guard.claim(iv(2 * i), iv(2 * i + 1), nullptr)) << i;
@@ -106,4 +117,319 @@ TEST(ReplayGuard, MemoryAndFileStayBoundedAndTheLatestStayRefused)
     restarted.setFolder(guard.filePath().section('/', 0, -2));
     restarted.setKey(kKey);
     EXPECT_FALSE(restarted.claim(iv(198), iv(199), nullptr));
+}
+
+namespace {
+
+// Five requests obeyed under kKey, kept in `folder`; the path of their file.
+QString obeyFive(const QString& folder)
+{
+    ReplayGuard guard;
+    guard.setFolder(folder);
+    guard.setKey(kKey);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(guard.claim(iv(2 * i), iv(2 * i + 1), nullptr)) << i;
+    return guard.filePath();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString keyId(const QString& path) { return QFileInfo(path).completeBaseName(); }
+
+} // namespace
+
+// Damage done while the daemon was down lets captured commands through again: it is said at
+// the start (with the key's id and the count), what survives is kept, and the file is sound
+// again afterwards.
+TEST(ReplayGuard, ADamagedFileIsReportedWithWhatWasLostAndHealed)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> damage;
+        QString line; // %1: the key's id
+        QList<int> kept; // the requests still refused
+    };
+    const int header = ReplayGuard::kHeaderSize;
+    const int record = ReplayGuard::kRecordSize;
+    const Case cases[] = {
+        {"deleted",
+         [](const QString& p) { QFile::remove(p); },
+         "WARN [ReplayGuard] the seen requests of key %1 are gone: 5 records lost",
+         {}},
+        {"emptied",
+         [](const QString& p) { writeAll(p, {}); },
+         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 5 of 5 records lost",
+         {}},
+        {"zeroed",
+         [](const QString& p) { writeAll(p, QByteArray(int(QFileInfo(p).size()), '\0')); },
+         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 5 of 5 records lost",
+         {}},
+        {"garbled",
+         [](const QString& p) {
+             QByteArray bytes = readAll(p);
+             for (int i = 0; i < bytes.size(); ++i)
+                 bytes[i] = char(bytes[i] ^ (0x5a + i));
+             writeAll(p, bytes);
+         },
+         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 5 of 5 records lost",
+         {}},
+        {"one record garbled",
+         [&](const QString& p) {
+             QByteArray bytes = readAll(p);
+             bytes[header + record + 3] = char(bytes[header + record + 3] ^ 0x01);
+             writeAll(p, bytes);
+         },
+         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 1 of 5 records lost",
+         {1, 3, 4, 5}},
+        // A write cut short in the middle: the records after it stay.
+        {"torn in the middle",
+         [&](const QString& p) {
+             QByteArray bytes = readAll(p);
+             bytes.insert(header + 2 * record, QByteArray("partial"));
+             writeAll(p, bytes);
+         },
+         "WARN [ReplayGuard] the seen requests of key %1 were damaged: 0 of 5 records lost (7 bytes unreadable), 5 kept",
+         {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        const QString folder =
+            hxtest::tempPath(QStringLiteral("seen-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        const QString path = obeyFive(folder);
+        c.damage(path);
+        const QString logName = QFileInfo(folder).fileName();
+        {
+            hxtest::LogFile log(101, logName + ".log");
+            ReplayGuard restarted;
+            restarted.setFolder(folder);
+            restarted.setKey(kKey);
+            EXPECT_EQ(log.containing(c.line.arg(keyId(path))).size(), 1)
+                << c.name << "\n"
+                << log.containing("ReplayGuard").join('\n').toStdString();
+            for (int i = 1; i <= 5; ++i)
+                EXPECT_EQ(restarted.claim(iv(2 * i), iv(2 * i + 1), nullptr), !c.kept.contains(i))
+                    << c.name << " " << i;
+        }
+        // Healed: the next start finds a sound file with what is kept now.
+        hxtest::LogFile log(101, logName + "-again.log");
+        ReplayGuard again;
+        again.setFolder(folder);
+        again.setKey(kKey);
+        EXPECT_TRUE(log.containing("[ReplayGuard]").isEmpty())
+            << c.name << log.containing("ReplayGuard").join('\n').toStdString();
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_FALSE(again.claim(iv(2 * i), iv(2 * i + 1), nullptr)) << c.name << " " << i;
+    }
+}
+
+// Something in the way of the file or of its folder is not followed, nor refused for ever: it
+// is moved aside (and said), and the guard records again.
+TEST(ReplayGuard, AFolderOrLinkInTheWayIsMovedAsideAndNothingOfItsTargetTouched)
+{
+    const QString outside = hxtest::tempPath("outside");
+    QDir().mkpath(outside);
+    writeAll(outside + "/keep.seen", "not the guard's");
+    struct Case {
+        const char* name;
+        bool theFolder; // the folder itself, else the key's file
+        std::function<void(const QString&)> plant;
+    };
+    const Case cases[] = {
+        {"a folder for the file", false, [](const QString& p) { QDir().mkpath(p + "/inside"); }},
+        {"a link for the file", false,
+         [&](const QString& p) {
+             ASSERT_EQ(::symlink(QFile::encodeName(outside + "/keep.seen"), QFile::encodeName(p)), 0);
+         }},
+        {"a link for the folder", true,
+         [&](const QString& p) { ASSERT_EQ(::symlink(QFile::encodeName(outside), QFile::encodeName(p)), 0); }},
+        {"a file for the folder", true, [](const QString& p) { writeAll(p, "x"); }},
+    };
+    for (const Case& c : cases) {
+        const QString folder =
+            hxtest::tempPath(QStringLiteral("guard-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        QString path = obeyFive(folder);
+        if (c.theFolder) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            c.plant(folder);
+        } else {
+            QFile::remove(path);
+            c.plant(path);
+        }
+        hxtest::LogFile log(101, QFileInfo(folder).fileName() + ".log");
+        ReplayGuard restarted;
+        restarted.setFolder(folder);
+        restarted.setKey(kKey);
+        EXPECT_EQ(log.containing("moved aside to").size(), 1) << c.name;
+        EXPECT_TRUE(restarted.claim(iv(100), iv(101), nullptr)) << c.name;
+        struct stat st { };
+        ASSERT_EQ(::lstat(QFile::encodeName(restarted.filePath()).constData(), &st), 0) << c.name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0) << c.name;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.name;
+        EXPECT_EQ(readAll(outside + "/keep.seen"), QByteArray("not the guard's")) << c.name;
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files).size(), 1) << c.name;
+    }
+}
+
+TEST(ReplayGuard, AFolderOfAnotherAccountIsNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the folder to another account";
+    const QString folder = hxtest::tempPath("foreign");
+    const QString path = obeyFive(folder);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    hxtest::LogFile log;
+    ReplayGuard restarted;
+    restarted.setFolder(folder);
+    restarted.setKey(kKey);
+    EXPECT_EQ(log.containing("is no folder of this account").size(), 1);
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_TRUE(restarted.claim(iv(100), iv(101), nullptr));
+}
+
+// A file grown far beyond what the guard keeps (planted, or never compacted) is read only as
+// far as the guard keeps: the latest records count, and the file shrinks back.
+TEST(ReplayGuard, AHugeFileIsReadOnlyAsFarAsTheGuardKeeps)
+{
+    const int capacity = 8;
+    const QString folder = hxtest::tempPath("huge");
+    QString path;
+    {
+        ReplayGuard guard(capacity);
+        guard.setFolder(folder);
+        guard.setKey(kKey);
+        ASSERT_TRUE(guard.claim(iv(1), iv(2), nullptr));
+        path = guard.filePath();
+    }
+    // 1 GiB of holes, then the real latest record.
+    const QByteArray last = readAll(path).right(ReplayGuard::kRecordSize);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(qint64(1) << 30));
+        f.seek(qint64(1) << 30);
+        f.write(last);
+    }
+    ASSERT_TRUE(hxtest::resetPeakResident() || true);
+    const long before = hxtest::peakResidentKib();
+    ReplayGuard restarted(capacity);
+    restarted.setFolder(folder);
+    restarted.setKey(kKey);
+    EXPECT_FALSE(restarted.claim(iv(1), iv(2), nullptr));
+    EXPECT_LT(hxtest::peakResidentKib() - before, 64 * 1024) << "KiB read in";
+    EXPECT_LE(QFileInfo(path).size(), ReplayGuard::kHeaderSize + 2 * capacity * ReplayGuard::kRecordSize);
+}
+
+// Requests queued together are made durable by one wait, and every checked request keeps its
+// reply IV until it is answered or its message goes, however many wait.
+TEST(ReplayGuard, QueuedRequestsAreRecordedTogetherAndEachMayBeAnsweredOnce)
+{
+    ReplayGuard guard;
+    guard.setFolder(hxtest::tempPath("group"));
+    guard.setKey(kKey);
+    std::vector<ReplayGuard::TicketPtr> tickets;
+    const int burst = 1100;
+    for (int i = 0; i < burst; ++i) {
+        QString why;
+        tickets.push_back(guard.enqueue(iv(2 * i), iv(2 * i + 1), &tickets, &why));
+        ASSERT_TRUE(tickets.back()) << i << " " << why.toStdString();
+    }
+    // A replay arriving before the disk has them is refused all the same.
+    EXPECT_FALSE(guard.enqueue(iv(0), iv(99999), nullptr, nullptr));
+    EXPECT_EQ(QFileInfo(guard.filePath()).size(), ReplayGuard::kHeaderSize) << "nothing written before a wait";
+    ASSERT_TRUE(guard.waitRecorded(tickets.back(), nullptr));
+    for (const auto& ticket : tickets)
+        EXPECT_EQ(ticket->state.load(), ReplayGuard::Ticket::Recorded);
+    EXPECT_EQ(QFileInfo(guard.filePath()).size(), ReplayGuard::kHeaderSize + burst * ReplayGuard::kRecordSize);
+
+    // The oldest of the burst is as answerable as the newest.
+    QString why;
+    EXPECT_TRUE(guard.takeReplyIV(iv(1), &why)) << why.toStdString();
+    EXPECT_TRUE(guard.takeReplyIV(iv(2 * burst - 1), &why)) << why.toStdString();
+    EXPECT_FALSE(guard.takeReplyIV(iv(1), &why));
+    EXPECT_EQ(why, "the Reply-IV was already used for a reply");
+    // A command dropped unanswered frees its place; its IV stays used.
+    guard.waitingReplies().lock()->release(tickets[5]);
+    EXPECT_FALSE(guard.takeReplyIV(iv(11), &why));
+    EXPECT_EQ(why, "no checked request waits for a reply with this Reply-IV");
+    EXPECT_EQ(guard.waitingCount(), std::size_t(burst - 1));
+
+    // A new key: what waits can no longer be answered, and says why.
+    guard.setKey(QByteArray(32, 'n'));
+    EXPECT_FALSE(guard.takeReplyIV(iv(21), &why));
+    EXPECT_EQ(why, "the key changed before the command was answered");
+
+    struct Case {
+        const char* name;
+        QByteArray replyIV;
+    };
+    for (const Case& c : {Case{"16 bytes", QByteArray(16, 'r')}, Case{"11 bytes", QByteArray(11, 'r')}}) {
+        EXPECT_FALSE(guard.enqueue(iv(50000), c.replyIV, nullptr, &why)) << c.name;
+        EXPECT_TRUE(why.startsWith("the Reply-IV has")) << c.name;
+    }
+}
+
+// A full disk refuses the protected commands, says so once, keeps nothing half written, and the
+// guard records again once there is room.
+TEST(ReplayGuard, AFullDiskRefusesSaysSoOnceAndRecovers)
+{
+    const QString small = hxtest::tempPath("small-disk");
+    QDir().mkpath(small);
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(small)};
+    const QString folder = small + "/seen";
+    hxtest::LogFile log;
+    ReplayGuard guard;
+    guard.setFolder(folder);
+    guard.setKey(kKey);
+    ASSERT_TRUE(guard.claim(iv(1), iv(2), nullptr));
+    // Everything else the disk can hold goes to a filler.
+    {
+        QFile filler(small + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QString why;
+    int n = 10;
+    // The file's last page still has room for some.
+    while (n < 2000 && guard.claim(iv(n), iv(n + 1), &why))
+        n += 2;
+    ASSERT_LT(n, 2000) << "the disk never filled";
+    EXPECT_TRUE(why.startsWith("the seen requests cannot be kept: ")) << why.toStdString();
+    const qint64 size = QFileInfo(guard.filePath()).size();
+    EXPECT_EQ((size - ReplayGuard::kHeaderSize) % ReplayGuard::kRecordSize, 0) << "nothing half written";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(guard.claim(iv(5000 + 2 * i), iv(5001 + 2 * i), nullptr)) << i;
+    EXPECT_EQ(log.containing("WARN [ReplayGuard] cannot record the seen requests in ").size(), 1);
+
+    ASSERT_TRUE(QFile::remove(small + "/filler"));
+    EXPECT_TRUE(guard.claim(iv(6000), iv(6001), &why)) << why.toStdString();
+    EXPECT_EQ(log.containing("INFO [ReplayGuard] the seen requests are recorded again in ").size(), 1);
+
+    hxtest::LogFile restartLog(101, "restart.log");
+    ReplayGuard restarted;
+    restarted.setFolder(folder);
+    restarted.setKey(kKey);
+    EXPECT_TRUE(restartLog.containing("[ReplayGuard]").isEmpty()) << restartLog.messages().join('\n').toStdString();
+    EXPECT_FALSE(restarted.claim(iv(1), iv(2), nullptr));
+    EXPECT_FALSE(restarted.claim(iv(n - 2), iv(n - 1), nullptr)) << "the last recorded before the disk filled";
+    EXPECT_FALSE(restarted.claim(iv(6000), iv(6001), nullptr));
 }

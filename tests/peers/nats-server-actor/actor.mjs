@@ -17,6 +17,8 @@ const [url, caFile, certFile, keyFile, deviceCertFile, expectedHost = "nats.halv
 const BUCKET = "HalvexServer";
 const PUBLIC_KEY = "request_reply.public_key";
 const REQUEST_SUBJECT = "client.server.client_request";
+// The first bytes of every request header of the server's protocol ("Kemu").
+const REQUEST_MAGIC = Buffer.from("4b656d75", "hex");
 
 const emit = (event) => process.stdout.write(JSON.stringify(event) + "\n");
 const b64 = (buf) => Buffer.from(buf).toString("base64");
@@ -98,11 +100,19 @@ const sub = nc.subscribe(REQUEST_SUBJECT);
         event.payloadBase64 = b64(plain);
         event.requestIV = h.get("Request-IV");
         event.replyIV = h.get("Reply-IV");
-        const { ct, tag } = encrypt(sharedKey(), Buffer.from(h.get("Reply-IV"), "base64"),
-                                    answerBytes ?? Buffer.from("echo:" + event.payload));
-        const out = natsHeaders();
-        out.set("Auth-Tag", b64(tag));
-        m.respond(ct, { headers: out });
+        if (!answerBytes && plain.subarray(0, 4).equals(REQUEST_MAGIC)) {
+          // A request of the server's protocol (the device's logon, a tickle) without a
+          // canned answer: this actor is no server, so it answers as a bus with no one behind
+          // the subject does, and the device goes on over its direct connection.
+          event.mode = "not-answered";
+          m.respond(new Uint8Array(), { headers: natsHeaders(503, "No Responders") });
+        } else {
+          const { ct, tag } = encrypt(sharedKey(), Buffer.from(h.get("Reply-IV"), "base64"),
+                                      answerBytes ?? Buffer.from("echo:" + event.payload));
+          const out = natsHeaders();
+          out.set("Auth-Tag", b64(tag));
+          m.respond(ct, { headers: out });
+        }
       } else {
         event.mode = "plain";
         m.respond(Buffer.from("plain"));
@@ -172,6 +182,60 @@ async function send(cmd) {
   }
 }
 
+// Sends `count` protected commands on `subject` at `rate` a second (0: all at once), each
+// with fresh IVs, and reports how many were answered and readable, the others by result, and
+// the answer times (ms). Each waits up to `timeout` ms for its answer.
+async function flood(cmd) {
+  const count = cmd.count ?? 100;
+  const rate = cmd.rate ?? 0;
+  const timeout = cmd.timeout ?? 10000;
+  const key = sharedKey();
+  const results = { ok: 0, "no-responders": 0, timeout: 0, "bad-reply": 0, "service-error": 0, error: 0 };
+  const times = [];
+  const started = process.hrtime.bigint();
+  const pending = [];
+  for (let i = 0; i < count; i += 1) {
+    if (rate > 0) {
+      const due = started + BigInt(Math.round((i * 1e9) / rate));
+      const now = process.hrtime.bigint();
+      if (due > now) await new Promise((r) => setTimeout(r, Number((due - now) / 1000000n)));
+    }
+    const requestIV = crypto.randomBytes(12);
+    const replyIV = crypto.randomBytes(12);
+    const { ct, tag } = encrypt(key, requestIV, Buffer.from(cmd.payload ?? ""));
+    const h = natsHeaders();
+    h.set("Request-IV", b64(requestIV));
+    h.set("Reply-IV", b64(replyIV));
+    h.set("Auth-Tag", b64(tag));
+    const sentAt = process.hrtime.bigint();
+    pending.push(nc.request(cmd.subject, ct, { headers: h, timeout }).then((reply) => {
+      const ms = Number(process.hrtime.bigint() - sentAt) / 1e6;
+      const got = {};
+      if (reply.headers) for (const [k, v] of reply.headers) got[k] = v.join(",");
+      if (got["Nats-Service-Error-Code"] !== undefined && !reply.headers.has("Auth-Tag")) {
+        results["service-error"] += 1;
+        return;
+      }
+      try {
+        decrypt(key, replyIV, Buffer.from(reply.headers.get("Auth-Tag"), "base64"), Buffer.from(reply.data));
+        results.ok += 1;
+        times.push(ms);
+      } catch {
+        results["bad-reply"] += 1;
+      }
+    }, (e) => {
+      if (e.code === "503") results["no-responders"] += 1;
+      else if (e.code === "TIMEOUT") results.timeout += 1;
+      else results.error += 1;
+    }));
+  }
+  await Promise.all(pending);
+  times.sort((a, b) => a - b);
+  const at = (q) => (times.length ? times[Math.min(times.length - 1, Math.floor(q * times.length))] : null);
+  emit({ event: "flood", id: cmd.id, count, results, p50: at(0.5), p99: at(0.99), max: times.length ? times[times.length - 1] : null,
+         seconds: Number(process.hrtime.bigint() - started) / 1e9 });
+}
+
 const rl = readline.createInterface({ input: process.stdin });
 rl.on("line", async (line) => {
   let cmd;
@@ -220,6 +284,9 @@ rl.on("line", async (line) => {
       break;
     case "send":
       await send(cmd);
+      break;
+    case "flood":
+      await flood(cmd);
       break;
     case "add-stream": {
       const jsm = await nc.jetstreamManager({ domain: "server" });
