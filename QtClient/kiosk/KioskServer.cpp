@@ -7,6 +7,7 @@
 #include "core/foundation/JsonHelpers.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/foundation/ThreadStop.h"
 #include "core/foundation/Utilities.h"
 #include "core/inventory/User.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 const QString KioskServer::kUserLoginsKey = QStringLiteral("KioskServerUserLogins");
 
@@ -79,7 +81,7 @@ KioskServer::KioskServer(std::unique_ptr<KioskServerController> controller)
 KioskServer::~KioskServer()
 {
     saveData();
-    m_thread.reset();
+    stopListenerThread();
 }
 
 void KioskServer::loadUserLogins()
@@ -100,9 +102,16 @@ bool KioskServer::userDataCollectionAllowed() const
     return m_allowUserDataCollection && m_allowUserDataCollection();
 }
 
+void KioskServer::stopListenerThread()
+{
+    // A listener that does not stop within its bound is left running, never cut off.
+    HX::ThreadStop::finish(m_thread.release(), std::chrono::milliseconds(KioskServerThread::kShutdownWaitMs),
+                           "KioskServer");
+}
+
 void KioskServer::resetForTests()
 {
-    m_thread.reset();
+    stopListenerThread();
     m_userLogins.clear();
     m_controller->clearOutstandingRequests();
     m_controller->clearHasLoggedOut();

@@ -84,6 +84,7 @@ private:
     bool userDataCollectionAllowed() const;
     void loadUserLogins();
     void cleanUserNames();
+    void stopListenerThread();
 
     std::unique_ptr<KioskServerController> m_controller;
     JsonObjectList<HXIUserLogin> m_userLogins;

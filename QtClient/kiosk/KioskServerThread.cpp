@@ -6,6 +6,7 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ThreadStop.h"
 #include "core/inventory/LoggedOnUsers.h"
 #include "core/platform/ProcessResources.h"
 
@@ -13,6 +14,8 @@
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpServer>
+
+#include <chrono>
 
 namespace {
 
@@ -69,15 +72,7 @@ KioskServerThread::KioskServerThread()
 
 KioskServerThread::~KioskServerThread()
 {
-    if (isRunning()) {
-        quit();
-        if (!wait(QDeadlineTimer(kShutdownWaitMs, Qt::CoarseTimer))) {
-            LOG_FATAL("[%1] The portal listener did not stop within %2 ms, terminating it", "~KioskServerThread",
-                      kShutdownWaitMs);
-            terminate();
-            wait();
-        }
-    }
+    HX::ThreadStop::stopInDestructor(*this, std::chrono::milliseconds(kShutdownWaitMs), "~KioskServerThread");
 }
 
 bool KioskServerThread::mustSendRightAway(const gpb_kiosk::ControllerState& oldState,

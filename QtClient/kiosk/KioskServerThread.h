@@ -56,8 +56,8 @@ public:
     static void setBindRetryForTests(int firstMs, int lastMs);
 
     KioskServerThread();
-    // Quits the thread and waits up to 3000 ms; a thread that has not finished by then is
-    // terminated.
+    // Quits the thread and waits up to kShutdownWaitMs; never cuts it off. Owners finish() it
+    // first (core/foundation/ThreadStop.h), which leaves a listener that does not stop running.
     ~KioskServerThread() override;
 
     static bool mustSendRightAway(const gpb_kiosk::ControllerState& oldState,
