@@ -253,6 +253,34 @@ def statuses_of(state, revision=REVISION_ID):
     return [s.get("status") for s in statuses(state) if s.get("fs_revision_id") == revision]
 
 
+
+class PipeLines:
+    """The lines of a child's pipe, read unbuffered: a line is never left in a buffer where
+    select() cannot see it (two lines that arrive together are both returned)."""
+
+    def __init__(self, pipe):
+        self.fd = pipe.fileno()
+        self.pending = b""
+        self.closed = False
+
+    def next(self, deadline):
+        """The next line (text, without its end), or None at the pipe's end or the deadline."""
+        while b"\n" not in self.pending:
+            if self.closed:
+                return None
+            left = deadline - time.time()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return None
+            chunk = os.read(self.fd, 65536)
+            if not chunk:
+                self.closed = True
+                if not self.pending:
+                    return None
+                self.pending += b"\n"
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode(errors="replace")
+
 class Deployment:
     def __init__(self, args):
         self.args = args
@@ -571,13 +599,15 @@ class Deployment:
         actor.stdin.write(b'{"cmd": "publish-key", "id": 1}\n')
         actor.stdin.flush()
         end = time.time() + 60
-        while time.time() < end:
-            if not select.select([actor.stdout], [], [], max(0.0, end - time.time()))[0]:
+        lines = PipeLines(actor.stdout)
+        while True:
+            line = lines.next(end)
+            if line is None:
                 break
-            line = actor.stdout.readline()
-            if not line:
-                break
-            event = json.loads(line)
+            try:
+                event = json.loads(line)
+            except ValueError:
+                continue
             if event.get("event") == "failed":
                 break
             if event.get("id") == 1:
@@ -1015,13 +1045,13 @@ class Deployment:
                                    text=True, start_new_session=True)
         self.processes.append(process)
         end = time.time() + 30
-        while time.time() < end:
-            ready, _, _ = select.select([process.stdout], [], [], 0.5)
-            line = process.stdout.readline() if ready else ""
-            if ready and not line:
+        lines = PipeLines(process.stdout)
+        while True:
+            line = lines.next(end)
+            if line is None:
                 break
             try:
-                event = json.loads(line) if line else {}
+                event = json.loads(line)
             except ValueError:
                 continue
             if event.get("event") == "received" and event.get("msgType") == "controllerState":
