@@ -930,6 +930,11 @@ class Deployment:
         self.wait("logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
         self.wait("the postflight script refused", lambda: self.log_has("Refusing to run the script"))
         self.wait("the script's failure reported", self.script_failure_reported)
+        # The stop at the end comes once the pass is over (its full status sent, the work list
+        # back to waiting for the postponed activation), not amid the requests that follow the report.
+        self.wait("the pass ended with the full status", self.full_status_after_script)
+        self.wait("the work list's next pass after the refusal", lambda: "entering processWorkList" in
+                  self.log_text().split("Refusing to run the script", 1)[-1])
         target = os.path.join(self.root, TARGET)
         st = os.lstat(os.path.join(target, "postflight.sh"))
         found = {"owner": st.st_uid, "mode": st.st_mode & 0o7777,
