@@ -2,8 +2,8 @@
 // whose program (or the desktop file that launched them, as GIO records it in their
 // environment) belongs to an installed desktop entry, plus the runner itself. Launches and terminations are found by
 // looking again once a second, only while someone listens for them. A look reads in full only
-// the processes it has not seen before; of the others little or nothing (see below), so the
-// look costs about one stat per process of the user.
+// the processes it has not seen before; of the others little (see below), so the look costs
+// about one stat and one link read per process of the user.
 #include "portal-runner/platform/DesktopEntries.h"
 #include "portal-runner/platform/LinuxWorkspace.h"
 
@@ -130,14 +130,11 @@ QList<RunningApplication> LinuxWorkspace::runningApplications()
             continue;
         const QString dir = QString::fromLatin1(path);
         // A process seen before keeps its folder (a new process with a reused number gets a new
-        // one): of an application only its end is read again, of another process on this display
-        // only its program (a launcher may exec the application), of the rest nothing.
+        // one): of an application only its end is read again, of another process only its program
+        // (a launcher may exec the application, and a process between its fork and its exec
+        // still shows its parent's first environment, which may name no display or another).
         if (const auto known = m_seen.constFind(pid); known != m_seen.cend() && known->inode == info.st_ino) {
             SeenProcess record = *known;
-            if (!record.onDisplay) {
-                seen.insert(pid, record);
-                continue;
-            }
             const QString program = QFile::symLinkTarget(dir + QStringLiteral("/exe"));
             if (!record.application && program == record.program) {
                 seen.insert(pid, record);
@@ -161,7 +158,8 @@ QList<RunningApplication> LinuxWorkspace::runningApplications()
         ProcessInfo place;
         readProcessPlace(dir, place);
         if (!display.isEmpty() && place.display != display) {
-            seen.insert(pid, SeenProcess{info.st_ino, 0, QString(), false, std::nullopt});
+            seen.insert(pid, SeenProcess{info.st_ino, 0, QFile::symLinkTarget(dir + QStringLiteral("/exe")), false,
+                                         std::nullopt});
             continue;
         }
         auto process = readProcessStat(dir, pid);

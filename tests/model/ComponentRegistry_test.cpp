@@ -259,7 +259,8 @@ TEST(ComponentRegistryTexts, TranslatedInTheRecordClassContext)
                                                {QStringLiteral("display_name"), QStringLiteral("Kind")},
                                                {QStringLiteral("type"), QStringLiteral("string")},
                                                {QStringLiteral("choices"),
-                                                QVariantList{QVariantList{QStringLiteral("a"), QStringLiteral("Alpha")}}}},
+                                                // One choice: a list in a list (clang reads a lone braced list as a copy).
+                                                QVariantList{QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("Alpha")})}}},
                                    QVariantMap{{QStringLiteral("column"), QStringLiteral("flag")},
                                                {QStringLiteral("type"), QStringLiteral("bool")}}}}}}};
     const ComponentClass client = ComponentClass::fromVariant(QStringLiteral("Client"), document.value(QStringLiteral("Client")).toMap());

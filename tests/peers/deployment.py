@@ -289,6 +289,34 @@ def statuses_of(state, revision=REVISION_ID):
     return [s.get("status") for s in statuses(state) if s.get("fs_revision_id") == revision]
 
 
+
+class PipeLines:
+    """The lines of a child's pipe, read unbuffered: a line is never left in a buffer where
+    select() cannot see it (two lines that arrive together are both returned)."""
+
+    def __init__(self, pipe):
+        self.fd = pipe.fileno()
+        self.pending = b""
+        self.closed = False
+
+    def next(self, deadline):
+        """The next line (text, without its end), or None at the pipe's end or the deadline."""
+        while b"\n" not in self.pending:
+            if self.closed:
+                return None
+            left = deadline - time.time()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return None
+            chunk = os.read(self.fd, 65536)
+            if not chunk:
+                self.closed = True
+                if not self.pending:
+                    return None
+                self.pending += b"\n"
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode(errors="replace")
+
 class Deployment:
     def __init__(self, args):
         self.args = args
@@ -620,13 +648,15 @@ class Deployment:
         actor.stdin.write(b'{"cmd": "publish-key", "id": 1}\n')
         actor.stdin.flush()
         end = time.time() + 60
-        while time.time() < end:
-            if not select.select([actor.stdout], [], [], max(0.0, end - time.time()))[0]:
+        lines = PipeLines(actor.stdout)
+        while True:
+            line = lines.next(end)
+            if line is None:
                 break
-            line = actor.stdout.readline()
-            if not line:
-                break
-            event = json.loads(line)
+            try:
+                event = json.loads(line)
+            except ValueError:
+                continue
             if event.get("event") == "failed":
                 break
             if event.get("id") == 1:
@@ -1104,6 +1134,11 @@ class Deployment:
         self.wait("logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
         self.wait("the postflight script refused", lambda: self.log_has("Refusing to run the script"))
         self.wait("the script's failure reported", self.script_failure_reported)
+        # The stop at the end comes once the pass is over (its full status sent, the work list
+        # back to waiting for the postponed activation), not amid the requests that follow the report.
+        self.wait("the pass ended with the full status", self.full_status_after_script)
+        self.wait("the work list's next pass after the refusal", lambda: "entering processWorkList" in
+                  self.log_text().split("Refusing to run the script", 1)[-1])
         target = os.path.join(self.root, TARGET)
         st = os.lstat(os.path.join(target, "postflight.sh"))
         found = {"owner": st.st_uid, "mode": st.st_mode & 0o7777,
@@ -1235,13 +1270,13 @@ class Deployment:
                                    text=True, start_new_session=True)
         self.processes.append(process)
         end = time.time() + 30
-        while time.time() < end:
-            ready, _, _ = select.select([process.stdout], [], [], 0.5)
-            line = process.stdout.readline() if ready else ""
-            if ready and not line:
+        lines = PipeLines(process.stdout)
+        while True:
+            line = lines.next(end)
+            if line is None:
                 break
             try:
-                event = json.loads(line) if line else {}
+                event = json.loads(line)
             except ValueError:
                 continue
             if event.get("event") == "received" and event.get("msgType") == "controllerState":

@@ -10,6 +10,7 @@ owned, then reads commands from standard input, one a line:
     invalidate true|false   sets Active and announces only that it changed (no value)
     other                   a PropertiesChanged of another interface
 """
+import os
 import sys
 
 import dbus
@@ -65,11 +66,21 @@ def main():
     session = Session(bus, SESSION_PATH)
     loop = GLib.MainLoop()
 
+    pending = [b""]
+
     def command(source, condition):
-        line = sys.stdin.readline()
-        if not line:
+        # Read the descriptor itself: a buffered readline() would hide a second line that came
+        # with the first from the next watch.
+        chunk = os.read(sys.stdin.fileno(), 65536)
+        if not chunk:
             loop.quit()
             return False
+        *lines, pending[0] = (pending[0] + chunk).split(b"\n")
+        for line in lines:
+            obey(line.decode())
+        return True
+
+    def obey(line):
         words = line.split()
         if len(words) == 2 and words[0] in ("active", "invalidate"):
             session.active = words[1] == "true"
@@ -80,7 +91,6 @@ def main():
         elif words == ["other"]:
             session.PropertiesChanged("org.example.Other", {"Active": dbus.Boolean(False)}, dbus.Array([], "s"))
         print("done", flush=True)
-        return True
 
     GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, command)
     print("ready", flush=True)

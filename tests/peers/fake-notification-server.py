@@ -12,6 +12,7 @@ Commands come on stdin, one JSON object a line:
   {"cmd": "dismiss", "id": N}   the user dismisses it (NotificationClosed N 2)
 """
 import json
+import os
 import sys
 
 import dbus
@@ -74,12 +75,22 @@ def main():
     server = Server(bus)
     loop = GLib.MainLoop()
 
+    pending = [b""]
+
     def on_input(channel, condition):
-        line = sys.stdin.readline()
-        if not line:
+        # Read the descriptor itself: a buffered readline() would hide a second line that came
+        # with the first from the next watch.
+        chunk = os.read(sys.stdin.fileno(), 65536)
+        if not chunk:
             loop.quit()
             return False
-        command = json.loads(line)
+        *lines, pending[0] = (pending[0] + chunk).split(b"\n")
+        for line in lines:
+            if line.strip():
+                obey(json.loads(line))
+        return True
+
+    def obey(command):
         nid = dbus.UInt32(command["id"])
         if command["cmd"] == "click":
             server.ActionInvoked(nid, "default")
@@ -87,7 +98,6 @@ def main():
             server.shown.discard(int(nid))
             server.NotificationClosed(nid, dbus.UInt32(2))
         emit({"event": "done", "cmd": command["cmd"]})
-        return True
 
     GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_input)
     emit({"event": "ready", "name": str(name.get_name())})

@@ -198,6 +198,29 @@ TEST_F(Desktop, ALauncherThatExecsTheApplicationIsReportedLaunched)
     EXPECT_TRUE(waitUntil(reported));
 }
 
+// A process looked at before it runs on this display (a launcher between its fork and its exec
+// still has its parent's first environment) is looked at again once it runs another program.
+TEST_F(Desktop, AProcessThatExecsOntoThisDisplayIsFoundOnceItDoes)
+{
+    TestProcess launcher;
+    QProcessEnvironment elsewhere = QProcessEnvironment::systemEnvironment();
+    elsewhere.insert("DISPLAY", ":4242");
+    launcher.process().setProcessEnvironment(elsewhere);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ASSERT_TRUE(launcher.start("/bin/sh", {"-c", "echo ready; read go; DISPLAY=\"$1\" exec \"$0\" viewer", kApp, display},
+                               true));
+    const auto viewerRuns = [&] {
+        for (const auto& application : workspace.runningApplications()) {
+            if (application.pid == launcher.pid())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(viewerRuns()); // seen as a process of another display
+    launcher.process().write("go\n");
+    EXPECT_TRUE(waitUntil(viewerRuns));
+}
+
 TEST_F(Desktop, TheLockQuitsFinderAndTheUnlockStartsItAgain)
 {
     HX::ProcessLauncher::allowInTests(kApp);

@@ -15,6 +15,8 @@
 
 #include <QThread>
 
+#include <cstdio>
+
 #ifdef HX_TEST_GUI
 #include <QApplication>
 using TestApplication = QApplication;
@@ -23,10 +25,26 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+// The shuffle's seed, printed even where --gtest_brief hides gtest's own note, so that a failing
+// order can be run again (--gtest_random_seed=N).
+class SeedPrinter : public ::testing::EmptyTestEventListener {
+    void OnTestIterationStart(const ::testing::UnitTest& unit, int) override
+    {
+        if (GTEST_FLAG_GET(shuffle))
+            std::printf("Shuffled with --gtest_random_seed=%d\n", unit.random_seed());
+        std::fflush(stdout);
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     hxtest::guardTestProcess(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SeedPrinter);
 #ifdef HX_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -391,7 +391,7 @@ TEST_F(CatalogSettings, KeysThatAreNoRevisionNumberLoadAsRevisionZero)
 TEST_F(CatalogSettings, ExtractListFromList)
 {
     EXPECT_TRUE(Catalog::extractListFromList(QVariant()).isEmpty());
-    EXPECT_EQ(Catalog::extractListFromList(QVariantList{QVariantList{1, 2}}), (QVariantList{1, 2}));
+    EXPECT_EQ(Catalog::extractListFromList(QVariantList{QVariant(QVariantList{1, 2})}), (QVariantList{1, 2}));
     EXPECT_EQ(Catalog::extractListFromList(QVariantList{QVariantList{1}, 3}).size(), 2);
     EXPECT_EQ(Catalog::extractListFromList(QVariantList{5}), (QVariantList{5}));
 }

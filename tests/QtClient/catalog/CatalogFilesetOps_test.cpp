@@ -485,7 +485,7 @@ TEST_F(CatalogFilesetOps, PackageManagerOutcomes)
         CatalogTestAccess::inventory(catalog).clear();
         auto revision = holdDownloaded();
         int verified = 0;
-        catalog.revisionSteps().packageManager = [&](FilesetContainer& r) {
+        catalog.revisionSteps().packageManager = [&, answer = answer](FilesetContainer& r) {
             return std::unique_ptr<ThirdPartyPackageManager>(new Manager(&r, answer, &verified));
         };
         EXPECT_EQ(int(catalog.actionActivateFileset(kRevision, false, 7)), expected);

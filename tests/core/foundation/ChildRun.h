@@ -14,11 +14,34 @@ namespace hxtest {
 
 struct ChildResult {
     bool finished = false;
+    bool timedOut = false; // killed at the bound; out and err hold what it wrote until then
     bool crashed = false;
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 };
+
+// Every thread's stack of a running process, from gdb where it is installed (bounded).
+inline QByteArray childStacks(qint64 pid)
+{
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-p"),
+                                      QString::number(pid), QStringLiteral("-ex"),
+                                      QStringLiteral("thread apply all bt 30")});
+    if (!gdb.waitForStarted(5000))
+        return QByteArrayLiteral("(no gdb to read them)");
+    gdb.closeWriteChannel();
+    if (!gdb.waitForFinished(30000)) {
+        gdb.kill();
+        gdb.waitForFinished(5000);
+    }
+    QByteArray stacks;
+    for (const QByteArray& line : gdb.readAll().split('\n'))
+        if (line.startsWith("Thread ") || line.startsWith('#'))
+            stacks += line + '\n';
+    return stacks;
+}
 
 // With asNobody (needs root) the child runs under setpriv as nobody/nogroup without
 // supplementary groups, for the half of a test about missing rights.
@@ -48,9 +71,20 @@ inline ChildResult runThisBinary(const QString& testName, const QMap<QString, QS
     if (!process.waitForStarted(30000))
         return result;
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
+    constexpr int kBoundMs = 60000;
+    if (!process.waitForFinished(kBoundMs)) {
+        // What it was doing and what it wrote, or the hang can be neither read nor mended.
+        const QByteArray stacks = childStacks(process.processId());
         process.kill();
         process.waitForFinished(5000);
+        result.timedOut = true;
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        ADD_FAILURE() << "the child " << testName.toStdString() << " did not end within " << kBoundMs / 1000
+                      << " s; its threads:\n"
+                      << stacks.toStdString() << "\nits output:\n"
+                      << result.out.toStdString() << "\nits errors:\n"
+                      << result.err.toStdString();
         return result;
     }
     result.finished = true;

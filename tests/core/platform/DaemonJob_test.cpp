@@ -108,8 +108,9 @@ TEST(DaemonJobLinux, AnInstalledUnitIsLeftAsTheAdministratorSetIt)
             EXPECT_EQ(QFileInfo(HX::systemPath(kWants)).symLinkTarget(), c.installedAt);
         else
             EXPECT_FALSE(QFileInfo(HX::systemPath(kWants)).isSymLink()) << "a disabled unit is not enabled";
-        if (!c.installedAt.isEmpty())
+        if (!c.installedAt.isEmpty()) {
             EXPECT_EQ(readAll(HX::systemPath(c.installedAt)), "[Service]\nExecStart=/usr/local/sbin/hxcld\n");
+        }
         EXPECT_TRUE(log.containing(QStringLiteral("recreating")).isEmpty());
         const QStringList info = log.containing(QStringLiteral("INFO"));
         if (c.logged) {

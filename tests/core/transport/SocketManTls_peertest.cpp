@@ -250,8 +250,11 @@ TEST_F(SocketManTls, ClientCertificateIsPresentedToTheServer)
     clientRequest.usage = hxtest::CertUsage::Client;
     const IssuedCertificate client = factory->issue(clientRequest);
     ASSERT_FALSE(client.isNull());
-    std::unique_ptr<hxtest::Peer> server =
-        startServer(leaf, {QStringLiteral("-Verify"), QStringLiteral("1"), QStringLiteral("-CAfile"), root.certificatePath});
+    // TLS 1.2: the server's verdict on the client's certificate ends the handshake itself (under
+    // TLS 1.3 the client would finish first and meet the refusal only at its first read).
+    std::unique_ptr<hxtest::Peer> server = startServer(
+        leaf, {QStringLiteral("-tls1_2"), QStringLiteral("-Verify"), QStringLiteral("1"), QStringLiteral("-CAfile"),
+               root.certificatePath});
 
     HX::ClientSecurityContext context = serverContext();
     context.configuration().setLocalCertificate(client.certificate());
@@ -267,8 +270,15 @@ TEST_F(SocketManTls, ClientCertificateIsPresentedToTheServer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return (log = serverLog(*server)).contains("Verification: OK"); }, 5000));
     EXPECT_TRUE(log.contains("Peer certificate: CN = device-4711")) << log.constData();
 
-    // Without a client certificate the same server refuses the handshake.
-    EXPECT_FALSE(connects(QStringLiteral("localhost"), server->port(), serverContext()));
+    // Without a client certificate the same server refuses the handshake (s_server serves one
+    // connection at a time: the first goes first, or the second would only time out).
+    socket.reset();
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    EXPECT_FALSE(connects(QStringLiteral("localhost"), server->port(), serverContext(), &error));
+    EXPECT_LT(clock.elapsed(), 10000) << "refused, not timed out";
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Error during SSL handshake"))) << error.toStdString();
 }
 
 TEST_F(SocketManTls, HeaderExchangeAndRawDataOverTls)

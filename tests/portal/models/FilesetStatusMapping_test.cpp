@@ -48,7 +48,7 @@ TEST(FilesetStatusMapping, EveryDaemonStatus)
     // One row per member of the daemon's enumeration, no more, no less.
     ASSERT_EQ(std::size(rows), filesetStatusTable().size());
     for (const auto& [wire, member] : filesetStatusTable()) {
-        const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const Row& r) { return r.daemon == member; });
+        const auto row = std::find_if(std::begin(rows), std::end(rows), [member = member](const Row& r) { return r.daemon == member; });
         ASSERT_NE(row, std::end(rows)) << wire.toString().toStdString();
         EXPECT_EQ(mapFilesetStatus(member), row->portal) << wire.toString().toStdString();
         // And through the wire string, as a state message carries it.
