@@ -69,6 +69,14 @@ ClientSecurity::ClientSecurity(const QString& folder)
     });
 }
 
+void ClientSecurity::resetForTests()
+{
+    m_preferencesCheck.stop();
+    m_lastPreferencesCheck.invalidate();
+    m_checkTimer.stop();
+    m_retryIntervalMs = 0;
+}
+
 bool ClientSecurity::checkCertificateImpl()
 {
     LOG_TRACE("Checking client SSL certificate.");

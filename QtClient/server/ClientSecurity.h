@@ -45,6 +45,9 @@ public:
     // Sends a waiting enrollment token; the file goes once the server is done with it.
     void sendEnrollmentTokenForEnrolledClient();
 
+    // Tests only: no check left pending for a later test (the joined one, the retry), and the
+    // next change of preferences checks at once.
+    void resetForTests();
     // Tests only: the next retry's interval (tickleInterval seconds), 0 when none is pending.
     int pendingRetryIntervalMsForTests() const { return m_checkTimer.isActive() ? m_retryIntervalMs : 0; }
 

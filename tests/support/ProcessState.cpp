@@ -3,6 +3,7 @@
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
+#include "QtClient/server/ClientSecurity.h"
 #include "QtClient/commands/ClientSubscriptionController.h"
 #include "QtClient/server/DownloadManager.h"
 #include "QtClient/fileset/FilesetContainer.h"
@@ -264,6 +265,9 @@ void resetProcessState()
     HX::PasswordTries::instance().clearForTests();
     if (HX::ClientFingerprint* fingerprint = HX::HXSingleton<HX::ClientFingerprint>::existing())
         fingerprint->forgetCachedFingerprintForTests();
+    // A certificate check joined or retried by one test must not run in the next.
+    if (ClientSecurity* security = HX::HXSingleton<ClientSecurity>::existing())
+        security->resetForTests();
     HX::FingerprintHandler::setProgramFolderForTests(QString());
     HX::MainController::m_IsImagingMode = false;
     // The request path's test seams: QA mocks, retry switches and sleeps, probe connections.
