@@ -436,7 +436,7 @@ QList<QJsonObject> portalStates(const Deployment& run)
 TEST(DeploymentPeer, ThePortalSeesTheDeviceEnrolledItsConnectionAndTheActivationsProgress)
 {
     const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--small-files"),
-                                   QStringLiteral("8000"), QStringLiteral("--portal"),
+                                   QStringLiteral("24000"), QStringLiteral("--portal"),
                                    QStringLiteral("--server-outage"), QStringLiteral("--tickle-interval"),
                                    QStringLiteral("3"), QStringLiteral("--quiet")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
