@@ -113,9 +113,9 @@ protected:
         file.itemFlags = HX::FileSystemObject::kExecutableFlag;
         c.files << file;
 
-        auto revision = QSharedPointer<FilesetContainer>::create(&m_catalog, kRevision, 1, kFileset,
-                                                                 QStringLiteral("Tools"), QStringLiteral("1.0"),
-                                                                 FilesetStatusValue(3), 0L);
+        auto revision =
+            QSharedPointer<FilesetContainer>::create(&m_catalog, kRevision, 1, kFileset, QStringLiteral("Tools"),
+                                                     QStringLiteral("1.0"), FilesetStatusValue(3), 0L);
         write(revision->containerPath(), c.bytes());
         write(HX::PathTool::getPassivePathForFile(kScriptId), body);
         CatalogTestAccess::inventory(m_catalog).insert(kRevision, revision);

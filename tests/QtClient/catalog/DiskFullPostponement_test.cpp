@@ -61,8 +61,9 @@ TEST_F(DiskFullPostponement, TheFullCheckKeepsARevisionPostponedForAFullDiskAndQ
         EXPECT_TRUE(log.containing(QStringLiteral("but with no activation action found")).isEmpty());
         EXPECT_TRUE(CatalogTestAccess::inventory(catalog).contains(kRevision)) << "still held";
         const auto& requests = CatalogTestAccess::reactivationRequests(catalog);
-        EXPECT_TRUE(std::any_of(requests.cbegin(), requests.cend(), [&](const auto& r) { return r.first == kRevision; }))
-            << "queued to be done again";
+        EXPECT_TRUE(std::any_of(requests.cbegin(), requests.cend(), [&](const auto& r) {
+            return r.first == kRevision;
+        })) << "queued to be done again";
     }
 }
 

@@ -102,8 +102,9 @@ sys.stdin.read()
     // The places of the peers that went are free again.
     QProcess monitor;
     monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    monitor.start(QStringLiteral(HX_PYTHON3), {hxtest::peersDir() + QStringLiteral("/status_monitor.py"),
-                                               QString::number(m_port), "HxMG", "0", "11", "1"});
+    monitor.start(
+        QStringLiteral(HX_PYTHON3),
+        {hxtest::peersDir() + QStringLiteral("/status_monitor.py"), QString::number(m_port), "HxMG", "0", "11", "1"});
     ASSERT_TRUE(monitor.waitForFinished(30000));
     const QJsonObject reply = QJsonDocument::fromJson(monitor.readAllStandardOutput()).object();
     EXPECT_TRUE(reply.value("reply").toBool()) << QJsonDocument(reply).toJson().toStdString();
