@@ -3,6 +3,7 @@
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
+#include "QtClient/server/ClientSecurity.h"
 #include "QtClient/commands/ClientSubscriptionController.h"
 #include "QtClient/server/DownloadManager.h"
 #include "QtClient/fileset/FilesetContainer.h"
@@ -262,6 +263,9 @@ void resetProcessState()
     if (HX::StatusServer* status = HX::HXSingleton<HX::StatusServer>::existing())
         status->resetForTests();
     HX::PasswordTries::instance().clearForTests();
+    // A certificate check a test's preference changes or retries left pending runs in no later test.
+    if (ClientSecurity* security = HX::HXSingleton<ClientSecurity>::existing())
+        security->cancelPendingChecksForTests();
     if (HX::ClientFingerprint* fingerprint = HX::HXSingleton<HX::ClientFingerprint>::existing())
         fingerprint->forgetCachedFingerprintForTests();
     HX::FingerprintHandler::setProgramFolderForTests(QString());
