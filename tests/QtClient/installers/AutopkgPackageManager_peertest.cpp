@@ -133,8 +133,14 @@ protected:
 
     int catalogRequests() const
     {
-        QThread::msleep(100);
-        return QString::fromUtf8(contents(nginx->stateDir() + "/access.log")).count("GET /media/autopkg/catalog.json.zst");
+        const auto count = [this] {
+            return QString::fromUtf8(contents(nginx->stateDir() + "/access.log"))
+                .count("GET /media/autopkg/catalog.json.zst");
+        };
+        // nginx writes a request's line only after its answer: wait (bounded) for the first.
+        for (int attempt = 0; attempt < 100 && count() == 0; ++attempt)
+            QThread::msleep(30);
+        return count();
     }
 
     std::unique_ptr<FilesetContainer> revision()

@@ -26,6 +26,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -477,10 +478,10 @@ TEST_F(DirectTls, WritingToAPeerThatIsGoneFails)
     HX::SslSocketHandle socket = open(QStringLiteral("localhost"), server->port(), serverContext());
     ASSERT_TRUE(socket);
     server->stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const QByteArray block(1 << 20, 'x');
     qint64 last = 0;
-    for (int attempt = 0; attempt < 5 && last != -1; ++attempt)
+    // Until the peer's close has come back (bounded); the first writes may still be taken.
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired() && last != -1;)
         last = socket->writeRawData(block.constData(), block.size());
     EXPECT_EQ(last, -1);
     EXPECT_NE(socket->state(), QAbstractSocket::ConnectedState);
