@@ -50,14 +50,6 @@ public:
     void resetForTests();
     // Tests only: the next retry's interval (tickleInterval seconds), 0 when none is pending.
     int pendingRetryIntervalMsForTests() const { return m_checkTimer.isActive() ? m_retryIntervalMs : 0; }
-    // Tests only: a check one test left pending does not run in the next.
-    void cancelPendingChecksForTests()
-    {
-        m_checkTimer.stop();
-        m_preferencesCheck.stop();
-        m_lastPreferencesCheck.invalidate();
-    }
-
 private:
     quint16 m_restPort = 20443;
     // One further check for the preference changes announced in one go.

@@ -263,9 +263,6 @@ void resetProcessState()
     if (HX::StatusServer* status = HX::HXSingleton<HX::StatusServer>::existing())
         status->resetForTests();
     HX::PasswordTries::instance().clearForTests();
-    // A certificate check a test's preference changes or retries left pending runs in no later test.
-    if (ClientSecurity* security = HX::HXSingleton<ClientSecurity>::existing())
-        security->cancelPendingChecksForTests();
     if (HX::ClientFingerprint* fingerprint = HX::HXSingleton<HX::ClientFingerprint>::existing())
         fingerprint->forgetCachedFingerprintForTests();
     // A certificate check joined or retried by one test must not run in the next.
