@@ -40,20 +40,14 @@ ServerConnection* Catalog::makeServerConnection()
     return connection;
 }
 
-PolicyManager* Catalog::makePolicyManager(ServerConnection& connection)
-{
-    return new PolicyManager(&connection);
-}
+PolicyManager* Catalog::makePolicyManager(ServerConnection& connection) { return new PolicyManager(&connection); }
 
 bool Catalog::runBlockerScript(PolicyManager& policies, bool withoutCache)
 {
     return policies.executeBlockerScript(withoutCache);
 }
 
-int Catalog::checkInModelNumber() const
-{
-    return int(modelNumber());
-}
+int Catalog::checkInModelNumber() const { return int(modelNumber()); }
 
 RevisionReport Catalog::revisionReport(uint revisionId) const
 {
@@ -78,9 +72,6 @@ int Catalog::fetchContainer(uint revisionId, uint version)
     return container.downloadFilesetContainer();
 }
 
-QSharedPointer<FilesetContainer> Catalog::heldRevision(uint revisionID) const
-{
-    return inventoryFileset(revisionID);
-}
+QSharedPointer<FilesetContainer> Catalog::heldRevision(uint revisionID) const { return inventoryFileset(revisionID); }
 
 } // namespace HX

@@ -9,8 +9,7 @@ namespace HX {
 RevisionDownloadHandle::RevisionDownloadHandle(uint revisionId, QSharedPointer<FilesetContainer> held)
     : m_revisionId(revisionId)
     , m_held(std::move(held))
-{
-}
+{ }
 
 RevisionDownloadHandle RevisionDownloadHandle::heldFor(const FilesetContainer& revision)
 {
@@ -24,10 +23,7 @@ std::optional<RevisionDownload> RevisionDownloadHandle::view() const
     return revisionDownloadView(*m_held);
 }
 
-FilesToFetch RevisionDownloadHandle::files() const
-{
-    return m_held ? filesToFetch(m_held->files) : FilesToFetch();
-}
+FilesToFetch RevisionDownloadHandle::files() const { return m_held ? filesToFetch(m_held->files) : FilesToFetch(); }
 
 std::vector<quint32> RevisionDownloadHandle::linkMatchingActiveCopies()
 {

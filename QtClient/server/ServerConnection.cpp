@@ -104,10 +104,7 @@ ServerConnection::ServerConnection(QObject* parent, ServerLinkOwner* owner)
     onPrefsChanged(prefs);
 }
 
-ServerConnection::~ServerConnection()
-{
-    Q_EMIT ending();
-}
+ServerConnection::~ServerConnection() { Q_EMIT ending(); }
 
 void ServerConnection::setFeatureFlags(const gpb_server::FeatureFlags& flags)
 {

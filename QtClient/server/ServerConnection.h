@@ -238,9 +238,8 @@ public:
     int downloadFilesetFiles(DownloadedRevision& revision, const std::vector<ServerWorkItemNetwork>& items,
                              const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload, quint32 version);
     int _downloadFilesetFiles(DownloadedRevision& revision, std::vector<ServerWorkItemNetwork>& items,
-                              const FilesToFetch& files,
-                              quint64 totalBytes, quint64 bytesToDownload, RequestStatus& status,
-                              std::vector<ServerWorkItemNetwork>& crcFailed);
+                              const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload,
+                              RequestStatus& status, std::vector<ServerWorkItemNetwork>& crcFailed);
     void _buildListOfFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const FilesToFetch& files,
                                      quint64* totalBytes, quint64* bytesToDownload);
     void _addToListofFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const FileToFetch& file,
@@ -325,8 +324,8 @@ private:
                                                    const FilesToFetch& files);
     // The exchanges over the relay protocol until the forks are there, one gives up, or every
     // upstream has been tried.
-    int downloadWithRetries(DownloadedRevision& revision, std::vector<ServerWorkItemNetwork> work, const FilesToFetch& files,
-                            quint64 totalBytes, quint64 bytesToDownload);
+    int downloadWithRetries(DownloadedRevision& revision, std::vector<ServerWorkItemNetwork> work,
+                            const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload);
 
     bool lastAllowed_ = false;
     bool imagingMode_ = false;

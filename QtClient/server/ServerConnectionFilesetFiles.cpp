@@ -503,9 +503,9 @@ void keepUnfinished(std::vector<ServerWorkItemNetwork>& work, std::vector<Server
 
 } // namespace
 
-int ServerConnection::downloadFilesetFiles(DownloadedRevision& revision, const std::vector<ServerWorkItemNetwork>& items,
-                                           const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload,
-                                           quint32 version)
+int ServerConnection::downloadFilesetFiles(DownloadedRevision& revision,
+                                           const std::vector<ServerWorkItemNetwork>& items, const FilesToFetch& files,
+                                           quint64 totalBytes, quint64 bytesToDownload, quint32 version)
 {
     const quint32 revisionId = revision.revisionId();
     if (files.empty())

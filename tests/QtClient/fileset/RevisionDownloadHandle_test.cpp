@@ -61,8 +61,15 @@ TEST(RevisionDownloadHandle, TheLinkFetchesNothingForARevisionNobodyHolds)
     hxtest::LogFile log;
     EXPECT_EQ(connection.downloadAllFilesetFiles(none), kFSManifestNetworkError);
     EXPECT_EQ(connection.downloadSubsetofFilesetFiles(none, 1, {}), kFSManifestNetworkError);
-    EXPECT_EQ(log.containing(QStringLiteral("[downloadAllFilesetFiles] revision 62 is not in the catalog, nothing to download")).size(), 1);
-    EXPECT_EQ(log.containing(QStringLiteral("[downloadSubsetofFilesetFiles] revision 62 is not in the catalog, nothing to download")).size(), 1);
+    EXPECT_EQ(log.containing(
+                     QStringLiteral("[downloadAllFilesetFiles] revision 62 is not in the catalog, nothing to download"))
+                  .size(),
+              1);
+    EXPECT_EQ(
+        log.containing(
+               QStringLiteral("[downloadSubsetofFilesetFiles] revision 62 is not in the catalog, nothing to download"))
+            .size(),
+        1);
 }
 
 } // namespace
