@@ -11,6 +11,7 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/fileset/RevisionDownloadHandle.h"
 #include "QtClient/fileset/ServerLinkViews.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
@@ -199,7 +200,8 @@ struct Setup {
         quint64 total = 0, toDownload = 0;
         const double started = bench::monotonicSeconds();
         connection->_buildListOfFilesToDownload(items, files, &total, &toDownload);
-        const int result = connection->downloadFilesetFiles(revision.id, items, files, total, toDownload, 1);
+        HX::RevisionDownloadHandle held(revision.id, HX::Catalog::instance()->inventoryFileset(revision.id));
+        const int result = connection->downloadFilesetFiles(held, items, files, total, toDownload, 1);
         const double seconds = bench::monotonicSeconds() - started;
         if (result != 0)
             table.failed(revision.name, "dLAF relay");

@@ -52,7 +52,7 @@ PrefManager* prefs() { return HXSingleton<PrefManager>::instance(); }
 Catalog::Catalog(bool startPortalServer)
     : _state(std::make_unique<State>())
     , _startTime(unitTestCurrentTime())
-    , _serverConnection(new ServerConnection(this))
+    , _serverConnection(makeServerConnection())
     , _kioskServer(std::make_unique<KioskServer>(
           [this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
 {

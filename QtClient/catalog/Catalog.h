@@ -12,6 +12,7 @@
 #include "QtClient/catalog/CatalogRevisionSteps.h"
 #include "QtClient/catalog/DependenciesDB.h"
 #include "QtClient/fileset/RevisionOwner.h"
+#include "QtClient/server/ServerLinkOwner.h"
 
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/RebootOption.h"
@@ -91,9 +92,22 @@ extern const QString kSystemProfileInstallation; // "system"
 // another revision still needs it.
 extern const QString kFilesetDependentRevisions; // "FilesetDependentRevisions"
 
-class Catalog : public QObject, public RevisionOwner {
+class Catalog : public QObject, public RevisionOwner, public ServerLinkOwner {
     Q_OBJECT
 public:
+    // ---- the owner of the server link (CatalogServerLink.cpp) ----
+    // The connection the catalog makes, with the catalog as its port; the catalog makes its
+    // upgrader (the connection's child) and takes its one-way calls, and while it lives the
+    // revisions fetch their containers through it and use the HTTPS storage it hands them.
+    ServerConnection* makeServerConnection();
+    PolicyManager* makePolicyManager(ServerConnection& connection) override;
+    bool runBlockerScript(PolicyManager& policies, bool withoutCache) override;
+    int checkInModelNumber() const override;
+    RevisionReport revisionReport(uint revisionId) const override;
+    std::optional<QByteArray> containerProperties(uint revisionId, uint version) override;
+    int fetchContainer(uint revisionId, uint version) override;
+    QSharedPointer<FilesetContainer> heldRevision(uint revisionID) const override;
+
     using Inventory = QMap<uint, QSharedPointer<FilesetContainer>>;
     using ManifestMap = QMap<uint, gpb_client::UserManifestFileset>;
     using LoadedManifests = std::vector<std::pair<QString, gpb_client::UserManifest>>;

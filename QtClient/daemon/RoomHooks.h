@@ -14,7 +14,8 @@ void installSettingsRoomHooks();
 void installStatusRoomHooks();
 // kiosk: the catalog's portal server for the position source, the analytics of app requests.
 void installPortalRoomHooks();
-// server: the policies, the upgrader, the inventory's answers and the catalog.
+// server: what no owner can hand a connection: the inventory's answers, the catalog's
+// disconnection, the catalog's connection for the download managers.
 void installServerRoomHooks();
 // fileset: the catalog its revisions report to, the AutoPkg manager a revision hands out, the
 // inventory's script placeholders.

@@ -3,6 +3,7 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/fileset/AllUsers.h"
+#include "QtClient/fileset/RevisionDownloadHandle.h"
 #include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/fileset/ServerLinkViews.h"
 #include "QtClient/server/ServerConnection.h"
@@ -62,8 +63,10 @@ int FilesetContainer::downloadFiles(const FileMap& files)
     }
     if (fetcher)
         return fetcher(revisionId, version, files);
-    if (catalog && catalog->serverConnection())
-        return catalog->serverConnection()->downloadSubsetofFilesetFiles(revisionId, version, filesToFetch(files));
+    if (catalog && catalog->serverConnection()) {
+        RevisionDownloadHandle held = RevisionDownloadHandle::heldFor(*this);
+        return catalog->serverConnection()->downloadSubsetofFilesetFiles(held, version, filesToFetch(files));
+    }
     LOG_INFO("No server connection to fetch %1 files of %2", files.size(), getLogDescription(name, filesetId, revisionName, revisionId, true));
     return kCouldNotObtainNow;
 }

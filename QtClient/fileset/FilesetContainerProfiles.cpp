@@ -2,6 +2,7 @@
 // per scope, removing, updating and verifying it; and the package manager a revision hands out.
 #include "QtClient/fileset/FilesetContainer.h"
 
+#include "QtClient/fileset/RevisionDownloadHandle.h"
 #include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/server/ServerConnection.h"
@@ -111,7 +112,8 @@ int FilesetContainer::downloadEveryFile()
             return kFSSuccess;
         }
     }
-    const int code = connection ? connection->downloadAllFilesetFiles(revisionId) : kFSNetworkError;
+    RevisionDownloadHandle held = RevisionDownloadHandle::heldFor(*this);
+    const int code = connection ? connection->downloadAllFilesetFiles(held) : kFSNetworkError;
     return code == kFSNetworkError ? kFSManifestNetworkError : code;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/foundation/FilesetStatusValue.h"
 
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,9 @@ public:
     virtual void setGuiProgress(double fraction) = 0;
     virtual KioskServer* kioskServer() const = 0;
     virtual ServerConnection* serverConnection() const = 0;
+    // The revision held under the ID; null for none. A download reports as it: while a newer
+    // version is made from it, the held one is the older.
+    virtual QSharedPointer<FilesetContainer> heldRevision(uint revisionID) const = 0;
 };
 
 } // namespace HX

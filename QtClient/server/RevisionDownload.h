@@ -1,7 +1,9 @@
 #pragma once
 // What the server link reads of a revision it downloads or reports on, as plain values taken
-// from the revision when the link asks (through ServerLinkHooks), so the link needs no revision
-// object of its own.
+// from the revision when the link asks, so the link needs no revision object of its own: the
+// caller of a download hands the link a DownloadedRevision.
+
+#include "core/foundation/FilesetStatusValue.h"
 
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 
@@ -10,6 +12,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace HX {
@@ -38,6 +41,22 @@ struct RevisionDownload {
     // The log's descriptions of the revision: its name or its ID, and both.
     QString description;
     QString fullDescription;
+};
+
+// The revision a download fetches the files of, handed by the caller for the length of the
+// download (QtClient/fileset/RevisionDownloadHandle.h over a revision the catalog holds).
+class DownloadedRevision {
+public:
+    virtual ~DownloadedRevision() = default;
+    virtual quint32 revisionId() const = 0;
+    // The revision as it is at the time of asking; nothing when its owner does not hold it.
+    virtual std::optional<RevisionDownload> view() const = 0;
+    // Its files, in ascending fileID; none when it is not held.
+    virtual FilesToFetch files() const = 0;
+    // Makes the passive copy of each file whose active copy matches it exactly by a link; the
+    // IDs of those linked.
+    virtual std::vector<quint32> linkMatchingActiveCopies() = 0;
+    virtual void setStatus(FilesetStatusValue status, float progress) = 0;
 };
 
 // What a status report carries beside the status itself.

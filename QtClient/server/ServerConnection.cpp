@@ -84,35 +84,19 @@ struct ClearOnExit {
     ~ClearOnExit() { flag = false; }
 };
 
-// Not installed: no upgrader, nothing to delete.
-ClientUpgraderManager* makeUpgrader()
-{
-    auto* make = serverLinkHooks().makeUpgrader;
-    return make ? make() : nullptr;
-}
-
-void deleteUpgrader(ClientUpgraderManager* upgrader)
-{
-    if (upgrader)
-        serverLinkHooks().deleteUpgrader(upgrader);
-}
-
 } // namespace
 
-ServerConnection::ServerConnection(QObject* parent)
+ServerConnection::ServerConnection(QObject* parent, ServerLinkOwner* owner)
     : QObject(parent)
     , routing_(std::make_unique<client::RequestRouting>())
     , connector_(this)
-    , upgraderManager_(makeUpgrader(), &deleteUpgrader)
+    , owner_(owner)
     , filesetSyncProcessor_(std::make_unique<FilesetSyncProcessor>())
 {
     FilesetSyncProcessor::initTempStorage();
-    // The revisions fetch their containers through this connection while it exists.
-    if (auto* made = serverLinkHooks().connectionMade)
-        made(this);
     register_gpb_server_meta_types();
-    if (auto* make = serverLinkHooks().makePolicyManager)
-        policyManager_ = make(this);
+    if (owner_)
+        policyManager_ = owner_->makePolicyManager(*this);
     provideInventoryAnswers();
     PrefManager* prefs = HXSingleton<PrefManager>::instance();
     connect(prefs, &PrefManager::preferencesChanged, this, &ServerConnection::onPrefsChanged);
@@ -120,17 +104,12 @@ ServerConnection::ServerConnection(QObject* parent)
     onPrefsChanged(prefs);
 }
 
-ServerConnection::~ServerConnection()
-{
-    if (auto* gone = serverLinkHooks().connectionGone)
-        gone();
-}
+ServerConnection::~ServerConnection() { Q_EMIT ending(); }
 
 void ServerConnection::setFeatureFlags(const gpb_server::FeatureFlags& flags)
 {
     featureFlags_ = flags;
-    if (auto* changed = serverLinkHooks().httpsSyncChanged)
-        changed(flags.is_http_filesets_enabled() ? filesetSyncProcessor_.get() : nullptr);
+    Q_EMIT httpsStorageChanged(flags.is_http_filesets_enabled() ? filesetSyncProcessor_.get() : nullptr);
 }
 
 void ServerConnection::onPrefsChanged(PrefManager* prefs)
@@ -172,8 +151,7 @@ void ServerConnection::provideInventoryAnswers()
 
 bool ServerConnection::runBlockerScript(bool withoutCache)
 {
-    auto* run = serverLinkHooks().runBlockerScript;
-    return run && policyManager_ ? run(policyManager_, withoutCache) : false;
+    return owner_ && policyManager_ ? owner_->runBlockerScript(*policyManager_, withoutCache) : false;
 }
 
 void ServerConnection::setLastAllowed(bool allowed)

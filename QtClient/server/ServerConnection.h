@@ -17,12 +17,18 @@
 // replies take effect live in ServerConnectionCheckIn.cpp; the fileset status reports and
 // the fileset properties in ServerConnectionFilesets.cpp; the file downloads in
 // ServerConnectionDownloads.cpp.
+//
+// Its owner hands it a port (ServerLinkOwner.h) for the questions that need an answer, makes
+// its policy manager through it and connects the signals below for the one-way calls: the
+// check-in's reactivations and restriction checks, the upgrader's work, the HTTPS fileset
+// storage and the connection's end. The caller of a download hands the revision it fetches.
 
 #include "QtClient/server/Connector.h"
 #include "QtClient/server/FileDownload.h"
 #include "QtClient/server/FileDownloadRequest.h"
 #include "QtClient/server/RequestRouting.h"
 #include "QtClient/server/RevisionDownload.h"
+#include "QtClient/server/ServerLinkOwner.h"
 
 #include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/records/FilterMatch.h"
@@ -53,7 +59,6 @@
 #include <utility>
 #include <vector>
 
-class ClientUpgraderManager;
 class FilesetSyncProcessor;
 class PolicyManager;
 class DravikReply;
@@ -88,7 +93,9 @@ public:
     // deleter closes it and deletes it later. Empty: the request was not sent.
     using ReplyDevice = std::unique_ptr<QIODevice, HX::qt_close_and_delete_later>;
 
-    explicit ServerConnection(QObject* parent);
+    // The owner's port is not owned and outlives the connection; null: the defined answers of a
+    // connection without owner (ServerLinkOwner.h).
+    explicit ServerConnection(QObject* parent, ServerLinkOwner* owner = nullptr);
     ~ServerConnection() override;
 
     void initServer(bool imagingMode, int lastModelVersion, msg::MessagingControllerBase* controller);
@@ -203,7 +210,8 @@ public:
     void setLastAllowed(bool allowed);
     bool lastAllowed() const { return lastAllowed_; }
     void setBlocked(bool blocked) { blocked_ = blocked; }
-    // The device policy in force; a child of this connection, never null.
+    // The device policy in force: made by the owner as this connection's child (so owned by
+    // it); null without an owner.
     PolicyManager* policyManager() const { return policyManager_; }
 
     static QString getForkMeaning(char fork);
@@ -220,18 +228,18 @@ public:
     // checked by its CRC-32, partial copies resumed. A FilesetStatusValue number: 0, 9 disk
     // full, 12 a file missing upstream, 30 shutting down, -5 upstreams busy, -32 any other
     // failure, or the presence check's answer when the upstream lacks the revision.
-    // The revision and its files are read through ServerLinkHooks.
+    // The revision and its files are read from the `revision` its caller hands.
     enum RequestStatus { requestDone = 0, requestRetry = 1, requestBusy = 2, requestGiveUp = 3 };
-    virtual int downloadAllFilesetFiles(quint32 revisionId);
-    virtual int downloadSubsetofFilesetFiles(quint32 revisionId, quint32 version, const FilesToFetch& files);
+    virtual int downloadAllFilesetFiles(DownloadedRevision& revision);
+    virtual int downloadSubsetofFilesetFiles(DownloadedRevision& revision, quint32 version, const FilesToFetch& files);
     // The payload of a configuration profile from the inventory service into the passive copy of
     // fileId: 0, -1 when it cannot be written, else the reply's HTTP status.
     int downloadProfileFile(const QString& profileId, quint32 fileId, const QString& directoryUser);
-    int downloadFilesetFiles(quint32 revisionId, const std::vector<ServerWorkItemNetwork>& items,
+    int downloadFilesetFiles(DownloadedRevision& revision, const std::vector<ServerWorkItemNetwork>& items,
                              const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload, quint32 version);
-    int _downloadFilesetFiles(quint32 revisionId, std::vector<ServerWorkItemNetwork>& items, const FilesToFetch& files,
-                              quint64 totalBytes, quint64 bytesToDownload, RequestStatus& status,
-                              std::vector<ServerWorkItemNetwork>& crcFailed);
+    int _downloadFilesetFiles(DownloadedRevision& revision, std::vector<ServerWorkItemNetwork>& items,
+                              const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload,
+                              RequestStatus& status, std::vector<ServerWorkItemNetwork>& crcFailed);
     void _buildListOfFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const FilesToFetch& files,
                                      quint64* totalBytes, quint64* bytesToDownload);
     void _addToListofFilesToDownload(std::vector<ServerWorkItemNetwork>& items, const FileToFetch& file,
@@ -288,6 +296,18 @@ Q_SIGNALS:
     void serverConnectionAttempted();
     void currentUpstreamChanged();
     void connectionLost();
+    // The one-way calls to the owner. A tickle asks to reactivate a revision and its
+    // dependencies; a new model version wants the restrictions checked.
+    void reactivationRequested(uint topFileset, const QList<uint>& dependencies);
+    void restrictionsCheckWanted();
+    // The upgrader's work a tickle asks for: the upgrader of that version installed, and the
+    // marker of a scheduled upgrade written to `path`.
+    void upgraderInstallWanted(const QString& version);
+    void upgradeMarkerWanted(const QString& path, bool scheduled, const QString& version, const QString& revision);
+    // The revisions use the HTTPS fileset storage (null: none) from now on.
+    void httpsStorageChanged(FilesetSyncProcessor* processor);
+    // Emitted first in the destructor: the revisions stop fetching through this connection.
+    void ending();
 
 private:
     void provideInventoryAnswers();
@@ -304,8 +324,8 @@ private:
                                                    const FilesToFetch& files);
     // The exchanges over the relay protocol until the forks are there, one gives up, or every
     // upstream has been tried.
-    int downloadWithRetries(quint32 revisionId, std::vector<ServerWorkItemNetwork> work, const FilesToFetch& files,
-                            quint64 totalBytes, quint64 bytesToDownload);
+    int downloadWithRetries(DownloadedRevision& revision, std::vector<ServerWorkItemNetwork> work,
+                            const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload);
 
     bool lastAllowed_ = false;
     bool imagingMode_ = false;
@@ -314,7 +334,7 @@ private:
     std::unique_ptr<client::RequestRouting> routing_;
     client::Connector connector_;
     msg::MessagingControllerBase* messagingController_ = nullptr;
-    std::unique_ptr<ClientUpgraderManager, void (*)(ClientUpgraderManager*)> upgraderManager_;
+    ServerLinkOwner* owner_ = nullptr;
     std::unique_ptr<FilesetSyncProcessor> filesetSyncProcessor_;
     std::map<quint32, quint32> httpMetadataMisses_;
 

@@ -4,7 +4,6 @@
 #include "QtClient/server/ServerConnection.h"
 
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/status/StatusTexts.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
@@ -146,8 +145,7 @@ int ServerConnection::sendTickle()
 
     gpb_client::Tickle tickle;
     tickle.set_user_id(quint64(userId_));
-    auto* modelNumber = serverLinkHooks().modelNumber;
-    tickle.set_model_version(modelNumber ? modelNumber() : 0);
+    tickle.set_model_version(owner_ ? owner_->checkInModelNumber() : 0);
     tickle.set_imaging_client(imagingMode_);
     if (messagingController_)
         tickle.set_ipaddress(messagingController_->localIP());
@@ -176,8 +174,7 @@ int ServerConnection::sendTickle()
         QList<uint> dependencies;
         for (const quint32 id : entry.dependencies())
             dependencies << id;
-        if (auto* reactivate = serverLinkHooks().reactivate)
-            reactivate(entry.top_fs(), dependencies);
+        Q_EMIT reactivationRequested(entry.top_fs(), dependencies);
     }
     const gpb_server::FeatureFlags& flags = reply.has_feature_flags() ? reply.feature_flags()
                                                                       : gpb_server::FeatureFlags::default_instance();
@@ -318,9 +315,8 @@ void ServerConnection::setLastModelVersion(int version)
 {
     if (!lastAllowed_ || version == lastModelVersion_)
         return;
-    auto* checkRestrictions = serverLinkHooks().checkRestrictions;
-    if (!imagingMode_ && checkRestrictions)
-        checkRestrictions();
+    if (!imagingMode_)
+        Q_EMIT restrictionsCheckWanted();
     lastModelVersion_ = version;
 }
 
@@ -335,20 +331,16 @@ void ServerConnection::setAllowedUserDataCollection(bool allowed)
 
 void ServerConnection::ensureUpgraderInstalled(const gpb_client::TickleResponse& reply)
 {
-    auto* ensure = serverLinkHooks().ensureUpgraderInstalled;
-    if (reply.has_available_upgrader_version() && ensure && upgraderManager_)
-        ensure(upgraderManager_.get(), QString::fromStdString(reply.available_upgrader_version()));
+    if (reply.has_available_upgrader_version())
+        Q_EMIT upgraderInstallWanted(QString::fromStdString(reply.available_upgrader_version()));
 }
 
 void ServerConnection::handleUpgradeScheduling(const gpb_client::TickleResponse& reply)
 {
     const QString path = QDir(PathTool::getBasePath()).absoluteFilePath(QStringLiteral("upgrade_scheduled.json"));
     const bool scheduled = reply.has_scheduled_for_upgrade() && reply.scheduled_for_upgrade();
-    auto* write = serverLinkHooks().writeUpgradeMarker;
-    if (!write || !upgraderManager_)
-        return;
-    write(upgraderManager_.get(), path, scheduled, QString::fromStdString(reply.available_client_version()),
-          QString::fromStdString(reply.available_client_version_revision()));
+    Q_EMIT upgradeMarkerWanted(path, scheduled, QString::fromStdString(reply.available_client_version()),
+                               QString::fromStdString(reply.available_client_version_revision()));
 }
 
 unsigned int ServerConnection::getImagingServerPort() const

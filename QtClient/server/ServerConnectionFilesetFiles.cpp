@@ -3,7 +3,6 @@
 #include "QtClient/server/ServerConnection.h"
 
 #include "QtClient/server/ClientFingerprint.h"
-#include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
@@ -68,30 +67,17 @@ StatusServer* statusServer()
     return StatusServer::instance();
 }
 
-std::optional<RevisionDownload> revisionForDownload(quint32 revisionId)
+// Active as the revision is now, as it was when asked once it is no longer held.
+bool activeNow(const DownloadedRevision& held, const RevisionDownload& revision)
 {
-    auto* find = serverLinkHooks().revisionForDownload;
-    return find ? find(revisionId) : std::nullopt;
-}
-
-void setRevisionStatus(quint32 revisionId, FilesetStatusValue status, float progress)
-{
-    if (auto* set = serverLinkHooks().setRevisionStatus)
-        set(revisionId, status, progress);
-}
-
-// Active as the revision is now, as it was when asked once it has left the catalog.
-bool activeNow(const RevisionDownload& revision)
-{
-    const std::optional<RevisionDownload> now = revisionForDownload(revision.revisionId);
+    const std::optional<RevisionDownload> now = held.view();
     return now ? now->active : revision.active;
 }
 
-void skipLinkedFiles(const RevisionDownload& revision, FilesToFetch& files)
+void skipLinkedFiles(DownloadedRevision& held, const RevisionDownload& revision, FilesToFetch& files)
 {
     // Files whose active copy already matches become passive copies by a link, not a download.
-    auto* link = serverLinkHooks().linkMatchingActiveCopies;
-    std::vector<quint32> linked = link ? link(revision.revisionId) : std::vector<quint32>();
+    std::vector<quint32> linked = held.linkMatchingActiveCopies();
     if (linked.empty())
         return;
     std::sort(linked.begin(), linked.end());
@@ -325,10 +311,11 @@ void ServerConnection::_addToListofFilesToDownload(std::vector<ServerWorkItemNet
 
 // ---- the whole revision or a part of it ----
 
-int ServerConnection::downloadAllFilesetFiles(quint32 revisionId)
+int ServerConnection::downloadAllFilesetFiles(DownloadedRevision& held)
 {
     LOG_DEBUG("ServerConnection::downloadAllFilesetFiles(): enter");
-    const std::optional<RevisionDownload> revision = revisionForDownload(revisionId);
+    const quint32 revisionId = held.revisionId();
+    const std::optional<RevisionDownload> revision = held.view();
     if (!revision) {
         LOG_WARN("[%1] revision %2 is not in the catalog, nothing to download", "downloadAllFilesetFiles", revisionId);
         return kFSManifestNetworkError;
@@ -336,7 +323,7 @@ int ServerConnection::downloadAllFilesetFiles(quint32 revisionId)
     statusServer()->setStatusText(
         QCoreApplication::translate("HX::ServerConnection", "Downloading %1").arg(revision->description));
     statusServer()->setFileName(QString());
-    setRevisionStatus(revisionId, kFSDownloading, 0);
+    held.setStatus(kFSDownloading, 0);
     LOG_INFO("about to downloadAllFileset files for %1", revision->fullDescription);
 
     short result = 0;
@@ -344,23 +331,23 @@ int ServerConnection::downloadAllFilesetFiles(quint32 revisionId)
         return result;
     sendFilesetStatusImpl(kFSDownloading, revisionId, revision->version, 0, revision->associationId, false);
 
-    auto* filesOf = serverLinkHooks().revisionFiles;
-    FilesToFetch files = filesOf ? filesOf(revisionId) : FilesToFetch();
-    skipLinkedFiles(*revision, files);
+    FilesToFetch files = held.files();
+    skipLinkedFiles(held, *revision, files);
     std::vector<ServerWorkItemNetwork> items;
     items.reserve(files.size() * 2);
     quint64 total = 0;
     quint64 toDownload = 0;
     _buildListOfFilesToDownload(items, files, &total, &toDownload);
-    const int downloaded = downloadFilesetFiles(revisionId, items, files, total, toDownload, revision->version);
+    const int downloaded = downloadFilesetFiles(held, items, files, total, toDownload, revision->version);
     LOG_DEBUG("ServerConnection::downloadAllFilesetFiles(): exit");
     return downloaded;
 }
 
-int ServerConnection::downloadSubsetofFilesetFiles(quint32 revisionId, quint32 version, const FilesToFetch& files)
+int ServerConnection::downloadSubsetofFilesetFiles(DownloadedRevision& held, quint32 version, const FilesToFetch& files)
 {
     LOG_DEBUG("ServerConnection::downloadSubsetofFilesetFiles(): enter");
-    const std::optional<RevisionDownload> revision = revisionForDownload(revisionId);
+    const quint32 revisionId = held.revisionId();
+    const std::optional<RevisionDownload> revision = held.view();
     if (!revision) {
         LOG_WARN("[%1] revision %2 is not in the catalog, nothing to download", "downloadSubsetofFilesetFiles",
                  revisionId);
@@ -374,14 +361,14 @@ int ServerConnection::downloadSubsetofFilesetFiles(quint32 revisionId, quint32 v
     short presence = 0;
     if (!filesetOnDravik(revisionId, version, presence))
         return presence;
-    if (activeNow(*revision))
+    if (activeNow(held, *revision))
         sendFilesetStatusImpl(kFSDownloading, revisionId, version, 0, revision->associationId, false);
 
     std::vector<ServerWorkItemNetwork> items;
     quint64 total = 0;
     quint64 toDownload = 0;
     _buildListOfFilesToDownload(items, files, &total, &toDownload);
-    const int result = items.empty() ? 0 : downloadFilesetFiles(revisionId, items, files, total, toDownload, version);
+    const int result = items.empty() ? 0 : downloadFilesetFiles(held, items, files, total, toDownload, version);
     statusServer()->setFileName(QString());
     LOG_DEBUG("ServerConnection::downloadSubsetofFilesetFiles(): exit");
     return result;
@@ -516,10 +503,11 @@ void keepUnfinished(std::vector<ServerWorkItemNetwork>& work, std::vector<Server
 
 } // namespace
 
-int ServerConnection::downloadFilesetFiles(quint32 revisionId, const std::vector<ServerWorkItemNetwork>& items,
-                                           const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload,
-                                           quint32 version)
+int ServerConnection::downloadFilesetFiles(DownloadedRevision& revision,
+                                           const std::vector<ServerWorkItemNetwork>& items, const FilesToFetch& files,
+                                           quint64 totalBytes, quint64 bytesToDownload, quint32 version)
 {
+    const quint32 revisionId = revision.revisionId();
     if (files.empty())
         return 0;
     const bool http = featureFlags_.is_http_filesets_enabled();
@@ -530,10 +518,10 @@ int ServerConnection::downloadFilesetFiles(quint32 revisionId, const std::vector
         if (viaHttp)
             return *viaHttp;
     }
-    return downloadWithRetries(revisionId, items, files, totalBytes, bytesToDownload);
+    return downloadWithRetries(revision, items, files, totalBytes, bytesToDownload);
 }
 
-int ServerConnection::downloadWithRetries(quint32 revisionId, std::vector<ServerWorkItemNetwork> work,
+int ServerConnection::downloadWithRetries(DownloadedRevision& revision, std::vector<ServerWorkItemNetwork> work,
                                           const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload)
 {
     LoopBracket loop(connector_);
@@ -543,7 +531,7 @@ int ServerConnection::downloadWithRetries(quint32 revisionId, std::vector<Server
     for (;;) {
         RequestStatus status = requestDone;
         std::vector<ServerWorkItemNetwork> crcFailed;
-        result = _downloadFilesetFiles(revisionId, work, files, totalBytes, bytesToDownload, status, crcFailed);
+        result = _downloadFilesetFiles(revision, work, files, totalBytes, bytesToDownload, status, crcFailed);
         const std::optional<NextTry> next = nextTry(result, status, crcFailed);
         if (!next)
             break;
@@ -693,9 +681,10 @@ std::optional<int> readFilesReply(ServerConnection& connection, QIODevice* devic
 // name and a plain one.
 class DownloadProgress {
 public:
-    DownloadProgress(ServerConnection& connection, const RevisionDownload& revision, quint64 totalBytes,
-                     quint64 bytesToDownload)
+    DownloadProgress(ServerConnection& connection, DownloadedRevision& held, const RevisionDownload& revision,
+                     quint64 totalBytes, quint64 bytesToDownload)
         : m_connection(connection)
+        , m_held(held)
         , m_revision(revision)
         , m_total(totalBytes)
         , m_step(totalBytes / 5)
@@ -725,7 +714,7 @@ public:
         const double fraction = m_total ? double(m_done) / double(m_total) : 0.0;
         if (fraction - m_lastFraction > 0.01) {
             m_lastFraction = fraction;
-            setRevisionStatus(m_revision.revisionId, kFSDownloading, static_cast<float>(fraction));
+            m_held.setStatus(kFSDownloading, static_cast<float>(fraction));
         }
         m_stepCounter += static_cast<quint64>(length);
         if (m_step > 0 && m_stepCounter >= m_step) {
@@ -744,6 +733,7 @@ private:
     }
 
     ServerConnection& m_connection;
+    DownloadedRevision& m_held;
     const RevisionDownload& m_revision;
     const quint64 m_total;
     const quint64 m_step;
@@ -1002,7 +992,7 @@ private:
 
 } // namespace
 
-int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<ServerWorkItemNetwork>& items,
+int ServerConnection::_downloadFilesetFiles(DownloadedRevision& held, std::vector<ServerWorkItemNetwork>& items,
                                             const FilesToFetch& files, quint64 totalBytes, quint64 bytesToDownload,
                                             RequestStatus& status, std::vector<ServerWorkItemNetwork>& crcFailed)
 {
@@ -1012,7 +1002,8 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
     print->setStatusText(QCoreApplication::translate("HX::ServerConnection", "Sending download request to server..."));
     print->setCurrentProgressValue(0);
     print->setProgressMaximum(static_cast<int>(items.size()));
-    const std::optional<RevisionDownload> revision = revisionForDownload(revisionId);
+    const quint32 revisionId = held.revisionId();
+    const std::optional<RevisionDownload> revision = held.view();
     if (!revision) {
         LOG_WARN("[%1] revision %2 is not in the catalog", "_downloadFilesetFiles", revisionId);
         return giveUp(status, -1);
@@ -1024,7 +1015,7 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
     if (const std::optional<int> refused = readFilesReply(*this, device.get(), revision->description, status))
         return *refused;
 
-    DownloadProgress progress(*this, *revision, totalBytes, bytesToDownload);
+    DownloadProgress progress(*this, held, *revision, totalBytes, bytesToDownload);
     progress.start();
     const FileIndex described(files);
     ForkStream stream(*this, device.get(), progress, status);
@@ -1040,9 +1031,9 @@ int ServerConnection::_downloadFilesetFiles(quint32 revisionId, std::vector<Serv
     }
     if (const std::optional<int> failed = finishDurable(stream.durable, status))
         return *failed;
-    const FilesetStatusValue final = activeNow(*revision) ? kFSActive : kFSDownloaded;
+    const FilesetStatusValue final = activeNow(held, *revision) ? kFSActive : kFSDownloaded;
     sendFilesetStatusImpl(final, revisionId, revision->version, 0, revision->associationId, false);
-    setRevisionStatus(revisionId, final, 0);
+    held.setStatus(final, 0);
     LOG_INFO("finished downloadFileset files for %1", revision->description);
     status = requestDone;
     return 0;

@@ -7,7 +7,6 @@
 
 #include "QtClient/server/FilesetPropertiesDownload.h"
 #include "QtClient/server/FilesetSyncProcessor.h"
-#include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/settings/PathTool.h"
 
 #include "core/fileset/FilesetContainerReader.h"
@@ -36,25 +35,22 @@ namespace {
 // downloadFilesetContainer's "could not obtain it now": the storage is still preparing it.
 constexpr int kContainerNotAvailableYet = 13;
 
-RevisionReport reportOf(const ServerConnection& connection, quint32 revisionId)
+RevisionReport reportOf(const ServerLinkOwner* owner, quint32 revisionId)
 {
-    auto* report = serverLinkHooks().revisionReport;
-    return report ? report(connection, revisionId) : RevisionReport();
+    return owner ? owner->revisionReport(revisionId) : RevisionReport();
 }
 
-QByteArray containerProperties(quint32 revisionId, quint32 version)
+QByteArray containerProperties(ServerLinkOwner* owner, quint32 revisionId, quint32 version)
 {
-    auto* read = serverLinkHooks().containerProperties;
-    const std::optional<QByteArray> properties = read ? read(revisionId, version) : std::nullopt;
+    const std::optional<QByteArray> properties = owner ? owner->containerProperties(revisionId, version) : std::nullopt;
     if (!properties)
         throw std::runtime_error(qstr("cannot read the container of revision %1", revisionId).toStdString());
     return *properties;
 }
 
-int fetchContainer(quint32 revisionId, quint32 version)
+int fetchContainer(ServerLinkOwner* owner, quint32 revisionId, quint32 version)
 {
-    auto* fetch = serverLinkHooks().fetchContainer;
-    return fetch ? fetch(revisionId, version) : kContainerNotAvailableYet;
+    return owner ? owner->fetchContainer(revisionId, version) : kContainerNotAvailableYet;
 }
 
 } // namespace
@@ -65,7 +61,7 @@ bool ServerConnection::sendFilesetStatusImpl(FilesetStatusValue status, quint32 
     if (imagingMode_)
         return true;
 
-    const RevisionReport revision = reportOf(*this, revisionId);
+    const RevisionReport revision = reportOf(owner_, revisionId);
     gpb_client::FilesetStatus report;
     report.set_fs_revision_id(revisionId);
     report.set_status(status);
@@ -145,7 +141,7 @@ bool ServerConnection::getPropertiesFromContainers(gpb_server::FilesetProperties
             missing.push_back(&entry);
             continue;
         }
-        const QByteArray xml = containerProperties(entry.id(), entry.version());
+        const QByteArray xml = containerProperties(owner_, entry.id(), entry.version());
         entry.set_plist_data(xml.constData(), static_cast<size_t>(xml.size()));
         entry.set_found(true);
     }
@@ -154,7 +150,7 @@ bool ServerConnection::getPropertiesFromContainers(gpb_server::FilesetProperties
     // One metadata request for all of them fills the processor's cache for the downloads.
     filesetSyncProcessor_->fetchMetadata(request);
     for (gpb_server::FilesetProperty* entry : missing) {
-        const int result = fetchContainer(entry->id(), entry->version());
+        const int result = fetchContainer(owner_, entry->id(), entry->version());
         if (result == kContainerNotAvailableYet) {
             entry->set_askagainlater(true);
         } else if (result == 0) {

@@ -9,6 +9,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/fileset/RevisionDownloadHandle.h"
 #include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
 
@@ -136,6 +137,13 @@ protected:
         return revision;
     }
 
+    // The download of the revision the catalog holds, as the revision's own caller hands it.
+    int downloadHeld()
+    {
+        HX::RevisionDownloadHandle held(kRevision, HX::Catalog::instance()->inventoryFileset(kRevision));
+        return m_connection->downloadAllFilesetFiles(held);
+    }
+
     QJsonObject behaviour(QJsonObject extra = {})
     {
         QByteArray ack(56, '\0');
@@ -181,7 +189,7 @@ TEST_F(FilesetFileDownloadPeer, AWholeRevisionArrivesIdenticalInOneRequest)
     configure(server->port(), {});
     m_connection->setUserId(ucgid_t(0x0000000300000004ULL));
 
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     expectPassiveCopies();
     EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {m_files + "/d1", HX::PathTool::getPassivePathForFile(1)}), 0);
     EXPECT_EQ(revision->status, kFSDownloaded);
@@ -207,7 +215,7 @@ TEST_F(FilesetFileDownloadPeer, AWholeRevisionArrivesIdenticalInOneRequest)
     ASSERT_GE(statuses.size(), 2);
 
     // A second run finds every copy complete: nothing to fetch.
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     const QList<QJsonObject> again = ofCode(requests(*server), "dLAF");
     ASSERT_EQ(again.size(), 2);
     EXPECT_EQ(itemsOf(again[1]), (std::vector<Item>{{3, 'D', 0, 0}}));
@@ -236,7 +244,7 @@ TEST_F(FilesetFileDownloadPeer, EveryForkIsOnDiskBeforeTheRevisionIsReportedDown
         }
     });
 
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     HX::BatchedFlush::setObserverForTests({});
 
     EXPECT_EQ(revision->status, kFSDownloaded);
@@ -264,7 +272,7 @@ TEST_F(FilesetFileDownloadPeer, ALargeForkIsFlushedInPartsWhileItArrives)
         events.emplace_back(step, path);
     });
 
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     HX::BatchedFlush::setObserverForTests({});
 
     expectPassiveCopies();
@@ -282,7 +290,7 @@ TEST_F(FilesetFileDownloadPeer, ATransferCutMidFileResumesFromTheBytesOnDisk)
                                   behaviour({{"cut_first_dLAF", 524288 + 1000}, {"close_after_reply", true}}));
     ASSERT_TRUE(server->started());
     configure(server->port(), {});
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     expectPassiveCopies();
     const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
     ASSERT_EQ(dlaf.size(), 2);
@@ -298,7 +306,7 @@ TEST_F(FilesetFileDownloadPeer, APartialCopyOnDiskIsResumedAndChecked)
     ASSERT_TRUE(HX::SafeFile::write(HX::PathTool::getPassivePathForFile(1), m_data1.left(m_data1.size() - 1)));
     const auto server = startPeer(QStringLiteral("server"), behaviour());
     configure(server->port(), {});
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     expectPassiveCopies();
     const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
     ASSERT_EQ(dlaf.size(), 1);
@@ -335,7 +343,7 @@ TEST_F(FilesetFileDownloadPeer, FilesMatchingTheirActiveCopyAreLinkedNotFetched)
     const auto server = startPeer(QStringLiteral("server"), behaviour());
     configure(server->port(), {});
 
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     expectPassiveCopies();
     EXPECT_EQ(inodeOf(HX::PathTool::getPassivePathForFile(1)), inodeOf(revision->files[1]->targetPath));
     EXPECT_NE(inodeOf(HX::PathTool::getPassivePathForFile(2)), inodeOf(revision->files[2]->targetPath));
@@ -354,7 +362,7 @@ TEST_F(FilesetFileDownloadPeer, ARevisionWhoseEveryFileMatchesSendsNoFileRequest
     const auto server = startPeer(QStringLiteral("server"), behaviour());
     configure(server->port(), {});
 
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(1)) == m_data1);
     EXPECT_TRUE(QFileInfo::exists(HX::PathTool::getPassivePathForFile(3)));
     EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
@@ -366,7 +374,7 @@ TEST_F(FilesetFileDownloadPeer, ForksFailingTheirCrcAreFetchedAgainWhole)
     revision->files.erase(1); // file 2 first: its data fork is the one corrupted
     const auto server = startPeer(QStringLiteral("server"), behaviour({{"corrupt_first", 1}}));
     configure(server->port(), {});
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     EXPECT_TRUE(readAll(HX::PathTool::getPassivePathForFile(2)) == m_data2);
     EXPECT_TRUE(readAll(HX::ResourceFork::resourceForkPathForFile(HX::PathTool::getPassivePathForFile(2))) == m_resource2);
     const QList<QJsonObject> dlaf = ofCode(requests(*server), "dLAF");
@@ -384,7 +392,7 @@ TEST_F(FilesetFileDownloadPeer, AFileMissingUpstreamEndsTheDownloadWithoutTrying
     const auto relay = startPeer(QStringLiteral("relay"), behaviour({{"files", files}}));
     const auto server = startPeer(QStringLiteral("server"), behaviour());
     configure(server->port(), {relay->port()}, true);
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 12);
+    EXPECT_EQ(downloadHeld(), 12);
     EXPECT_EQ(ofCode(requests(*relay), "dLAF").size(), 1);
     EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
     EXPECT_TRUE(m_sleeps.empty());
@@ -399,7 +407,7 @@ TEST_F(FilesetFileDownloadPeer, DiskSpaceIsCheckedBeforeAndDuringTheTransfer)
         QMutexLocker lock(&HX::PrefManager::configLock());
         m_prefs->freeSpaceMargin = std::numeric_limits<qint64>::max() / 2;
     }
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 9);
+    EXPECT_EQ(downloadHeld(), 9);
     EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
     {
         QMutexLocker lock(&HX::PrefManager::configLock());
@@ -421,7 +429,7 @@ TEST_F(FilesetFileDownloadPeer, DiskSpaceIsCheckedBeforeAndDuringTheTransfer)
     QFile::remove(identity->certificatePath());
     ASSERT_TRUE(QFile::copy(m_clientCert.certificatePath, identity->certificatePath()));
     hxtest::LogFile log;
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 9);
+    EXPECT_EQ(downloadHeld(), 9);
     EXPECT_FALSE(QFileInfo::exists(HX::PathTool::getPassivePathForFile(1)));
     EXPECT_EQ(ofCode(requests(*server), "dLAF").size(), 1);
     // The cause is named, not an empty error.
@@ -439,7 +447,7 @@ TEST_F(FilesetFileDownloadPeer, TheShutdownFlagEndsADownload)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         setShutdownRequested();
     });
-    const int result = m_connection->downloadAllFilesetFiles(kRevision);
+    const int result = downloadHeld();
     stopper.join();
     EXPECT_EQ(result, 30);
     EXPECT_EQ(ofCode(requests(*server), "dLAF").size(), 1);
@@ -463,7 +471,7 @@ TEST_F(FilesetFileDownloadPeer, TheRelayProgramServesTheRevision)
     const auto server = startPeer(QStringLiteral("server"), behaviour());
     configure(server->port(), {relay.port()}, true);
     // The relay answers the presence check of the revision ("gFIN"), then serves every fork.
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     expectPassiveCopies();
     EXPECT_TRUE(m_sleeps.empty());
     EXPECT_TRUE(ofCode(requests(*server), "dLAF").isEmpty());
@@ -495,13 +503,13 @@ TEST_F(HttpFilesetsDownloadPeer, MetadataNotReadyIsRetriedLaterThreeTimesThenThe
 {
     start();
     for (int call = 1; call <= 3; ++call) {
-        EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), -32) << "call " << call;
+        EXPECT_EQ(downloadHeld(), -32) << "call " << call;
         EXPECT_EQ(m_connection->httpMetadataMisses().at(kRevision), quint32(call));
     }
     EXPECT_TRUE(ofCode(requests(*m_server), "dLAF").isEmpty()) << "nothing asked of the relay while waiting";
     EXPECT_TRUE(ofCode(requests(*m_server), "gFIN").isEmpty()) << "the storage answered the presence check";
 
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     expectPassiveCopies();
     EXPECT_EQ(ofCode(requests(*m_server), "dLAF").size(), 1);
     EXPECT_GE(m_bus.metadataRequests, 4);
@@ -511,7 +519,7 @@ TEST_F(HttpFilesetsDownloadPeer, ABusFailureFallsBackToTheRelayForPresenceAndFil
 {
     start();
     m_bus.broken = true;
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     expectPassiveCopies();
     EXPECT_EQ(ofCode(requests(*m_server), "gFIN").size(), 1);
     EXPECT_EQ(ofCode(requests(*m_server), "dLAF").size(), 1);
@@ -525,7 +533,7 @@ TEST_F(HttpFilesetsDownloadPeer, ARevisionTheStorageLacksIsNotFetched)
     short result = 0;
     EXPECT_FALSE(m_connection->filesetOnDravik(kRevision, kVersion, result));
     EXPECT_EQ(result, -1);
-    EXPECT_NE(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_NE(downloadHeld(), 0);
     EXPECT_TRUE(ofCode(requests(*m_server), "gFIN").isEmpty());
     EXPECT_TRUE(ofCode(requests(*m_server), "dLAF").isEmpty());
 }
@@ -534,26 +542,27 @@ TEST_F(HttpFilesetsDownloadPeer, SwitchingTheFlagOffLeavesTheStorageAlone)
 {
     start();
     m_connection->setFeatureFlags(gpb_server::FeatureFlags());
-    EXPECT_EQ(m_connection->downloadAllFilesetFiles(kRevision), 0);
+    EXPECT_EQ(downloadHeld(), 0);
     EXPECT_EQ(m_bus.metadataRequests, 0);
     EXPECT_EQ(ofCode(requests(*m_server), "gFIN").size(), 1);
 }
 
 // ---- the revision's container through the connection ----
 
-TEST_F(FilesetFileDownloadPeer, ARevisionFetchesItsContainerThroughTheConnectionWhileItExists)
+// The catalog hands its connection to the revisions while it lives.
+TEST_F(FilesetFileDownloadPeer, ARevisionFetchesItsContainerThroughTheCatalogsConnectionWhileItExists)
 {
     const auto revision = addRevision();
     const auto server = startPeer(QStringLiteral("server"), behaviour());
     ASSERT_TRUE(server->started());
     configure(server->port(), {});
-
     QFile::remove(revision->containerPath());
+    auto catalog = std::make_unique<HX::Catalog>(false);
     EXPECT_EQ(revision->downloadFilesetContainer(), 0);
     EXPECT_TRUE(readAll(revision->containerPath()) == QByteArray("container"));
 
     QFile::remove(revision->containerPath());
-    m_connection.reset();
+    catalog.reset();
     EXPECT_EQ(revision->downloadFilesetContainer(), 13) << "no connection, nothing to fetch with";
     EXPECT_FALSE(QFileInfo::exists(revision->containerPath()));
 }

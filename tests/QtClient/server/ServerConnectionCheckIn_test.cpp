@@ -8,7 +8,6 @@
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
-#include "QtClient/server/ServerLinkHooks.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -482,18 +481,19 @@ TEST_F(CheckIn, ReinstallRequestsAreQueuedInOrder)
     EXPECT_EQ(CatalogTestAccess::filesetReinstallCounters(*catalog).value(30), 2u);
 }
 
-// Without the rooms above, a tickle's answer reaches no catalog and no upgrader.
-TEST_F(CheckIn, WithoutTheRoomsAboveATickleSendsModelZeroAndHandsNothingUp)
+// A connection made without an owner: a tickle's answer reaches no catalog and no upgrader.
+TEST_F(CheckIn, WithoutAnOwnerATickleSendsModelZeroAndHandsNothingUp)
 {
-    loggedOn();
     HX::Catalog* catalog = HX::Catalog::instance();
     CatalogTestAccess::modelNumber(*catalog) = 12;
-    const HX::ServerLinkHooks daemon = HX::installServerLinkHooks(HX::ServerLinkHooks());
+    ServerConnection bare(nullptr);
+    connection = &bare;
+    loggedOn();
     gpb_client::TickleResponse reply = plainTickle(5);
     reply.add_reinstall_filesets_with_dependencies_list()->set_top_fs(30);
     reply.set_scheduled_for_upgrade(true);
     const int answered = tickle(reply);
-    HX::installServerLinkHooks(daemon);
+    connection = catalog->serverConnection();
     ASSERT_EQ(answered, 0);
     gpb_client::Tickle sent;
     ASSERT_TRUE(sent.ParseFromString(server.requests.at(0).second.toStdString()));
