@@ -150,19 +150,7 @@ bool Catalog::endFailedActivation(const std::shared_ptr<ActionContainer>& action
 
 void Catalog::postponeFilesetRevisionAction(ActionType type, uint revisionID, qint32 seconds)
 {
-    const std::int64_t now = unitTestCurrentTime();
-    for (const auto& action : workList().worklist) {
-        if (!action || action->filesetRevisionID != revisionID || action->type != type)
-            continue;
-        if (action->time == 0 || action->time < now) {
-            action->time = now + seconds;
-            LOG_DEBUG("postponing action %1 for %2, %3 seconds, currentTime == 0", toArg(type),
-                      action->filesetDescription(), action->time);
-        } else {
-            action->time += seconds;
-            LOG_DEBUG("postponing action %1 for %2, %3 seconds", toArg(type), action->filesetDescription(), action->time);
-        }
-    }
+    workList().postpone(type, revisionID, seconds, unitTestCurrentTime());
 }
 
 void Catalog::postponeDownloadAndActivationTime(uint revisionID, qint32 seconds)
@@ -174,12 +162,7 @@ void Catalog::postponeDownloadAndActivationTime(uint revisionID, qint32 seconds)
 
 void Catalog::postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime)
 {
-    for (const auto& action : workList().worklist) {
-        if (!action || action->type != ActionType::activateFiles || action->time != oldTime)
-            continue;
-        action->time = newTime;
-        LOG_DEBUG("Delaying reboot activation on %1 to %2", action->filesetDescription(), newTime);
-    }
+    workList().moveActivationsDueAt(oldTime, newTime);
 }
 
 void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action)
