@@ -32,12 +32,13 @@ void Catalog::scheduleForceReboot(uint revisionID) { rebootPlan().rebootingFiles
 
 std::int64_t Catalog::getSmallestRebootDeadlineTime(RebootOption option) const
 {
-    return rebootPlan().smallestDeadline(option, unitTestCurrentTime(), [&](uint revision) -> std::optional<std::int64_t> {
-        const auto held = _inventory.value(revision);
-        if (!held || FilesetPropertyTools::rebootOption(held->properties()) != option)
-            return std::nullopt;
-        return held->rebootDeadline;
-    });
+    return rebootPlan().smallestDeadline(
+        option, unitTestCurrentTime(), [&](uint revision) -> std::optional<std::int64_t> {
+            const auto held = _inventory.value(revision);
+            if (!held || FilesetPropertyTools::rebootOption(held->properties()) != option)
+                return std::nullopt;
+            return held->rebootDeadline;
+        });
 }
 
 void Catalog::refreshUpgradeRebootState(const QString& markerPath)

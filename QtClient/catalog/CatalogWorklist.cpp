@@ -240,7 +240,7 @@ void Catalog::requestDueReboot()
         LOG_WARN("[%1] No restart is possible from here", "processWorklist");
     if (rebootPlan().noteRestartRequest(restarted, unitTestCurrentTime()))
         LOG_WARN("[%1] The restart failed %2 times: the Kiosk gets its restart dialog back, Start "
-                     "Installation tries again (every %3 s with nobody logged in)",
+                 "Installation tries again (every %3 s with nobody logged in)",
                  "processWorklist", rebootPlan().rebootRequestCount, kRebootRetrySeconds);
 }
 

@@ -1,5 +1,7 @@
 #include "QtClient/catalog/RebootPlan.h"
 
+#include "QtClient/fileset/StatusMeaning.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -44,11 +46,7 @@ bool RebootPlan::isRebootInstallAction(const std::shared_ptr<ActionContainer>& a
 
 bool RebootPlan::isFailedRebootInstall(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code) const
 {
-    switch (static_cast<int>(code)) {
-    case kFSWaitingForLogoutToActivate: case kFSWaitingForDravik: case kWorkNotDue: case kFSSuccess:
-    case kFSWaitingForHigherPriority: case kFSWaitingForLogoutToInstallDependency: case kFSSkipped: return false;
-    default: return isRebootInstallAction(action);
-    }
+    return statusMeaning(code).endsRestartInstall && isRebootInstallAction(action);
 }
 
 bool RebootPlan::isRebootDue() const

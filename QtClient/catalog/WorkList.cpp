@@ -46,17 +46,19 @@ QList<WorkList::ActionPtr> WorkList::actionsOfType(ActionType type) const
 
 QList<WorkList::ActionPtr> WorkList::actionsOf(uint revisionID, ActionType type) const
 {
-    return select(worklist,
-                  [revisionID, type](const ActionContainer& a) { return a.filesetRevisionID == revisionID && a.type == type; });
+    return select(worklist, [revisionID, type](const ActionContainer& a) {
+        return a.filesetRevisionID == revisionID && a.type == type;
+    });
 }
 
 QList<WorkList::ActionPtr> WorkList::actionsWithDependency(uint revisionID, uint dependencyRevisionID) const
 {
     return select(worklist, [revisionID, dependencyRevisionID](const ActionContainer& a) {
         return a.filesetRevisionID == revisionID
-            && std::any_of(a.dependencies.cbegin(), a.dependencies.cend(), [dependencyRevisionID](const ActionDependency& d) {
-                   return d.filesetRevisionID == dependencyRevisionID;
-               });
+            && std::any_of(a.dependencies.cbegin(), a.dependencies.cend(),
+                           [dependencyRevisionID](const ActionDependency& d) {
+                               return d.filesetRevisionID == dependencyRevisionID;
+                           });
     });
 }
 
@@ -148,7 +150,8 @@ void WorkList::postpone(ActionType type, uint revisionID, qint32 seconds, std::i
                       action->filesetDescription(), action->time);
         } else {
             action->time += seconds;
-            LOG_DEBUG("postponing action %1 for %2, %3 seconds", toArg(type), action->filesetDescription(), action->time);
+            LOG_DEBUG("postponing action %1 for %2, %3 seconds", toArg(type), action->filesetDescription(),
+                      action->time);
         }
     }
 }

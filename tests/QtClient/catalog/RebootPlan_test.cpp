@@ -20,8 +20,8 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
 std::shared_ptr<ActionContainer> action(ActionType type, uint revision, QList<HX::ActionDependency> deps = {})
 {
-    return std::make_shared<ActionContainer>(0, type, revision, 1, revision, QString(), QString(), deps, false, 0, 0,
-                                             0, QByteArray());
+    return std::make_shared<ActionContainer>(0, type, revision, 1, revision, QString(), QString(), deps, false, 0, 0, 0,
+                                             QByteArray());
 }
 
 TEST(RebootPlan, RestartIsDueWhenLoggedOutAndARestartRevisionWasActivatedOrTheUpgradeWaits)
@@ -69,9 +69,8 @@ TEST(RebootPlan, WaitsAndSuccessKeepTheRestartInstallationOtherResultsEndIt)
     plan.rebootingFilesets = {5};
     const auto own = action(ActionType::activateFiles, 5);
     const auto unrelated = action(ActionType::activateFiles, 6);
-    const std::map<int, bool> ends{{0, false},    {210, false}, {-2, false}, {-5, false}, {-51, false},
-                                   {135, false},  {99, false},  {8, true},   {9, true},   {-50, true},
-                                   {130, true},   {2050, true}};
+    const std::map<int, bool> ends{{0, false},  {210, false}, {-2, false}, {-5, false}, {-51, false}, {135, false},
+                                   {99, false}, {8, true},    {9, true},   {-50, true}, {130, true},  {2050, true}};
     for (const auto& [code, expected] : ends) {
         SCOPED_TRACE(code);
         const auto result = static_cast<HX::ErrorAndFilesetStatus>(code);

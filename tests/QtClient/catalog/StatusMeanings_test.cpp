@@ -7,6 +7,7 @@
 #include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/fileset/StatusMeaning.h"
 
 #include "support/CatalogTestAccess.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using HX::ActionType;
 
+// clang-format off
 const int kEveryCode[] = {
     0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,  21,
     22,  23,  24,  25,  26,  30,  94,  95,  96,  97,  98,  99,  210, 220, 299, 666, 1024, 101, 102, 103, 104,
@@ -24,6 +26,7 @@ const int kEveryCode[] = {
     // The not-due result, and codes with no meaning of their own.
     -2, -1, 20, 12345,
 };
+// clang-format on
 
 bool in(const std::set<int>& set, int code) { return set.count(code) > 0; }
 
@@ -41,7 +44,11 @@ const std::set<int> kKeepsRestartInstall{-51, -5, -2, 0, 99, 135, 210};
 int expectedDelay(int code)
 {
     switch (code) {
-    case 0: case 94: case 96: case 97: case 98: return 0;
+    case 0:
+    case 94:
+    case 96:
+    case 97:
+    case 98: return 0;
     case 9: return 1800;
     case 99: return 5;
     case -149: return 3600;
@@ -51,7 +58,7 @@ int expectedDelay(int code)
     }
 }
 
-class StatusMeanings : public hxtest::CatalogPassFixture {};
+class StatusMeanings : public hxtest::CatalogPassFixture { };
 
 TEST_F(StatusMeanings, WhatAHeldRevisionsStatusAllows)
 {
@@ -63,7 +70,8 @@ TEST_F(StatusMeanings, WhatAHeldRevisionsStatusAllows)
             const auto held = hold(740, code);
             held->updateAvailable = update;
             EXPECT_EQ(HX::canDownload(held), in(kMayDownload, code));
-            EXPECT_EQ(HX::canActivate(held, true), in(kMayActivate, code) || (update && in(kInstalledUnlessUpdate, code)));
+            EXPECT_EQ(HX::canActivate(held, true),
+                      in(kMayActivate, code) || (update && in(kInstalledUnlessUpdate, code)));
             const bool installed =
                 in(kAlwaysInstalled, code) || in(kStoreApp, code) || (!update && in(kInstalledUnlessUpdate, code));
             EXPECT_EQ(HX::canIgnoreActivationAction(held, 0, true), installed);
@@ -163,6 +171,19 @@ TEST_F(StatusMeanings, WhichFailedActivationsLeaveTheWorkList)
         if (!leaves) {
             EXPECT_EQ(activation->time - kNow, expectedDelay(code));
         }
+    }
+}
+
+// The manifest pass's two kinds, read from the table itself: a licence it asks for no more, and
+// a held revision that failed its requirements and is retried with the manifest's version.
+TEST(StatusMeaningKinds, SettledLicencesAndFailedRequirements)
+{
+    const std::set<int> settlesLicence{102, 21, 101, 104, 106, 107, 108, 103};
+    const std::set<int> failedRequirement{94, 95, 96, 97, 98, 113, 220};
+    for (int code : kEveryCode) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(HX::statusMeaning(code).settlesLicence, in(settlesLicence, code));
+        EXPECT_EQ(HX::statusMeaning(code).failedRequirement, in(failedRequirement, code));
     }
 }
 

@@ -17,8 +17,8 @@ using HX::WorkList;
 std::shared_ptr<ActionContainer> action(ActionType type, uint revision, std::int64_t time = 0,
                                         QList<ActionDependency> deps = {}, uint fileset = 12)
 {
-    return std::make_shared<ActionContainer>(time, type, revision, 3, fileset, QStringLiteral("N"),
-                                             QStringLiteral("R"), deps, false, 0, 7, 2, QByteArray());
+    return std::make_shared<ActionContainer>(time, type, revision, 3, fileset, QStringLiteral("N"), QStringLiteral("R"),
+                                             deps, false, 0, 7, 2, QByteArray());
 }
 
 std::vector<uint> revisionsOf(const QList<WorkList::ActionPtr>& actions)
@@ -40,7 +40,10 @@ TEST(WorkList, SameTypeAndRevisionReplacesInPlaceOtherwiseAppends)
     list.add(replacement);
     ASSERT_EQ(list.worklist.size(), 6);
     EXPECT_EQ(list.worklist[5], replacement);
-    EXPECT_EQ(log.containing(QStringLiteral("replaced action at index 5, ActionContainer: type 2/activateFiles, time = 200")).size(), 1);
+    EXPECT_EQ(
+        log.containing(QStringLiteral("replaced action at index 5, ActionContainer: type 2/activateFiles, time = 200"))
+            .size(),
+        1);
     // Another type of the same revision is a second entry.
     list.add(action(ActionType::checkRequirements, 34));
     EXPECT_EQ(list.worklist.size(), 7);
