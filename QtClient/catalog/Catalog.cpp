@@ -153,21 +153,7 @@ void Catalog::setGuiProgress(double fraction)
 
 void Catalog::setTotalsOfAction(ActionType type)
 {
-    if (type != ActionType::downloadFiles && type != ActionType::activateFiles)
-        return;
-    const std::int64_t horizon = unitTestCurrentTime() + std::max<std::int64_t>(120, prefs()->tickleInterval);
-    uint count = 0;
-    for (const auto& action : workList().worklist) {
-        if (action->type == type && action->time < horizon)
-            ++count;
-    }
-    if (type == ActionType::downloadFiles) {
-        workList().totalDownloads = count;
-        workList().downloadsDone = 0;
-    } else {
-        workList().totalActivations = count;
-        workList().activationsDone = 0;
-    }
+    workList().startTotals(type, unitTestCurrentTime() + std::max<std::int64_t>(120, prefs()->tickleInterval));
 }
 
 void Catalog::setTotalDownloadsAndActivationsInManifest()
@@ -178,13 +164,7 @@ void Catalog::setTotalDownloadsAndActivationsInManifest()
 
 bool Catalog::filesetActivationImminent(uint revisionID) const
 {
-    const std::int64_t now = static_cast<std::uint32_t>(unitTestCurrentTime());
-    for (const auto& action : workList().worklist) {
-        if (action->type == ActionType::activateFiles && action->filesetRevisionID == revisionID
-            && action->initialTime <= now)
-            return true;
-    }
-    return false;
+    return workList().activationImminent(revisionID, static_cast<std::uint32_t>(unitTestCurrentTime()));
 }
 
 QVariantList Catalog::extractListFromList(const QVariant& value)
@@ -230,21 +210,17 @@ bool Catalog::isGuiUserLoggedIn() const { return !LoggedOnUsers::loggedOnGUIUser
 
 void Catalog::checkForLoggedInUsers()
 {
-    if (rebootPlan().hasLoggedOut || (rebootPlan().rebootingFilesets.empty() && !rebootPlan().upgradeReboot.required)
-        || isGuiUserLoggedIn())
+    if (rebootPlan().hasLoggedOut || !rebootPlan().hasRestartWork() || isGuiUserLoggedIn())
         return;
     LOG_INFO("[%1] Setting hasLoggedOut to true", "checkForLoggedInUsers");
-    rebootPlan().hasLoggedOut = true;
-    rebootPlan().loggedOutTime = unitTestCurrentTime();
+    rebootPlan().markLoggedOut(unitTestCurrentTime());
     _kioskServer->controller()->setRebootFsInstallationStarted();
 }
 
 void Catalog::clearLoggedOutState()
 {
     LOG_INFO("[%1] Reboot filesets will wait for the user to start their installation again", "clearLoggedOutState");
-    rebootPlan().hasLoggedOut = false;
-    rebootPlan().rebootInstallStartedByUser = false;
-    rebootPlan().rebootRequestCount = 0;
+    rebootPlan().clearLoggedOut();
     _kioskServer->controller()->clearHasLoggedOut();
 }
 
@@ -266,106 +242,41 @@ void Catalog::addActionToWorklist(std::int64_t time, const QByteArray& allowedTi
                              associationID);
 }
 
-void Catalog::_addActionToWorklist(const std::shared_ptr<ActionContainer>& action)
-{
-    for (qsizetype i = 0; i < workList().worklist.size(); ++i) {
-        if (workList().worklist[i]->type == action->type
-            && workList().worklist[i]->filesetRevisionID == action->filesetRevisionID) {
-            workList().worklist[i] = action;
-            LOG_DEBUG("replaced action at index %1, %2", static_cast<long long>(i), action->description());
-            return;
-        }
-    }
-    workList().worklist.append(action);
-    LOG_DEBUG("adding action %1", action->description());
-}
+void Catalog::_addActionToWorklist(const std::shared_ptr<ActionContainer>& action) { workList().add(action); }
 
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID) const
 {
-    QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : workList().worklist) {
-        if (action->filesetRevisionID == filesetRevisionID)
-            found.append(action);
-    }
-    return found;
+    return workList().actionsOf(filesetRevisionID);
 }
 
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(ActionType type) const
 {
-    QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : workList().worklist) {
-        if (action->type == type)
-            found.append(action);
-    }
-    return found;
+    return workList().actionsOfType(type);
 }
 
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActions(uint filesetRevisionID, ActionType type) const
 {
-    QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : workList().worklist) {
-        if (action->filesetRevisionID == filesetRevisionID && action->type == type)
-            found.append(action);
-    }
-    return found;
+    return workList().actionsOf(filesetRevisionID, type);
 }
 
 QList<std::shared_ptr<ActionContainer>> Catalog::getAllActionsWithDependencies(uint filesetRevisionID,
                                                                                uint dependencyRevisionID) const
 {
-    QList<std::shared_ptr<ActionContainer>> found;
-    for (const auto& action : workList().worklist) {
-        if (action->filesetRevisionID != filesetRevisionID)
-            continue;
-        const bool names = std::any_of(action->dependencies.cbegin(), action->dependencies.cend(),
-                                       [dependencyRevisionID](const ActionDependency& d) {
-                                           return d.filesetRevisionID == dependencyRevisionID;
-                                       });
-        if (names)
-            found.append(action);
-    }
-    return found;
+    return workList().actionsWithDependency(filesetRevisionID, dependencyRevisionID);
 }
 
-void Catalog::removeActionFromWorklist(const std::shared_ptr<ActionContainer>& action)
-{
-    for (qsizetype i = 0; i < workList().worklist.size(); ++i) {
-        if (workList().worklist[i].get() != action.get())
-            continue;
-        workList().worklist.removeAt(i);
-        if (action->type == ActionType::downloadFiles)
-            ++workList().downloadsDone;
-        else if (action->type == ActionType::activateFiles)
-            ++workList().activationsDone;
-        return;
-    }
-}
+void Catalog::removeActionFromWorklist(const std::shared_ptr<ActionContainer>& action) { workList().remove(action); }
 
 void Catalog::removeActionForFilesetRevision(uint filesetRevisionID, ActionType type)
 {
-    for (const auto& action : getAllActions(filesetRevisionID, type))
-        removeActionFromWorklist(action);
+    workList().removeFor(filesetRevisionID, type);
 }
 
-void Catalog::removeAllActionsForFilesetRevision(uint filesetRevisionID)
-{
-    for (const auto& action : getAllActions(filesetRevisionID))
-        removeActionFromWorklist(action);
-}
+void Catalog::removeAllActionsForFilesetRevision(uint filesetRevisionID) { workList().removeAllFor(filesetRevisionID); }
 
-void Catalog::removeActionForFileset(uint filesetID)
-{
-    const auto victims = workList().worklist;
-    for (const auto& action : victims) {
-        if (action->filesetID == filesetID)
-            removeActionFromWorklist(action);
-    }
-}
+void Catalog::removeActionForFileset(uint filesetID) { workList().removeForFileset(filesetID); }
 
-void Catalog::sortWorklist()
-{
-    std::sort(workList().worklist.begin(), workList().worklist.end(), actionContainerLessThan);
-}
+void Catalog::sortWorklist() { workList().sort(); }
 
 QSharedPointer<FilesetContainer> Catalog::inventoryFileset(uint revisionID) const { return _inventory.value(revisionID); }
 

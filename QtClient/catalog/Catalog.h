@@ -92,6 +92,19 @@ extern const QString kSystemProfileInstallation; // "system"
 // another revision still needs it.
 extern const QString kFilesetDependentRevisions; // "FilesetDependentRevisions"
 
+// The facade the other rooms use; every other public name serves the catalog's own sources,
+// tests and benchmarks, and may move to an owner (WorkList.h, RebootPlan.h) behind a forward.
+//   daemon: instance, instanceIfCreated, serverConnection, kioskServer, setNewPolicyHook,
+//     setBlockerScriptHook, setRebootHook, checkForNewModel, processWorklist, checkAllFilesets,
+//     sendFullStatus, setTotalsOfAction, updateProfilesInstallType, filesetSetChanged,
+//     setFilesetSetChanged, isConnected, setConnected, modelNumber, userID, printCatalogStatus;
+//     for the server link's remaining hooks getListForInventory, setConnected, serverConnection.
+//   server: the ServerLinkOwner overrides below (the server link's port).
+//   inventory: inventoryContainers, isConnected, userID, modelNumber; the signals
+//     catalogChanged, wasReset, newModelNumber, connected.
+//   installers and Linux: runInstallerWithID, sendInstallerScriptStatus, inventoryContainers.
+//   fileset, installers, Linux: the RevisionOwner overrides (status reports, script records,
+//     profile install types, paths in use, the portal's texts).
 class Catalog : public QObject, public RevisionOwner, public ServerLinkOwner {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/catalog/IcalUtilities.h"
+#include "QtClient/fileset/StatusMeaning.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
@@ -43,14 +44,7 @@ QString dependencyList(const QList<ActionDependency>& dependencies)
 
 bool canDownload(const QSharedPointer<FilesetContainer>& c)
 {
-    bool result = false;
-    switch (static_cast<int>(c->status)) {
-    // kFSDiskFull: a download that found no room is tried again once its postponement has passed.
-    case kFSFailedCrcValidation: case kFSManifestNetworkError: case kFSWaitingForDravik: case kFSDownloading:
-    case kFSDiskFull: case kFSScriptExecutionFailure: case kFSDependencyDownloadFailed: case kFSDependencyUpdateFailed:
-    case kFSRequirementsMet: result = true; break;
-    default: break;
-    }
+    const bool result = statusMeaning(c->status).mayDownload;
     if (result)
         LOG_DEBUG("Download of %1 enabled, status: %2", describe(c), static_cast<int>(c->status));
     else
@@ -61,20 +55,15 @@ bool canDownload(const QSharedPointer<FilesetContainer>& c)
 bool canActivate(const QSharedPointer<FilesetContainer>& c, bool quiet)
 {
     bool result = false;
-    switch (static_cast<int>(c->status)) {
-    // kFSDiskFull: files that found no room where they go are placed once the postponement has passed.
-    case kFSDownloaded: case kFSPassive: case kFSDiskFull: case kFSScriptExecutionFailure:
-    case kFSWaitingForLogoutToActivate: case kFSWaitingForLogin: case kFSWaitingForHigherPriority:
-    case kFSDependencyActivationFailed: case kFSWaitingForLogoutToInstallDependency:
-    case kFSApplicationMissing: case kFSApplicationOutdated: case kFSSoftwareUpdateMissing:
-    case kFSSoftwareUpdateOutdated: result = true; break;
-    case kFSActive: case kFSInstalledSuccessfully:
+    switch (statusMeaning(c->status).mayActivate) {
+    case StatusMeaning::Activation::yes: result = true; break;
+    case StatusMeaning::Activation::whenUpdateAvailable:
         result = c->updateAvailable;
         if (!quiet)
             LOG_DEBUG("[%1] activated fileset:%2, updateAvailable:%3", "canActivate", describe(c),
                       c->updateAvailable ? 1 : 0);
         break;
-    default: break;
+    case StatusMeaning::Activation::no: break;
     }
     if (!quiet) {
         if (result)
@@ -90,9 +79,9 @@ bool canIgnoreActivationAction(const QSharedPointer<FilesetContainer>& c, uint v
     if (version != 0 && version != c->version)
         return false;
     bool result = false;
-    switch (static_cast<int>(c->status)) {
-    case kFSActive: case kFSInstalledSuccessfully: result = !c->updateAvailable; break;
-    case kFSInstalledViaAppStore: case kFSInstallingViaAppStore: {
+    switch (statusMeaning(c->status).installed) {
+    case StatusMeaning::Installed::unlessUpdateAvailable: result = !c->updateAvailable; break;
+    case StatusMeaning::Installed::byAppLink: {
         if (!c->containerProcessed)
             c->processFilesetContainer();
         const bool enrolled = c->catalog ? c->catalog->mdmEnrolled() : ProfileHelper::isMDMEnrolled();
@@ -103,8 +92,8 @@ bool canIgnoreActivationAction(const QSharedPointer<FilesetContainer>& c, uint v
         }
         break;
     }
-    case kFSProfileInstalled: case kFSHandledViaMdm: result = true; break;
-    default: break;
+    case StatusMeaning::Installed::yes: result = true; break;
+    case StatusMeaning::Installed::no: break;
     }
     if (!quiet) {
         if (result)

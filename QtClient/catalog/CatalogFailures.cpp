@@ -4,6 +4,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/catalog/CatalogState.h"
 
+#include "QtClient/fileset/StatusMeaning.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/Logger.h"
@@ -20,19 +21,7 @@ bool isUpdateType(ActionType type)
 }
 } // namespace
 
-qint32 Catalog::delayTimeForError(int code)
-{
-    switch (code) {
-    case kFSSuccess: case kFSRequirementsNotMetWinget: case kFSRequirementsNotMetMemory:
-    case kFSRequirementsNotMetSystemVersion: case kFSRequirementsNotMetArchitecture: return 0;
-    case kFSDiskFull: return 1800;
-    case kFSWaitingForHigherPriority: return 5;
-    case kFSFailedCrcValidation: return 3600;
-    case kFSWaitingForLogoutToActivate: return 10;
-    case kFSWaitingForDravik: return 30;
-    default: return 120;
-    }
-}
+qint32 Catalog::delayTimeForError(int code) { return statusMeaning(code).retryDelay; }
 
 void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_ptr<ActionContainer>& action,
                                      ErrorAndFilesetStatus code)
@@ -53,21 +42,22 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
 
     setFilesetRevisionStatus(action->filesetRevisionID, action->version, static_cast<FilesetStatusValue>(code), false,
                              action->associationID, __FILE__, __LINE__);
-    const qint32 delay = delayTimeForError(code);
+    using Failure = StatusMeaning::Failure;
+    const StatusMeaning& meaning = statusMeaning(code);
+    const qint32 delay = meaning.retryDelay;
 
-    switch (static_cast<int>(code)) {
-    case kFSRequirementsNotMetWinget: case kFSRequirementsNotMetMemory: case kFSRequirementsNotMetSystemVersion:
-    case kFSRequirementsNotMetArchitecture:
+    switch (meaning.failure) {
+    case Failure::requirementsNotMet:
         LOG_INFO("The requirements for %1 were not met, download/activation cancelled.", action->filesetDescription());
         removeActionForFileset(action->filesetID);
         removeFilesetWithRequirementsFailure(action->filesetRevisionID);
         forgetRebootingFilesetsOf(action);
         break;
-    case kFSVppUserMustAcceptInvite: case kFSVppNoUserForToken:
+    case Failure::licenceRefused:
         LOG_INFO("Could not install VPP %1 - no token or no user or user not associated.", action->filesetDescription());
         removeActionFromWorklist(action);
         break;
-    case kFSRequirementsNotMetWillNotRetry: case kFSMdmOsUpdateNotSupported:
+    case Failure::willNotRetry:
         LOG_INFO("Will not try to install the %1 again, as requested by script.", action->filesetDescription());
         removeActionForFileset(action->filesetID);
         forgetRebootingFilesetsOf(action);
@@ -94,13 +84,13 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
     } else {
         // Waits for a relay (-5) and for the user's log-out (-51, 135) last as long as their
         // cause: a restart-bound install is never given up while the user stays logged in.
-        switch (static_cast<int>(code)) {
-        case kFSWaitingForLogoutToActivate: case kFSWaitingForLogoutToInstallDependency:
+        switch (meaning.failure) {
+        case Failure::waitForLogout:
             LOG_DEBUG("Postponing action:%1 on %2, version:%3 by %4 seconds...", toArg(action->type),
                       action->filesetDescription(), action->version, delay);
             logoutList.append(action->filesetRevisionID);
             break;
-        case kFSWaitingForDravik: {
+        case Failure::waitForRelay: {
             const std::int64_t oldTime = action->time;
             action->time = unitTestCurrentTime() + delay;
             postponeAllSimilarFilesetActivations(oldTime, action->time);
@@ -109,16 +99,16 @@ void Catalog::processActionErrorCode(QList<uint>& logoutList, const std::shared_
             action->delayed = true;
             break;
         }
-        case kFSError:
+        case Failure::notOnServer:
             removeActionForFileset(action->filesetID);
             forgetRebootingFilesetsOf(action);
             StatusServer::instance()->setMoreDescriptiveStatusText(
                 QCoreApplication::translate("HX::Catalog", "%1 (or one of its dependencies) not found on server")
                     .arg(action->filesetDescription()));
             break;
-        case kFSWaitingForHigherPriority:
+        case Failure::waitForHigherPriority:
             postponeFilesetRevisionAction(ActionType::activateFiles, action->filesetRevisionID, delay); break;
-        case kFSProfileInstallFailed: case kFSProfilesCommandUnsupported:
+        case Failure::profileFailed:
             removeActionForFileset(action->filesetID);
             forgetRebootingFilesetsOf(action);
             break;
@@ -150,19 +140,7 @@ bool Catalog::endFailedActivation(const std::shared_ptr<ActionContainer>& action
 
 void Catalog::postponeFilesetRevisionAction(ActionType type, uint revisionID, qint32 seconds)
 {
-    const std::int64_t now = unitTestCurrentTime();
-    for (const auto& action : workList().worklist) {
-        if (!action || action->filesetRevisionID != revisionID || action->type != type)
-            continue;
-        if (action->time == 0 || action->time < now) {
-            action->time = now + seconds;
-            LOG_DEBUG("postponing action %1 for %2, %3 seconds, currentTime == 0", toArg(type),
-                      action->filesetDescription(), action->time);
-        } else {
-            action->time += seconds;
-            LOG_DEBUG("postponing action %1 for %2, %3 seconds", toArg(type), action->filesetDescription(), action->time);
-        }
-    }
+    workList().postpone(type, revisionID, seconds, unitTestCurrentTime());
 }
 
 void Catalog::postponeDownloadAndActivationTime(uint revisionID, qint32 seconds)
@@ -174,12 +152,7 @@ void Catalog::postponeDownloadAndActivationTime(uint revisionID, qint32 seconds)
 
 void Catalog::postponeAllSimilarFilesetActivations(std::int64_t oldTime, std::int64_t newTime)
 {
-    for (const auto& action : workList().worklist) {
-        if (!action || action->type != ActionType::activateFiles || action->time != oldTime)
-            continue;
-        action->time = newTime;
-        LOG_DEBUG("Delaying reboot activation on %1 to %2", action->filesetDescription(), newTime);
-    }
+    workList().moveActivationsDueAt(oldTime, newTime);
 }
 
 void Catalog::forgetRebootingFilesetsOf(const std::shared_ptr<ActionContainer>& action)

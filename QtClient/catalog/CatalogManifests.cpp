@@ -4,6 +4,7 @@
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/catalog/CatalogState.h"
 
+#include "QtClient/fileset/StatusMeaning.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/settings/PathTool.h"
@@ -73,40 +74,9 @@ void queueSingleApply(std::deque<gpb_client::UserManifestSingleApplyDDMConfig>& 
     queue.push_back(c);
 }
 
-bool isLicenceError(int status)
-{
-    switch (status) {
-    case kFSVppFatalError: case kFSVppNotEnoughLicenses: case kFSVppUserMustAcceptInvite:
-    case kFSVppNoLicenseAssociated: case kFSVppNoUserForToken: case kFSVppNoTokenAssociated:
-    case kFSVppLicenseNotAssignableToDevice:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isSettledLicenceStatus(int status)
-{
-    switch (status) {
-    case kFSVppLicenseAssociated: case kFSActivating: case kFSVppFatalError: case kFSVppUserMustAcceptInvite:
-    case kFSVppNoUserForToken: case kFSVppUserRetired: case kFSVppNoTokenAssociated: case kFSVppNotEnoughLicenses:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFailedRequirementStatus(int status)
-{
-    switch (status) {
-    case kFSRequirementsNotMetWinget: case kFSRequirementsNotMetScript: case kFSRequirementsNotMetMemory:
-    case kFSRequirementsNotMetSystemVersion: case kFSRequirementsNotMetArchitecture: case kFSMdmOsUpdateNotSupported:
-    case kFSRequirementsNotMetWillNotRetry:
-        return true;
-    default:
-        return false;
-    }
-}
+bool isLicenceError(int status) { return statusMeaning(status).licenceError; }
+bool isSettledLicenceStatus(int status) { return statusMeaning(status).settlesLicence; }
+bool isFailedRequirementStatus(int status) { return statusMeaning(status).failedRequirement; }
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 

@@ -21,20 +21,6 @@
 
 namespace HX {
 
-namespace {
-
-constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
-
-std::int64_t deadlineAfter(std::int64_t writtenAt, qint32 hours)
-{
-    return hours <= 0 ? kNoDeadline : writtenAt + std::int64_t(hours) * 3600;
-}
-
-// A stored 0 counts as now when deadlines are compared.
-bool earlier(std::int64_t a, std::int64_t b, std::int64_t now) { return (a ? a : now) < (b ? b : now); }
-
-} // namespace
-
 void Catalog::scheduleLogoutAndReboot(uint revisionID)
 {
     LOG_DEBUG("[%1] Scheduling logout and reboot for fileset revision ID %2", "scheduleLogoutAndReboot", revisionID);
@@ -46,22 +32,13 @@ void Catalog::scheduleForceReboot(uint revisionID) { rebootPlan().rebootingFiles
 
 std::int64_t Catalog::getSmallestRebootDeadlineTime(RebootOption option) const
 {
-    std::int64_t result = kNoDeadline;
-    const std::int64_t now = unitTestCurrentTime();
-    for (uint revision : rebootPlan().rebootingFilesets) {
-        const auto held = _inventory.value(revision);
-        if (!held || FilesetPropertyTools::rebootOption(held->properties()) != option)
-            continue;
-        if (earlier(held->rebootDeadline, result, now))
-            result = held->rebootDeadline;
-    }
-    if (rebootPlan().upgradeReboot.required) {
-        const std::int64_t u =
-            option != kSoftReboot ? rebootPlan().upgradeReboot.forcedDeadline : rebootPlan().upgradeReboot.softDeadline;
-        if (earlier(u, result, now))
-            result = u;
-    }
-    return result;
+    return rebootPlan().smallestDeadline(
+        option, unitTestCurrentTime(), [&](uint revision) -> std::optional<std::int64_t> {
+            const auto held = _inventory.value(revision);
+            if (!held || FilesetPropertyTools::rebootOption(held->properties()) != option)
+                return std::nullopt;
+            return held->rebootDeadline;
+        });
 }
 
 void Catalog::refreshUpgradeRebootState(const QString& markerPath)
@@ -74,22 +51,19 @@ void Catalog::refreshUpgradeRebootState(const QString& markerPath)
     if (!marker) {
         if (wasRequired)
             LOG_INFO("[%1] Client upgrade reboot requirement withdrawn", "refreshUpgradeRebootState");
-        rebootPlan().upgradeReboot = UpgradeReboot();
+        rebootPlan().withdrawUpgradeReboot();
         return;
     }
     if (RebootRequiredMarker::rebootHasHappenedSince(marker->writtenAt)) {
         if (wasRequired)
             LOG_INFO("[%1] Machine has rebooted since the upgrade to %2; clearing the reboot request",
                      "refreshUpgradeRebootState", marker->installedVersion);
-        rebootPlan().upgradeReboot = UpgradeReboot();
+        rebootPlan().withdrawUpgradeReboot();
         return;
     }
     const PrefManager* prefs = HXSingleton<PrefManager>::instance();
-    rebootPlan().upgradeReboot.required = true;
-    rebootPlan().upgradeReboot.version = marker->installedVersion;
-    rebootPlan().upgradeReboot.softDeadline = deadlineAfter(marker->writtenAt, prefs->upgradeRebootSoftDeadlineHours);
-    rebootPlan().upgradeReboot.forcedDeadline =
-        deadlineAfter(marker->writtenAt, prefs->upgradeRebootForcedDeadlineHours);
+    rebootPlan().requireUpgradeReboot(marker->installedVersion, marker->writtenAt,
+                                      prefs->upgradeRebootSoftDeadlineHours, prefs->upgradeRebootForcedDeadlineHours);
     if (wasRequired)
         return;
     LOG_INFO("[%1] Client upgrade to %2 needs a reboot (%3); soft deadline %4, forced deadline %5",
@@ -103,46 +77,20 @@ void Catalog::refreshUpgradeRebootState(const QString& markerPath)
 
 bool Catalog::isRebootInstallAction(const std::shared_ptr<ActionContainer>& action) const
 {
-    if (!action || action->type == ActionType::makeFilesPassive || action->type == ActionType::deleteFiles)
-        return false;
-    if (rebootPlan().rebootingFilesets.count(action->filesetRevisionID))
-        return true;
-    return std::any_of(action->dependencies.begin(), action->dependencies.end(), [this](const ActionDependency& d) {
-        return rebootPlan().rebootingFilesets.count(d.filesetRevisionID) > 0;
-    });
+    return rebootPlan().isRebootInstallAction(action);
 }
 
 bool Catalog::isFailedRebootInstall(const std::shared_ptr<ActionContainer>& action, ErrorAndFilesetStatus code) const
 {
-    switch (static_cast<int>(code)) {
-    case kFSWaitingForLogoutToActivate: case kFSWaitingForDravik: case kWorkNotDue: case kFSSuccess:
-    case kFSWaitingForHigherPriority: case kFSWaitingForLogoutToInstallDependency: case kFSSkipped: return false;
-    default: return isRebootInstallAction(action);
-    }
+    return rebootPlan().isFailedRebootInstall(action, code);
 }
 
 bool Catalog::postponeRebootFilesetsActivationTime(const QList<uint>& logoutList)
 {
-    const std::int64_t t = unitTestCurrentTime() + 10;
-    bool moved = false;
-    for (uint revision : logoutList) {
-        for (const auto& action : workList().worklist) {
-            if (!action || action->type != ActionType::activateFiles || action->filesetRevisionID != revision)
-                continue;
-            action->time = t;
-            moved = true;
-            LOG_DEBUG("Delaying reboot activation on %1 to %2", action->filesetDescription(), t);
-        }
-    }
-    return moved;
+    return workList().delayActivationsOf(logoutList, unitTestCurrentTime() + 10);
 }
 
-bool Catalog::isRebootDue() const
-{
-    return rebootPlan().hasLoggedOut
-        && ((!rebootPlan().rebootingFilesets.empty() && rebootPlan().rebootFilesetActivated)
-            || rebootPlan().upgradeReboot.required);
-}
+bool Catalog::isRebootDue() const { return rebootPlan().isRebootDue(); }
 
 bool Catalog::hasPendingRebootInstallWork() const
 {
@@ -164,13 +112,7 @@ bool Catalog::hasPendingRebootInstallWork() const
 
 bool Catalog::isRebootInstallRunning() const
 {
-    if (!rebootPlan().hasLoggedOut)
-        return false;
-    if (isRebootDue())
-        return rebootPlan().rebootRequestCount < 3;
-    if (!rebootPlan().rebootingFilesets.empty())
-        return hasPendingRebootInstallWork();
-    return false;
+    return rebootPlan().isRebootInstallRunning([this] { return hasPendingRebootInstallWork(); });
 }
 
 void Catalog::releaseUserIfRebootInstallStopped(bool failedBeforeReboot)
@@ -211,9 +153,7 @@ void Catalog::bringRebootInstallActionsForward()
 
 bool Catalog::mayRequestReboot() const
 {
-    if (rebootPlan().rebootRequestCount <= 2)
-        return true;
-    return unitTestCurrentTime() - rebootPlan().lastRebootRequestTime >= kRebootRetrySeconds && !isGuiUserLoggedIn();
+    return rebootPlan().mayRequestReboot(unitTestCurrentTime(), [this] { return isGuiUserLoggedIn(); });
 }
 
 int Catalog::rebootMode(const PListDocument& properties)

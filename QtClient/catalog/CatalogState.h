@@ -1,10 +1,14 @@
 #pragma once
-// The catalog's data, one plain owner per concern, behind the Catalog facade. Only the
-// catalog's own sources and CatalogTestAccess include this header, so a change to an owner
-// rebuilds those and not every user of Catalog.h. Main thread only, as the catalog itself.
+// The catalog's data, one owner per concern, behind the Catalog facade. The work list and the
+// restart installation carry their own behaviour (WorkList.h, RebootPlan.h); the others are plain
+// data the catalog's sources act on. Only the catalog's own sources and CatalogTestAccess
+// include this header, so a change to an owner rebuilds those and not every user of Catalog.h.
+// Main thread only, as the catalog itself.
 
 #include "QtClient/catalog/ActionContainer.h"
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/catalog/RebootPlan.h"
+#include "QtClient/catalog/WorkList.h"
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "core/foundation/ucgid_t.h"
@@ -35,19 +39,6 @@
 #include <unordered_set>
 
 namespace HX {
-
-// The work list and the counts of the current pass.
-struct WorkList {
-    QList<std::shared_ptr<ActionContainer>> worklist;
-    // Restart-install actions this pass has met while due: no longer counted as pending work.
-    std::unordered_set<ActionContainer*> actionsTriedThisPass;
-    QList<QPair<uint, QList<uint>>> reactivationRequests;
-    uint totalDownloads = 0;
-    uint totalActivations = 0;
-    uint downloadsDone = 0;
-    uint activationsDone = 0;
-    bool fullStatusNeeded = false;
-};
 
 // What the last manifest pass planned beyond the work list: its manifests, the records of the
 // assigned revisions, what it left out and why, and how each revision came to be wanted.
@@ -88,20 +79,6 @@ struct Licences {
     QMap<QString, QVariant> mdmProfileList;
     bool mdmProfileListPending = false;
     qint32 mdmPostRetries = 0;
-};
-
-// The restart installation: revisions waiting for a restart, the upgrade's restart, the user's
-// logout and the restart requests made.
-struct RebootPlan {
-    bool hasLoggedOut = false;
-    bool rebootInstallStartedByUser = false;
-    std::unordered_set<uint> rebootingFilesets;
-    Catalog::UpgradeReboot upgradeReboot;
-    bool rebootFilesetActivated = false;
-    std::int64_t loggedOutTime = 0;
-    qint32 rebootRequestCount = 0;
-    std::int64_t lastRebootRequestTime = 0;
-    bool rebootNeedsAuthRestart = false;
 };
 
 // What the catalog file and the settings store keep beside the inventory.

@@ -37,21 +37,6 @@ bool changesFilesets(ActionType type)
         || type == ActionType::deleteFiles;
 }
 
-// Where the live work list holds the entry, or -1 when an earlier action's result handling took
-// it out. The live list keeps the snapshot's order, so the search starts where the last one was
-// found.
-qsizetype findLive(const QList<std::shared_ptr<ActionContainer>>& worklist, const ActionContainer* entry,
-                   qsizetype hint)
-{
-    const qsizetype size = worklist.size();
-    for (qsizetype n = 0; n < size; ++n) {
-        const qsizetype i = (hint + n) % size;
-        if (worklist[i].get() == entry)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 // What the actions of one pass leave for the steps after them.
@@ -117,13 +102,14 @@ bool Catalog::runDueActions(WorklistPass& pass)
 {
     if (!workList().worklist.isEmpty())
         LOG_DEBUG("... entering processWorkList for loop, _worklist.size = %1", workList().worklist.size());
-    std::sort(workList().worklist.begin(), workList().worklist.end(), actionContainerLessThan);
+    workList().sort();
     workList().actionsTriedThisPass.clear();
 
     const QList<std::shared_ptr<ActionContainer>> snapshot = workList().worklist;
     qsizetype hint = 0;
     for (const auto& entry : snapshot) {
-        const qsizetype at = findLive(workList().worklist, entry.get(), hint);
+        // An earlier action's result handling may have taken it out.
+        const qsizetype at = workList().indexOf(entry.get(), hint);
         if (at < 0)
             continue;
         hint = at;
@@ -252,15 +238,10 @@ void Catalog::requestDueReboot()
         restarted = rebootHook(rebootPlan().rebootNeedsAuthRestart);
     else
         LOG_WARN("[%1] No restart is possible from here", "processWorklist");
-    if (restarted) {
-        rebootPlan().rebootRequestCount = 0;
-    } else {
-        rebootPlan().lastRebootRequestTime = unitTestCurrentTime();
-        if (++rebootPlan().rebootRequestCount == 3)
-            LOG_WARN("[%1] The restart failed %2 times: the Kiosk gets its restart dialog back, Start "
-                     "Installation tries again (every %3 s with nobody logged in)",
-                     "processWorklist", rebootPlan().rebootRequestCount, kRebootRetrySeconds);
-    }
+    if (rebootPlan().noteRestartRequest(restarted, unitTestCurrentTime()))
+        LOG_WARN("[%1] The restart failed %2 times: the Kiosk gets its restart dialog back, Start "
+                 "Installation tries again (every %3 s with nobody logged in)",
+                 "processWorklist", rebootPlan().rebootRequestCount, kRebootRetrySeconds);
 }
 
 } // namespace HX

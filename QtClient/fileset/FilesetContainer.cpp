@@ -1,6 +1,7 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/fileset/RevisionOwner.h"
+#include "QtClient/fileset/StatusMeaning.h"
 #include "QtClient/settings/PathTool.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
@@ -43,39 +44,11 @@ PListDocument& FilesetContainer::properties()
 
 bool FilesetContainer::isCritical() { return properties().value(QStringLiteral("isCritical")).toBool(); }
 
-bool FilesetContainer::isActive() const
-{
-    switch (status) {
-    case kFSSuccess:
-    case kFSActive:
-    case kFSInstalledSuccessfully:
-    case kFSInstallerRunning:
-    case kFSVppLicenseAssociated:
-    case kFSInstalledViaAppStore:
-    case kFSInstallingViaAppStore:
-        return true;
-    default:
-        return filesActive;
-    }
-}
+bool FilesetContainer::isActive() const { return statusMeaning(status).countsAsActive || filesActive; }
 
 bool FilesetContainer::isActiveOrSkipped() const { return status == kFSSkipped || isActive(); }
 
-bool FilesetContainer::isVppError(FilesetStatusValue value)
-{
-    switch (value) {
-    case kFSVppFatalError:
-    case kFSVppNotEnoughLicenses:
-    case kFSVppUserMustAcceptInvite:
-    case kFSVppNoLicenseAssociated:
-    case kFSVppNoUserForToken:
-    case kFSVppNoTokenAssociated:
-    case kFSVppLicenseNotAssignableToDevice:
-        return true;
-    default:
-        return false;
-    }
-}
+bool FilesetContainer::isVppError(FilesetStatusValue value) { return statusMeaning(value).licenceError; }
 
 bool FilesetContainer::isStatusVPPError() const { return isVppError(status); }
 

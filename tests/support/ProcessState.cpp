@@ -15,6 +15,7 @@
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerThread.h"
 #include "QtClient/daemon/MainController.h"
+#include "QtClient/daemon/RoomHooks.h"
 #include "QtClient/server/Connector.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
@@ -201,6 +202,9 @@ void resetProcessState()
     // A program one test allowed to run is not allowed in the next.
     HX::ProcessLauncher::clearAllowedInTests();
     HX::installServingSideHooks({});
+    // The rooms' hook sets back to the daemon's wiring, as the test main installed them: a test
+    // of one room that replaced a set and failed before putting it back leaves it to nobody.
+    HX::installRoomHooks();
     HX::g_fdeSetupFakeError = false;
     HX::LoggedOnUsers::clientNameSource() = nullptr;
     HX::installCmsRemover(nullptr);

@@ -9,7 +9,10 @@ namespace hxtest {
 // the first test.
 void rememberStartingEnvironment();
 
-// Main thread. Waits for waitForPooledWork() first.
+// Main thread. Waits for waitForPooledWork() first. Puts back the installed seams and hooks
+// (the platform fakes, the process launcher, the serving side's hooks and the rooms' hook sets,
+// which go back to the daemon's wiring of installRoomHooks), the environment, the clock, the
+// logger and the singletons' test state.
 void resetProcessState();
 
 // Waits (bounded) until the global thread pool is idle. Work a test left there (an inventory

@@ -1,6 +1,6 @@
-// The catalog object and its work-list store: one action per type and revision (replaced in
-// place), the inventory-only client, the done counters, the lookups, the progress totals,
-// the connected state and the reset.
+// The catalog object and its side of the work-list store: the action built from its arguments,
+// the inventory-only client, the progress totals over the tickle window, the connected state
+// and the reset. The store itself is WorkList's (WorkList_test.cpp).
 #include "support/DataRoot.h"
 #include "support/LogFile.h"
 #include "support/TestRoot.h"
@@ -85,44 +85,6 @@ TEST_F(CatalogWorklist, InventoryOnlyClientGetsStatusInsteadOfActionsUnlessCriti
     EXPECT_EQ(CatalogTestAccess::worklist(catalog).size(), 1);
 }
 
-TEST_F(CatalogWorklist, RemovalCountsDownloadsAndActivationsOnce)
-{
-    add(ActionType::downloadFiles, 1);
-    add(ActionType::activateFiles, 1);
-    add(ActionType::checkRequirements, 1);
-    add(ActionType::deleteFiles, 2);
-    const auto download = catalog.getAllActions(1, ActionType::downloadFiles).first();
-    catalog.removeActionFromWorklist(download);
-    catalog.removeActionFromWorklist(download);
-    EXPECT_EQ(CatalogTestAccess::downloadsDone(catalog), 1u);
-    // The holder keeps the action alive after removal.
-    EXPECT_EQ(download->filesetRevisionID, 1u);
-    catalog.removeActionForFilesetRevision(1, ActionType::checkRequirements);
-    catalog.removeActionForFilesetRevision(2, ActionType::deleteFiles);
-    EXPECT_EQ(CatalogTestAccess::downloadsDone(catalog), 1u);
-    EXPECT_EQ(CatalogTestAccess::activationsDone(catalog), 0u);
-    catalog.removeAllActionsForFilesetRevision(1);
-    EXPECT_EQ(CatalogTestAccess::activationsDone(catalog), 1u);
-    EXPECT_TRUE(CatalogTestAccess::worklist(catalog).isEmpty());
-}
-
-TEST_F(CatalogWorklist, LookupsKeepListOrder)
-{
-    add(ActionType::activateFiles, 5, 300);
-    add(ActionType::downloadFiles, 5, 100, false, {{9, 1, 90}, {9, 1, 90}});
-    add(ActionType::downloadFiles, 6, 50, false, {{9, 1, 90}}, 44);
-    add(ActionType::deleteFiles, 7, 10, false, {}, 44);
-    EXPECT_EQ(catalog.getAllActions(5u).size(), 2);
-    EXPECT_EQ(catalog.getAllActions(5u)[0]->type, ActionType::activateFiles);
-    EXPECT_EQ(catalog.getAllActions(ActionType::downloadFiles)[0]->filesetRevisionID, 5u);
-    EXPECT_EQ(catalog.getAllActionsWithDependencies(5, 9).size(), 1);
-    EXPECT_TRUE(catalog.getAllActionsWithDependencies(5, 8).isEmpty());
-    catalog.removeActionForFileset(44);
-    EXPECT_EQ(CatalogTestAccess::worklist(catalog).size(), 2);
-    catalog.sortWorklist();
-    EXPECT_EQ(CatalogTestAccess::worklist(catalog)[0]->time, 100);
-}
-
 TEST_F(CatalogWorklist, TotalsCountWhatIsDueWithinTheTickleWindow)
 {
     prefs()->tickleInterval = 60; // the window is at least 120 s
@@ -141,16 +103,6 @@ TEST_F(CatalogWorklist, TotalsCountWhatIsDueWithinTheTickleWindow)
     prefs()->tickleInterval = 300;
     catalog.setTotalsOfAction(ActionType::activateFiles);
     EXPECT_EQ(CatalogTestAccess::totalActivations(catalog), 2u);
-}
-
-TEST_F(CatalogWorklist, ActivationImminentReadsTheInitialTime)
-{
-    add(ActionType::activateFiles, 1, 1700000000);
-    add(ActionType::activateFiles, 2, 1700000001);
-    EXPECT_TRUE(catalog.filesetActivationImminent(1));
-    EXPECT_FALSE(catalog.filesetActivationImminent(2));
-    CatalogTestAccess::worklist(catalog)[0]->time += 600; // postponed
-    EXPECT_TRUE(catalog.filesetActivationImminent(1));
 }
 
 TEST_F(CatalogWorklist, ConnectedIsAnnouncedOnChangeOnly)
