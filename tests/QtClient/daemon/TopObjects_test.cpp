@@ -34,6 +34,9 @@ void setPortalPort(HX::PrefManager& prefs, quint16 port)
 
 TEST(TopObjectCollaborators, TheControllerTicksTheCatalogAndStatusRecordItWasBuiltWith)
 {
+    // What the (absent) configuration gives, so the pass's re-read finds no change: a change
+    // would start a certificate check against no server.
+    processPrefs().readConfig(true, false);
     HX::StatusServer status;
     HX::Catalog catalog(HX::Catalog::Collaborators{.prefs = processPrefs(), .status = status}, false);
     HX::Catalog* processCatalog = HX::Catalog::instance();
