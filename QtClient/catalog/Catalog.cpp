@@ -56,8 +56,7 @@ Catalog::Collaborators Catalog::Collaborators::ofProcess()
 
 Catalog::Catalog(bool startPortalServer)
     : Catalog(Collaborators::ofProcess(), startPortalServer)
-{
-}
+{ }
 
 Catalog::Catalog(const Collaborators& with, bool startPortalServer)
     : _prefs(with.prefs)

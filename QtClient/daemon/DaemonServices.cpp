@@ -134,11 +134,8 @@ DaemonServices::DaemonServices(const DaemonOptions& options)
     providePortalInventoryAnswers(m_catalog->kioskServer());
     // Recorded for instanceIfCreated(), which the hooks and other threads read.
     Catalog::instance();
-    m_controller.adopt(std::make_unique<MainController>(MainController::Collaborators{.prefs = prefs,
-                                                                                      .catalog = *m_catalog,
-                                                                                      .status = *m_status,
-                                                                                      .allUsers = *m_allUsers,
-                                                                                      .security = *m_security}));
+    m_controller.adopt(std::make_unique<MainController>(MainController::Collaborators{
+        .prefs = prefs, .catalog = *m_catalog, .status = *m_status, .allUsers = *m_allUsers, .security = *m_security}));
     m_controller->setup(messaging(), options.verify);
     m_controller->setLoadTestMode(options.loadTest);
 }

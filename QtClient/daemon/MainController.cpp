@@ -74,8 +74,7 @@ MainController::Collaborators MainController::Collaborators::ofProcess()
 
 MainController::MainController()
     : MainController(Collaborators::ofProcess())
-{
-}
+{ }
 
 MainController::MainController(const Collaborators& with)
     : m_prefs(with.prefs)
@@ -349,8 +348,7 @@ void MainController::onTvRolloutKeyRequested()
 {
     LOG_INFO("[TV Rollout] Getting rollout information");
     const TvRolloutInfo info = TvRolloutInfo::getRolloutInfo();
-    const QString path = QStringLiteral("devices/internal/devices/%1/tv-rollout-info")
-                             .arg(quint64(m_catalog.userID()));
+    const QString path = QStringLiteral("devices/internal/devices/%1/tv-rollout-info").arg(quint64(m_catalog.userID()));
     HXDidadRestClient::instance()->post(
         path, this,
         [](const NetworkReply& reply) {

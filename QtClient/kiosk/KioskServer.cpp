@@ -77,8 +77,7 @@ KioskServer::KioskServer(HX::PrefManager& prefs, std::function<bool()> allowUser
 
 KioskServer::KioskServer(std::function<bool()> allowUserDataCollection)
     : KioskServer(*HX::HXSingleton<HX::PrefManager>::instance(), std::move(allowUserDataCollection))
-{
-}
+{ }
 
 KioskServer::KioskServer(std::unique_ptr<KioskServerController> controller)
     : m_prefs(*HX::HXSingleton<HX::PrefManager>::instance())

@@ -226,15 +226,16 @@ TEST(DaemonServices, ALookupOfAServiceBeforeItIsBuiltEndsTheDaemonNamingIt)
     for (const char* service : {"HX::StatusServer", "HX::ClientFingerprint", "ClientSecurity", "HX::AnalyticsManager",
                                 "HX::AllUsers", "HX::Catalog", "HX::MainController"}) {
         SCOPED_TRACE(service);
-        const QString log = hxtest::tempPath(QStringLiteral("lookup-%1.log").arg(QString::fromLatin1(service).remove(':')));
+        const QString log =
+            hxtest::tempPath(QStringLiteral("lookup-%1.log").arg(QString::fromLatin1(service).remove(':')));
         const auto child = hxtest::runThisBinary("DaemonServicesLookupChild.Run",
                                                  {{"HX_DAEMON_LOOKUP_CHILD", service}, {"HX_DAEMON_LOOKUP_LOG", log}});
         ASSERT_TRUE(child.finished);
         EXPECT_TRUE(child.crashed) << child.exitCode << child.out.toStdString() << child.err.toStdString();
         EXPECT_TRUE(child.out.contains("STORED ''\nPORTAL 0\nPREFS 1\n")) << child.out.toStdString();
         EXPECT_FALSE(child.out.contains("NOT ENDED"));
-        const QString line =
-            QStringLiteral("[HXSingleton] %1 was asked for before the start-up installed it").arg(QLatin1String(service));
+        const QString line = QStringLiteral("[HXSingleton] %1 was asked for before the start-up installed it")
+                                 .arg(QLatin1String(service));
         EXPECT_TRUE(child.err.contains(("FATAL: " + line).toUtf8())) << child.err.toStdString();
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

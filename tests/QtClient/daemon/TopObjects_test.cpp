@@ -21,10 +21,7 @@
 
 namespace {
 
-HX::PrefManager& processPrefs()
-{
-    return *HX::HXSingleton<HX::PrefManager>::instance();
-}
+HX::PrefManager& processPrefs() { return *HX::HXSingleton<HX::PrefManager>::instance(); }
 
 void setPortalPort(HX::PrefManager& prefs, quint16 port)
 {
@@ -47,12 +44,12 @@ TEST(TopObjectCollaborators, TheControllerTicksTheCatalogAndStatusRecordItWasBui
     processCatalog->setModelCheckForTests([&](bool) { ++processChecks; });
     HX::StatusServer::instance()->setStatusText(QString());
     {
-        HX::MainController controller(HX::MainController::Collaborators{
-            .prefs = processPrefs(),
-            .catalog = catalog,
-            .status = status,
-            .allUsers = *HX::HXSingleton<HX::AllUsers>::instance(),
-            .security = *HX::HXSingleton<ClientSecurity>::instance()});
+        HX::MainController controller(
+            HX::MainController::Collaborators{.prefs = processPrefs(),
+                                              .catalog = catalog,
+                                              .status = status,
+                                              .allUsers = *HX::HXSingleton<HX::AllUsers>::instance(),
+                                              .security = *HX::HXSingleton<ClientSecurity>::instance()});
         controller.handleProcessing();
     }
     processCatalog->setModelCheckForTests(nullptr);

@@ -278,8 +278,8 @@ TEST(HXSingletonInstall, HolderInstallsForItsLifetime)
 // lookup gets the lazy object with its WARN. Each case runs in a child selected by the
 // environment, since the first ends its process.
 namespace {
-struct Required {};
-struct RequiredLater {};
+struct Required { };
+struct RequiredLater { };
 } // namespace
 
 TEST(HXSingletonRequiredChild, Run)
@@ -309,13 +309,15 @@ TEST(HXSingletonRequiredChild, Run)
 TEST(HXSingletonRequired, ALookupBeforeTheFirstInstallEndsTheProcessNamingTheService)
 {
     const QString log = hxtest::tempPath("hxcld.log");
-    const auto child = hxtest::runThisBinary("HXSingletonRequiredChild.Run",
-                                             {{"HX_SINGLETON_REQUIRED_CHILD", "before"}, {"HX_SINGLETON_REQUIRED_LOG", log}});
+    const auto child =
+        hxtest::runThisBinary("HXSingletonRequiredChild.Run",
+                              {{"HX_SINGLETON_REQUIRED_CHILD", "before"}, {"HX_SINGLETON_REQUIRED_LOG", log}});
     ASSERT_TRUE(child.finished);
     EXPECT_TRUE(child.crashed) << child.exitCode << child.out.toStdString();
     EXPECT_TRUE(child.out.contains("EXISTING 0")) << child.out.toStdString();
     EXPECT_FALSE(child.out.contains("NOT ENDED")) << child.out.toStdString();
-    const QByteArray line = "[HXSingleton] (anonymous namespace)::Required was asked for before the start-up installed it";
+    const QByteArray line =
+        "[HXSingleton] (anonymous namespace)::Required was asked for before the start-up installed it";
     EXPECT_TRUE(child.err.contains("FATAL: " + line)) << child.err.toStdString();
     EXPECT_EQ(logMessages(log), QStringList{"FATAL " + QString::fromUtf8(line) + ": aborting"});
 }
@@ -323,13 +325,14 @@ TEST(HXSingletonRequired, ALookupBeforeTheFirstInstallEndsTheProcessNamingTheSer
 TEST(HXSingletonRequired, AnInstalledOneIsFoundAndALateLookupAfterItWarns)
 {
     const QString log = hxtest::tempPath("hxcld.log");
-    const auto child = hxtest::runThisBinary("HXSingletonRequiredChild.Run",
-                                             {{"HX_SINGLETON_REQUIRED_CHILD", "after"}, {"HX_SINGLETON_REQUIRED_LOG", log}});
+    const auto child = hxtest::runThisBinary(
+        "HXSingletonRequiredChild.Run", {{"HX_SINGLETON_REQUIRED_CHILD", "after"}, {"HX_SINGLETON_REQUIRED_LOG", log}});
     ASSERT_TRUE(child.finished);
     EXPECT_FALSE(child.crashed);
     EXPECT_EQ(child.exitCode, 0) << child.out.toStdString() << child.err.toStdString();
     EXPECT_TRUE(child.out.contains("INSTALLED 1\nLATE 1")) << child.out.toStdString();
     const QStringList seen = warnings(log);
     ASSERT_EQ(seen.size(), 1) << logMessages(log).join('\n').toStdString();
-    EXPECT_TRUE(seen[0].contains("RequiredLater was asked for after its installed one was taken down")) << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].contains("RequiredLater was asked for after its installed one was taken down"))
+        << seen[0].toStdString();
 }
