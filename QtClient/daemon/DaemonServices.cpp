@@ -135,7 +135,7 @@ DaemonServices::DaemonServices(const DaemonOptions& options)
     // Recorded for instanceIfCreated(), which the hooks and other threads read.
     Catalog::instance();
     m_controller.adopt(std::make_unique<MainController>(MainController::Collaborators{
-        .prefs = prefs, .catalog = *m_catalog, .status = *m_status, .allUsers = *m_allUsers, .security = *m_security}));
+        .prefs = prefs, .catalog = *m_catalog, .status = *m_status, .allUsers = *m_allUsers, .security = m_security.get()}));
     m_controller->setup(messaging(), options.verify);
     m_controller->setLoadTestMode(options.loadTest);
 }

@@ -69,7 +69,7 @@ MainController::Collaborators MainController::Collaborators::ofProcess()
             .catalog = *Catalog::instance(),
             .status = *StatusServer::instance(),
             .allUsers = *HXSingleton<AllUsers>::instance(),
-            .security = *HXSingleton<ClientSecurity>::instance()};
+            .security = nullptr};
 }
 
 MainController::MainController()
@@ -491,7 +491,8 @@ void MainController::beforeAppExits()
 
 void MainController::mdmSettingsChanged(const gpb_server::DjangoServerData& received)
 {
-    m_security.setRestPort(static_cast<quint16>(received.server_ssl_port() & 0xffff));
+    ClientSecurity* security = m_security ? m_security : HXSingleton<ClientSecurity>::instance();
+    security->setRestPort(static_cast<quint16>(received.server_ssl_port() & 0xffff));
     gpb_server::DjangoServerData settings = received;
     if (received.host() == "localhost" || received.host() == "127.0.0.1") {
         QString server;

@@ -52,7 +52,9 @@ public:
         Catalog& catalog;
         StatusServer& status;
         AllUsers& allUsers;
-        ClientSecurity& security;
+        // Null: the process's, asked for when the server's settings arrive. A client identity
+        // follows every configuration change with a certificate check, so none is made early.
+        ClientSecurity* security;
         // The process's objects, through instance(): for tests and tools that build a
         // controller without the daemon's services.
         static Collaborators ofProcess();
@@ -130,7 +132,7 @@ private:
     PrefManager& m_prefs;
     Catalog& m_catalog;
     StatusServer& m_status;
-    ClientSecurity& m_security;
+    ClientSecurity* m_security;
     bool m_rebootFailureForTests = false;
     bool m_fullRebootPathForTests = false;
     std::chrono::milliseconds m_rebootPause{3000};

@@ -8,7 +8,6 @@
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerThread.h"
-#include "QtClient/server/ClientSecurity.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 
@@ -49,7 +48,7 @@ TEST(TopObjectCollaborators, TheControllerTicksTheCatalogAndStatusRecordItWasBui
                                               .catalog = catalog,
                                               .status = status,
                                               .allUsers = *HX::HXSingleton<HX::AllUsers>::instance(),
-                                              .security = *HX::HXSingleton<ClientSecurity>::instance()});
+                                              .security = nullptr});
         controller.handleProcessing();
     }
     processCatalog->setModelCheckForTests(nullptr);
