@@ -49,12 +49,23 @@ PrefManager* prefs() { return HXSingleton<PrefManager>::instance(); }
 
 } // namespace
 
+Catalog::Collaborators Catalog::Collaborators::ofProcess()
+{
+    return {.prefs = *HXSingleton<PrefManager>::instance(), .status = *StatusServer::instance()};
+}
+
 Catalog::Catalog(bool startPortalServer)
-    : _state(std::make_unique<State>())
+    : Catalog(Collaborators::ofProcess(), startPortalServer)
+{ }
+
+Catalog::Catalog(const Collaborators& with, bool startPortalServer)
+    : _prefs(with.prefs)
+    , _status(with.status)
+    , _state(std::make_unique<State>())
     , _startTime(unitTestCurrentTime())
     , _serverConnection(makeServerConnection())
     , _kioskServer(std::make_unique<KioskServer>(
-          [this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
+          _prefs, [this] { return _serverConnection && _serverConnection->allowUserDataCollection(); }))
 {
     fileState().settings = Utilities::localSettings(QSettings::SystemScope, QStringLiteral(DEFAULT_ORGANIZATION_NAME),
                                                     QStringLiteral("Client"));
@@ -65,7 +76,7 @@ Catalog::Catalog(bool startPortalServer)
         fileState().filesetReinstallCounters.insert(revisionKey(it.key()), it.value().toUInt());
     setupCatalog();
 
-    StatusServer* status = StatusServer::instance();
+    StatusServer* status = &_status;
     connect(this, &Catalog::connected, status, &StatusServer::setConnectedToServer);
     connect(this, &Catalog::updatesFound, status, &StatusServer::setUpdatesFound);
     connect(this, &Catalog::newModelNumber, status,
@@ -76,7 +87,7 @@ Catalog::Catalog(bool startPortalServer)
             &StatusServer::refreshLastConnectionAttempt);
     connect(_serverConnection, &ServerConnection::connectionLost, this, &Catalog::resetConnection);
     // A single verification run has no portal.
-    if (startPortalServer && !prefs()->verifyOnlyRun)
+    if (startPortalServer && !_prefs.verifyOnlyRun)
         _kioskServer->startServer();
 }
 

@@ -71,7 +71,9 @@ namespace HX {
 
 class ActionContainer;
 class FilesetContainer;
+class PrefManager;
 class ServerConnection;
+class StatusServer;
 // The owners of the catalog's data (CatalogState.h).
 struct WorkList;
 struct ManifestPlan;
@@ -173,9 +175,20 @@ public:
     static constexpr int kRebootRetrySeconds = 600;
     static constexpr int kRebootInstallStallSeconds = 600;
 
+    // What the catalog works with; not owned, each outlives the catalog. It hands them on to
+    // the portal server it makes.
+    struct Collaborators {
+        PrefManager& prefs;
+        StatusServer& status;
+        // The process's objects, through instance(): the lazy catalog, tests and tools.
+        static Collaborators ofProcess();
+    };
+
     // Opens the settings store, loads the values kept there, reads the catalog file and, when
     // startPortalServer is set and the daemon is not in verify mode, starts the portal link.
     // The status print builds one with false.
+    explicit Catalog(const Collaborators& with, bool startPortalServer = true);
+    // With Collaborators::ofProcess().
     explicit Catalog(bool startPortalServer = true);
     // Writes the reinstall counters back to the settings store.
     ~Catalog() override;
@@ -495,6 +508,9 @@ public:
 private:
     // Tests reach the data through this one class.
     friend class ::CatalogTestAccess;
+
+    PrefManager& _prefs;
+    StatusServer& _status;
 
     // The data of each concern lives in its owner; the const accessors keep const methods reading.
     struct State;

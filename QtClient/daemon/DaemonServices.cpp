@@ -11,6 +11,7 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/server/HxcldCryptography.h"
 #include "QtClient/server/SymmetricHxcldCryptography.h"
+#include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/Logger.h"
@@ -95,9 +96,22 @@ private:
     msg::nats::MessagingController* m_controller;
 };
 
+void DaemonServices::requireInstalledServices()
+{
+    HXSingleton<StatusServer>::requireInstalled();
+    HXSingleton<ClientFingerprint>::requireInstalled();
+    HXSingleton<ClientSecurity>::requireInstalled();
+    HXSingleton<AnalyticsManager>::requireInstalled();
+    HXSingleton<AllUsers>::requireInstalled();
+    HXSingleton<Catalog>::requireInstalled();
+    HXSingleton<MainController>::requireInstalled();
+}
+
 // Built in the order of the members; their destructors run in reverse.
 DaemonServices::DaemonServices(const DaemonOptions& options)
 {
+    requireInstalledServices();
+    PrefManager& prefs = *HXSingleton<PrefManager>::instance();
     m_status.adopt(std::make_unique<StatusServer>());
     m_fingerprint.adopt(std::make_unique<ClientFingerprint>());
     m_cacheKey.adopt(cacheKeyIfReadable<HxcldCryptography>());
@@ -105,7 +119,7 @@ DaemonServices::DaemonServices(const DaemonOptions& options)
     m_security.adopt(std::make_unique<ClientSecurity>());
     m_bus = std::make_unique<Bus>(*m_security);
     // After the bus is connected: the check this starts may hand it its configuration.
-    m_trustStore.reset(initTrustStoreAndSecurity());
+    m_trustStore.reset(initTrustStoreAndSecurity(*m_security));
     // Writable by the owner alone unless a creator sets more: the files and folders that
     // must carry other modes (a fileset's own, the usage folder) get them set exactly,
     // and a creator that forgets leaves nothing that other accounts may write.
@@ -113,12 +127,15 @@ DaemonServices::DaemonServices(const DaemonOptions& options)
     // The portal link counts its users' requests into it; the first send is one interval from now.
     m_analytics.adopt(std::make_unique<AnalyticsManager>());
 
-    MainController::prepareStart();
+    MainController::prepareStart(*m_fingerprint);
     m_allUsers.adopt(std::make_unique<AllUsers>());
-    m_catalog.adopt(std::make_unique<Catalog>(true));
+    m_catalog.adopt(std::make_unique<Catalog>(Catalog::Collaborators{.prefs = prefs, .status = *m_status}, true));
     // The inventory that setup makes reads the portal's logins and position through its server.
     providePortalInventoryAnswers(m_catalog->kioskServer());
-    m_controller.adopt(std::make_unique<MainController>());
+    // Recorded for instanceIfCreated(), which the hooks and other threads read.
+    Catalog::instance();
+    m_controller.adopt(std::make_unique<MainController>(MainController::Collaborators{
+        .prefs = prefs, .catalog = *m_catalog, .status = *m_status, .allUsers = *m_allUsers, .security = m_security.get()}));
     m_controller->setup(messaging(), options.verify);
     m_controller->setLoadTestMode(options.loadTest);
 }

@@ -188,15 +188,19 @@ void handle_term(int signal)
     }
 }
 
-SSLCertificateTrustStore* initTrustStoreAndSecurity()
+SSLCertificateTrustStore* initTrustStoreAndSecurity(ClientSecurity& security)
 {
     auto* store = new SSLCertificateTrustStore(QCoreApplication::instance(), HX::PathTool::trustStoreLocation());
-    ClientSecurity* security = HX::HXSingleton<ClientSecurity>::instance();
-    QObject::connect(store, &SSLCertificateTrustStore::updated, security, &Security::updateCaCertificates);
+    QObject::connect(store, &SSLCertificateTrustStore::updated, &security, &Security::updateCaCertificates);
     // The store loaded its folder before the connection existed.
     store->update();
-    Q_EMIT security->signalCheckCertificate();
+    Q_EMIT security.signalCheckCertificate();
     return store;
+}
+
+SSLCertificateTrustStore* initTrustStoreAndSecurity()
+{
+    return initTrustStoreAndSecurity(*HX::HXSingleton<ClientSecurity>::instance());
 }
 
 void move_app_setting(const QString& key, const QString& source, const QString& target)
@@ -292,6 +296,8 @@ void drainPool()
 // The daemon's life inside its application object; returns the exit code.
 int runInApplication(HXClientApplication& app, const DaemonOptions& options)
 {
+    // Before anything can ask for one: the daemon's services come only from DaemonServices.
+    HX::DaemonServices::requireInstalledServices();
     initMetaTypesAndNetworkLayer(true, QSslSocket::AutoVerifyPeer);
     startMonitoringWhenAsked();
 

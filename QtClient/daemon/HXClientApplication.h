@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+class ClientSecurity;
 class SSLCertificateTrustStore;
 
 class HXClientApplication : public QCoreApplication {
@@ -31,7 +32,9 @@ struct DaemonOptions {
 int runDaemon(int& argc, char** argv, const DaemonOptions& options);
 
 // Creates the CA trust store on the data root's "trust_store" (a child of the application
-// object, which must exist) and starts the client identity's certificate check.
+// object, which must exist) and starts the client identity's certificate check; without an
+// identity, the process's.
+SSLCertificateTrustStore* initTrustStoreAndSecurity(ClientSecurity& security);
 SSLCertificateTrustStore* initTrustStoreAndSecurity();
 
 // While nobody is logged in at the console and an installer left its deferred-fixup list in

@@ -63,24 +63,40 @@ QDateTime now()
 constexpr qint64 kFileVaultRecheckSeconds = 301;
 } // namespace
 
+MainController::Collaborators MainController::Collaborators::ofProcess()
+{
+    return {.prefs = *HXSingleton<PrefManager>::instance(),
+            .catalog = *Catalog::instance(),
+            .status = *StatusServer::instance(),
+            .allUsers = *HXSingleton<AllUsers>::instance(),
+            .security = nullptr};
+}
+
 MainController::MainController()
-    : m_processingTimer(this)
+    : MainController(Collaborators::ofProcess())
+{ }
+
+MainController::MainController(const Collaborators& with)
+    : m_prefs(with.prefs)
+    , m_catalog(with.catalog)
+    , m_status(with.status)
+    , m_security(with.security)
+    , m_processingTimer(this)
     , m_lastFullVerification(epochStart())
     , m_userNotificationCleanupTimer(this)
     , m_lastFileVaultCheck(epochStart())
 {
     m_recoveryKeyManager = new PersonalRecoveryKeyManager(this);
-    PrefManager* prefs = HXSingleton<PrefManager>::instance();
-    connect(prefs, &PrefManager::preferencesChanged, this, &MainController::prefManagerConfigChanged);
+    connect(&m_prefs, &PrefManager::preferencesChanged, this, &MainController::prefManagerConfigChanged);
     {
         QMutexLocker lock(&PrefManager::configLock());
-        m_clientName = prefs->clientName;
+        m_clientName = m_prefs.clientName;
     }
     connect(&m_processingTimer, &QTimer::timeout, this, &MainController::handleProcessing);
-    connect(Catalog::instance()->serverConnection(), &ServerConnection::mdmSettingsChanged, this,
+    connect(m_catalog.serverConnection(), &ServerConnection::mdmSettingsChanged, this,
             &MainController::mdmSettingsChanged);
     installCatalogHooks();
-    HXSingleton<AllUsers>::instance()->prepareUserAttributes();
+    with.allUsers.prepareUserAttributes();
     LoggedOnUsers::guiLoginsChanged();
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainController::beforeAppExits);
@@ -94,13 +110,12 @@ MainController::~MainController()
     ThreadStop::finish(m_messagingThread, std::chrono::milliseconds(MessagingThread::kStopBoundMs),
                        "~MainController");
     m_messagingThread = nullptr;
-    if (Catalog* catalog = Catalog::instanceIfCreated())
-        catalog->setRebootHook(nullptr);
+    m_catalog.setRebootHook(nullptr);
 }
 
-void MainController::prepareStart()
+void MainController::prepareStart(ClientFingerprint& fingerprint)
 {
-    HXSingleton<ClientFingerprint>::instance()->processClearFingerprintFile();
+    fingerprint.processClearFingerprintFile();
     logUnavailableFeatures();
     InstallerSupport::setupLoginItem();
 }
@@ -109,13 +124,13 @@ void MainController::installCatalogHooks()
 {
     // The catalog reaches the policy manager, which the server connection owns, and the restart
     // through these.
-    Catalog* catalog = Catalog::instance();
-    catalog->setNewPolicyHook([](const QVariantList& payloads) {
-        if (PolicyManager* policies = Catalog::instance()->serverConnection()->policyManager())
+    Catalog* catalog = &m_catalog;
+    catalog->setNewPolicyHook([catalog](const QVariantList& payloads) {
+        if (PolicyManager* policies = catalog->serverConnection()->policyManager())
             policies->newPolicy(Policy::fromVariant(payloads));
     });
-    catalog->setBlockerScriptHook([](bool force) {
-        PolicyManager* policies = Catalog::instance()->serverConnection()->policyManager();
+    catalog->setBlockerScriptHook([catalog](bool force) {
+        PolicyManager* policies = catalog->serverConnection()->policyManager();
         return policies ? policies->executeBlockerScript(force) : false;
     });
     catalog->setRebootHook([this](bool authenticationRequired) { return rebootNow(authenticationRequired); });
@@ -140,7 +155,7 @@ void MainController::setup(msg::MessagingControllerBase* controller, bool verify
     connect(subscriptions, &client::ClientSubscriptionController::tvRolloutKeyRequested, this,
             &MainController::onTvRolloutKeyRequested);
     m_messagingThread->start(QThread::InheritPriority);
-    Catalog* catalog = Catalog::instance();
+    Catalog* catalog = &m_catalog;
     if (!verifyMode && !m_userNotificationManager) {
         m_userNotificationManager = new notifications::UserNotificationManager(
             controller, PathTool::storedNotificationsFilePath(), catalog->userID(), this);
@@ -189,7 +204,7 @@ void MainController::setup(msg::MessagingControllerBase* controller, bool verify
     m_processingTimer.start(processingInterval());
     if (m_IsImagingMode && !m_imagingLocalServer)
         m_imagingLocalServer = new ImagingLocalServer(this);
-    prefManagerConfigChanged(HXSingleton<PrefManager>::instance());
+    prefManagerConfigChanged(&m_prefs);
 }
 
 void MainController::sendUserNotifications(void* client, int requestId, const QString& username)
@@ -197,7 +212,7 @@ void MainController::sendUserNotifications(void* client, int requestId, const QS
     std::vector<notifications::Message> messages;
     if (m_userNotificationManager)
         messages = m_userNotificationManager->getMessagesForUser(username);
-    Q_EMIT Catalog::instance()->kioskServer()->sendUserNotifications(client, requestId, messages);
+    Q_EMIT m_catalog.kioskServer()->sendUserNotifications(client, requestId, messages);
 }
 
 int MainController::processingInterval() const
@@ -220,19 +235,19 @@ void MainController::handleProcessing()
         ~Clear() { running = false; }
     } clear;
 
-    PrefManager* prefs = HXSingleton<PrefManager>::instance();
-    Catalog* catalog = Catalog::instance();
+    PrefManager* prefs = &m_prefs;
+    Catalog* catalog = &m_catalog;
     ServerConnection* server = catalog->serverConnection();
     catalog->setFilesetSetChanged(false);
     catalog->checkForNewModel(prefs->verifyRequested ? true : m_loadTestMode);
 
     if (server->archived_) {
-        StatusServer::instance()->setStatusText(archivedStatusString());
+        m_status.setStatusText(archivedStatusString());
         return;
     }
     if (server->blocked_) {
-        StatusServer::instance()->setStatusText(blockStatusString());
-        StatusServer::instance()->setMoreDescriptiveStatusText(blockStatusString());
+        m_status.setStatusText(blockStatusString());
+        m_status.setMoreDescriptiveStatusText(blockStatusString());
         Q_EMIT qa_handleProcessingBlocked();
     } else {
         catalog->processWorklist();
@@ -248,18 +263,18 @@ void MainController::handleProcessing()
         else
             continueVerification();
     } else {
-        StatusServer::instance()->setStatusText(QCoreApplication::translate("HX::MainController", "Connecting to HX Server..."));
+        m_status.setStatusText(QCoreApplication::translate("HX::MainController", "Connecting to HX Server..."));
     }
 }
 
 void MainController::continueVerification()
 {
-    ServerConnection* server = Catalog::instance()->serverConnection();
+    ServerConnection* server = m_catalog.serverConnection();
     if (server->busy_) {
         LOG_DEBUG("%1 Already sending a request. Aborting verification", "void HX::MainController::continueVerification()");
         return;
     }
-    PrefManager* prefs = HXSingleton<PrefManager>::instance();
+    PrefManager* prefs = &m_prefs;
     const bool verify = prefs->verifyRequested;
     if (server->blocked_) {
         prefs->verifyRequested = false;
@@ -272,7 +287,7 @@ void MainController::continueVerification()
         QMutexLocker lock(&PrefManager::configLock());
         interval = prefs->fileCheckInterval;
     }
-    Catalog* catalog = Catalog::instance();
+    Catalog* catalog = &m_catalog;
     if (m_lastFullVerification.secsTo(now()) > interval || verify) {
         // The installed profiles are read afresh for the verification.
         ProfileHelper::clearCache();
@@ -300,7 +315,7 @@ void MainController::continueVerification()
         }
     }
     server->sendFailedStatusUpdates();
-    StatusServer::instance()->setStatusText(runningStatusString());
+    m_status.setStatusText(runningStatusString());
 }
 
 void MainController::prefManagerConfigChanged(PrefManager* preferences)
@@ -316,7 +331,7 @@ void MainController::prefManagerConfigChanged(PrefManager* preferences)
     }
     if (name != m_clientName) {
         m_clientName = name;
-        Catalog::instance()->setConnected(false);
+        m_catalog.setConnected(false);
     }
     if (dlog_get_threshold() != level) {
         LOG_DEBUG("Setting debug level to %1", level);
@@ -325,7 +340,7 @@ void MainController::prefManagerConfigChanged(PrefManager* preferences)
     if (port != m_statusPort) {
         m_statusPort = port;
         // The status socket listens only in imaging mode.
-        StatusServer::instance()->initWithPort(m_IsImagingMode ? port : 0);
+        m_status.initWithPort(m_IsImagingMode ? port : 0);
     }
 }
 
@@ -333,8 +348,7 @@ void MainController::onTvRolloutKeyRequested()
 {
     LOG_INFO("[TV Rollout] Getting rollout information");
     const TvRolloutInfo info = TvRolloutInfo::getRolloutInfo();
-    const QString path = QStringLiteral("devices/internal/devices/%1/tv-rollout-info")
-                             .arg(quint64(Catalog::instance()->userID()));
+    const QString path = QStringLiteral("devices/internal/devices/%1/tv-rollout-info").arg(quint64(m_catalog.userID()));
     HXDidadRestClient::instance()->post(
         path, this,
         [](const NetworkReply& reply) {
@@ -477,13 +491,14 @@ void MainController::beforeAppExits()
 
 void MainController::mdmSettingsChanged(const gpb_server::DjangoServerData& received)
 {
-    HXSingleton<ClientSecurity>::instance()->setRestPort(static_cast<quint16>(received.server_ssl_port() & 0xffff));
+    ClientSecurity* security = m_security ? m_security : HXSingleton<ClientSecurity>::instance();
+    security->setRestPort(static_cast<quint16>(received.server_ssl_port() & 0xffff));
     gpb_server::DjangoServerData settings = received;
     if (received.host() == "localhost" || received.host() == "127.0.0.1") {
         QString server;
         {
             QMutexLocker lock(&PrefManager::configLock());
-            server = HXSingleton<PrefManager>::instance()->server;
+            server = m_prefs.server;
         }
         settings.set_host(server.toStdString());
         LOG_DEBUG("[%1], inventory server is localhost using %2 for inventory server", "mdmSettingsChanged", server);

@@ -1,6 +1,7 @@
 #pragma once
 // The daemon's top-level controller (HX::HXSingleton<HX::MainController>, main thread), built
-// by the daemon's services after the catalog it drives; setup starts the rest; then a
+// by the daemon's services after the catalog it drives, with the services it works with as its
+// collaborators (Collaborators); setup starts the rest; then a
 // processing timer runs handleProcessing every 2000 ms: the catalog's model check, one pass
 // over the work list unless the client is archived or blocked, then the verification step or
 // "Connecting to HX Server...". A tick never re-enters itself: the server connection handles
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class ClientSecurity;
 class InventoryManager;
 class PersonalRecoveryKeyManager;
 
@@ -35,11 +37,31 @@ class UserNotificationManager;
 
 namespace HX {
 
+class AllUsers;
+class Catalog;
+class ClientFingerprint;
 class PrefManager;
+class StatusServer;
 
 class MainController : public QObject {
     Q_OBJECT
 public:
+    // What the controller works with; not owned, and each outlives the controller.
+    struct Collaborators {
+        PrefManager& prefs;
+        Catalog& catalog;
+        StatusServer& status;
+        AllUsers& allUsers;
+        // Null: the process's, asked for when the server's settings arrive. A client identity
+        // follows every configuration change with a certificate check, so none is made early.
+        ClientSecurity* security;
+        // The process's objects, through instance(): for tests and tools that build a
+        // controller without the daemon's services.
+        static Collaborators ofProcess();
+    };
+
+    explicit MainController(const Collaborators& with);
+    // With Collaborators::ofProcess().
     MainController();
     ~MainController() override;
 
@@ -48,7 +70,7 @@ public:
 
     // What the daemon does before its catalog exists: a pending fingerprint clear (the server
     // connection reads the fingerprint), the line naming what this platform lacks, the launch job.
-    static void prepareStart();
+    static void prepareStart(ClientFingerprint& fingerprint);
     // In the verification mode (verifyMode) the daemon keeps no user notifications.
     void setup(msg::MessagingControllerBase* controller, bool verifyMode = false);
     // The period of the user-notification clean-up from "HXCLD_USER_NOTIFICATION_CLEANUP_PERIOD_MS":
@@ -107,6 +129,10 @@ public Q_SLOTS:
 
 private:
     void installCatalogHooks();
+    PrefManager& m_prefs;
+    Catalog& m_catalog;
+    StatusServer& m_status;
+    ClientSecurity* m_security;
     bool m_rebootFailureForTests = false;
     bool m_fullRebootPathForTests = false;
     std::chrono::milliseconds m_rebootPause{3000};

@@ -11,8 +11,11 @@ namespace HX {
 void installPortalRoomHooks()
 {
     PortalHooks hooks;
-    // Makes the catalog when none exists yet, as the position source always did.
-    hooks.catalogPortal = [] { return Catalog::instance()->kioskServer(); };
+    // Only the catalog that exists: a position source made before it has no portal to ask.
+    hooks.catalogPortal = []() -> KioskServer* {
+        Catalog* catalog = Catalog::instanceIfCreated();
+        return catalog ? catalog->kioskServer() : nullptr;
+    };
     // The analytics are made at start-up, before the portal link; their counters are locked.
     hooks.appInstalled = [] { HXSingleton<AnalyticsManager>::instance()->reportKioskAppInstall(); };
     hooks.appUninstalled = [] { HXSingleton<AnalyticsManager>::instance()->reportKioskAppUninstall(); };

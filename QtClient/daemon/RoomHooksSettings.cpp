@@ -10,8 +10,14 @@ namespace HX {
 void installSettingsRoomHooks()
 {
     SettingsHooks hooks;
-    // Creates the fingerprint handler when none exists yet, as the name sync always did.
-    hooks.computerNameChanged = [] { HXSingleton<ClientFingerprint>::instance()->clearStoredFingerprint(); };
+    // The configuration is read before the daemon's fingerprint handler exists: then a handler
+    // of its own clears the stored value, and the daemon's reads the store when it is built.
+    hooks.computerNameChanged = [] {
+        if (ClientFingerprint* fingerprint = HXSingleton<ClientFingerprint>::existing())
+            fingerprint->clearStoredFingerprint();
+        else
+            ClientFingerprint().clearStoredFingerprint();
+    };
     installSettingsHooks(hooks);
 }
 

@@ -2,8 +2,10 @@
 
 #include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
 #include "QtClient/kiosk/KioskServerThread.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/Constants.h"
+#include "core/foundation/HXSingleton.h"
 #include "core/foundation/JsonHelpers.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
@@ -59,8 +61,9 @@ void KioskServer::setListenerEnabledForTests(bool enabled)
     s_listenerEnabled = enabled;
 }
 
-KioskServer::KioskServer(std::function<bool()> allowUserDataCollection)
-    : m_controller(std::make_unique<KioskServerController>())
+KioskServer::KioskServer(HX::PrefManager& prefs, std::function<bool()> allowUserDataCollection)
+    : m_prefs(prefs)
+    , m_controller(std::make_unique<KioskServerController>())
     , m_allowUserDataCollection(std::move(allowUserDataCollection))
 {
     loadUserLogins();
@@ -72,8 +75,13 @@ KioskServer::KioskServer(std::function<bool()> allowUserDataCollection)
     cleanUserNames();
 }
 
+KioskServer::KioskServer(std::function<bool()> allowUserDataCollection)
+    : KioskServer(*HX::HXSingleton<HX::PrefManager>::instance(), std::move(allowUserDataCollection))
+{ }
+
 KioskServer::KioskServer(std::unique_ptr<KioskServerController> controller)
-    : m_controller(std::move(controller))
+    : m_prefs(*HX::HXSingleton<HX::PrefManager>::instance())
+    , m_controller(std::move(controller))
 {
     cleanUserNames();
 }
@@ -123,7 +131,7 @@ void KioskServer::startServer()
 {
     if (m_thread || !s_listenerEnabled)
         return;
-    m_thread = std::make_unique<KioskServerThread>();
+    m_thread = std::make_unique<KioskServerThread>(m_prefs);
     m_thread->start(QThread::InheritPriority);
     LOG_DEBUG("KioskServerThread started");
 

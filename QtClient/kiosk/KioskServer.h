@@ -28,6 +28,10 @@
 class KioskGeoPositionInfoSource;
 class KioskServerThread;
 
+namespace HX {
+class PrefManager;
+}
+
 class KioskServer : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +39,10 @@ public:
     static const QString kUserLoginsKey; // "KioskServerUserLogins"
 
     // Reads the stored login records; the listener is not started here. The records are kept
-    // while allowUserDataCollection (the server's permission) says so.
+    // while allowUserDataCollection (the server's permission) says so. The listener reads its
+    // port and the remote-support switch from prefs, which outlives this object.
+    KioskServer(HX::PrefManager& prefs, std::function<bool()> allowUserDataCollection);
+    // With the process's configuration (instance()).
     explicit KioskServer(std::function<bool()> allowUserDataCollection);
     // Without a permission: the records are never stored and userLoginList is always empty.
     explicit KioskServer(std::unique_ptr<KioskServerController> controller);
@@ -86,6 +93,7 @@ private:
     void cleanUserNames();
     void stopListenerThread();
 
+    HX::PrefManager& m_prefs;
     std::unique_ptr<KioskServerController> m_controller;
     JsonObjectList<HXIUserLogin> m_userLogins;
     std::unique_ptr<KioskServerThread> m_thread;

@@ -4,7 +4,6 @@
 #include "QtClient/kiosk/KioskSocketUtil.h"
 #include "QtClient/settings/PrefManager.h"
 
-#include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ThreadStop.h"
 #include "core/inventory/LoggedOnUsers.h"
@@ -19,15 +18,10 @@
 
 namespace {
 
-HX::PrefManager* prefs()
-{
-    return HX::HXSingleton<HX::PrefManager>::instance();
-}
-
-quint16 configuredPort()
+quint16 configuredPort(const HX::PrefManager& prefs)
 {
     QMutexLocker lock(&HX::PrefManager::configLock());
-    return prefs()->kioskPort;
+    return prefs.kioskPort;
 }
 
 std::atomic<int> s_firstBindRetryMs{0};
@@ -53,9 +47,10 @@ void KioskServerThread::setBindRetryForTests(int firstMs, int lastMs)
     s_lastBindRetryMs = lastMs;
 }
 
-KioskServerThread::KioskServerThread()
+KioskServerThread::KioskServerThread(HX::PrefManager& prefs)
     : m_sendTimer(this)
     , m_bindRetryTimer(this)
+    , m_prefs(prefs)
     , m_sumTimer(this)
 {
     setObjectName(QStringLiteral("KioskServer"));
@@ -88,7 +83,7 @@ void KioskServerThread::run()
     m_sumTimer.start();
     listenOrRetry();
     connect(&server, &QTcpServer::newConnection, this, &KioskServerThread::slotNewConnection);
-    connect(prefs(), &HX::PrefManager::preferencesChanged, this, &KioskServerThread::changeListeningPort);
+    connect(&m_prefs, &HX::PrefManager::preferencesChanged, this, &KioskServerThread::changeListeningPort);
     exec();
     m_sendTimer.stop();
     m_bindRetryTimer.stop();
@@ -103,7 +98,7 @@ void KioskServerThread::run()
 
 bool KioskServerThread::startListening()
 {
-    const quint16 port = configuredPort();
+    const quint16 port = configuredPort(m_prefs);
     if (!m_listener->listen(QHostAddress::LocalHost, port)) {
         // Another program may hold the port only for a while: it is tried again, never given
         // up, and that is said once (then summed), not at every attempt.
@@ -136,7 +131,7 @@ void KioskServerThread::listenOrRetry()
 
 void KioskServerThread::changeListeningPort()
 {
-    if (!m_listener || (m_listener->isListening() && m_listener->serverPort() == configuredPort()))
+    if (!m_listener || (m_listener->isListening() && m_listener->serverPort() == configuredPort(m_prefs)))
         return;
     // Open connections stay open: they are children of the server, not of its socket.
     m_listener->close();
@@ -268,7 +263,7 @@ void KioskServerThread::startTVSession(const QUrl& url)
     bool managed;
     {
         QMutexLocker lock(&HX::PrefManager::configLock());
-        managed = prefs()->vncManaged;
+        managed = m_prefs.vncManaged;
     }
     if (!managed) {
         LOG_FATAL("[%1] Remote access to this device is disabled", "startTVSession");

@@ -37,6 +37,10 @@
 class KioskSocket;
 class QTcpServer;
 
+namespace HX {
+class PrefManager;
+}
+
 class KioskServerThread : public QThread {
     Q_OBJECT
 public:
@@ -55,7 +59,9 @@ public:
     // Tests only: other pauses between attempts to bind (0, 0 puts the defaults back).
     static void setBindRetryForTests(int firstMs, int lastMs);
 
-    KioskServerThread();
+    // The port ("kioskPort", followed as it changes) and the remote-support switch come from
+    // prefs, which outlives the thread.
+    explicit KioskServerThread(HX::PrefManager& prefs);
     // Quits the thread and waits up to kShutdownWaitMs; never cuts it off. Owners finish() it
     // first (core/foundation/ThreadStop.h), which leaves a listener that does not stop running.
     ~KioskServerThread() override;
@@ -105,6 +111,7 @@ private:
     QTimer m_sendTimer;
     QTimer m_bindRetryTimer;
     int m_bindRetryMs = kFirstBindRetryMs;
+    HX::PrefManager& m_prefs;
     int m_bindFailures = 0;
     bool m_takeScheduled = false;
     RepeatedLines m_lines;

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace HX {
 
 namespace {
@@ -37,6 +40,16 @@ void OnInstallSingleton(const std::type_info& type, bool lazyAlreadyMade)
 void OnLateSingleton(const std::type_info& type)
 {
     LOG_WARN("A %1 was asked for after its installed one was taken down: a second one is made", getClassNameImpl(type));
+}
+
+void OnMissingSingleton(const std::type_info& type)
+{
+    const QString name = getClassNameImpl(type);
+    LOG_FATAL("[HXSingleton] %1 was asked for before the start-up installed it: aborting", name);
+    std::fprintf(stderr, "FATAL: [HXSingleton] %s was asked for before the start-up installed it: aborting\n",
+                 qPrintable(name));
+    std::fflush(stderr);
+    std::abort();
 }
 
 void OnInitTestQObject(QObject* object)

@@ -7,6 +7,9 @@
 //
 // HX::InstalledSingleton<T> owns a T that the start-up built and installs it for as long as it
 // lives: the start-up decides when each service comes and goes, and callers keep instance().
+// A process whose start-up owns T says so with requireInstalled(): from then on a lookup of T
+// before the first install is a fault of the start-up's order, not a reason to make a second
+// object, and ends the process (OnMissingSingleton).
 
 #include <QObject>
 
@@ -27,6 +30,9 @@ void OnInstallSingleton(const std::type_info& type, bool lazyAlreadyMade);
 void OnLateSingleton(const std::type_info& type);
 // Moves a QObject singleton that lives outside the main thread into it (one WARN line).
 void OnInitTestQObject(QObject* object);
+// A required service asked for before it was installed: one FATAL line naming it (also on
+// stderr, the log may not be open yet), then abort().
+[[noreturn]] void OnMissingSingleton(const std::type_info& type);
 
 // Tests: told of every OnInitSingleton (made = true) and OnDestroySingleton; nullptr for none.
 using SingletonObserver = void (*)(const char* typeName, bool made);
@@ -39,8 +45,15 @@ public:
     {
         if (T* installed = s_installed.load(std::memory_order_acquire))
             return installed;
+        if (s_required.load(std::memory_order_acquire) && !s_uninstalled.load())
+            OnMissingSingleton(typeid(T));
         return lazy();
     }
+
+    // From now on this process gets T only from install(): instance() before the first install
+    // ends the process. After the installed one is taken down, a late call still gets the lazy
+    // object (with its WARN), so a process on its way out is not ended by a straggler.
+    static void requireInstalled() { s_required.store(true, std::memory_order_release); }
 
     // The object instance() would return, without making one; null when there is none yet.
     static T* existing()
@@ -87,6 +100,7 @@ private:
     static inline std::atomic<T*> s_installed{nullptr};
     static inline std::atomic<T*> s_lazy{nullptr};
     static inline std::atomic<bool> s_uninstalled{false};
+    static inline std::atomic<bool> s_required{false};
 };
 
 // Owns one T and installs it as HXSingleton<T> from adopt() to its destruction. The object is

@@ -12,9 +12,11 @@
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/inventory/AnalyticsManager.h"
 #include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/kiosk/PortalHooks.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/settings/SettingsHooks.h"
 #include "QtClient/status/StatusServer.h"
 #include "support/TestRoot.h"
 
@@ -34,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <typeinfo>
 
 namespace {
@@ -183,4 +187,60 @@ TEST(DaemonServices, BuiltInOrderTornDownInReverseTwiceInOneApplication)
     // made twice or too late.
     for (const QByteArray& line : file.readAll().split('\n'))
         EXPECT_FALSE(line.contains("|WARN|")) << line.toStdString();
+}
+
+// In the daemon its services come only from DaemonServices: a lookup of one before it is built
+// ends the process with a FATAL line naming it. What the start-up runs before them (the
+// configuration's read may clear the stored fingerprint; a position source may ask for the
+// portal) gets its answer without one, and the services DaemonServices does not build are
+// still made on first use. Each lookup in a child of its own (selected by the environment).
+TEST(DaemonServicesLookupChild, Run)
+{
+    const QString service = qEnvironmentVariable("HX_DAEMON_LOOKUP_CHILD");
+    if (service.isEmpty())
+        GTEST_SKIP() << "child helper";
+    dlog_init(qEnvironmentVariable("HX_DAEMON_LOOKUP_LOG"), 99, false, "CLIENT");
+    HX::ClientFingerprint().setStoredFingerprint(QStringLiteral("stored-before"));
+    HX::DaemonServices::requireInstalledServices();
+    HX::notifyComputerNameChanged();
+    std::printf("STORED '%s'\n", qPrintable(HX::ClientFingerprint().getStoredFingerprint()));
+    std::printf("PORTAL %d\n", HX::catalogPortal() ? 1 : 0);
+    std::printf("PREFS %d\n", HX::HXSingleton<HX::PrefManager>::instance() ? 1 : 0);
+    std::fflush(stdout);
+    const std::map<QString, std::function<void()>> lookups{
+        {"HX::StatusServer", [] { HX::StatusServer::instance(); }},
+        {"HX::ClientFingerprint", [] { HX::HXSingleton<HX::ClientFingerprint>::instance(); }},
+        {"ClientSecurity", [] { HX::HXSingleton<ClientSecurity>::instance(); }},
+        {"HX::AnalyticsManager", [] { HX::HXSingleton<HX::AnalyticsManager>::instance(); }},
+        {"HX::AllUsers", [] { HX::HXSingleton<HX::AllUsers>::instance(); }},
+        {"HX::Catalog", [] { HX::Catalog::instance(); }},
+        {"HX::MainController", [] { HX::HXSingleton<HX::MainController>::instance(); }},
+    };
+    lookups.at(service)();
+    std::printf("NOT ENDED\n");
+    std::fflush(stdout);
+}
+
+TEST(DaemonServices, ALookupOfAServiceBeforeItIsBuiltEndsTheDaemonNamingIt)
+{
+    for (const char* service : {"HX::StatusServer", "HX::ClientFingerprint", "ClientSecurity", "HX::AnalyticsManager",
+                                "HX::AllUsers", "HX::Catalog", "HX::MainController"}) {
+        SCOPED_TRACE(service);
+        const QString log =
+            hxtest::tempPath(QStringLiteral("lookup-%1.log").arg(QString::fromLatin1(service).remove(':')));
+        const auto child = hxtest::runThisBinary("DaemonServicesLookupChild.Run",
+                                                 {{"HX_DAEMON_LOOKUP_CHILD", service}, {"HX_DAEMON_LOOKUP_LOG", log}});
+        ASSERT_TRUE(child.finished);
+        EXPECT_TRUE(child.crashed) << child.exitCode << child.out.toStdString() << child.err.toStdString();
+        EXPECT_TRUE(child.out.contains("STORED ''\nPORTAL 0\nPREFS 1\n")) << child.out.toStdString();
+        EXPECT_FALSE(child.out.contains("NOT ENDED"));
+        const QString line = QStringLiteral("[HXSingleton] %1 was asked for before the start-up installed it")
+                                 .arg(QLatin1String(service));
+        EXPECT_TRUE(child.err.contains(("FATAL: " + line).toUtf8())) << child.err.toStdString();
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray logged = file.readAll();
+        EXPECT_TRUE(logged.contains(("|FATAL|CLIENT|" + line + ": aborting\n").toUtf8())) << logged.toStdString();
+        EXPECT_FALSE(logged.contains("|WARN|")) << logged.toStdString();
+    }
 }

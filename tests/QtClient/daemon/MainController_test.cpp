@@ -6,6 +6,7 @@
 
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/installers/InstallerSupport.h"
+#include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
@@ -239,7 +240,7 @@ TEST_F(MainControllerTest, StartingRecreatesAMissingDaemonJobDefinition)
 {
     const QString path = HX::daemonJob().definitionPath();
     ASSERT_FALSE(QFile::exists(path));
-    HX::MainController::prepareStart();
+    HX::MainController::prepareStart(*HX::HXSingleton<HX::ClientFingerprint>::instance());
     EXPECT_TRUE(QFile::exists(path));
 }
 
@@ -250,7 +251,7 @@ TEST_F(MainControllerTest, StartingEnsuresTheInstalledDaemonJobOnce)
     const QString nativePath = HX::nativeDaemonJob().definitionPath();
     hxtest::FakeDaemonJob job;
     {
-        HX::MainController::prepareStart();
+        HX::MainController::prepareStart(*HX::HXSingleton<HX::ClientFingerprint>::instance());
         HX::MainController controller;
         EXPECT_EQ(job.ensured, 1);
         controller.setup(nullptr);

@@ -271,3 +271,68 @@ TEST(HXSingletonInstall, HolderInstallsForItsLifetime)
     const std::vector<std::pair<std::string, bool>> expected{{typeid(Held).name(), true}, {typeid(Held).name(), false}};
     EXPECT_EQ(g_events, expected);
 }
+
+// A process whose start-up owns a service gets it only from its install: a lookup before the
+// first install ends the process with one FATAL line naming the service, while existing() only
+// answers that there is none; once installed it is found, and after it was taken down a late
+// lookup gets the lazy object with its WARN. Each case runs in a child selected by the
+// environment, since the first ends its process.
+namespace {
+struct Required { };
+struct RequiredLater { };
+} // namespace
+
+TEST(HXSingletonRequiredChild, Run)
+{
+    const QString mode = qEnvironmentVariable("HX_SINGLETON_REQUIRED_CHILD");
+    if (mode.isEmpty())
+        GTEST_SKIP() << "child helper";
+    dlog_init(qEnvironmentVariable("HX_SINGLETON_REQUIRED_LOG"), 99, false, "CLIENT");
+    if (mode == "before") {
+        HX::HXSingleton<Required>::requireInstalled();
+        std::printf("EXISTING %d\n", HX::HXSingleton<Required>::existing() ? 1 : 0);
+        std::fflush(stdout);
+        HX::HXSingleton<Required>::instance();
+        std::printf("NOT ENDED\n");
+    } else {
+        HX::HXSingleton<RequiredLater>::requireInstalled();
+        RequiredLater own;
+        HX::HXSingleton<RequiredLater>::install(&own);
+        std::printf("INSTALLED %d\n", HX::HXSingleton<RequiredLater>::instance() == &own ? 1 : 0);
+        HX::HXSingleton<RequiredLater>::install(nullptr);
+        RequiredLater* late = HX::HXSingleton<RequiredLater>::instance();
+        std::printf("LATE %d\n", late && late != &own ? 1 : 0);
+    }
+    std::fflush(stdout);
+}
+
+TEST(HXSingletonRequired, ALookupBeforeTheFirstInstallEndsTheProcessNamingTheService)
+{
+    const QString log = hxtest::tempPath("hxcld.log");
+    const auto child =
+        hxtest::runThisBinary("HXSingletonRequiredChild.Run",
+                              {{"HX_SINGLETON_REQUIRED_CHILD", "before"}, {"HX_SINGLETON_REQUIRED_LOG", log}});
+    ASSERT_TRUE(child.finished);
+    EXPECT_TRUE(child.crashed) << child.exitCode << child.out.toStdString();
+    EXPECT_TRUE(child.out.contains("EXISTING 0")) << child.out.toStdString();
+    EXPECT_FALSE(child.out.contains("NOT ENDED")) << child.out.toStdString();
+    const QByteArray line =
+        "[HXSingleton] (anonymous namespace)::Required was asked for before the start-up installed it";
+    EXPECT_TRUE(child.err.contains("FATAL: " + line)) << child.err.toStdString();
+    EXPECT_EQ(logMessages(log), QStringList{"FATAL " + QString::fromUtf8(line) + ": aborting"});
+}
+
+TEST(HXSingletonRequired, AnInstalledOneIsFoundAndALateLookupAfterItWarns)
+{
+    const QString log = hxtest::tempPath("hxcld.log");
+    const auto child = hxtest::runThisBinary(
+        "HXSingletonRequiredChild.Run", {{"HX_SINGLETON_REQUIRED_CHILD", "after"}, {"HX_SINGLETON_REQUIRED_LOG", log}});
+    ASSERT_TRUE(child.finished);
+    EXPECT_FALSE(child.crashed);
+    EXPECT_EQ(child.exitCode, 0) << child.out.toStdString() << child.err.toStdString();
+    EXPECT_TRUE(child.out.contains("INSTALLED 1\nLATE 1")) << child.out.toStdString();
+    const QStringList seen = warnings(log);
+    ASSERT_EQ(seen.size(), 1) << logMessages(log).join('\n').toStdString();
+    EXPECT_TRUE(seen[0].contains("RequiredLater was asked for after its installed one was taken down"))
+        << seen[0].toStdString();
+}
