@@ -1260,6 +1260,10 @@ class Deployment:
             self.check_debian_package()
         if self.args.inventory:
             self.wait("the inventory service refused the first update", lambda: len(self.inventory_updates()) >= 1)
+            # The service has answered; the daemon takes the data back only once it has read that
+            # answer, and a stop before then finds the update still in flight.
+            self.wait("the daemon read the refusal and kept the data",
+                      lambda: "Retrying on next scan or after a configuration change" in self.log_text())
 
     def open_portal(self, user):
         """A portal (the fake portal peer) running as user, with the first state it received."""

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <functional>
@@ -157,11 +158,13 @@ TEST(TreeRemoval, ADeepTreeNeedsNeitherManyDescriptorsNorStack)
     ::close(file);
     ::close(fd);
 
-    // Far fewer descriptors than levels.
+    // Far fewer descriptors than levels: 64 more than the process holds already (the test may
+    // share its process with others that keep descriptors open).
     rlimit before {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const rlim_t open = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
     rlimit tight = before;
-    tight.rlim_cur = 64;
+    tight.rlim_cur = std::min<rlim_t>(before.rlim_cur, open + 64);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
     QString why;
     const bool removed = HX::removeTreeNoFollow(tree, &why);
