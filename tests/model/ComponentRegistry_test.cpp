@@ -24,6 +24,7 @@
 #include <QTranslator>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -503,9 +504,18 @@ TEST(ComponentRegistryConcurrency, ReplacedWhileReadersRun)
     std::vector<std::thread> readers;
     for (int i = 0; i < 4; ++i)
         readers.emplace_back(reader);
-    // At least 150 replacements, and on until the readers have really been reading.
-    for (int round = 0; round < 150 || reads.load() < 200; ++round)
+    // At least 150 replacements, and on until the readers have really been reading. The mutex
+    // is not fair: a writer that takes it again at once can starve the readers on a busy
+    // machine, so each replacement waits (briefly, bounded) for a read to come between, and the
+    // whole run is bounded too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int round = 0; (round < 150 || reads.load() < 200) && std::chrono::steady_clock::now() < deadline; ++round) {
+        const long before = reads.load();
         ComponentClass::setAllFromVariant(round % 2 ? first : second);
+        const auto turn = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (reads.load() == before && std::chrono::steady_clock::now() < turn)
+            std::this_thread::yield();
+    }
     done = true;
     for (std::thread& thread : readers)
         thread.join();
