@@ -12,7 +12,9 @@
 #include "QtClient/server/HxcldCryptography.h"
 #include "QtClient/server/SymmetricHxcldCryptography.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
+#include "QtClient/status/StatusSources.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
@@ -96,6 +98,40 @@ private:
     msg::nats::MessagingController* m_controller;
 };
 
+// Hands the status record its sources while it lives and puts the fallback in their place when
+// it goes, before what they read goes: the record's readers on other threads never reach a
+// service torn down.
+class DaemonServices::StatusSourcesHeld {
+public:
+    StatusSourcesHeld(StatusServer& status, StatusSources sources, StatusSources fallback)
+        : m_status(status)
+        , m_fallback(std::move(fallback))
+    {
+        m_status.setSources(std::move(sources));
+    }
+    ~StatusSourcesHeld() { m_status.setSources(std::move(m_fallback)); }
+    StatusSourcesHeld(const StatusSourcesHeld&) = delete;
+    StatusSourcesHeld& operator=(const StatusSourcesHeld&) = delete;
+
+    static StatusSources fingerprintOnly(ClientFingerprint& fingerprint)
+    {
+        StatusSources sources;
+        sources.machineFingerprint = [&fingerprint] { return fingerprint.getMachineFingerprint(); };
+        return sources;
+    }
+    static StatusSources withCatalog(ClientFingerprint& fingerprint, const Catalog& catalog)
+    {
+        StatusSources sources = fingerprintOnly(fingerprint);
+        sources.clientId = [&catalog] { return catalog.userID(); };
+        sources.archived = [&catalog] { return catalog.serverConnection() && catalog.serverConnection()->archived_; };
+        return sources;
+    }
+
+private:
+    StatusServer& m_status;
+    StatusSources m_fallback;
+};
+
 void DaemonServices::requireInstalledServices()
 {
     HXSingleton<StatusServer>::requireInstalled();
@@ -114,6 +150,8 @@ DaemonServices::DaemonServices(const DaemonOptions& options)
     PrefManager& prefs = *HXSingleton<PrefManager>::instance();
     m_status.adopt(std::make_unique<StatusServer>());
     m_fingerprint.adopt(std::make_unique<ClientFingerprint>());
+    m_fingerprintSource = std::make_unique<StatusSourcesHeld>(
+        *m_status, StatusSourcesHeld::fingerprintOnly(*m_fingerprint), StatusSources{});
     m_cacheKey.adopt(cacheKeyIfReadable<HxcldCryptography>());
     m_symmetricCacheKey.adopt(cacheKeyIfReadable<SymmetricHxcldCryptography>());
     m_security.adopt(std::make_unique<ClientSecurity>());
@@ -130,8 +168,12 @@ DaemonServices::DaemonServices(const DaemonOptions& options)
     MainController::prepareStart(*m_fingerprint);
     m_allUsers.adopt(std::make_unique<AllUsers>());
     m_catalog.adopt(std::make_unique<Catalog>(Catalog::Collaborators{.prefs = prefs, .status = *m_status}, true));
+    m_catalogSources =
+        std::make_unique<StatusSourcesHeld>(*m_status, StatusSourcesHeld::withCatalog(*m_fingerprint, *m_catalog),
+                                            StatusSourcesHeld::fingerprintOnly(*m_fingerprint));
     // The inventory that setup makes reads the portal's logins and position through its server.
     providePortalInventoryAnswers(m_catalog->kioskServer());
+    countPortalAppRequests(*m_catalog->kioskServer(), *m_analytics);
     // Recorded for instanceIfCreated(), which the hooks and other threads read.
     Catalog::instance();
     m_controller.adopt(std::make_unique<MainController>(MainController::Collaborators{

@@ -6,9 +6,10 @@
 // through instance(). In the daemon a lookup of one before it is built ends the process
 // (requireInstalledServices). Main thread; one at a time per process.
 //
-// Order: status record, fingerprint, the two cache keys (when readable), client security, the
-// bus, the trust store, analytics, All Users, catalog (with its server connection and portal
-// server), the portal's inventory answers, main controller (then set up).
+// Order: status record, fingerprint (the record's first source), the two cache keys (when
+// readable), client security, the bus, the trust store, analytics, All Users, catalog (with its
+// server connection and portal server; the record's other sources, the portal's inventory
+// answers and its counted requests), main controller (then set up).
 
 #include "core/foundation/HXSingleton.h"
 
@@ -54,9 +55,11 @@ public:
 
 private:
     class Bus;
+    class StatusSourcesHeld;
 
     InstalledSingleton<StatusServer> m_status;
     InstalledSingleton<ClientFingerprint> m_fingerprint;
+    std::unique_ptr<StatusSourcesHeld> m_fingerprintSource;
     InstalledSingleton<HxcldCryptography> m_cacheKey;
     InstalledSingleton<SymmetricHxcldCryptography> m_symmetricCacheKey;
     InstalledSingleton<ClientSecurity> m_security;
@@ -65,6 +68,7 @@ private:
     InstalledSingleton<AnalyticsManager> m_analytics;
     InstalledSingleton<AllUsers> m_allUsers;
     InstalledSingleton<Catalog> m_catalog;
+    std::unique_ptr<StatusSourcesHeld> m_catalogSources;
     InstalledSingleton<MainController> m_controller;
 };
 

@@ -5,8 +5,6 @@ namespace HX {
 void installRoomHooks()
 {
     installSettingsRoomHooks();
-    installStatusRoomHooks();
-    installPortalRoomHooks();
     installServerRoomHooks();
     installFilesetRoomHooks();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The hooks through which a lower room reaches a higher one, one installer per lower room.
+// The hooks through which a lower room reaches a higher one where no owner is there to hand it
+// what it needs (each hook set's header says why), one installer per such room.
 // The daemon's command line installs them all before any command reads the configuration; the test main
 // installs the same set, so every suite runs with the daemon's wiring. A test of one room alone
 // installs an empty set of that room's hooks and puts the returned one back.
@@ -10,10 +11,6 @@ void installRoomHooks();
 
 // settings: a changed computer name clears the stored fingerprint.
 void installSettingsRoomHooks();
-// status: the status record's client id, fingerprint and archived flag.
-void installStatusRoomHooks();
-// kiosk: the catalog's portal server for the position source, the analytics of app requests.
-void installPortalRoomHooks();
 // server: what no owner can hand a connection: the inventory's answers, the catalog's
 // disconnection, the catalog's connection for the download managers.
 void installServerRoomHooks();

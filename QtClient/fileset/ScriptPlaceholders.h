@@ -2,7 +2,8 @@
 // What a script run asks of the inventory above it: the names its arguments and environment
 // read (so their values get cached), and those texts with the cached values put in. The
 // daemon's start-up installs the hooks; with nothing installed nothing is noted and every text
-// stays as it is. Safe from any thread.
+// stays as it is. Process-wide because the inventory sits above the revision's owner (the
+// catalog), which therefore cannot hand it over. Safe from any thread.
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "QtClient/inventory/PortalInventoryAnswers.h"
 
+#include "QtClient/inventory/AnalyticsManager.h"
 #include "QtClient/inventory/GeoLocationScanner.h"
 #include "QtClient/inventory/InventorySources.h"
 #include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
@@ -23,7 +24,18 @@ void providePortalInventoryAnswers(KioskServer* server)
     };
     QObject::connect(server, &KioskServer::loggedInUserDataChanged, sources, &InventorySources::loggedInUserDataChanged,
                      Qt::UniqueConnection);
-    GeoLocationScanner::setPositionSourceFactory(&GeoPositionInfoSourceFactory::createPlatformSource);
+    GeoLocationScanner::setPositionSourceFactory(
+        [self](QObject* parent) { return GeoPositionInfoSourceFactory::createPlatformSource(self.data(), parent); });
+}
+
+void countPortalAppRequests(KioskServer& server, AnalyticsManager& analytics)
+{
+    QObject::connect(&server, &KioskServer::appInstallRequested, &analytics, &AnalyticsManager::reportKioskAppInstall,
+                     Qt::UniqueConnection);
+    QObject::connect(&server, &KioskServer::appUninstallRequested, &analytics,
+                     &AnalyticsManager::reportKioskAppUninstall, Qt::UniqueConnection);
+    QObject::connect(&server, &KioskServer::appReinstallRequested, &analytics,
+                     &AnalyticsManager::reportKioskAppReinstall, Qt::UniqueConnection);
 }
 
 } // namespace HX

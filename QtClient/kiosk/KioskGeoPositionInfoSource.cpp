@@ -1,26 +1,17 @@
 #include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
 
 #include "QtClient/kiosk/KioskServer.h"
-#include "QtClient/kiosk/PortalHooks.h"
 
 #include <QTimerEvent>
 
 #include <algorithm>
 
-namespace {
-
-KioskServer* portalServer()
-{
-    return HX::catalogPortal();
-}
-
-} // namespace
-
-KioskGeoPositionInfoSource::KioskGeoPositionInfoSource(QObject* parent)
+KioskGeoPositionInfoSource::KioskGeoPositionInfoSource(KioskServer* server, QObject* parent)
     : QGeoPositionInfoSource(parent)
     , m_retryTimer(this)
+    , m_server(server)
 {
-    if (KioskServer* server = portalServer())
+    if (server)
         server->connectGeoPositionInfoSource(this);
     connect(&m_retryTimer, &RetryTimer::tryAgain, this, &KioskGeoPositionInfoSource::sendUpdateRequestAgain);
     connect(&m_retryTimer, &RetryTimer::noMoreRetries, this, &KioskGeoPositionInfoSource::geoLocationTimeout);
@@ -89,7 +80,7 @@ void KioskGeoPositionInfoSource::timerEvent(QTimerEvent* event)
 
 void KioskGeoPositionInfoSource::sendUpdateRequestAgain()
 {
-    if (KioskServer* server = portalServer())
+    if (KioskServer* server = m_server.data())
         server->requestGeoLocationUpdate();
 }
 
@@ -132,7 +123,7 @@ void KioskGeoPositionInfoSource::userLogout()
     --m_portalUsers;
 }
 
-QGeoPositionInfoSource* GeoPositionInfoSourceFactory::createPlatformSource(QObject* parent)
+QGeoPositionInfoSource* GeoPositionInfoSourceFactory::createPlatformSource(KioskServer* server, QObject* parent)
 {
-    return new KioskGeoPositionInfoSource(parent);
+    return new KioskGeoPositionInfoSource(server, parent);
 }

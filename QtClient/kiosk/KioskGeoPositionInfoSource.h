@@ -12,16 +12,20 @@
 #include <QBasicTimer>
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
+#include <QPointer>
 
 #include <memory>
+
+class KioskServer;
 
 class KioskGeoPositionInfoSource : public QGeoPositionInfoSource {
     Q_OBJECT
 public:
     static constexpr int kMinimumUpdateIntervalMs = 5000;
 
-    // Connects itself to the portal link of the catalog's portal server.
-    explicit KioskGeoPositionInfoSource(QObject* parent);
+    // Connects itself to server's portal link; without a server (or once it is gone) no portal
+    // is asked and a request ends closed.
+    explicit KioskGeoPositionInfoSource(KioskServer* server, QObject* parent = nullptr);
     ~KioskGeoPositionInfoSource() override;
 
     void setUpdateInterval(int msec) override;
@@ -58,9 +62,10 @@ private:
     RetryTimer m_retryTimer;
     int m_portalUsers = 0;
     int m_attemptIntervalMs = 0;
+    QPointer<KioskServer> m_server;
 };
 
 namespace GeoPositionInfoSourceFactory {
-// A new portal-backed source with that parent; the caller owns it.
-QGeoPositionInfoSource* createPlatformSource(QObject* parent);
+// A new source backed by server's portals, with that parent; the caller owns it.
+QGeoPositionInfoSource* createPlatformSource(KioskServer* server, QObject* parent);
 } // namespace GeoPositionInfoSourceFactory

@@ -150,6 +150,9 @@ void KioskServer::startServer()
     connect(thread, &KioskServerThread::userNotificationAcknowledged, this,
             &KioskServer::userNotificationAcknowledged);
     connect(this, &KioskServer::sendNewUserNotifications, thread, &KioskServerThread::sendNewUserNotifications);
+    connect(thread, &KioskServerThread::appInstallRequested, this, &KioskServer::appInstallRequested);
+    connect(thread, &KioskServerThread::appUninstallRequested, this, &KioskServer::appUninstallRequested);
+    connect(thread, &KioskServerThread::appReinstallRequested, this, &KioskServer::appReinstallRequested);
 }
 
 void KioskServer::slotUserLogin(const QString& name)

@@ -82,6 +82,11 @@ Q_SIGNALS:
     void userNotificationAcknowledged(int messageId, const QString& username);
     void sendUserNotifications(void* client, int requestId, const std::vector<notifications::Message>& messages);
     void sendNewUserNotifications();
+    // A portal's install, uninstall or reinstall request that was let through (the owner
+    // counts them).
+    void appInstallRequested();
+    void appUninstallRequested();
+    void appReinstallRequested();
 
 public Q_SLOTS:
     void slotUserLogin(const QString& name);

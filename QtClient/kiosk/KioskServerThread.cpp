@@ -219,6 +219,9 @@ void KioskServerThread::takePendingConnections()
                 &KioskServerThread::userNotificationsRequested);
         connect(connection, &KioskSocket::userNotificationAcknowledged, this,
                 &KioskServerThread::userNotificationAcknowledged);
+        connect(connection, &KioskSocket::appInstallRequested, this, &KioskServerThread::appInstallRequested);
+        connect(connection, &KioskSocket::appUninstallRequested, this, &KioskServerThread::appUninstallRequested);
+        connect(connection, &KioskSocket::appReinstallRequested, this, &KioskServerThread::appReinstallRequested);
         // A portal always starts with the current picture.
         connection->writeState(m_lastState);
     }

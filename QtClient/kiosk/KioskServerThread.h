@@ -80,6 +80,9 @@ Q_SIGNALS:
     void geoLocationUpdated(const QGeoPositionInfo& position);
     void userNotificationsRequested(void* client, int requestId, QString username);
     void userNotificationAcknowledged(int messageId, QString username);
+    void appInstallRequested();
+    void appUninstallRequested();
+    void appReinstallRequested();
 
 public Q_SLOTS:
     void slotUpdateState(const gpb_kiosk::ControllerState& state);

@@ -2,7 +2,6 @@
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskSocketUtil.h"
-#include "QtClient/kiosk/PortalHooks.h"
 #include "QtClient/kiosk/RepeatedLines.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
@@ -273,7 +272,7 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
             break;
         }
         onAppRequest(message.uninstallreq().filesets(), gpb_kiosk::KioskFileset::NOT_INSTALLED);
-        HX::notifyPortalAppUninstalled();
+        Q_EMIT appUninstallRequested();
         break;
     case gpb_kiosk::installReq:
         if (!mayActFor(m_loggedInUserName, "install request", NameRule::NoneOrOwn, &why)) {
@@ -281,7 +280,7 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
             break;
         }
         onAppRequest(message.installreq().filesets(), gpb_kiosk::KioskFileset::INSTALLED);
-        HX::notifyPortalAppInstalled();
+        Q_EMIT appInstallRequested();
         break;
     case gpb_kiosk::reinstallReq:
         if (!mayActFor(m_loggedInUserName, "reinstall request", NameRule::NoneOrOwn, &why)) {
@@ -289,7 +288,7 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
             break;
         }
         onAppRequest(message.reinstallreq().filesets(), gpb_kiosk::KioskFileset::REINSTALL);
-        HX::notifyPortalAppReinstalled();
+        Q_EMIT appReinstallRequested();
         break;
     case gpb_kiosk::getUserNotificationsReq:
         onGetUserNotificationsRequest(message.getusernotificationsreq());

@@ -94,6 +94,10 @@ Q_SIGNALS:
     void geoLocationUpdated(const QGeoPositionInfo& position);
     void userNotificationsRequested(void* client, int requestId, const QString& username);
     void userNotificationAcknowledged(int messageId, const QString& username);
+    // A request of the portal's user that was let through, for the analytics to count.
+    void appInstallRequested();
+    void appUninstallRequested();
+    void appReinstallRequested();
 
 public Q_SLOTS:
     void handleSocketError(QAbstractSocket::SocketError error);

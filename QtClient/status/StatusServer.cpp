@@ -2,7 +2,6 @@
 
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServerSocket.h"
-#include "QtClient/status/StatusSources.h"
 #include "QtClient/status/UpdateControllerListener.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -18,8 +17,10 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QReadLocker>
 #include <QSettings>
 #include <QThread>
+#include <QWriteLocker>
 
 namespace HX {
 
@@ -164,9 +165,16 @@ void StatusServer::refreshLastSuccessfulConnection()
     m_lastConnectionAttempt = now;
 }
 
+void StatusServer::setSources(StatusSources sources)
+{
+    QWriteLocker lock(&m_sourcesLock);
+    m_sources = std::move(sources);
+}
+
 ucgid_t StatusServer::clientId() const
 {
-    return statusClientId();
+    QReadLocker lock(&m_sourcesLock);
+    return m_sources.clientId ? m_sources.clientId() : ucgid_t(0);
 }
 
 QVariantMap StatusServer::toVariantMap()
@@ -177,7 +185,14 @@ QVariantMap StatusServer::toVariantMap()
     const QString revision = version.revision();
     const QString clientVersion = version.toString(3);
     const uint packedOsVersion = OSVersion::systemVersion().packed();
-    const QString fingerprint = statusMachineFingerprint();
+    QString fingerprint;
+    bool archived = false;
+    {
+        QReadLocker sourcesLock(&m_sourcesLock);
+        if (m_sources.machineFingerprint)
+            fingerprint = m_sources.machineFingerprint();
+        archived = m_sources.archived && m_sources.archived();
+    }
     const QString statusText = getStatusText();
     const quint8 platform = clientPlatformTypeFromSystemVersion();
     const QString platformText = PlatformTools::platformDescriptionWithVersion(platform, packedOsVersion);
@@ -190,7 +205,6 @@ QVariantMap StatusServer::toVariantMap()
         clientName = prefs->clientName;
         serverName = prefs->server;
     }
-    const bool archived = statusArchived();
 
     QMutexLocker lock(&m_statusLock);
     return QVariantMap{

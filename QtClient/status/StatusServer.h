@@ -9,12 +9,15 @@
 // One object (HX::HXSingleton) in the main thread until process exit. Writers run on the main
 // thread, readers on any: the status lock guards the texts, the worker objects and the building
 // of the record; numbers, flags and times are atomic. No other lock is taken while the status
-// lock is held (the record's outside values are gathered before it).
+// lock is held (the record's outside values, from its sources, are gathered before it).
+
+#include "QtClient/status/StatusSources.h"
 
 #include "core/foundation/ucgid_t.h"
 
 #include <QMutex>
 #include <QObject>
+#include <QReadWriteLock>
 #include <QString>
 #include <QVariantMap>
 
@@ -71,7 +74,12 @@ public:
     qint64 lastConnectionAttempt() const { return m_lastConnectionAttempt.load(); }
     qint64 lastSuccessfulConnection() const { return m_lastSuccessfulConnection.load(); }
 
-    // The client id of the catalog's server connection; 0 while there is none. Any thread.
+    // What the record reads from above: replaces the sources, after any read of the old ones
+    // under way has ended, so what those reach may go once this returns. None until handed.
+    // Any thread, but not from inside a source.
+    void setSources(StatusSources sources);
+
+    // The client id its sources give; 0 without one. Any thread.
     ucgid_t clientId() const;
 
     // The status record: exactly its 23 keys.
@@ -127,6 +135,9 @@ private:
     const int m_queueCurrent = 0;
     const int m_currentDravik = 0;
     mutable QMutex m_statusLock;
+    // Held while a source runs: taken before the status lock, never inside it.
+    mutable QReadWriteLock m_sourcesLock;
+    StatusSources m_sources;
 
     quint16 m_port = 0;
     // The settings store's names, kept for the write at process exit.

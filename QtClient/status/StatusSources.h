@@ -1,25 +1,21 @@
 #pragma once
 // What the status record reads from the rooms above it: the client id the catalog holds, the
-// machine fingerprint, and whether the server archived this client. The daemon's start-up
-// installs them; with nothing installed the record says 0, "" and false. Safe from any thread.
+// machine fingerprint, and whether the server archived this client. The record's owner hands
+// them over (StatusServer::setSources); an empty one answers 0, "" and false. Each is called on
+// whichever thread builds the record.
 
 #include "core/foundation/ucgid_t.h"
 
 #include <QString>
 
+#include <functional>
+
 namespace HX {
 
 struct StatusSources {
-    ucgid_t (*clientId)() = nullptr;
-    QString (*machineFingerprint)() = nullptr;
-    bool (*archived)() = nullptr;
+    std::function<ucgid_t()> clientId;
+    std::function<QString()> machineFingerprint;
+    std::function<bool()> archived;
 };
-
-// Returns the sources installed before, so a test can put them back.
-StatusSources installStatusSources(const StatusSources& sources);
-
-ucgid_t statusClientId();
-QString statusMachineFingerprint();
-bool statusArchived();
 
 } // namespace HX

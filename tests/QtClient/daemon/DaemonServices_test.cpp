@@ -3,6 +3,7 @@
 // any of them or a thread left behind. A fresh process (this binary run again) has none made
 // on first use yet, as the daemon has none when it starts.
 #include "core/foundation/ChildRun.h"
+#include "support/CatalogTestAccess.h"
 #include "support/Ports.h"
 
 #include "QtClient/catalog/Catalog.h"
@@ -11,10 +12,11 @@
 #include "QtClient/daemon/MainController.h"
 #include "QtClient/fileset/AllUsers.h"
 #include "QtClient/inventory/AnalyticsManager.h"
+#include "QtClient/inventory/GeoLocationScanner.h"
 #include "QtClient/kiosk/KioskServer.h"
-#include "QtClient/kiosk/PortalHooks.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/server/ClientSecurity.h"
+#include "QtClient/server/ServerConnection.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/settings/SettingsHooks.h"
 #include "QtClient/status/StatusServer.h"
@@ -124,6 +126,24 @@ TEST(DaemonServicesChild, Run)
                         HX::Catalog::instance() == &services.catalog() && HX::Catalog::instanceIfCreated() == &services.catalog()
                             && HX::HXSingleton<HX::MainController>::instance() == &services.controller()
                             && services.catalog().serverConnection() && services.messaging());
+            // The status record reads the catalog and the fingerprint it was handed, and the
+            // portal server's app requests are counted in the analytics.
+            HX::Catalog& catalog = services.catalog();
+            CatalogTestAccess::userID(catalog) = ucgid_t(0x4242);
+            catalog.serverConnection()->archived_ = true;
+            HX::StatusServer* status = HX::StatusServer::instance();
+            const QVariantMap record = status->toVariantMap();
+            std::printf("SOURCES %d\n",
+                        quint64(status->clientId()) == 0x4242u && record.value("isArchived").toBool()
+                            && record.value("machineFingerprint").toString()
+                                == HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint()
+                            && !record.value("machineFingerprint").toString().isEmpty());
+            catalog.serverConnection()->archived_ = false;
+            HX::AnalyticsManager* analytics = HX::HXSingleton<HX::AnalyticsManager>::instance();
+            Q_EMIT catalog.kioskServer()->appReinstallRequested();
+            std::printf("COUNTED %d\n",
+                        analytics->countersForTests() == QVariantMap{{"river2_reinstall_app_requests", 1.0f}});
+            analytics->resetForTests();
             std::printf("RUNNING %s\n", qPrintable(threadsOnceSettled(true).join(QLatin1Char(','))));
             // As the daemon's end: the flag, then the pool, then the services.
             setShutdownRequested();
@@ -151,7 +171,9 @@ TEST(DaemonServices, BuiltInOrderTornDownInReverseTwiceInOneApplication)
         expected << QStringLiteral("CYCLE %1").arg(cycle);
         for (const QString& name : order)
             expected << "MADE " + name;
-        expected << "INSTALLED 1";
+        expected << "INSTALLED 1"
+                 << "SOURCES 1"
+                 << "COUNTED 1";
         for (auto it = order.crbegin(); it != order.crend(); ++it)
             expected << "GONE " + *it;
         expected << "CATALOG LEFT 0";
@@ -191,8 +213,8 @@ TEST(DaemonServices, BuiltInOrderTornDownInReverseTwiceInOneApplication)
 
 // In the daemon its services come only from DaemonServices: a lookup of one before it is built
 // ends the process with a FATAL line naming it. What the start-up runs before them (the
-// configuration's read may clear the stored fingerprint; a position source may ask for the
-// portal) gets its answer without one, and the services DaemonServices does not build are
+// configuration's read may clear the stored fingerprint; a scan may ask for the position,
+// which only the portal server gives) gets its answer without one, and the services DaemonServices does not build are
 // still made on first use. Each lookup in a child of its own (selected by the environment).
 TEST(DaemonServicesLookupChild, Run)
 {
@@ -204,7 +226,7 @@ TEST(DaemonServicesLookupChild, Run)
     HX::DaemonServices::requireInstalledServices();
     HX::notifyComputerNameChanged();
     std::printf("STORED '%s'\n", qPrintable(HX::ClientFingerprint().getStoredFingerprint()));
-    std::printf("PORTAL %d\n", HX::catalogPortal() ? 1 : 0);
+    std::printf("POSITION %d\n", GeoLocationScanner::blockingGetPosition().isValid() ? 1 : 0);
     std::printf("PREFS %d\n", HX::HXSingleton<HX::PrefManager>::instance() ? 1 : 0);
     std::fflush(stdout);
     const std::map<QString, std::function<void()>> lookups{
@@ -232,7 +254,7 @@ TEST(DaemonServices, ALookupOfAServiceBeforeItIsBuiltEndsTheDaemonNamingIt)
                                                  {{"HX_DAEMON_LOOKUP_CHILD", service}, {"HX_DAEMON_LOOKUP_LOG", log}});
         ASSERT_TRUE(child.finished);
         EXPECT_TRUE(child.crashed) << child.exitCode << child.out.toStdString() << child.err.toStdString();
-        EXPECT_TRUE(child.out.contains("STORED ''\nPORTAL 0\nPREFS 1\n")) << child.out.toStdString();
+        EXPECT_TRUE(child.out.contains("STORED ''\nPOSITION 0\nPREFS 1\n")) << child.out.toStdString();
         EXPECT_FALSE(child.out.contains("NOT ENDED"));
         const QString line = QStringLiteral("[HXSingleton] %1 was asked for before the start-up installed it")
                                  .arg(QLatin1String(service));

@@ -525,6 +525,10 @@ TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
         << QJsonDocument(answer).toJson().toStdString();
     EXPECT_TRUE(status.value(QStringLiteral("connectedToServer")).toBool());
     EXPECT_FALSE(status.value(QStringLiteral("clientLock")).toBool()) << "the server allows this client";
+    // What the record reads from above it, as the start-up handed it.
+    EXPECT_EQ(status.value(QStringLiteral("machineFingerprint")).toString().size(), 40)
+        << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_FALSE(status.value(QStringLiteral("isArchived")).toBool());
 }
 
 // What the daemon obeyed stays obeyed across its restart: the same key comes back, so only the

@@ -114,6 +114,7 @@ TEST_F(HxcldPortalLink, APortalIsGreetedWithTheStateAndAnsweredByTheDaemon)
     EXPECT_EQ(record.value("serverName").toString(), "127.0.0.1");
     EXPECT_EQ(record.value("osType").toString(), "OSX");
     EXPECT_EQ(record.value("clientName").toString(), "lab-mac-7");
+    EXPECT_EQ(record.value("machineFingerprint").toString().size(), 40) << "the daemon's fingerprint";
 
     portal.send(msg("verifyReq", "verifyReq", {{"requestId", 4}}));
     EXPECT_EQ(portal.waitForMessage("verifyResp").value("message").toObject().value("verifyResp").toObject()

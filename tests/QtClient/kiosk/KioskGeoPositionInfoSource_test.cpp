@@ -132,7 +132,7 @@ TEST(KioskGeoPositionInfoSource, PeriodicUpdatesRunOneTimer)
 TEST(GeoPositionInfoSourceFactory, MakesAPortalBackedSourceForTheCaller)
 {
     QObject owner;
-    QGeoPositionInfoSource* source = GeoPositionInfoSourceFactory::createPlatformSource(&owner);
+    QGeoPositionInfoSource* source = GeoPositionInfoSourceFactory::createPlatformSource(nullptr, &owner);
     ASSERT_NE(qobject_cast<KioskGeoPositionInfoSource*>(source), nullptr);
     EXPECT_EQ(source->parent(), &owner);
 }

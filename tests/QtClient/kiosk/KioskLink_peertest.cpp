@@ -2,6 +2,8 @@
 // speaks the framing and the envelope from the byte layout with python protobuf. The portal
 // server runs its real listener thread; the controller and the server are the real ones.
 #include "QtClient/inventory/AnalyticsManager.h"
+#include "QtClient/inventory/GeoLocationScanner.h"
+#include "QtClient/inventory/PortalInventoryAnswers.h"
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskGeoPositionInfoSource.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -153,6 +156,8 @@ TEST_F(KioskLink, InstallUninstallAndReinstallBecomeRequestsWithTheReportedUser)
 {
     HX::AnalyticsManager* analytics = HX::HXSingleton<HX::AnalyticsManager>::instance();
     analytics->resetForTests();
+    // As the daemon's start-up wires its own portal server.
+    HX::countPortalAppRequests(*m_server, *analytics);
     auto p = portal();
     logIn(*p, "ann");
 
@@ -774,7 +779,7 @@ TEST_F(KioskLink, WebServiceRequestsWithoutAWebServiceAreAnsweredWithWhatIsWrong
     EXPECT_TRUE(log.containing("HTTP REQUEST").isEmpty()) << "nothing fetched";
 }
 
-// The location source asks the portals of the catalog's portal server.
+// The location source asks the portals of the server it is given.
 class PortalLocation : public ::testing::Test {
 protected:
     void SetUp() override
@@ -782,10 +787,11 @@ protected:
         KioskServer::setListenerEnabledForTests(true);
         m_port = freePort();
         HX::HXSingleton<HX::PrefManager>::instance()->kioskPort = m_port;
-        KioskServer* server = HX::Catalog::instance()->kioskServer();
-        server->startServer();
-        ASSERT_TRUE(pumpUntil([&] { return server->listenerThread()->listeningPort() == m_port; }));
+        m_server = HX::Catalog::instance()->kioskServer();
+        m_server->startServer();
+        ASSERT_TRUE(pumpUntil([&] { return m_server->listenerThread()->listeningPort() == m_port; }));
     }
+    KioskServer* m_server = nullptr;
     quint16 m_port = 0;
 };
 
@@ -793,7 +799,7 @@ TEST_F(PortalLocation, EveryAttemptAsksThePortalAndNoAnswerEndsClosed)
 {
     FakePortal portal(m_port);
     ASSERT_EQ(portal.waitForReceived().value("msgType").toString(), "controllerState");
-    KioskGeoPositionInfoSource source(nullptr);
+    KioskGeoPositionInfoSource source(m_server);
     QSignalSpy errors(&source, &QGeoPositionInfoSource::errorOccurred);
     source.requestUpdate(900);
     ASSERT_TRUE(arrived(errors)) << "given up";
@@ -807,7 +813,7 @@ TEST_F(PortalLocation, EveryAttemptAsksThePortalAndNoAnswerEndsClosed)
 
 TEST_F(PortalLocation, ThePortalsAnswerEndsTheRequest)
 {
-    KioskGeoPositionInfoSource source(nullptr);
+    KioskGeoPositionInfoSource source(m_server);
     FakePortal portal(m_port);
     ASSERT_EQ(portal.waitForReceived().value("msgType").toString(), "controllerState");
     // A user reported after the source was made counts as a portal user.
@@ -829,6 +835,30 @@ TEST_F(PortalLocation, ThePortalsAnswerEndsTheRequest)
     ASSERT_TRUE(arrived(errors));
     EXPECT_EQ(errors.first().at(0).value<QGeoPositionInfoSource::Error>(), QGeoPositionInfoSource::UpdateTimeoutError);
     EXPECT_EQ(source.error(), QGeoPositionInfoSource::NoError);
+}
+
+// The inventory's scans get their position from the portals of the server the start-up handed
+// them, on a thread of their own as in the daemon.
+TEST_F(PortalLocation, TheInventorysPositionComesFromThePortalsOfTheServerItWasHanded)
+{
+    FakePortal portal(m_port);
+    ASSERT_EQ(portal.waitForReceived().value("msgType").toString(), "controllerState");
+    HX::providePortalInventoryAnswers(m_server);
+    GeoLocationScanner::setPositionTimeoutsForTests(10000, 2000);
+    QGeoPositionInfo position;
+    std::thread scan([&position] { position = GeoLocationScanner::blockingGetPosition(); });
+    const QJsonObject asked = portal.waitForReceived();
+    if (asked.value("msgType").toString() == QLatin1String("geoLocationReq"))
+        portal.send(msg("geoLocationResp", "geoLocationResp",
+                        {{"error", "geoLocationNoError"},
+                         {"latitude", 48.1},
+                         {"longitude", 11.6},
+                         {"altitude", 519.0},
+                         {"timestamp", 1767000000000.0}}));
+    scan.join();
+    ASSERT_EQ(asked.value("msgType").toString(), "geoLocationReq");
+    ASSERT_TRUE(position.isValid()) << "the scan got no position";
+    EXPECT_DOUBLE_EQ(position.coordinate().latitude(), 48.1);
 }
 
 } // namespace

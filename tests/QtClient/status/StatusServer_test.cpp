@@ -1,13 +1,9 @@
 // The client status record: its texts and their rotation, progress, connection times kept
 // across restarts, the 23 keys of the record and its JSON form, and the worker thread that
 // carries update-controller requests.
-#include "QtClient/catalog/Catalog.h"
-#include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/settings/PrefManager.h"
-#include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/status/StatusSources.h"
-#include "support/CatalogTestAccess.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/HalvexVersion.h"
@@ -19,11 +15,16 @@
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -92,9 +93,10 @@ TEST(StatusServerRecord, ExactlyItsKeysWithTheirTypesAndSources)
     OSVersion::systemVersion().resetVersionAfterTests();
     HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
     prefs->clientName = QStringLiteral("lab-mac-7");
-    HX::Catalog::instance()->serverConnection()->archived_ = true;
-
     HX::StatusServer status;
+    status.setSources({.clientId = [] { return ucgid_t(7); },
+                       .machineFingerprint = [] { return QStringLiteral("fp-of-this-mac"); },
+                       .archived = [] { return true; }});
     status.setMoreDescriptiveStatusText("Checking");
     status.setFileName("a.pkg");
     status.setProgressMaximum(9);
@@ -130,8 +132,7 @@ TEST(StatusServerRecord, ExactlyItsKeysWithTheirTypesAndSources)
         {"updatesFound", false, QMetaType::Bool},
         {"lastSuccessfulConnection", qint32(0), QMetaType::Int},
         {"lastConnectionAttempt", qint32(0), QMetaType::Int},
-        {"machineFingerprint", HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint(),
-         QMetaType::QString},
+        {"machineFingerprint", QStringLiteral("fp-of-this-mac"), QMetaType::QString},
         {"platform", QVariant(), QMetaType::QString},
         {"osType", QStringLiteral("OSX"), QMetaType::QString},
         {"clientVersion", version.toString(3), QMetaType::QString},
@@ -146,31 +147,76 @@ TEST(StatusServerRecord, ExactlyItsKeysWithTheirTypesAndSources)
         }
     }
     EXPECT_TRUE(record.value("platform").toString().endsWith(" (14.5.1)")) << record.value("platform").toString().toStdString();
-    EXPECT_FALSE(record.value("machineFingerprint").toString().isEmpty());
-    HX::Catalog::instance()->serverConnection()->archived_ = false;
+    EXPECT_FALSE(record.contains("clientId")) << "the id is for the legacy socket's answers only";
 }
 
-TEST(StatusServerRecord, ReadsTheCatalogAndFingerprintOnlyThroughItsSources)
+TEST(StatusServerRecord, KnowsWhatIsAboveItOnlyThroughTheSourcesItIsHanded)
 {
-    HX::Catalog* catalog = HX::Catalog::instance();
-    CatalogTestAccess::userID(*catalog) = ucgid_t(0x1234);
-    catalog->serverConnection()->archived_ = true;
     HX::StatusServer status;
-    // The daemon's sources, as the test main installs them.
-    EXPECT_EQ(quint64(status.clientId()), 0x1234u);
+    EXPECT_EQ(quint64(status.clientId()), 0u) << "none handed yet";
     QVariantMap record = status.toVariantMap();
-    EXPECT_TRUE(record.value("isArchived").toBool());
-    EXPECT_EQ(record.value("machineFingerprint").toString(),
-              HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint());
-
-    // The status room alone knows nothing of them.
-    const HX::StatusSources daemons = HX::installStatusSources({});
-    EXPECT_EQ(quint64(status.clientId()), 0u);
-    record = status.toVariantMap();
     EXPECT_EQ(record.value("isArchived"), QVariant(false));
     EXPECT_EQ(record.value("machineFingerprint"), QVariant(QString()));
-    HX::installStatusSources(daemons);
-    catalog->serverConnection()->archived_ = false;
+
+    ucgid_t id = 0x1234;
+    bool archived = true;
+    HX::StatusSources sources;
+    sources.clientId = [&id] { return id; };
+    sources.archived = [&archived] { return archived; };
+    status.setSources(sources);
+    EXPECT_EQ(quint64(status.clientId()), 0x1234u);
+    EXPECT_TRUE(status.toVariantMap().value("isArchived").toBool());
+    EXPECT_EQ(status.toVariantMap().value("machineFingerprint"), QVariant(QString())) << "a source not handed";
+    // Read each time, not kept.
+    id = 0x99;
+    archived = false;
+    EXPECT_EQ(quint64(status.clientId()), 0x99u);
+    EXPECT_FALSE(status.toVariantMap().value("isArchived").toBool());
+
+    status.setSources({});
+    EXPECT_EQ(quint64(status.clientId()), 0u);
+}
+
+// The owner takes its sources back before what they read goes: the replacement must wait for a
+// read under way on another thread, or that read would reach a torn-down service.
+TEST(StatusServerRecord, ReplacingTheSourcesWaitsForAReadUnderWay)
+{
+    HX::StatusServer status;
+    std::atomic<bool> inSource{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> sourceReturned{false};
+    HX::StatusSources blocking;
+    blocking.machineFingerprint = [&] {
+        inSource = true;
+        while (!release)
+            QThread::yieldCurrentThread();
+        sourceReturned = true;
+        return QStringLiteral("old");
+    };
+    status.setSources(blocking);
+    QString seen;
+    std::thread reader([&] { seen = status.toVariantMap().value("machineFingerprint").toString(); });
+    const QDeadlineTimer bound(10000);
+    while (!inSource && !bound.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(inSource) << "the reader never reached its source";
+
+    std::atomic<bool> replaced{false};
+    std::thread owner([&] {
+        status.setSources({});
+        replaced = true;
+    });
+    // Still inside the old source: the replacement has not returned, however long it waits.
+    for (int i = 0; i < 50; ++i) {
+        QThread::msleep(2);
+        EXPECT_FALSE(replaced) << "replaced while the old source ran";
+    }
+    release = true;
+    owner.join();
+    reader.join();
+    EXPECT_TRUE(sourceReturned);
+    EXPECT_EQ(seen, "old");
+    EXPECT_EQ(status.toVariantMap().value("machineFingerprint"), QVariant(QString()));
 }
 
 TEST(StatusServerRecord, CompactJsonInAscendingKeyOrder)
