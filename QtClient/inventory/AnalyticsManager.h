@@ -4,10 +4,10 @@
 // minutes (720 by default). One process-wide object (HX::HXSingleton<HX::AnalyticsManager>),
 // made at start-up before the main controller, living on the main thread.
 //
-// The portal link's thread reports, the main thread sends: the counters are locked. A send
-// posts a copy and, once the service has taken it, takes off only what it sent, so a request
-// counted meanwhile is kept. A failed send keeps everything for the next tick. The counts live
-// in memory only.
+// The portal server's signals count on the main thread, where the sends run too; the counters
+// are locked all the same, so a count may come from any thread. A send posts a copy and, once
+// the service has taken it, takes off only what it sent, so a request counted meanwhile is kept.
+// A failed send keeps everything for the next tick. The counts live in memory only.
 
 #include <QMutex>
 #include <QObject>
