@@ -6,21 +6,16 @@
 // the answer times (p50, p99, max) and the ratio of the p99s.
 //
 //   ProtectedCommandFlood_bench [RATE [SECONDS]]
+#include "BusBench.h"
+
 #include "core/messaging/MessagingNames.h"
 #include "core/messaging/Subscription.h"
 #include "core/messaging/nats/DeviceMessageSecurityHandler.h"
 #include "core/messaging/nats/MessagingController.h"
-#include "core/transport/KeyAgreement.h"
 #include "core/transport/NatsPayloadCipher.h"
-#include "core/transport/Security.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QProcess>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -36,150 +31,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class BenchSecurity : public Security {
-public:
-    explicit BenchSecurity(const QString& dir)
-        : Security(dir, "key.pem", "cert.pem")
-    { }
+using bench::BenchSecurity;
 
-protected:
-    void fallbackToUntrusted() override { }
-    bool checkCertificateImpl() override { return false; }
-    bool sendCertificateSigningRequest() override { return false; }
-    void retryLaterCheckCertificate() override { }
-    QString getCommonName() const override { return "bench"; }
-};
-
-bool run(const QString& dir, const QStringList& args, const QString& program = "openssl")
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(program, args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QByteArray read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-struct Bus {
-    QTemporaryDir dir;
-    QString state;
-    int port = 0;
+struct Bus : bench::TlsBus {
     natsConnection* server = nullptr;
-    QByteArray sharedKey;
-
-    bool makeCertificates()
-    {
-        const QString d = dir.path();
-        if (!run(d,
-                 {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", "ca.key",
-                  "-out", "ca.pem", "-subj", "/CN=Bench CA", "-days", "2"}))
-            return false;
-        for (const QString& name : {QStringLiteral("server"), QStringLiteral("device"), QStringLiteral("responder")}) {
-            QFile ext(dir.filePath(name + ".ext"));
-            ext.open(QIODevice::WriteOnly);
-            ext.write("subjectAltName=DNS:" + msg::kDravikOrServerHostname.toUtf8()
-                      + ",IP:127.0.0.1\nextendedKeyUsage=serverAuth,clientAuth\n");
-            ext.close();
-            if (!run(d,
-                     {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", name + ".key",
-                      "-out", name + ".csr", "-subj", "/CN=" + name})
-                || !run(d,
-                        {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-                         "-out", name + ".pem", "-days", "2", "-extfile", name + ".ext"}))
-                return false;
-        }
-        // The server's request/reply key pair.
-        return run(d, {"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", "bus.key"})
-            && run(d, {"pkey", "-in", "bus.key", "-pubout", "-out", "bus.pub"});
-    }
-
-    bool startServer()
-    {
-        state = dir.filePath("nats");
-        QProcess p;
-        p.start(QStringLiteral(HX_SOURCE_DIR "/tests/peers/nats"),
-                {"start", state, "--cert", dir.filePath("server.pem"), "--key", dir.filePath("server.key"), "--ca",
-                 dir.filePath("ca.pem")});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
-            return false;
-        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-            if (line.startsWith("PORT="))
-                port = line.mid(5).toInt();
-        return port > 0;
-    }
-
-    natsConnection* connectAs(const QString& name)
-    {
-        natsOptions* o = nullptr;
-        natsOptions_Create(&o);
-        const std::string url = "tls://127.0.0.1:" + std::to_string(port);
-        natsOptions_SetURL(o, url.c_str());
-        natsOptions_SetSecure(o, true);
-        natsOptions_SetCATrustedCertificates(o, read(dir.filePath("ca.pem")).constData());
-        natsOptions_SetExpectedHostname(o, msg::kDravikOrServerHostname.toUtf8().constData());
-        natsOptions_SetCertificatesChain(o, read(dir.filePath(name + ".pem")).constData(),
-                                         read(dir.filePath(name + ".key")).constData());
-        natsConnection* c = nullptr;
-        natsConnection_Connect(&c, o);
-        natsOptions_Destroy(o);
-        return c;
-    }
-
-    static QByteArray header(natsMsg* m, const char* name)
-    {
-        const char* v = nullptr;
-        return natsMsgHeader_Get(m, name, &v) == NATS_OK ? QByteArray(v) : QByteArray();
-    }
 
     bool start()
     {
-        if (!makeCertificates() || !startServer())
+        if (!startBus())
             return false;
         server = connectAs("responder");
-        if (!server)
-            return false;
-        const QSslKey busKey(read(dir.filePath("bus.key")), QSsl::Ec, QSsl::Pem, QSsl::PrivateKey);
-        const QSslKey devicePublic(QSslCertificate(read(dir.filePath("device.pem"))).publicKey());
-        sharedKey = HX::deriveSharedSecret(busKey, devicePublic);
-        jsOptions jo;
-        jsOptions_Init(&jo);
-        jo.Domain = "server";
-        jsCtx* js = nullptr;
-        natsConnection_JetStream(&js, server, &jo);
-        kvConfig kc;
-        kvConfig_Init(&kc);
-        kc.Bucket = "HalvexServer";
-        kvStore* kv = nullptr;
-        if (js_CreateKeyValue(&kv, js, &kc) != NATS_OK)
-            return false;
-        const QByteArray pub = read(dir.filePath("bus.pub"));
-        kvStore_Put(nullptr, kv, "request_reply.public_key", pub.constData(), int(pub.size()));
-        kvStore_Destroy(kv);
-        jsCtx_Destroy(js);
-        return natsConnection_Flush(server) == NATS_OK;
+        return server && publishServerKey(server);
     }
 
-    gpb_server::NatsConfiguration configuration() const
-    {
-        gpb_server::NatsConfiguration c;
-        c.add_servers("tls://127.0.0.1:" + std::to_string(port));
-        c.set_connection_name("bench");
-        c.set_ca(read(dir.filePath("ca.pem")).toStdString());
-        c.set_expected_hostname(msg::kDravikOrServerHostname.toStdString());
-        c.set_client_certificate(read(dir.filePath("device.pem")).toStdString());
-        c.set_client_private_key(read(dir.filePath("device.key")).toStdString());
-        return c;
-    }
-
-    ~Bus()
-    {
-        natsConnection_Destroy(server);
-        QProcess::execute(QStringLiteral(HX_SOURCE_DIR "/tests/peers/nats"), {"stop", state});
-    }
+    ~Bus() { natsConnection_Destroy(server); }
 };
 
 // The device's side of a command, in its own thread: checked and recorded, then answered.

@@ -5,6 +5,7 @@
 #include "support/DataRoot.h"
 #include "support/FilesetContainerBytes.h"
 #include "support/LogFile.h"
+#include "support/TestFiles.h"
 #include "support/TestRoot.h"
 #include "support/CatalogTestAccess.h"
 
@@ -49,12 +50,6 @@ void write(const QString& path, const QByteArray& data)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class ActivationScriptStop : public ::testing::Test {
@@ -158,14 +153,14 @@ TEST_F(ActivationScriptStop, AScriptStoppedByTheShutdownIsNoFailureAndRunsAgainA
         EXPECT_NE(status, 22) << "the server was told the script failed";
     EXPECT_TRUE(log.containing(QStringLiteral("was stopped because the daemon is shutting down")).size() == 1)
         << log.messages().join('\n').toStdString();
-    EXPECT_TRUE(readAll(m_trace).isEmpty()) << "the script did not end";
+    EXPECT_TRUE(hxtest::fileContents(m_trace).isEmpty()) << "the script did not end";
 
     // The next start activates the revision again: the script runs to its end this time.
     QFile::remove(m_started);
     write(m_seconds, "0");
     hxtest::LogFile again;
     EXPECT_EQ(int(m_catalog.actionActivateFileset(kRevision, false, 7)), 0);
-    EXPECT_EQ(readAll(m_trace), "ended\n");
+    EXPECT_EQ(hxtest::fileContents(m_trace), "ended\n");
     EXPECT_EQ(int(CatalogTestAccess::inventory(m_catalog).value(kRevision)->status), 4);
     for (const int status : sent(again))
         EXPECT_NE(status, 22);

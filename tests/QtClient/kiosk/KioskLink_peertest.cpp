@@ -18,6 +18,7 @@
 
 #include "support/Ports.h"
 #include "support/QtPrinters.h"
+#include "support/RawPortal.h"
 #include "support/FakeAccountDatabase.h"
 #include "support/FakePlatformServices.h"
 #include "support/FakePortal.h"
@@ -43,6 +44,7 @@ using hxtest::freePort;
 
 using hxtest::FakePortal;
 using hxtest::pumpUntil;
+using hxtest::RawPortal;
 
 // The spy has caught one more signal than `before` (the portal helper pumps the event loop
 // while it waits for its own commands, so the signal may already be there).
@@ -687,27 +689,6 @@ TEST_F(KioskLink, TheRealAccountOfAnotherUsersPortalIsChecked)
     }));
     EXPECT_TRUE(m_server->userLoginList().empty());
 }
-
-// A raw connection to the listener from a chosen local port (which the fake tells the owner
-// of), greeted with the state.
-struct RawPortal {
-    QTcpSocket socket;
-    bool open(quint16 port, quint16 from)
-    {
-        if (!socket.bind(QHostAddress::LocalHost, from))
-            return false;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(5000);
-    }
-    bool greeted() { return socket.bytesAvailable() > 4 || socket.waitForReadyRead(50); }
-    bool closedByDaemon()
-    {
-        if (socket.state() == QAbstractSocket::UnconnectedState)
-            return true;
-        socket.waitForReadyRead(20);
-        return socket.state() == QAbstractSocket::UnconnectedState;
-    }
-};
 
 // Eight accounts that may not act fill the link; a portal that may act still gets in, in the
 // place of the oldest of theirs, and one more of theirs is turned away.

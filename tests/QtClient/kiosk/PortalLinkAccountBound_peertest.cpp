@@ -12,6 +12,7 @@
 #include "support/LogFile.h"
 #include "support/Ports.h"
 #include "support/PumpUntil.h"
+#include "support/RawPortal.h"
 
 #include <QTcpSocket>
 
@@ -21,26 +22,7 @@ namespace {
 
 using hxtest::freePort;
 using hxtest::pumpUntil;
-
-struct RawPortal {
-    QTcpSocket socket;
-    bool open(quint16 port, quint16 from)
-    {
-        if (!socket.bind(QHostAddress::LocalHost, from))
-            return false;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(5000);
-    }
-    // The listener greets every connection it takes with the state.
-    bool greeted() { return socket.bytesAvailable() > 4 || socket.waitForReadyRead(50); }
-    bool closedByDaemon()
-    {
-        if (socket.state() == QAbstractSocket::UnconnectedState)
-            return true;
-        socket.waitForReadyRead(20);
-        return socket.state() == QAbstractSocket::UnconnectedState;
-    }
-};
+using hxtest::RawPortal;
 
 class PortalLinkAccountBound : public ::testing::Test {
 protected:

@@ -7,10 +7,11 @@
 #include "core/foundation/SafeFile.h"
 #include "core/platform/ResourceFork.h"
 
+#include "support/SmallVolume.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <iostream>
@@ -204,13 +205,9 @@ TEST_F(FileDownloadPeer, SilentUpstreamsAreAllTriedThenTheListIsReset)
 TEST_F(FileDownloadPeer, AFullDiskIsRefusedAndLeavesNothingBehind)
 {
     const QString small = hxtest::tempPath(QStringLiteral("small-disk"));
-    QDir().mkpath(small);
-    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+    const hxtest::SmallVolume volume(small);
+    if (!volume.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{QFile::encodeName(small)};
 
     const QByteArray data = bytesOf(200000, 9);
     const auto server = startPeer(QStringLiteral("server"), {{"files", QJsonObject{{"D:12", serve("d12", data)}}}});

@@ -23,10 +23,10 @@
 #include "core/transport/DravikRequestCodes.h"
 
 #include "support/RecordingMessagingController.h"
+#include "support/SmallVolume.h"
 
 #include <QProcess>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -416,13 +416,9 @@ TEST_F(FilesetFileDownloadPeer, DiskSpaceIsCheckedBeforeAndDuringTheTransfer)
 
     // A volume that fills up mid-transfer: the copies' folder on a 64 KiB tmpfs.
     const QString folder = QFileInfo(HX::PathTool::getPassivePathForFile(1)).path();
-    QDir().mkpath(folder);
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+    const hxtest::SmallVolume volume(folder);
+    if (!volume.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{QFile::encodeName(folder)};
     // The identity lives in the data folder too.
     ClientSecurity* identity = HX::HXSingleton<ClientSecurity>::instance();
     QDir().mkpath(QFileInfo(identity->certificatePath()).absolutePath());

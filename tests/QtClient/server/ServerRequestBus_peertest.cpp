@@ -31,6 +31,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <memory>
+
 namespace {
 
 using HX::ServerConnection;
@@ -38,7 +40,34 @@ using msg::nats::MessagingController;
 
 constexpr quint32 kTickle = (quint32('H') << 24) | (quint32('X') << 16) | (quint32('t') << 8) | quint32('k');
 
-class ServerRequestBus : public hxtest::BusRequestFixture {};
+class ServerRequestBus : public hxtest::BusRequestFixture {
+protected:
+    // The fake management server over TLS on 127.0.0.1, answering requests of type code with
+    // the list of one id, 7, and the link configured for it. started() says whether it runs.
+    std::unique_ptr<hxtest::Peer> startDirectServer(const char* code)
+    {
+        hxtest::CertRequest request;
+        request.commonName = QStringLiteral("mdm.test");
+        request.ipAddresses = {QStringLiteral("127.0.0.1")};
+        const hxtest::IssuedCertificate serverCert = peers.factory().issue(request);
+        EXPECT_FALSE(serverCert.isNull());
+        const QString state = hxtest::tempPath(QStringLiteral("fake-server"));
+        QDir().mkpath(state);
+        QFile file(state + QStringLiteral("/behaviour.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"replies": {"%1": {"type": "gpb_server.IDList", "json": {"ids": ["7"]}}}})")
+                       .arg(QLatin1String(code))
+                       .toUtf8());
+        file.close();
+        auto server = std::make_unique<hxtest::Peer>(QStringLiteral("fake-management-server"),
+                                                     QStringList{serverCert.certificatePath, serverCert.keyPath,
+                                                                 QStringLiteral("--name"), QStringLiteral("server")},
+                                                     state);
+        if (server->started())
+            configureServer(server->port());
+        return server;
+    }
+};
 
 TEST_F(ServerRequestBus, BusCodeTravelsAsHeaderAndPayloadAndItsAnswerReadsAsFromTheSocket)
 {
@@ -69,23 +98,9 @@ TEST_F(ServerRequestBus, BusCodeTravelsAsHeaderAndPayloadAndItsAnswerReadsAsFrom
 
 TEST_F(ServerRequestBus, BusErrorFallsBackToTheDirectConnectionInTheSameAttempt)
 {
-    hxtest::CertRequest request;
-    request.commonName = QStringLiteral("mdm.test");
-    request.ipAddresses = {QStringLiteral("127.0.0.1")};
-    const hxtest::IssuedCertificate serverCert = peers.factory().issue(request);
-    ASSERT_FALSE(serverCert.isNull());
-    const QString state = hxtest::tempPath(QStringLiteral("fake-server"));
-    QDir().mkpath(state);
-    {
-        QFile file(state + QStringLiteral("/behaviour.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"replies": {"HXtk": {"type": "gpb_server.IDList", "json": {"ids": ["7"]}}}})");
-    }
-    hxtest::Peer server(QStringLiteral("fake-management-server"),
-                        {serverCert.certificatePath, serverCert.keyPath, QStringLiteral("--name"), QStringLiteral("server")},
-                        state);
-    ASSERT_TRUE(server.started()) << server.error().toStdString();
-    configureServer(server.port());
+    const std::unique_ptr<hxtest::Peer> server = startDirectServer("HXtk");
+    ASSERT_TRUE(server->started()) << server->error().toStdString();
+    const QString state = server->stateDir();
     actor->call({{"cmd", "error-next"}, {"status", "500"}});
 
     hxtest::LogFile log(10);
@@ -108,23 +123,9 @@ TEST_F(ServerRequestBus, BusErrorFallsBackToTheDirectConnectionInTheSameAttempt)
 // answer the server's protocol says so ("no responders") rather than echo.
 TEST_F(ServerRequestBus, AnUnreadableBusReplyIsFollowedByTheDirectRequest)
 {
-    hxtest::CertRequest request;
-    request.commonName = QStringLiteral("mdm.test");
-    request.ipAddresses = {QStringLiteral("127.0.0.1")};
-    const hxtest::IssuedCertificate serverCert = peers.factory().issue(request);
-    ASSERT_FALSE(serverCert.isNull());
-    const QString state = hxtest::tempPath(QStringLiteral("fake-server"));
-    QDir().mkpath(state);
-    {
-        QFile file(state + QStringLiteral("/behaviour.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"replies": {"HXIL": {"type": "gpb_server.IDList", "json": {"ids": ["7"]}}}})");
-    }
-    hxtest::Peer server(
-        QStringLiteral("fake-management-server"),
-        {serverCert.certificatePath, serverCert.keyPath, QStringLiteral("--name"), QStringLiteral("server")}, state);
-    ASSERT_TRUE(server.started()) << server.error().toStdString();
-    configureServer(server.port());
+    const std::unique_ptr<hxtest::Peer> server = startDirectServer("HXIL");
+    ASSERT_TRUE(server->started()) << server->error().toStdString();
+    const QString state = server->stateDir();
     constexpr quint32 kLogon = (quint32('H') << 24) | (quint32('X') << 16) | (quint32('I') << 8) | quint32('L');
 
     struct Case {

@@ -12,6 +12,7 @@
 
 #include "support/FakeDnsServiceDiscovery.h"
 #include "support/QtPrinters.h"
+#include "support/StatusSocketFixture.h"
 #include "support/TestRoot.h"
 
 #include <QDir>
@@ -47,30 +48,14 @@ QJsonObject monitor(quint16 port, const QStringList& args, const QByteArray& pay
     return QJsonDocument::fromJson(out).object();
 }
 
-class StatusServerSocketPeer : public ::testing::Test {
+class StatusServerSocketPeer : public hxtest::StatusSocketFixture {
 protected:
+    // The name the socket announces and answers with.
     void SetUp() override
     {
-        HX::installDnsServiceDiscovery(&m_dnssd);
         HX::HXSingleton<HX::PrefManager>::instance()->clientName = QStringLiteral("lab-mac-07");
-        m_socket = new HX::StatusServerSocket(0);
-        ASSERT_TRUE(m_socket->isListening());
-        m_port = m_socket->serverPort();
-        m_thread.start();
-        m_socket->moveToThread(&m_thread);
+        StatusSocketFixture::SetUp();
     }
-    void TearDown() override
-    {
-        QMetaObject::invokeMethod(m_socket, "deleteLater");
-        m_thread.quit();
-        m_thread.wait();
-        HX::installDnsServiceDiscovery(nullptr);
-    }
-
-    FakeDnsSd m_dnssd;
-    QThread m_thread;
-    HX::StatusServerSocket* m_socket = nullptr;
-    quint16 m_port = 0;
 };
 
 QByteArray payloadOf(const QJsonObject& reply)

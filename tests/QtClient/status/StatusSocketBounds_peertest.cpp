@@ -6,7 +6,7 @@
 
 #include "core/platform/DnsServiceDiscovery.h"
 
-#include "support/FakeDnsServiceDiscovery.h"
+#include "support/StatusSocketFixture.h"
 #include "support/TestRoot.h"
 
 #include <QJsonDocument>
@@ -24,24 +24,8 @@ import json, select, socket, struct, sys, time
 header = b"Kemu" + struct.pack(">IIB3xIIII5I", 0x53634c6f, 0, 0, 40, 12, 1, 0, 0, 0, 0, 0, 0)
 )";
 
-class StatusSocketBounds : public ::testing::Test {
+class StatusSocketBounds : public hxtest::StatusSocketFixture {
 protected:
-    void SetUp() override
-    {
-        HX::installDnsServiceDiscovery(&m_dnssd);
-        m_socket = new HX::StatusServerSocket(0);
-        ASSERT_TRUE(m_socket->isListening());
-        m_port = m_socket->serverPort();
-        m_thread.start();
-        m_socket->moveToThread(&m_thread);
-    }
-    void TearDown() override
-    {
-        QMetaObject::invokeMethod(m_socket, "deleteLater");
-        m_thread.quit();
-        m_thread.wait();
-        HX::installDnsServiceDiscovery(nullptr);
-    }
     void startPeer(QProcess& peer, const char* script, const QStringList& args = {})
     {
         peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -51,11 +35,6 @@ protected:
                        + args);
         ASSERT_TRUE(peer.waitForStarted(10000));
     }
-
-    hxtest::FakeDnsServiceDiscovery m_dnssd;
-    QThread m_thread;
-    HX::StatusServerSocket* m_socket = nullptr;
-    quint16 m_port = 0;
 };
 
 // Four connections (the most one address may hold) from each of ten addresses, each with a

@@ -5,6 +5,7 @@
 
 #include "support/LogFile.h"
 #include "support/ProcessMemory.h"
+#include "support/SmallVolume.h"
 #include "support/TestRoot.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 
 #include <functional>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -386,13 +386,9 @@ TEST(ReplayGuard, QueuedRequestsAreRecordedTogetherAndEachMayBeAnsweredOnce)
 TEST(ReplayGuard, AFullDiskRefusesSaysSoOnceAndRecovers)
 {
     const QString small = hxtest::tempPath("small-disk");
-    QDir().mkpath(small);
-    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+    const hxtest::SmallVolume volume(small);
+    if (!volume.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{QFile::encodeName(small)};
     const QString folder = small + "/seen";
     hxtest::LogFile log;
     ReplayGuard guard;

@@ -62,6 +62,17 @@ QJsonObject catalogueState(const std::function<void(QJsonArray&)>& edit = {})
     return message;
 }
 
+// An edit for catalogueState: the third fileset (Notes) with these fields set.
+std::function<void(QJsonArray&)> notesWith(const QJsonObject& fields)
+{
+    return [fields](QJsonArray& filesets) {
+        QJsonObject notes = filesets.last().toObject();
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            notes[it.key()] = it.value();
+        filesets[filesets.size() - 1] = notes;
+    };
+}
+
 class CatalogueLook : public ::testing::Test {
 protected:
     void SetUp() override
@@ -287,11 +298,7 @@ TEST_F(CatalogueLook, AnInstalledFilesetWithAnUpdateOffersInstallThroughRefreshe
 
 TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
 {
-    auto downloading = [](QJsonArray& filesets) {
-        QJsonObject notes = filesets.last().toObject();
-        notes["status"] = "DOWNLOADING";
-        filesets[filesets.size() - 1] = notes;
-    };
+    const auto downloading = notesWith({{"status", "DOWNLOADING"}});
     sendAndSettle(catalogueState(downloading), "3");
     EXPECT_EQ(actionLabel(4714), "Requested");
     EXPECT_FALSE(actionEnabled(4714));
@@ -318,13 +325,7 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
     expectLooksLike("home_downloading_after_reconnect_en");
 
     // Done: installed.
-    sendAndSettle(catalogueState([](QJsonArray& filesets) {
-                      QJsonObject notes = filesets.last().toObject();
-                      notes["status"] = "INSTALLED";
-                      notes["uninstallability"] = "Uninstallable";
-                      filesets[filesets.size() - 1] = notes;
-                  }),
-                  "3");
+    sendAndSettle(catalogueState(notesWith({{"status", "INSTALLED"}, {"uninstallability", "Uninstallable"}})), "3");
     EXPECT_EQ(actionLabel(4714), "Uninstall");
 }
 
@@ -332,14 +333,7 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
 // the button tells it instead of "Requested" for the whole download, and settles as before.
 TEST_F(CatalogueLook, ADownloadShowsTheProgressTheDaemonSends)
 {
-    auto downloading = [](double progress) {
-        return [progress](QJsonArray& filesets) {
-            QJsonObject notes = filesets.last().toObject();
-            notes["status"] = "DOWNLOADING";
-            notes["progress"] = progress;
-            filesets[filesets.size() - 1] = notes;
-        };
-    };
+    auto downloading = [](double progress) { return notesWith({{"status", "DOWNLOADING"}, {"progress", progress}}); };
     // Progress 0 is what every state without a download carries.
     sendAndSettle(catalogueState(downloading(0)), "3");
     EXPECT_EQ(actionLabel(4714), "Requested");
@@ -350,19 +344,9 @@ TEST_F(CatalogueLook, ADownloadShowsTheProgressTheDaemonSends)
         EXPECT_FALSE(actionEnabled(4714));
     }
     // Activating, then installed: no stale percentage.
-    daemon->send(catalogueState([](QJsonArray& filesets) {
-        QJsonObject notes = filesets.last().toObject();
-        notes["status"] = "INSTALLING";
-        filesets[filesets.size() - 1] = notes;
-    }));
+    daemon->send(catalogueState(notesWith({{"status", "INSTALLING"}})));
     EXPECT_TRUE(waitUntil([&] { return actionLabel(4714) == "Requested"; })) << actionLabel(4714).toStdString();
-    sendAndSettle(catalogueState([](QJsonArray& filesets) {
-                      QJsonObject notes = filesets.last().toObject();
-                      notes["status"] = "INSTALLED";
-                      notes["uninstallability"] = "Uninstallable";
-                      filesets[filesets.size() - 1] = notes;
-                  }),
-                  "3");
+    sendAndSettle(catalogueState(notesWith({{"status", "INSTALLED"}, {"uninstallability", "Uninstallable"}})), "3");
     EXPECT_EQ(actionLabel(4714), "Uninstall");
 }
 
