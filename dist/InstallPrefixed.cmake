@@ -40,11 +40,21 @@ if(HX_DIST_COMPONENT STREQUAL "daemon")
   # the daemon's data folder is a fixed path, whatever the prefix. The package makes it in its
   # postinst instead (a top-level folder of its own is no Debian package's to ship).
   if(NOT hx_prefix STREQUAL "/usr")
+    # Its permissions would be set on whatever a link in its place leads to.
+    if(IS_SYMLINK "$ENV{DESTDIR}/private/var/Halvex/trust_store")
+      message(FATAL_ERROR "$ENV{DESTDIR}/private/var/Halvex/trust_store is a link, not the trust store's folder: "
+                          "move it aside, then install again")
+    endif()
     file(MAKE_DIRECTORY "${hx_stage}/trust_store")
     file(INSTALL "${hx_stage}/trust_store" DESTINATION "/private/var/Halvex"
          DIR_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
   if(hx_prefix STREQUAL "/usr")
+    # What the maintainer scripts ask of the machine (the running daemon, a folder root's alone).
+    file(MAKE_DIRECTORY "${hx_stage}")
+    file(COPY_FILE "${HX_DIST_SOURCE}/hxcld-maintainer" "${hx_stage}/maintainer")
+    file(INSTALL "${hx_stage}/maintainer" DESTINATION "${hx_prefix}/lib/hxcld"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     hx_install_text(hxcld.service "/lib/systemd/system/hxcld.service")
     hx_install_text(hxcld.plist.sample "${hx_prefix}/share/doc/hxcld/examples/hxcld.plist.sample")
     hx_install_debian_docs(hxcld)

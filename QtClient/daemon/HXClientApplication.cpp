@@ -246,8 +246,9 @@ std::optional<int> readConfiguration(HX::PrefManager& prefs, const DaemonOptions
     if (!QFileInfo::exists(prefs.configPath) && !QFileInfo::exists(HX::PrefManager::legacyConfigPath())
         && !QFileInfo::exists(HX::PrefManager::iniConfigPath())) {
         LOG_WARN("[Configuration] No configuration file %1: the settings are kept in %2. Write %1 (a property list "
-                 "with at least server, primaryPort and hxUser; the package's hxcld.plist.sample lists every key) "
-                 "and restart the daemon.",
+                 "with at least server, primaryPort and hxUser, as in the commented sample "
+                 "/usr/share/doc/hxcld/examples/hxcld.plist.sample that the hxcld package installs, or "
+                 "/usr/local/etc/hxcld.plist.sample after cmake --install) and restart the daemon.",
                  prefs.configPath, HX::HxSettings::systemStorePath(QStringLiteral("Halvex"), QStringLiteral("Tobrel")));
     }
     if (options.verify) {

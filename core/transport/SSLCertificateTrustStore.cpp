@@ -1,14 +1,19 @@
 #include "core/transport/SSLCertificateTrustStore.h"
 
+#include "core/foundation/ExecutableTrust.h"
 #include "core/foundation/Logger.h"
 #include "core/transport/CertificateFunctions.h"
 #include "core/transport/DistrustedCaCertificates.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QThread>
 
 #include <exception>
+#include <optional>
+
+#include <fcntl.h>
 
 SSLCertificateTrustStore::SSLCertificateTrustStore(QObject* parent, const QString& path)
     : QObject(parent)
@@ -30,17 +35,43 @@ SSLCertificateTrustStore::SSLCertificateTrustStore(QObject* parent, const QStrin
 
 SSLCertificateTrustStore::~SSLCertificateTrustStore() = default;
 
-void SSLCertificateTrustStore::update()
+QSet<QSslCertificate> SSLCertificateTrustStore::readFolder(QSet<QString>& refusals) const
 {
-    try {
-        const QString pattern = QDir(m_path).filePath(QStringLiteral("*"));
-        QList<QSslCertificate> found = QSslCertificate::fromPath(pattern, QSsl::Pem, QSslCertificate::PatternSyntax::Wildcard);
-        found += QSslCertificate::fromPath(pattern, QSsl::Der, QSslCertificate::PatternSyntax::Wildcard);
-        QSet<QSslCertificate> folderSet;
+    QSet<QSslCertificate> folderSet;
+    const QDir folder(m_path);
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        // Every file is trusted as a CA: another account must not be able to put one there.
+        HX::TrustedExecutable opened;
+        if (std::optional<QString> why = HX::openTrustedExecutable(folder.filePath(name), opened)) {
+            refusals.insert(*why);
+            continue;
+        }
+        // Read where it was judged, not looked up again by path.
+        const int fd = ::openat(opened.folder(), opened.name().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            continue;
+        const QByteArray data = file.readAll();
+        QList<QSslCertificate> found = QSslCertificate::fromData(data, QSsl::Pem);
+        found += QSslCertificate::fromData(data, QSsl::Der);
         for (const QSslCertificate& certificate : std::as_const(found)) {
             if (isCa(certificate))
                 folderSet.insert(certificate);
         }
+    }
+    return folderSet;
+}
+
+void SSLCertificateTrustStore::update()
+{
+    try {
+        QSet<QString> refusals;
+        const QSet<QSslCertificate> folderSet = readFolder(refusals);
+        for (const QString& why : std::as_const(refusals)) {
+            if (!m_refusals.contains(why))
+                LOG_FATAL("SSLCertificateTrustStore refuses CA certificates that another account could have placed: %1", why);
+        }
+        m_refusals = refusals;
 
         const QSet<QSslCertificate> removed = m_certificates - folderSet;
         const QSet<QSslCertificate> added = folderSet - m_certificates;

@@ -113,6 +113,8 @@ private:
     bool m_renewing = false;
     // Set while handleCSRReply checks the certificate a request has just brought.
     bool m_checkingRequestedCertificate = false;
+    // Whether the wait for a configured server was said (once until one is set).
+    mutable bool m_saidNoServer = false;
     AuthServiceCalls* m_auth = nullptr;
     CertAndPKey m_installed;
     std::unique_ptr<HX::ClientSecurityContext> m_securityContext;

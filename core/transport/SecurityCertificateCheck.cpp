@@ -52,6 +52,15 @@ bool failed(const NetworkReply& reply)
     return !reply.errorString.isEmpty();
 }
 
+// The settings' value for a server never set: there is nobody to ask, and nothing has failed.
+bool serverSet(const AuthServiceCalls* auth)
+{
+    if (!auth)
+        return false;
+    const QString host = auth->host();
+    return !host.isEmpty() && host != QLatin1String("no.server.set");
+}
+
 NetworkReply noService()
 {
     NetworkReply reply;
@@ -184,6 +193,13 @@ QList<QSslCertificate> Security::getCAForClients() const
             refetchStale = true;
             continue;
         }
+        if (m_auth && !serverSet(m_auth)) {
+            if (!std::exchange(m_saidNoServer, true))
+                LOG_WARN("No server is set yet, so the CA for clients and the client certificate are not asked for; "
+                         "they are once the configuration names the server.");
+            return {};
+        }
+        m_saidNoServer = false;
         const NetworkReply reply = m_auth ? m_auth->blockingGetCAForClientsCertificate() : noService();
         if (failed(reply)) {
             LOG_FATAL("Failed to get CA for clients certificate: %1", reply.errorMessage());

@@ -1,9 +1,11 @@
-// The trust-store folder feeds the process's default TLS configuration as files come and go.
+// The trust-store folder feeds the process's default TLS configuration as files come and go;
+// only files no other account could have placed or changed count.
 #include "core/transport/SSLCertificateTrustStore.h"
 
 #include "core/foundation/Logger.h"
 #include "core/transport/DistrustedCaCertificates.h"
 #include "support/CertFactory.h"
+#include "support/LogFile.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,9 @@
 #include <QSslConfiguration>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace hxtest;
 
@@ -139,6 +144,94 @@ TEST_F(SSLCertificateTrustStoreTest, DistrustedCertificatesNeverStay)
     for (const QSslCertificate& certificate : distrusted)
         EXPECT_FALSE(trusted.contains(certificate)) << qPrintable(certificate.subjectDisplayName());
     EXPECT_TRUE(store.certificates().contains(distrusted.first()));
+}
+
+// Every file of the folder is trusted as a CA, so a file that another account placed, may
+// change, or reaches through a folder or link of its own is refused, and said once while it
+// lasts, however often the folder is read again.
+TEST_F(SSLCertificateTrustStoreTest, ACaAnotherAccountCouldHavePlacedIsRefusedAndSaidOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing files to another account needs root";
+    constexpr uid_t kNobody = 65534;
+    const QString elsewhere = tempPath(QStringLiteral("elsewhere"));
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        QString reason; // in the refusal
+    };
+    const Case cases[] = {
+        {"the folder is another account's",
+         [&] { ASSERT_EQ(::chown(qPrintable(folder), kNobody, kNobody), 0); },
+         QStringLiteral("\"%1\" belongs to another account").arg(folder)},
+        {"the folder is writable by others",
+         [&] { ASSERT_EQ(::chmod(qPrintable(folder), 0777), 0); },
+         QStringLiteral("\"%1\" is writable by other accounts").arg(folder)},
+        {"the file is another account's",
+         [&] { ASSERT_EQ(::chown(qPrintable(folder + QStringLiteral("/root.pem")), kNobody, kNobody), 0); },
+         QStringLiteral("\"%1/root.pem\" belongs to another account").arg(folder)},
+        {"the file is writable by others",
+         [&] { ASSERT_EQ(::chmod(qPrintable(folder + QStringLiteral("/root.pem")), 0666), 0); },
+         QStringLiteral("\"%1/root.pem\" is writable by other accounts").arg(folder)},
+        {"a link of root's leads into another account's folder",
+         [&] {
+             QDir().mkpath(elsewhere);
+             ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/root.pem"), elsewhere + QStringLiteral("/root.pem")));
+             ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/root.pem"), folder + QStringLiteral("/root.pem")));
+             ASSERT_EQ(::chown(qPrintable(elsewhere), kNobody, kNobody), 0);
+         },
+         QStringLiteral("\"%1\" belongs to another account").arg(elsewhere)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        QDir().mkpath(folder);
+        ASSERT_EQ(::chmod(qPrintable(folder), 0755), 0);
+        placeFile(folder, QStringLiteral("root.pem"), factory.ca().certificatePem);
+        placeFile(folder, QStringLiteral("second.pem"), other.ca().certificatePem);
+        c.plant();
+        LogFile log(DEBUG, QString::fromLatin1(c.name) + QStringLiteral(".log"));
+
+        SSLCertificateTrustStore store(nullptr, folder);
+        store.update();
+        store.update();
+        EXPECT_FALSE(defaultTrusts(factory.ca().certificate()));
+        EXPECT_FALSE(store.certificates().contains(factory.ca().certificate()));
+        const QStringList refusals = log.containing(QStringLiteral("SSLCertificateTrustStore refuses"));
+        ASSERT_EQ(refusals.size(), 1) << log.messages().join('\n').toStdString();
+        EXPECT_TRUE(refusals.first().startsWith(QLatin1String("FATAL "))) << refusals.first().toStdString();
+        EXPECT_TRUE(refusals.first().contains(c.reason)) << refusals.first().toStdString();
+        // Only the refused file's certificate is left out when the folder itself is sound.
+        const bool folderRefused = c.reason.contains(QLatin1String("\"") + folder + QLatin1String("\""));
+        EXPECT_EQ(defaultTrusts(other.ca().certificate()), !folderRefused);
+    }
+}
+
+// A CA that was trusted goes once its folder becomes another account's, and comes back, with
+// the refusal said again if it recurs, once the folder is root's again.
+TEST_F(SSLCertificateTrustStoreTest, TrustFollowsWhoOwnsTheFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing files to another account needs root";
+    QDir().mkpath(folder);
+    placeFile(folder, QStringLiteral("root.pem"), factory.ca().certificatePem);
+    LogFile log(DEBUG);
+    SSLCertificateTrustStore store(nullptr, folder);
+    ASSERT_TRUE(defaultTrusts(factory.ca().certificate()));
+
+    ASSERT_EQ(::chown(qPrintable(folder), 65534, 65534), 0);
+    store.update();
+    EXPECT_FALSE(defaultTrusts(factory.ca().certificate()));
+    ASSERT_EQ(::chown(qPrintable(folder), 0, 0), 0);
+    store.update();
+    EXPECT_TRUE(defaultTrusts(factory.ca().certificate()));
+    ASSERT_EQ(::chown(qPrintable(folder), 65534, 65534), 0);
+    store.update();
+    store.update();
+    EXPECT_FALSE(defaultTrusts(factory.ca().certificate()));
+    EXPECT_EQ(log.containing(QStringLiteral("SSLCertificateTrustStore refuses")).size(), 2)
+        << log.messages().join('\n').toStdString();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "support/CertFactory.h"
 #include "support/FakeRevocationListSource.h"
+#include "support/LogFile.h"
 #include "support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ NetworkReply fail(qint32 status, const QVariantMap& json = {})
 
 class FakeAuth : public AuthServiceCalls {
 public:
-    QString host() const override { return QStringLiteral("auth.test"); }
+    QString host() const override { return hostName; }
     NetworkReply blockingGetCAForClientsCertificate() override
     {
         calls << QStringLiteral("ca");
@@ -74,6 +75,7 @@ public:
         return renew ? renew(publicKey) : fail(500);
     }
 
+    QString hostName = QStringLiteral("auth.test");
     std::function<NetworkReply()> ca, plain, matching;
     std::function<NetworkReply(const QSslKey&)> renew;
     QStringList calls;
@@ -436,6 +438,43 @@ TEST_F(SecurityCheck, ShutdownEndsTheCaDownloadRetries)
     // The pause after the first failure is where the flag falls; that the pause itself is cut
     // short is the sleep's own test.
     EXPECT_EQ(auth.calls.count(QStringLiteral("ca")), 1) << "a retry followed the flag";
+}
+
+// With no server set (the settings' "no.server.set") there is nobody to ask: the CA is not
+// asked for, nothing counts as failed, and the wait is said once, not at every check; a server
+// that is set and fails keeps its FATAL lines.
+TEST_F(SecurityCheck, WithoutAServerTheCaIsNotAskedForAndTheWaitIsSaidOnce)
+{
+    ASSERT_TRUE(QFile::remove(identity->caForClientsPath()));
+    auth.ca = [] {
+        NetworkReply r = fail(-3);
+        r.errorString = QStringLiteral("Host no.server.set not found");
+        return r;
+    };
+    hxtest::LogFile log(DEBUG);
+    auth.hostName = QStringLiteral("no.server.set");
+    for (int check = 0; check < 3; ++check)
+        EXPECT_FALSE(identity->check());
+    EXPECT_EQ(identity->retries, 3) << "the check is tried again later";
+    EXPECT_EQ(identity->csr, 0);
+    EXPECT_FALSE(auth.calls.contains(QStringLiteral("ca"))) << auth.calls.join(' ').toStdString();
+    const QStringList waits = log.containing(QStringLiteral("No server is set yet"));
+    ASSERT_EQ(waits.size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(waits.first().startsWith(QLatin1String("WARN "))) << waits.first().toStdString();
+    for (const QString& line : log.messages())
+        EXPECT_FALSE(line.startsWith(QLatin1String("FATAL "))) << line.toStdString();
+
+    // A server that is set and does not answer is a failure someone must see.
+    auth.hostName = QStringLiteral("auth.test");
+    EXPECT_FALSE(identity->check());
+    EXPECT_EQ(auth.calls.count(QStringLiteral("ca")), 3);
+    EXPECT_EQ(log.containing(QStringLiteral("FATAL Failed to get CA for clients certificate")).size(), 3);
+    EXPECT_EQ(log.containing(QStringLiteral("FATAL Maximum retry attempts reached for CA retrieval.")).size(), 1);
+
+    // Unset again: said again.
+    auth.hostName = QStringLiteral("no.server.set");
+    EXPECT_FALSE(identity->check());
+    EXPECT_EQ(log.containing(QStringLiteral("No server is set yet")).size(), 2);
 }
 
 TEST_F(SecurityCheck, CertificateWithoutAlternativeNamesIsRenewedOnce)
