@@ -368,12 +368,17 @@ public:
         m_process.start(program, {QStringLiteral("300")});
         m_process.waitForStarted(10000);
     }
+    ~FakeDaemon()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
     qint64 pid() const { return m_process.processId(); }
     bool running() { return m_process.state() == QProcess::Running && !m_process.waitForFinished(0); }
     bool endsWithin(int ms) { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms); }
 
 private:
-    QProcess m_process; // killed with the test
+    QProcess m_process;
 };
 
 // A pid file as the daemon writes it (its lock file: pid, name, host), or with other content.
@@ -500,6 +505,8 @@ TEST_F(DebianPackage, TheRemovalSignalsNoProcessItIsNotSureOf)
     EXPECT_EQ(out, "hxcld: stopped the daemon (process " + pid + ")\n") << err.toStdString();
     EXPECT_TRUE(daemon.endsWithin(5000));
     EXPECT_EQ(unrelated.state(), QProcess::Running);
+    unrelated.kill();
+    unrelated.waitForFinished(5000);
 }
 
 // The packages' build sets up what building needs and nothing the tests alone need: none of
@@ -512,8 +519,8 @@ TEST_F(DebianPackage, ThePackagesBuildInstallsNoneOfTheTestsServices)
     ASSERT_EQ(hxtest::runProgram(setup, {QStringLiteral("--build"), QStringLiteral("--list")}, &build), 0);
     ASSERT_EQ(hxtest::runProgram(setup, {QStringLiteral("--list")}, &all), 0);
     const QStringList buildList = QString::fromUtf8(build).split('\n', Qt::SkipEmptyParts);
-    const QSet<QString> allSet(QString::fromUtf8(all).split('\n', Qt::SkipEmptyParts).begin(),
-                               QString::fromUtf8(all).split('\n', Qt::SkipEmptyParts).end());
+    const QStringList allList = QString::fromUtf8(all).split('\n', Qt::SkipEmptyParts);
+    const QSet<QString> allSet(allList.begin(), allList.end());
     ASSERT_FALSE(buildList.isEmpty());
     for (const QString& package : buildList)
         EXPECT_TRUE(allSet.contains(package)) << package.toStdString() << " is missing from the whole setup";
