@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 SSLCertificateTrustStore::SSLCertificateTrustStore(QObject* parent, const QString& path)
     : QObject(parent)
@@ -48,9 +49,13 @@ QSet<QSslCertificate> SSLCertificateTrustStore::readFolder(QSet<QString>& refusa
         }
         // Read where it was judged, not looked up again by path.
         const int fd = ::openat(opened.folder(), opened.name().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        QFile file;
-        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        if (fd < 0)
             continue;
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            continue;
+        }
         const QByteArray data = file.readAll();
         QList<QSslCertificate> found = QSslCertificate::fromData(data, QSsl::Pem);
         found += QSslCertificate::fromData(data, QSsl::Der);

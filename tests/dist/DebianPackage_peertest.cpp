@@ -284,7 +284,8 @@ TEST_F(DebianPackage, InstalledIntoAScratchRootWithItsKeysAndUnitThenRemoved)
     EXPECT_EQ(hxtest::fileContents(root.at(rsa)), rsaBytes) << "the keys outlive the package";
     // And the purge says what it kept.
     EXPECT_TRUE(out.contains("hxcld: purged; kept")) << out.toStdString();
-    for (const char* kept : {"/usr/local/etc", "/Library/Preferences/com.halvex.Tobrel*.plist", "/etc/xdg/Halvex/",
+    for (const char* kept : {"/usr/local/etc", "/Library/Preferences/com.halvex.Tobrel*.plist",
+                             "/Library/Preferences/com.halvex.Client.plist", "/etc/xdg/Halvex/",
                              "/private/var/Halvex", "/private/var/log/hxcld.log", "/private/var/log/hxcld,",
                              "/usr/local/etc/HalvexInstallerLogfiles"})
         EXPECT_TRUE(out.contains(kept)) << kept << "\n" << out.toStdString();
