@@ -187,6 +187,9 @@ void StatusServerSocket::handleNewConnection()
         connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { readRequest(connection, true); });
         connect(socket, &QTcpSocket::disconnected, this, [this, connection] { release(connection); });
         connection->timer->start(kWaitMs);
+        // A request sent with the connection is read now, before any other can make room.
+        if (socket->bytesAvailable() == 0)
+            socket->waitForReadyRead(0);
         readRequest(connection, false);
     }
 }

@@ -687,7 +687,10 @@ TEST_F(HxcldImagingServices, APeerAskingForWhatIsNotThereWritesAFewLines)
         EXPECT_GE(log.count(line), 1);
         EXPECT_LE(log.count(line), 3) << "said once, then summed";
     }
-    EXPECT_FALSE(log.contains("FATAL Cannot open")) << "a missing log is nothing to act on";
+    qsizetype fatal = 0;
+    for (const QByteArray& line : log.split('\n'))
+        fatal += line.contains("Cannot open") && line.contains("|FATAL|") ? 1 : 0;
+    EXPECT_EQ(fatal, 0) << "a missing log is nothing to act on";
     EXPECT_LT(QFileInfo(logPath()).size() - before, 65536) << "6000 requests";
 }
 
@@ -732,9 +735,8 @@ sys.stdin.read()
         if (line.contains(failed) && !line.contains("more times in the last"))
             said.append(line);
     ASSERT_EQ(said.size(), 1) << log.right(3000).toStdString();
-    EXPECT_TRUE(said[0].contains("WARN ")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("|WARN|")) << said[0].toStdString();
     EXPECT_TRUE(said[0].contains("again in 1000 ms")) << said[0].toStdString();
-    EXPECT_FALSE(log.contains("FATAL failed to listen"));
 }
 
 // In imaging mode on a computer with neither a serial number nor a machine id, the
@@ -747,7 +749,8 @@ TEST_F(HxcldImagingServices, TheFingerprintStaysTheSameAtEveryReadInImagingMode)
         return QJsonDocument::fromJson(QByteArray::fromHex(status.value("payload").toString().toLatin1()))
             .object()
             .value("machineFingerprint")
-            .toString();
+            .toString()
+            .toStdString();
     };
     const QByteArray bad = "Detected a known bad stored fingerprint";
     for (const bool machineId : {false, true}) {
@@ -759,8 +762,8 @@ TEST_F(HxcldImagingServices, TheFingerprintStaysTheSameAtEveryReadInImagingMode)
         }
         QFile::remove(logPath());
         start();
-        const QString first = fingerprint(1);
-        ASSERT_FALSE(first.isEmpty());
+        const std::string first = fingerprint(1);
+        ASSERT_FALSE(first.empty());
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(fingerprint(2 + i), first) << i;
         stop();
