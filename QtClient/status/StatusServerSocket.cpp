@@ -118,7 +118,7 @@ struct StatusServerSocket::Connection : QObject {
     qsizetype replyLength = 0;
 };
 
-bool StatusServerSocket::makeRoom(const QString& peer, const QString& forPeer)
+bool StatusServerSocket::makeRoom(const QString& peer, const QString& forPeer, bool onlyOld)
 {
     QString from = peer;
     if (from.isEmpty()) {
@@ -131,23 +131,34 @@ bool StatusServerSocket::makeRoom(const QString& peer, const QString& forPeer)
             }
         }
     }
-    // A copy: a connection read below may be served or closed at once.
+    // A copy: a connection read below may be served or closed at once. Oldest first, and one
+    // past its grace before a young one.
     const QList<Connection*> connections = m_connections;
-    for (Connection* connection : connections) {
-        if (connection->released || connection->served || connection->address != from)
-            continue;
-        // What has arrived counts, read or not: a request whose bytes wait is no idle one.
-        connection->socket->waitForReadyRead(0);
-        if (connection->released || connection->served)
-            continue;
-        StatusLines::instance().say(LogLevel::INFO, QStringLiteral("room"), from,
-                                    qstr("[StatusServer] The status socket is full: closing a connection of %1 "
-                                         "that sent no whole request, for one of %2",
-                                         from, forPeer));
-        release(connection);
-        return true;
+    for (const bool old : {true, false}) {
+        if (!old && onlyOld)
+            break;
+        for (Connection* connection : connections) {
+            if (connection->released || connection->served || connection->address != from
+                || (old && !connection->age.hasExpired(kGraceMs)))
+                continue;
+            // What has arrived counts, read or not: a request whose bytes wait is no idle one.
+            connection->socket->waitForReadyRead(0);
+            if (connection->released || connection->served)
+                continue;
+            StatusLines::instance().say(LogLevel::INFO, QStringLiteral("room"), from,
+                                        qstr("[StatusServer] The status socket is full: closing a connection of %1 "
+                                             "that sent no whole request, for one of %2",
+                                             from, forPeer));
+            release(connection);
+            return true;
+        }
     }
     return false;
+}
+
+void StatusServerSocket::trim(const QString& peer)
+{
+    while (m_openPerAddress.value(peer) > kMaxConnectionsPerAddress && makeRoom(peer, peer, true)) { }
 }
 
 void StatusServerSocket::handleNewConnection()
@@ -156,17 +167,16 @@ void StatusServerSocket::handleNewConnection()
         const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
         const QString address = peerAddressGroup(peer);
         // Idle connections give way to new ones: a real request sends at once and is served at
-        // once, so what waits longest without a whole request goes first.
+        // once, so what waits longest without a whole request goes first. One that is still
+        // young may be a real request whose bytes are on their way: while places are free the
+        // peer may hold more than its bound rather than lose it.
         if (m_openPerAddress.value(address) >= kMaxConnectionsPerAddress)
-            makeRoom(address, address);
-        else if (m_connections.size() >= kMaxConnections)
-            makeRoom(QString(), address);
-        const int ofAddress = m_openPerAddress.value(address);
+            makeRoom(address, address, true);
+        if (m_connections.size() >= kMaxConnections)
+            makeRoom(QString(), address, false);
         QString refusal;
         if (m_connections.size() >= kMaxConnections)
             refusal = QStringLiteral("%1 connections are open").arg(m_connections.size());
-        else if (ofAddress >= kMaxConnectionsPerAddress)
-            refusal = QStringLiteral("%1 has %2 connections open").arg(address).arg(ofAddress);
         if (!refusal.isEmpty()) {
             // A flood is told once, then summed up at most every so often.
             ++m_refused;
@@ -186,6 +196,8 @@ void StatusServerSocket::handleNewConnection()
         connect(socket, &QIODevice::readyRead, this, [this, connection] { readRequest(connection, false); });
         connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { readRequest(connection, true); });
         connect(socket, &QTcpSocket::disconnected, this, [this, connection] { release(connection); });
+        if (m_openPerAddress.value(address) > kMaxConnectionsPerAddress)
+            QTimer::singleShot(kGraceMs + 50, connection, [this, address] { trim(address); });
         connection->timer->start(kWaitMs);
         // A request sent with the connection is read now, before any other can make room.
         if (socket->bytesAvailable() == 0)

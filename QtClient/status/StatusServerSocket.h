@@ -42,6 +42,10 @@ public:
     // never holds the whole socket.
     static constexpr int kMaxConnections = 32;
     static constexpr int kMaxConnectionsPerAddress = 4;
+    // A new connection is given this long to send before it may be closed to make room; a peer
+    // whose connections are all that young may open more, beyond its bound, while places are
+    // free, and is put back to its bound when they are older.
+    static constexpr int kGraceMs = 1000;
     // How often the sums of repeated lines are looked at.
     static constexpr int kSumCheckMs = 5000;
     // A refused connection is told once, then summed at most this often.
@@ -64,8 +68,11 @@ private:
     struct Connection;
     bool listen(QString& error);
     // Closes the oldest connection without a whole request of the peer, or of the peer holding
-    // the most when peer is empty; false when there is none.
-    bool makeRoom(const QString& peer, const QString& forPeer);
+    // the most when peer is empty (with onlyOld, only one past its grace); false when there is
+    // none.
+    bool makeRoom(const QString& peer, const QString& forPeer, bool onlyOld);
+    // Closes the peer's idle connections past their grace while it holds more than its bound.
+    void trim(const QString& peer);
     void readRequest(Connection* connection, bool ended);
     void serve(Connection* connection);
     void onDeadline(Connection* connection);
