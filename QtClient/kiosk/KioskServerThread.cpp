@@ -49,17 +49,17 @@ void KioskServerThread::setBindRetryForTests(int firstMs, int lastMs)
 
 KioskServerThread::KioskServerThread(HX::PrefManager& prefs)
     : m_sendTimer(this)
-    , m_bindRetryTimer(this)
     , m_prefs(prefs)
+    , m_lines(QStringLiteral("KioskServer"))
+    , m_listenRetry(m_lines, QStringLiteral("KioskServer"), QStringLiteral("KioskServerThread::startServer: "),
+                    [this](QString& error) { return startListening(error); }, this)
     , m_sumTimer(this)
 {
     setObjectName(QStringLiteral("KioskServer"));
     m_sendTimer.setSingleShot(true);
     m_sendTimer.setInterval(kSendDelayMs);
     connect(&m_sendTimer, &QTimer::timeout, this, &KioskServerThread::slotTimeoutSend);
-    m_bindRetryTimer.setSingleShot(true);
-    connect(&m_bindRetryTimer, &QTimer::timeout, this, &KioskServerThread::listenOrRetry);
-    m_bindRetryMs = firstBindRetryMs();
+    m_listenRetry.setPauses(firstBindRetryMs(), lastBindRetryMs());
     m_sumTimer.setInterval(kSumCheckMs);
     connect(&m_sumTimer, &QTimer::timeout, this, [this] { m_lines.sayDueSums(); });
     moveToThread(this);
@@ -86,7 +86,7 @@ void KioskServerThread::run()
     connect(&m_prefs, &HX::PrefManager::preferencesChanged, this, &KioskServerThread::changeListeningPort);
     exec();
     m_sendTimer.stop();
-    m_bindRetryTimer.stop();
+    m_listenRetry.stop();
     m_sumTimer.stop();
     m_listener = nullptr;
     m_listeningPort = 0;
@@ -96,37 +96,24 @@ void KioskServerThread::run()
     m_lines.sayDueSums(true);
 }
 
-bool KioskServerThread::startListening()
+bool KioskServerThread::startListening(QString& error)
 {
     const quint16 port = configuredPort(m_prefs);
-    if (!m_listener->listen(QHostAddress::LocalHost, port)) {
-        // Another program may hold the port only for a while: it is tried again, never given
-        // up, and that is said once (then summed), not at every attempt.
-        ++m_bindFailures;
-        m_lines.say(LogLevel::WARN, QStringLiteral("bind|%1").arg(port),
-                    qstr("KioskServerThread::startServer: failed to listen on port number %1: %2. Trying port %1 "
-                         "again in %3 ms, then with a pause that grows to %4 ms",
-                         port, m_listener->errorString(), m_bindRetryMs, lastBindRetryMs()));
+    if (!m_listener || !m_listener->listen(QHostAddress::LocalHost, port)) {
+        error = m_listener ? m_listener->errorString() : QString();
         m_listeningPort = 0;
         return false;
     }
-    if (m_bindFailures > 0)
-        LOG_INFO("[%1] Listening on port %2 after %3 failed attempts", "KioskServer", port, m_bindFailures);
-    m_bindFailures = 0;
     m_listeningPort = port;
     return true;
 }
 
 void KioskServerThread::listenOrRetry()
 {
-    if (!m_listener || m_listener->isListening())
+    // Another program may hold the port only for a while: it is tried again, never given up.
+    if (!m_listener || m_listener->isListening() || m_listenRetry.isWaiting())
         return;
-    if (startListening()) {
-        m_bindRetryMs = firstBindRetryMs();
-        return;
-    }
-    m_bindRetryTimer.start(m_bindRetryMs);
-    m_bindRetryMs = qMin(m_bindRetryMs * 2, lastBindRetryMs());
+    m_listenRetry.start(configuredPort(m_prefs));
 }
 
 void KioskServerThread::changeListeningPort()
@@ -135,8 +122,7 @@ void KioskServerThread::changeListeningPort()
         return;
     // Open connections stay open: they are children of the server, not of its socket.
     m_listener->close();
-    m_bindRetryTimer.stop();
-    m_bindRetryMs = firstBindRetryMs();
+    m_listenRetry.stop();
     listenOrRetry();
 }
 

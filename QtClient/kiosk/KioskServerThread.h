@@ -16,7 +16,8 @@
 // its own thread, so every slot and the send timer run there and the main thread reaches them
 // only queued. The last state and the connection list are touched only there: no lock.
 
-#include "QtClient/kiosk/RepeatedLines.h"
+#include "core/foundation/ListenRetry.h"
+#include "core/foundation/RepeatedLines.h"
 
 #include "core/messaging/notifications/Message.h"
 
@@ -99,7 +100,7 @@ protected:
     void run() override;
 
 private:
-    bool startListening();
+    bool startListening(QString& error);
     void listenOrRetry();
     // Closes the oldest connection of an account that may not act, for a portal that may;
     // false when there is none.
@@ -112,12 +113,10 @@ private:
     QTcpServer* m_listener = nullptr;
     QList<KioskSocket*> m_connections;
     QTimer m_sendTimer;
-    QTimer m_bindRetryTimer;
-    int m_bindRetryMs = kFirstBindRetryMs;
     HX::PrefManager& m_prefs;
-    int m_bindFailures = 0;
     bool m_takeScheduled = false;
     RepeatedLines m_lines;
+    HX::ListenRetry m_listenRetry;
     QTimer m_sumTimer;
     static constexpr int kRefusalWarnMs = 10000;
     qint64 m_refused = 0;

@@ -58,12 +58,22 @@ QString FingerprintHandler::getStoredFingerprint()
 void FingerprintHandler::setStoredFingerprint(const QString& fingerprint)
 {
     QMutexLocker lock(&m_mutex);
+    setStoredValue(m_key, fingerprint);
+    m_fingerprint = fingerprint;
+}
+
+QString FingerprintHandler::storedValue(const QString& key)
+{
+    return HxSettings::systemStore(m_organization, m_application)->value(key).toString();
+}
+
+void FingerprintHandler::setStoredValue(const QString& key, const QString& value)
+{
     const QString path = HxSettings::systemStorePath(m_organization, m_application);
     HxSettings::prepareFile(path, 0644);
     auto settings = HxSettings::plistFile(path);
-    settings->setValue(m_key, fingerprint);
+    settings->setValue(key, value);
     settings->sync();
-    m_fingerprint = fingerprint;
 }
 
 void FingerprintHandler::clearStoredFingerprint()
@@ -122,17 +132,34 @@ bool ClientFingerprint::isKnownBuggyFingerprint(const QString& fingerprint, bool
     return fingerprint == macEmptyFingerprint() || fingerprint == winEmptyFingerprint();
 }
 
+bool ClientFingerprint::isOwnGenerated(const QString& stored)
+{
+    if (isKnownBuggyFingerprint(stored, false) || stored != storedValue(QString::fromLatin1(kGeneratedKey)))
+        return false;
+    // One made from a serial number must be this machine's: an image copied from another keeps
+    // the other's, record and all.
+    return machineSerialNumber().isEmpty() || stored == generate();
+}
+
 QString ClientFingerprint::getMachineFingerprint()
 {
+    // One reader at a time checks and replaces, so a wrong value is replaced (and said) once.
+    QMutexLocker lock(&m_checkLock);
     QString stored = getStoredFingerprint();
-    if (!stored.isEmpty() && isKnownBuggyFingerprint(stored, RunMode::imaging)) {
+    const bool imaging = RunMode::imaging;
+    if (!stored.isEmpty() && stored == m_checked && imaging == m_checkedImaging)
+        return stored;
+    if (!stored.isEmpty() && isKnownBuggyFingerprint(stored, imaging) && !isOwnGenerated(stored)) {
         LOG_FATAL("Detected a known bad stored fingerprint: %1. A new fingerprint will generated.", stored);
         stored.clear();
     }
     if (stored.isEmpty()) {
         stored = generate();
+        setStoredValue(QString::fromLatin1(kGeneratedKey), stored);
         setStoredFingerprint(stored);
     }
+    m_checked = stored;
+    m_checkedImaging = imaging;
     return stored;
 }
 

@@ -18,7 +18,10 @@ QString peerAddressGroup(const QString& peer)
     bool mapped = false;
     const quint32 v4 = host.toIPv4Address(&mapped);
     if (mapped)
-        return QHostAddress(v4).toString();
+        host = QHostAddress(v4);
+    // Every account of this computer may use any loopback address: they are one peer.
+    if (host.isLoopback())
+        return QStringLiteral("127.0.0.0/8");
     if (host.protocol() != QAbstractSocket::IPv6Protocol)
         return host.toString();
     Q_IPV6ADDR bytes = host.toIPv6Address();
@@ -33,13 +36,18 @@ PasswordTries& PasswordTries::instance()
     return *tries;
 }
 
-qint64 PasswordTries::pauseLeft(const QString& address, qint64 nowMs)
+qint64 PasswordTries::pauseLeft(const QString& address, qint64 nowMs, bool* overall)
 {
     QMutexLocker lock(&m_lock);
+    while (!m_wrongOverall.isEmpty() && m_wrongOverall.first() + kOverallWindowMs <= nowMs)
+        m_wrongOverall.removeFirst();
+    const qint64 socketLeft =
+        m_wrongOverall.size() >= kMaxWrongOverall ? m_wrongOverall.first() + kOverallWindowMs - nowMs : 0;
     const auto it = m_addresses.constFind(address);
-    if (it == m_addresses.constEnd() || it->pausedUntil <= nowMs)
-        return 0;
-    return it->pausedUntil - nowMs;
+    const qint64 own = it == m_addresses.constEnd() || it->pausedUntil <= nowMs ? 0 : it->pausedUntil - nowMs;
+    if (overall)
+        *overall = socketLeft > own;
+    return qMax(own, socketLeft);
 }
 
 qint64 PasswordTries::recordWrong(const QString& address, qint64 nowMs, int* wrongSoFar)
@@ -52,6 +60,9 @@ qint64 PasswordTries::recordWrong(const QString& address, qint64 nowMs, int* wro
         entry = Address{};
     entry.last = nowMs;
     ++entry.wrong;
+    m_wrongOverall.append(nowMs);
+    while (m_wrongOverall.size() > kMaxWrongOverall)
+        m_wrongOverall.removeFirst();
     if (wrongSoFar)
         *wrongSoFar = entry.wrong;
     if (entry.wrong <= kFreeTries)
@@ -102,6 +113,7 @@ void PasswordTries::clearForTests()
 {
     QMutexLocker lock(&m_lock);
     m_addresses.clear();
+    m_wrongOverall.clear();
     m_refused = 0;
     m_refusalToldAt = -1;
 }

@@ -1,36 +1,53 @@
 #pragma once
-// Wrong status passwords counted per peer address, so that the password cannot be guessed over
-// the network: after a few free tries each further wrong one makes that address's next tries
-// wait, twice as long each time up to an hour; in the pause nothing from it is checked at all.
-// A right password or an hour of quiet starts the address afresh. One process-wide object,
-// used from the status-server thread (and tests); every call takes its own lock.
+// Wrong status passwords, so that the password cannot be guessed over the network nor the
+// owner be kept out by whoever shares the owner's address.
+//
+// A peer is what one owner holds: the whole loopback (127.0.0.0/8 and ::1, which every local
+// account may use), an IPv6 /64, another IPv4 address. After a few free tries each further
+// wrong one from a peer makes its next tries wait, twice as long each time but never longer
+// than a minute; over the whole socket no more than so many wrong tries are checked in any
+// minute, whatever the peers. A request that must wait is neither checked nor answered, so
+// guessing goes no faster with more requests: a peer guesses about once a minute, and all
+// peers together a few times a minute. The owner, who may share a peer with someone guessing
+// (any local account, a host of the same /64 or NAT), is kept out no longer than a minute
+// after the last wrong try: no pause grows past that, and the whole socket's window of a
+// minute empties as fast. A right password or an hour of quiet starts the peer afresh.
+//
+// One process-wide object, used from the status-server thread (and tests); every call takes
+// its own lock. Time is the daemon's clock, in milliseconds.
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QString>
 
 namespace HX {
 
-// The address a peer text names ("1.2.3.4:5678", "update controller host:port"), grouped as
-// its owner holds them: an IPv4 address alone, an IPv6 address by its /64.
+// The peer a peer text names ("1.2.3.4:5678", "update controller host:port"), grouped as its
+// owner holds addresses: "127.0.0.0/8" for the loopback (IPv6 ::1 too), "2001:db8::/64" for an
+// IPv6 address, the IPv4 address itself otherwise; a host name stays as it is.
 QString peerAddressGroup(const QString& peer);
 
 class PasswordTries {
 public:
     static constexpr int kFreeTries = 3;
     static constexpr qint64 kFirstPauseMs = 5000;
-    static constexpr qint64 kLastPauseMs = 3600000;
+    static constexpr qint64 kLastPauseMs = 60000;
     static constexpr qint64 kForgetMs = 3600000;
-    // Addresses remembered at once; the longest quiet ones go first.
+    // Wrong tries checked over the whole socket in any window.
+    static constexpr int kMaxWrongOverall = 10;
+    static constexpr qint64 kOverallWindowMs = 60000;
+    // Peers remembered at once; the longest quiet ones go first.
     static constexpr int kMaxAddresses = 4096;
     // Refusals are told once, then summed at most this often.
     static constexpr qint64 kRefusalLineMs = 10000;
 
     static PasswordTries& instance();
 
-    // Milliseconds left of the address's pause at now; 0 when its password may be checked.
-    qint64 pauseLeft(const QString& address, qint64 nowMs);
-    // Counts a wrong password from the address; the pause that it starts, 0 for none.
+    // Milliseconds before a password of the peer may be checked at now, 0 when it may be now;
+    // overall tells whether the whole socket's bound is what holds it.
+    qint64 pauseLeft(const QString& address, qint64 nowMs, bool* overall = nullptr);
+    // Counts a wrong password from the peer; the pause that it starts, 0 for none.
     qint64 recordWrong(const QString& address, qint64 nowMs, int* wrongSoFar = nullptr);
     void recordRight(const QString& address);
 
@@ -49,6 +66,8 @@ private:
 
     QMutex m_lock;
     QHash<QString, Address> m_addresses;
+    // When the last wrong tries over the whole socket came, oldest first.
+    QList<qint64> m_wrongOverall;
     qint64 m_refused = 0;
     qint64 m_refusalToldAt = -1;
 };

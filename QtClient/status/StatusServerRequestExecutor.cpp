@@ -3,6 +3,7 @@
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/PasswordTries.h"
+#include "QtClient/status/StatusLines.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -13,6 +14,7 @@
 #include "core/foundation/ProcessFlags.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 namespace HX {
@@ -149,11 +151,15 @@ void StatusServerRequestExecutor::receivePreferences()
         if (tries.tellRefusal(now, refused))
             LOG_WARN("Preferences from client monitor %1 refused: %2 (%3 refused so far)", peer, why, refused);
     };
-    // An address whose tries pause is not checked at all and gets no answer, so guessing goes no
-    // faster with more tries.
-    if (const qint64 left = tries.pauseLeft(address, now)) {
+    // A peer whose tries pause, or any while the whole socket had its share of wrong tries, is
+    // not checked at all and gets no answer, so guessing goes no faster with more tries.
+    bool overall = false;
+    if (const qint64 left = tries.pauseLeft(address, now, &overall)) {
         m_unanswered = true;
-        refuse(QStringLiteral("its status password tries pause for %1 s more").arg((left + 999) / 1000));
+        refuse(overall ? QStringLiteral("too many wrong status passwords came from all peers: every try pauses for "
+                                        "%1 s more")
+                             .arg((left + 999) / 1000)
+                       : QStringLiteral("its status password tries pause for %1 s more").arg((left + 999) / 1000));
         return;
     }
     {
@@ -171,8 +177,10 @@ void StatusServerRequestExecutor::receivePreferences()
             int wrong = 0;
             const qint64 pause = tries.recordWrong(address, now, &wrong);
             if (pause > 0)
-                LOG_WARN("[StatusServer] %1 wrong status passwords from %2: its tries pause for %3 s", wrong, address,
-                         pause / 1000);
+                StatusLines::instance().say(LogLevel::WARN, QStringLiteral("pause"), address,
+                                            qstr("[StatusServer] %1 wrong status passwords from %2: its tries pause "
+                                                 "for %3 s",
+                                                 wrong, address, pause / 1000));
             refuse(carried ? QStringLiteral("wrong status password") : QStringLiteral("no status password given"));
             return;
         }
@@ -212,7 +220,13 @@ void StatusServerRequestExecutor::sendFileTail(const QString& path, const char* 
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        LOG_FATAL(failureFormat, path);
+        // A fileset without a log is no failure; one that cannot be read is. Either is said
+        // once per peer and then summed: the peer asks as often as it likes.
+        const bool missing = !QFileInfo::exists(path);
+        const QString peer = peerAddressGroup(m_peer.isEmpty() ? QStringLiteral("(unknown)") : m_peer);
+        StatusLines::instance().say(missing ? LogLevel::INFO : LogLevel::FATAL,
+                                    QString::fromLatin1(failureFormat) + (missing ? "|missing" : "|unreadable"), peer,
+                                    qstr(failureFormat, path));
         return;
     }
     const qint64 size = file.size();

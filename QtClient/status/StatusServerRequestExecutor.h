@@ -21,7 +21,7 @@ class StatusServerRequestExecutorInterface {
 public:
     virtual ~StatusServerRequestExecutorInterface() = default;
     // False when nothing is to be sent (the request's magic is wrong, or it carries a password
-    // from an address whose tries pause), else true once the reply header and payload are ready.
+    // from a peer whose tries pause), else true once the reply header and payload are ready.
     virtual bool handleRequest() = 0;
     virtual MonitorReply reply() const = 0;
     virtual QByteArray replyPayload() const = 0;

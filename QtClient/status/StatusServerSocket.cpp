@@ -2,6 +2,7 @@
 
 #include "QtClient/status/BonjourServiceRegister.h"
 #include "QtClient/status/PasswordTries.h"
+#include "QtClient/status/StatusLines.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -48,23 +49,29 @@ StatusServerSocket::StatusServerSocket(quint16 port, QObject* parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
     , m_bonjour(new BonjourServiceRegister(this))
-    , m_bindRetryTimer(new QTimer(this))
     , m_port(port)
+    , m_lines(QStringLiteral("StatusServer"))
+    , m_listenRetry(new ListenRetry(m_lines, QStringLiteral("StatusServer"), QString(),
+                                    [this](QString& error) { return listen(error); }, this))
+    , m_sumTimer(new QTimer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &StatusServerSocket::handleNewConnection);
-    m_bindRetryTimer->setSingleShot(true);
-    connect(m_bindRetryTimer, &QTimer::timeout, this, &StatusServerSocket::listenOrRetry);
-    listenOrRetry();
+    m_listenRetry->setPauses(kFirstBindRetryMs, kLastBindRetryMs);
+    m_sumTimer->setInterval(kSumCheckMs);
+    connect(m_sumTimer, &QTimer::timeout, this, [this] {
+        m_lines.sayDueSums();
+        StatusLines::instance().sayDueSums();
+    });
+    m_sumTimer->start();
+    // Another program may hold the port only for a while: it is tried again, never given up.
+    m_listenRetry->start(port);
 }
 
-void StatusServerSocket::listenOrRetry()
+bool StatusServerSocket::listen(QString& error)
 {
     if (!m_server->listen(QHostAddress::Any, m_port)) {
-        LOG_FATAL("failed to listen on port number %1", m_port);
-        // Another program may hold the port only for a while: it is tried again, never given up.
-        m_bindRetryTimer->start(m_bindRetryMs);
-        m_bindRetryMs = qMin(m_bindRetryMs * 2, kLastBindRetryMs);
-        return;
+        error = m_server->errorString();
+        return false;
     }
     LOG_INFO("Status Server listening on port: %1", m_server->serverPort());
     QString name;
@@ -73,9 +80,13 @@ void StatusServerSocket::listenOrRetry()
         name = HXSingleton<PrefManager>::instance()->clientName;
     }
     m_bonjour->registerService(name, QStringLiteral("_hxcld._tcp"), m_server->serverPort());
+    return true;
 }
 
-StatusServerSocket::~StatusServerSocket() = default;
+StatusServerSocket::~StatusServerSocket()
+{
+    StatusLines::instance().sayDueSums(true);
+}
 
 bool StatusServerSocket::isListening() const
 {
@@ -107,17 +118,65 @@ struct StatusServerSocket::Connection : QObject {
     qsizetype replyLength = 0;
 };
 
+bool StatusServerSocket::makeRoom(const QString& peer, const QString& forPeer, bool onlyOld)
+{
+    QString from = peer;
+    if (from.isEmpty()) {
+        int most = 0;
+        for (const Connection* connection : std::as_const(m_connections)) {
+            const int held = m_openPerAddress.value(connection->address);
+            if (!connection->served && held > most) {
+                most = held;
+                from = connection->address;
+            }
+        }
+    }
+    // A copy: a connection read below may be served or closed at once. Oldest first, and one
+    // past its grace before a young one.
+    const QList<Connection*> connections = m_connections;
+    for (const bool old : {true, false}) {
+        if (!old && onlyOld)
+            break;
+        for (Connection* connection : connections) {
+            if (connection->released || connection->served || connection->address != from
+                || (old && !connection->age.hasExpired(kGraceMs)))
+                continue;
+            // What has arrived counts, read or not: a request whose bytes wait is no idle one.
+            connection->socket->waitForReadyRead(0);
+            if (connection->released || connection->served)
+                continue;
+            StatusLines::instance().say(LogLevel::INFO, QStringLiteral("room"), from,
+                                        qstr("[StatusServer] The status socket is full: closing a connection of %1 "
+                                             "that sent no whole request, for one of %2",
+                                             from, forPeer));
+            release(connection);
+            return true;
+        }
+    }
+    return false;
+}
+
+void StatusServerSocket::trim(const QString& peer)
+{
+    while (m_openPerAddress.value(peer) > kMaxConnectionsPerAddress && makeRoom(peer, peer, true)) { }
+}
+
 void StatusServerSocket::handleNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
         const QString address = peerAddressGroup(peer);
-        const int ofAddress = m_openPerAddress.value(address);
+        // Idle connections give way to new ones: a real request sends at once and is served at
+        // once, so what waits longest without a whole request goes first. One that is still
+        // young may be a real request whose bytes are on their way: while places are free the
+        // peer may hold more than its bound rather than lose it.
+        if (m_openPerAddress.value(address) >= kMaxConnectionsPerAddress)
+            makeRoom(address, address, true);
+        if (m_connections.size() >= kMaxConnections)
+            makeRoom(QString(), address, false);
         QString refusal;
-        if (m_open >= kMaxConnections)
-            refusal = QStringLiteral("%1 connections are open").arg(m_open);
-        else if (ofAddress >= kMaxConnectionsPerAddress)
-            refusal = QStringLiteral("that address has %1 connections open").arg(ofAddress);
+        if (m_connections.size() >= kMaxConnections)
+            refusal = QStringLiteral("%1 connections are open").arg(m_connections.size());
         if (!refusal.isEmpty()) {
             // A flood is told once, then summed up at most every so often.
             ++m_refused;
@@ -129,15 +188,20 @@ void StatusServerSocket::handleNewConnection()
             socket->deleteLater();
             continue;
         }
-        ++m_open;
         ++m_openPerAddress[address];
         auto* connection = new Connection(socket);
         connection->address = address;
+        m_connections.append(connection);
         connect(connection->timer, &QTimer::timeout, this, [this, connection] { onDeadline(connection); });
         connect(socket, &QIODevice::readyRead, this, [this, connection] { readRequest(connection, false); });
         connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { readRequest(connection, true); });
         connect(socket, &QTcpSocket::disconnected, this, [this, connection] { release(connection); });
+        if (m_openPerAddress.value(address) > kMaxConnectionsPerAddress)
+            QTimer::singleShot(kGraceMs + 50, connection, [this, address] { trim(address); });
         connection->timer->start(kWaitMs);
+        // A request sent with the connection is read now, before any other can make room.
+        if (socket->bytesAvailable() == 0)
+            socket->waitForReadyRead(0);
         readRequest(connection, false);
     }
 }
@@ -161,7 +225,9 @@ void StatusServerSocket::readRequest(Connection* connection, bool ended)
             return;
         }
         if (header.payloadLength > kMaxPayloadLength) {
-            LOG_WARN("StatusServer: request announcing %1 payload bytes refused", header.payloadLength);
+            StatusLines::instance().say(
+                LogLevel::WARN, QStringLiteral("too-large"), connection->address,
+                qstr("StatusServer: request announcing %1 payload bytes refused", header.payloadLength));
             release(connection);
             return;
         }
@@ -210,7 +276,7 @@ void StatusServerSocket::release(Connection* connection)
     if (connection->released)
         return;
     connection->released = true;
-    --m_open;
+    m_connections.removeOne(connection);
     if (--m_openPerAddress[connection->address] <= 0)
         m_openPerAddress.remove(connection->address);
     QTcpSocket* socket = connection->socket;

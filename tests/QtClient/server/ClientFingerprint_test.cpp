@@ -4,7 +4,9 @@
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/daemon/MainController.h"
 
+#include "core/foundation/MachineIdentity.h"
 #include "core/foundation/SystemRoot.h"
+#include "core/platform/PlatformServices.h"
 #include "support/FakePlatformServices.h"
 #include "support/LogFile.h"
 #include "support/TestFiles.h"
@@ -16,6 +18,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -115,23 +119,65 @@ TEST_F(ClientFingerprintTest, KnownWrongStoredValuesAreReplacedAndTheReplacement
     }
 }
 
-TEST_F(ClientFingerprintTest, ImagingModeReplacesTheGeneratedValueAtEveryCall)
+// The generator never makes a "ryx-" value: in imaging mode the value it made for this
+// machine is kept all the same, the same at every call and for a new reader of the store (a
+// restart), without a line; a random one (no serial number) too, until it is cleared.
+TEST_F(ClientFingerprintTest, ImagingModeKeepsTheValueItGeneratedAndSaysNothing)
 {
-    // The serial-based generator never makes a "ryx-" value: every call logs and writes again.
-    writeStore(QStringLiteral("ryx-1"));
+    for (const bool withSerial : {true, false}) {
+        SCOPED_TRACE(withSerial ? "serial-based" : "random");
+        std::optional<hxtest::FakePlatformServices> noSerial;
+        if (!withSerial)
+            noSerial.emplace();
+        forgetMachineSerialNumberForTests();
+        writeStore(QStringLiteral("ryx-1"));
+        handler.forgetCachedFingerprintForTests();
+        HX::MainController::m_IsImagingMode = true;
+        hxtest::LogFile log(101, withSerial ? QStringLiteral("serial.log") : QStringLiteral("random.log"));
+        EXPECT_EQ(handler.getMachineFingerprint(), QStringLiteral("ryx-1"));
+        handler.clearStoredFingerprint();
+        const QString first = handler.getMachineFingerprint();
+        if (withSerial) {
+            EXPECT_EQ(first, expectedGenerated());
+        }
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(handler.getMachineFingerprint(), first) << i;
+        HX::ClientFingerprint restarted;
+        EXPECT_EQ(restarted.getMachineFingerprint(), first) << "kept across a restart";
+        EXPECT_TRUE(log.containing(kFatal).isEmpty()) << log.messages().join('\n').toStdString();
+        EXPECT_LE(log.containing(QStringLiteral("Falling back to a random fingerprint")).size(), 1);
+        // Cleared, a random one is made anew.
+        handler.clearStoredFingerprint();
+        const QString second = handler.getMachineFingerprint();
+        EXPECT_EQ(second == first, withSerial);
+        HX::MainController::m_IsImagingMode = false;
+        if (noSerial) {
+            noSerial.reset();
+            HX::installPlatformServices(&platform);
+        }
+        forgetMachineSerialNumberForTests();
+    }
+}
+
+// An image copied from another machine brings that machine's value and its record: a value
+// made from a serial number that is not this machine's is still replaced.
+TEST_F(ClientFingerprintTest, ImagingModeReplacesAnotherMachinesGeneratedValue)
+{
+    const QString other = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    {
+        HX::ClientFingerprint writer;
+        writer.setStoredFingerprint(other);
+    }
+    hxtest::writeTempFile(QStringLiteral("Library/Preferences/com.halvex.Client.plist"),
+                          storeContent().replace("</dict>", "<key>ClientMachineFingerprintGenerated</key><string>"
+                                                                + other.toUtf8() + "</string></dict>"));
+    HX::ClientFingerprint reader;
     HX::MainController::m_IsImagingMode = true;
     hxtest::LogFile log;
-    EXPECT_EQ(handler.getMachineFingerprint(), QStringLiteral("ryx-1"));
+    EXPECT_EQ(reader.getMachineFingerprint(), expectedGenerated());
+    EXPECT_EQ(reader.getMachineFingerprint(), expectedGenerated());
     HX::MainController::m_IsImagingMode = false;
-    handler.clearStoredFingerprint();
-    HX::MainController::m_IsImagingMode = true;
-    // Nothing stored: generated without complaint; from then on each call finds it wrong.
-    EXPECT_EQ(handler.getMachineFingerprint(), expectedGenerated());
-    EXPECT_EQ(log.containing(kFatal).size(), 0);
-    EXPECT_EQ(handler.getMachineFingerprint(), expectedGenerated());
-    EXPECT_EQ(handler.getMachineFingerprint(), expectedGenerated());
-    HX::MainController::m_IsImagingMode = false;
-    EXPECT_EQ(log.containing(kFatal).size(), 2);
+    EXPECT_EQ(log.containing(kFatal).size(), 1);
 }
 
 TEST_F(ClientFingerprintTest, ClearingMakesTheNextRequestGenerateAndStore)

@@ -43,15 +43,6 @@ bool waitFor(const std::function<bool()>& done, int ms = 30000)
     return true;
 }
 
-QJsonObject runPython(const QStringList& args)
-{
-    QProcess python;
-    python.start(QStringLiteral(HX_PYTHON3), args);
-    EXPECT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
 QString logPath()
 {
     return hxtest::tempPath("private/var/log/hxcld.log");
@@ -97,13 +88,66 @@ protected:
     void start()
     {
         m_daemon.setProcessEnvironment(m_env);
-        m_daemon.start(QStringLiteral(HX_HXCLD_ROOTED), {hxtest::tempRoot(), "--imaging"});
+        if (m_namespace) {
+            // A network namespace of its own, where every loopback address and any of
+            // fd00::/16 may be bound: the peers join it to come from many addresses.
+            m_daemon.start(QStringLiteral("unshare"),
+                           {"-n", "sh", "-c",
+                            "ip link set lo up && ip -6 route add local fd00::/16 dev lo && "
+                            "sysctl -qw net.ipv6.ip_nonlocal_bind=1 && exec \"$0\" \"$@\"",
+                            QStringLiteral(HX_HXCLD_ROOTED), hxtest::tempRoot(), "--imaging"});
+        } else {
+            m_daemon.start(QStringLiteral(HX_HXCLD_ROOTED), {hxtest::tempRoot(), "--imaging"});
+        }
         ASSERT_TRUE(m_daemon.waitForStarted(10000));
         EXPECT_TRUE(waitFor([&] {
             const QByteArray text = hxtest::fileContents(logPath());
             return text.contains("Status Server listening on port: " + QByteArray::number(m_port))
                 && text.contains("[ImagingLocalServer] Listening on ");
         })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+    }
+    // Python, in the daemon's network namespace when it has one of its own.
+    void startPython(QProcess& python, const QStringList& args)
+    {
+        if (m_namespace)
+            python.start(QStringLiteral("nsenter"),
+                         QStringList{QStringLiteral("--net=/proc/%1/ns/net").arg(m_daemon.processId()),
+                                     QStringLiteral(HX_PYTHON3)}
+                             + args);
+        else
+            python.start(QStringLiteral(HX_PYTHON3), args);
+    }
+    QJsonObject runPython(const QStringList& args)
+    {
+        QProcess python;
+        startPython(python, args);
+        EXPECT_TRUE(python.waitForFinished(120000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(python.readAllStandardOutput().trimmed().split('\n').last()).object();
+    }
+    // The same request count times, each from the next of sources: how many were answered.
+    int answered(const QString& code, quint32 parameter, int count, const QByteArray& payload,
+                 const QStringList& sources = {}, const QString& target = QStringLiteral("127.0.0.1"),
+                 const QStringList& extra = {})
+    {
+        QStringList args{hxtest::peersDir() + "/status_monitor.py", QString::number(m_port), code,
+                         QString::number(parameter), "9", "1"};
+        if (!payload.isEmpty()) {
+            hxtest::writeTempFile(QStringLiteral("payload-%1").arg(code), payload);
+            args.append(hxtest::tempPath(QStringLiteral("payload-%1").arg(code)));
+        }
+        args << "--repeat" << QString::number(count) << "--target" << target << "--quiet";
+        if (!sources.isEmpty())
+            args << "--source" << sources.join(',');
+        const QJsonObject result = runPython(args + extra);
+        EXPECT_EQ(result.value("sent").toInt(), count) << QJsonDocument(result).toJson().toStdString();
+        return result.value("answered").toInt(-1);
+    }
+    // The daemon's clock moved on by seconds more.
+    void advanceClock(qint64 seconds)
+    {
+        m_clockOffset += seconds;
+        hxtest::writeTempFile(".test-clock-offset", QByteArray::number(m_clockOffset));
     }
     QJsonObject monitor(const QString& code, int cookie, const QByteArray& payload = {})
     {
@@ -131,7 +175,7 @@ protected:
         if (!source.isEmpty())
             args << "--source" << source;
         QProcess python;
-        python.start(QStringLiteral(HX_PYTHON3), args);
+        startPython(python, args);
         EXPECT_TRUE(python.waitForFinished(120000));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         QList<QJsonObject> replies;
@@ -161,6 +205,8 @@ protected:
     hxtest::CertFactory m_factory{hxtest::tempPath("certs")};
     QProcess m_daemon;
     QProcessEnvironment m_env;
+    bool m_namespace = false;
+    qint64 m_clockOffset = 0;
     quint16 m_port = 0;
     gid_t m_group = 0;
 };
@@ -446,7 +492,7 @@ TEST_F(HxcldImagingServices, ABurstOfWrongStatusPasswordsIsPausedAndTheRightOneS
         answered += reply.value("reply").toBool() ? QLatin1Char('A') : QLatin1Char('-');
     EXPECT_EQ(answered, "AAAA--------") << "four tries checked and answered, then none";
     EXPECT_TRUE(waitFor([] {
-        return hxtest::fileContents(logPath()).contains("4 wrong status passwords from 127.0.0.1: its tries pause for 5 s");
+        return hxtest::fileContents(logPath()).contains("4 wrong status passwords from 127.0.0.0/8: its tries pause for 5 s");
     })) << hxtest::fileContents(logPath()).right(3000).toStdString();
 
     const QList<QJsonObject> inThePause = monitorRepeated("HxsP", 41, 1, preferences("monitor-secret", "hx3.imaging.example"));
@@ -466,9 +512,9 @@ TEST_F(HxcldImagingServices, ABurstOfWrongStatusPasswordsIsPausedAndTheRightOneS
     stop();
 }
 
-// One address holds as many connections as it can, idle or trickling, and opens a new one as
-// each is closed; a monitor on another address is served all the while, and the refusals are
-// told once and summed.
+// Another loopback address holds as many connections as it can, idle or trickling, and opens
+// a new one as each is closed; a monitor of the same computer is served all the while (the
+// idle ones make room), and the closings are told once and summed.
 TEST_F(HxcldImagingServices, AMonitorIsServedWhileOneAddressHoldsAllTheConnectionsItCan)
 {
     start();
@@ -506,7 +552,7 @@ while time.monotonic() < deadline:
 )"), QString::number(m_port), QStringLiteral("127.0.0.2")});
     ASSERT_TRUE(flood.waitForReadyRead(20000));
     EXPECT_TRUE(waitFor([] {
-        return hxtest::fileContents(logPath()).contains("that address has 4 connections open");
+        return hxtest::fileContents(logPath()).contains("The status socket is full: closing a connection of 127.0.0.0/8");
     })) << hxtest::fileContents(logPath()).right(3000).toStdString();
 
     const QList<QJsonObject> replies = monitorRepeated("HxMG", 60, 20);
@@ -519,10 +565,218 @@ while time.monotonic() < deadline:
     flood.kill();
     flood.waitForFinished();
     const QByteArray log = hxtest::fileContents(logPath());
-    const qsizetype lines = log.count("[StatusServer] Closing the connection from");
+    const qsizetype lines = log.count("[StatusServer] The status socket is full");
     EXPECT_GE(lines, 1);
-    EXPECT_LE(lines, 4) << "36 and more refusals, told once and then summed";
+    EXPECT_LE(lines, 4) << "36 and more closings, told once and then summed";
     stop();
+}
+
+// Idle connections from many addresses of one peer (loopback addresses, which any local
+// account may bind, or hosts of one /64), or from as many peers as fill the socket, keep no
+// real request out: each one waiting is served, while the idle ones are reopened as fast as
+// they are closed.
+TEST_F(HxcldImagingServices, IdleConnectionsFromManyAddressesKeepNoRealRequestOut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a network namespace";
+    m_namespace = true;
+    start();
+    auto spread = [](const char* pattern, int addresses, int each) {
+        QStringList holders;
+        for (int a = 0; a < addresses; ++a)
+            holders << QStringLiteral("%1:%2").arg(QString::asprintf(pattern, a + 2)).arg(each);
+        return holders;
+    };
+    const struct {
+        const char* name;
+        QStringList holders;
+        QString target;
+        QString source;
+    } cases[] = {
+        {"8 loopback addresses, 4 each", spread("127.0.0.%d", 8, 4), "127.0.0.1", "127.0.0.1"},
+        {"16 loopback addresses, 2 each", spread("127.0.1.%d", 16, 2), "127.0.0.1", "127.0.0.1"},
+        {"8 IPv6 /64s, 4 each", spread("fd00:%x::2", 8, 4), "fd00:ff::1", "fd00:99::5"},
+        {"a host of a /64, 4", {"fd00:1::2:4"}, "fd00:ff::1", "fd00:1::3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess hold;
+        hold.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        startPython(hold, QStringList{hxtest::peersDir() + "/status_monitor.py", "hold", QString::number(m_port),
+                                      c.target}
+                              + c.holders);
+        ASSERT_TRUE(hold.waitForReadyRead(30000));
+        EXPECT_EQ(answered("HxMG", 0, 10, {}, {c.source}, c.target), 10);
+        EXPECT_EQ(hold.state(), QProcess::Running) << "the idle connections were held all the while";
+        hold.closeWriteChannel();
+        EXPECT_TRUE(hold.waitForFinished(20000));
+    }
+    stop();
+}
+
+// Wrong status passwords are bounded per peer (all loopback addresses are one, as is a /64)
+// and over the whole socket: hundreds from many addresses get a handful checked, and the right
+// one sent right after them waits too, until a minute after the last wrong one.
+TEST_F(HxcldImagingServices, WrongStatusPasswordsFromManyAddressesAreBoundedOverall)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a network namespace";
+    m_namespace = true;
+    start();
+    const QByteArray wrong = preferences("guess", "evil.example.net");
+    QStringList loopback, slash64s;
+    for (int i = 0; i < 200; ++i)
+        loopback << QStringLiteral("127.0.%1.%2").arg(i / 100 + 2).arg(i % 100 + 2);
+    for (int i = 0; i < 100; ++i)
+        slash64s << QStringLiteral("fd00:%1::7").arg(i + 1, 0, 16);
+    EXPECT_LE(answered("HxsP", 0, 600, wrong, loopback), 10) << "600 wrong tries from 200 loopback addresses";
+    EXPECT_LE(answered("HxsP", 0, 300, wrong, slash64s, "fd00:ff::1"), 10) << "300 from 100 /64s";
+    EXPECT_EQ(answered("HxsP", 0, 1, preferences("monitor-secret", "hx6.imaging.example"), {"fd00:abc::1"},
+                       "fd00:ff::1"),
+              0)
+        << "not checked while the socket's share of wrong tries is used up";
+    EXPECT_FALSE(plist().contains("hx6.imaging.example"));
+    advanceClock(61);
+    EXPECT_TRUE(waitFor([&] {
+        return answered("HxsP", 0, 1, preferences("monitor-secret", "hx6.imaging.example"), {"fd00:abc::1"},
+                        "fd00:ff::1")
+            == 1;
+    })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_TRUE(waitFor([] { return plist().contains("hx6.imaging.example"); })) << plist().toStdString();
+    stop();
+}
+
+// Someone on the owner's own address guesses as fast as the pauses let it, long enough that
+// the pause would have grown to an hour; a minute after its last wrong try the owner's right
+// password is checked and applied.
+TEST_F(HxcldImagingServices, GuessingFromTheOwnersAddressKeepsTheOwnerOutNoLongerThanAMinute)
+{
+    start();
+    const QByteArray wrong = preferences("guess", "evil.example.net");
+    for (int tries = 1; tries <= 14; ++tries) {
+        ASSERT_TRUE(waitFor([&] { return answered("HxsP", 0, 1, wrong) == 1; }, 20000))
+            << "wrong try " << tries << " was never checked\n"
+            << hxtest::fileContents(logPath()).right(3000).toStdString();
+        // Past the longest pause this try may have started (5 s doubling up to an hour).
+        if (tries > 3 && tries < 14)
+            advanceClock(qMin<qint64>(5LL << (tries - 4), 3600) + 2);
+    }
+    advanceClock(65);
+    EXPECT_TRUE(waitFor(
+        [&] { return answered("HxsP", 0, 1, preferences("monitor-secret", "hx7.imaging.example")) == 1; }, 20000))
+        << "the owner's right password a minute after the last wrong try\n"
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_TRUE(waitFor([] { return plist().contains("hx7.imaging.example"); })) << plist().toStdString();
+    stop();
+}
+
+// One peer asks again and again for logs that are not there and announces payloads too large:
+// each kind is said once and then summed, a missing log is no FATAL, and the log stays small.
+TEST_F(HxcldImagingServices, APeerAskingForWhatIsNotThereWritesAFewLines)
+{
+    start();
+    const qint64 before = QFileInfo(logPath()).size();
+    EXPECT_EQ(answered("HxLo", 4711, 2000, {}), 2000) << "a fileset without a log";
+    EXPECT_EQ(answered("ScLo", 4711, 2000, "postinstall"), 2000);
+    EXPECT_EQ(answered("HxMG", 0, 2000, {}, {}, QStringLiteral("127.0.0.1"), {"--length", "16777216"}), 0)
+        << "too large, not served";
+    stop();
+    const QByteArray log = hxtest::fileContents(logPath());
+    for (const char* line : {"Cannot open log file: ", "Cannot open script log file: ", "payload bytes refused"}) {
+        SCOPED_TRACE(line);
+        EXPECT_GE(log.count(line), 1);
+        EXPECT_LE(log.count(line), 3) << "said once, then summed";
+    }
+    qsizetype fatal = 0;
+    for (const QByteArray& line : log.split('\n'))
+        fatal += line.contains("Cannot open") && line.contains("|FATAL|") ? 1 : 0;
+    EXPECT_EQ(fatal, 0) << "a missing log is nothing to act on";
+    EXPECT_LT(QFileInfo(logPath()).size() - before, 65536) << "6000 requests";
+}
+
+// A status port that another program holds is tried again and again; that is said once, at
+// WARN with its pause, and once the port is free the socket listens and says after how many
+// failed attempts.
+TEST_F(HxcldImagingServices, AStatusPortHeldByAnotherProgramIsSaidOnceAndTakenWhenFree)
+{
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral(HX_PYTHON3), {"-c", R"(
+import socket, sys
+s = socket.socket(socket.AF_INET6)
+s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
+s.bind(("::", int(sys.argv[1])))
+s.listen()
+print("held", flush=True)
+sys.stdin.read()
+)",
+                                              QString::number(m_port)});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    m_daemon.setProcessEnvironment(m_env);
+    m_daemon.start(QStringLiteral(HX_HXCLD_ROOTED), {hxtest::tempRoot(), "--imaging"});
+    ASSERT_TRUE(m_daemon.waitForStarted(10000));
+    const QByteArray failed = "failed to listen on port number " + QByteArray::number(m_port);
+    ASSERT_TRUE(waitFor([&] { return hxtest::fileContents(logPath()).contains(failed); }))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    // Time for the attempts after the first pauses (1, 2 and 4 s) to come and go unsaid.
+    waitFor([] { return false; }, 8000);
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    const QByteArray listening = "Listening on port " + QByteArray::number(m_port) + " after ";
+    ASSERT_TRUE(waitFor([&] { return hxtest::fileContents(logPath()).contains(listening); }))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_TRUE(monitor("HxMG", 21).value("reply").toBool());
+    stop();
+    const QByteArray log = hxtest::fileContents(logPath());
+    const QByteArray after = log.mid(log.indexOf(listening) + listening.size());
+    EXPECT_GE(after.left(after.indexOf(' ')).toInt(), 3) << "tried again all the while";
+    QList<QByteArray> said;
+    for (const QByteArray& line : log.split('\n'))
+        if (line.contains(failed) && !line.contains("more times in the last"))
+            said.append(line);
+    ASSERT_EQ(said.size(), 1) << log.right(3000).toStdString();
+    EXPECT_TRUE(said[0].contains("|WARN|")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("again in 1000 ms")) << said[0].toStdString();
+}
+
+// In imaging mode on a computer with neither a serial number nor a machine id, the
+// fingerprint is random: it is made once, said once, and then the same at every read, also
+// after a restart; with a machine id it is the same at every read and nothing is said.
+TEST_F(HxcldImagingServices, TheFingerprintStaysTheSameAtEveryReadInImagingMode)
+{
+    auto fingerprint = [&](int cookie) {
+        const QJsonObject status = monitor("HxMG", cookie);
+        return QJsonDocument::fromJson(QByteArray::fromHex(status.value("payload").toString().toLatin1()))
+            .object()
+            .value("machineFingerprint")
+            .toString()
+            .toStdString();
+    };
+    const QByteArray bad = "Detected a known bad stored fingerprint";
+    for (const bool machineId : {false, true}) {
+        SCOPED_TRACE(machineId ? "with a machine id" : "random");
+        QFile::remove(hxtest::tempPath("Library/Preferences/com.halvex.Client.plist"));
+        if (machineId) {
+            QDir().mkpath(hxtest::tempPath("etc"));
+            hxtest::writeTempFile("etc/machine-id", "0123456789abcdef0123456789abcdef\n");
+        }
+        QFile::remove(logPath());
+        start();
+        const std::string first = fingerprint(1);
+        ASSERT_FALSE(first.empty());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(fingerprint(2 + i), first) << i;
+        stop();
+        EXPECT_EQ(hxtest::fileContents(logPath()).count(bad), 0) << hxtest::fileContents(logPath()).right(3000).toStdString();
+        EXPECT_LE(hxtest::fileContents(logPath()).count("Falling back to a random fingerprint"), machineId ? 0 : 1);
+        QFile::remove(logPath());
+        start();
+        EXPECT_EQ(fingerprint(10), first) << "kept across a restart";
+        stop();
+        EXPECT_EQ(hxtest::fileContents(logPath()).count(bad), 0);
+        EXPECT_FALSE(hxtest::fileContents(logPath()).contains("Falling back to a random fingerprint"))
+            << "made once, then kept";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // log tails, script-log names, codes outside the table.
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/PasswordTries.h"
+#include "QtClient/status/StatusLines.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/status/StatusServerRequestExecutor.h"
 
@@ -221,6 +222,8 @@ TEST(StatusServerRequestExecutor, WrongPasswordsMakeTheirAddressPauseAndTheLogSu
     prefs->statusPassword = QStringLiteral("monitor-secret");
     prefs->server = QStringLiteral("hx.example.org");
     hxtest::LogFile log;
+    HX::PasswordTries::instance().clearForTests();
+    HX::StatusLines::instance().clearForTests();
     setUnitTestCurrentTime(1700000000);
     auto send = [](const char* password, const char* server, const char* peer) {
         QByteArray doc;
@@ -248,10 +251,11 @@ TEST(StatusServerRequestExecutor, WrongPasswordsMakeTheirAddressPauseAndTheLogSu
     // 55 refusals within the same moment: one line.
     EXPECT_EQ(log.containing("Preferences from client monitor ").size(), 1) << log.containing(QString()).join(QLatin1Char('\n')).toStdString();
 
-    // The next wrong one after the pause doubles it; the right one after that applies.
+    // The next wrong one after the pause doubles it (counted, not said again); the right one
+    // after that applies.
     setUnitTestCurrentTime(1700000006);
     EXPECT_TRUE(send("guess", "evil.example.net", attacker));
-    EXPECT_EQ(log.containing("5 wrong status passwords from 198.51.100.9: its tries pause for 10 s").size(), 1);
+    EXPECT_TRUE(log.containing("its tries pause for 10 s").isEmpty()) << "said once for the peer, then summed";
     setUnitTestCurrentTime(1700000015);
     EXPECT_FALSE(send("monitor-secret", "hx4.example.org", attacker)) << "still paused";
     setUnitTestCurrentTime(1700000017);
@@ -275,9 +279,61 @@ TEST(StatusServerRequestExecutor, PeersAreGroupedByTheAddressesTheirOwnerHolds)
         {"2001:db8:1:2:aaaa:bbbb:cccc:dddd:443", "2001:db8:1:2::/64"},
         {"2001:db8:1:2::9:443", "2001:db8:1:2::/64"},
         {"update controller hx.example.org:20030", "hx.example.org"},
+        {"127.0.0.1:50123", "127.0.0.0/8"},
+        {"127.45.6.7:50123", "127.0.0.0/8"},
+        {"::ffff:127.0.0.9:50123", "127.0.0.0/8"},
+        {"::1:50123", "127.0.0.0/8"},
+        {"fe80::1:2:3:4:50123", "fe80::/64"},
+        {"fe80::9:50123", "fe80::/64"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HX::peerAddressGroup(QString::fromLatin1(c.peer)), QString::fromLatin1(c.group)) << c.peer;
+}
+
+} // namespace
+
+namespace {
+
+// Wrong tries are bounded per peer and over the whole socket, and the owner, who may share the
+// peer of whoever guesses, is kept out no longer than about a minute after the last wrong try.
+TEST(StatusPasswordTries, GuessingStaysSlowYetTheOwnerGetsInAMinuteAfterTheLastWrongTry)
+{
+    HX::PasswordTries& tries = HX::PasswordTries::instance();
+    tries.clearForTests();
+    const qint64 t0 = 1700000000000;
+    // One peer at its fastest: every wrong try the moment its pause is over.
+    qint64 now = t0;
+    qint64 longest = 0;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(tries.pauseLeft("127.0.0.0/8", now), 0) << i;
+        const qint64 pause = tries.recordWrong("127.0.0.0/8", now);
+        longest = qMax(longest, pause);
+        now += qMax<qint64>(pause, 1);
+    }
+    EXPECT_LE(longest, 60000) << "no pause past a minute";
+    EXPECT_GE(now - t0, 30 * 60000) << "40 guesses took at least half an hour";
+    const qint64 lastWrong = now - longest;
+    EXPECT_EQ(tries.pauseLeft("127.0.0.0/8", lastWrong + 61000), 0) << "the owner is checked a minute on";
+
+    // Many peers at once: only so many wrong tries over the whole socket in a minute, then
+    // every peer waits, also one that tried nothing; a minute after the last, all may again.
+    tries.clearForTests();
+    int checked = 0;
+    for (int peer = 0; peer < 100; ++peer) {
+        const QString address = QStringLiteral("2001:db8:0:%1::/64").arg(peer);
+        for (int i = 0; i < 3; ++i) {
+            if (tries.pauseLeft(address, t0) == 0) {
+                tries.recordWrong(address, t0);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, HX::PasswordTries::kMaxWrongOverall);
+    bool overall = false;
+    EXPECT_GT(tries.pauseLeft("192.0.2.1", t0 + 30000, &overall), 0);
+    EXPECT_TRUE(overall);
+    EXPECT_EQ(tries.pauseLeft("192.0.2.1", t0 + 60000), 0);
+    tries.clearForTests();
 }
 
 } // namespace

@@ -37,14 +37,14 @@ protected:
     }
 };
 
-// Four connections (the most one address may hold) from each of ten addresses, each with a
-// request whose payload is still to come: the listener holds the first 32 and closes the rest
-// as they come; once the peers go, a monitor is served again.
-TEST_F(StatusSocketBounds, ConnectionsFromManyAddressesAreHeldOnlyUpToTheOverallBound)
+// Four connections from each of ten loopback addresses, each with a request whose payload is
+// still to come: the loopback is one peer, so the listener holds four of them, the newest, and
+// closes each older one as a new one comes; once the peers go, a monitor is served again.
+TEST_F(StatusSocketBounds, ConnectionsFromManyLoopbackAddressesAreHeldOnlyUpToOnePeersBound)
 {
     constexpr int kAddresses = 10;
     constexpr int kPerAddress = HX::StatusServerSocket::kMaxConnectionsPerAddress;
-    static_assert(kAddresses * kPerAddress > HX::StatusServerSocket::kMaxConnections);
+
     QProcess flood;
     startPeer(flood, R"(
 port, addresses, per = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
@@ -73,8 +73,8 @@ sys.stdin.read()
 )",
               {QString::number(kAddresses), QString::number(kPerAddress)});
     ASSERT_TRUE(flood.waitForReadyRead(30000));
-    EXPECT_EQ(flood.readLine().trimmed().toInt(), kAddresses * kPerAddress - HX::StatusServerSocket::kMaxConnections)
-        << "the connections beyond the bound were closed as they came, and only they";
+    EXPECT_EQ(flood.readLine().trimmed().toInt(), kAddresses * kPerAddress - kPerAddress)
+        << "the connections beyond the bound of one peer were closed, and only they";
     flood.closeWriteChannel();
     ASSERT_TRUE(flood.waitForFinished(10000));
 

@@ -1,5 +1,5 @@
 // A line that comes again and again: said once, then summed by the daemon's clock.
-#include "QtClient/kiosk/RepeatedLines.h"
+#include "core/foundation/RepeatedLines.h"
 
 #include "core/foundation/ProcessFlags.h"
 
@@ -16,7 +16,7 @@ TEST(RepeatedLines, FirstSaidThenCountedThenSummedOncePerInterval)
 {
     hxtest::LogFile log;
     setUnitTestCurrentTime(kStart);
-    RepeatedLines lines(60);
+    RepeatedLines lines(QStringLiteral("KioskServer"), 60);
     EXPECT_TRUE(
         lines.say(LogLevel::WARN, "refused|ann", "[KioskSocket] Portal running as ann, ignoring the status request"));
     for (int i = 0; i < 500; ++i)
@@ -50,7 +50,7 @@ TEST(RepeatedLines, KeysAreApartAndWhatIsCountedIsSaidAtTheEnd)
     hxtest::LogFile log;
     setUnitTestCurrentTime(kStart);
     {
-        RepeatedLines lines;
+        RepeatedLines lines(QStringLiteral("KioskServer"));
         EXPECT_TRUE(lines.say(LogLevel::FATAL, "unreadable|ann", "Error while reading request from kiosk, status = 2"));
         EXPECT_TRUE(lines.say(LogLevel::WARN, "refused|bob", "refused bob"));
         EXPECT_TRUE(lines.say(LogLevel::INFO, "idle|ann", "idle ann"));
@@ -71,7 +71,7 @@ TEST(RepeatedLines, ManyKeysAreBounded)
 {
     hxtest::LogFile log;
     setUnitTestCurrentTime(kStart);
-    RepeatedLines lines;
+    RepeatedLines lines(QStringLiteral("KioskServer"));
     for (int i = 0; i < RepeatedLines::kMaxKeys; ++i)
         lines.say(LogLevel::INFO, QString::number(i), "line");
     lines.say(LogLevel::INFO, "0", "line");

@@ -1,11 +1,12 @@
-#include "QtClient/kiosk/RepeatedLines.h"
+#include "core/foundation/RepeatedLines.h"
 
 #include "core/foundation/ProcessFlags.h"
 
 #include <QtGlobal>
 
-RepeatedLines::RepeatedLines(int intervalSeconds)
-    : m_intervalSeconds(qMax(intervalSeconds, 1))
+RepeatedLines::RepeatedLines(QString tag, int intervalSeconds)
+    : m_tag(std::move(tag))
+    , m_intervalSeconds(qMax(intervalSeconds, 1))
 { }
 
 RepeatedLines::~RepeatedLines() { sayDueSums(true); }
@@ -20,10 +21,8 @@ bool RepeatedLines::say(LogLevel level, const QString& key, const QString& text)
             saySum(*found, now);
         return false;
     }
-    if (m_lines.size() >= kMaxKeys) {
-        sayDueSums(true);
-        m_lines.clear();
-    }
+    if (m_lines.size() >= kMaxKeys)
+        clear();
     m_lines.insert(key, Line{level, text, 0, now});
     HX_LOG(level, text);
     return true;
@@ -31,7 +30,7 @@ bool RepeatedLines::say(LogLevel level, const QString& key, const QString& text)
 
 void RepeatedLines::saySum(Line& line, qint64 now)
 {
-    HX_LOG(line.level, "[KioskServer] %1 more times in the last %2 s: %3", line.count,
+    HX_LOG(line.level, "[%1] %2 more times in the last %3 s: %4", m_tag, line.count,
            qMax<qint64>(now - line.saidAt, 0), line.text);
     line.count = 0;
     line.saidAt = now;
@@ -43,6 +42,12 @@ void RepeatedLines::sayDueSums(bool all)
     for (Line& line : m_lines)
         if (line.count > 0 && (all || now - line.saidAt >= m_intervalSeconds))
             saySum(line, now);
+}
+
+void RepeatedLines::clear()
+{
+    sayDueSums(true);
+    m_lines.clear();
 }
 
 qint64 RepeatedLines::pending(const QString& key) const
