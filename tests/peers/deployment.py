@@ -860,13 +860,14 @@ class Deployment:
         results["flood"] = next(e for e in self.bus_events() if e.get("id") == ident)
         self.say("== filling the record's volume")
         filler = os.path.join(self.seen_folder(), "filler")
-        with open(filler, "wb") as out:
-            try:
-                while True:
-                    out.write(b"f" * 4096)
-                    out.flush()
-            except OSError:
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(fd, b"f" * 4096) > 0:
                 pass
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
         # The file's last page may still take a few records.
         answered_on_full = 0
         refused = []

@@ -1153,7 +1153,8 @@ TEST(DeploymentPeer, TheRecordOnASmallVolumeStaysWithinItsBoundRefusesWhenFullAn
     ASSERT_TRUE(guard::installActor());
     Deployment run;
     const QJsonObject checks = guard::runOnTheBus(
-        {QStringLiteral("--bus-guard-volume"), QStringLiteral("--bus-flood"), QStringLiteral("40000")}, run);
+        {QStringLiteral("--bus-guard-volume"), QStringLiteral("--bus-flood"), QStringLiteral("40000")}, run,
+        {"decryptRequest refused the request"});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QJsonObject flood = checks.value(QStringLiteral("flood")).toObject();
     EXPECT_EQ(flood.value(QStringLiteral("results")).toObject().value(QStringLiteral("ok")).toInt(), 40000)
