@@ -584,7 +584,8 @@ TEST(ReplayGuard, AFullFileThatCannotBeCompactedRefusesWithinItsBoundAndComesBac
     const int syncsAfterFirstTry = syncsOfWatched;
     for (int i = 0; i < 50; ++i)
         EXPECT_FALSE(guard.claim(iv(10000 + 2 * i), iv(10001 + 2 * i), nullptr));
-    EXPECT_EQ(syncsOfWatched.load(), syncsAfterFirstTry) << "tried again at every commit";
+    // After pauses of 250 ms, 500 ms, 1 s...: a few tries at most, however slow the machine.
+    EXPECT_LE(syncsOfWatched.load() - syncsAfterFirstTry, 3) << "tried again at every commit";
     EXPECT_EQ(QFileInfo(guard.filePath()).size(), guard.fileBound());
     EXPECT_EQ(log.containing("[ReplayGuard] cannot record the seen requests in ").size(), 1);
 
