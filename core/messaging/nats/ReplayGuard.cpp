@@ -371,13 +371,14 @@ void ReplayGuard::loadLocked()
     std::vector<Record> records;
     qint64 damagedBytes = 0;
     qint64 tornTail = 0;
+    qint64 zeroed = 0; // records of the earlier form, which has no count to tell them by
     if (legacy) {
         qsizetype at = 0;
         for (; at + kLegacyRecordSize <= data.size(); at += kLegacyRecordSize) {
             Record record{std::string(data.constData() + at, kIvSize),
                           std::string(data.constData() + at + kIvSize, kIvSize)};
             if (record.requestIV == record.replyIV)
-                damagedBytes += kLegacyRecordSize; // zeroed
+                ++zeroed;
             else
                 records.push_back(std::move(record));
         }
@@ -410,8 +411,8 @@ void ReplayGuard::loadLocked()
     }
     // The records before the window are older than what the guard keeps: passed over, not lost.
     const qint64 found = qint64(records.size());
-    const qint64 held = found + (start - base) / recordSize;
-    const qint64 lost = expected > held ? expected - held : 0;
+    const qint64 held = found + zeroed + (start - base) / recordSize;
+    const qint64 lost = legacy ? zeroed : expected > held ? expected - held : 0;
     const bool headerDamaged = !legacy && size > 0 && !hasHeader;
     const std::size_t first = records.size() > std::size_t(m_capacity) ? records.size() - std::size_t(m_capacity) : 0;
     for (std::size_t i = first; i < records.size(); ++i) {

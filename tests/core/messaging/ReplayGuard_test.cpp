@@ -626,20 +626,28 @@ TEST(ReplayGuard, RecordsOlderThanWhatTheGuardKeepsAreNotCountedAsLost)
 
 // The earlier form (24-byte records, no header, no count) is read as the earlier daemon read it,
 // also with a torn last record (a crash, a short write on a full disk): the torn one dropped,
-// the rest refused, nothing counted as lost, and the file rewritten in the current form.
+// the rest refused, only a zeroed record counted as lost, and the file rewritten in the current
+// form.
 TEST(ReplayGuard, AFileOfTheEarlierFormIsReadAlsoWithATornLastRecord)
 {
     struct Case {
         const char* name;
         int torn; // bytes of a last record cut short
+        int zeroed; // the request whose record was zeroed, or 0
     };
-    for (const Case& c : {Case{"whole", 0}, Case{"torn after 8 bytes", 8}, Case{"torn after 23 bytes", 23}}) {
+    const Case cases[] = {
+        {"whole", 0, 0},
+        {"torn after 8 bytes", 8, 0},
+        {"torn after 23 bytes", 23, 0},
+        {"torn, one record zeroed", 8, 3},
+    };
+    for (const Case& c : cases) {
         const QString folder =
             hxtest::tempPath(QStringLiteral("earlier-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
         const QString path = obeyFive(folder);
         QByteArray earlier;
         for (int i = 1; i <= 5; ++i)
-            earlier += iv(2 * i) + iv(2 * i + 1);
+            earlier += i == c.zeroed ? QByteArray(24, '\0') : iv(2 * i) + iv(2 * i + 1);
         earlier += (iv(90) + iv(91)).left(c.torn);
         writeAll(path, earlier);
         ASSERT_TRUE(QFile::remove(folder + "/" + keyId(path) + ".kept"));
@@ -649,10 +657,17 @@ TEST(ReplayGuard, AFileOfTheEarlierFormIsReadAlsoWithATornLastRecord)
             ReplayGuard restarted;
             restarted.setFolder(folder);
             restarted.setKey(kKey);
-            EXPECT_TRUE(log.containing("records lost").isEmpty()) << c.name << log.messages().join('\n').toStdString();
-            EXPECT_EQ(log.containing("ends in a partial record").size(), c.torn ? 1 : 0) << c.name;
+            const QStringList lost = log.containing("records lost");
+            if (c.zeroed) {
+                EXPECT_EQ(lost.size(), 1) << c.name;
+                EXPECT_TRUE(!lost.isEmpty() && lost.first().contains(" 1 of 5 records lost")) << c.name << " "
+                                                                                               << lost.join('\n').toStdString();
+            } else {
+                EXPECT_TRUE(lost.isEmpty()) << c.name << log.messages().join('\n').toStdString();
+                EXPECT_EQ(log.containing("ends in a partial record").size(), c.torn ? 1 : 0) << c.name;
+            }
             for (int i = 1; i <= 5; ++i)
-                EXPECT_FALSE(restarted.claim(iv(2 * i), iv(2 * i + 1), nullptr)) << c.name << " " << i;
+                EXPECT_EQ(restarted.claim(iv(2 * i), iv(2 * i + 1), nullptr), i == c.zeroed) << c.name << " " << i;
             EXPECT_TRUE(restarted.claim(iv(90), iv(91), nullptr)) << c.name << ": the torn one never ran";
         }
         EXPECT_EQ(QFileInfo(path).size(), ReplayGuard::kHeaderSize + 6 * ReplayGuard::kRecordSize) << c.name;
