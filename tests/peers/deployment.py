@@ -122,6 +122,15 @@ longer than client.<id>.<command> (nothing may change), a get_status with a 16-b
 (refused), a flood of protected get_status (--bus-flood N at 1,000 a second, all answered), then
 stops the daemon, zeroes its record of obeyed commands and starts it again (it must say what was
 lost and answer again); what was seen goes to bus-checks.json.
+--bus-replay-earlier-form TORN (with --bus-replay) rewrites the record of obeyed commands as the
+previous release kept it (24-byte records, no header, no count file) before the restart, its
+last record cut short by TORN bytes.
+--bus-guard-volume (with --bus) puts the record of obeyed commands on a 1,100 KiB tmpfs; after the
+answer: a flood (--bus-flood N at 1,000 a second, the record's largest size sampled), the volume
+filled by another file until commands are refused, the file removed, one answered, a restart
+and the replay of that one. --bus-sync-fault: strace makes the daemon's syncs of its record fail
+(EIO) for three commands, then lets go. --bus-guard-unopenable: the record made immutable across
+a restart, 30 commands, then made writable again. What was seen goes to guard-checks.json.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -396,6 +405,9 @@ class Deployment:
         run(fileset)
         if self.args.full_folder:
             self.mount_small_folder()
+        if self.args.bus_guard_volume:
+            os.makedirs(self.seen_folder(), mode=0o700)
+            run(["mount", "-t", "tmpfs", "-o", "size=1100k,mode=0700", "tmpfs", self.seen_folder()])
         if self.args.unplaceable:
             blocker = os.path.join(self.root, TARGET, "readme.txt")
             os.makedirs(blocker)
@@ -702,6 +714,8 @@ class Deployment:
             self.replay_after_restart()
         if self.args.bus_checks:
             self.run_bus_checks()
+        if self.args.bus_guard_volume or self.args.bus_sync_fault or self.args.bus_guard_unopenable:
+            self.run_guard_checks()
 
     def ask_status_until_answered(self, what):
         """Sends get_status until one is answered; the id of that command."""
@@ -727,6 +741,8 @@ class Deployment:
         captured = self.answered_id
         self.say("== stopping the daemon (SIGTERM) and starting it again")
         self.stop_daemon()
+        if self.args.bus_replay_earlier_form is not None:
+            self.write_earlier_form(self.args.bus_replay_earlier_form)
         self.start_daemon()
         self.ask_status_until_answered("the restarted daemon's answer to a fresh get_status")
         replay = self.bus_command({"cmd": "send", "replayOf": captured, "timeout": 3000})
@@ -793,6 +809,172 @@ class Deployment:
             raise Failure(f"not every command of the flood was answered: {results['flood']}")
         if not results["damageReported"]:
             raise Failure("the restarted daemon did not say that its record of obeyed commands was damaged")
+
+    def seen_folder(self):
+        return os.path.join(self.root, "private/var/Halvex/seen_requests")
+
+    def seen_file(self):
+        """The record of obeyed commands of the key in use: the newest one."""
+        folder = self.seen_folder()
+        files = [os.path.join(folder, n) for n in os.listdir(folder) if n.endswith(".seen")] \
+            if os.path.isdir(folder) else []
+        files = [f for f in files if os.path.isfile(f) and not os.path.islink(f)]
+        return max(files, key=os.path.getmtime) if files else None
+
+    def send_status(self, what, **extra):
+        """One get_status (or the replay of one), its answer's event."""
+        command = {"cmd": "send", "subject": f"client.{USER_ID}.get_status", "payload": "{}", "timeout": 3000}
+        command.update(extra)
+        ident = self.bus_command(command)
+        self.wait(what, lambda: any(e.get("id") == ident for e in self.bus_events()))
+        return next(e for e in self.bus_events() if e.get("id") == ident)
+
+    @staticmethod
+    def refused_by_the_device(event):
+        # The device's own refusal carries its status header; the bus's no-responders has none.
+        return event.get("result") == "no-responders" and "Status" in event.get("headers", {})
+
+    def guard_lines(self, since=0):
+        return [line for line in self.log_text()[since:].splitlines() if "[ReplayGuard]" in line]
+
+    def run_guard_volume(self, results):
+        """The record on its own small volume: a flood past two compactions, the volume filled
+        by something else, room again, a restart."""
+        seen = self.seen_file()
+        largest = [0]
+
+        def sample():
+            try:
+                largest[0] = max(largest[0], os.path.getsize(seen))
+            except OSError:
+                pass
+
+        ident = self.bus_command({"cmd": "flood", "subject": f"client.{USER_ID}.get_status", "payload": "{}",
+                                  "count": self.args.bus_flood, "rate": 1000, "timeout": 10000})
+
+        def flooded():
+            sample()
+            return any(e.get("id") == ident for e in self.bus_events())
+
+        self.wait("the flood's answers", flooded)
+        results["flood"] = next(e for e in self.bus_events() if e.get("id") == ident)
+        self.say("== filling the record's volume")
+        filler = os.path.join(self.seen_folder(), "filler")
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(fd, b"f" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+        # The file's last page may still take a few records.
+        answered_on_full = 0
+        refused = []
+        while len(refused) < 5 and answered_on_full < 300:
+            event = self.send_status("an answer on the full volume")
+            if self.refused_by_the_device(event):
+                refused.append(event)
+            elif event.get("result") == "ok" and not refused:
+                answered_on_full += 1
+            else:
+                refused.append(event)
+        sample()
+        results["refusedOnFull"] = sum(1 for e in refused if self.refused_by_the_device(e))
+        results["sizeOnFull"] = os.path.getsize(seen)
+        os.remove(filler)
+        self.say("== room again on the record's volume")
+        answered = self.send_status("the answer once there is room")
+        results["answeredWithRoom"] = answered.get("result")
+        results["largestSize"] = largest[0]
+        results["linesBeforeRestart"] = self.guard_lines()
+        self.say("== stopping the daemon and starting it again")
+        self.stop_daemon()
+        at_restart = len(self.log_text())
+        self.start_daemon()
+        self.ask_status_until_answered("the restarted daemon's answer on the small volume")
+        replay = self.send_status("the replay after the restart", replayOf=answered.get("id"))
+        results["replayAfterRestart"] = replay.get("result")
+        results["linesAfterRestart"] = self.guard_lines(at_restart)
+
+    def write_earlier_form(self, torn):
+        """Each record of obeyed commands as the previous release kept it (24-byte records, no
+        header, no count), its last record cut short by `torn` bytes."""
+        folder = self.seen_folder()
+        for name in os.listdir(folder):
+            path = os.path.join(folder, name)
+            if name.endswith(".kept"):
+                os.remove(path)
+            elif name.endswith(".seen"):
+                with open(path, "rb") as f:
+                    data = f.read()
+                body = data[8:] if data.startswith(b"HXSEEN2\n") else data
+                records = [body[at:at + 24] for at in range(0, len(body) - 27, 28)]
+                with open(path, "wb") as f:
+                    f.write(b"".join(records) + os.urandom(24)[:torn])
+
+    def run_sync_fault(self, results):
+        """The daemon's syncs of its record fail (strace injects EIO into them): the commands they
+        cover are refused; once they work again, commands are answered."""
+        seen = self.seen_file()
+        trace = os.path.join(self.work, "sync-fault.strace")
+        strace = subprocess.Popen(["strace", "-f", "-p", str(self.daemon.pid), "-e", "signal=none", "-e",
+                                   "trace=fsync,fdatasync", "-e", "inject=fsync,fdatasync:error=EIO", "-P", seen,
+                                   "-o", trace], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, start_new_session=True)
+        self.processes.append(strace)
+        lines = PipeLines(strace.stderr)
+        end = time.time() + 30
+        while True:
+            line = lines.next(end)
+            if line is None:
+                raise Failure("strace did not attach to the daemon")
+            if "attached" in line:
+                break
+        results["whileFailing"] = [self.send_status("an answer while the syncs fail").get("result") for _ in range(3)]
+        results["refusedWhileFailing"] = results["whileFailing"].count("no-responders")
+        strace.terminate()
+        strace.wait(10)
+        with open(trace, errors="replace") as f:
+            results["injected"] = sum(1 for line in f if "(INJECTED)" in line)
+        results["afterwards"] = self.send_status("the answer once the syncs work").get("result")
+
+    def run_unopenable(self, results):
+        """The record cannot be opened at the start (made immutable): 30 commands are refused and
+        the log says so once; once it can be opened, the daemon answers by itself."""
+        seen = self.seen_file()
+        self.stop_daemon()
+        run(["chattr", "+i", seen])
+        self.immutable = seen
+        at_start = len(self.log_text())
+        self.start_daemon()
+
+        def refused():
+            return self.refused_by_the_device(self.send_status("the restarted daemon's refusal"))
+
+        # Once it has the server's key it opens the record: only then do the refusals count.
+        self.wait("the restarted daemon's record opened", lambda: self.guard_lines(at_start))
+        self.wait("the restarted daemon on the bus, refusing", refused)
+        results["refused"] = sum(1 for _ in range(30) if refused())
+        results["lines"] = self.guard_lines(at_start)
+        run(["chattr", "-i", seen])
+        self.immutable = None
+        self.wait("an answer once the record can be opened",
+                  lambda: self.send_status("an answer once it can be opened").get("result") == "ok")
+        results["linesAtTheEnd"] = self.guard_lines(at_start)
+
+    def run_guard_checks(self):
+        results = {}
+        try:
+            if self.args.bus_guard_volume:
+                self.run_guard_volume(results)
+            if self.args.bus_sync_fault:
+                self.run_sync_fault(results)
+            if self.args.bus_guard_unopenable:
+                self.run_unopenable(results)
+        finally:
+            with open(os.path.join(self.work, "guard-checks.json"), "w") as f:
+                json.dump(results, f)
 
     def inventory_updates(self):
         return [e for e in read_jsonl(os.path.join(self.inventory_state, "requests.jsonl"))
@@ -1450,6 +1632,8 @@ class Deployment:
         if self.args.full_folder:
             subprocess.run(["umount", "-l", self.full_folder_path()], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
+        if self.args.bus_guard_volume:
+            subprocess.run(["umount", "-l", self.seen_folder()], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if self.args.bus and getattr(self, "bus_state", None):
             subprocess.run([os.path.join(HERE, "nats"), "stop", self.bus_state],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -1562,7 +1746,17 @@ def main():
                         help="with --bus: after the answer, restart the daemon and replay the answered command")
     parser.add_argument("--bus-checks", action="store_true",
                         help="with --bus: longer subjects, a long Reply-IV, a flood and a zeroed record (bus-checks.json)")
-    parser.add_argument("--bus-flood", type=int, default=3000, help="with --bus-checks: the flood's commands")
+    parser.add_argument("--bus-flood", type=int, default=3000,
+                        help="with --bus-checks or --bus-guard-volume: the flood's commands")
+    parser.add_argument("--bus-replay-earlier-form", type=int, metavar="TORN",
+                        help="with --bus-replay: the record rewritten in the previous release's form before the "
+                             "restart, its last record cut short by TORN bytes")
+    parser.add_argument("--bus-guard-volume", action="store_true",
+                        help="with --bus: the record of obeyed commands on a 1,100 KiB tmpfs (guard-checks.json)")
+    parser.add_argument("--bus-sync-fault", action="store_true",
+                        help="with --bus: the daemon's syncs of its record fail for a while (strace)")
+    parser.add_argument("--bus-guard-unopenable", action="store_true",
+                        help="with --bus: the record cannot be opened at a restart (chattr +i)")
     parser.add_argument("--small-files", type=int, default=0,
                         help="that many small files more in the fileset (its activation then lasts)")
     parser.add_argument("--tickle-interval", type=int, default=0)

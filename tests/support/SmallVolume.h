@@ -17,9 +17,15 @@ public:
     SmallVolume& operator=(const SmallVolume&) = delete;
 
     bool mounted() const { return m_mounted; }
+    // Remounts it read-only or writable again, its files kept; false when that failed.
+    bool setReadOnly(bool readOnly);
+    // Fills it with a file of that name until at most `leave` bytes stay free; false when the
+    // file could not be made.
+    bool fill(const QString& name, qint64 leave = 0);
 
 private:
     QByteArray m_path;
+    QByteArray m_size;
     bool m_mounted = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <dirent.h>
@@ -50,10 +51,12 @@ std::string recordBytes(const std::string& requestIV, const std::string& replyIV
     return bytes;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
+// At `offset`: the files are opened without O_APPEND, so that a compaction can write over
+// their front.
+bool writeAll(int fd, const char* data, std::size_t size, qint64 offset)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = ::pwrite(fd, data, size, off_t(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -63,8 +66,22 @@ bool writeAll(int fd, const char* data, std::size_t size)
         }
         data += n;
         size -= std::size_t(n);
+        offset += n;
     }
     return true;
+}
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Conditions that pass by themselves (room, descriptors, memory); anything else needs someone.
+bool passesByItself(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EMFILE || error == ENFILE || error == ENOMEM
+        || error == EAGAIN || error == EINTR || error == 0;
 }
 
 QByteArray readRange(int fd, qint64 offset, qint64 length)
@@ -96,7 +113,20 @@ void ReplayGuard::WaitingReplies::release(const TicketPtr& ticket)
 
 ReplayGuard::ReplayGuard(int capacity)
     : m_capacity(std::max(1, capacity))
+    , m_sync(&::fdatasync)
 {
+}
+
+void ReplayGuard::setSyncFunction(SyncFunction sync)
+{
+    std::lock_guard guard(m_syncLock);
+    m_sync = sync ? sync : &::fdatasync;
+}
+
+qint64 ReplayGuard::fileBound() const
+{
+    std::lock_guard lock(m_lock);
+    return kHeaderSize + 2 * qint64(m_capacity) * kRecordSize;
 }
 
 ReplayGuard::~ReplayGuard()
@@ -234,21 +264,26 @@ void ReplayGuard::openFolderLocked()
         // A link would send the records (and their pruning) elsewhere; another account's folder
         // could be emptied by that account. Neither is used.
         const QString aside = moveAsideLocked(m_folder);
-        if (aside.isEmpty())
-            LOG_FATAL("[ReplayGuard] %1 is no folder of this account and cannot be moved aside: %2", m_folder,
-                      errnoText());
-        else
+        if (aside.isEmpty()) {
+            const int error = errno;
+            setFailingLocked(true, QStringLiteral("it is no folder of this account and cannot be moved aside: %1")
+                                       .arg(errnoText(error)),
+                             error);
+            return;
+        } else
             LOG_WARN("[ReplayGuard] %1 is no folder of this account (a link, a file or another account's): moved aside "
                      "to %2",
                      m_folder, aside);
     }
     if (!HX::FileSystem::makeFolderPath(m_folder, 0700)) {
-        LOG_FATAL("[ReplayGuard] cannot make the folder %1 of the seen requests", m_folder);
+        const int error = errno;
+        setFailingLocked(true, QStringLiteral("cannot make the folder: %1").arg(errnoText(error)), error);
         return;
     }
     m_dirFd = ::open(name8(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_dirFd < 0 || ::fstat(m_dirFd, &st) != 0 || st.st_uid != ::geteuid()) {
-        LOG_FATAL("[ReplayGuard] cannot open the folder %1 of the seen requests: %2", m_folder, errnoText());
+        const int error = m_dirFd < 0 ? errno : EPERM;
+        setFailingLocked(true, QStringLiteral("cannot open the folder: %1").arg(errnoText(error)), error);
         if (m_dirFd >= 0)
             ::close(m_dirFd);
         m_dirFd = -1;
@@ -300,17 +335,20 @@ void ReplayGuard::loadLocked()
     if (existed && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)) {
         const QString aside = moveAsideLocked(name);
         if (aside.isEmpty()) {
-            LOG_FATAL("[ReplayGuard] %1/%2 is no plain file of this account and cannot be moved aside: %3", m_folder,
-                      name, errnoText());
+            const int error = errno;
+            setFailingLocked(true, QStringLiteral("%1 is no plain file of this account and cannot be moved aside: %2")
+                                       .arg(name, errnoText(error)),
+                             error);
             return;
         }
         LOG_WARN("[ReplayGuard] %1/%2 is no plain file of this account: moved aside to %3", m_folder, name, aside);
         existed = false;
     }
-    m_fd = ::openat(m_dirFd, name8bit.constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    m_fd = ::openat(m_dirFd, name8bit.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        LOG_FATAL("[ReplayGuard] cannot open %1/%2: %3", m_folder, name, errnoText());
+        const int error = m_fd < 0 ? errno : EINVAL;
         closeLocked();
+        setFailingLocked(true, QStringLiteral("cannot open %1: %2").arg(name, errnoText(error)), error);
         return;
     }
     ::fchmod(m_fd, 0600);
@@ -318,8 +356,9 @@ void ReplayGuard::loadLocked()
     const qint64 size = st.st_size;
     const QByteArray head = readRange(m_fd, 0, std::min<qint64>(size, kHeaderSize));
     const bool hasHeader = head == QByteArray(kMagic, kHeaderSize);
-    // No header and no count: a file of the earlier form (or a new, empty one).
-    const bool legacy = !hasHeader && expected < 0 && size > 0 && size % kLegacyRecordSize == 0;
+    // No header and no count: a file of the earlier form (or a new, empty one). Its last record
+    // may be torn, as the earlier daemon left it after a crash or a short write.
+    const bool legacy = !hasHeader && expected < 0 && size > 0;
     const int recordSize = legacy ? kLegacyRecordSize : kRecordSize;
     const qint64 base = legacy ? 0 : kHeaderSize;
     // At most what the guard keeps is read, whatever the file has grown to.
@@ -332,15 +371,18 @@ void ReplayGuard::loadLocked()
     std::vector<Record> records;
     qint64 damagedBytes = 0;
     qint64 tornTail = 0;
+    qint64 zeroed = 0; // records of the earlier form, which has no count to tell them by
     if (legacy) {
-        for (qsizetype at = 0; at + kLegacyRecordSize <= data.size(); at += kLegacyRecordSize) {
+        qsizetype at = 0;
+        for (; at + kLegacyRecordSize <= data.size(); at += kLegacyRecordSize) {
             Record record{std::string(data.constData() + at, kIvSize),
                           std::string(data.constData() + at + kIvSize, kIvSize)};
             if (record.requestIV == record.replyIV)
-                damagedBytes += kLegacyRecordSize; // zeroed
+                ++zeroed;
             else
                 records.push_back(std::move(record));
         }
+        tornTail = data.size() - at;
     } else {
         // Resynchronises after a damaged stretch: the records after it are kept.
         qsizetype at = 0;
@@ -367,13 +409,19 @@ void ReplayGuard::loadLocked()
                 damagedBytes += data.size() - damagedFrom;
         }
     }
+    // The records before the window are older than what the guard keeps: passed over, not lost.
     const qint64 found = qint64(records.size());
-    const qint64 lost = expected > found ? expected - found : 0;
+    const qint64 held = found + zeroed + (start - base) / recordSize;
+    const qint64 lost = legacy ? zeroed : expected > held ? expected - held : 0;
     const bool headerDamaged = !legacy && size > 0 && !hasHeader;
     const std::size_t first = records.size() > std::size_t(m_capacity) ? records.size() - std::size_t(m_capacity) : 0;
-    for (std::size_t i = first; i < records.size(); ++i)
+    for (std::size_t i = first; i < records.size(); ++i) {
+        // Tried again after a failed open: what was checked meanwhile is in memory already.
+        if (m_seen.count(records[i].requestIV) && m_seen.count(records[i].replyIV))
+            continue;
         rememberLocked(std::move(records[i]));
-    m_fileRecords = std::size_t(found);
+    }
+    m_fileRecords = std::size_t(held);
     m_fileBytes = size;
 
     if (!existed && expected > 0)
@@ -383,20 +431,37 @@ void ReplayGuard::loadLocked()
     else if (lost > 0 || damagedBytes > 0 || headerDamaged)
         LOG_WARN("[ReplayGuard] the seen requests of key %1 were damaged: %2 of %3 records lost (%4 bytes unreadable), "
                  "%5 kept",
-                 m_keyId, lost, std::max(expected, found), damagedBytes + (headerDamaged ? kHeaderSize : 0), found);
+                 m_keyId, lost, std::max(expected, held), damagedBytes + (headerDamaged ? kHeaderSize : 0), found);
     else if (tornTail > 0)
         LOG_WARN("[ReplayGuard] %1/%2 ends in a partial record, ignored", m_folder, name);
 
-    if (legacy || headerDamaged || damagedBytes > 0 || lost > 0 || start > base || size == 0
-        || (!existed && expected > 0)) {
+    // Without a sound header the file cannot take records of this form: rewritten, or not used.
+    const bool unsound = legacy || headerDamaged || size == 0;
+    if (unsound || damagedBytes > 0 || lost > 0 || (!existed && expected > 0)) {
         QString error;
-        if (!rewriteLocked(&error))
+        if (!rewriteLocked(&error)) {
+            if (unsound) {
+                const int failed = errno;
+                closeLocked();
+                setFailingLocked(true, QStringLiteral("cannot rewrite %1: %2").arg(name, error), failed);
+                return;
+            }
             LOG_WARN("[ReplayGuard] cannot rewrite %1/%2: %3", m_folder, name, error);
+        }
     } else if (tornTail > 0) {
         if (::ftruncate(m_fd, off_t(size - tornTail)) != 0)
             LOG_WARN("[ReplayGuard] cannot cut %1/%2: %3", m_folder, name, errnoText());
         else
             m_fileBytes = size - tornTail;
+    }
+    // Grown past its bound (an earlier daemon, or a planted file): brought back in place, or
+    // else the commits refuse until it can be.
+    if (m_fileBytes > kHeaderSize + 2 * qint64(m_capacity) * kRecordSize) {
+        QString error;
+        if (!compactInPlace(m_capacity, &error)) {
+            const int failed = errno;
+            setFailingLocked(true, error, failed);
+        }
     }
     writeKeptCountLocked();
 }
@@ -414,17 +479,18 @@ bool ReplayGuard::rewriteLocked(QString* error)
     const QByteArray name = name8(fileNameLocked());
     const QByteArray temporary = name + ".new";
     ::unlinkat(m_dirFd, temporary.constData(), 0);
-    const int fd =
-        ::openat(m_dirFd, temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::openat(m_dirFd, temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = errnoText();
         return false;
     }
-    if (!writeAll(fd, data.data(), data.size()) || ::fdatasync(fd) != 0
+    if (!writeAll(fd, data.data(), data.size(), 0) || m_sync(fd) != 0
         || ::renameat(m_dirFd, temporary.constData(), m_dirFd, name.constData()) != 0) {
-        *error = errnoText();
+        const int saved = errno;
+        *error = errnoText(saved);
         ::close(fd);
         ::unlinkat(m_dirFd, temporary.constData(), 0);
+        errno = saved;
         return false;
     }
     ::fsync(m_dirFd);
@@ -437,14 +503,73 @@ bool ReplayGuard::rewriteLocked(QString* error)
     return true;
 }
 
-void ReplayGuard::compactLocked()
+bool ReplayGuard::compactInPlace(int capacity, QString* error)
 {
-    if (m_fd < 0 || m_fileRecords < 2 * std::size_t(m_capacity))
-        return;
-    QString error;
-    if (!rewriteLocked(&error))
-        LOG_WARN("[ReplayGuard] cannot rewrite %1/%2: %3", m_folder, fileNameLocked(), error);
+    // Called with the sync lock held. The newest records (at most `capacity`, and at most half
+    // of the file, so that what is copied never overlaps where it goes) are copied over the
+    // front and made durable before the rest is cut off: a crash in between leaves a file whose
+    // newest records are still the right ones, followed by their older copies' originals.
+    const qint64 records = (m_fileBytes - kHeaderSize) / kRecordSize;
+    const qint64 keep = std::min<qint64>(capacity, records / 2) * kRecordSize;
+    const QByteArray newest = readRange(m_fd, m_fileBytes - keep, keep);
+    int failed = 0;
+    if (newest.size() != keep)
+        failed = EIO;
+    else if (!writeAll(m_fd, newest.constData(), std::size_t(keep), kHeaderSize) || m_sync(m_fd) != 0)
+        failed = errno;
+    if (failed == 0) {
+        // The count first: a crash before the cut then reads more than counted, never less.
+        m_fileRecords = std::size_t(keep / kRecordSize);
+        writeKeptCountLocked();
+        if (m_keptFd >= 0)
+            m_sync(m_keptFd);
+        if (::ftruncate(m_fd, off_t(kHeaderSize + keep)) != 0 || m_sync(m_fd) != 0)
+            failed = errno;
+        else
+            m_fileBytes = kHeaderSize + keep;
+    }
+    if (failed == 0)
+        return true;
+    *error = QStringLiteral("%1 is full and cannot be compacted: %2").arg(fileNameLocked(), errnoText(failed));
+    errno = failed;
+    return false;
 }
+
+void ReplayGuard::setFailingLocked(bool retryLater, const QString& error, int errorNumber)
+{
+    if (retryLater) {
+        m_retryPauseMs = m_retryPauseMs == 0 ? kFirstRetryMs : std::min(2 * m_retryPauseMs, kLongestRetryMs);
+        m_retryAtMs = steadyMs() + m_retryPauseMs;
+    }
+    if (m_failing)
+        return;
+    m_failing = true;
+    m_refused = 0;
+    m_refusedUnsaid = 0;
+    m_sumSaidAtMs = steadyMs();
+    m_failingPath = m_folder + QLatin1Char('/') + fileNameLocked();
+    // Said once; a cause that does not pass by itself needs someone.
+    HX_LOG(passesByItself(errorNumber) ? LogLevel::WARN : LogLevel::FATAL,
+           "[ReplayGuard] cannot record the seen requests in %1: %2; protected commands are refused until they can "
+           "be recorded",
+           m_folder, error);
+}
+
+void ReplayGuard::noteRefusedLocked(std::size_t count, const QString& error)
+{
+    m_refused += qint64(count);
+    m_refusedUnsaid += qint64(count);
+    const qint64 now = steadyMs();
+    if (now - m_sumSaidAtMs < kRefusalSumMs)
+        return;
+    LOG_WARN("[ReplayGuard] %1 more protected commands refused in the last %2 s: the seen requests cannot be kept in "
+             "%3: %4",
+             m_refusedUnsaid, (now - m_sumSaidAtMs) / 1000, m_failingPath, error);
+    m_refusedUnsaid = 0;
+    m_sumSaidAtMs = now;
+}
+
+bool ReplayGuard::retryDueLocked() const { return steadyMs() >= m_retryAtMs; }
 
 void ReplayGuard::pruneOtherKeysLocked()
 {
@@ -532,63 +657,92 @@ ReplayGuard::TicketPtr ReplayGuard::enqueue(const QByteArray& requestIV, const Q
 
 bool ReplayGuard::syncQueued()
 {
-    // Called with the sync lock held.
+    // Called with the sync lock held: the file and its extent are this caller's alone.
     std::string bytes;
     std::vector<TicketPtr> tickets;
-    int fd = -1;
-    qint64 end = 0;
+    int capacity = 1;
+    bool compactionDue = true;
     {
         std::lock_guard lock(m_lock);
-        if (m_fd < 0 && !m_queued.empty()) {
-            // Opening failed before (a full disk, a folder in the way): try again.
+        if (m_fd < 0 && !m_queued.empty() && retryDueLocked()) {
+            // Opening failed before (a full disk, a folder in the way): tried again after a pause.
             if (m_dirFd < 0)
                 openFolderLocked();
             loadLocked();
         }
         bytes.swap(m_queuedBytes);
         tickets.swap(m_queued);
-        fd = m_fd;
-        end = m_fileBytes;
+        capacity = m_capacity;
+        compactionDue = retryDueLocked();
     }
     if (tickets.empty())
         return true;
+    const qint64 bound = kHeaderSize + 2 * qint64(capacity) * kRecordSize;
+    // Written in steps that never take the file past its bound, each synced before its tickets
+    // count as recorded; a full file is compacted in between.
+    std::size_t recorded = 0;
     QString error;
-    bool ok = fd >= 0;
-    if (!ok) {
-        error = QStringLiteral("the file cannot be opened");
-    } else if (!writeAll(fd, bytes.data(), bytes.size()) || ::fdatasync(fd) != 0) {
-        ok = false;
-        error = errnoText();
-        // Nothing half written stays to tear the records that follow.
-        if (::ftruncate(fd, off_t(end)) != 0)
-            LOG_DEBUG("[ReplayGuard] cannot cut back a failed write: %1", errnoText());
+    int errorNumber = 0;
+    bool retryLater = false;
+    while (recorded < tickets.size()) {
+        if (m_fd < 0) {
+            // Its next try is set already.
+            error = QStringLiteral("the file cannot be opened");
+            break;
+        }
+        if (m_fileBytes + kRecordSize > bound) {
+            if (!compactionDue) {
+                error = QStringLiteral("%1 is full and cannot be compacted yet").arg(fileNameLocked());
+                break;
+            }
+            if (!compactInPlace(capacity, &error)) {
+                errorNumber = errno;
+                retryLater = true;
+                break;
+            }
+        }
+        const std::size_t room = std::size_t((bound - m_fileBytes) / kRecordSize);
+        const std::size_t count = std::min(room, tickets.size() - recorded);
+        if (!writeAll(m_fd, bytes.data() + recorded * kRecordSize, count * kRecordSize, m_fileBytes)
+            || m_sync(m_fd) != 0) {
+            errorNumber = errno;
+            error = errnoText(errorNumber);
+            // Nothing half written stays to tear the records that follow.
+            if (::ftruncate(m_fd, off_t(m_fileBytes)) != 0)
+                LOG_DEBUG("[ReplayGuard] cannot cut back a failed write: %1", errnoText());
+            break;
+        }
+        m_fileBytes += qint64(count * kRecordSize);
+        m_fileRecords += count;
+        for (std::size_t i = recorded; i < recorded + count; ++i)
+            tickets[i]->state = Ticket::Recorded;
+        recorded += count;
     }
     std::lock_guard lock(m_lock);
-    const QString path = m_folder + QLatin1Char('/') + fileNameLocked();
-    if (ok) {
-        m_fileBytes = end + qint64(bytes.size());
-        m_fileRecords += tickets.size();
-        for (const TicketPtr& ticket : tickets)
-            ticket->state = Ticket::Recorded;
+    if (recorded > 0)
+        writeKeptCountLocked();
+    if (recorded == tickets.size()) {
         if (m_failing) {
             m_failing = false;
-            LOG_INFO("[ReplayGuard] the seen requests are recorded again in %1", path);
+            LOG_INFO("[ReplayGuard] the seen requests are recorded again in %1 (%2 protected commands refused "
+                     "meanwhile)",
+                     m_folder + QLatin1Char('/') + fileNameLocked(), m_refused);
         }
-        compactLocked();
-        writeKeptCountLocked();
+        m_retryPauseMs = 0;
+        m_retryAtMs = 0;
         return true;
     }
     const QString why = QStringLiteral("the seen requests cannot be kept: %1").arg(error);
-    for (const TicketPtr& ticket : tickets) {
-        ticket->failure = why;
-        ticket->state = Ticket::Failed;
+    for (std::size_t i = recorded; i < tickets.size(); ++i) {
+        tickets[i]->failure = why;
+        tickets[i]->state = Ticket::Failed;
     }
-    if (!m_failing) {
-        m_failing = true;
-        LOG_WARN("[ReplayGuard] cannot record the seen requests in %1: %2; protected commands are refused until they "
-                 "can be recorded",
-                 path, error);
-    }
+    const bool wasFailing = m_failing;
+    setFailingLocked(retryLater, error, errorNumber);
+    if (wasFailing)
+        noteRefusedLocked(tickets.size() - recorded, error);
+    else
+        m_refused += qint64(tickets.size() - recorded);
     return false;
 }
 

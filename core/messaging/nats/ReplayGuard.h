@@ -6,8 +6,11 @@
 // never the key), and survives restarts and crashes.
 //
 // Bounded: the last `capacity` requests per key are remembered (only requests whose tag
-// verified are recorded, so replays and forgeries never push real ones out); files of older
-// keys are removed beyond the last few.
+// verified are recorded, so replays and forgeries never push real ones out), and the file never
+// holds more than twice that: when it is full, its newest half is copied over its front in place
+// and the rest cut off, which needs no room beside it, and stays sound if a crash comes between.
+// A file that cannot be compacted refuses the requests past its bound rather than grow (tried
+// again after a growing pause). Files of older keys are removed beyond the last few.
 //
 // A request is recorded in two steps: `enqueue` checks it and keeps it in memory at once (a
 // replay arriving meanwhile is refused), `waitRecorded` makes it durable before its command
@@ -19,7 +22,11 @@
 // of those 24 bytes, big-endian). A damaged record is skipped and the ones after it kept; a
 // side file "<id>.kept" holds the count of records in the file, so that a file deleted,
 // emptied or damaged while the daemon was down is reported at the next start. Files of the
-// earlier form (24-byte records, no header) are read and rewritten.
+// earlier form (24-byte records, no header, no side file) are read, a torn last record dropped,
+// and rewritten.
+//
+// A file that cannot be opened, written or compacted is said once, the requests refused meanwhile
+// summed, and tried again by itself.
 //
 // Thread-safe. Locks, in order: the sync lock (held across file writes), the memory lock, the
 // lock of the waiting replies.
@@ -48,6 +55,14 @@ public:
     static constexpr int kHeaderSize = 8;
     // Checked commands waiting for their replies; more are refused until some are answered.
     static constexpr std::size_t kMaxWaitingReplies = 65536;
+    // The pause before a file that could not be opened or compacted is tried again: doubled at
+    // each failure up to the longest.
+    static constexpr int kFirstRetryMs = 250;
+    static constexpr int kLongestRetryMs = 30000;
+    // Refusals while the file cannot be kept are summed at most this often.
+    static constexpr int kRefusalSumMs = 60000;
+    // Makes a file's data durable (fdatasync's form).
+    using SyncFunction = int (*)(int fd);
 
     // One checked request, from its check to its reply.
     struct Ticket {
@@ -83,6 +98,8 @@ public:
     void setCapacity(int capacity);
     // The key now in use; loads what was kept for it.
     void setKey(const QByteArray& key);
+    // How the files' data is made durable; fdatasync unless a test puts another in.
+    void setSyncFunction(SyncFunction sync);
 
     // Checks a request's two IVs (exactly 12 bytes each, neither seen under the current key,
     // not equal) and records them in memory; null (with the reason) when refused. `native`
@@ -103,6 +120,8 @@ public:
     std::size_t size() const;
     std::size_t waitingCount() const;
     QString filePath() const;
+    // The most the file of a key may hold, in bytes.
+    qint64 fileBound() const;
 
 private:
     struct Record {
@@ -116,7 +135,10 @@ private:
     void failQueuedLocked(const QString& why);
     void rememberLocked(Record record);
     bool rewriteLocked(QString* error);
-    void compactLocked();
+    bool compactInPlace(int capacity, QString* error);
+    void setFailingLocked(bool retryLater, const QString& error, int errorNumber);
+    void noteRefusedLocked(std::size_t count, const QString& error);
+    bool retryDueLocked() const;
     void writeKeptCountLocked();
     qint64 readKeptCountLocked() const;
     void pruneOtherKeysLocked();
@@ -130,6 +152,8 @@ private:
     QString m_folder;
     QString m_keyId;
     int m_dirFd = -1;
+    // The open file and its extent: changed only under the sync lock (read there without the
+    // memory lock).
     int m_fd = -1;
     int m_keptFd = -1;
     qint64 m_fileBytes = 0;
@@ -139,7 +163,16 @@ private:
     // Checked in memory, not yet on disk.
     std::string m_queuedBytes;
     std::vector<TicketPtr> m_queued;
+    SyncFunction m_sync;
+    // Said once while the file cannot be kept; what was refused meanwhile is summed.
     bool m_failing = false;
+    qint64 m_refused = 0;
+    qint64 m_refusedUnsaid = 0;
+    qint64 m_sumSaidAtMs = 0;
+    QString m_failingPath;
+    // When the file that could not be opened or compacted is tried again, and the pause after that.
+    qint64 m_retryAtMs = 0;
+    int m_retryPauseMs = 0;
     std::shared_ptr<WaitingReplies> m_waiting = std::make_shared<WaitingReplies>();
 };
 

@@ -61,7 +61,8 @@ Deployment deploy(const QStringList& extra, int stepTimeoutSeconds = 90)
         arguments.append(QStringLiteral("--own-network"));
         // A run that mounts a small folder does it in a mount namespace of its own too, so the
         // mount goes with the run however it ends.
-        const QStringList namespaces = extra.contains(QStringLiteral("--full-folder"))
+        const QStringList namespaces =
+            extra.contains(QStringLiteral("--full-folder")) || extra.contains(QStringLiteral("--bus-guard-volume"))
             ? QStringList{QStringLiteral("--net"), QStringLiteral("--mount")}
             : QStringList{QStringLiteral("--net")};
         arguments = namespaces
@@ -1094,6 +1095,137 @@ TEST(DeploymentPeer, TheDaemonOnTheBusRunsOnlyExactSubjectsAnswersAFloodAndRepor
                 && line.contains(QStringLiteral(" records lost")))
         << line.toStdString();
     EXPECT_EQ(daemonLog(run).count("[onClientMsg] refused the message on "), 3);
+}
+
+// The record of obeyed commands as the running daemon keeps it, with the server's bus actor.
+namespace guard {
+
+bool installActor()
+{
+    QProcess install;
+    install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
+    const bool ok = install.waitForFinished(300000) && install.exitCode() == 0;
+    if (!ok)
+        ADD_FAILURE() << install.readAllStandardError().toStdString();
+    return ok;
+}
+
+// A run on the bus with these options; guard-checks.json as it left it.
+QJsonObject runOnTheBus(const QStringList& options, Deployment& run, std::initializer_list<const char*> fatal = {})
+{
+    QStringList allowed = allowFatal({"DeviceMessageSecurityHandler::updateAESKey error",
+                                      "Decryption for NATS failed because of bad iv/key/authtag length",
+                                      "Error creating consumer in stream", "bad authentication tag"});
+    allowed += allowFatal(fatal);
+    run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
+                             QStringLiteral("--quiet")}
+                 + options + allowed);
+    return QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/guard-checks.json"))).object();
+}
+
+QStringList linesOf(const QJsonObject& checks, const char* key)
+{
+    QStringList lines;
+    for (const QJsonValue& line : checks.value(QLatin1String(key)).toArray())
+        lines << line.toString();
+    return lines;
+}
+
+int countContaining(const QStringList& lines, const char* text)
+{
+    return int(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(QLatin1String(text)); }));
+}
+
+// The bound of the record of a key: its header and twice the 16,384 records it keeps.
+constexpr qint64 kRecordBound = 8 + 2 * 16384 * 28;
+
+} // namespace guard
+
+// On a volume with room for the record's bound but not for a copy beside it, a flood of 40,000
+// commands at 1,000 a second is answered whole with the record within its bound; filled by
+// something else, the volume refuses commands (said once) with the record no larger; with room
+// again the daemon answers by itself, and after a restart counts nothing as lost and refuses the
+// replay of a command it answered.
+TEST(DeploymentPeer, TheRecordOnASmallVolumeStaysWithinItsBoundRefusesWhenFullAndComesBack)
+{
+    if (!canMountSmallFolders())
+        GTEST_SKIP() << "needs root and a mount namespace for a small tmpfs";
+    ASSERT_TRUE(guard::installActor());
+    Deployment run;
+    const QJsonObject checks = guard::runOnTheBus(
+        {QStringLiteral("--bus-guard-volume"), QStringLiteral("--bus-flood"), QStringLiteral("40000")}, run,
+        {"decryptRequest refused the request"});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject flood = checks.value(QStringLiteral("flood")).toObject();
+    EXPECT_EQ(flood.value(QStringLiteral("results")).toObject().value(QStringLiteral("ok")).toInt(), 40000)
+        << QJsonDocument(flood).toJson().toStdString();
+    EXPECT_LE(checks.value(QStringLiteral("largestSize")).toInteger(), guard::kRecordBound);
+    EXPECT_EQ(checks.value(QStringLiteral("refusedOnFull")).toInt(), 5);
+    EXPECT_LE(checks.value(QStringLiteral("sizeOnFull")).toInteger(), guard::kRecordBound);
+    EXPECT_EQ(checks.value(QStringLiteral("answeredWithRoom")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(checks.value(QStringLiteral("replayAfterRestart")).toString(), QStringLiteral("no-responders"));
+    const QStringList before = guard::linesOf(checks, "linesBeforeRestart");
+    EXPECT_EQ(guard::countContaining(before, "cannot rewrite"), 0) << before.join('\n').toStdString();
+    EXPECT_EQ(guard::countContaining(before, "[ReplayGuard] cannot record the seen requests in "), 1)
+        << before.join('\n').toStdString();
+    EXPECT_EQ(guard::countContaining(before, "the seen requests are recorded again in "), 1);
+    const QStringList after = guard::linesOf(checks, "linesAfterRestart");
+    EXPECT_EQ(guard::countContaining(after, "records lost"), 0) << after.join('\n').toStdString();
+}
+
+// A record in the previous release's form whose last record is torn still refuses the command
+// captured before the restart.
+TEST(DeploymentPeer, TheRestartedDaemonRefusesACapturedCommandKeptInTheEarlierFormWithATornEnd)
+{
+    ASSERT_TRUE(guard::installActor());
+    Deployment run;
+    guard::runOnTheBus({QStringLiteral("--bus-replay"), QStringLiteral("--bus-replay-earlier-form"), QStringLiteral("8")},
+                       run, {"decryptRequest refused the request", "Couldn't read gpb response from server"});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject replay = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/replay.json"))).object();
+    EXPECT_EQ(replay.value(QStringLiteral("result")).toString(), QStringLiteral("no-responders"))
+        << QJsonDocument(replay).toJson().toStdString();
+    const QByteArray log = daemonLog(run);
+    EXPECT_TRUE(log.contains("decryptRequest refused the request: an IV of this request was already used"));
+    EXPECT_FALSE(log.contains("records lost")) << log.right(3000).toStdString();
+}
+
+// The commands wait for the sync of their record: while the daemon's syncs of it fail (strace
+// injects EIO), they are refused; once syncs work they are answered again.
+TEST(DeploymentPeer, TheDaemonRefusesTheCommandsWhoseRecordCannotBeSynced)
+{
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/bin/strace")))
+        GTEST_SKIP() << "needs root and strace to make the daemon's syncs fail";
+    ASSERT_TRUE(guard::installActor());
+    Deployment run;
+    // A disk that fails its syncs needs someone: said at FATAL, once.
+    const QJsonObject checks =
+        guard::runOnTheBus({QStringLiteral("--bus-sync-fault")}, run, {"[ReplayGuard] cannot record the seen requests in "});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_GE(checks.value(QStringLiteral("injected")).toInt(), 3) << "the record's syncs the daemon made";
+    EXPECT_EQ(checks.value(QStringLiteral("refusedWhileFailing")).toInt(), 3)
+        << QJsonDocument(checks).toJson().toStdString();
+    EXPECT_EQ(checks.value(QStringLiteral("afterwards")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(daemonLog(run).count("[ReplayGuard] cannot record the seen requests in "), 1);
+}
+
+// A record that cannot be opened at the start is said once for 30 refused commands, and the
+// daemon answers by itself once it can be opened.
+TEST(DeploymentPeer, ARecordThatCannotBeOpenedAtTheStartIsSaidOnceAndTriedAgain)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make the record immutable";
+    ASSERT_TRUE(guard::installActor());
+    Deployment run;
+    const QJsonObject checks = guard::runOnTheBus({QStringLiteral("--bus-guard-unopenable")}, run,
+                                                  {"[ReplayGuard] cannot record the seen requests in ",
+                                                   "[ReplayGuard] cannot open "});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(checks.value(QStringLiteral("refused")).toInt(), 30);
+    const QStringList lines = guard::linesOf(checks, "lines");
+    EXPECT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(guard::countContaining(lines, "Operation not permitted"), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(guard::countContaining(guard::linesOf(checks, "linesAtTheEnd"), "the seen requests are recorded again in "), 1);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The record of obeyed requests: kept per key across instances (a restart), bounded, readable
 // after a crash mid-write, reported and healed when damaged while the daemon was down, recorded
-// in groups, and refusing (once said) while the disk cannot take it.
+// in groups that wait for their sync, compacted in place, and refusing (once said, then summed)
+// while the disk cannot take it.
 #include "core/messaging/nats/ReplayGuard.h"
 
 #include "support/LogFile.h"
 #include "support/ProcessMemory.h"
+#include "support/PumpUntil.h"
 #include "support/SmallVolume.h"
 #include "support/TestRoot.h"
 
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include <sys/stat.h>
@@ -428,4 +431,286 @@ TEST(ReplayGuard, AFullDiskRefusesSaysSoOnceAndRecovers)
     EXPECT_FALSE(restarted.claim(iv(1), iv(2), nullptr));
     EXPECT_FALSE(restarted.claim(iv(n - 2), iv(n - 1), nullptr)) << "the last recorded before the disk filled";
     EXPECT_FALSE(restarted.claim(iv(6000), iv(6001), nullptr));
+}
+
+namespace {
+
+// A sync that fails while `failing` is set (as a disk's EIO), and counts the syncs of each
+// file it is asked for.
+std::atomic<bool> syncFailing{false};
+std::atomic<int> syncsOfWatched{0};
+std::atomic<ino_t> watchedInode{0};
+
+int countingSync(int fd)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && st.st_ino == watchedInode.load())
+        ++syncsOfWatched;
+    if (syncFailing) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fdatasync(fd);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+struct SyncSeam {
+    SyncSeam()
+    {
+        syncFailing = false;
+        syncsOfWatched = 0;
+        watchedInode = 0;
+    }
+    ~SyncSeam() { syncFailing = false; }
+};
+
+} // namespace
+
+// The group commit reaches the disk: the commands of a group wait for a sync of the file that
+// holds them, and a sync that fails refuses every command it covered, keeps none of them in the
+// file, is said once, and the guard records again once syncs work.
+TEST(ReplayGuard, AGroupIsRecordedOnlyOnceItsFileIsSyncedAndAFailedSyncRefusesIt)
+{
+    const SyncSeam seam;
+    hxtest::LogFile log;
+    ReplayGuard guard;
+    guard.setSyncFunction(&countingSync);
+    guard.setFolder(hxtest::tempPath("synced"));
+    guard.setKey(kKey);
+    const QString path = guard.filePath();
+    watchedInode = inodeOf(path);
+    ASSERT_NE(watchedInode.load(), 0u);
+
+    std::vector<ReplayGuard::TicketPtr> group;
+    for (int i = 0; i < 40; ++i)
+        group.push_back(guard.enqueue(iv(2 * i), iv(2 * i + 1), nullptr, nullptr));
+    ASSERT_EQ(syncsOfWatched.load(), 0);
+    ASSERT_TRUE(guard.waitRecorded(group.back(), nullptr));
+    EXPECT_EQ(syncsOfWatched.load(), 1) << "one sync of the file for the whole group";
+    for (const auto& ticket : group)
+        EXPECT_EQ(ticket->state.load(), ReplayGuard::Ticket::Recorded);
+    const qint64 before = QFileInfo(path).size();
+
+    syncFailing = true;
+    group.clear();
+    for (int i = 100; i < 130; ++i)
+        group.push_back(guard.enqueue(iv(2 * i), iv(2 * i + 1), nullptr, nullptr));
+    QString why;
+    EXPECT_FALSE(guard.waitRecorded(group.front(), &why));
+    EXPECT_EQ(why, "the seen requests cannot be kept: Input/output error");
+    for (const auto& ticket : group) {
+        EXPECT_EQ(ticket->state.load(), ReplayGuard::Ticket::Failed);
+        EXPECT_FALSE(guard.takeReplyIV(QByteArray::fromStdString(ticket->replyIV))) << "a refused command is not answered";
+    }
+    EXPECT_EQ(QFileInfo(path).size(), before) << "nothing of the refused group stays in the file";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(guard.claim(iv(1000 + 2 * i), iv(1001 + 2 * i), nullptr));
+    // A disk that fails its syncs needs someone.
+    EXPECT_EQ(log.containing("FATAL [ReplayGuard] cannot record the seen requests in ").size(), 1)
+        << log.containing("ReplayGuard").join('\n').toStdString();
+
+    syncFailing = false;
+    EXPECT_TRUE(guard.claim(iv(2000), iv(2001), &why)) << why.toStdString();
+    EXPECT_EQ(log.containing("the seen requests are recorded again in " + path + " (35 protected commands refused "
+                             "meanwhile)")
+                  .size(),
+              1)
+        << log.containing("ReplayGuard").join('\n').toStdString();
+}
+
+// On a volume with room for the file's bound but none beside it, the file is compacted where
+// it is: every command is recorded, the file never passes its bound, nothing is said, and a
+// restart counts nothing as lost and still refuses the latest.
+TEST(ReplayGuard, AFileOnAVolumeWithoutRoomForACopyIsCompactedInPlace)
+{
+    const QString small = hxtest::tempPath("no-room-beside");
+    hxtest::SmallVolume volume(small, "256k");
+    if (!volume.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const int capacity = 1024; // a bound of 56 KiB, a compacted copy of 28 KiB
+    const QString folder = small + "/seen";
+    hxtest::LogFile log;
+    {
+        ReplayGuard guard(capacity);
+        guard.setFolder(folder);
+        guard.setKey(kKey);
+        ASSERT_TRUE(guard.claim(iv(0), iv(1), nullptr));
+        // What stays free is what the file needs to reach its bound, and no more.
+        ASSERT_TRUE(volume.fill("filler", guard.fileBound() - QFileInfo(guard.filePath()).size()));
+        const int total = 5 * capacity;
+        for (int i = 1; i < total; ++i) {
+            QString why;
+            ASSERT_TRUE(guard.claim(iv(2 * i), iv(2 * i + 1), &why)) << i << " " << why.toStdString();
+            ASSERT_LE(QFileInfo(guard.filePath()).size(), guard.fileBound()) << i;
+        }
+        EXPECT_TRUE(log.containing("[ReplayGuard]").isEmpty()) << log.containing("ReplayGuard").join('\n').toStdString();
+    }
+    hxtest::LogFile restartLog(101, "restart.log");
+    ReplayGuard restarted(capacity);
+    restarted.setFolder(folder);
+    restarted.setKey(kKey);
+    EXPECT_TRUE(restartLog.containing("[ReplayGuard]").isEmpty()) << restartLog.messages().join('\n').toStdString();
+    const int last = 5 * capacity - 1;
+    for (int i = last - capacity + 1; i <= last; i += 97)
+        EXPECT_FALSE(restarted.claim(iv(2 * i), iv(2 * i + 1), nullptr)) << i;
+}
+
+// A full file that cannot be compacted refuses rather than grow, says so once, tries again after
+// a pause (not at every commit) and records again by itself once it can.
+TEST(ReplayGuard, AFullFileThatCannotBeCompactedRefusesWithinItsBoundAndComesBack)
+{
+    const SyncSeam seam;
+    const int capacity = 16;
+    hxtest::LogFile log;
+    ReplayGuard guard(capacity);
+    guard.setSyncFunction(&countingSync);
+    guard.setFolder(hxtest::tempPath("stuck"));
+    guard.setKey(kKey);
+    watchedInode = inodeOf(guard.filePath());
+    int n = 0;
+    while (QFileInfo(guard.filePath()).size() < guard.fileBound()) {
+        ASSERT_TRUE(guard.claim(iv(n), iv(n + 1), nullptr));
+        n += 2;
+    }
+    syncFailing = true;
+    QString why;
+    EXPECT_FALSE(guard.claim(iv(n), iv(n + 1), &why));
+    EXPECT_TRUE(why.contains("is full and cannot be compacted: Input/output error")) << why.toStdString();
+    const int syncsAfterFirstTry = syncsOfWatched;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(guard.claim(iv(10000 + 2 * i), iv(10001 + 2 * i), nullptr));
+    // After pauses of 250 ms, 500 ms, 1 s...: a few tries at most, however slow the machine.
+    EXPECT_LE(syncsOfWatched.load() - syncsAfterFirstTry, 3) << "tried again at every commit";
+    EXPECT_EQ(QFileInfo(guard.filePath()).size(), guard.fileBound());
+    EXPECT_EQ(log.containing("[ReplayGuard] cannot record the seen requests in ").size(), 1);
+
+    syncFailing = false;
+    int i = 0;
+    const bool back = hxtest::pumpUntil(
+        [&] {
+            ++i;
+            return guard.claim(iv(20000 + 2 * i), iv(20001 + 2 * i), nullptr);
+        },
+        10000);
+    EXPECT_TRUE(back) << "not recorded again once the file could be compacted";
+    EXPECT_LT(QFileInfo(guard.filePath()).size(), guard.fileBound());
+    EXPECT_EQ(log.containing("INFO [ReplayGuard] the seen requests are recorded again in ").size(), 1);
+    EXPECT_TRUE(log.containing("cannot rewrite").isEmpty());
+}
+
+// A file grown past what the guard keeps (an earlier daemon's) loses nothing by being read only
+// as far as the guard keeps: the records before are older, not lost.
+TEST(ReplayGuard, RecordsOlderThanWhatTheGuardKeepsAreNotCountedAsLost)
+{
+    const QString folder = hxtest::tempPath("grown");
+    {
+        ReplayGuard guard(100);
+        guard.setFolder(folder);
+        guard.setKey(kKey);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(guard.claim(iv(2 * i), iv(2 * i + 1), nullptr));
+    }
+    hxtest::LogFile log;
+    ReplayGuard restarted(8);
+    restarted.setFolder(folder);
+    restarted.setKey(kKey);
+    EXPECT_TRUE(log.containing("[ReplayGuard]").isEmpty()) << log.messages().join('\n').toStdString();
+    EXPECT_LE(QFileInfo(restarted.filePath()).size(), restarted.fileBound());
+    EXPECT_FALSE(restarted.claim(iv(198), iv(199), nullptr));
+}
+
+// The earlier form (24-byte records, no header, no count) is read as the earlier daemon read it,
+// also with a torn last record (a crash, a short write on a full disk): the torn one dropped,
+// the rest refused, only a zeroed record counted as lost, and the file rewritten in the current
+// form.
+TEST(ReplayGuard, AFileOfTheEarlierFormIsReadAlsoWithATornLastRecord)
+{
+    struct Case {
+        const char* name;
+        int torn; // bytes of a last record cut short
+        int zeroed; // the request whose record was zeroed, or 0
+    };
+    const Case cases[] = {
+        {"whole", 0, 0},
+        {"torn after 8 bytes", 8, 0},
+        {"torn after 23 bytes", 23, 0},
+        {"torn, one record zeroed", 8, 3},
+    };
+    for (const Case& c : cases) {
+        const QString folder =
+            hxtest::tempPath(QStringLiteral("earlier-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        const QString path = obeyFive(folder);
+        QByteArray earlier;
+        for (int i = 1; i <= 5; ++i)
+            earlier += i == c.zeroed ? QByteArray(24, '\0') : iv(2 * i) + iv(2 * i + 1);
+        earlier += (iv(90) + iv(91)).left(c.torn);
+        writeAll(path, earlier);
+        ASSERT_TRUE(QFile::remove(folder + "/" + keyId(path) + ".kept"));
+
+        hxtest::LogFile log(101, QFileInfo(folder).fileName() + ".log");
+        {
+            ReplayGuard restarted;
+            restarted.setFolder(folder);
+            restarted.setKey(kKey);
+            const QStringList lost = log.containing("records lost");
+            if (c.zeroed) {
+                EXPECT_EQ(lost.size(), 1) << c.name;
+                EXPECT_TRUE(!lost.isEmpty() && lost.first().contains(" 1 of 5 records lost")) << c.name << " "
+                                                                                               << lost.join('\n').toStdString();
+            } else {
+                EXPECT_TRUE(lost.isEmpty()) << c.name << log.messages().join('\n').toStdString();
+                EXPECT_EQ(log.containing("ends in a partial record").size(), c.torn ? 1 : 0) << c.name;
+            }
+            for (int i = 1; i <= 5; ++i)
+                EXPECT_EQ(restarted.claim(iv(2 * i), iv(2 * i + 1), nullptr), i == c.zeroed) << c.name << " " << i;
+            EXPECT_TRUE(restarted.claim(iv(90), iv(91), nullptr)) << c.name << ": the torn one never ran";
+        }
+        EXPECT_EQ(QFileInfo(path).size(), ReplayGuard::kHeaderSize + 6 * ReplayGuard::kRecordSize) << c.name;
+        ReplayGuard again;
+        again.setFolder(folder);
+        again.setKey(kKey);
+        EXPECT_FALSE(again.claim(iv(2), iv(3), nullptr)) << c.name;
+        EXPECT_FALSE(again.claim(iv(90), iv(91), nullptr)) << c.name;
+    }
+}
+
+// A file that cannot be opened at the start is said once however many commands come, and the
+// guard records again by itself once it can be opened.
+TEST(ReplayGuard, AFileThatCannotBeOpenedIsSaidOnceAndTriedAgainByItself)
+{
+    const QString small = hxtest::tempPath("read-only");
+    hxtest::SmallVolume volume(small);
+    if (!volume.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString folder = small + "/seen";
+    obeyFive(folder);
+    ASSERT_TRUE(volume.setReadOnly(true));
+    hxtest::LogFile log;
+    ReplayGuard guard;
+    guard.setFolder(folder);
+    guard.setKey(kKey);
+    QString why;
+    for (int i = 0; i < 30; ++i)
+        EXPECT_FALSE(guard.claim(iv(100 + 2 * i), iv(101 + 2 * i), &why)) << i;
+    const QStringList said = log.containing("[ReplayGuard]");
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said.first().startsWith("FATAL [ReplayGuard] cannot record the seen requests in ")
+                && said.first().contains("Read-only file system"))
+        << said.first().toStdString();
+
+    ASSERT_TRUE(volume.setReadOnly(false));
+    int i = 0;
+    EXPECT_TRUE(hxtest::pumpUntil(
+        [&] {
+            ++i;
+            return guard.claim(iv(1000 + 2 * i), iv(1001 + 2 * i), nullptr);
+        },
+        10000));
+    EXPECT_FALSE(guard.claim(iv(4), iv(5), nullptr)) << "the kept ones were read once it could be opened";
+    EXPECT_EQ(log.containing("INFO [ReplayGuard] the seen requests are recorded again in ").size(), 1);
 }
