@@ -2,7 +2,7 @@
 
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskSocketUtil.h"
-#include "QtClient/kiosk/RepeatedLines.h"
+#include "core/foundation/RepeatedLines.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 

@@ -1,11 +1,12 @@
-#include "QtClient/kiosk/RepeatedLines.h"
+#include "core/foundation/RepeatedLines.h"
 
 #include "core/foundation/ProcessFlags.h"
 
 #include <QtGlobal>
 
-RepeatedLines::RepeatedLines(int intervalSeconds)
+RepeatedLines::RepeatedLines(int intervalSeconds, const QString& owner)
     : m_intervalSeconds(qMax(intervalSeconds, 1))
+    , m_owner(owner)
 { }
 
 RepeatedLines::~RepeatedLines() { sayDueSums(true); }
@@ -31,7 +32,7 @@ bool RepeatedLines::say(LogLevel level, const QString& key, const QString& text)
 
 void RepeatedLines::saySum(Line& line, qint64 now)
 {
-    HX_LOG(line.level, "[KioskServer] %1 more times in the last %2 s: %3", line.count,
+    HX_LOG(line.level, "[%1] %2 more times in the last %3 s: %4", m_owner, line.count,
            qMax<qint64>(now - line.saidAt, 0), line.text);
     line.count = 0;
     line.saidAt = now;

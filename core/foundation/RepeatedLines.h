@@ -1,13 +1,14 @@
 #pragma once
 // Keeps a line that can come again and again to a few: a flood of refused or unreadable portal
-// frames, a portal that polls while its account is signed out, a port that cannot be taken.
+// frames, a portal that polls while its account is signed out, a port that cannot be taken,
+// forged or refused bus messages, a bus subscription retried every minute.
 // The first time a line's key comes it is said in full; later times are only counted, and
 // their sum is said at most once per interval ("[KioskServer] 26 more times in the last 60 s:
-// <the line>"), so a flood costs a few lines however long it lasts, and the log keeps the
-// evidence of everything else.
+// <the line>", the owner's name first), so a flood costs a few lines however long it lasts, and
+// the log keeps the evidence of everything else.
 //
-// Time is the daemon's clock (unitTestCurrentTime), in seconds. Not thread-safe: the portal
-// link uses one in its listener thread.
+// Time is the daemon's clock (unitTestCurrentTime), in seconds. Not thread-safe: each owner
+// uses one from one thread, or under a lock of its own.
 
 #include "core/foundation/Logger.h"
 
@@ -20,7 +21,8 @@ public:
     // Keys kept at most; past that every sum is said and the keys start again.
     static constexpr int kMaxKeys = 512;
 
-    explicit RepeatedLines(int intervalSeconds = kDefaultIntervalSeconds);
+    // `owner` opens every sum line ("KioskServer" gives "[KioskServer] ...").
+    explicit RepeatedLines(int intervalSeconds = kDefaultIntervalSeconds, const QString& owner = QStringLiteral("KioskServer"));
     // Says what is counted and not yet said.
     ~RepeatedLines();
 
@@ -43,5 +45,6 @@ private:
     void saySum(Line& line, qint64 now);
 
     int m_intervalSeconds;
+    QString m_owner;
     QHash<QString, Line> m_lines;
 };

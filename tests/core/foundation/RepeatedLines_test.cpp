@@ -1,5 +1,5 @@
 // A line that comes again and again: said once, then summed by the daemon's clock.
-#include "QtClient/kiosk/RepeatedLines.h"
+#include "core/foundation/RepeatedLines.h"
 
 #include "core/foundation/ProcessFlags.h"
 
