@@ -438,7 +438,8 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
                         qstr("[NATS] %1 messages (%2 bytes) wait for the receiver of '%3' already: the message on %4 "
                              "(%5 bytes) is dropped",
                              used.messages, used.bytes, pattern, QByteArray(natsMsg_GetSubject(message)).left(200), size));
-            if (!replySubject.isEmpty())
+            // A stream message's reply subject is its acknowledgement, which the library sends.
+            if (!stream && !replySubject.isEmpty())
                 replyWithNoResponder(replySubject);
             if (!stream)
                 natsMsg_Destroy(message);
