@@ -11,6 +11,7 @@
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/JsonHelpers.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/messaging/MessagingControllerBase.h"
 #include "core/messaging/MessagingNames.h"
@@ -232,9 +233,21 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
     m_lines.sayDueSums();
     const QString refusal = refusalOfSubject(message.subject());
     if (!refusal.isEmpty()) {
+        // Each subject once, then summed; past a few subjects a minute (a publisher that varies
+        // them) all further ones are summed under their refusal alone.
         const QString subject = QString::fromUtf8(message.subject().left(200));
-        m_lines.say(LogLevel::WARN, subject + refusal,
-                    qstr("[%1] refused the message on %2: %3", "onClientMsg", subject, refusal));
+        const qint64 now = unitTestCurrentTime();
+        if (now - m_refusedSubjectsSince >= RepeatedLines::kDefaultIntervalSeconds) {
+            m_refusedSubjectsSince = now;
+            m_refusedSubjects = 0;
+        }
+        const QString line = qstr("[%1] refused the message on %2: %3", "onClientMsg", subject, refusal);
+        if (m_refusedSubjects < kRefusedSubjectsNamed) {
+            if (m_lines.say(LogLevel::WARN, subject + refusal, line))
+                ++m_refusedSubjects;
+        } else {
+            m_lines.say(LogLevel::WARN, refusal, line + QStringLiteral(" (and other subjects, summed)"));
+        }
         return;
     }
     try {

@@ -102,6 +102,10 @@ private:
     // Refusals and failed replies, which whoever may publish on the device's subjects can
     // repeat at will: once per kind, then summed (in the handlers' thread only).
     RepeatedLines m_lines{RepeatedLines::kDefaultIntervalSeconds, QStringLiteral("onClientMsg")};
+    // Refused subjects named in the current minute, at most this many.
+    static constexpr int kRefusedSubjectsNamed = 20;
+    int m_refusedSubjects = 0;
+    qint64 m_refusedSubjectsSince = 0;
     msg::Subscription* m_clientSubscription = nullptr; // owned
     QHash<QByteArray, Handler> m_handlers;
     std::atomic<ucgid_t> m_deviceId{0};
