@@ -223,13 +223,15 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
     // command's body came encrypted for the device alone, and the log is every account's to
     // read: only its size.
     const QByteArray& payload = message.payload();
-    const QString shown = isProtectedCommand(name)
-        ? QStringLiteral("protected body of %1 bytes").arg(payload.size())
-        : payload.size() <= kTracedPayloadBytes
-        ? QString::fromUtf8(payload)
-        : QStringLiteral("%1... (%2 bytes)").arg(QString::fromUtf8(payload.left(kTracedPayloadBytes))).arg(payload.size());
-    LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg",
-              QString::fromUtf8(name.left(200)), QString::fromUtf8(message.subject().left(200)), shown);
+    QString shown = QString::fromUtf8(payload);
+    if (isProtectedCommand(name))
+        shown = QStringLiteral("protected body of %1 bytes").arg(payload.size());
+    else if (payload.size() > kTracedPayloadBytes)
+        shown = QStringLiteral("%1... (%2 bytes)")
+                    .arg(QString::fromUtf8(payload.left(kTracedPayloadBytes)))
+                    .arg(payload.size());
+    LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", QString::fromUtf8(name.left(200)),
+              QString::fromUtf8(message.subject().left(200)), shown);
     m_lines.sayDueSums();
     const QString refusal = refusalOfSubject(message.subject());
     if (!refusal.isEmpty()) {
@@ -298,8 +300,8 @@ void ClientSubscriptionController::sendError(const msg::Message& message, int co
         m_controller->replyError(message, code, description, QByteArray(), {});
     } catch (const std::exception& e) {
         m_lines.say(LogLevel::WARN, QStringLiteral("error ") + QString::fromUtf8(e.what()),
-                    qstr("[%1] could not send error %2 on %3: %4", "sendError", code, QString::fromUtf8(message.subject()),
-                         QString::fromUtf8(e.what())));
+                    qstr("[%1] could not send error %2 on %3: %4", "sendError", code,
+                         QString::fromUtf8(message.subject()), QString::fromUtf8(e.what())));
     }
 }
 

@@ -22,7 +22,8 @@ public:
     static constexpr int kMaxKeys = 512;
 
     // `owner` opens every sum line ("KioskServer" gives "[KioskServer] ...").
-    explicit RepeatedLines(int intervalSeconds = kDefaultIntervalSeconds, const QString& owner = QStringLiteral("KioskServer"));
+    explicit RepeatedLines(int intervalSeconds = kDefaultIntervalSeconds,
+                           const QString& owner = QStringLiteral("KioskServer"));
     // Says what is counted and not yet said.
     ~RepeatedLines();
 

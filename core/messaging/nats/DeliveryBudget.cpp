@@ -5,8 +5,7 @@ namespace msg::nats {
 DeliveryBudget::DeliveryBudget(Limits perReceiver, Limits overall)
     : m_perReceiver(perReceiver)
     , m_overall(overall)
-{
-}
+{ }
 
 std::shared_ptr<void> DeliveryBudget::admit(const void* receiver, qint64 bytes)
 {

@@ -65,7 +65,8 @@ private:
     mutable ReplayGuard m_seen;
     // The failures of the key update, which every change of the key and every connection
     // retries: once per cause, then summed. Used under m_lock held exclusively.
-    RepeatedLines m_updateFailures{RepeatedLines::kDefaultIntervalSeconds, QStringLiteral("DeviceMessageSecurityHandler")};
+    RepeatedLines m_updateFailures{RepeatedLines::kDefaultIntervalSeconds,
+                                   QStringLiteral("DeviceMessageSecurityHandler")};
 };
 
 } // namespace msg::nats

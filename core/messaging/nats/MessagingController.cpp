@@ -49,7 +49,8 @@ void releaseConnection(natsConnection* connection, std::chrono::milliseconds dra
     if (!connection)
         return;
     if (natsConnection_Status(connection) != NATS_CONN_STATUS_CLOSED) {
-        const natsStatus s = isShutdownRequested() ? NATS_OK : natsConnection_DrainTimeout(connection, drainTimeout.count());
+        const natsStatus s =
+            isShutdownRequested() ? NATS_OK : natsConnection_DrainTimeout(connection, drainTimeout.count());
         if (s != NATS_OK) {
             LOG_WARN("[NATS] failed to drain the connection: %1", natsStatus_GetText(s));
             natsConnection_Close(connection);

@@ -347,9 +347,10 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
         jsConsumerInfo_Destroy(info);
         if (s != NATS_OK) {
             // Retried every interval (a stream the server has not made yet, say): once, then summed.
-            sayRepeated(LogLevel::WARN, qstr("consumer %1 %2 %3 %4", c.stream, c.consumer, int(s), int(jerr)),
-                        qstr("[%1] Error creating consumer in stream: %2, jerr = %3", op, natsStatus_GetText(s), int(jerr)),
-                        true);
+            sayRepeated(
+                LogLevel::WARN, qstr("consumer %1 %2 %3 %4", c.stream, c.consumer, int(s), int(jerr)),
+                qstr("[%1] Error creating consumer in stream: %2, jerr = %3", op, natsStatus_GetText(s), int(jerr)),
+                true);
             return {nullptr, &endSubscription};
         }
         LOG_DEBUG("[%1] Consumer %2 created in stream %3", op, c.consumer, c.stream);
@@ -437,7 +438,8 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
             sayRepeated(LogLevel::WARN, qstr("full %1", pattern),
                         qstr("[NATS] %1 messages (%2 bytes) wait for the receiver of '%3' already: the message on %4 "
                              "(%5 bytes) is dropped",
-                             used.messages, used.bytes, pattern, QByteArray(natsMsg_GetSubject(message)).left(200), size));
+                             used.messages, used.bytes, pattern, QByteArray(natsMsg_GetSubject(message)).left(200),
+                             size));
             // A stream message's reply subject is its acknowledgement, which the library sends.
             if (!stream && !replySubject.isEmpty())
                 replyWithNoResponder(replySubject);
@@ -452,7 +454,8 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
         delivered = fromNatsMessage(message, std::shared_ptr<void>(message, [token](void*) {}));
     } else {
         std::shared_ptr<void> owned = ownNatsMessage(message);
-        delivered = fromNatsMessage(message, token ? std::shared_ptr<void>(owned.get(), [owned, token](void*) {}) : owned);
+        delivered =
+            fromNatsMessage(message, token ? std::shared_ptr<void>(owned.get(), [owned, token](void*) {}) : owned);
     }
     try {
         const Message plain = decryptMessage(delivered);
@@ -475,7 +478,8 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
     } catch (const std::logic_error& e) {
         // Whoever may publish on the device's subjects can send these at will (a forgery, a
         // replay, a request under a key the device does not have yet): once per cause, then summed.
-        sayRepeated(LogLevel::WARN, qstr("refused %1", e.what()), qstr("[NATS] MessagingController::onMessage <%1>", e.what()));
+        sayRepeated(LogLevel::WARN, qstr("refused %1", e.what()),
+                    qstr("[NATS] MessagingController::onMessage <%1>", e.what()));
         if (!replySubject.isEmpty())
             replyWithNoResponder(replySubject);
     }

@@ -55,20 +55,13 @@ protected:
     {
         BusRun result;
         result.work = hxtest::tempPath(QStringLiteral("bus-") + scenario);
-        const QStringList driver{QStringLiteral(HX_PYTHON3),
-                                 QStringLiteral(HX_PEERS_DIR "/nats-daemon.py"),
-                                 QStringLiteral("--scenario"),
-                                 scenario,
-                                 QStringLiteral("--daemon"),
-                                 QStringLiteral(HX_HXCLD_ROOTED),
-                                 QStringLiteral("--work"),
-                                 result.work,
-                                 QStringLiteral("--big-mib"),
-                                 QStringLiteral("1"),
-                                 QStringLiteral("--bus"),
-                                 QStringLiteral("--own-network"),
-                                 QStringLiteral("--step-timeout"),
-                                 QStringLiteral("90")};
+        const QStringList driver{QStringLiteral(HX_PYTHON3),       QStringLiteral(HX_PEERS_DIR "/nats-daemon.py"),
+                                 QStringLiteral("--scenario"),     scenario,
+                                 QStringLiteral("--daemon"),       QStringLiteral(HX_HXCLD_ROOTED),
+                                 QStringLiteral("--work"),         result.work,
+                                 QStringLiteral("--big-mib"),      QStringLiteral("1"),
+                                 QStringLiteral("--bus"),          QStringLiteral("--own-network"),
+                                 QStringLiteral("--step-timeout"), QStringLiteral("90")};
         QByteArray err;
         result.code = hxtest::runProgram(
             QStringLiteral("/usr/bin/unshare"),
@@ -77,7 +70,8 @@ protected:
                 + driver + extra,
             &result.output, &err, 400000, {}, {{QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH)}});
         result.output += err;
-        result.found = QJsonDocument::fromJson(hxtest::fileContents(result.work + QStringLiteral("/scenario.json"))).object();
+        result.found =
+            QJsonDocument::fromJson(hxtest::fileContents(result.work + QStringLiteral("/scenario.json"))).object();
         return result;
     }
 };
@@ -118,7 +112,8 @@ TEST_F(BusDaemon, ForgedCommandsAreRefusedAndCostTheLogAFewLines)
 {
     const BusRun r = run(QStringLiteral("forged"), {QStringLiteral("--forged"), QStringLiteral("3000")});
     ASSERT_EQ(r.code, 0) << r.explain();
-    const QJsonObject results = r.found.value(QStringLiteral("flood")).toObject().value(QStringLiteral("results")).toObject();
+    const QJsonObject results =
+        r.found.value(QStringLiteral("flood")).toObject().value(QStringLiteral("results")).toObject();
     EXPECT_EQ(results.value(QStringLiteral("no-responders")).toInt(), 3000) << r.explain();
     EXPECT_EQ(r.found.value(QStringLiteral("after")).toString(), QStringLiteral("ok"));
     // One line for each of them came to 3000 FATAL lines.
@@ -154,7 +149,8 @@ TEST_F(BusDaemon, AHealthyBusLogsNoFatalLineAndTracesNoProtectedBody)
     EXPECT_FALSE(r.found.value(QStringLiteral("marker_logged")).toBool(true));
     const QJsonArray traced = r.found.value(QStringLiteral("traced")).toArray();
     ASSERT_EQ(traced.size(), 1);
-    EXPECT_TRUE(traced.first().toString().contains(QStringLiteral("protected body of"))) << traced.first().toString().toStdString();
+    EXPECT_TRUE(traced.first().toString().contains(QStringLiteral("protected body of")))
+        << traced.first().toString().toStdString();
     const QJsonArray consumer = r.found.value(QStringLiteral("consumer_lines")).toArray();
     ASSERT_EQ(consumer.size(), 1) << QJsonDocument(consumer).toJson().toStdString();
     EXPECT_TRUE(consumer.first().toString().contains(QStringLiteral("|WARN|")));

@@ -144,7 +144,8 @@ TEST_F(ClientSubscriptionControllerTest, RefusalsOfManySubjectsCostTheLogAFewLin
     hxtest::LogFile log;
     for (int round = 0; round < 3; ++round)
         for (int i = 0; i < 500; ++i)
-            m_handlers->onClientMsg(msg::Message(QByteArray("client.1234.x") + QByteArray::number(i) + ".verify", "{}"));
+            m_handlers->onClientMsg(
+                msg::Message(QByteArray("client.1234.x") + QByteArray::number(i) + ".verify", "{}"));
     const QStringList lines = log.containing(QStringLiteral("[onClientMsg] refused the message on "));
     EXPECT_GE(lines.size(), 2);
     EXPECT_LE(lines.size(), 22) << lines.join('\n').toStdString();

@@ -205,7 +205,8 @@ TEST_F(DeviceCommands, TheTraceOfAReceivedCommandIsBoundedAndShowsNoProtectedBod
     ASSERT_EQ(reply.value("result").toString(), "ok") << QJsonDocument(reply).toJson().constData();
     const QStringList lines = log.containing("received message of type get_log_list");
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("protected body of 400029 bytes"))) << lines[0].left(400).toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("protected body of 400029 bytes")))
+        << lines[0].left(400).toStdString();
     EXPECT_FALSE(lines[0].contains(QStringLiteral("ppp"))) << lines[0].left(400).toStdString();
 
     actor->call({{"cmd", "publish"}, {"subject", "client.42.verify"}, {"payload", big}});

@@ -54,7 +54,8 @@ TEST(RepeatedLines, ASumNamesItsOwner)
         lines.say(LogLevel::WARN, "forged", "[NATS] MessagingController::onMessage <bad tag>");
         lines.say(LogLevel::WARN, "forged", "ignored");
     }
-    EXPECT_EQ(log.messages().last(), "WARN [NATS] 1 more times in the last 0 s: [NATS] MessagingController::onMessage <bad tag>");
+    EXPECT_EQ(log.messages().last(),
+              "WARN [NATS] 1 more times in the last 0 s: [NATS] MessagingController::onMessage <bad tag>");
 }
 
 TEST(RepeatedLines, KeysAreApartAndWhatIsCountedIsSaidAtTheEnd)
