@@ -11,6 +11,7 @@
 #include "core/foundation/InstallPaths.h"
 #include "core/foundation/JsonHelpers.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/messaging/MessagingControllerBase.h"
 #include "core/messaging/MessagingNames.h"
@@ -218,19 +219,37 @@ QString ClientSubscriptionController::refusalOfSubject(const QByteArray& subject
 void ClientSubscriptionController::onClientMsg(const msg::Message& message)
 {
     const QByteArray name = message.subject().split('.').last();
-    // A command may carry megabytes: the line shows its start and its size.
+    // A command may carry megabytes: the line shows its start and its size. A protected
+    // command's body came encrypted for the device alone, and the log is every account's to
+    // read: only its size.
     const QByteArray& payload = message.payload();
-    const QString shown = payload.size() <= kTracedPayloadBytes
-                              ? QString::fromUtf8(payload)
-                              : QStringLiteral("%1... (%2 bytes)")
-                                    .arg(QString::fromUtf8(payload.left(kTracedPayloadBytes)))
-                                    .arg(payload.size());
-    LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", QString::fromUtf8(name),
-              QString::fromUtf8(message.subject()), shown);
+    QString shown = QString::fromUtf8(payload);
+    if (isProtectedCommand(name))
+        shown = QStringLiteral("protected body of %1 bytes").arg(payload.size());
+    else if (payload.size() > kTracedPayloadBytes)
+        shown = QStringLiteral("%1... (%2 bytes)")
+                    .arg(QString::fromUtf8(payload.left(kTracedPayloadBytes)))
+                    .arg(payload.size());
+    LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", QString::fromUtf8(name.left(200)),
+              QString::fromUtf8(message.subject().left(200)), shown);
+    m_lines.sayDueSums();
     const QString refusal = refusalOfSubject(message.subject());
     if (!refusal.isEmpty()) {
-        LOG_WARN("[%1] refused the message on %2: %3", "onClientMsg", QString::fromUtf8(message.subject().left(200)),
-                 refusal);
+        // Each subject once, then summed; past a few subjects a minute (a publisher that varies
+        // them) all further ones are summed under their refusal alone.
+        const QString subject = QString::fromUtf8(message.subject().left(200));
+        const qint64 now = unitTestCurrentTime();
+        if (now - m_refusedSubjectsSince >= RepeatedLines::kDefaultIntervalSeconds) {
+            m_refusedSubjectsSince = now;
+            m_refusedSubjects = 0;
+        }
+        const QString line = qstr("[%1] refused the message on %2: %3", "onClientMsg", subject, refusal);
+        if (m_refusedSubjects < kRefusedSubjectsNamed) {
+            if (m_lines.say(LogLevel::WARN, subject + refusal, line))
+                ++m_refusedSubjects;
+        } else {
+            m_lines.say(LogLevel::WARN, refusal, line + QStringLiteral(" (and other subjects, summed)"));
+        }
         return;
     }
     try {
@@ -243,7 +262,8 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
             QString why;
             const msg::RequestCheck check = m_controller->awaitRequestRecorded(message, &why);
             if (check == msg::RequestCheck::NotChecked) {
-                LOG_WARN("[%1] refused the command %2: %3", "onClientMsg", QString::fromUtf8(name), why);
+                m_lines.say(LogLevel::WARN, QString::fromUtf8(name) + why,
+                            qstr("[%1] refused the command %2: %3", "onClientMsg", QString::fromUtf8(name), why));
                 return;
             }
             if (check == msg::RequestCheck::NotKept) {
@@ -266,8 +286,11 @@ void ClientSubscriptionController::sendReply(const msg::Message& message, const 
     try {
         m_controller->reply(message, payload, {});
     } catch (const std::exception& e) {
-        LOG_FATAL("[%1] could not reply on %2: %3", "sendReply", QString::fromUtf8(message.subject()),
-                  QString::fromUtf8(e.what()));
+        // The requester was refused at once (a lost connection, a key that changed meanwhile):
+        // the server asks again.
+        m_lines.say(LogLevel::WARN, QStringLiteral("reply ") + QString::fromUtf8(e.what()),
+                    qstr("[%1] could not reply on %2: %3", "sendReply", QString::fromUtf8(message.subject()),
+                         QString::fromUtf8(e.what())));
     }
 }
 
@@ -276,8 +299,9 @@ void ClientSubscriptionController::sendError(const msg::Message& message, int co
     try {
         m_controller->replyError(message, code, description, QByteArray(), {});
     } catch (const std::exception& e) {
-        LOG_FATAL("[%1] could not send error %2 on %3: %4", "sendError", code, QString::fromUtf8(message.subject()),
-                  QString::fromUtf8(e.what()));
+        m_lines.say(LogLevel::WARN, QStringLiteral("error ") + QString::fromUtf8(e.what()),
+                    qstr("[%1] could not send error %2 on %3: %4", "sendError", code,
+                         QString::fromUtf8(message.subject()), QString::fromUtf8(e.what())));
     }
 }
 

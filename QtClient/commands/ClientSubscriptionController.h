@@ -5,6 +5,7 @@
 // ask for data are answered on the request's reply subject; the others become signals that
 // the messaging thread wires to the services that act on them. Lives in the messaging thread.
 
+#include "core/foundation/RepeatedLines.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
 
@@ -31,7 +32,8 @@ class ClientSubscriptionController : public QObject {
 public:
     // The most a file command returns: the file's last 2 MiB.
     static constexpr qint64 kMaxLogReplySize = 2097152;
-    // How much of a received command's payload its trace line shows.
+    // How much of a received command's payload its trace line shows; of a protected command's
+    // (decrypted) body only the size.
     static constexpr qsizetype kTracedPayloadBytes = 300;
 
     // A null controller (tests of the thread wiring) makes no subscriptions.
@@ -97,6 +99,13 @@ private:
     void sendError(const msg::Message& message, int code, const std::string& description);
 
     msg::MessagingControllerBase* m_controller;
+    // Refusals and failed replies, which whoever may publish on the device's subjects can
+    // repeat at will: once per kind, then summed (in the handlers' thread only).
+    RepeatedLines m_lines{QStringLiteral("onClientMsg")};
+    // Refused subjects named in the current minute, at most this many.
+    static constexpr int kRefusedSubjectsNamed = 20;
+    int m_refusedSubjects = 0;
+    qint64 m_refusedSubjectsSince = 0;
     msg::Subscription* m_clientSubscription = nullptr; // owned
     QHash<QByteArray, Handler> m_handlers;
     std::atomic<ucgid_t> m_deviceId{0};

@@ -8,15 +8,23 @@
 #include <QByteArray>
 
 #include <functional>
+#include <stdexcept>
 
 namespace msg {
+
+// readKey of a reader not bound to a connection yet: it binds, and its watches start, with the
+// next JetStream context. A std::logic_error, as every other failure of the reader.
+class KeyValueNotBound : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 class KeyValueReaderBase {
 public:
     virtual ~KeyValueReaderBase() = default;
 
-    // Throws std::out_of_range when the bucket does not hold the key, std::logic_error for
-    // any other failure (also while not bound to a connection).
+    // Throws std::out_of_range when the bucket does not hold the key, KeyValueNotBound while not
+    // bound to a connection, std::logic_error for any other failure.
     virtual KeyValueResult readKey(const QByteArray& key) const = 0;
     // The callback runs on a watch thread of the reader: first with the current value (when
     // the key has one), then on every change; an empty value means deleted or purged. It

@@ -138,8 +138,14 @@ void DeviceMessageSecurityHandler::updateEncryption()
             LOG_INFO("DeviceMessageSecurityHandler successfully generated an AES KEY (%1 bits) for request/reply.",
                      int(m_aesKey.size() * 8));
         }
+    } catch (const KeyValueNotBound& e) {
+        // The connection is up and the reader binds to it next: its watch then delivers the key
+        // and runs this again.
+        LOG_DEBUG("DeviceMessageSecurityHandler::updateAESKey waits for the key-value store: %1", e.what());
     } catch (const std::logic_error& e) {
-        LOG_FATAL("DeviceMessageSecurityHandler::updateAESKey error: %1", e.what());
+        // The previous key stays in force and the next change or connection tries again.
+        m_updateFailures.say(LogLevel::WARN, QString::fromUtf8(e.what()),
+                             qstr("DeviceMessageSecurityHandler::updateAESKey error: %1", e.what()));
     }
 }
 
@@ -187,11 +193,10 @@ Message DeviceMessageSecurityHandler::decryptRequest(const Message& request) con
                  ReplayGuard::kIvSize, replyIV.size())
                 .toStdString());
     const QByteArray requestIV = fromBase64(*iv);
-    QByteArray plain;
-    {
-        std::shared_lock lock(m_lock);
-        plain = decryptForNATS(request.payload(), m_aesKey, requestIV, fromBase64(*tag));
-    }
+    // Decrypted and recorded under one key: a change of key comes before (the request fails
+    // to decrypt) or after (it fails the ticket), never between.
+    std::shared_lock lock(m_lock);
+    const QByteArray plain = decryptForNATS(request.payload(), m_aesKey, requestIV, fromBase64(*tag));
     // Only now, with the tag verified: the bytes are the server's own, so a request seen
     // before is a replay, and forgeries never fill the record. The record becomes durable
     // before the command runs (awaitRecorded), in a group with the others queued meanwhile.
@@ -232,11 +237,13 @@ Message DeviceMessageSecurityHandler::encryptReply(const Message& request, const
     const QByteArray replySubject(requestNative && natsMsg_GetReply(requestNative) ? natsMsg_GetReply(requestNative) : "");
     const QByteArray replyIV = fromBase64(*replyIVText);
     // The requester chooses this IV; GCM must never see one twice under a key. Each checked
-    // request gives its reply IV once, and only once its record is durable.
+    // request gives its reply IV once, and only once its record is durable. The key cannot
+    // change from the check to the encryption: a reply goes under the key its request came
+    // with, or is refused (a change of key fails the requests still to be answered).
+    std::shared_lock lock(m_lock);
     QString why;
     if (!m_seen.takeReplyIV(replyIV, &why))
         throw std::logic_error(qstr("encryptReply refused the reply: %1", why).toStdString());
-    std::shared_lock lock(m_lock);
     auto [ciphertext, tag] = encryptForNATS(payload, m_aesKey, replyIV);
     std::shared_ptr<void> native = newNativeMessage(replySubject, ciphertext);
     setHeader(native, "Auth-Tag", tag.toBase64());

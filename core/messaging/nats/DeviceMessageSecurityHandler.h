@@ -9,6 +9,7 @@
 // exclusively and runs on the main thread or on the key reader's watch thread, so it never
 // waits for the controller's recursive lock.
 
+#include "core/foundation/RepeatedLines.h"
 #include "core/messaging/ClientMessageSecurityHandlerBase.h"
 #include "core/messaging/KeyValueReaderBase.h"
 #include "core/messaging/nats/ReplayGuard.h"
@@ -62,6 +63,9 @@ private:
     // again, and the requester chooses the IV of a reply, so a repeated one would reuse a GCM
     // nonce.
     mutable ReplayGuard m_seen;
+    // The failures of the key update, which every change of the key and every connection
+    // retries: once per cause, then summed. Used under m_lock held exclusively.
+    RepeatedLines m_updateFailures{QStringLiteral("DeviceMessageSecurityHandler")};
 };
 
 } // namespace msg::nats

@@ -162,8 +162,9 @@ public:
     {
         std::lock_guard guard(m_lock);
         if (!m_store)
-            throw std::logic_error(
-                qstr("Error getting value for key %1: %2", key, natsStatus_GetText(NATS_NOT_YET_CONNECTED)).toStdString());
+            throw KeyValueNotBound(
+                qstr("Error getting value for key %1: %2", key, natsStatus_GetText(NATS_NOT_YET_CONNECTED))
+                    .toStdString());
         kvEntry* entry = nullptr;
         const natsStatus s = kvStore_Get(&entry, m_store.get(), key.constData());
         if (s == NATS_NOT_FOUND)

@@ -42,20 +42,27 @@ bool intFromEnvironment(const char* name, int* value)
     return ok;
 }
 
-// The release function of the shared connection handle: drain, wait until closed, destroy.
+// The release function of the shared connection handle: drain, wait until closed, destroy. A
+// stopping process does not wait for a drain: what is not sent by then goes with it.
 void releaseConnection(natsConnection* connection, std::chrono::milliseconds drainTimeout)
 {
     if (!connection)
         return;
     if (natsConnection_Status(connection) != NATS_CONN_STATUS_CLOSED) {
-        const natsStatus s = natsConnection_DrainTimeout(connection, drainTimeout.count());
+        const natsStatus s =
+            isShutdownRequested() ? NATS_OK : natsConnection_DrainTimeout(connection, drainTimeout.count());
         if (s != NATS_OK) {
-            LOG_FATAL("[NATS] failed to drain the connection: %1", natsStatus_GetText(s));
+            LOG_WARN("[NATS] failed to drain the connection: %1", natsStatus_GetText(s));
             natsConnection_Close(connection);
         }
         LOG_INFO("[NATS] waiting for the connection to drain and close...");
-        while (natsConnection_Status(connection) != NATS_CONN_STATUS_CLOSED)
+        while (natsConnection_Status(connection) != NATS_CONN_STATUS_CLOSED) {
+            if (isShutdownRequested()) {
+                natsConnection_Close(connection);
+                break;
+            }
             HX::Utilities::msleep(std::chrono::milliseconds(50));
+        }
     }
     LOG_INFO("[NATS] destroying the connection.");
     natsConnection_Destroy(connection);
@@ -130,11 +137,17 @@ MessagingController::MessagingController(QObject* parent)
         validControllers().insert(this);
     }
     connect(this, &MessagingController::statusChanged, this, [this](natsConnStatus status) {
-        if (status == NATS_CONN_STATUS_CONNECTED)
+        if (status == NATS_CONN_STATUS_CONNECTED || isShutdownRequested())
             return;
         const NativeConnection dropped = swapConnection(nullptr);
         startReconnectTimer();
     });
+    m_shutdownTimer = new QTimer(this);
+    connect(m_shutdownTimer, &QTimer::timeout, this, [this] {
+        if (isShutdownRequested())
+            closeForShutdown();
+    });
+    m_shutdownTimer->start(m_timings.shutdownWatch);
 }
 
 MessagingController::~MessagingController()
@@ -178,6 +191,35 @@ void MessagingController::setTimings(const Timings& timings)
 {
     m_timings = timings;
     m_reconnectDelay = timings.initialReconnectDelay;
+    m_shutdownTimer->start(m_timings.shutdownWatch);
+}
+
+void MessagingController::setDeliveryLimits(DeliveryBudget::Limits perReceiver, DeliveryBudget::Limits overall)
+{
+    m_budget = DeliveryBudget(perReceiver, overall);
+}
+
+void MessagingController::sayRepeated(LogLevel level, const QString& key, const QString& text, bool retried) const
+{
+    std::lock_guard guard(m_linesLock);
+    (retried ? m_retriedLines : m_lines).say(level, key, text);
+}
+
+void MessagingController::closeForShutdown()
+{
+    m_shutdownTimer->stop();
+    m_reconnectTimer->stop();
+    m_relayCheckTimer->stop();
+    m_retryTimer->stop();
+    // Closed, not dropped: requests waiting on other threads return at once, and the handle's
+    // release then has nothing to drain.
+    if (const NativeConnection connection = currentConnection()) {
+        m_closing = connection.get();
+        natsConnection_Close(connection.get());
+    }
+    std::lock_guard guard(m_linesLock);
+    m_lines.sayDueSums(true);
+    m_retriedLines.sayDueSums(true);
 }
 
 bool MessagingController::isLive(void* controller)
@@ -533,12 +575,17 @@ void MessagingController::dropStaleConnection(NativeConnection connection, int e
     NativeConnection dropped;
     if (connection == currentConnection()) {
         LOG_WARN("[%1] NATS detected a stale connection (with error count %2)...", "checkStaleConnection", errorCount);
+        // Closed before anything else: ending its subscriptions and key watches, or draining
+        // it, would wait on a peer that does not answer (a JetStream call per watch, the whole
+        // drain time-out), and a stop meanwhile would wait with them.
+        m_closing = connection.get();
+        natsConnection_Close(connection.get());
         dropped = swapConnection(nullptr);
+        // Its callbacks that come later name a connection that is no longer the current one.
+        m_closing = nullptr;
         startReconnectTimer();
     }
     connection.reset();
-    // A dead connection drains for up to the drain time-out: outside the lock, so deliveries,
-    // replies and subscribers on other threads are not held up meanwhile.
     dropped.reset();
 }
 
@@ -582,14 +629,14 @@ void MessagingController::registerStatusChanged(QObject* context, std::function<
 
 void MessagingController::onConnectedStatusChangedCB(natsConnection* connection)
 {
-    if (currentConnection().get() != connection)
+    if (currentConnection().get() != connection || m_closing == connection)
         return;
     Q_EMIT statusChanged(natsConnection_Status(connection));
 }
 
 void MessagingController::onClosedCB(natsConnection* connection)
 {
-    if (currentConnection().get() != connection)
+    if (currentConnection().get() != connection || m_closing == connection)
         return;
     QMetaObject::invokeMethod(this, [this] { onConnectionClosed(); }, Qt::QueuedConnection);
 }

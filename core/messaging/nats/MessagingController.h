@@ -14,9 +14,11 @@
 // record's. Two small leaf locks guard the connection handle and the stored configuration so
 // that a key watch thread (joined under the recursive lock) never waits for it.
 
+#include "core/foundation/RepeatedLines.h"
 #include "core/messaging/ClientMessageSecurityHandlerBase.h"
 #include "core/messaging/MessagingControllerBase.h"
 #include "core/messaging/ServerMessageSecurityHandlerBase.h"
+#include "core/messaging/nats/DeliveryBudget.h"
 
 #include "halvex/hx_gpb/HXServerMessages.pb.h"
 
@@ -61,6 +63,8 @@ public:
         std::chrono::milliseconds revocationRefreshSpacing{30000};
         // How long a dropped connection may drain before the library closes it.
         std::chrono::milliseconds drainTimeout{30000};
+        // How often the controller's thread looks whether the process is stopping.
+        std::chrono::milliseconds shutdownWatch{250};
     };
 
     struct ConnectAttempt {
@@ -109,6 +113,10 @@ public:
     std::chrono::milliseconds scheduledReconnectInterval() const { return m_reconnectTimer->intervalAsDuration(); }
     bool relayCheckRunning() const { return m_relayCheckTimer->isActive(); }
     int errorCount() const { return m_errorCount.load(); }
+    // What the receivers have been handed and not finished with (bounded, see DeliveryBudget).
+    const DeliveryBudget& deliveryBudget() const { return m_budget; }
+    // Test seam: call before the first configuration.
+    void setDeliveryLimits(DeliveryBudget::Limits perReceiver, DeliveryBudget::Limits overall);
     // Runs `use` with the current JetStream context (null without one) under the lock.
     void withJetStream(const std::function<void(jsCtx*)>& use) const;
 
@@ -155,6 +163,9 @@ private:
     // schedules the reconnection.
     void dropStaleConnection(NativeConnection connection, int errorCount);
     void startReconnectTimer();
+    // The process is stopping: the connection is closed at once, so that nothing (a request on
+    // another thread, a drain, a drop) waits for a peer that may never answer.
+    void closeForShutdown();
     void setDravikCheckTimer(bool on);
     void connectToDravikIfReachable();
     NativeConnection currentConnection() const;
@@ -177,6 +188,9 @@ private:
     static bool isLive(void* controller);
     static void subscriptionComplete(void* closure);
     void trackDeliveries(natsSubscription* native);
+    // A line that can repeat (a forged message, a retried subscription, a full receiver): said
+    // once per key, then summed. `retried` ones are summed at most once an hour.
+    void sayRepeated(LogLevel level, const QString& key, const QString& text, bool retried = false) const;
 
     mutable std::recursive_mutex m_lock;
     mutable std::mutex m_connectionLock;  // leaf: the handle below
@@ -204,6 +218,13 @@ private:
     std::condition_variable m_deliveriesDone;
     int m_liveDeliveries = 0;
     Timings m_timings;
+    DeliveryBudget m_budget;
+    // The connection being closed because it is dead: its library callbacks change nothing.
+    std::atomic<natsConnection*> m_closing{nullptr};
+    QTimer* m_shutdownTimer;
+    mutable std::mutex m_linesLock; // leaf: the two below
+    mutable RepeatedLines m_lines{QStringLiteral("NATS")};
+    mutable RepeatedLines m_retriedLines{QStringLiteral("NATS"), 3600};
 };
 
 // The local address and port of a library connection; throws std::runtime_error.

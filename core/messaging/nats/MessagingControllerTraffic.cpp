@@ -14,6 +14,9 @@ namespace msg::nats {
 
 namespace {
 
+// What a delivered message costs besides its bytes (the records around it, its headers).
+constexpr qint64 kMessageOverhead = 512;
+
 void setHeaders(natsMsg* message, const Headers& headers)
 {
     for (const auto& [name, value] : headers)
@@ -113,7 +116,7 @@ void MessagingController::reply(const Message& request, const QByteArray& payloa
     if (!replySubject || !*replySubject)
         throw std::logic_error("Nats::Message::reply: No reply subject found");
     Message answer;
-    {
+    try {
         std::lock_guard lock(m_lock);
         if (m_clientHandler)
             answer = m_clientHandler->encryptReply(request, payload);
@@ -121,6 +124,11 @@ void MessagingController::reply(const Message& request, const QByteArray& payloa
             answer = m_serverHandler->encryptReply(request, payload);
         else
             throw std::logic_error("No message security handler set");
+    } catch (const std::logic_error&) {
+        // A reply that cannot be protected (the key changed while the command ran, say) is a
+        // refusal the requester hears at once, not a request left to time out.
+        replyWithNoResponder(replySubject);
+        throw;
     }
     const std::shared_ptr<natsMsg> native = toNatsMessage(answer);
     setHeaders(native.get(), headers);
@@ -300,15 +308,19 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
         const natsStatus s = natsConnection_Subscribe(&native, connection.get(), c.subject.constData(),
                                                       &MessagingController::msgHandler, this);
         if (s != NATS_OK) {
-            LOG_FATAL("[NATS] Error Subscribing to subject <%1>: %2", c.subject, natsStatus_GetText(s));
+            sayRepeated(LogLevel::WARN, qstr("subscribe %1 %2", c.subject, int(s)),
+                        qstr("[NATS] Error Subscribing to subject <%1>: %2", c.subject, natsStatus_GetText(s)), true);
             return {nullptr, &endSubscription};
         }
         trackDeliveries(native);
         return {native, &endSubscription};
     }
     if (!m_jetStream) {
-        LOG_FATAL("[NATS] js_Subscribe failed to subject '%1' stream %2 consumer %3, ns: %4, status text: %5, lastError: %6, jerr %7",
-                  c.subject, c.stream, c.consumer, int(NATS_INVALID_ARG), "no JetStream context", "", 0);
+        sayRepeated(LogLevel::WARN, qstr("js_Subscribe %1 %2 no context", c.stream, c.consumer),
+                    qstr("[NATS] js_Subscribe failed to subject '%1' stream %2 consumer %3, ns: %4, status text: %5, "
+                         "lastError: %6, jerr %7",
+                         c.subject, c.stream, c.consumer, int(NATS_INVALID_ARG), "no JetStream context", "", 0),
+                    true);
         return {nullptr, &endSubscription};
     }
     jsSubOptions subOptions;
@@ -334,7 +346,11 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
         s = js_AddConsumer(&info, m_jetStream.get(), c.stream.constData(), &config, nullptr, &jerr);
         jsConsumerInfo_Destroy(info);
         if (s != NATS_OK) {
-            LOG_FATAL("[%1] Error creating consumer in stream: %2, jerr = %3", op, natsStatus_GetText(s), int(jerr));
+            // Retried every interval (a stream the server has not made yet, say): once, then summed.
+            sayRepeated(
+                LogLevel::WARN, qstr("consumer %1 %2 %3 %4", c.stream, c.consumer, int(s), int(jerr)),
+                qstr("[%1] Error creating consumer in stream: %2, jerr = %3", op, natsStatus_GetText(s), int(jerr)),
+                true);
             return {nullptr, &endSubscription};
         }
         LOG_DEBUG("[%1] Consumer %2 created in stream %3", op, c.consumer, c.stream);
@@ -349,8 +365,11 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
     if (s != NATS_OK) {
         natsStatus last = NATS_OK;
         const char* lastError = nats_GetLastError(&last);
-        LOG_FATAL("[NATS] js_Subscribe failed to subject '%1' stream %2 consumer %3, ns: %4, status text: %5, lastError: %6, jerr %7",
-                  subject, c.stream, c.consumer, int(s), natsStatus_GetText(s), lastError, int(jerr));
+        sayRepeated(LogLevel::WARN, qstr("js_Subscribe %1 %2 %3 %4", c.stream, c.consumer, int(s), int(jerr)),
+                    qstr("[NATS] js_Subscribe failed to subject '%1' stream %2 consumer %3, ns: %4, status text: %5, "
+                         "lastError: %6, jerr %7",
+                         subject, c.stream, c.consumer, int(s), natsStatus_GetText(s), lastError, int(jerr)),
+                    true);
         return {nullptr, &endSubscription};
     }
     LOG_DEBUG("[%1] Created subscription %2 to consumer %3 in stream %4", op, quint64(natsSubscription_GetID(native)),
@@ -370,6 +389,11 @@ void MessagingController::renewSubscriptions()
 
 void MessagingController::retrySubscriptions()
 {
+    {
+        std::lock_guard guard(m_linesLock);
+        m_lines.sayDueSums();
+        m_retriedLines.sayDueSums();
+    }
     if (!currentConnection())
         return;
     std::lock_guard lock(m_lock);
@@ -377,8 +401,10 @@ void MessagingController::retrySubscriptions()
         if (entry.native)
             continue;
         const Subscription::Configuration& c = entry.subscription->configuration();
-        LOG_INFO("[NATS] Trying to subscribe again to subject '%1', stream: %2, consumer: %3", c.subject, c.stream,
-                 c.consumer);
+        sayRepeated(LogLevel::INFO, qstr("retry %1 %2 %3", c.subject, c.stream, c.consumer),
+                    qstr("[NATS] Trying to subscribe again to subject '%1', stream: %2, consumer: %3", c.subject,
+                         c.stream, c.consumer),
+                    true);
         entry.native = natsSubscribe(entry.subscription);
     }
 }
@@ -399,16 +425,43 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
             break;
         }
     const QByteArray replySubject(natsMsg_GetReply(message) ? natsMsg_GetReply(message) : "");
+    const bool stream = found && found->subscription && !found->subscription->configuration().stream.isEmpty();
+    // What the receiver's copy holds until it is done: the payload, and for a plain message the
+    // library's own, which stays with it for the reply.
+    const qint64 size = natsMsg_GetDataLength(message);
+    std::shared_ptr<void> token;
+    if (found && found->subscription) {
+        token = m_budget.admit(found->subscription, (stream ? size : 2 * size) + kMessageOverhead);
+        if (!token) {
+            const DeliveryBudget::Limits used = m_budget.used(found->subscription);
+            const QByteArray& pattern = found->subscription->configuration().subject;
+            sayRepeated(LogLevel::WARN, qstr("full %1", pattern),
+                        qstr("[NATS] %1 messages (%2 bytes) wait for the receiver of '%3' already: the message on %4 "
+                             "(%5 bytes) is dropped",
+                             used.messages, used.bytes, pattern, QByteArray(natsMsg_GetSubject(message)).left(200),
+                             size));
+            // A stream message's reply subject is its acknowledgement, which the library sends.
+            if (!stream && !replySubject.isEmpty())
+                replyWithNoResponder(replySubject);
+            if (!stream)
+                natsMsg_Destroy(message);
+            return;
+        }
+    }
     Message delivered;
-    if (found && found->subscription && !found->subscription->configuration().stream.isEmpty())
+    if (stream) {
         // The library acknowledges and destroys a stream message after this callback.
-        delivered = fromNatsMessage(message, std::shared_ptr<void>(message, [](void*) {}));
-    else
-        delivered = fromNatsMessage(message);
+        delivered = fromNatsMessage(message, std::shared_ptr<void>(message, [token](void*) {}));
+    } else {
+        std::shared_ptr<void> owned = ownNatsMessage(message);
+        delivered =
+            fromNatsMessage(message, token ? std::shared_ptr<void>(owned.get(), [owned, token](void*) {}) : owned);
+    }
     try {
         const Message plain = decryptMessage(delivered);
         if (!found || !found->subscription) {
-            LOG_FATAL("[NATS] No subscription for message with subject <%1>", delivered.subject());
+            sayRepeated(LogLevel::WARN, qstr("unsubscribed %1", delivered.subject().left(200)),
+                        qstr("[NATS] No subscription for message with subject <%1>", delivered.subject().left(200)));
             return;
         }
         Q_EMIT found->subscription->messageReceived(plain);
@@ -423,7 +476,10 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
         }
         LOG_INFO("certificate with serial <%1> was revoked", revoked.serial());
     } catch (const std::logic_error& e) {
-        LOG_FATAL("[NATS] MessagingController::onMessage <%1>", e.what());
+        // Whoever may publish on the device's subjects can send these at will (a forgery, a
+        // replay, a request under a key the device does not have yet): once per cause, then summed.
+        sayRepeated(LogLevel::WARN, qstr("refused %1", e.what()),
+                    qstr("[NATS] MessagingController::onMessage <%1>", e.what()));
         if (!replySubject.isEmpty())
             replyWithNoResponder(replySubject);
     }

@@ -136,6 +136,22 @@ TEST_F(ClientSubscriptionControllerTest, OnlyTheExactSubjectRunsACommand)
     EXPECT_EQ(m_bus.checks, 0);
 }
 
+// Whoever may publish on the device's subjects can vary them at will: a few refused subjects a
+// minute are named, each once; the rest are summed.
+TEST_F(ClientSubscriptionControllerTest, RefusalsOfManySubjectsCostTheLogAFewLines)
+{
+    m_handlers->onUserIdChanged(ucgid_t(1234));
+    hxtest::LogFile log;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 500; ++i)
+            m_handlers->onClientMsg(
+                msg::Message(QByteArray("client.1234.x") + QByteArray::number(i) + ".verify", "{}"));
+    const QStringList lines = log.containing(QStringLiteral("[onClientMsg] refused the message on "));
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_LE(lines.size(), 22) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("WARN ")));
+}
+
 // A protected command runs only once the bus says it came protected and its record is kept.
 TEST_F(ClientSubscriptionControllerTest, AProtectedCommandTheBusDidNotCheckDoesNotRun)
 {

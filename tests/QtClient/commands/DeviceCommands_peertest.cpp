@@ -194,8 +194,10 @@ TEST_F(DeviceCommands, ALinkSwappedInOrAHardLinkNeverReadsAFileOutside)
     EXPECT_FALSE(reply.value("plain").toString().contains("SECRET"));
 }
 
-// A command may carry megabytes; its trace line shows the start and the size.
-TEST_F(DeviceCommands, TheTraceOfAReceivedCommandIsBounded)
+// A command may carry megabytes: its trace line shows the start and the size, and of a protected
+// command, which came encrypted for the device alone, only the size (the log is every
+// account's to read).
+TEST_F(DeviceCommands, TheTraceOfAReceivedCommandIsBoundedAndShowsNoProtectedBody)
 {
     hxtest::LogFile log;
     const QString big(400000, QLatin1Char('p'));
@@ -203,8 +205,15 @@ TEST_F(DeviceCommands, TheTraceOfAReceivedCommandIsBounded)
     ASSERT_EQ(reply.value("result").toString(), "ok") << QJsonDocument(reply).toJson().constData();
     const QStringList lines = log.containing("received message of type get_log_list");
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_LT(lines[0].size(), 1000);
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("bytes)"))) << lines[0].left(400).toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("protected body of 400029 bytes")))
+        << lines[0].left(400).toStdString();
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("ppp"))) << lines[0].left(400).toStdString();
+
+    actor->call({{"cmd", "publish"}, {"subject", "client.42.verify"}, {"payload", big}});
+    ASSERT_TRUE(hxtest::processUntil([&] { return !log.containing("received message of type verify").isEmpty(); }));
+    const QString plain = log.containing("received message of type verify").first();
+    EXPECT_LT(plain.size(), 1000);
+    EXPECT_TRUE(plain.contains(QStringLiteral("ppp... (400000 bytes)"))) << plain.left(400).toStdString();
 }
 
 // The protection of a command is marked on client.<id>.<command>: on a longer subject the same

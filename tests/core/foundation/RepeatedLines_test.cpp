@@ -45,6 +45,19 @@ TEST(RepeatedLines, FirstSaidThenCountedThenSummedOncePerInterval)
     EXPECT_TRUE(log.messages().last().startsWith("WARN [KioskServer] 1 more times in the last 64 s: "));
 }
 
+TEST(RepeatedLines, ASumNamesItsOwner)
+{
+    hxtest::LogFile log;
+    setUnitTestCurrentTime(kStart);
+    {
+        RepeatedLines lines(QStringLiteral("NATS"), 60);
+        lines.say(LogLevel::WARN, "forged", "[NATS] MessagingController::onMessage <bad tag>");
+        lines.say(LogLevel::WARN, "forged", "ignored");
+    }
+    EXPECT_EQ(log.messages().last(),
+              "WARN [NATS] 1 more times in the last 0 s: [NATS] MessagingController::onMessage <bad tag>");
+}
+
 TEST(RepeatedLines, KeysAreApartAndWhatIsCountedIsSaidAtTheEnd)
 {
     hxtest::LogFile log;

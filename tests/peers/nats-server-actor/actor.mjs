@@ -184,12 +184,13 @@ async function send(cmd) {
 
 // Sends `count` protected commands on `subject` at `rate` a second (0: all at once), each
 // with fresh IVs, and reports how many were answered and readable, the others by result, and
-// the answer times (ms). Each waits up to `timeout` ms for its answer.
+// the answer times (ms). Each waits up to `timeout` ms for its answer. With `wrongKey` they are
+// forgeries: encrypted with a key of their own, as a publisher without the server's key sends.
 async function flood(cmd) {
   const count = cmd.count ?? 100;
   const rate = cmd.rate ?? 0;
   const timeout = cmd.timeout ?? 10000;
-  const key = sharedKey();
+  const key = cmd.wrongKey ? crypto.randomBytes(32) : sharedKey();
   const results = { ok: 0, "no-responders": 0, timeout: 0, "bad-reply": 0, "service-error": 0, error: 0 };
   const times = [];
   const started = process.hrtime.bigint();
@@ -212,6 +213,11 @@ async function flood(cmd) {
       const ms = Number(process.hrtime.bigint() - sentAt) / 1e6;
       const got = {};
       if (reply.headers) for (const [k, v] of reply.headers) got[k] = v.join(",");
+      // The device's fake no-responder reply (see send).
+      if (got["Status"] === "503" && reply.data.length === 0) {
+        results["no-responders"] += 1;
+        return;
+      }
       if (got["Nats-Service-Error-Code"] !== undefined && !reply.headers.has("Auth-Tag")) {
         results["service-error"] += 1;
         return;
@@ -311,6 +317,16 @@ rl.on("line", async (line) => {
       await nc.flush();
       emit({ event: "done", id: cmd.id });
       break;
+    case "publish-bulk": {
+      // `count` plain messages of `size` bytes each, as fast as the bus takes them.
+      const body = Buffer.alloc(cmd.size ?? 1024, 0x61);
+      for (let i = 0; i < (cmd.count ?? 1); i += 1) {
+        nc.publish(cmd.subject, body);
+        await nc.flush();
+      }
+      emit({ event: "done", id: cmd.id, count: cmd.count ?? 1 });
+      break;
+    }
     case "capture": {
       const capture = nc.subscribe(cmd.subject);
       (async () => {

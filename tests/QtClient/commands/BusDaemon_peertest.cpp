@@ -1,0 +1,161 @@
+// The built daemon on a real nats-server, with the Node actor playing the server
+// (tests/peers/nats-daemon.py sets them up as a deployment does, then runs one scenario): what
+// a frozen bus does to the daemon's stop, a flood of large messages to its memory, forged
+// commands to its log, a change of the server's key to a command under way, and what a healthy
+// bus leaves in the log. Each run goes in a network namespace of its own (the bus port is
+// fixed), so it needs root.
+#include "support/RunProgram.h"
+#include "support/TestFiles.h"
+#include "support/TestRoot.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+struct BusRun {
+    int code = -1;
+    QByteArray output;
+    QString work;
+    QJsonObject found; // scenario.json
+
+    QByteArray log() const { return hxtest::fileContents(work + QStringLiteral("/root/private/var/log/hxcld.log")); }
+    QList<QByteArray> logLines(const QByteArray& holding) const
+    {
+        QList<QByteArray> lines;
+        for (const QByteArray& line : log().split('\n'))
+            if (line.contains(holding))
+                lines.append(line);
+        return lines;
+    }
+    std::string explain() const { return output.right(6000).toStdString(); }
+};
+
+class BusDaemon : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/bin/unshare")))
+            GTEST_SKIP() << "needs root and unshare for a network namespace of its own";
+        // The actor's packages come from the registry before the run, which may have no network.
+        QByteArray err;
+        ASSERT_EQ(hxtest::runProgram(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"),
+                                     {QStringLiteral("--install-only")}, nullptr, &err, 300000),
+                  0)
+            << err.toStdString();
+    }
+
+    static BusRun run(const QString& scenario, const QStringList& extra = {})
+    {
+        BusRun result;
+        result.work = hxtest::tempPath(QStringLiteral("bus-") + scenario);
+        const QStringList driver{QStringLiteral(HX_PYTHON3),       QStringLiteral(HX_PEERS_DIR "/nats-daemon.py"),
+                                 QStringLiteral("--scenario"),     scenario,
+                                 QStringLiteral("--daemon"),       QStringLiteral(HX_HXCLD_ROOTED),
+                                 QStringLiteral("--work"),         result.work,
+                                 QStringLiteral("--big-mib"),      QStringLiteral("1"),
+                                 QStringLiteral("--bus"),          QStringLiteral("--own-network"),
+                                 QStringLiteral("--step-timeout"), QStringLiteral("90")};
+        QByteArray err;
+        result.code = hxtest::runProgram(
+            QStringLiteral("/usr/bin/unshare"),
+            QStringList{QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                        QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
+                + driver + extra,
+            &result.output, &err, 400000, {}, {{QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH)}});
+        result.output += err;
+        result.found =
+            QJsonDocument::fromJson(hxtest::fileContents(result.work + QStringLiteral("/scenario.json"))).object();
+        return result;
+    }
+};
+
+// The bus thread drops a connection to a frozen nats-server (its requests time out) and the
+// stop comes meanwhile: the daemon ends within the few seconds its deployments allow, not
+// after the drop's JetStream calls and drain have waited on the frozen peer.
+TEST_F(BusDaemon, ASigtermWhileTheBusDropsAFrozenConnectionEndsTheDaemonWithinItsBound)
+{
+    const BusRun r = run(QStringLiteral("frozen-stop"), {QStringLiteral("--tickle-interval"), QStringLiteral("3")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
+    EXPECT_LT(r.found.value(QStringLiteral("seconds")).toDouble(99), 5.0) << r.explain();
+}
+
+// 30 plain messages of 32 MiB on a subject the daemon refuses, while one long get_log_list
+// holds the messaging thread: what waits for that thread is bounded, the rest is dropped with
+// one line, and the command under way is still answered.
+TEST_F(BusDaemon, AFloodOfLargeMessagesDuringALongCommandStaysWithinTheQueuesBound)
+{
+    const BusRun r = run(QStringLiteral("flood"));
+    ASSERT_EQ(r.code, 0) << r.explain();
+    const double idleMiB = r.found.value(QStringLiteral("idle_kib")).toDouble() / 1024;
+    const double peakMiB = r.found.value(QStringLiteral("peak_kib")).toDouble() / 1024;
+    ASSERT_GT(idleMiB, 0) << r.explain();
+    // Queued whole, the flood's 960 MiB came to about 2 GB.
+    EXPECT_LT(peakMiB - idleMiB, 600) << "idle " << idleMiB << " MiB, peak " << peakMiB << " MiB";
+    EXPECT_EQ(r.found.value(QStringLiteral("log_list")).toString(), QStringLiteral("ok")) << r.explain();
+    const QList<QByteArray> dropped = r.logLines("is dropped");
+    ASSERT_FALSE(dropped.isEmpty()) << "nothing was dropped: the long command did not hold the thread";
+    EXPECT_LE(dropped.size(), 2) << dropped.join('\n').toStdString(); // the line, then at most its sum
+    EXPECT_TRUE(dropped.first().contains("|WARN|")) << dropped.first().toStdString();
+}
+
+// A publisher without the server's key: each of its commands is refused at once (the fake
+// no-responder reply), and the log says so once and then sums, at WARN.
+TEST_F(BusDaemon, ForgedCommandsAreRefusedAndCostTheLogAFewLines)
+{
+    const BusRun r = run(QStringLiteral("forged"), {QStringLiteral("--forged"), QStringLiteral("3000")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    const QJsonObject results =
+        r.found.value(QStringLiteral("flood")).toObject().value(QStringLiteral("results")).toObject();
+    EXPECT_EQ(results.value(QStringLiteral("no-responders")).toInt(), 3000) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("after")).toString(), QStringLiteral("ok"));
+    // One line for each of them came to 3000 FATAL lines.
+    EXPECT_LT(r.found.value(QStringLiteral("lines")).toInt(99999), 100)
+        << QJsonDocument(r.found.value(QStringLiteral("sample")).toArray()).toJson().toStdString();
+    EXPECT_TRUE(r.found.value(QStringLiteral("fatal")).toArray().isEmpty());
+    const QList<QByteArray> refused = r.logLines("bad authentication tag");
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_TRUE(refused.first().contains("|WARN|")) << refused.first().toStdString();
+}
+
+// The server's key changes while a command runs: the server hears of that command under the
+// key it came with, answered or refused, instead of waiting until its request times out.
+TEST_F(BusDaemon, ACommandUnderWayWhenTheServersKeyChangesIsAnsweredOrRefused)
+{
+    const BusRun r = run(QStringLiteral("key-change"));
+    ASSERT_EQ(r.code, 0) << r.explain();
+    const QString result = r.found.value(QStringLiteral("result")).toString();
+    EXPECT_TRUE(result == QLatin1String("ok") || result == QLatin1String("no-responders")
+                || result == QLatin1String("service-error"))
+        << QJsonDocument(r.found).toJson().toStdString();
+    EXPECT_EQ(r.found.value(QStringLiteral("after")).toString(), QStringLiteral("ok"));
+}
+
+// A healthy bus: no FATAL line (the run fails on any), the missing notification stream said
+// once at WARN however often its consumer is retried, no "not yet connected" key update, and
+// at debugLevel 101 a protected command traced by name and size, never by its body.
+TEST_F(BusDaemon, AHealthyBusLogsNoFatalLineAndTracesNoProtectedBody)
+{
+    const BusRun r = run(QStringLiteral("trace"));
+    ASSERT_EQ(r.code, 0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("answer")).toString(), QStringLiteral("ok"));
+    EXPECT_FALSE(r.found.value(QStringLiteral("marker_logged")).toBool(true));
+    const QJsonArray traced = r.found.value(QStringLiteral("traced")).toArray();
+    ASSERT_EQ(traced.size(), 1);
+    EXPECT_TRUE(traced.first().toString().contains(QStringLiteral("protected body of")))
+        << traced.first().toString().toStdString();
+    const QJsonArray consumer = r.found.value(QStringLiteral("consumer_lines")).toArray();
+    ASSERT_EQ(consumer.size(), 1) << QJsonDocument(consumer).toJson().toStdString();
+    EXPECT_TRUE(consumer.first().toString().contains(QStringLiteral("|WARN|")));
+    EXPECT_TRUE(r.found.value(QStringLiteral("aes_lines")).toArray().isEmpty())
+        << QJsonDocument(r.found.value(QStringLiteral("aes_lines")).toArray()).toJson().toStdString();
+}
+
+} // namespace

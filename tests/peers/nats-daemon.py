@@ -1,0 +1,216 @@
+"""The built daemon on the bus, as `deployment.py --bus` sets it up (the identity service, the
+management server, nats-server and the Node actor playing the server), then one scenario of
+what the bus does to it once it answers the server's commands. What was seen goes to
+WORK/scenario.json; the run fails, as deployment.py's runs do, on any FATAL line of the
+daemon's log that no --allow-fatal lets pass.
+
+    nats-daemon.py --scenario NAME [--log-list-items N] [--forged N] [deployment.py's options, with --bus]
+
+Scenarios:
+  frozen-stop  nats-server is frozen (SIGSTOP) until the daemon notices the stale connection; the
+               daemon gets SIGTERM 0.5 s later: "seconds" and "code" of its end.
+  flood        while one long get_log_list runs (--log-list-items paths), 30 plain messages of
+               32 MiB on a subject the daemon refuses: the daemon's resident memory before
+               ("idle_kib") and its peak meanwhile ("peak_kib"), and the get_log_list's answer.
+  forged       --forged protected get_status at 1,000 a second encrypted with a key of their own:
+               their results, and the daemon's log lines and bytes written meanwhile.
+  key-change   a long get_log_list, and the server's key changed while it runs: what its
+               requester got ("result"), and a get_status sent under the new key afterwards.
+  trace        one protected command with a body the log must not show (the marker), and an
+               idle time with the subscription retry at 1 s: the lines written.
+"""
+import argparse
+import json
+import os
+import signal
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import deployment  # noqa: E402
+
+MARKER = "body-the-log-must-not-show"
+
+
+def status_kib(pid, field):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+class BusDaemon(deployment.Deployment):
+    def __init__(self, args):
+        super().__init__(args)
+        self.scenario = SCENARIO
+
+    def start_bus(self):
+        # The flood's messages and the long get_log_list are larger than the bus's default bound
+        # of a message.
+        os.environ["HX_NATS_MAX_PAYLOAD"] = str(64 << 20)
+        super().start_bus()
+
+    def start_daemon(self):
+        if self.scenario.name == "trace":
+            os.environ["HXCLD_NATS_RETRY_SUBSCRIPTIONS_INTERVAL_MS"] = "1000"
+        super().start_daemon()
+
+    def run_bus_command(self):
+        super().run_bus_command()
+        found = SCENARIOS[self.scenario.name](self)
+        with open(os.path.join(self.work, "scenario.json"), "w") as f:
+            json.dump(found, f, indent=1)
+
+    def event(self, ident, seconds=None):
+        """The actor's event for the command with this id, waited for."""
+        bound = seconds if seconds is not None else self.args.step_timeout
+        end = time.time() + bound
+        while time.time() < end:
+            for e in self.bus_events():
+                if e.get("id") == ident:
+                    return e
+            if self.daemon is not None and self.daemon.poll() is not None:
+                raise deployment.Failure(f"the daemon exited with {self.daemon.returncode}")
+            time.sleep(0.05)
+        raise deployment.Failure(f"no answer to the actor's command {ident} within {bound} s")
+
+    def send(self, command, payload, timeout_ms=5000):
+        return self.bus_command({"cmd": "send", "subject": f"client.{deployment.USER_ID}.{command}",
+                                 "payload": json.dumps(payload), "timeout": timeout_ms})
+
+    def long_log_list(self):
+        items = [{"path": f"/private/var/log/none-{i}.log"} for i in range(self.scenario.log_list_items)]
+        started = self.log_count("received message of type get_log_list")
+        ident = self.send("get_log_list", {"log_files": items}, timeout_ms=int(self.args.step_timeout * 1000))
+        # Traced as the messaging thread takes it (the run's debugLevel is 101).
+        self.wait("the long get_log_list under way", lambda: self.log_count("received message of type get_log_list")
+                  > started)
+        return ident
+
+
+def frozen_stop(run):
+    pids = [int(p) for p in open(os.path.join(run.bus_state, "pids")).read().split()]
+    noticed = "NATS detected a stale connection"
+    before = run.log_count(noticed)
+    run.say("== nats-server frozen")
+    for pid in pids:
+        os.kill(pid, signal.SIGSTOP)
+    try:
+        run.wait("the stale connection noticed", lambda: run.log_count(noticed) > before)
+        time.sleep(0.5)
+        run.say("== SIGTERM to the daemon")
+        sent = time.time()
+        run.daemon.send_signal(signal.SIGTERM)
+        try:
+            code = run.daemon.wait(60)
+        except deployment.subprocess.TimeoutExpired:
+            run.daemon.kill()
+            code = "killed"
+        took = time.time() - sent
+        run.daemon.wait()
+        run.daemon = None
+    finally:
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGCONT)
+            except ProcessLookupError:
+                pass
+    run.say(f"   ended with {code} after {took:.1f} s")
+    return {"seconds": took, "code": code}
+
+
+def flood(run):
+    pid = run.daemon.pid
+    idle = status_kib(pid, "VmRSS")
+    listed = run.long_log_list()
+    flooded = run.bus_command({"cmd": "publish-bulk", "subject": f"client.{deployment.USER_ID}.x.get_status",
+                               "size": 32 << 20, "count": 30})
+    peak = idle
+    end = time.time() + run.args.step_timeout
+    done = {}
+    while time.time() < end and len(done) < 2:
+        peak = max(peak, status_kib(pid, "VmRSS"))
+        for e in run.bus_events():
+            if e.get("id") in (listed, flooded):
+                done[e["id"]] = e
+        time.sleep(0.02)
+    peak = max(peak, status_kib(pid, "VmHWM"))
+    if len(done) < 2:
+        raise deployment.Failure("the flood or the long get_log_list did not end")
+    run.say(f"== resident {idle} KiB idle, {peak} KiB at the peak of the flood")
+    return {"idle_kib": idle, "peak_kib": peak, "log_list": done[listed].get("result"),
+            "flood": done[flooded]}
+
+
+def forged(run):
+    lines_before = run.log_text().count("\n")
+    bytes_before = run.log_size()
+    ident = run.bus_command({"cmd": "flood", "subject": f"client.{deployment.USER_ID}.get_status", "payload": "{}",
+                             "count": run.scenario.forged, "rate": 1000, "timeout": 5000, "wrongKey": True})
+    result = run.event(ident)
+    # A last sum may follow the flood: what one more real command finds is the end of it.
+    answered = run.event(run.send("get_status", {}))
+    text = run.log_text()
+    added = text.splitlines()[lines_before:]
+    return {"flood": result, "after": answered.get("result"), "lines": len(added),
+            "bytes": run.log_size() - bytes_before, "fatal": [l for l in added if "|FATAL|" in l][:5],
+            "sample": added[:20]}
+
+
+def key_change(run):
+    listed = run.long_log_list()
+    rotated = run.bus_command({"cmd": "rotate-key"})
+    run.event(rotated)
+    result = run.event(listed)
+    # The device follows the new key: a command under it is answered.
+    fresh = {}
+    end = time.time() + run.args.step_timeout
+    while time.time() < end and fresh.get("result") != "ok":
+        fresh = run.event(run.send("get_status", {}, timeout_ms=3000))
+    return {"result": result.get("result"), "during": result, "after": fresh.get("result")}
+
+
+def trace(run):
+    ident = run.send("get_log_list", {"log_files": [{"path": "/private/var/log/none.log", "note": MARKER}]})
+    answered = run.event(ident)
+    # The notification stream does not exist on this bus: the daemon asks for its consumer again
+    # every second, which the actor sees on the bus's JetStream API.
+    def asked():
+        return [e for e in run.bus_events() if e.get("event") == "captured" and ".CONSUMER." in e.get("subject", "")]
+    # The server maps the domain's API ("$JS.server.API.>") onto its own.
+    for subject in ("$JS.API.CONSUMER.>", "$JS.server.API.CONSUMER.>"):
+        run.event(run.bus_command({"cmd": "capture", "subject": subject}))
+    before = len(asked())
+    run.wait("five more requests for the stream's consumer", lambda: len(asked()) >= before + 5)
+    text = run.log_text()
+    return {"answer": answered.get("result"), "marker_logged": MARKER in text,
+            "traced": [l for l in text.splitlines() if "received message of type get_log_list" in l][-1:],
+            "consumer_asked": len(asked()),
+            "consumer_lines": [l for l in text.splitlines() if "Error creating consumer in stream" in l],
+            "aes_lines": [l for l in text.splitlines() if "updateAESKey error" in l]}
+
+
+SCENARIOS = {"frozen-stop": frozen_stop, "flood": flood, "forged": forged, "key-change": key_change, "trace": trace}
+SCENARIO = None
+
+
+def main():
+    global SCENARIO
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--scenario", choices=sorted(SCENARIOS), required=True)
+    parser.add_argument("--log-list-items", type=int, default=200000)
+    parser.add_argument("--forged", type=int, default=3000)
+    SCENARIO, rest = parser.parse_known_args()
+    SCENARIO.name = SCENARIO.scenario
+    deployment.Deployment = BusDaemon
+    sys.argv = [sys.argv[0]] + rest
+    return deployment.main()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
