@@ -73,15 +73,17 @@ KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines)
 template <typename T>
 bool KioskSocket::write(const T& body)
 {
-    if (!m_connection || m_finished)
+    if (!m_connection || m_finished || m_connection->state() != QAbstractSocket::ConnectedState)
         return false;
     if (m_connection->bytesToWrite() > kMaxUnsentBytesHard) {
         m_lines.say(LogLevel::WARN, QStringLiteral("unread|") + peerText(),
                     qstr("[%1] The portal running as %2 leaves %3 bytes it was sent unread: closing its connection",
                          "KioskSocket", peerText(), m_connection->bytesToWrite()));
+        m_closing = true;
         m_connection->disconnect(this);
         m_connection->abort();
-        finish();
+        // Not from within the listener's walk over its connections, which this may be called in.
+        QTimer::singleShot(0, this, &KioskSocket::finish);
         return false;
     }
     return HX::KioskSocketUtil::sendMessage(*m_connection, body);
@@ -171,6 +173,12 @@ void KioskSocket::becomeTrusted()
     m_idleTimer = nullptr;
     m_connection->setReadBufferSize(qint64(maxFrameLength()) + 4);
     LOG_INFO("[%1] The account %2 is signed in now: its portal's requests are taken", "KioskSocket", peerText());
+    // The portal named its user when it connected; a portal of the last version does not again.
+    if (!m_refusedLogin.isEmpty() && m_refusedLogin != m_loggedInUserName) {
+        m_loggedInUserName = m_refusedLogin;
+        Q_EMIT loggedInUserChanged(m_loggedInUserName);
+    }
+    m_refusedLogin.clear();
 }
 
 bool KioskSocket::answersBacklogged() const
@@ -337,10 +345,14 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
 {
     QString why;
     switch (message.msgtype()) {
-    case gpb_kiosk::filesetReq:
-        if (mayActFor(text(message.filesetreq().logged_in_user_name()), "fileset request", NameRule::Exact))
+    case gpb_kiosk::filesetReq: {
+        const QString name = text(message.filesetreq().logged_in_user_name());
+        if (mayActFor(name, "fileset request", NameRule::Exact))
             onRequest(message.filesetreq());
+        else if (!name.isEmpty() && name == m_peerAccount && !message.filesetreq().has_logged_out())
+            m_refusedLogin = name; // taken once the account is signed in
         break;
+    }
     case gpb_kiosk::geoLocationResp:
         if (mayActFor(QString(), "location answer", NameRule::NoneOrOwn))
             onGeoLocationResp(message.geolocationresp());

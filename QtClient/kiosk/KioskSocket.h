@@ -88,8 +88,6 @@ public:
     // Whether the account may act: it could when the connection was taken (root, the daemon's,
     // signed in), or a request of it was taken since.
     bool trusted() const { return m_trusted; }
-    // Whether reading waits for unsent answers to go.
-    bool readingPaused() const { return m_readPaused; }
     // Ends the connection at once, without the finished signal (the listener let it go).
     void closeNow();
 
@@ -172,6 +170,7 @@ private:
     bool m_closeAfterFrame = false;
     bool m_finished = false;
     QString m_loggedInUserName;
+    QString m_refusedLogin; // the portal's own user, named while its account was not signed in
     std::optional<unsigned> m_peerUid;
     QString m_peerAccount;
     bool m_warnedAboutState = false;

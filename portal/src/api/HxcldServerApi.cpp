@@ -62,6 +62,13 @@ bool expectsAnswer(MsgType type)
 // A daemon that closes this soon after a frame, before it answered anything, closed at it.
 constexpr int kClosedAtFrameMs = 2000;
 
+// The daemon acts for root's portal whoever is signed in: it is never refused, and has no need
+// to ask.
+bool mayBeRefused()
+{
+    return ::getuid() != 0;
+}
+
 } // namespace
 
 HxcldServerApi::Timing& HxcldServerApi::timing()
@@ -255,9 +262,12 @@ void HxcldServerApi::connected(QTcpSocket* socket)
     m_answeredOnConnection = false;
     m_lastFrameSent.invalidate();
     m_waitingSince.invalidate();
-    sendUserName();
-    if (!m_accountMayAct)
-        sendProbe();
+    // The user's name first, as on every connection; the probe after it.
+    QPointer<HxcldServerApi> self(this);
+    sendUserName([self] {
+        if (self && mayBeRefused())
+            self->sendProbe();
+    });
     Q_EMIT updated(ServerUpdate::appList);
     Q_EMIT updated(ServerUpdate::userNotifications);
     m_logger->i(QStringLiteral("Connected to hxcld"));
@@ -271,9 +281,11 @@ void HxcldServerApi::connected(QTcpSocket* socket)
         // Closed before anything was answered, right at a frame (as a daemon that closes at its
         // first refused frame does) or while a request waited (as one closes a portal that only
         // asks what it is refused): the daemon does not act for this account.
+        // A close right at a frame may be a daemon that stops: only twice in a row tells.
         const bool atFrame = m_lastFrameSent.isValid() && !m_lastFrameSent.hasExpired(kClosedAtFrameMs);
         const bool waited = m_waitingSince.isValid() && m_waitingSince.hasExpired(timing().probeAnswerMs);
-        if (!m_answeredOnConnection && (atFrame || waited))
+        if (mayBeRefused() && !m_answeredOnConnection && (atFrame || waited)
+            && (++m_unansweredCloses >= 2 || waited))
             setAccountMayAct(false, QStringLiteral("hxcld closed the connection without answering"));
         closeConnection();
     });
@@ -358,13 +370,19 @@ void HxcldServerApi::sendProbe()
         return;
     }
     noteSent(wrapper.msgType);
-    m_probeTimer.start(timing().probeAnswerMs + timing().probePauseMs);
+    m_probeTimer.start(timing().probeAnswerMs);
 }
 
 void HxcldServerApi::onProbeTimer()
 {
-    // Unanswered: still refused (or the daemon is busy); asked again.
-    m_probeId = 0;
+    if (m_probeId != 0) {
+        // The daemon answers a status request at once when it acts for the account.
+        m_probeId = 0;
+        setAccountMayAct(false, QStringLiteral("hxcld did not answer a status request within %1 ms")
+                                    .arg(timing().probeAnswerMs));
+        m_probeTimer.start(timing().probePauseMs);
+        return;
+    }
     if (!m_accountMayAct)
         sendProbe();
 }
@@ -381,6 +399,7 @@ void HxcldServerApi::noteAnswers(const MsgWrapper& message)
     if (isAnswer(message.msgType)) {
         m_answeredOnConnection = true;
         m_reconnectDelayMs = 0;
+        m_unansweredCloses = 0;
         m_waitingSince.invalidate();
         m_probeId = 0;
         m_probeTimer.stop();
@@ -392,6 +411,8 @@ void HxcldServerApi::noteAnswers(const MsgWrapper& message)
     for (const KioskFileset& fileset : message.controllerState->fileset) {
         if (fileset.errorMessage == kNotSignedIn) {
             setAccountMayAct(false, QStringLiteral("hxcld refused a request: ") + kNotSignedIn);
+            if (!m_probeTimer.isActive())
+                m_probeTimer.start(timing().probePauseMs);
             return;
         }
     }
@@ -412,8 +433,6 @@ void HxcldServerApi::setAccountMayAct(bool mayAct, const QString& why)
         m_logger->w(QStringLiteral("hxcld does not act for this account, which is not signed in on this computer (")
                     + why + QStringLiteral("): showing what it sends and asking again every ")
                     + QString::number((timing().probeAnswerMs + timing().probePauseMs) / 1000) + QStringLiteral(" s"));
-        if (m_socket && !m_probeTimer.isActive())
-            m_probeTimer.start(timing().probePauseMs);
     }
     Q_EMIT accountMayActChanged();
 }
@@ -740,16 +759,20 @@ void HxcldServerApi::sendMessage(const MsgWrapper& wrapper, std::function<void(b
     });
 }
 
-void HxcldServerApi::sendUserName()
+void HxcldServerApi::sendUserName(std::function<void()> then)
 {
     QPointer<HxcldServerApi> self(this);
-    m_platformService.getLoggedInUserName([self](const Outcome<QString>& name) {
-        if (!self || !name.ok())
+    m_platformService.getLoggedInUserName([self, then](const Outcome<QString>& name) {
+        if (!self)
             return;
-        MsgWrapper wrapper;
-        wrapper.msgType = MsgType::filesetReq;
-        wrapper.filesetReq = FilesetRequest{name.get(), false};
-        self->sendMessage(wrapper);
+        if (name.ok()) {
+            MsgWrapper wrapper;
+            wrapper.msgType = MsgType::filesetReq;
+            wrapper.filesetReq = FilesetRequest{name.get(), false};
+            self->sendMessage(wrapper);
+        }
+        if (then)
+            then();
     });
 }
 

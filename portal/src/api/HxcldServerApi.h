@@ -5,14 +5,15 @@
 // blocks. The connection loop is a chain of socket and timer callbacks: connecting, waiting
 // after a failed connect, connected and reading, closing, waiting to reconnect, ended.
 //
-// The daemon acts only for an account signed in on this computer. A daemon that closes the
-// connection before it answered anything (right at a frame, or while a request waited) or a
-// state that says so marks the account as one that may not act: the portal then sends only
-// its user's name and a question for the client status every few seconds (a probe, answered at
-// once when the daemon acts for the account), shows the states it receives, and acts again at
-// the first answer. A lost connection is opened again at once, then after pauses that double
-// to a few seconds until a connection carries an answer, so a daemon that closes at once
-// never makes the portal spin.
+// The daemon acts for a portal not running as root only while its account is signed in on
+// this computer. Such a portal asks on each connection for the client status (a probe, which
+// the daemon answers at once when it acts for the account). No answer in time, a close before
+// any answer (right at a frame twice in a row, or while a request waited) or a state that says
+// so marks the account as one that may not act: the portal then sends only its user's name and
+// the probe every few seconds, shows the states it receives, and acts again at the first
+// answer. A lost connection is opened again at once, then after pauses that double to a few
+// seconds until a connection carries an answer, so a daemon that closes at once never makes
+// the portal spin.
 //
 // The daemon listens on 127.0.0.1 only, so the loop connects to that address rather than to
 // "localhost", which may resolve to ::1 first.
@@ -51,8 +52,9 @@ public:
         // first to the last until a connection carries an answer.
         int firstReconnectMs = 250;
         int lastReconnectMs = 5000;
-        // While the account may not act the probe goes every probeAnswerMs + probePauseMs; a
-        // request unanswered for probeAnswerMs when the daemon closes marks the account so.
+        // A probe unanswered after probeAnswerMs marks the account as one that may not act,
+        // and is sent again after probePauseMs; a request unanswered for probeAnswerMs when the
+        // daemon closes does so too.
         int probeAnswerMs = 2000;
         int probePauseMs = 2000;
     };
@@ -147,7 +149,8 @@ private:
     // Written calls after(true) once the socket has flushed the frame; a refused or failed
     // send calls after(false).
     void sendMessage(const MsgWrapper& wrapper, std::function<void(bool written)> after = {});
-    void sendUserName();
+    // then runs once the name went (or could not be had).
+    void sendUserName(std::function<void()> then = {});
     void sendFilesetRequest(qint64 revisionId, FilesetOperation operation, Completion<NoValue> done);
 
     qint64 newRequest();
@@ -184,11 +187,12 @@ private:
     QPointer<QTcpSocket> m_connecting;
     QTimer m_retryTimer;
     int m_reconnectDelayMs = 0;
+    int m_unansweredCloses = 0; // in a row, right at a frame or while a request waited
     bool m_answeredOnConnection = false;
     bool m_accountMayAct = true;
     bool m_heldBackSaid = false;
     qint64 m_probeId = 0;      // the probe awaiting its answer, else 0
-    QTimer m_probeTimer;       // the pace of the probes
+    QTimer m_probeTimer;       // the probe's deadline, or the pause before the next one
     QElapsedTimer m_lastFrameSent;
     QElapsedTimer m_waitingSince; // since the oldest request unanswered on this connection
 };

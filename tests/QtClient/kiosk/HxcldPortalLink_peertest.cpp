@@ -707,7 +707,9 @@ TEST_F(HxcldPortalLink, TheBuiltPortalOfASignedOutAccountWaitsCalmlyAndActsSoonA
     BuiltPortal portal;
     ASSERT_TRUE(portal.start(QStringLiteral("daemon")));
     ASSERT_TRUE(portal.waitFor("Connected to hxcld")) << portal.output().toStdString();
-    ASSERT_TRUE(portal.waitFor("hxcld does not act for this account")) << portal.output().toStdString();
+    // Told by the daemon's silence and its close of a portal that only asks what it is refused.
+    EXPECT_TRUE(portal.waitFor("hxcld does not act for this account"))
+        << portal.output().toStdString() << hxtest::fileContents(logPath()).right(3000).toStdString();
 
     // While signed out: at most a few connections in 12 s (the portal of the last version opened
     // 25 to 160 a second), and a fraction of a processor.

@@ -651,6 +651,33 @@ TEST_F(KioskLink, RefusedFramesPastTheirBoundCloseTheConnection)
     EXPECT_TRUE(waiting->waitForEvent("disconnected", 300).isEmpty());
 }
 
+// A portal that reads nothing: the pushes of the state pile up in the daemon only so far, then
+// its connection is closed, said once.
+TEST_F(KioskLink, APortalThatReadsNothingIsClosedOncePushesPileUp)
+{
+    hxtest::FakeSocketPeers peers(0u);
+    hxtest::LogFile log;
+    RawPortal silent;
+    // What the kernel holds stays there: the event loop reads no more than a byte for it.
+    silent.socket.setReadBufferSize(1);
+    ASSERT_TRUE(silent.open(m_port, freePort()));
+    gpb_kiosk::ControllerState state;
+    state.set_message(std::string(1024 * 1024, 'x'));
+    const QString line = QStringLiteral("bytes it was sent unread: closing its connection");
+    for (int i = 0; i < 64 && log.containing(line).isEmpty(); ++i) {
+        // Each change of the reboot flag goes out at once.
+        state.set_reboot_install_running(i % 2 == 0);
+        controller().setCurrentControllerState(state);
+        pumpUntil([] { return false; }, 50);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return !log.containing(line).isEmpty(); })) << log.messages().join('\n').toStdString();
+    // Later pushes find it gone.
+    state.set_reboot_install_running(!state.reboot_install_running());
+    controller().setCurrentControllerState(state);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(log.containing("bytes it was sent unread").size(), 1);
+}
+
 // A refused install, uninstall or reinstall is answered: the portal gets the state again, the
 // fileset as it was and carrying the reason; a portal that may act gets no such answer.
 TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
