@@ -183,7 +183,16 @@ void KioskSocket::becomeTrusted()
 
 bool KioskSocket::answersBacklogged() const
 {
-    return m_connection && m_connection->bytesToWrite() > kMaxUnsentBytes;
+    return (m_connection && m_connection->bytesToWrite() > kMaxUnsentBytes)
+        || m_httpGetsInFlight >= kMaxHttpGetsInFlight;
+}
+
+void KioskSocket::resumeReading()
+{
+    if (m_readPaused && !answersBacklogged()) {
+        m_readPaused = false;
+        scheduleRead();
+    }
 }
 
 void KioskSocket::scheduleRead()
@@ -196,10 +205,8 @@ void KioskSocket::scheduleRead()
 
 void KioskSocket::onBytesWritten()
 {
-    if (m_readPaused && m_connection && m_connection->bytesToWrite() <= kMaxUnsentBytes / 2) {
-        m_readPaused = false;
-        scheduleRead();
-    }
+    if (m_connection && m_connection->bytesToWrite() <= kMaxUnsentBytes / 2)
+        resumeReading();
 }
 
 void KioskSocket::onUnreadable(int status)
@@ -527,6 +534,8 @@ void KioskSocket::onHttpGetRequest(const gpb_kiosk::HttpGetReq& request)
         return;
     }
     auto callback = forwardResponseToKiosk(this, request.requestid());
+    if (kinds.contains(kind))
+        ++m_httpGetsInFlight;
     if (kind == QLatin1String("get_general_information")) {
         client->getKioskInformation(HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint(), this,
                                     callback);
@@ -552,6 +561,8 @@ std::function<void(const NetworkReply&)> KioskSocket::forwardResponseToKiosk(Kio
             LOG_FATAL("[KioskServer] This continuation must be called from the same thread as the initial call");
             return;
         }
+        --guarded->m_httpGetsInFlight;
+        guarded->resumeReading();
         gpb_kiosk::HttpGetResp response;
         response.set_requestid(requestId);
         if (!reply.errorString.isEmpty()) {

@@ -18,9 +18,10 @@
 // frames come faster than a portal that waits sends them, or at its first unreadable frame. The
 // sign-in is looked at for every request: the first one after it is taken, and the connection
 // is then one that may act. Every connection's read buffer is bounded by the largest frame it
-// may send, and is released with it; a connection whose answers wait unsent past a bound is not
-// read until they have gone, and frames are taken a batch per turn, so a portal that asks
-// without reading grows nothing. Lines that a flood of connections or frames would repeat go
+// may send, and is released with it; a connection whose answers wait unsent past a bound (or
+// whose web-service fetches under way pass theirs) is not read until they have gone, and frames
+// are taken a batch per turn, so a portal that asks without reading grows nothing; one that
+// lets pushes pile up unread past a hard bound is closed. Lines that a flood of connections or frames would repeat go
 // through the listener's RepeatedLines: said once per account, then summed.
 //
 // Lives in the portal listener thread; its QObject parent is the listening server, so it goes
@@ -64,6 +65,8 @@ public:
     static constexpr qint64 kMaxUnsentBytesHard = 4 * kMaxUnsentBytes;
     // Frames taken from one connection per turn of the listener's event loop.
     static constexpr int kFramesPerTurn = 64;
+    // Web-service fetches of one connection under way at once; its frames wait past that.
+    static constexpr int kMaxHttpGetsInFlight = 16;
 
     // A connection that may not act is closed at the latest this long after its close began,
     // when its peer does not take the last bytes.
@@ -154,7 +157,9 @@ private:
     // A request of a connection taken as one that may not act was let through: the account
     // signed in since.
     void becomeTrusted();
+    // Unsent answers past their bound, or fetches under way past theirs.
     bool answersBacklogged() const;
+    void resumeReading();
     void scheduleRead();
     void onBytesWritten();
     // Queues one frame; a portal that lets pushes pile up unread past the hard bound is closed.
@@ -179,6 +184,7 @@ private:
     int m_refusedInWindow = 0;
     QElapsedTimer m_refusedWindow;
     bool m_readPaused = false;
+    int m_httpGetsInFlight = 0;
     bool m_readScheduled = false;
     gpb_kiosk::ControllerState m_lastState; // the last one the listener sent
 };

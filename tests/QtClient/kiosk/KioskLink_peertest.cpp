@@ -651,6 +651,37 @@ TEST_F(KioskLink, RefusedFramesPastTheirBoundCloseTheConnection)
     EXPECT_TRUE(waiting->waitForEvent("disconnected", 300).isEmpty());
 }
 
+// Web-service requests past the bound of fetches under way wait unread; as the fetches end the
+// rest are read, and every one is answered.
+TEST_F(KioskLink, ManyWebServiceRequestsWaitForTheFetchesUnderWayAndAreAllAnswered)
+{
+    hxtest::RecordingHttpsServer web;
+    ASSERT_TRUE(web.started()) << web.error().toStdString();
+    web.trustInDefaultConfiguration();
+    hxtest::ScriptedAnswer answer = hxtest::ScriptedAnswer::json("GET", "/api/organization_info", 200, "{}");
+    answer.held = true;
+    web.addAnswer(answer);
+    gpb_server::DjangoServerData settings;
+    settings.set_host("localhost");
+    settings.set_server_ssl_port(web.port());
+    settings.set_shared_secret("didad");
+    HXDidadRestClient::instance()->configure(settings, false);
+
+    auto p = portal();
+    constexpr int kAsked = KioskSocket::kMaxHttpGetsInFlight + 8;
+    for (int id = 1; id <= kAsked; ++id)
+        p->send(msg("httpGetReq", "httpGetReq", {{"requestId", id}, {"kind", "get_organization_information"}}));
+    ASSERT_TRUE(web.waitForRequests(1));
+    web.releaseHeld();
+    QSet<int> answered;
+    EXPECT_TRUE(pumpUntil([&] {
+        const QJsonObject got = p->waitForMessage("httpGetResp", 1000);
+        if (!got.isEmpty())
+            answered.insert(got.value("message").toObject().value("httpGetResp").toObject().value("requestId").toInt());
+        return answered.size() == kAsked;
+    }, 60000)) << answered.size();
+}
+
 // A portal that reads nothing: the pushes of the state pile up in the daemon only so far, then
 // its connection is closed, said once.
 TEST_F(KioskLink, APortalThatReadsNothingIsClosedOncePushesPileUp)
