@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QLockFile>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -618,26 +619,44 @@ TEST_F(HxcldPortalLink, EightSignedInAccountsHoldingEveryPlaceLeaveRoomForRootAn
 }
 
 // The built portal (the runner with its App) as a desktop user meets it, on an offscreen
-// display, running as an account of its own ("daemon"); what it prints is its log.
+// display, running as an account of its own; what it prints is its log. A runner quits when
+// another of its account runs: each test that runs beside others takes an account no other
+// holds.
 class BuiltPortal {
 public:
-    bool start(const QString& account)
+    // The account it runs as, once started.
+    QString account() const { return m_account; }
+    bool start()
     {
 #ifndef HX_HALVEX_KIOSK_ROOTED
-        Q_UNUSED(account);
         return false;
 #else
-        const QString home = hxtest::tempPath("portal-home");
-        QDir().mkpath(home);
-        const struct passwd* user = ::getpwnam(account.toUtf8().constData());
-        if (!user || ::chown(QFile::encodeName(home).constData(), user->pw_uid, gid_t(-1)) != 0)
+        for (const char* candidate : {"daemon", "bin", "sys", "games", "man", "lp", "mail", "news"}) {
+            // One place for every test process, whatever temporary folder each was given.
+            m_lock = std::make_unique<QLockFile>(QStringLiteral("/tmp/hx-built-portal-") + candidate + ".lock");
+            if (m_lock->tryLock(0)) {
+                m_account = QString::fromLatin1(candidate);
+                break;
+            }
+        }
+        if (m_account.isEmpty())
             return false;
+        const QString home = hxtest::tempPath("portal-home");
+        QDir().mkpath(home + "/runtime");
+        const struct passwd* user = ::getpwnam(m_account.toUtf8().constData());
+        if (!user)
+            return false;
+        for (const QString& path : {home, home + "/runtime"})
+            if (::chown(QFile::encodeName(path).constData(), user->pw_uid, gid_t(-1)) != 0)
+                return false;
+        ::chmod(QFile::encodeName(home + "/runtime").constData(), 0700);
         // The portal reads the daemon's configuration below the test's root.
         ::chmod(QFile::encodeName(hxtest::tempRoot()).constData(), 0711);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral("/usr/bin/setpriv"),
-                        {"--reuid=" + account, "--regid=" + QString::number(user->pw_gid), "--clear-groups", "/usr/bin/env",
-                         "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                        {"--reuid=" + m_account, "--regid=" + QString::number(user->pw_gid), "--clear-groups",
+                         "/usr/bin/env", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                         "XDG_DATA_HOME=" + home + "/data", "XDG_RUNTIME_DIR=" + home + "/runtime",
                          "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=", QStringLiteral(HX_HALVEX_KIOSK_ROOTED),
                          hxtest::tempRoot() + "/"});
         return m_process.waitForStarted(10000);
@@ -689,6 +708,8 @@ public:
     }
 
 private:
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_account;
     QProcess m_process;
     QByteArray m_output;
 };
@@ -705,7 +726,8 @@ TEST_F(HxcldPortalLink, TheBuiltPortalOfASignedOutAccountWaitsCalmlyAndActsSoonA
         GTEST_SKIP() << "needs root to run the portal as another account";
     signIn({});
     BuiltPortal portal;
-    ASSERT_TRUE(portal.start(QStringLiteral("daemon")));
+    ASSERT_TRUE(portal.start());
+    const QByteArray account = portal.account().toUtf8();
     ASSERT_TRUE(portal.waitFor("Connected to hxcld")) << portal.output().toStdString();
     // Told by the daemon's silence and its close of a portal that only asks what it is refused.
     EXPECT_TRUE(portal.waitFor("hxcld does not act for this account"))
@@ -717,16 +739,16 @@ TEST_F(HxcldPortalLink, TheBuiltPortalOfASignedOutAccountWaitsCalmlyAndActsSoonA
     EXPECT_LE(connects, 3) << portal.output().right(3000).toStdString();
     EXPECT_LT(cpuMs, 3000) << "ms of processor time in 12 s";
     EXPECT_EQ(portal.count("hxcld does not act for this account"), 1) << "said once";
-    EXPECT_TRUE(logHas("Portal running as daemon, which is not signed in on this computer, ignoring the status request"));
+    EXPECT_TRUE(logHas("Portal running as " + account + ", which is not signed in on this computer, ignoring the status request"));
     EXPECT_FALSE(logHas("refused frames within")) << "the portal's questions stay below the daemon's bound";
 
-    signIn({"daemon"});
+    signIn({portal.account()});
     QElapsedTimer sinceSignIn;
     sinceSignIn.start();
     ASSERT_TRUE(portal.waitFor("hxcld acts for this account again", 15000)) << portal.output().right(3000).toStdString();
     EXPECT_LT(sinceSignIn.elapsed(), 10000);
     // Its login, refused before, is taken now.
-    EXPECT_TRUE(pumpUntil([] { return logHas("[void KioskServer::slotUserLogin(const QString &)] daemon"); }))
+    EXPECT_TRUE(pumpUntil([&] { return logHas("[void KioskServer::slotUserLogin(const QString &)] " + account); }))
         << hxtest::fileContents(logPath()).right(3000).toStdString();
 #endif
 }
@@ -781,7 +803,7 @@ TEST_F(HxcldPortalOfTheLastVersion, TheBuiltPortalComesBackAfterGrowingPauses)
     GTEST_SKIP() << "built without the runner";
 #else
     BuiltPortal portal;
-    ASSERT_TRUE(portal.start(QStringLiteral("daemon")));
+    ASSERT_TRUE(portal.start());
     ASSERT_TRUE(portal.waitFor("Connected to hxcld")) << portal.output().toStdString();
     // The pauses double to 5 s: about six connections in the first 10 s, then one every 5 s.
     const auto [connects, cpuMs] = portal.watch(12000);
