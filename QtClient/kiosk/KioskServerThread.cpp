@@ -10,6 +10,7 @@
 #include "core/platform/ProcessResources.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpServer>
@@ -140,7 +141,31 @@ bool KioskServerThread::makeRoomFor(const KioskSocket& connection)
         other->deleteLater();
         return true;
     }
-    return false;
+    // Only accounts that may act hold places: the one that holds the most gives up its oldest,
+    // so a few signed-in accounts cannot shut out root's portal or another account's.
+    const auto account = [](const KioskSocket& c) { return c.peerUid() ? qint64(*c.peerUid()) : qint64(-1); };
+    QHash<qint64, int> held;
+    for (const KioskSocket* other : std::as_const(m_connections))
+        ++held[account(*other)];
+    const int own = held.value(account(connection));
+    KioskSocket* oldest = nullptr;
+    int most = own + 1;
+    for (KioskSocket* other : std::as_const(m_connections)) {
+        if (held.value(account(*other)) > most) {
+            most = held.value(account(*other));
+            oldest = other;
+        }
+    }
+    if (!oldest)
+        return false;
+    m_lines.say(LogLevel::INFO, QStringLiteral("room|") + oldest->peerText(),
+                qstr("[%1] The portal link is full: closing the oldest of the %2 portal connections of %3 to serve the "
+                     "portal of %4, which holds %5",
+                     "KioskServer", most, oldest->peerText(), connection.peerText(), own));
+    m_connections.removeOne(oldest);
+    oldest->closeNow();
+    oldest->deleteLater();
+    return true;
 }
 
 QString KioskServerThread::admissionRefusal(const KioskSocket& connection) const

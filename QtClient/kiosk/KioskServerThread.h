@@ -8,7 +8,9 @@
 // The link is bounded: so many connections overall and per account, and none taken while fewer
 // than a reserve of descriptors is left, so no local account can starve the daemon. A full
 // link makes room for a portal that may act (root's, the daemon's account's, a signed-in
-// account's) by closing the oldest connection of an account that may not. When the port
+// account's) by closing the oldest connection of an account that may not, else the oldest of
+// the account that holds the most connections (when it holds more than one more than the
+// newcomer's account). When the port
 // cannot be bound (taken by another program) it is tried again with a growing pause, said once
 // and then summed.
 //
@@ -102,8 +104,8 @@ protected:
 private:
     bool startListening(QString& error);
     void listenOrRetry();
-    // Closes the oldest connection of an account that may not act, for a portal that may;
-    // false when there is none.
+    // Closes the oldest connection of an account that may not act, else of the account that
+    // holds the most, for a portal that may; false when none is to go.
     bool makeRoomFor(const KioskSocket& connection);
     void takePendingConnections();
     // Why a new connection may not be kept; empty when it may.

@@ -44,6 +44,7 @@ KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines)
     m_connection->setParent(this);
     connect(m_connection, &QAbstractSocket::errorOccurred, this, &KioskSocket::handleSocketError);
     connect(m_connection, &QIODevice::readyRead, this, &KioskSocket::readMessages);
+    connect(m_connection, &QIODevice::bytesWritten, this, &KioskSocket::onBytesWritten);
     m_peerUid = HX::socketPeers().peerUid(m_connection->localAddress(), m_connection->localPort(),
                                           m_connection->peerAddress(), m_connection->peerPort());
     if (m_peerUid) {
@@ -67,6 +68,25 @@ KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines)
         connect(m_idleTimer, &QTimer::timeout, this, &KioskSocket::onIdle);
         m_idleTimer->start();
     }
+}
+
+template <typename T>
+bool KioskSocket::write(const T& body)
+{
+    if (!m_connection || m_finished || m_connection->state() != QAbstractSocket::ConnectedState)
+        return false;
+    if (m_connection->bytesToWrite() > kMaxUnsentBytesHard) {
+        m_lines.say(LogLevel::WARN, QStringLiteral("unread|") + peerText(),
+                    qstr("[%1] The portal running as %2 leaves %3 bytes it was sent unread: closing its connection",
+                         "KioskSocket", peerText(), m_connection->bytesToWrite()));
+        m_closing = true;
+        m_connection->disconnect(this);
+        m_connection->abort();
+        // Not from within the listener's walk over its connections, which this may be called in.
+        QTimer::singleShot(0, this, &KioskSocket::finish);
+        return false;
+    }
+    return HX::KioskSocketUtil::sendMessage(*m_connection, body);
 }
 
 quint32 KioskSocket::maxFrameLength() const
@@ -128,12 +148,65 @@ void KioskSocket::closeAfterAnswer()
 
 void KioskSocket::refused(const QString& kind, const QString& text)
 {
-    const bool closing = !peerMayAct();
-    m_lines.say(LogLevel::WARN, QStringLiteral("refused|%1|%2|%3").arg(peerText(), kind, closing ? "close" : "keep"),
-                closing ? text + QStringLiteral("; closing its connection") : text);
+    m_lines.say(LogLevel::WARN, QStringLiteral("refused|%1|%2").arg(peerText(), kind), text);
+    if (peerMayAct())
+        return;
+    // A portal waiting for the sign-in asks now and then; one that floods holds the thread.
+    if (!m_refusedWindow.isValid() || m_refusedWindow.hasExpired(kRefusedWindowMs)) {
+        m_refusedWindow.start();
+        m_refusedInWindow = 0;
+    }
+    if (++m_refusedInWindow <= kMaxRefusedFrames)
+        return;
+    m_lines.say(LogLevel::WARN, QStringLiteral("refused flood|") + peerText(),
+                qstr("[%1] Portal running as %2, which may not act, sent more than %3 refused frames within %4 s: "
+                     "closing its connection",
+                     "KioskSocket", peerText(), kMaxRefusedFrames, kRefusedWindowMs / 1000));
     // After the frame, so that the answer to a refused install still goes out first.
-    if (closing)
-        m_closeAfterFrame = true;
+    m_closeAfterFrame = true;
+}
+
+void KioskSocket::becomeTrusted()
+{
+    m_trusted = true;
+    delete m_idleTimer;
+    m_idleTimer = nullptr;
+    m_connection->setReadBufferSize(qint64(maxFrameLength()) + 4);
+    LOG_INFO("[%1] The account %2 is signed in now: its portal's requests are taken", "KioskSocket", peerText());
+    // The portal named its user when it connected; a portal of the last version does not again.
+    if (!m_refusedLogin.isEmpty() && m_refusedLogin != m_loggedInUserName) {
+        m_loggedInUserName = m_refusedLogin;
+        Q_EMIT loggedInUserChanged(m_loggedInUserName);
+    }
+    m_refusedLogin.clear();
+}
+
+bool KioskSocket::answersBacklogged() const
+{
+    return (m_connection && m_connection->bytesToWrite() > kMaxUnsentBytes)
+        || m_httpGetsInFlight >= kMaxHttpGetsInFlight;
+}
+
+void KioskSocket::resumeReading()
+{
+    if (m_readPaused && !answersBacklogged()) {
+        m_readPaused = false;
+        scheduleRead();
+    }
+}
+
+void KioskSocket::scheduleRead()
+{
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QMetaObject::invokeMethod(this, &KioskSocket::readMessages, Qt::QueuedConnection);
+}
+
+void KioskSocket::onBytesWritten()
+{
+    if (m_connection && m_connection->bytesToWrite() <= kMaxUnsentBytes / 2)
+        resumeReading();
 }
 
 void KioskSocket::onUnreadable(int status)
@@ -207,32 +280,54 @@ bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule
             *why = QStringLiteral("Your account is not signed in on this computer");
         return false;
     }
+    if (!m_trusted)
+        becomeTrusted();
     return true;
 }
 
 void KioskSocket::readMessages()
 {
+    m_readScheduled = false;
     if (!m_connection || m_closing)
         return;
+    if (answersBacklogged()) {
+        // Read on once the portal has taken its answers (bytesWritten); until then what it
+        // sends waits in the kernel's buffers, not in ours.
+        m_readPaused = true;
+        return;
+    }
+    int frames = 0;
     HX::KioskSocketUtil::ReadHandlers handlers;
-    handlers.message = [this](const gpb_kiosk::MsgWrapper& message) {
+    handlers.message = [this, &frames](const gpb_kiosk::MsgWrapper& message) {
+        ++frames;
         if (m_idleTimer)
             m_idleTimer->start();
         onMessage(message);
         if (m_closeAfterFrame)
             closeAfterAnswer();
     };
-    handlers.unreadable = [this](int status) { onUnreadable(status); };
+    handlers.unreadable = [this, &frames](int status) {
+        ++frames;
+        onUnreadable(status);
+    };
     handlers.tooLong = [this](quint32 length) {
         m_lines.say(LogLevel::FATAL, QStringLiteral("too long|") + peerText(),
                     qstr("KioskSocketUtil: the portal announced a frame of %1 bytes (at most %2 are taken), dropping "
                          "the connection (a portal running as %3)",
                          length, maxFrameLength(), peerText()));
     };
-    // A portal that may not act is read no further than its first refused frame.
-    handlers.stop = [this] { return m_closing; };
-    if (HX::KioskSocketUtil::readMessages(*m_connection, handlers, maxFrameLength()))
+    // A closing connection is read no further; the others a batch at a time, and not while
+    // their answers wait.
+    handlers.stop = [this, &frames] { return m_closing || frames >= kFramesPerTurn || answersBacklogged(); };
+    if (HX::KioskSocketUtil::readMessages(*m_connection, handlers, maxFrameLength())) {
+        if (m_closing || m_finished || !m_connection)
+            return;
+        if (answersBacklogged())
+            m_readPaused = true;
+        else if (frames >= kFramesPerTurn)
+            scheduleRead();
         return;
+    }
     // The stream cannot be read past that frame: the connection ends as if it had failed.
     m_connection->disconnect();
     m_connection->abort();
@@ -257,10 +352,14 @@ void KioskSocket::onMessage(const gpb_kiosk::MsgWrapper& message)
 {
     QString why;
     switch (message.msgtype()) {
-    case gpb_kiosk::filesetReq:
-        if (mayActFor(text(message.filesetreq().logged_in_user_name()), "fileset request", NameRule::Exact))
+    case gpb_kiosk::filesetReq: {
+        const QString name = text(message.filesetreq().logged_in_user_name());
+        if (mayActFor(name, "fileset request", NameRule::Exact))
             onRequest(message.filesetreq());
+        else if (!name.isEmpty() && name == m_peerAccount && !message.filesetreq().has_logged_out())
+            m_refusedLogin = name; // taken once the account is signed in
         break;
+    }
     case gpb_kiosk::geoLocationResp:
         if (mayActFor(QString(), "location answer", NameRule::NoneOrOwn))
             onGeoLocationResp(message.geolocationresp());
@@ -404,7 +503,7 @@ void KioskSocket::onClientStatusRequest(const gpb_kiosk::ClientStatusReq& reques
     gpb_kiosk::ClientStatusResp response;
     response.set_requestid(request.requestid());
     response.set_clientstatusjson(jsonSerialize(HX::StatusServer::instance()->toVariantMap()).toStdString());
-    HX::KioskSocketUtil::sendMessage(*m_connection, response);
+    write(response);
 }
 
 void KioskSocket::onVerifyRequest(const gpb_kiosk::VerifyReq& request)
@@ -412,7 +511,7 @@ void KioskSocket::onVerifyRequest(const gpb_kiosk::VerifyReq& request)
     HX::HXSingleton<HX::PrefManager>::instance()->verifyRequested = true;
     gpb_kiosk::VerifyResp response;
     response.set_requestid(request.requestid());
-    HX::KioskSocketUtil::sendMessage(*m_connection, response);
+    write(response);
 }
 
 void KioskSocket::onHttpGetRequest(const gpb_kiosk::HttpGetReq& request)
@@ -431,10 +530,12 @@ void KioskSocket::onHttpGetRequest(const gpb_kiosk::HttpGetReq& request)
         gpb_kiosk::HttpGetResp response;
         response.set_requestid(request.requestid());
         response.set_error(kNoWebService);
-        HX::KioskSocketUtil::sendMessage(*m_connection, response);
+        write(response);
         return;
     }
     auto callback = forwardResponseToKiosk(this, request.requestid());
+    if (kinds.contains(kind))
+        ++m_httpGetsInFlight;
     if (kind == QLatin1String("get_general_information")) {
         client->getKioskInformation(HX::HXSingleton<HX::ClientFingerprint>::instance()->getMachineFingerprint(), this,
                                     callback);
@@ -460,6 +561,8 @@ std::function<void(const NetworkReply&)> KioskSocket::forwardResponseToKiosk(Kio
             LOG_FATAL("[KioskServer] This continuation must be called from the same thread as the initial call");
             return;
         }
+        --guarded->m_httpGetsInFlight;
+        guarded->resumeReading();
         gpb_kiosk::HttpGetResp response;
         response.set_requestid(requestId);
         if (!reply.errorString.isEmpty()) {
@@ -475,7 +578,7 @@ std::function<void(const NetworkReply&)> KioskSocket::forwardResponseToKiosk(Kio
             response.set_body(reply.body.toStdString());
         }
         if (guarded->m_connection)
-            HX::KioskSocketUtil::sendMessage(*guarded->m_connection, response);
+            guarded->write(response);
     };
 }
 
@@ -509,7 +612,7 @@ bool KioskSocket::sendState(const gpb_kiosk::ControllerState& state)
     if (!m_connection)
         return false;
     if (peerIsPrivileged() || peerIsSignedIn())
-        return HX::KioskSocketUtil::sendMessage(*m_connection, state);
+        return write(state);
     // The web services' keys are the signed-in user's portal's, not any local account's.
     if (!m_warnedAboutState) {
         m_warnedAboutState = true;
@@ -523,17 +626,17 @@ bool KioskSocket::sendState(const gpb_kiosk::ControllerState& state)
         withoutSecrets.mutable_inventory_settings()->clear_shared_secret();
     if (withoutSecrets.has_mdm_settings())
         withoutSecrets.mutable_mdm_settings()->clear_shared_secret();
-    return HX::KioskSocketUtil::sendMessage(*m_connection, withoutSecrets);
+    return write(withoutSecrets);
 }
 
 bool KioskSocket::send(const gpb_kiosk::GeoLocationReq& request)
 {
-    return m_connection && HX::KioskSocketUtil::sendMessage(*m_connection, request);
+    return write(request);
 }
 
 bool KioskSocket::send(const gpb_kiosk::StartTvSessionRequest& request)
 {
-    return m_connection && HX::KioskSocketUtil::sendMessage(*m_connection, request);
+    return write(request);
 }
 
 void KioskSocket::sendUserNotifications(int requestId, const std::vector<notifications::Message>& messages)
@@ -546,11 +649,11 @@ void KioskSocket::sendUserNotifications(int requestId, const std::vector<notific
         notification->set_jsonmessage(QJsonDocument(message.message).toJson(QJsonDocument::Indented).toStdString());
     }
     if (m_connection)
-        HX::KioskSocketUtil::sendMessage(*m_connection, response);
+        write(response);
 }
 
 void KioskSocket::sendNewUserNotifications()
 {
     if (m_connection)
-        HX::KioskSocketUtil::sendMessage(*m_connection, gpb_kiosk::NewUserNotifications());
+        write(gpb_kiosk::NewUserNotifications());
 }

@@ -13,11 +13,16 @@
 // answered with the state again, its filesets carrying the reason as their error text.
 //
 // A connection whose account may not act (not root, not the daemon's, not signed in) takes only
-// small frames and is closed when it brings no message for a short while, and at its first
-// refused or unreadable frame (after the answer a refused install gets); every connection's
-// read buffer is bounded by the largest frame it may send, and is released with it. Lines that
-// a flood of connections or frames would repeat go through the listener's RepeatedLines: said
-// once per account, then summed.
+// small frames, stays while its portal waits for the sign-in (each refused request answered as
+// any refusal is), and is closed when it brings no message for a short while, when its refused
+// frames come faster than a portal that waits sends them, or at its first unreadable frame. The
+// sign-in is looked at for every request: the first one after it is taken, and the connection
+// is then one that may act. Every connection's read buffer is bounded by the largest frame it
+// may send, and is released with it; a connection whose answers wait unsent past a bound (or
+// whose web-service fetches under way pass theirs) is not read until they have gone, and frames
+// are taken a batch per turn, so a portal that asks without reading grows nothing; one that
+// lets pushes pile up unread past a hard bound is closed. Lines that a flood of connections or frames would repeat go
+// through the listener's RepeatedLines: said once per account, then summed.
 //
 // Lives in the portal listener thread; its QObject parent is the listening server, so it goes
 // when the listener goes. Every signal reaches main-thread receivers queued through the thread.
@@ -28,6 +33,7 @@
 #include "halvex/hx_gpb/KioskProtocol.pb.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
 #include <QObject>
@@ -49,6 +55,18 @@ public:
     static constexpr quint32 kMaxUntrustedFrameLength = 64 * 1024;
     // A portal whose account may not act is closed after this long without a message.
     static constexpr int kUntrustedIdleMs = 10000;
+    // ... and when it sends more refused frames than this within the window: a portal waiting
+    // for its account's sign-in asks once every few seconds.
+    static constexpr int kMaxRefusedFrames = 20;
+    static constexpr int kRefusedWindowMs = 10000;
+    // Answers waiting unsent past this stop the reading of the connection's frames until half
+    // of it has gone; pushes past kMaxUnsentBytesHard end a connection that reads nothing.
+    static constexpr qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxUnsentBytesHard = 4 * kMaxUnsentBytes;
+    // Frames taken from one connection per turn of the listener's event loop.
+    static constexpr int kFramesPerTurn = 64;
+    // Web-service fetches of one connection under way at once; its frames wait past that.
+    static constexpr int kMaxHttpGetsInFlight = 16;
 
     // A connection that may not act is closed at the latest this long after its close began,
     // when its peer does not take the last bytes.
@@ -70,7 +88,8 @@ public:
     std::optional<unsigned> peerUid() const { return m_peerUid; }
     // The account for log lines: its name, else its number, else "an unknown account".
     QString peerText() const;
-    // Whether the account could act when the connection was taken (root, the daemon's, signed in).
+    // Whether the account may act: it could when the connection was taken (root, the daemon's,
+    // signed in), or a request of it was taken since.
     bool trusted() const { return m_trusted; }
     // Ends the connection at once, without the finished signal (the listener let it go).
     void closeNow();
@@ -133,8 +152,19 @@ private:
     void onIdle();
     void onUnreadable(int status);
     // Says a refusal (once per account and kind, then summed); a portal whose account may not
-    // act is closed after the frame.
+    // act is closed after the frame when its refusals come too fast.
     void refused(const QString& kind, const QString& text);
+    // A request of a connection taken as one that may not act was let through: the account
+    // signed in since.
+    void becomeTrusted();
+    // Unsent answers past their bound, or fetches under way past theirs.
+    bool answersBacklogged() const;
+    void resumeReading();
+    void scheduleRead();
+    void onBytesWritten();
+    // Queues one frame; a portal that lets pushes pile up unread past the hard bound is closed.
+    template <typename T>
+    bool write(const T& body);
     // Stops reading, lets the queued answer go out, then ends the connection (bounded).
     void closeAfterAnswer();
     void finish();
@@ -145,10 +175,16 @@ private:
     bool m_closeAfterFrame = false;
     bool m_finished = false;
     QString m_loggedInUserName;
+    QString m_refusedLogin; // the portal's own user, named while its account was not signed in
     std::optional<unsigned> m_peerUid;
     QString m_peerAccount;
     bool m_warnedAboutState = false;
     bool m_trusted = false;
     QTimer* m_idleTimer = nullptr;
+    int m_refusedInWindow = 0;
+    QElapsedTimer m_refusedWindow;
+    bool m_readPaused = false;
+    int m_httpGetsInFlight = 0;
+    bool m_readScheduled = false;
     gpb_kiosk::ControllerState m_lastState; // the last one the listener sent
 };

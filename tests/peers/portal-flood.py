@@ -15,8 +15,12 @@ frames; a valid request the daemon refuses (a verifyReq from an account that may
 makes refused ones. --reconnect opens a connection again as soon as the daemon closed one,
 for the whole HOLD. "sent" counts the frames written.
 
+With --stream (and --frame) each connection writes its frames back to back for the whole HOLD
+and reads nothing the daemon answers: a portal that asks without reading. "sent" counts the
+frames the kernel took; "closed" the connections whose writes failed.
+
 usage: portal-flood.py PORT COUNT HOLD [--announce N] [--send BYTES]
-                       [--frame TEXT [--burst N] [--every S]] [--reconnect]
+                       [--frame TEXT [--burst N] [--every S]] [--reconnect] [--stream]
 """
 import argparse
 import json
@@ -38,7 +42,11 @@ def main():
     parser.add_argument("--burst", type=int, default=1)
     parser.add_argument("--every", type=float, default=0)
     parser.add_argument("--reconnect", action="store_true")
+    parser.add_argument("--stream", action="store_true")
     args = parser.parse_args()
+    if args.stream:
+        stream(args)
+        return
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     if soft < args.count + 64 and (hard == resource.RLIM_INFINITY or hard > soft):
         wanted = args.count + 64 if hard == resource.RLIM_INFINITY else min(hard, args.count + 64)
@@ -112,6 +120,46 @@ def main():
         print(json.dumps({"event": "settled", "open": len(held)}), flush=True)
     print(json.dumps({"event": "end", "open": len(held), "closed": counts["closed"],
                       "reopened": counts["reopened"], "sent": counts["sent"]}), flush=True)
+
+
+def stream(args):
+    payload = args.frame.encode("utf-8")
+    one = struct.pack(">I", len(payload)) + payload
+    chunk = one * 64
+    sockets, written = [], {}
+    failed = 0
+    for _ in range(args.count):
+        try:
+            s = socket.create_connection(("127.0.0.1", args.port), timeout=5)
+        except OSError:
+            failed += 1
+            continue
+        s.setblocking(False)
+        sockets.append(s)
+        written[s.fileno()] = 0
+    print(json.dumps({"event": "opened", "opened": len(sockets), "failed": failed}), flush=True)
+    start = time.time()
+    settled = False
+    closed = 0
+    while sockets and time.time() < start + args.hold:
+        _, ready, _ = select.select([], sockets, [], 0.1)
+        for s in ready:
+            at = written[s.fileno()] % len(chunk)
+            try:
+                written[s.fileno()] += s.send(chunk[at:])
+            except BlockingIOError:
+                pass
+            except OSError:
+                closed += 1
+                sockets.remove(s)
+        if not settled and time.time() >= start + 1:
+            settled = True
+            print(json.dumps({"event": "settled", "open": len(sockets)}), flush=True)
+    if not settled:
+        print(json.dumps({"event": "settled", "open": len(sockets)}), flush=True)
+    sent = sum(written.values()) // len(one)
+    print(json.dumps({"event": "end", "open": len(sockets), "closed": closed, "reopened": 0, "sent": sent}),
+          flush=True)
 
 
 if __name__ == "__main__":

@@ -6,9 +6,9 @@ namespace hxtest {
 
 namespace {
 
-long statusField(const QByteArray& name)
+long statusField(const QByteArray& name, const QString& process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -23,6 +23,11 @@ long statusField(const QByteArray& name)
 long residentKib()
 {
     return statusField("VmRSS");
+}
+
+long residentKibOf(long long pid)
+{
+    return statusField("VmRSS", QString::number(pid));
 }
 
 long peakResidentKib()

@@ -44,6 +44,31 @@ LogError logError(const QString& type, const QString& text)
     return LogError{type, text};
 }
 
+// What the daemon sets as the error of a fileset whose request it refused for the account.
+const QString kNotSignedIn = QStringLiteral("Your account is not signed in on this computer");
+
+bool isAnswer(MsgType type)
+{
+    return type == MsgType::clientStatusResp || type == MsgType::verifyResp || type == MsgType::httpGetResp
+        || type == MsgType::getUserNotificationsResp;
+}
+
+bool expectsAnswer(MsgType type)
+{
+    return type == MsgType::clientStatusReq || type == MsgType::verifyReq || type == MsgType::httpGetReq
+        || type == MsgType::getUserNotificationsReq;
+}
+
+// A daemon that closes this soon after a frame, before it answered anything, closed at it.
+constexpr int kClosedAtFrameMs = 2000;
+
+// The daemon acts for root's portal whoever is signed in: it is never refused, and has no need
+// to ask.
+bool mayBeRefused()
+{
+    return ::getuid() != 0;
+}
+
 } // namespace
 
 HxcldServerApi::Timing& HxcldServerApi::timing()
@@ -68,6 +93,8 @@ HxcldServerApi::HxcldServerApi(OpenUrlService& openUrlService, KioskPlatformServ
 {
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &HxcldServerApi::connectOnce);
+    m_probeTimer.setSingleShot(true);
+    connect(&m_probeTimer, &QTimer::timeout, this, &HxcldServerApi::onProbeTimer);
     QPointer<HxcldServerApi> self(this);
     m_fastUserSwitchChannel.setMethodCallHandler(
         [self](const QString& method, const QVariant&, MethodChannelMessenger::ReplyCallback reply) {
@@ -232,7 +259,15 @@ void HxcldServerApi::connected(QTcpSocket* socket)
     }
     m_socket = socket;
     m_socketConnected = true;
-    sendUserName();
+    m_answeredOnConnection = false;
+    m_lastFrameSent.invalidate();
+    m_waitingSince.invalidate();
+    // The user's name first, as on every connection; the probe after it.
+    QPointer<HxcldServerApi> self(this);
+    sendUserName([self] {
+        if (self && mayBeRefused())
+            self->sendProbe();
+    });
     Q_EMIT updated(ServerUpdate::appList);
     Q_EMIT updated(ServerUpdate::userNotifications);
     m_logger->i(QStringLiteral("Connected to hxcld"));
@@ -242,7 +277,18 @@ void HxcldServerApi::connected(QTcpSocket* socket)
     // A frame that does not parse, or an impossible length: the stream cannot be trusted any
     // more, so the connection ends and a new one starts.
     connect(stream, &HxcldKioskMessageStream::error, this, &HxcldServerApi::onReadFailure);
-    connect(stream, &HxcldKioskMessageStream::closed, this, &HxcldServerApi::closeConnection);
+    connect(stream, &HxcldKioskMessageStream::closed, this, [this] {
+        // Closed before anything was answered, right at a frame (as a daemon that closes at its
+        // first refused frame does) or while a request waited (as one closes a portal that only
+        // asks what it is refused): the daemon does not act for this account.
+        // A close right at a frame may be a daemon that stops: only twice in a row tells.
+        const bool atFrame = m_lastFrameSent.isValid() && !m_lastFrameSent.hasExpired(kClosedAtFrameMs);
+        const bool waited = m_waitingSince.isValid() && m_waitingSince.hasExpired(timing().probeAnswerMs);
+        if (mayBeRefused() && !m_answeredOnConnection && (atFrame || waited)
+            && (++m_unansweredCloses >= 2 || waited))
+            setAccountMayAct(false, QStringLiteral("hxcld closed the connection without answering"));
+        closeConnection();
+    });
 }
 
 void HxcldServerApi::onMessage(const QJsonObject& json)
@@ -256,8 +302,12 @@ void HxcldServerApi::onMessage(const QJsonObject& json)
     }
     m_logger->v(QStringLiteral("MsgWrapper ") + typeText(message->msgType));
     const QPointer<QTcpSocket> socket = m_socket;
+    const bool probeAnswer = m_probeId != 0 && message->msgType == MsgType::clientStatusResp
+        && message->clientStatusResp && message->clientStatusResp->requestId == m_probeId;
+    noteAnswers(*message);
     try {
-        dispatch(*message);
+        if (!probeAnswer)
+            dispatch(*message);
     } catch (const std::exception& e) {
         // A body the message type needs is missing or unreadable.
         onReadFailure(QString::fromUtf8(e.what()));
@@ -288,11 +338,103 @@ void HxcldServerApi::closeConnection()
     socket->abort();
     socket->deleteLater();
     m_socketConnected = false;
+    m_probeId = 0;
+    m_probeTimer.stop();
     takeBackPendingOperations();
     Q_EMIT updated(ServerUpdate::appList);
-    m_logger->i(QStringLiteral("Hxcld socket closed") + (m_stopRequested ? QString() : QStringLiteral(", reconnecting")));
-    // No pause after a lost connection; the pause is only for failed connects.
-    QTimer::singleShot(0, this, &HxcldServerApi::connectOnce);
+    // At once after a connection that carried an answer; after a growing pause while the
+    // daemon closes before it answers anything, so that it is not asked again and again.
+    const int delay = m_stopRequested ? 0 : m_reconnectDelayMs;
+    if (!m_stopRequested)
+        m_reconnectDelayMs = delay == 0 ? timing().firstReconnectMs : qMin(delay * 2, timing().lastReconnectMs);
+    m_logger->i(QStringLiteral("Hxcld socket closed")
+                + (m_stopRequested ? QString()
+                   : delay > 0     ? QStringLiteral(", reconnecting in %1 ms").arg(delay)
+                                   : QStringLiteral(", reconnecting")));
+    if (delay > 0)
+        m_retryTimer.start(delay);
+    else
+        QTimer::singleShot(0, this, &HxcldServerApi::connectOnce);
+}
+
+void HxcldServerApi::sendProbe()
+{
+    if (!m_socket || !m_socketConnected)
+        return;
+    m_probeId = s_nextRequestId++;
+    MsgWrapper wrapper;
+    wrapper.msgType = MsgType::clientStatusReq;
+    wrapper.clientStatusReq = ClientStatusRequest{m_probeId};
+    if (!KioskFrameWriter::write(*m_socket, wrapper)) {
+        m_probeId = 0;
+        return;
+    }
+    noteSent(wrapper.msgType);
+    m_probeTimer.start(timing().probeAnswerMs);
+}
+
+void HxcldServerApi::onProbeTimer()
+{
+    if (m_probeId != 0) {
+        // The daemon answers a status request at once when it acts for the account.
+        m_probeId = 0;
+        setAccountMayAct(false, QStringLiteral("hxcld did not answer a status request within %1 ms")
+                                    .arg(timing().probeAnswerMs));
+        m_probeTimer.start(timing().probePauseMs);
+        return;
+    }
+    if (!m_accountMayAct)
+        sendProbe();
+}
+
+void HxcldServerApi::noteSent(MsgType type)
+{
+    m_lastFrameSent.start();
+    if (expectsAnswer(type) && !m_waitingSince.isValid())
+        m_waitingSince.start();
+}
+
+void HxcldServerApi::noteAnswers(const MsgWrapper& message)
+{
+    if (isAnswer(message.msgType)) {
+        m_answeredOnConnection = true;
+        m_reconnectDelayMs = 0;
+        m_unansweredCloses = 0;
+        m_waitingSince.invalidate();
+        m_probeId = 0;
+        m_probeTimer.stop();
+        setAccountMayAct(true, QString());
+        return;
+    }
+    if (message.msgType != MsgType::controllerState || !message.controllerState)
+        return;
+    for (const KioskFileset& fileset : message.controllerState->fileset) {
+        if (fileset.errorMessage == kNotSignedIn) {
+            setAccountMayAct(false, QStringLiteral("hxcld refused a request: ") + kNotSignedIn);
+            if (!m_probeTimer.isActive())
+                m_probeTimer.start(timing().probePauseMs);
+            return;
+        }
+    }
+}
+
+void HxcldServerApi::setAccountMayAct(bool mayAct, const QString& why)
+{
+    if (mayAct == m_accountMayAct)
+        return;
+    m_accountMayAct = mayAct;
+    m_heldBackSaid = false;
+    if (mayAct) {
+        m_logger->i(QStringLiteral("hxcld acts for this account again"));
+        // The login the daemon did not take while the account was not signed in.
+        if (m_socket)
+            sendUserName();
+    } else {
+        m_logger->w(QStringLiteral("hxcld does not act for this account, which is not signed in on this computer (")
+                    + why + QStringLiteral("): showing what it sends and asking again every ")
+                    + QString::number((timing().probeAnswerMs + timing().probePauseMs) / 1000) + QStringLiteral(" s"));
+    }
+    Q_EMIT accountMayActChanged();
 }
 
 void HxcldServerApi::destroySocket()
@@ -571,6 +713,17 @@ void HxcldServerApi::sendMessage(const MsgWrapper& wrapper, std::function<void(b
         finish(false);
         return;
     }
+    // The daemon would refuse it (one of the last version would close the connection); only
+    // the user's name, which a connection starts with, still goes.
+    const bool login = wrapper.msgType == MsgType::filesetReq && wrapper.filesetReq
+        && !wrapper.filesetReq->hasLoggedOut.value_or(false);
+    if (!m_accountMayAct && !login) {
+        if (!std::exchange(m_heldBackSaid, true))
+            m_logger->w(QStringLiteral("Not sending ") + typeText(wrapper.msgType)
+                        + QStringLiteral(" and what follows to hxcld while this account may not act"));
+        finish(false);
+        return;
+    }
     QTcpSocket* socket = m_socket;
     if (!KioskFrameWriter::write(*socket, wrapper)) {
         m_logger->e(QStringLiteral("Failed to write message to hxcld"),
@@ -578,6 +731,7 @@ void HxcldServerApi::sendMessage(const MsgWrapper& wrapper, std::function<void(b
         finish(false);
         return;
     }
+    noteSent(wrapper.msgType);
     if (socket->bytesToWrite() == 0) {
         finish(true);
         return;
@@ -605,16 +759,20 @@ void HxcldServerApi::sendMessage(const MsgWrapper& wrapper, std::function<void(b
     });
 }
 
-void HxcldServerApi::sendUserName()
+void HxcldServerApi::sendUserName(std::function<void()> then)
 {
     QPointer<HxcldServerApi> self(this);
-    m_platformService.getLoggedInUserName([self](const Outcome<QString>& name) {
-        if (!self || !name.ok())
+    m_platformService.getLoggedInUserName([self, then](const Outcome<QString>& name) {
+        if (!self)
             return;
-        MsgWrapper wrapper;
-        wrapper.msgType = MsgType::filesetReq;
-        wrapper.filesetReq = FilesetRequest{name.get(), false};
-        self->sendMessage(wrapper);
+        if (name.ok()) {
+            MsgWrapper wrapper;
+            wrapper.msgType = MsgType::filesetReq;
+            wrapper.filesetReq = FilesetRequest{name.get(), false};
+            self->sendMessage(wrapper);
+        }
+        if (then)
+            then();
     });
 }
 

@@ -3,7 +3,17 @@
 // whole run (reconnecting after every loss), turns the daemon's pushes into the state the
 // screens read, and carries every request of the portal. User-interface thread only; nothing
 // blocks. The connection loop is a chain of socket and timer callbacks: connecting, waiting
-// after a failed connect, connected and reading, closing, ended.
+// after a failed connect, connected and reading, closing, waiting to reconnect, ended.
+//
+// The daemon acts for a portal not running as root only while its account is signed in on
+// this computer. Such a portal asks on each connection for the client status (a probe, which
+// the daemon answers at once when it acts for the account). No answer in time, a close before
+// any answer (right at a frame twice in a row, or while a request waited) or a state that says
+// so marks the account as one that may not act: the portal then sends only its user's name and
+// the probe every few seconds, shows the states it receives, and acts again at the first
+// answer. A lost connection is opened again at once, then after pauses that double to a few
+// seconds until a connection carries an answer, so a daemon that closes at once never makes
+// the portal spin.
 //
 // The daemon listens on 127.0.0.1 only, so the loop connects to that address rather than to
 // "localhost", which may resolve to ::1 first.
@@ -21,6 +31,7 @@
 #include "portal/src/utils/PrefixLogger.h"
 
 #include <QMap>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -37,6 +48,15 @@ public:
         int connectTimeoutMs = 10000;
         int retryDelayMs = 3000;
         int responseTimeoutMs = 10000;
+        // The pauses before reconnecting after a close: none at first, then doubling from the
+        // first to the last until a connection carries an answer.
+        int firstReconnectMs = 250;
+        int lastReconnectMs = 5000;
+        // A probe unanswered after probeAnswerMs marks the account as one that may not act,
+        // and is sent again after probePauseMs; a request unanswered for probeAnswerMs when the
+        // daemon closes does so too.
+        int probeAnswerMs = 2000;
+        int probePauseMs = 2000;
     };
     static Timing& timing();
 
@@ -60,6 +80,7 @@ public:
     const std::optional<ControllerState>& controllerState() const override { return m_controllerState; }
     bool socketConnected() const override { return m_socketConnected; }
     const DeviceLockedState& deviceLockedState() const override { return m_deviceLockedState; }
+    bool accountMayAct() const override { return m_accountMayAct; }
 
     std::shared_ptr<CancelToken> newCancelToken() override;
     void stateReceivedOrCancelled(std::shared_ptr<CancelToken> token, Completion<NoValue> done) override;
@@ -110,6 +131,12 @@ private:
     void endLoop();
     void destroySocket();
     void onFastUserSwitch(const QString& method);
+    // The probe of whether the daemon acts for this account, and what answers it.
+    void sendProbe();
+    void onProbeTimer();
+    void noteAnswers(const MsgWrapper& message);
+    void noteSent(MsgType type);
+    void setAccountMayAct(bool mayAct, const QString& why);
 
     void dispatch(const MsgWrapper& message);
     void handleControllerState(const MsgWrapper& message);
@@ -122,7 +149,8 @@ private:
     // Written calls after(true) once the socket has flushed the frame; a refused or failed
     // send calls after(false).
     void sendMessage(const MsgWrapper& wrapper, std::function<void(bool written)> after = {});
-    void sendUserName();
+    // then runs once the name went (or could not be had).
+    void sendUserName(std::function<void()> then = {});
     void sendFilesetRequest(qint64 revisionId, FilesetOperation operation, Completion<NoValue> done);
 
     qint64 newRequest();
@@ -158,4 +186,13 @@ private:
     std::unique_ptr<ConfigurationWatch> m_configurationWatch;
     QPointer<QTcpSocket> m_connecting;
     QTimer m_retryTimer;
+    int m_reconnectDelayMs = 0;
+    int m_unansweredCloses = 0; // in a row, right at a frame or while a request waited
+    bool m_answeredOnConnection = false;
+    bool m_accountMayAct = true;
+    bool m_heldBackSaid = false;
+    qint64 m_probeId = 0;      // the probe awaiting its answer, else 0
+    QTimer m_probeTimer;       // the probe's deadline, or the pause before the next one
+    QElapsedTimer m_lastFrameSent;
+    QElapsedTimer m_waitingSince; // since the oldest request unanswered on this connection
 };

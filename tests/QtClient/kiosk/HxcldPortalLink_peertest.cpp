@@ -2,6 +2,7 @@
 // configured "kioskPort", and both the independent python portal and the portal's own App code
 // (hx_portal_probe) talk to it as separate processes.
 #include "support/Ports.h"
+#include "support/ProcessMemory.h"
 #include "support/QtPrinters.h"
 #include "support/CertFactory.h"
 #include "support/FakePortal.h"
@@ -21,6 +22,11 @@
 #include <memory>
 #include <vector>
 
+#include <QElapsedTimer>
+#include <QLockFile>
+
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utmpx.h>
 
@@ -37,6 +43,24 @@ QString logPath()
 bool logHas(const QByteArray& text)
 {
     return hxtest::fileContents(logPath()).contains(text);
+}
+
+// The login database below the daemon's root: these accounts are signed in, on lines of their own.
+void signIn(const QStringList& accounts)
+{
+    QByteArray records;
+    int line = 0;
+    for (const QString& account : accounts) {
+        struct utmpx login { };
+        login.ut_type = USER_PROCESS;
+        login.ut_pid = 4000 + line;
+        std::strncpy(login.ut_user, account.toUtf8().constData(), sizeof login.ut_user);
+        std::strncpy(login.ut_line, QByteArray("pts/" + QByteArray::number(line)).constData(), sizeof login.ut_line);
+        std::strncpy(login.ut_id, QByteArray::number(line++).constData(), sizeof login.ut_id);
+        records += QByteArray(reinterpret_cast<const char*>(&login), sizeof login);
+    }
+    QDir().mkpath(hxtest::tempPath("var/run"));
+    hxtest::writeTempFile("var/run/utmp", records);
 }
 
 QJsonObject msg(const char* type, const char* bodyField, const QJsonObject& body)
@@ -206,7 +230,7 @@ TEST_F(HxcldPortalLink, APortalOfAnotherAccountCannotSpeakForAUser)
     EXPECT_TRUE(pumpUntil([] { return logHas("Portal running as nobody may not act for user \"ann\""); }))
         << hxtest::fileContents(logPath()).toStdString();
     EXPECT_FALSE(logHas("slotUserLogin(const QString &)] ann"));
-    EXPECT_FALSE(portal.waitForEvent("disconnected").isEmpty()) << "closed at its first refused frame";
+    EXPECT_TRUE(portal.waitForEvent("disconnected", 1000).isEmpty()) << "kept while it waits for a sign-in";
     // Nor does it speak for no one: nobody is not signed in on this computer.
     FakePortal again(m_port, QStringLiteral("nobody"));
     ASSERT_TRUE(again.connected()) << again.errorOutput().toStdString();
@@ -499,5 +523,296 @@ TEST_F(HxcldPortalLink, EightAccountsThatMayNotActShutNoPortalOutAndTheLogStaysS
     EXPECT_GE(linesWith("more times in the last"), 8) << hxtest::fileContents(logPath()).right(5000).toStdString();
 }
 
-} // namespace
+// A portal of the last version connects again at once whenever its connection ends. Its account
+// not signed in, it is refused and kept: it does not come back hundreds of times a second.
+TEST_F(HxcldPortalLink, APortalThatReconnectsAtOnceIsKeptWhileItsAccountIsSignedOut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the portal as another account";
+    QProcess old;
+    startFlood(old, m_port, {"1", "6", "--reconnect", "--frame",
+                             R"({"msgType": "filesetReq", "filesetReq": {"logged_in_user_name": "nobody"}})"});
+    const QJsonObject end = floodEvent(old, "end");
+    ASSERT_FALSE(end.isEmpty()) << old.readAllStandardError().toStdString();
+    old.waitForFinished(10000);
+    EXPECT_TRUE(logHas("Portal running as nobody, which is not signed in on this computer, ignoring the fileset request"))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_LE(end.value("reopened").toInt(), 1) << QJsonDocument(end).toJson().toStdString();
+    EXPECT_EQ(end.value("open").toInt(), 1);
+}
 
+// A portal (root's: it may act) asks for the client status back to back and reads none of the
+// answers: the daemon stops reading it while they wait, and its memory stays where it was.
+TEST_F(HxcldPortalLink, APortalThatAsksWithoutReadingGrowsNothing)
+{
+    ASSERT_TRUE(pumpUntil([this] { return hxtest::residentKibOf(m_daemon.processId()) > 0; }));
+    // Settled after its start.
+    FakePortal before(m_port);
+    ASSERT_FALSE(before.waitForReceived().isEmpty());
+    const long start = hxtest::residentKibOf(m_daemon.processId());
+    QProcess asker;
+    asker.start(QStringLiteral(HX_PYTHON3),
+                {hxtest::peersDir() + "/portal-flood.py", QString::number(m_port), "1", "15", "--stream", "--frame",
+                 R"({"msgType":"clientStatusReq","clientStatusReq":{"requestId":1}})"});
+    ASSERT_TRUE(asker.waitForStarted(10000));
+    long most = start;
+    QJsonObject end;
+    pumpUntil([&] {
+        most = std::max(most, hxtest::residentKibOf(m_daemon.processId()));
+        while (asker.canReadLine()) {
+            const QJsonObject event = QJsonDocument::fromJson(asker.readLine()).object();
+            if (event.value("event").toString() == QLatin1String("end"))
+                end = event;
+        }
+        asker.waitForReadyRead(200);
+        return !end.isEmpty();
+    }, 60000);
+    ASSERT_FALSE(end.isEmpty()) << asker.readAllStandardError().toStdString();
+    asker.waitForFinished(10000);
+    EXPECT_GT(end.value("sent").toInt(), 1000) << "the portal asked";
+    EXPECT_LT(most - start, 48 * 1024) << "KiB grown; from " << start << " KiB";
+    // The daemon still answers.
+    FakePortal after(m_port);
+    after.send(msg("clientStatusReq", "clientStatusReq", {{"requestId", 2}}));
+    EXPECT_FALSE(after.waitForMessage("clientStatusResp").isEmpty());
+}
+
+// Eight signed-in accounts each hold as many idle portal connections as one account may, and so
+// every place: root's portal and a ninth signed-in account's still get in and are answered,
+// each in the place of the oldest connection of an account that holds the most.
+TEST_F(HxcldPortalLink, EightSignedInAccountsHoldingEveryPlaceLeaveRoomForRootAndANinth)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as other accounts";
+    const QStringList accounts{"daemon", "bin", "sys", "games", "man", "lp", "mail", "news", "uucp"};
+    signIn(accounts);
+    std::vector<std::unique_ptr<QProcess>> holders;
+    int held = 0;
+    for (const QString& account : accounts.mid(0, 8)) {
+        auto holder = std::make_unique<QProcess>();
+        holder->start(QStringLiteral("/usr/bin/setpriv"),
+                      {"--reuid=" + account, "--regid=nogroup", "--clear-groups", QStringLiteral(HX_PYTHON3),
+                       hxtest::peersDir() + "/portal-flood.py", QString::number(m_port), "8", "25"});
+        ASSERT_TRUE(holder->waitForStarted(10000));
+        const QJsonObject settled = floodEvent(*holder, "settled");
+        ASSERT_FALSE(settled.isEmpty()) << holder->readAllStandardError().toStdString();
+        held += settled.value("open").toInt();
+        holders.push_back(std::move(holder));
+    }
+    ASSERT_EQ(held, 64) << hxtest::fileContents(logPath()).right(3000).toStdString();
+
+    for (const QString& account : {QString(), accounts.last()}) {
+        SCOPED_TRACE(account.isEmpty() ? "root" : account.toStdString());
+        FakePortal portal(m_port, account);
+        ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
+        EXPECT_EQ(portal.waitForReceived().value("msgType").toString(), "controllerState")
+            << hxtest::fileContents(logPath()).right(3000).toStdString();
+        portal.send(msg("clientStatusReq", "clientStatusReq", {{"requestId", 6}}));
+        EXPECT_FALSE(portal.waitForMessage("clientStatusResp").isEmpty());
+    }
+    EXPECT_TRUE(logHas("The portal link is full: closing the oldest of the 8 portal connections of"))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    for (auto& holder : holders) {
+        holder->kill();
+        holder->waitForFinished(5000);
+    }
+}
+
+// The built portal (the runner with its App) as a desktop user meets it, on an offscreen
+// display, running as an account of its own; what it prints is its log. A runner quits when
+// another of its account runs: each test that runs beside others takes an account no other
+// holds.
+class BuiltPortal {
+public:
+    // The account it runs as, once started.
+    QString account() const { return m_account; }
+    bool start()
+    {
+#ifndef HX_HALVEX_KIOSK_ROOTED
+        return false;
+#else
+        for (const char* candidate : {"daemon", "bin", "sys", "games", "man", "lp", "mail", "news"}) {
+            // One place for every test process, whatever temporary folder each was given.
+            m_lock = std::make_unique<QLockFile>(QStringLiteral("/tmp/hx-built-portal-") + candidate + ".lock");
+            if (m_lock->tryLock(0)) {
+                m_account = QString::fromLatin1(candidate);
+                break;
+            }
+        }
+        if (m_account.isEmpty())
+            return false;
+        const QString home = hxtest::tempPath("portal-home");
+        QDir().mkpath(home + "/runtime");
+        const struct passwd* user = ::getpwnam(m_account.toUtf8().constData());
+        if (!user)
+            return false;
+        for (const QString& path : {home, home + "/runtime"})
+            if (::chown(QFile::encodeName(path).constData(), user->pw_uid, gid_t(-1)) != 0)
+                return false;
+        ::chmod(QFile::encodeName(home + "/runtime").constData(), 0700);
+        // The portal reads the daemon's configuration below the test's root.
+        ::chmod(QFile::encodeName(hxtest::tempRoot()).constData(), 0711);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("/usr/bin/setpriv"),
+                        {"--reuid=" + m_account, "--regid=" + QString::number(user->pw_gid), "--clear-groups",
+                         "/usr/bin/env", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                         "XDG_DATA_HOME=" + home + "/data", "XDG_RUNTIME_DIR=" + home + "/runtime",
+                         "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=", QStringLiteral(HX_HALVEX_KIOSK_ROOTED),
+                         hxtest::tempRoot() + "/"});
+        return m_process.waitForStarted(10000);
+#endif
+    }
+    ~BuiltPortal()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    const QByteArray& output()
+    {
+        m_output += m_process.readAll();
+        return m_output;
+    }
+    int count(const QByteArray& text) { return int(output().count(text)); }
+    bool waitFor(const QByteArray& text, int ms = 30000)
+    {
+        return pumpUntil([&] {
+            m_process.waitForReadyRead(20);
+            return output().contains(text);
+        }, ms);
+    }
+    // Processor time used so far, in ms.
+    long long cpuMs() const
+    {
+        const QList<QByteArray> fields =
+            hxtest::fileContents(QStringLiteral("/proc/%1/stat").arg(m_process.processId())).split(')').value(1).split(' ');
+        // After the name: state is field 3, utime 14 and stime 15.
+        const long long ticks = fields.value(12).toLongLong() + fields.value(13).toLongLong();
+        return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+    }
+    // Lets a window of this many ms pass (the event loop turning) and says how many connections
+    // the portal opened and how much processor time it took in it.
+    std::pair<int, long long> watch(int ms)
+    {
+        const int connects = count("Connecting to hxcld");
+        const long long cpu = cpuMs();
+        QElapsedTimer window;
+        window.start();
+        pumpUntil([&] {
+            m_process.waitForReadyRead(50);
+            output();
+            return window.hasExpired(ms);
+        }, ms + 10000);
+        return {count("Connecting to hxcld") - connects, cpuMs() - cpu};
+    }
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_account;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// The two sides together: the built portal of an account that is not signed in stays connected
+// to the built daemon, shows what it is sent and says once why it does not act; neither spins.
+// Signed in, its next question is answered within seconds and it acts again.
+TEST_F(HxcldPortalLink, TheBuiltPortalOfASignedOutAccountWaitsCalmlyAndActsSoonAfterItsSignIn)
+{
+#ifndef HX_HALVEX_KIOSK_ROOTED
+    GTEST_SKIP() << "built without the runner";
+#else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the portal as another account";
+    signIn({});
+    BuiltPortal portal;
+    ASSERT_TRUE(portal.start());
+    const QByteArray account = portal.account().toUtf8();
+    ASSERT_TRUE(portal.waitFor("Connected to hxcld")) << portal.output().toStdString();
+    // Told by the daemon's silence and its close of a portal that only asks what it is refused.
+    EXPECT_TRUE(portal.waitFor("hxcld does not act for this account"))
+        << portal.output().toStdString() << hxtest::fileContents(logPath()).right(3000).toStdString();
+
+    // While signed out: at most a few connections in 12 s (the portal of the last version opened
+    // 25 to 160 a second), and a fraction of a processor.
+    const auto [connects, cpuMs] = portal.watch(12000);
+    EXPECT_LE(connects, 3) << portal.output().right(3000).toStdString();
+    EXPECT_LT(cpuMs, 3000) << "ms of processor time in 12 s";
+    EXPECT_EQ(portal.count("hxcld does not act for this account"), 1) << "said once";
+    EXPECT_TRUE(logHas("Portal running as " + account + ", which is not signed in on this computer, ignoring the status request"));
+    EXPECT_FALSE(logHas("refused frames within")) << "the portal's questions stay below the daemon's bound";
+
+    signIn({portal.account()});
+    QElapsedTimer sinceSignIn;
+    sinceSignIn.start();
+    ASSERT_TRUE(portal.waitFor("hxcld acts for this account again", 15000)) << portal.output().right(3000).toStdString();
+    EXPECT_LT(sinceSignIn.elapsed(), 10000);
+    // Its login, refused before, is taken now.
+    EXPECT_TRUE(pumpUntil([&] { return logHas("[void KioskServer::slotUserLogin(const QString &)] " + account); }))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+#endif
+}
+
+// The daemon of the last version closes a connection of an account that may not act at its
+// first refused frame: a stand-in for it (root's, as the daemon is) greets each connection with
+// the state and closes it at its first frame. The built portal comes back after growing pauses.
+class HxcldPortalOfTheLastVersion : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to run the portal as another account";
+        m_standIn.start(QStringLiteral(HX_PYTHON3), {"-c", QStringLiteral(R"(
+import json, socket, struct, sys
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(sys.argv[1])))
+server.listen(64)
+print("listening", flush=True)
+state = json.dumps({"msgType": "controllerState", "controllerState": {"connected": True, "enrolled": True}}).encode()
+while True:
+    conn, _ = server.accept()
+    conn.sendall(struct.pack(">I", len(state)) + state)
+    conn.settimeout(5)
+    try:
+        conn.recv(4)
+    except OSError:
+        pass
+    conn.close()
+)"), QString::number(m_port)});
+        ASSERT_TRUE(m_standIn.waitForStarted(10000));
+        ASSERT_TRUE(m_standIn.waitForReadyRead(10000)) << m_standIn.readAllStandardError().toStdString();
+        QDir().mkpath(hxtest::tempPath("usr/local/etc"));
+        hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>kioskPort</key><integer>"
+                                  + QByteArray::number(m_port) + "</integer></dict></plist>\n");
+    }
+    void TearDown() override
+    {
+        m_standIn.kill();
+        m_standIn.waitForFinished(5000);
+    }
+    quint16 m_port = hxtest::freePort();
+    QProcess m_standIn;
+};
+
+TEST_F(HxcldPortalOfTheLastVersion, TheBuiltPortalComesBackAfterGrowingPauses)
+{
+#ifndef HX_HALVEX_KIOSK_ROOTED
+    GTEST_SKIP() << "built without the runner";
+#else
+    BuiltPortal portal;
+    ASSERT_TRUE(portal.start());
+    ASSERT_TRUE(portal.waitFor("Connected to hxcld")) << portal.output().toStdString();
+    // The pauses double to 5 s: about six connections in the first 10 s, then one every 5 s.
+    const auto [connects, cpuMs] = portal.watch(12000);
+    EXPECT_LE(connects, 10) << portal.output().right(3000).toStdString();
+    EXPECT_GE(connects, 1) << "it keeps trying";
+    EXPECT_LT(cpuMs, 3000) << "ms of processor time in 12 s";
+    EXPECT_TRUE(portal.output().contains("reconnecting in 5000 ms")) << portal.output().right(3000).toStdString();
+    EXPECT_EQ(portal.count("hxcld does not act for this account"), 1) << portal.output().right(3000).toStdString();
+#endif
+}
+
+} // namespace

@@ -533,7 +533,7 @@ TEST_F(KioskLink, AnUnknownAccountSpeaksForNoOne)
     auto p = portal();
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "ann"}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("Portal running as an unknown account may not act").isEmpty(); }));
-    EXPECT_FALSE(p->waitForEvent("disconnected").isEmpty()) << "closed at its first refused frame";
+    EXPECT_TRUE(p->waitForEvent("disconnected", 500).isEmpty()) << "a refused frame does not end the connection";
     // Not even what names no user.
     prefs()->verifyRequested = false;
     p = portal();
@@ -595,17 +595,20 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
                                                      {"longitude", 2.0}, {"altitude", 3.0}}),
          "location answer"},
     };
+    // A portal that may not act stays connected while it waits, each refusal said once.
+    auto q = portal();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.refused);
-        // A portal that may not act is closed at its first refused frame: each on its own.
-        auto q = portal();
         q->send(row.message);
         const QString line =
             QStringLiteral("Portal running as ann, which is not signed in on this computer, ignoring the ")
-            + QLatin1String(row.refused) + QStringLiteral("; closing its connection");
+            + QLatin1String(row.refused);
         EXPECT_TRUE(pumpUntil([&] { return log.containing(line).size() == 1; })) << log.messages().join('\n').toStdString();
-        EXPECT_FALSE(q->waitForEvent("disconnected").isEmpty());
     }
+    q->send(msg("verifyReq", "verifyReq", {{"requestId", 5}}));
+    EXPECT_TRUE(q->waitForMessage("verifyResp", 500).isEmpty()) << "refused requests get no answer";
+    EXPECT_EQ(log.containing("ignoring the verification request").size(), 1) << "said once";
+    EXPECT_TRUE(q->waitForEvent("disconnected", 10).isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(requested.count(), 0);
@@ -622,6 +625,88 @@ TEST_F(KioskLink, AnAccountNobodyIsSignedInAsGetsNoSecretsAndSteersNothing)
         << greeting.value("text").toString().toStdString();
     p->send(msg("verifyReq", "verifyReq", {{"requestId", 7}}));
     EXPECT_FALSE(p->waitForMessage("verifyResp").isEmpty());
+    // The connection that waited is answered at its first request after the sign-in.
+    q->send(msg("clientStatusReq", "clientStatusReq", {{"requestId", 8}}));
+    EXPECT_FALSE(q->waitForMessage("clientStatusResp").isEmpty()) << log.messages().join('\n').toStdString();
+}
+
+// A portal that may not act and sends refused frames faster than one that waits for the sign-in
+// is closed after a few, said once; one that asks every few seconds stays.
+TEST_F(KioskLink, RefusedFramesPastTheirBoundCloseTheConnection)
+{
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser("ann", 1001, 20);
+    hxtest::FakeSocketPeers peers(1001u);
+    hxtest::LogFile log;
+    const QJsonObject refused = msg("clientStatusReq", "clientStatusReq", {{"requestId", 1}});
+    auto waiting = portal();
+    for (int i = 0; i < 3; ++i)
+        waiting->send(refused);
+    auto flooding = portal();
+    for (int i = 0; i <= KioskSocket::kMaxRefusedFrames; ++i)
+        flooding->send(refused);
+    EXPECT_FALSE(flooding->waitForEvent("disconnected").isEmpty());
+    EXPECT_EQ(log.containing("sent more than 20 refused frames within 10 s: closing its connection").size(), 1)
+        << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(waiting->waitForEvent("disconnected", 300).isEmpty());
+}
+
+// Web-service requests past the bound of fetches under way wait unread; as the fetches end the
+// rest are read, and every one is answered.
+TEST_F(KioskLink, ManyWebServiceRequestsWaitForTheFetchesUnderWayAndAreAllAnswered)
+{
+    hxtest::RecordingHttpsServer web;
+    ASSERT_TRUE(web.started()) << web.error().toStdString();
+    web.trustInDefaultConfiguration();
+    hxtest::ScriptedAnswer answer = hxtest::ScriptedAnswer::json("GET", "/api/organization_info", 200, "{}");
+    answer.held = true;
+    web.addAnswer(answer);
+    gpb_server::DjangoServerData settings;
+    settings.set_host("localhost");
+    settings.set_server_ssl_port(web.port());
+    settings.set_shared_secret("didad");
+    HXDidadRestClient::instance()->configure(settings, false);
+
+    auto p = portal();
+    constexpr int kAsked = KioskSocket::kMaxHttpGetsInFlight + 8;
+    for (int id = 1; id <= kAsked; ++id)
+        p->send(msg("httpGetReq", "httpGetReq", {{"requestId", id}, {"kind", "get_organization_information"}}));
+    ASSERT_TRUE(web.waitForRequests(1));
+    web.releaseHeld();
+    QSet<int> answered;
+    EXPECT_TRUE(pumpUntil([&] {
+        const QJsonObject got = p->waitForMessage("httpGetResp", 1000);
+        if (!got.isEmpty())
+            answered.insert(got.value("message").toObject().value("httpGetResp").toObject().value("requestId").toInt());
+        return answered.size() == kAsked;
+    }, 60000)) << answered.size();
+}
+
+// A portal that reads nothing: the pushes of the state pile up in the daemon only so far, then
+// its connection is closed, said once.
+TEST_F(KioskLink, APortalThatReadsNothingIsClosedOncePushesPileUp)
+{
+    hxtest::FakeSocketPeers peers(0u);
+    hxtest::LogFile log;
+    RawPortal silent;
+    // What the kernel holds stays there: the event loop reads no more than a byte for it.
+    silent.socket.setReadBufferSize(1);
+    ASSERT_TRUE(silent.open(m_port, freePort()));
+    gpb_kiosk::ControllerState state;
+    state.set_message(std::string(1024 * 1024, 'x'));
+    const QString line = QStringLiteral("bytes it was sent unread: closing its connection");
+    for (int i = 0; i < 64 && log.containing(line).isEmpty(); ++i) {
+        // Each change of the reboot flag goes out at once.
+        state.set_reboot_install_running(i % 2 == 0);
+        controller().setCurrentControllerState(state);
+        pumpUntil([] { return false; }, 50);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return !log.containing(line).isEmpty(); })) << log.messages().join('\n').toStdString();
+    // Later pushes find it gone.
+    state.set_reboot_install_running(!state.reboot_install_running());
+    controller().setCurrentControllerState(state);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(log.containing("bytes it was sent unread").size(), 1);
 }
 
 // A refused install, uninstall or reinstall is answered: the portal gets the state again, the
@@ -645,7 +730,6 @@ TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
     const QJsonObject fileset{{"filesetRevisionId", 70}, {"status", "INSTALLED"}};
     for (const char* type : {"installReq", "uninstallReq", "reinstallReq"}) {
         SCOPED_TRACE(type);
-        // The answer goes out before the connection of a portal that may not act is closed.
         auto q = portal();
         q->send(msg(type, type, {{"filesets", QJsonArray{fileset}}}));
         const QJsonObject answer = q->waitForMessage("controllerState");
@@ -657,7 +741,6 @@ TEST_F(KioskLink, ARefusedRequestIsAnsweredWithTheStateAndWhy)
         EXPECT_EQ(shown.at(0).toObject().value("errorMessage").toString(),
                   "Your account is not signed in on this computer");
         EXPECT_FALSE(shown.at(1).toObject().contains("errorMessage"));
-        EXPECT_FALSE(q->waitForEvent("disconnected").isEmpty());
     }
     EXPECT_TRUE(controller().getOutstandingRequests().isEmpty());
 
@@ -679,7 +762,6 @@ TEST_F(KioskLink, TheRealAccountOfAnotherUsersPortalIsChecked)
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "root"}}));
     EXPECT_TRUE(pumpUntil([&] { return !log.containing("Portal running as nobody may not act for user \"root\"").isEmpty(); }))
         << log.messages().join('\n').toStdString();
-    EXPECT_FALSE(p->waitForEvent("disconnected").isEmpty()) << "closed at its first refused frame";
     // Its own account is nobody a person signs in as.
     p = portal(QStringLiteral("nobody"));
     p->send(msg("filesetReq", "filesetReq", {{"loggedInUserName", "nobody"}}));
