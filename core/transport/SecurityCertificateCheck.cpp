@@ -195,7 +195,7 @@ QList<QSslCertificate> Security::getCAForClients() const
         }
         if (m_auth && !serverSet(m_auth)) {
             if (!std::exchange(m_saidNoServer, true))
-                LOG_WARN("No server is set yet, so the CA for clients and the client certificate are not asked for; "
+                LOG_INFO("No server is set yet, so the CA for clients and the client certificate are not asked for; "
                          "they are once the configuration names the server.");
             return {};
         }

@@ -28,7 +28,7 @@ TEST(HxcldFirstStart, WithoutAServerTheIdentityWaitsForOneAndSaysSoOnce)
     ASSERT_TRUE(daemon.waitForFinished(30000));
     const QByteArray text = hxtest::fileContents(log);
 
-    EXPECT_EQ(text.count("|WARN|CLIENT|No server is set yet, so the CA for clients and the client certificate are not asked for"), 1)
+    EXPECT_EQ(text.count("|INFO|CLIENT|No server is set yet, so the CA for clients and the client certificate are not asked for"), 1)
         << text.toStdString();
     for (const char* failure : {"Failed to get CA for clients certificate", "Maximum retry attempts reached for CA retrieval",
                                 "no.server.set not found"})

@@ -460,7 +460,7 @@ TEST_F(SecurityCheck, WithoutAServerTheCaIsNotAskedForAndTheWaitIsSaidOnce)
     EXPECT_FALSE(auth.calls.contains(QStringLiteral("ca"))) << auth.calls.join(' ').toStdString();
     const QStringList waits = log.containing(QStringLiteral("No server is set yet"));
     ASSERT_EQ(waits.size(), 1) << log.messages().join('\n').toStdString();
-    EXPECT_TRUE(waits.first().startsWith(QLatin1String("WARN "))) << waits.first().toStdString();
+    EXPECT_TRUE(waits.first().startsWith(QLatin1String("INFO "))) << waits.first().toStdString();
     for (const QString& line : log.messages())
         EXPECT_FALSE(line.startsWith(QLatin1String("FATAL "))) << line.toStdString();
 
