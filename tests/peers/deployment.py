@@ -71,9 +71,9 @@ fails (daemon-exit.json says how it ended).
 and writable by every account (mode 0777): the daemon must refuse to run it and report the
 script's failure (its result -1003, not started); what the file looks like afterwards goes to
 script.json.
---script-through-link USER (root only) starts the daemon with its system root named through links:
-WORK/door (root's link) leads to WORK/USER-home/hop, a link of USER's in a folder of USER's, which
-leads back to WORK. Every file the daemon places lands where it always does, and the path of the
+--script-through-link USER (root only) starts the daemon with its system root named through
+WORK/door, root's link to WORK; once the daemon has logged on, WORK/door leads to WORK/USER-home/hop
+instead, a link of USER's in a folder of USER's, which leads back to WORK. Every file the daemon places lands where it always does, and the path of the
 postflight script and the path it resolves to are root's; but USER could point hop elsewhere
 between the daemon's check and its start of the script: the daemon must refuse to run it (-1003)
 and report that; script.json as with --script-as.
@@ -1314,6 +1314,8 @@ class Deployment:
 
     def run_script_refused(self):
         self.wait("logon", lambda: "F2BL" in self.codes() or "HXIL" in self.codes())
+        if self.args.script_through_link:
+            self.lead_door_through(self.args.script_through_link)
         self.wait("the postflight script refused", lambda: self.log_has("Refusing to run the script"))
         self.wait("the script's failure reported", self.script_failure_reported)
         # The stop at the end comes once the pass is over (its full status sent, the work list
@@ -1551,9 +1553,18 @@ class Deployment:
         os.chown(home, uid, -1)
         os.symlink(self.work, os.path.join(home, "hop"))
         os.lchown(os.path.join(home, "hop"), uid, -1)
-        os.symlink(os.path.join(home, "hop"), os.path.join(self.work, "door"))
+        # Root's own way at first: the daemon reads its trust store at the start, and trusts no
+        # CA whose path another account could change.
+        os.symlink(self.work, os.path.join(self.work, "door"))
         self.root = os.path.join(self.work, "door", "root")
-        self.say(f"== the daemon's root is {self.root}, through {user}'s link")
+        self.say(f"== the daemon's root is {self.root}")
+
+    def lead_door_through(self, user):
+        """After the logon: WORK/door now leads through USER's link (swapped in one rename)."""
+        door = os.path.join(self.work, "door")
+        os.symlink(os.path.join(self.work, f"{user}-home", "hop"), door + ".new")
+        os.rename(door + ".new", door)
+        self.say(f"== {door} now leads through {user}'s link")
 
     def install_refusals(self):
         return self.log_count("ignoring the install request")

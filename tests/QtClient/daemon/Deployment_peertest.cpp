@@ -1044,8 +1044,8 @@ TEST(DeploymentPeer, AScriptWhosePathLeadsThroughAnotherAccountsLinkIsNotRunAsRo
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a link of the path to another account (nobody)";
-    // The daemon's root is named through a link that nobody may point elsewhere at any time;
-    // the script's own path and the path it resolves to are root's alone.
+    // Once the daemon has logged on, its root is named through a link that nobody may point
+    // elsewhere at any time; the script's own path and the path it resolves to are root's alone.
     const Deployment run =
         deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--script-through-link"),
                            QStringLiteral("nobody"), QStringLiteral("--quiet")}
