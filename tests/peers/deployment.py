@@ -122,6 +122,14 @@ longer than client.<id>.<command> (nothing may change), a get_status with a 16-b
 (refused), a flood of protected get_status (--bus-flood N at 1,000 a second, all answered), then
 stops the daemon, zeroes its record of obeyed commands and starts it again (it must say what was
 lost and answer again); what was seen goes to bus-checks.json.
+--frozen-config (with --bus; root, in a mount namespace of its own) keeps the configuration folder
+(ROOT/usr/local/etc) on a small ext4 volume of its own; after the answer it freezes that volume
+(fsfreeze), sends set_preferences, and waits for two tickles at the server while the write is
+blocked, then sends SIGTERM and waits for the daemon's log to say so; only then is the volume
+thawed, and the daemon must end by itself (code 0) and the new value reach the file; frozen.json
+holds what was seen. A run killed meanwhile thaws the volume on its SIGTERM.
+--inventory-silent-at-stop (with --inventory): before the stop at the end the inventory service
+answers nothing more (the update sent at the stop is held): the stop cuts that request short.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -405,6 +413,8 @@ class Deployment:
         os.makedirs(trust)
         shutil.copy(os.path.join(self.pki, "ca.crt"), trust)
         os.makedirs(os.path.join(self.root, "usr/local/etc"))
+        if self.args.frozen_config:
+            self.mount_config_volume()
         run([MAKE_KEYS, os.path.join(self.root, "usr/local/etc")])
         os.makedirs(os.path.join(self.root, "etc"), exist_ok=True)
         with open(os.path.join(self.root, "etc/machine-id"), "w") as out:
@@ -698,6 +708,9 @@ class Deployment:
         self.bus_command = command
         command({"cmd": "publish-key"})
         self.ask_status_until_answered("the device's answer to get_status over the bus")
+        if self.args.frozen_config:
+            self.run_frozen_config()
+            return
         if self.args.bus_replay:
             self.replay_after_restart()
         if self.args.bus_checks:
@@ -793,6 +806,89 @@ class Deployment:
             raise Failure(f"not every command of the flood was answered: {results['flood']}")
         if not results["damageReported"]:
             raise Failure("the restarted daemon did not say that its record of obeyed commands was damaged")
+
+    def config_folder(self):
+        return os.path.join(self.root, "usr/local/etc")
+
+    def mount_config_volume(self):
+        """A small ext4 volume of its own at the configuration folder, which fsfreeze can freeze
+        (a tmpfs cannot be frozen)."""
+        image = os.path.join(self.work, "config-volume.img")
+        with open(image, "wb") as f:
+            f.truncate(16 << 20)
+        run(["mkfs.ext4", "-q", "-F", image])
+        run(["mount", "-o", "loop", image, self.config_folder()])
+        self.frozen = False
+        # A run ended by the test's guard thaws it, or the daemon could never end.
+        def thaw_and_exit(signum, frame):
+            self.thaw_config_volume()
+            raise SystemExit(1)
+        signal.signal(signal.SIGTERM, thaw_and_exit)
+
+    def thaw_config_volume(self):
+        if getattr(self, "frozen", False):
+            subprocess.run(["fsfreeze", "-u", self.config_folder()], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            self.frozen = False
+
+    def run_frozen_config(self):
+        """set_preferences while the configuration's volume is frozen: the write waits for the
+        disk, the main thread's tick and the stop do not."""
+        plist = os.path.join(self.config_folder(), "hxcld.plist")
+        found = {}
+        run(["fsfreeze", "-f", self.config_folder()])
+        self.frozen = True
+        self.say("== configuration volume frozen; set_preferences")
+        log_at_freeze = self.log_size()
+        tickles_before = self.codes().count("HXtk")
+        ident = self.bus_command({"cmd": "send", "subject": f"client.{USER_ID}.set_preferences",
+                                  "payload": json.dumps({"locationRefreshInterval": 4242}), "timeout": 120000})
+        self.wait("the device received set_preferences",
+                  lambda: "received message of type set_preferences" in self.log_text()[log_at_freeze:])
+        # The main thread ticks on: the catalog's passes reach the server.
+        self.wait("two tickles at the server while the write waits for the disk",
+                  lambda: self.codes().count("HXtk") >= tickles_before + 2)
+        found["tickles_while_frozen"] = self.codes().count("HXtk") - tickles_before
+        found["answered_while_frozen"] = any(e.get("id") == ident for e in self.bus_events())
+        self.say("== SIGTERM to the daemon while the write waits")
+        log_at_signal = self.log_size()
+        sent = time.time()
+        self.daemon.send_signal(signal.SIGTERM)
+        self.wait("the daemon's log says it got SIGTERM",
+                  lambda: "Received signal (15)" in self.log_text()[log_at_signal:])
+        found["sigterm_logged_s"] = time.time() - sent
+        # The stop goes on to the threads: the one that writes is left to its disk.
+        self.wait("the stop reached the thread that writes",
+                  lambda: "did not stop within" in self.log_text()[log_at_signal:] or self.daemon.poll() is not None)
+        found["stop_went_on_s"] = time.time() - sent
+        self.thaw_config_volume()
+        thawed = time.time()
+        try:
+            found["code"] = self.daemon.wait(10)
+        except subprocess.TimeoutExpired:
+            found["code"] = None
+        found["ended_after_thaw_s"] = time.time() - thawed
+        with open(plist, "rb") as f:
+            import plistlib
+            found["written"] = plistlib.load(f).get("locationRefreshInterval") == 4242
+        with open(os.path.join(self.work, "frozen.json"), "w") as f:
+            json.dump(found, f)
+        self.say("== " + ", ".join(f"{k} {v}" for k, v in found.items()))
+        if found["code"] is None:
+            raise Failure("the daemon did not end within 10 s once the volume was thawed")
+        self.daemon = None
+        if found["code"] != 0:
+            raise Failure(f"the daemon ended with {found['code']} after SIGTERM")
+        if not found["written"]:
+            raise Failure("the set_preferences value did not reach the configuration file")
+
+    def silence_inventory(self):
+        """The inventory service holds every answer from now on."""
+        with open(os.path.join(self.inventory_state, "table.json.new"), "w") as out:
+            json.dump([{"held": True, "status": 200, "body": "{}"}], out)
+        os.replace(os.path.join(self.inventory_state, "table.json.new"),
+                   os.path.join(self.inventory_state, "table.json"))
+        self.say("== the inventory service answers nothing more")
 
     def inventory_updates(self):
         return [e for e in read_jsonl(os.path.join(self.inventory_state, "requests.jsonl"))
@@ -1425,8 +1521,11 @@ class Deployment:
         clean = True
         if getattr(self, "immutable", None):
             subprocess.run(["chattr", "-i", self.immutable], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.thaw_config_volume()
         self.release_hung_relay()
         self.stop_relay()
+        if self.daemon is not None and self.daemon.poll() is None and self.args.inventory_silent_at_stop:
+            self.silence_inventory()
         if self.daemon is not None and self.daemon.poll() is None:
             # A daemon that does not end within 10 s of SIGTERM is killed, noted in
             # daemon-exit.json, and fails the run.
@@ -1449,6 +1548,9 @@ class Deployment:
                            stderr=subprocess.DEVNULL)
         if self.args.full_folder:
             subprocess.run(["umount", "-l", self.full_folder_path()], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        if self.args.frozen_config:
+            subprocess.run(["umount", "-l", self.config_folder()], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
         if self.args.bus and getattr(self, "bus_state", None):
             subprocess.run([os.path.join(HERE, "nats"), "stop", self.bus_state],
@@ -1563,6 +1665,10 @@ def main():
     parser.add_argument("--bus-checks", action="store_true",
                         help="with --bus: longer subjects, a long Reply-IV, a flood and a zeroed record (bus-checks.json)")
     parser.add_argument("--bus-flood", type=int, default=3000, help="with --bus-checks: the flood's commands")
+    parser.add_argument("--frozen-config", action="store_true",
+                        help="with --bus: set_preferences while the configuration's volume is frozen (frozen.json)")
+    parser.add_argument("--inventory-silent-at-stop", action="store_true",
+                        help="with --inventory: the service holds the update sent at the stop")
     parser.add_argument("--small-files", type=int, default=0,
                         help="that many small files more in the fileset (its activation then lasts)")
     parser.add_argument("--tickle-interval", type=int, default=0)

@@ -10,18 +10,24 @@
 #include "QtClient/settings/StatusPasswordFile.h"
 #include "QtClient/server/ClientFingerprint.h"
 
+#include "core/foundation/SafeFile.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/TextHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
 
 using HX::PrefManager;
 
@@ -401,3 +407,85 @@ TEST_F(PrefManagerTest, AStatusPasswordFileThatIsNotTheDaemonsAloneIsNeitherBeli
 }
 
 } // namespace
+
+namespace {
+
+// Holds the writer's crash-safe write on one thread at its first step until released: a disk
+// that does not answer.
+struct HeldWrite {
+    static inline std::atomic<std::thread::id> thread{};
+    static inline std::atomic<bool> held{false};
+    static inline QSemaphore entered{0};
+    static inline QSemaphore release{0};
+    static void step(const char*)
+    {
+        if (std::this_thread::get_id() != thread.load() || held.exchange(true))
+            return;
+        entered.release();
+        release.acquire();
+    }
+};
+
+} // namespace
+
+// A write that waits for the disk holds no lock another thread needs: the configuration can
+// be read and changed meanwhile; the file keeps its older values out of memory while it is
+// behind, and the later write is the one the file ends with.
+TEST_F(PrefManagerTest, AWriteThatWaitsForTheDiskHoldsNoLockAndTheLaterValuesWin)
+{
+    auto prefs = readFrom(text("server", "hx.example") + integer("locationRefreshInterval", 900));
+    HeldWrite::held = false;
+    HX::SafeFile::setStepHookForTest(&HeldWrite::step);
+    std::thread writer([&] {
+        HeldWrite::thread = std::this_thread::get_id();
+        // As the bus's set_preferences does: the caller holds the lock around the write.
+        QMutexLocker lock(&PrefManager::configLock());
+        prefs->locationRefreshInterval = 111;
+        prefs->statusPassword = QStringLiteral("first"); // the password's file is written too
+        EXPECT_TRUE(prefs->writeConfig());
+    });
+    bool joined = false;
+    const auto finishWriter = [&] {
+        if (joined)
+            return;
+        HeldWrite::release.release();
+        writer.join();
+        HX::SafeFile::setStepHookForTest(nullptr);
+        joined = true;
+    };
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } atEnd{finishWriter};
+    ASSERT_TRUE(HeldWrite::entered.tryAcquire(1, 10000)) << "the write reached the disk";
+
+    // Another thread takes the lock at once (bounded here, so the old fault fails rather than hangs).
+    auto locked = std::async(std::launch::async, [] {
+        QMutexLocker lock(&PrefManager::configLock());
+        return true;
+    });
+    ASSERT_EQ(locked.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the writer holds the lock";
+
+    // The file is behind what is held: a read keeps the held value.
+    ASSERT_TRUE(prefs->readConfig(true, true));
+    EXPECT_EQ(prefs->locationRefreshInterval, 111);
+    // A later change is handed to the write under way, without waiting for the disk.
+    auto later = std::async(std::launch::async, [&] {
+        {
+            QMutexLocker lock(&PrefManager::configLock());
+            prefs->locationRefreshInterval = 222;
+        }
+        return prefs->writeConfig();
+    });
+    ASSERT_EQ(later.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the second write waited";
+    EXPECT_TRUE(later.get());
+
+    finishWriter();
+    EXPECT_EQ(stored(QStringLiteral("locationRefreshInterval")).toInt(), 222);
+    EXPECT_EQ(HX::StatusPasswordFile::read(passwordPath()).value_or(QString()), QStringLiteral("first"));
+    // Once written, reads follow the file again.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                          plist(text("server", "hx.example") + integer("locationRefreshInterval", 333)));
+    ASSERT_TRUE(prefs->readConfig(true, true));
+    EXPECT_EQ(prefs->locationRefreshInterval, 333);
+}
