@@ -545,6 +545,7 @@ ConfigFileWriter::Values PrefManager::valuesToWrite(const SettingsFile& file) co
 bool PrefManager::writeConfig()
 {
     ConfigLock& guard = configLock();
+    quint64 handed = 0;
     {
         QMutexLocker lock(&guard);
         const std::optional<SettingsFile> file = settingsFile();
@@ -553,12 +554,12 @@ bool PrefManager::writeConfig()
             return false;
         }
         syncName(false, true);
-        if (!m_writer.hand(valuesToWrite(*file)))
-            return true; // the thread writing now writes these next
+        // Handed over under the lock: in the order the values were taken.
+        handed = m_writer.hand(valuesToWrite(*file));
     }
     // The disk may take its time: nobody waits for this thread's holds meanwhile.
     const ConfigLock::Released released(guard);
-    return m_writer.write();
+    return m_writer.waitFor(handed);
 }
 
 void PrefManager::syncName(bool force, bool keepIfComputerNameEmpty)

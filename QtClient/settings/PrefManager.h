@@ -6,9 +6,9 @@
 //
 // Threading: every change of a value, and every read of the text members and the relay list
 // that must agree with another value, holds the process-wide recursive lock (configLock()).
-// The file is written outside the lock (writeConfig lets go of it while the disk works, also
-// when the caller holds it), so a slow or frozen disk delays only the thread that writes; while
-// values wait for the disk, reads of the file keep the values held, which are newer.
+// The file is written outside the lock, on a thread of its own (writeConfig lets go of the lock
+// while it waits, also when the caller holds it), so a slow or frozen disk delays only the
+// write; while values wait for the disk, reads of the file keep the values held, which are newer.
 // verifyRequested is atomic: the status, portal and messaging threads set it, the main
 // controller reads and clears it. preferencesChanged is emitted on the thread that made the
 // change.
@@ -78,10 +78,9 @@ public:
 
     bool setConfigPath(const QString& path, bool noWriteBack);
     bool readConfig(bool noWriteBack, bool notifyChanges);
-    // Copies the values under the lock and writes the file outside it: the calling thread's
-    // holds of the lock are let go of until the file is written, so call it last in a locked
-    // section. While another thread writes, the values are handed to it and this returns true
-    // at once; that thread writes them next (and logs a failure).
+    // Copies the values under the lock and has the file written outside it (ConfigFileWriter):
+    // while it waits for the write, the calling thread's holds of the lock are let go of, so
+    // call it last in a locked section. A stop of the daemon ends the wait within a second.
     bool writeConfig();
     void checkValidity();
     std::unique_ptr<HxSettings> getSettings();

@@ -124,10 +124,12 @@ stops the daemon, zeroes its record of obeyed commands and starts it again (it m
 lost and answer again); what was seen goes to bus-checks.json.
 --frozen-config (with --bus; root, in a mount namespace of its own) keeps the configuration folder
 (ROOT/usr/local/etc) on a small ext4 volume of its own; after the answer it freezes that volume
-(fsfreeze), sends set_preferences, and waits for two tickles at the server while the write is
-blocked, then sends SIGTERM and waits for the daemon's log to say so; only then is the volume
-thawed, and the daemon must end by itself (code 0) and the new value reach the file; frozen.json
-holds what was seen. A run killed meanwhile thaws the volume on its SIGTERM.
+(fsfreeze), sends set_preferences, waits for two tickles at the server and for the command's
+answer while the write is blocked, then sends SIGTERM and waits for the daemon's log to say so
+and that its end waits for the write; only then is the volume thawed, and the daemon must end by
+itself (code 0). frozen.json holds what was seen: the answered value, whether it reached the file
+while frozen and after the thaw, how long the SIGTERM took to be logged and the stop to reach its
+end, and how many threads the stop left running. A run stopped meanwhile thaws the volume.
 --inventory-silent-at-stop (with --inventory): before the stop at the end the inventory service
 answers nothing more (the update sent at the stop is held): the stop cuts that request short.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
@@ -849,7 +851,15 @@ class Deployment:
         self.wait("two tickles at the server while the write waits for the disk",
                   lambda: self.codes().count("HXtk") >= tickles_before + 2)
         found["tickles_while_frozen"] = self.codes().count("HXtk") - tickles_before
-        found["answered_while_frozen"] = any(e.get("id") == ident for e in self.bus_events())
+        # The command's own wait is bounded too: the answer comes with the value in force.
+        self.wait("the answer to set_preferences while the disk is frozen",
+                  lambda: any(e.get("id") == ident for e in self.bus_events()))
+        answer = next(e for e in self.bus_events() if e.get("id") == ident)
+        try:
+            found["answered_value"] = json.loads(answer.get("plain", "{}")).get("locationRefreshInterval")
+        except ValueError:
+            found["answered_value"] = None
+        found["written_while_frozen"] = self.config_value(plist, "locationRefreshInterval") == 4242
         self.say("== SIGTERM to the daemon while the write waits")
         log_at_signal = self.log_size()
         sent = time.time()
@@ -857,10 +867,11 @@ class Deployment:
         self.wait("the daemon's log says it got SIGTERM",
                   lambda: "Received signal (15)" in self.log_text()[log_at_signal:])
         found["sigterm_logged_s"] = time.time() - sent
-        # The stop goes on to the threads: the one that writes is left to its disk.
-        self.wait("the stop reached the thread that writes",
-                  lambda: "did not stop within" in self.log_text()[log_at_signal:] or self.daemon.poll() is not None)
-        found["stop_went_on_s"] = time.time() - sent
+        # The stop runs to its end, where the process waits a little for the write still under way.
+        self.wait("the daemon's end waiting for the configuration's write",
+                  lambda: "is still being written as the daemon ends" in self.log_text()[log_at_signal:])
+        found["stop_ended_s"] = time.time() - sent
+        found["threads_left_running"] = self.log_text()[log_at_signal:].count("did not stop within")
         self.thaw_config_volume()
         thawed = time.time()
         try:
@@ -868,9 +879,7 @@ class Deployment:
         except subprocess.TimeoutExpired:
             found["code"] = None
         found["ended_after_thaw_s"] = time.time() - thawed
-        with open(plist, "rb") as f:
-            import plistlib
-            found["written"] = plistlib.load(f).get("locationRefreshInterval") == 4242
+        found["written"] = self.config_value(plist, "locationRefreshInterval") == 4242
         with open(os.path.join(self.work, "frozen.json"), "w") as f:
             json.dump(found, f)
         self.say("== " + ", ".join(f"{k} {v}" for k, v in found.items()))
@@ -879,8 +888,15 @@ class Deployment:
         self.daemon = None
         if found["code"] != 0:
             raise Failure(f"the daemon ended with {found['code']} after SIGTERM")
-        if not found["written"]:
-            raise Failure("the set_preferences value did not reach the configuration file")
+
+    @staticmethod
+    def config_value(plist, key):
+        import plistlib
+        try:
+            with open(plist, "rb") as f:
+                return plistlib.load(f).get(key)
+        except (OSError, ValueError, plistlib.InvalidFileException):
+            return None
 
     def silence_inventory(self):
         """The inventory service holds every answer from now on."""

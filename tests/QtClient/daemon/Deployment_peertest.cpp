@@ -559,8 +559,9 @@ TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
 }
 
 // A set_preferences whose write waits for a frozen disk delays only that write: the main
-// thread's passes go on, a SIGTERM is handled at once, and once the disk is back the value is
-// in the file and the daemon ends by itself.
+// thread's passes go on, the command is answered within its bound, a SIGTERM is handled at once
+// and the stop runs to its end; once the disk is back the value is in the file and the daemon
+// has ended by itself.
 TEST(DeploymentPeer, AConfigurationWriteThatWaitsForAFrozenDiskHoldsNeitherTheTickNorTheStop)
 {
     if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/sbin/fsfreeze")))
@@ -579,9 +580,13 @@ TEST(DeploymentPeer, AConfigurationWriteThatWaitsForAFrozenDiskHoldsNeitherTheTi
         QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/frozen.json"))).object();
     const QByteArray shown = QJsonDocument(found).toJson();
     EXPECT_GE(found.value(QStringLiteral("tickles_while_frozen")).toInt(), 2) << shown.toStdString();
-    EXPECT_FALSE(found.value(QStringLiteral("answered_while_frozen")).toBool(true)) << "the write did wait for the disk";
+    // The command is answered with the value in force while its write still waits.
+    EXPECT_EQ(found.value(QStringLiteral("answered_value")).toInt(), 4242) << shown.toStdString();
+    EXPECT_FALSE(found.value(QStringLiteral("written_while_frozen")).toBool(true)) << "the write did wait for the disk";
     // Bounds that show the behaviour, far from the 20 s a held lock cost.
     EXPECT_LT(found.value(QStringLiteral("sigterm_logged_s")).toDouble(99), 5.0) << shown.toStdString();
+    EXPECT_LT(found.value(QStringLiteral("stop_ended_s")).toDouble(99), 15.0) << shown.toStdString();
+    EXPECT_EQ(found.value(QStringLiteral("threads_left_running")).toInt(-1), 0) << shown.toStdString();
     EXPECT_EQ(found.value(QStringLiteral("code")).toInt(-1), 0) << shown.toStdString();
     EXPECT_TRUE(found.value(QStringLiteral("written")).toBool()) << shown.toStdString();
 }
