@@ -43,7 +43,7 @@ struct ConfigFileWriter::State {
     {
         std::unique_lock<std::mutex> lock(state->mutex);
         while (state->pending) {
-            const Values values = std::move(*state->pending);
+            Values values = std::move(*state->pending);
             state->pending.reset();
             const quint64 number = state->handed;
             lock.unlock();
@@ -93,19 +93,24 @@ ConfigFileWriter::~ConfigFileWriter() = default;
 quint64 ConfigFileWriter::hand(Values values)
 {
     const std::shared_ptr<State> state = m_state;
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->path = values.path;
-    state->pending = std::move(values);
-    const quint64 number = ++state->handed;
-    if (!state->writing) {
+    quint64 number = 0;
+    bool start = false;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->path = values.path;
+        state->pending = std::move(values);
+        number = ++state->handed;
+        start = !state->writing;
         state->writing = true;
-        // Holds the state, not this object: it may outlive both the object and the daemon's stop.
-        std::thread([state] { State::drain(state); }).detach();
-        if (!state->registered) {
-            state->registered = true;
-            WritesAtExit::instance().add(state);
-        }
+        first = start && !state->registered;
+        state->registered = state->registered || start;
     }
+    if (first)
+        WritesAtExit::instance().add(state);
+    // Holds the state, not this object: it may outlive both the object and the daemon's stop.
+    if (start)
+        std::thread([state] { State::drain(state); }).detach();
     return number;
 }
 
