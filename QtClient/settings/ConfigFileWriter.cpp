@@ -34,7 +34,7 @@ struct ConfigFileWriter::State {
     std::optional<Values> pending;
     bool writing = false;
     quint64 handed = 0; // values handed over so far
-    quint64 done = 0;   // the newest of them in the file (or failed)
+    quint64 done = 0; // the newest of them in the file (or failed)
     bool lastOutcome = true;
     QString path; // of the newest values handed over, for log lines
     bool registered = false; // with the writes the process's end waits for
@@ -85,8 +85,7 @@ private:
 
 ConfigFileWriter::ConfigFileWriter()
     : m_state(std::make_shared<State>())
-{
-}
+{ }
 
 ConfigFileWriter::~ConfigFileWriter() = default;
 

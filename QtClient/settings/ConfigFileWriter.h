@@ -19,7 +19,7 @@ namespace HX {
 class ConfigFileWriter {
 public:
     struct Values {
-        QString path;     // the settings file
+        QString path; // the settings file
         bool ini = false; // an ini file (keys qualified), else a property list
         QList<QPair<QString, QVariant>> entries; // in the order they are set
         QString statusPassword; // kept in the password's own file beside it

@@ -507,7 +507,9 @@ void PrefManager::checkValidity()
 ConfigFileWriter::Values PrefManager::valuesToWrite(const SettingsFile& file) const
 {
     ConfigFileWriter::Values values{file.path, file.ini, {}, statusPassword};
-    auto set = [&values](const char* key, const QVariant& value) { values.entries.append({QLatin1String(key), value}); };
+    auto set = [&values](const char* key, const QVariant& value) {
+        values.entries.append({QLatin1String(key), value});
+    };
     set("server", server.value);
     // The replacement of the administration port lives in memory only.
     const quint16 filePrimaryPort = adminPortReplaced && primaryPort == 20015 ? 20016 : primaryPort;

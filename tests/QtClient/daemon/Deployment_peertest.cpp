@@ -61,8 +61,8 @@ Deployment deploy(const QStringList& extra, int stepTimeoutSeconds = 90)
         arguments.append(QStringLiteral("--own-network"));
         // A run that mounts a small folder does it in a mount namespace of its own too, so the
         // mount goes with the run however it ends.
-        const QStringList namespaces = extra.contains(QStringLiteral("--full-folder"))
-                || extra.contains(QStringLiteral("--frozen-config"))
+        const QStringList namespaces =
+            extra.contains(QStringLiteral("--full-folder")) || extra.contains(QStringLiteral("--frozen-config"))
             ? QStringList{QStringLiteral("--net"), QStringLiteral("--mount")}
             : QStringList{QStringLiteral("--net")};
         arguments = namespaces
@@ -405,10 +405,10 @@ TEST(DeploymentPeer, AStopWhileTheInventoryServiceDoesNotAnswerIsNoFailure)
 {
     // The service answers nothing to the update the stop sends: the stop cuts that request
     // short, and what its own stop cut short is no failure (the run fails on any FATAL line).
-    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
-                                              QStringLiteral("--inventory"), QStringLiteral("--inventory-silent-at-stop"),
-                                              QStringLiteral("--quiet")}
-                                  + kRefusedUpdate);
+    const Deployment run =
+        deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
+                           QStringLiteral("--inventory-silent-at-stop"), QStringLiteral("--quiet")}
+               + kRefusedUpdate);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     ASSERT_EQ(inventoryUpdates(run).size(), 2) << "the refused update and the one the stop cut short";
     const QJsonObject ended =
@@ -419,7 +419,8 @@ TEST(DeploymentPeer, AStopWhileTheInventoryServiceDoesNotAnswerIsNoFailure)
     EXPECT_FALSE(log.contains("Failed to wait for result on URL")) << log.right(3000).toStdString();
     QList<QByteArray> cutShort;
     for (const QByteArray& line : log.split('\n'))
-        if (line.contains("[NetworkManager] The request to https://127.0.0.1:") && line.contains("was cut short: the daemon is stopping"))
+        if (line.contains("[NetworkManager] The request to https://127.0.0.1:")
+            && line.contains("was cut short: the daemon is stopping"))
             cutShort.append(line);
     ASSERT_EQ(cutShort.size(), 1) << log.right(3000).toStdString();
     EXPECT_TRUE(cutShort.first().contains("|INFO|")) << cutShort.first().toStdString();
@@ -568,7 +569,8 @@ TEST(DeploymentPeer, AConfigurationWriteThatWaitsForAFrozenDiskHoldsNeitherTheTi
         GTEST_SKIP() << "needs root and fsfreeze to freeze a volume of its own";
     QProcess install;
     install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
-    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
+    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0)
+        << install.readAllStandardError().toStdString();
     const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
                                               QStringLiteral("--frozen-config"), QStringLiteral("--tickle-interval"),
                                               QStringLiteral("3"), QStringLiteral("--quiet")}

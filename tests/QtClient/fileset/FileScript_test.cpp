@@ -483,7 +483,8 @@ TEST_F(FileScriptTest, ALinkOfAnotherAccountInTheMiddleOfTheScriptsPathIsRefused
     EXPECT_FALSE(QFile::exists(marker));
     const QStringList refusals = logLines.containing("Refusing to run the script " + file.targetPath);
     ASSERT_EQ(refusals.size(), 1);
-    EXPECT_TRUE(refusals.first().contains("shared/current\" belongs to another account")) << refusals.first().toStdString();
+    EXPECT_TRUE(refusals.first().contains("shared/current\" belongs to another account"))
+        << refusals.first().toStdString();
 }
 
 TEST_F(FileScriptTest, InventoryPlaceholdersInArgumentsAndValuesAreFilledIn)

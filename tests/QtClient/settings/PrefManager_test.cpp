@@ -497,8 +497,7 @@ TEST_F(PrefManagerTest, AWriteThatWaitsForTheDiskHoldsNoLockAndTheLaterValuesWin
     EXPECT_EQ(onDisk(), 900) << "the disk has not answered yet";
 
     HeldWrite::release.release();
-    EXPECT_TRUE(soon([&] { return onDisk() == 222; }))
-        << hxtest::fileContents(m_path).toStdString();
+    EXPECT_TRUE(soon([&] { return onDisk() == 222; })) << hxtest::fileContents(m_path).toStdString();
     EXPECT_EQ(HX::StatusPasswordFile::read(passwordPath()).value_or(QString()), QStringLiteral("first"));
     // Once written, reads follow the file again.
     hxtest::writeTempFile("usr/local/etc/hxcld.plist",

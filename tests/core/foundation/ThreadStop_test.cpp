@@ -180,7 +180,8 @@ TEST(ThreadStop, AThreadThatDoesNotEndIsLeftWhenItsBoundHasPassedNotLater)
         {"stop with a deadline",
          [](BlockedThread* t) { return HX::ThreadStop::stop(*t, QDeadlineTimer(kBoundMs), "TestOwner"); }, true},
         // A left thread stays on the list for the rest of the process.
-        {"finish", [](BlockedThread* t) { return HX::ThreadStop::finish(t, std::chrono::milliseconds(kBoundMs), "TestOwner"); },
+        {"finish",
+         [](BlockedThread* t) { return HX::ThreadStop::finish(t, std::chrono::milliseconds(kBoundMs), "TestOwner"); },
          false},
     };
     for (const auto& c : cases) {
