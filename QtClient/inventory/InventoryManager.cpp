@@ -35,6 +35,7 @@
 #include "core/inventory/SystemInfoScanner.h"
 
 #include <QMutexLocker>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
@@ -508,6 +509,10 @@ void InventoryManager::updateClientInInventory(bool blocking)
         if (reply.errorString.isEmpty()) {
             m_sentClient = PlatformClient();
             LOG_INFO("Data sent to inventory successfully.");
+        } else if (isShutdownRequested() && reply.status == -int(QNetworkReply::OperationCanceledError)) {
+            // Cut short by the stop itself: no failure; the next start scans and sends again.
+            LOG_INFO("[%1] The inventory update was cut short: the daemon is stopping; the next start sends it",
+                     "updateClientInInventory");
         } else {
             // Sent at the stop: the next start scans again.
             LOG_WARN("Inventory update at the inventory server %1 failed (%2): %3",

@@ -76,6 +76,27 @@ std::unique_ptr<HxSettings> HxSettings::systemStore(const QString& organization,
     return plistFile(systemStorePath(organization, application));
 }
 
+std::unique_ptr<HxSettings> HxSettings::openChecked(const QString& path, bool ini, QString* why)
+{
+    std::unique_ptr<HxSettings> settings = ini ? iniFile(path) : plistFile(path);
+    const QFileInfo file(settings->fileName());
+    const bool emptyList = !ini && file.isFile() && file.size() == 0;
+    if (settings->status() == QSettings::NoError && !emptyList)
+        return settings;
+    QString reason;
+    if (file.isDir())
+        reason = QStringLiteral("it is a folder, not a file");
+    else if (settings->status() == QSettings::AccessError || !file.isReadable())
+        reason = QStringLiteral("it cannot be opened for reading");
+    else if (emptyList)
+        reason = QStringLiteral("it is empty");
+    else
+        reason = QStringLiteral("it is not a readable property list (damaged, truncated or of another kind)");
+    if (why)
+        *why = QStringLiteral("cannot read the configuration file %1: %2").arg(settings->fileName(), reason);
+    return nullptr;
+}
+
 HxSettings::HxSettings(const QString& path, QSettings::Format format)
     : QSettings(path, format)
 {

@@ -23,6 +23,11 @@ public:
     // organisation and application, below the system root.
     static std::unique_ptr<HxSettings> systemStore(const QString& organization, const QString& application);
     static QString systemStorePath(const QString& organization, const QString& application);
+    // The property list (or, with ini, the ini file) at path, when it can be used: a file that
+    // exists but cannot be read or parsed, or an empty property list (what a write cut short
+    // leaves), gives nothing and why, so that the caller refuses it rather than writing
+    // defaults over it.
+    static std::unique_ptr<HxSettings> openChecked(const QString& path, bool ini, QString* why);
 
     // Creates an empty property list at path with its final mode when there is no file yet:
     // the daemon runs with a file-creation mask of 0, and QSettings keeps the mode of a file

@@ -194,10 +194,10 @@ void PrefManager::setConstructionValues()
 
 PrefManager::~PrefManager() = default;
 
-QRecursiveMutex& PrefManager::configLock()
+ConfigLock& PrefManager::configLock()
 {
     // Never destroyed: configuration reads may run from other statics' destructors.
-    static QRecursiveMutex* mutex = new QRecursiveMutex;
+    static ConfigLock* mutex = new ConfigLock;
     return *mutex;
 }
 
@@ -248,44 +248,37 @@ bool PrefManager::setConfigPath(const QString& path, bool noWriteBack)
     return readConfig(noWriteBack, false);
 }
 
-std::unique_ptr<HxSettings> PrefManager::getSettings()
+std::optional<PrefManager::SettingsFile> PrefManager::settingsFile()
 {
     QMutexLocker lock(&configLock());
     const QString legacy = legacyConfigPath();
     const QString ini = iniConfigPath();
-    std::unique_ptr<HxSettings> settings;
-    if (QFileInfo::exists(legacy) || QFileInfo::exists(configPath) || QFileInfo::exists(ini)) {
-        if (QFileInfo::exists(ini)) {
-            settings = HxSettings::iniFile(ini);
-        } else {
-            if (QFileInfo::exists(legacy) && !QFileInfo::exists(configPath)) {
-                if (!FileSystem::moveFileAndOverwrite(legacy, configPath)) {
-                    LOG_FATAL("Unable to rename %1 to %2, so cannot start up", legacy, configPath);
-                    readError = QStringLiteral("cannot move %1 to %2").arg(legacy, configPath);
-                    return nullptr;
-                }
-            }
-            settings = HxSettings::plistFile(configPath);
+    if (!QFileInfo::exists(legacy) && !QFileInfo::exists(configPath) && !QFileInfo::exists(ini))
+        return SettingsFile{HxSettings::systemStorePath(QStringLiteral("Halvex"), QStringLiteral("Tobrel")), false};
+    if (QFileInfo::exists(ini))
+        return SettingsFile{ini, true};
+    if (QFileInfo::exists(legacy) && !QFileInfo::exists(configPath)) {
+        if (!FileSystem::moveFileAndOverwrite(legacy, configPath)) {
+            LOG_FATAL("Unable to rename %1 to %2, so cannot start up", legacy, configPath);
+            readError = QStringLiteral("cannot move %1 to %2").arg(legacy, configPath);
+            return std::nullopt;
         }
-    } else {
-        settings = HxSettings::systemStore(QStringLiteral("Halvex"), QStringLiteral("Tobrel"));
     }
+    return SettingsFile{configPath, false};
+}
+
+std::unique_ptr<HxSettings> PrefManager::getSettings()
+{
+    QMutexLocker lock(&configLock());
+    const std::optional<SettingsFile> file = settingsFile();
+    if (!file)
+        return nullptr;
     // A file that exists but cannot be read or parsed is refused rather than overwritten with
-    // defaults: the caller stops, and the file stays as it is. An empty property list file is
-    // what a write cut short leaves; read as an empty configuration it would lose the server.
-    const QFileInfo file(settings->fileName());
-    const bool emptyList = settings->format() != QSettings::IniFormat && file.isFile() && file.size() == 0;
-    if (settings->status() != QSettings::NoError || emptyList) {
-        QString why;
-        if (file.isDir())
-            why = QStringLiteral("it is a folder, not a file");
-        else if (settings->status() == QSettings::AccessError || !file.isReadable())
-            why = QStringLiteral("it cannot be opened for reading");
-        else if (emptyList)
-            why = QStringLiteral("it is empty");
-        else
-            why = QStringLiteral("it is not a readable property list (damaged, truncated or of another kind)");
-        readError = QStringLiteral("cannot read the configuration file %1: %2").arg(settings->fileName(), why);
+    // defaults: the caller stops, and the file stays as it is.
+    QString why;
+    std::unique_ptr<HxSettings> settings = HxSettings::openChecked(file->path, file->ini, &why);
+    if (!settings) {
+        readError = why;
         LOG_FATAL("PrefManager: %1", readError);
         return nullptr;
     }
@@ -423,6 +416,15 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
     bool changed = false;
     {
         QMutexLocker lock(&configLock());
+        if (m_writer.behind()) {
+            // The file is older than what is held: reading it would put old values back.
+            if (!m_toldFileBehind)
+                LOG_INFO("[PrefManager] The configuration file is still being written; the values held stay until "
+                         "it is");
+            m_toldFileBehind = true;
+            return true;
+        }
+        m_toldFileBehind = false;
         std::unique_ptr<HxSettings> settings = getSettings();
         if (!settings)
             return false;
@@ -502,63 +504,64 @@ void PrefManager::checkValidity()
         syncName(true, false);
 }
 
-bool PrefManager::writeConfig()
+ConfigFileWriter::Values PrefManager::valuesToWrite(const SettingsFile& file) const
 {
-    QMutexLocker lock(&configLock());
-    std::unique_ptr<HxSettings> settings = getSettings();
-    if (settings && settings->format() != QSettings::IniFormat)
-        HxSettings::prepareFile(settings->fileName(), 0644);
-    if (!settings || !settings->isWritable()) {
-        LOG_FATAL("PrefManager: settings are not writable.");
-        return false;
-    }
-    HxSettings& s = *settings;
-    syncName(false, true);
-    s.setValue(QStringLiteral("server"), server.value);
+    ConfigFileWriter::Values values{file.path, file.ini, {}, statusPassword};
+    auto set = [&values](const char* key, const QVariant& value) {
+        values.entries.append({QLatin1String(key), value});
+    };
+    set("server", server.value);
     // The replacement of the administration port lives in memory only.
     const quint16 filePrimaryPort = adminPortReplaced && primaryPort == 20015 ? 20016 : primaryPort;
-    s.setValue(QStringLiteral("primaryPort"), static_cast<qint32>(filePrimaryPort));
-    s.setValue(QStringLiteral("monitorPort"), static_cast<qint32>(monitorPort));
-    s.setValue(QStringLiteral("kioskPort"), static_cast<qint32>(kioskPort));
-    s.setValue(QStringLiteral("vncManaged"), vncManaged);
-    s.setValue(QStringLiteral("vncPromptClient"), vncPromptClient);
-    s.setValue(QStringLiteral("freeSpaceMargin"), freeSpaceMargin);
-    s.setValue(QStringLiteral("debugLevel"), debugLevel);
-    s.setValue(QStringLiteral("fileCheckInterval"), fileCheckInterval);
-    s.setValue(QStringLiteral("tickleInterval"), tickleInterval);
-    s.setValue(QStringLiteral("setUsersFilesOwner"), setUsersFilesOwner);
-    s.setValue(QStringLiteral("hxUser"), clientName);
-    s.setValue(QStringLiteral("syncComputerName"), syncComputerName);
-    s.setValue(QStringLiteral("connectorProbeAttempts"), connectorProbeAttempts);
-    s.setValue(QStringLiteral("connectorProbeAttemptDelay"), static_cast<qint32>(connectorProbeAttemptDelay));
-    s.setValue(QStringLiteral("softwareUpdateAttempts"), softwareUpdateAttempts);
-    s.setValue(QStringLiteral("softwareUpdateAttemptDelay"), softwareUpdateAttemptDelay);
-    s.setValue(QStringLiteral("upgradeRebootSoftDeadlineHours"), upgradeRebootSoftDeadlineHours);
-    s.setValue(QStringLiteral("upgradeRebootForcedDeadlineHours"), upgradeRebootForcedDeadlineHours);
-    s.setValue(QStringLiteral("denyPersonalDataCollection"), denyPersonalDataCollection);
-    s.setValue(QStringLiteral("locationRefreshInterval"), locationRefreshInterval);
-    s.setValue(QStringLiteral("deviceState"), HXIClient::convertToValueState(deviceState));
-    // Every account may read the configuration file (the portal does): the status password goes
-    // to a file of the daemon's alone, and only once it is safe there does it leave this one.
-    const QString passwordFile = StatusPasswordFile::pathFor(s.fileName());
-    QString passwordError;
-    if (!StatusPasswordFile::write(passwordFile, statusPassword, &passwordError)) {
-        LOG_FATAL("PrefManager: cannot keep the status password in %1: %2", passwordFile, passwordError);
-        return false;
-    }
-    s.remove(QStringLiteral("hxPassword"));
-    s.setValue(QStringLiteral("dravikRouting"), dravikRouting);
+    set("primaryPort", static_cast<qint32>(filePrimaryPort));
+    set("monitorPort", static_cast<qint32>(monitorPort));
+    set("kioskPort", static_cast<qint32>(kioskPort));
+    set("vncManaged", vncManaged);
+    set("vncPromptClient", vncPromptClient);
+    set("freeSpaceMargin", freeSpaceMargin);
+    set("debugLevel", debugLevel);
+    set("fileCheckInterval", fileCheckInterval);
+    set("tickleInterval", tickleInterval);
+    set("setUsersFilesOwner", setUsersFilesOwner);
+    set("hxUser", clientName);
+    set("syncComputerName", syncComputerName);
+    set("connectorProbeAttempts", connectorProbeAttempts);
+    set("connectorProbeAttemptDelay", static_cast<qint32>(connectorProbeAttemptDelay));
+    set("softwareUpdateAttempts", softwareUpdateAttempts);
+    set("softwareUpdateAttemptDelay", softwareUpdateAttemptDelay);
+    set("upgradeRebootSoftDeadlineHours", upgradeRebootSoftDeadlineHours);
+    set("upgradeRebootForcedDeadlineHours", upgradeRebootForcedDeadlineHours);
+    set("denyPersonalDataCollection", denyPersonalDataCollection);
+    set("locationRefreshInterval", locationRefreshInterval);
+    set("deviceState", HXIClient::convertToValueState(deviceState));
+    set("dravikRouting", dravikRouting);
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i + 1);
-        s.setValue(QStringLiteral("dravik") + n, dravikRelays[static_cast<size_t>(i)].host.value);
-        s.setValue(QStringLiteral("dravik") + n + QStringLiteral("Port"), static_cast<qint32>(dravikRelays[static_cast<size_t>(i)].port));
+        const Dravik& relay = dravikRelays[static_cast<size_t>(i)];
+        values.entries.append({QStringLiteral("dravik") + n, relay.host.value});
+        values.entries.append({QStringLiteral("dravik") + n + QStringLiteral("Port"), static_cast<qint32>(relay.port)});
     }
-    s.sync();
-    if (s.status() != QSettings::NoError) {
-        LOG_FATAL("PrefManager: settings are not writable.");
-        return false;
+    return values;
+}
+
+bool PrefManager::writeConfig()
+{
+    ConfigLock& guard = configLock();
+    quint64 handed = 0;
+    {
+        QMutexLocker lock(&guard);
+        const std::optional<SettingsFile> file = settingsFile();
+        if (!file) {
+            LOG_FATAL("PrefManager: settings are not writable.");
+            return false;
+        }
+        syncName(false, true);
+        // Handed over under the lock: in the order the values were taken.
+        handed = m_writer.hand(valuesToWrite(*file));
     }
-    return true;
+    // The disk may take its time: nobody waits for this thread's holds meanwhile.
+    const ConfigLock::Released released(guard);
+    return m_writer.waitFor(handed);
 }
 
 void PrefManager::syncName(bool force, bool keepIfComputerNameEmpty)

@@ -6,14 +6,19 @@
 //
 // Threading: every change of a value, and every read of the text members and the relay list
 // that must agree with another value, holds the process-wide recursive lock (configLock()).
+// The file is written outside the lock, on a thread of its own (writeConfig lets go of the lock
+// while it waits, also when the caller holds it), so a slow or frozen disk delays only the
+// write; while values wait for the disk, reads of the file keep the values held, which are newer.
 // verifyRequested is atomic: the status, portal and messaging threads set it, the main
 // controller reads and clears it. preferencesChanged is emitted on the thread that made the
 // change.
 
+#include "QtClient/settings/ConfigFileWriter.h"
+#include "QtClient/settings/ConfigLock.h"
+
 #include "model/HXIClient.h"
 
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -21,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class PListDocument;
 
@@ -62,8 +68,8 @@ public:
     // system root of the moment).
     void resetForTests();
 
-    // The process-wide recursive lock around every configuration read and write.
-    static QRecursiveMutex& configLock();
+    // The process-wide recursive lock around every configuration read and change.
+    static ConfigLock& configLock();
 
     // The installation's default status password (8 lowercase letters), used when the file
     // holds none; never compiled in. Empty until the installation sets it.
@@ -72,6 +78,9 @@ public:
 
     bool setConfigPath(const QString& path, bool noWriteBack);
     bool readConfig(bool noWriteBack, bool notifyChanges);
+    // Copies the values under the lock and has the file written outside it (ConfigFileWriter):
+    // while it waits for the write, the calling thread's holds of the lock are let go of, so
+    // call it last in a locked section. A stop of the daemon ends the wait within a second.
     bool writeConfig();
     void checkValidity();
     std::unique_ptr<HxSettings> getSettings();
@@ -151,7 +160,18 @@ Q_SIGNALS:
     void preferencesChanged(HX::PrefManager* preferences);
 
 private:
+    struct SettingsFile {
+        QString path;
+        bool ini = false;
+    };
     void setConstructionValues();
+    // Which file holds the settings (the legacy file moved into place first); nothing when it
+    // cannot be had. Under the lock.
+    std::optional<SettingsFile> settingsFile();
+    ConfigFileWriter::Values valuesToWrite(const SettingsFile& file) const;
+
+    ConfigFileWriter m_writer;
+    bool m_toldFileBehind = false;
 };
 
 } // namespace HX

@@ -3,7 +3,7 @@
 // daemon's account may read (0600): the configuration file stays readable by every account,
 // since the portal reads it, and the password is the one credential of the status socket. The
 // file is a property list with the one key "hxPassword", in the configuration's own stored form.
-// Called under the configuration's lock.
+// Called by the one thread that writes the configuration at a time.
 
 #include <QString>
 

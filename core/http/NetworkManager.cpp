@@ -133,7 +133,13 @@ NetworkReply NetworkManager::operateImpl(const QNetworkRequest& request, const Q
         return std::get<0>(HX::waitForResult<NetworkReply>(exchange, start,
                                                            &NetworkPrivate::NetworkReplyWrapper::finished));
     } catch (const std::runtime_error& error) {
-        LOG_FATAL("Failed to wait for result on URL %1: %2", request.url().toString(), QString::fromUtf8(error.what()));
+        // A request cut by the daemon's own stop is no failure anyone must act on.
+        if (isShutdownRequested())
+            LOG_INFO("[%1] The request to %2 was cut short: the daemon is stopping", "NetworkManager",
+                     request.url().toString());
+        else
+            LOG_FATAL("Failed to wait for result on URL %1: %2", request.url().toString(),
+                      QString::fromUtf8(error.what()));
         return NetworkReply::notSent(stamped, QStringLiteral("Request cancelled: the client is shutting down"));
     }
 }

@@ -131,6 +131,16 @@ filled by another file until commands are refused, the file removed, one answere
 and the replay of that one. --bus-sync-fault: strace makes the daemon's syncs of its record fail
 (EIO) for three commands, then lets go. --bus-guard-unopenable: the record made immutable across
 a restart, 30 commands, then made writable again. What was seen goes to guard-checks.json.
+--frozen-config (with --bus; root, in a mount namespace of its own) keeps the configuration folder
+(ROOT/usr/local/etc) on a small ext4 volume of its own; after the answer it freezes that volume
+(fsfreeze), sends set_preferences, waits for two tickles at the server and for the command's
+answer while the write is blocked, then sends SIGTERM and waits for the daemon's log to say so
+and that its end waits for the write; only then is the volume thawed, and the daemon must end by
+itself (code 0). frozen.json holds what was seen: the answered value, whether it reached the file
+while frozen and after the thaw, how long the SIGTERM took to be logged and the stop to reach its
+end, and how many threads the stop left running. A run stopped meanwhile thaws the volume.
+--inventory-silent-at-stop (with --inventory): before the stop at the end the inventory service
+answers nothing more (the update sent at the stop is held): the stop cuts that request short.
 The work folder keeps the root, the server's request log and the daemon's log afterwards.
 PYTHONPATH must reach the generated python protobuf classes.
 """
@@ -417,6 +427,8 @@ class Deployment:
         os.makedirs(trust)
         shutil.copy(os.path.join(self.pki, "ca.crt"), trust)
         os.makedirs(os.path.join(self.root, "usr/local/etc"))
+        if self.args.frozen_config:
+            self.mount_config_volume()
         run([MAKE_KEYS, os.path.join(self.root, "usr/local/etc")])
         os.makedirs(os.path.join(self.root, "etc"), exist_ok=True)
         with open(os.path.join(self.root, "etc/machine-id"), "w") as out:
@@ -710,6 +722,9 @@ class Deployment:
         self.bus_command = command
         command({"cmd": "publish-key"})
         self.ask_status_until_answered("the device's answer to get_status over the bus")
+        if self.args.frozen_config:
+            self.run_frozen_config()
+            return
         if self.args.bus_replay:
             self.replay_after_restart()
         if self.args.bus_checks:
@@ -975,6 +990,102 @@ class Deployment:
         finally:
             with open(os.path.join(self.work, "guard-checks.json"), "w") as f:
                 json.dump(results, f)
+    def config_folder(self):
+        return os.path.join(self.root, "usr/local/etc")
+
+    def mount_config_volume(self):
+        """A small ext4 volume of its own at the configuration folder, which fsfreeze can freeze
+        (a tmpfs cannot be frozen)."""
+        image = os.path.join(self.work, "config-volume.img")
+        with open(image, "wb") as f:
+            f.truncate(16 << 20)
+        run(["mkfs.ext4", "-q", "-F", image])
+        run(["mount", "-o", "loop", image, self.config_folder()])
+        self.frozen = False
+        # A run ended by the test's guard thaws it, or the daemon could never end.
+        def thaw_and_exit(signum, frame):
+            self.thaw_config_volume()
+            raise SystemExit(1)
+        signal.signal(signal.SIGTERM, thaw_and_exit)
+
+    def thaw_config_volume(self):
+        if getattr(self, "frozen", False):
+            subprocess.run(["fsfreeze", "-u", self.config_folder()], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            self.frozen = False
+
+    def run_frozen_config(self):
+        """set_preferences while the configuration's volume is frozen: the write waits for the
+        disk, the main thread's tick and the stop do not."""
+        plist = os.path.join(self.config_folder(), "hxcld.plist")
+        found = {}
+        run(["fsfreeze", "-f", self.config_folder()])
+        self.frozen = True
+        self.say("== configuration volume frozen; set_preferences")
+        log_at_freeze = self.log_size()
+        tickles_before = self.codes().count("HXtk")
+        ident = self.bus_command({"cmd": "send", "subject": f"client.{USER_ID}.set_preferences",
+                                  "payload": json.dumps({"locationRefreshInterval": 4242}), "timeout": 120000})
+        self.wait("the device received set_preferences",
+                  lambda: "received message of type set_preferences" in self.log_text()[log_at_freeze:])
+        # The main thread ticks on: the catalog's passes reach the server.
+        self.wait("two tickles at the server while the write waits for the disk",
+                  lambda: self.codes().count("HXtk") >= tickles_before + 2)
+        found["tickles_while_frozen"] = self.codes().count("HXtk") - tickles_before
+        # The command's own wait is bounded too: the answer comes with the value in force.
+        self.wait("the answer to set_preferences while the disk is frozen",
+                  lambda: any(e.get("id") == ident for e in self.bus_events()))
+        answer = next(e for e in self.bus_events() if e.get("id") == ident)
+        try:
+            found["answered_value"] = json.loads(answer.get("plain", "{}")).get("locationRefreshInterval")
+        except ValueError:
+            found["answered_value"] = None
+        found["written_while_frozen"] = self.config_value(plist, "locationRefreshInterval") == 4242
+        self.say("== SIGTERM to the daemon while the write waits")
+        log_at_signal = self.log_size()
+        sent = time.time()
+        self.daemon.send_signal(signal.SIGTERM)
+        self.wait("the daemon's log says it got SIGTERM",
+                  lambda: "Received signal (15)" in self.log_text()[log_at_signal:])
+        found["sigterm_logged_s"] = time.time() - sent
+        # The stop runs to its end, where the process waits a little for the write still under way.
+        self.wait("the daemon's end waiting for the configuration's write",
+                  lambda: "is still being written as the daemon ends" in self.log_text()[log_at_signal:])
+        found["stop_ended_s"] = time.time() - sent
+        found["threads_left_running"] = self.log_text()[log_at_signal:].count("did not stop within")
+        self.thaw_config_volume()
+        thawed = time.time()
+        try:
+            found["code"] = self.daemon.wait(10)
+        except subprocess.TimeoutExpired:
+            found["code"] = None
+        found["ended_after_thaw_s"] = time.time() - thawed
+        found["written"] = self.config_value(plist, "locationRefreshInterval") == 4242
+        with open(os.path.join(self.work, "frozen.json"), "w") as f:
+            json.dump(found, f)
+        self.say("== " + ", ".join(f"{k} {v}" for k, v in found.items()))
+        if found["code"] is None:
+            raise Failure("the daemon did not end within 10 s once the volume was thawed")
+        self.daemon = None
+        if found["code"] != 0:
+            raise Failure(f"the daemon ended with {found['code']} after SIGTERM")
+
+    @staticmethod
+    def config_value(plist, key):
+        import plistlib
+        try:
+            with open(plist, "rb") as f:
+                return plistlib.load(f).get(key)
+        except (OSError, ValueError, plistlib.InvalidFileException):
+            return None
+
+    def silence_inventory(self):
+        """The inventory service holds every answer from now on."""
+        with open(os.path.join(self.inventory_state, "table.json.new"), "w") as out:
+            json.dump([{"held": True, "status": 200, "body": "{}"}], out)
+        os.replace(os.path.join(self.inventory_state, "table.json.new"),
+                   os.path.join(self.inventory_state, "table.json"))
+        self.say("== the inventory service answers nothing more")
 
     def inventory_updates(self):
         return [e for e in read_jsonl(os.path.join(self.inventory_state, "requests.jsonl"))
@@ -1618,8 +1729,11 @@ class Deployment:
         clean = True
         if getattr(self, "immutable", None):
             subprocess.run(["chattr", "-i", self.immutable], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.thaw_config_volume()
         self.release_hung_relay()
         self.stop_relay()
+        if self.daemon is not None and self.daemon.poll() is None and self.args.inventory_silent_at_stop:
+            self.silence_inventory()
         if self.daemon is not None and self.daemon.poll() is None:
             # A daemon that does not end within 10 s of SIGTERM is killed, noted in
             # daemon-exit.json, and fails the run.
@@ -1645,6 +1759,9 @@ class Deployment:
                            stderr=subprocess.DEVNULL)
         if self.args.bus_guard_volume:
             subprocess.run(["umount", "-l", self.seen_folder()], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.args.frozen_config:
+            subprocess.run(["umount", "-l", self.config_folder()], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
         if self.args.bus and getattr(self, "bus_state", None):
             subprocess.run([os.path.join(HERE, "nats"), "stop", self.bus_state],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -1768,6 +1885,10 @@ def main():
                         help="with --bus: the daemon's syncs of its record fail for a while (strace)")
     parser.add_argument("--bus-guard-unopenable", action="store_true",
                         help="with --bus: the record cannot be opened at a restart (chattr +i)")
+    parser.add_argument("--frozen-config", action="store_true",
+                        help="with --bus: set_preferences while the configuration's volume is frozen (frozen.json)")
+    parser.add_argument("--inventory-silent-at-stop", action="store_true",
+                        help="with --inventory: the service holds the update sent at the stop")
     parser.add_argument("--small-files", type=int, default=0,
                         help="that many small files more in the fileset (its activation then lasts)")
     parser.add_argument("--tickle-interval", type=int, default=0)

@@ -63,6 +63,7 @@ Deployment deploy(const QStringList& extra, int stepTimeoutSeconds = 90)
         // mount goes with the run however it ends.
         const QStringList namespaces =
             extra.contains(QStringLiteral("--full-folder")) || extra.contains(QStringLiteral("--bus-guard-volume"))
+                    || extra.contains(QStringLiteral("--frozen-config"))
             ? QStringList{QStringLiteral("--net"), QStringLiteral("--mount")}
             : QStringList{QStringLiteral("--net")};
         arguments = namespaces
@@ -401,6 +402,33 @@ TEST(DeploymentPeer, TheInventoryUpdateSentAtQuitReachesTheInventoryService)
     EXPECT_FALSE(log.contains("the network thread has stopped"));
 }
 
+TEST(DeploymentPeer, AStopWhileTheInventoryServiceDoesNotAnswerIsNoFailure)
+{
+    // The service answers nothing to the update the stop sends: the stop cuts that request
+    // short, and what its own stop cut short is no failure (the run fails on any FATAL line).
+    const Deployment run =
+        deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--inventory"),
+                           QStringLiteral("--inventory-silent-at-stop"), QStringLiteral("--quiet")}
+               + kRefusedUpdate);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    ASSERT_EQ(inventoryUpdates(run).size(), 2) << "the refused update and the one the stop cut short";
+    const QJsonObject ended =
+        QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/daemon-exit.json"))).object();
+    EXPECT_EQ(ended.value(QStringLiteral("ended")).toString(), QStringLiteral("by itself"));
+    EXPECT_EQ(ended.value(QStringLiteral("code")).toInt(-1), 0);
+    const QByteArray log = daemonLog(run);
+    EXPECT_FALSE(log.contains("Failed to wait for result on URL")) << log.right(3000).toStdString();
+    QList<QByteArray> cutShort;
+    for (const QByteArray& line : log.split('\n'))
+        if (line.contains("[NetworkManager] The request to https://127.0.0.1:")
+            && line.contains("was cut short: the daemon is stopping"))
+            cutShort.append(line);
+    ASSERT_EQ(cutShort.size(), 1) << log.right(3000).toStdString();
+    EXPECT_TRUE(cutShort.first().contains("|INFO|")) << cutShort.first().toStdString();
+    EXPECT_TRUE(log.contains("The inventory update was cut short: the daemon is stopping"));
+    EXPECT_FALSE(log.contains("Inventory update at the inventory server"));
+}
+
 TEST(DeploymentPeer, KilledAfterEachStepTheRestartedDaemonEndsInTheSameState)
 {
     // Killed between actions: after the manifest, after the container, after the pass that
@@ -530,6 +558,40 @@ TEST(DeploymentPeer, TheDaemonAnswersADeviceCommandFromTheServerOverTheBus)
     EXPECT_EQ(status.value(QStringLiteral("machineFingerprint")).toString().size(), 40)
         << QJsonDocument(answer).toJson().toStdString();
     EXPECT_FALSE(status.value(QStringLiteral("isArchived")).toBool());
+}
+
+// A set_preferences whose write waits for a frozen disk delays only that write: the main
+// thread's passes go on, the command is answered within its bound, a SIGTERM is handled at once
+// and the stop runs to its end; once the disk is back the value is in the file and the daemon
+// has ended by itself.
+TEST(DeploymentPeer, AConfigurationWriteThatWaitsForAFrozenDiskHoldsNeitherTheTickNorTheStop)
+{
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/sbin/fsfreeze")))
+        GTEST_SKIP() << "needs root and fsfreeze to freeze a volume of its own";
+    QProcess install;
+    install.start(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"), {QStringLiteral("--install-only")});
+    ASSERT_TRUE(install.waitForFinished(300000) && install.exitCode() == 0)
+        << install.readAllStandardError().toStdString();
+    const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--bus"),
+                                              QStringLiteral("--frozen-config"), QStringLiteral("--tickle-interval"),
+                                              QStringLiteral("3"), QStringLiteral("--quiet")}
+                                  + allowFatal({"DeviceMessageSecurityHandler::updateAESKey error",
+                                                "Decryption for NATS failed because of bad iv/key/authtag length",
+                                                "Error creating consumer in stream", "bad authentication tag"}));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QJsonObject found =
+        QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/frozen.json"))).object();
+    const QByteArray shown = QJsonDocument(found).toJson();
+    EXPECT_GE(found.value(QStringLiteral("tickles_while_frozen")).toInt(), 2) << shown.toStdString();
+    // The command is answered with the value in force while its write still waits.
+    EXPECT_EQ(found.value(QStringLiteral("answered_value")).toInt(), 4242) << shown.toStdString();
+    EXPECT_FALSE(found.value(QStringLiteral("written_while_frozen")).toBool(true)) << "the write did wait for the disk";
+    // Bounds that show the behaviour, far from the 20 s a held lock cost.
+    EXPECT_LT(found.value(QStringLiteral("sigterm_logged_s")).toDouble(99), 5.0) << shown.toStdString();
+    EXPECT_LT(found.value(QStringLiteral("stop_ended_s")).toDouble(99), 15.0) << shown.toStdString();
+    EXPECT_EQ(found.value(QStringLiteral("threads_left_running")).toInt(-1), 0) << shown.toStdString();
+    EXPECT_EQ(found.value(QStringLiteral("code")).toInt(-1), 0) << shown.toStdString();
+    EXPECT_TRUE(found.value(QStringLiteral("written")).toBool()) << shown.toStdString();
 }
 
 // What the daemon obeyed stays obeyed across its restart: the same key comes back, so only the

@@ -418,6 +418,75 @@ TEST_F(FileScriptTest, AScriptAnotherAccountCouldChangeIsRefusedAndLeftAsItIs)
 
 namespace {
 
+// Hands each run to the real launcher, having first run `between` (the moment between the
+// trust check and the start).
+class LauncherAfter : public HX::ProcessLauncher {
+public:
+    explicit LauncherAfter(std::function<void()> between)
+        : m_between(std::move(between))
+    {
+        HX::ProcessLauncher::setInstance(this);
+    }
+    ~LauncherAfter() override { HX::ProcessLauncher::setInstance(nullptr); }
+    HX::ProcessResult run(const HX::ProcessRequest& request) override
+    {
+        if (m_between)
+            m_between();
+        HX::ProcessLauncher::setInstance(nullptr);
+        const HX::ProcessResult result = HX::runProcess(request);
+        HX::ProcessLauncher::setInstance(this);
+        return result;
+    }
+
+private:
+    std::function<void()> m_between;
+};
+
+// What starts is the file in the folder the trust check opened: a folder put in that folder's
+// place between the check and the start (as an account that could do it would) is not looked
+// up again.
+TEST_F(FileScriptTest, TheScriptStartsFromTheFolderTheTrustCheckOpened)
+{
+    const QString marker = folder + "ran.txt";
+    ASSERT_TRUE(QDir().mkpath(folder + "tools"));
+    HX::File file = script("tools/postflight.sh", "echo trusted >> '" + QFile::encodeName(marker) + "'\n");
+    LauncherAfter launcher([&] {
+        ASSERT_TRUE(QDir().rename(folder + "tools", folder + "tools.judged"));
+        ASSERT_TRUE(QDir().mkpath(folder + "tools"));
+        QFile swapped(folder + "tools/postflight.sh");
+        ASSERT_TRUE(swapped.open(QIODevice::WriteOnly));
+        swapped.write("#!/bin/sh\necho swapped >> '" + QFile::encodeName(marker) + "'\n");
+        swapped.close();
+        swapped.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    EXPECT_EQ(file.executeScript(options), 0);
+    EXPECT_EQ(readFile(marker), "trusted\n");
+}
+
+// A link of another account in the middle of the path: in a folder every account may add to
+// (sticky, as /tmp is), that account may put another link in its place at any moment.
+TEST_F(FileScriptTest, ALinkOfAnotherAccountInTheMiddleOfTheScriptsPathIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the link to another account";
+    const QString marker = folder + "ran.txt";
+    ASSERT_TRUE(QDir().mkpath(folder + "real"));
+    ASSERT_TRUE(QDir().mkpath(folder + "shared"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "shared").constData(), 01777), 0);
+    HX::File file = script("real/postflight.sh", "echo ran >> '" + QFile::encodeName(marker) + "'\n");
+    ASSERT_TRUE(QFile::link(folder + "real", folder + "shared/current"));
+    ASSERT_EQ(::lchown(QFile::encodeName(folder + "shared/current").constData(), 65534, 65534), 0);
+    file.targetPath = folder + "shared/current/postflight.sh";
+    HX::ProcessLauncher::allowInTests(file.targetPath);
+    hxtest::LogFile logLines;
+    EXPECT_EQ(file.executeScript(options), HX::File::kScriptFailedToStart);
+    EXPECT_FALSE(QFile::exists(marker));
+    const QStringList refusals = logLines.containing("Refusing to run the script " + file.targetPath);
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.first().contains("shared/current\" belongs to another account"))
+        << refusals.first().toStdString();
+}
+
 TEST_F(FileScriptTest, InventoryPlaceholdersInArgumentsAndValuesAreFilledIn)
 {
     hxtest::DataRoot dataRoot;

@@ -18,6 +18,7 @@
 #include "halvex/hx_gpb/HXClientMessages.pb.h"
 #include "halvex/hx_gpb/InstallersInfo.pb.h"
 
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 #include "support/CatalogTestAccess.h"
 
@@ -692,6 +693,31 @@ TEST_F(FilesetContainerScriptsAndPackages, AnInstallerPackageIsCheckedAgainstThe
                       c.infoList.isEmpty());
         }
     }
+}
+
+// The stop lands while the receipts are asked: the query's "none" is no answer, so the revision
+// keeps its status (it is checked again at the next start) rather than being marked failed.
+TEST_F(FilesetContainerScriptsAndPackages, AStopDuringTheReceiptQueryDoesNotMarkTheInstallFailed)
+{
+    hxtest::LogFile log;
+    launcher.setHandler([](const hxtest::FakeProcessLauncher::Call& call) {
+        if (call.program != QStringLiteral("/usr/sbin/pkgutil"))
+            return hxtest::FakeProcessLauncher::failedToStart();
+        setShutdownRequested();
+        return hxtest::FakeProcessLauncher::exited({}, 1); // no receipt
+    });
+    auto revision = makeRevision(1);
+    revision->patchInstaller = true;
+    revision->filesActive = true;
+    revision->status = kFSActive;
+    revision->filesetProperties.insert(QStringLiteral("patchInstallerIndentifier"),
+                                       QVariantList{QStringLiteral("com.example.a")});
+    EXPECT_EQ(revision->verifyAllFilesAndFolders(), 0);
+    const bool stopped = isShutdownRequested();
+    clearShutdownRequestedForTest();
+    ASSERT_TRUE(stopped) << "the receipts were asked";
+    EXPECT_EQ(revision->status, kFSActive);
+    EXPECT_TRUE(log.containing(QStringLiteral("failed verification, could not find installerIDs")).isEmpty());
 }
 
 class DeleteListGuard : public ::testing::Test {

@@ -10,18 +10,28 @@
 #include "QtClient/settings/StatusPasswordFile.h"
 #include "QtClient/server/ClientFingerprint.h"
 
+#include "core/foundation/PListDocument.h"
+#include "core/foundation/SafeFile.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/foundation/TextHelpers.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
 
 using HX::PrefManager;
 
@@ -401,3 +411,99 @@ TEST_F(PrefManagerTest, AStatusPasswordFileThatIsNotTheDaemonsAloneIsNeitherBeli
 }
 
 } // namespace
+
+namespace {
+
+// Holds the first crash-safe write of a thread other than the test's own at its first step until
+// released: a disk that does not answer, under the configuration's writer.
+struct HeldWrite {
+    static inline std::atomic<std::thread::id> testThread{};
+    static inline std::atomic<bool> held{false};
+    static inline QSemaphore entered{0};
+    static inline QSemaphore release{0};
+    static void step(const char*)
+    {
+        if (std::this_thread::get_id() == testThread.load() || held.exchange(true))
+            return;
+        entered.release();
+        release.acquire();
+    }
+};
+
+bool soon(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(10000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+// A write that waits for the disk holds no lock another thread needs: the configuration can
+// be read and changed meanwhile, its caller goes on within a bound, the file keeps its older
+// values out of memory while it is behind, and the later values are the ones the file ends with.
+TEST_F(PrefManagerTest, AWriteThatWaitsForTheDiskHoldsNoLockAndTheLaterValuesWin)
+{
+    auto prefs = readFrom(text("server", "hx.example") + integer("locationRefreshInterval", 900));
+    HeldWrite::held = false;
+    HeldWrite::testThread = std::this_thread::get_id();
+    HX::SafeFile::setStepHookForTest(&HeldWrite::step);
+    struct AtEnd {
+        ~AtEnd()
+        {
+            HeldWrite::release.release();
+            HX::SafeFile::setStepHookForTest(nullptr);
+        }
+    } atEnd;
+    // As the bus's set_preferences does: the caller holds the lock around the write.
+    auto first = std::async(std::launch::async, [&] {
+        QMutexLocker lock(&PrefManager::configLock());
+        prefs->locationRefreshInterval = 111;
+        prefs->statusPassword = QStringLiteral("first"); // the password's file is written too
+        return prefs->writeConfig();
+    });
+    ASSERT_TRUE(HeldWrite::entered.tryAcquire(1, 10000)) << "the write reached the disk";
+
+    // Another thread takes the lock at once (bounded here, so a held lock fails rather than hangs).
+    auto locked = std::async(std::launch::async, [] {
+        QMutexLocker lock(&PrefManager::configLock());
+        return true;
+    });
+    ASSERT_EQ(locked.wait_for(std::chrono::seconds(3)), std::future_status::ready) << "the write holds the lock";
+
+    // The file is behind what is held: a read keeps the held value.
+    ASSERT_TRUE(prefs->readConfig(true, true));
+    EXPECT_EQ(prefs->locationRefreshInterval, 111);
+    // A later change is handed over too; its caller, like the first, goes on within the bound
+    // while the disk does not answer (the values are in force).
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        prefs->locationRefreshInterval = 222;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(prefs->writeConfig());
+    EXPECT_LT(waited.elapsed(), 9000);
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(first.get());
+    // What is on disk (the settings objects of this process share the values not yet written).
+    const auto onDisk = [&] {
+        return PListDocument::fromPath(m_path, true).value(QStringLiteral("locationRefreshInterval")).toInt();
+    };
+    EXPECT_EQ(onDisk(), 900) << "the disk has not answered yet";
+
+    HeldWrite::release.release();
+    EXPECT_TRUE(soon([&] { return onDisk() == 222; })) << hxtest::fileContents(m_path).toStdString();
+    EXPECT_EQ(HX::StatusPasswordFile::read(passwordPath()).value_or(QString()), QStringLiteral("first"));
+    // Once written, reads follow the file again.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                          plist(text("server", "hx.example") + integer("locationRefreshInterval", 333)));
+    EXPECT_TRUE(soon([&] {
+        prefs->readConfig(true, true);
+        return prefs->locationRefreshInterval == 333;
+    }));
+}

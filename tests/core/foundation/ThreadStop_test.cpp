@@ -13,6 +13,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ThreadStop.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSemaphore>
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -71,7 +73,12 @@ public:
     explicit SelfStoppingThread(bool block)
         : m_block(block)
     { }
-    ~SelfStoppingThread() override { HX::ThreadStop::stopInDestructor(*this, 300ms, "SelfStoppingThread"); }
+    ~SelfStoppingThread() override
+    {
+        const int bound = qEnvironmentVariableIntValue("HX_THREADSTOP_BOUND_MS");
+        HX::ThreadStop::stopInDestructor(*this, bound > 0 ? std::chrono::milliseconds(bound) : 300ms,
+                                         "SelfStoppingThread");
+    }
     void run() override
     {
         if (m_block)
@@ -157,6 +164,45 @@ TEST(ThreadStop, FinishDeletesAThreadThatStopped)
     delete parent;
 }
 
+// A thread that does not end is left once its bound has passed, not long after: the owners'
+// bounds add up to the daemon's stop, which must end within its own.
+TEST(ThreadStop, AThreadThatDoesNotEndIsLeftWhenItsBoundHasPassedNotLater)
+{
+    static constexpr qint64 kBoundMs = 1000;
+    const struct {
+        const char* what;
+        std::function<bool(BlockedThread*)> stop;
+        bool deletable;
+    } cases[] = {
+        {"stop with a bound",
+         [](BlockedThread* t) { return HX::ThreadStop::stop(*t, std::chrono::milliseconds(kBoundMs), "TestOwner"); },
+         true},
+        {"stop with a deadline",
+         [](BlockedThread* t) { return HX::ThreadStop::stop(*t, QDeadlineTimer(kBoundMs), "TestOwner"); }, true},
+        // A left thread stays on the list for the rest of the process.
+        {"finish",
+         [](BlockedThread* t) { return HX::ThreadStop::finish(t, std::chrono::milliseconds(kBoundMs), "TestOwner"); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* thread = new BlockedThread;
+        thread->start();
+        thread->waitEntered();
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_FALSE(c.stop(thread));
+        const qint64 elapsed = waited.elapsed();
+        EXPECT_GE(elapsed, kBoundMs - 50) << "it waited for the thread";
+        // Generous for a loaded machine; a wait of ten bounds is far beyond it.
+        EXPECT_LT(elapsed, 4 * kBoundMs) << "the bound was " << kBoundMs << " ms";
+        EXPECT_TRUE(thread->isRunning());
+        thread->releaseAndJoin();
+        if (c.deletable)
+            delete thread;
+    }
+}
+
 // Runs only as a child of the test below (selected by the environment).
 TEST(ThreadStopChild, Run)
 {
@@ -170,6 +216,8 @@ TEST(ThreadStopChild, Run)
     auto* thread = new SelfStoppingThread(mode.startsWith("blocked"));
     thread->start();
     QThread::msleep(50);
+    std::printf("DELETING AT %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    std::fflush(stdout);
     delete thread;
     std::printf("DESTRUCTOR RETURNED\n");
     std::fflush(stdout);
@@ -188,12 +236,22 @@ TEST(ThreadStop, ASubclassStoppingInItsDestructorEndsTheProcessRatherThanAbortin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const QString path = hxtest::tempPath(QStringLiteral("child-%1.log").arg(QLatin1String(c.mode)));
-        const auto child = hxtest::runThisBinary("ThreadStopChild.Run",
-                                                 {{"HX_THREADSTOP_CHILD", c.mode}, {"HX_THREADSTOP_LOG", path}});
+        const auto child = hxtest::runThisBinary(
+            "ThreadStopChild.Run",
+            {{"HX_THREADSTOP_CHILD", c.mode}, {"HX_THREADSTOP_LOG", path}, {"HX_THREADSTOP_BOUND_MS", "1000"}});
+        const qint64 ended = QDateTime::currentMSecsSinceEpoch();
         ASSERT_TRUE(child.finished);
         EXPECT_FALSE(child.crashed) << child.err.toStdString();
         EXPECT_EQ(child.exitCode, c.exitCode) << child.out.toStdString() << child.err.toStdString();
         EXPECT_EQ(child.out.contains("DESTRUCTOR RETURNED"), c.returns);
+        if (!c.returns) {
+            // The process ends once the bound has passed, not long after.
+            const qsizetype at = child.out.indexOf("DELETING AT ");
+            ASSERT_GE(at, 0) << child.out.toStdString();
+            const qint64 deleting = child.out.mid(at + 12).split('\n').first().toLongLong();
+            EXPECT_GE(ended - deleting, 950) << "it waited for its bound of 1000 ms";
+            EXPECT_LT(ended - deleting, 4000) << "its bound was 1000 ms";
+        }
         EXPECT_FALSE(child.err.contains("Destroyed while thread is still running"));
         const QByteArray logged = hxtest::fileContents(path);
         EXPECT_EQ(logged.contains("cannot be left running while its object is destroyed; the process ends now"),

@@ -4,6 +4,7 @@
 #include "core/http/WaitForResult.h"
 #include "tests/support/CertFactory.h"
 #include "tests/support/Peer.h"
+#include "tests/support/LogFile.h"
 #include "tests/support/ShutdownAfter.h"
 #include "tests/support/TestRoot.h"
 
@@ -311,6 +312,7 @@ TEST_F(HttpPeer, TransferTimeOutEndsASilentExchange)
 
 TEST_F(HttpPeer, BlockingRequestEndsSoonAfterTheShutdownFlag)
 {
+    hxtest::LogFile log;
     QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1/never").arg(peer->value("HANG_PORT"))));
     std::chrono::steady_clock::time_point flagged;
     std::thread setter([&] {
@@ -327,6 +329,11 @@ TEST_F(HttpPeer, BlockingRequestEndsSoonAfterTheShutdownFlag)
     // Never mistaken for an empty success.
     EXPECT_FALSE(reply.errorString.isEmpty());
     EXPECT_EQ(reply.error, QNetworkReply::OperationCanceledError);
+    // Cut short by the process's own stop: no failure anyone must act on.
+    const QStringList cut = log.containing(QStringLiteral("was cut short: the daemon is stopping"));
+    ASSERT_EQ(cut.size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(cut.first().startsWith(QStringLiteral("INFO "))) << cut.first().toStdString();
+    EXPECT_TRUE(log.containing(QStringLiteral("Failed to wait for result")).isEmpty());
 }
 
 TEST_F(HttpPeer, WaitPastItsTimeOutThrowsTimeoutError)

@@ -1,0 +1,53 @@
+#pragma once
+// Writes the configuration file from a copy of the values, on a thread of its own, so that a
+// slow or frozen disk delays only the write. One write runs at a time: values handed over while
+// it runs are written next, and only the newest values handed over are, so a later write never
+// loses to an earlier one. The caller waits for its values to be written, without holding
+// anything another thread needs and within a bound that a stop of the daemon shortens: the write
+// goes on by itself (a thread stuck in a frozen disk then holds nothing of the daemon's). The
+// process's end waits for writes under way within a bound.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace HX {
+
+class ConfigFileWriter {
+public:
+    struct Values {
+        QString path; // the settings file
+        bool ini = false; // an ini file (keys qualified), else a property list
+        QList<QPair<QString, QVariant>> entries; // in the order they are set
+        QString statusPassword; // kept in the password's own file beside it
+    };
+
+    ConfigFileWriter();
+    ~ConfigFileWriter();
+    ConfigFileWriter(const ConfigFileWriter&) = delete;
+    ConfigFileWriter& operator=(const ConfigFileWriter&) = delete;
+
+    // Hands the newest values over (call it where the values were copied, under the
+    // configuration's lock, so that they are handed over in the order they were taken) and
+    // returns their number for waitFor().
+    quint64 hand(Values values);
+    // Waits until the values of that number (or newer ones) are in the file: the outcome of
+    // that write. The wait is bounded (five seconds; once the daemon is stopping, one more
+    // second): past it, true, since the values are in force and the write goes on.
+    bool waitFor(quint64 number);
+    // Values were handed over that are not in the file yet: the file is older than memory.
+    bool behind() const;
+
+    // Writes values at once on the calling thread (the file and the password's file).
+    static bool writeOnce(const Values& values);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state; // shared with the thread that writes
+};
+
+} // namespace HX
