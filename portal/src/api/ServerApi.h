@@ -46,6 +46,9 @@ public:
     virtual const std::optional<ControllerState>& controllerState() const = 0;
     virtual bool socketConnected() const = 0;
     virtual const DeviceLockedState& deviceLockedState() const = 0;
+    // False while the daemon refuses to act for this portal's account (it is not signed in on
+    // this computer): the screens show what they may see and offer no action.
+    virtual bool accountMayAct() const { return true; }
 
     virtual std::shared_ptr<CancelToken> newCancelToken() = 0;
     // Waits for the first state, then fails for a locked or missing device.
@@ -75,4 +78,5 @@ public:
 Q_SIGNALS:
     void updated(ServerUpdate update);
     void rebootStatusChanged(const RebootStatus& status);
+    void accountMayActChanged();
 };

@@ -20,6 +20,10 @@ public:
     ConnectionStatus status = ConnectionStatus::connected;
     std::optional<ControllerState> state = ControllerState{};
     bool socket = true;
+    bool mayAct = true;
+    // Requests complete inside the call, as the real client's gated queries do once the first
+    // state is in.
+    bool immediate = false;
     DeviceLockedState locked;
     RebootStatus reboot;
     QMap<qint64, FilesetDetailsModel> details;
@@ -42,6 +46,11 @@ public:
     }
 
     void emitUpdate(ServerUpdate update) { Q_EMIT updated(update); }
+    void setAccountMayAct(bool value)
+    {
+        mayAct = value;
+        Q_EMIT accountMayActChanged();
+    }
     void emitReboot(const RebootStatus& status)
     {
         reboot = status;
@@ -57,6 +66,7 @@ public:
     ConnectionStatus connectionStatus() const override { return status; }
     const std::optional<ControllerState>& controllerState() const override { return state; }
     bool socketConnected() const override { return socket; }
+    bool accountMayAct() const override { return mayAct; }
     const DeviceLockedState& deviceLockedState() const override { return locked; }
     std::shared_ptr<CancelToken> newCancelToken() override { return std::make_shared<HxcldApiCancelToken>(); }
     void stateReceivedOrCancelled(std::shared_ptr<CancelToken> token, Completion<NoValue> done) override
@@ -200,7 +210,13 @@ public:
     std::exception_ptr vppFailure;
 
 private:
-    void later(std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); }
+    void later(std::function<void()> work)
+    {
+        if (immediate)
+            work();
+        else
+            QTimer::singleShot(0, this, std::move(work));
+    }
     void filesetRequest(const char* verb, qint64 id, Completion<NoValue> done)
     {
         sent << QString::fromLatin1(verb) + " " + QString::number(id);
