@@ -21,10 +21,13 @@ Item {
     height: 32
     width: Math.min(138, implicitWidth)
 
+    // Nothing to press at all: drawn as off as a plain disabled button.
+    readonly property bool allOff: mainAction === null && !menuEnabled
     BorderedBox {
         anchors.fill: parent
-        backgroundColor: split.lightStyle ? "white" : Qt.rgba(split.primary.r, split.primary.g, split.primary.b, 0.9)
-        borderColor: split.lightStyle ? "#858585" : split.primary
+        backgroundColor: split.allOff ? "#F1F1F1"
+                         : split.lightStyle ? "white" : Qt.rgba(split.primary.r, split.primary.g, split.primary.b, 0.9)
+        borderColor: split.allOff || split.lightStyle ? "#858585" : split.primary
     }
     Rectangle {
         objectName: "splitButtonProgress"
