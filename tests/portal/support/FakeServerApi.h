@@ -82,6 +82,7 @@ public:
     {
         ++filesetFetches;
         later([this, token, done] {
+            ++filesetAnswers;
             if (token && token->isCancelled())
                 done(Outcome<QList<FilesetModel>>::failure(ServerApiCancelledException()));
             else if (filesetsFailure)
@@ -201,6 +202,7 @@ public:
 
     int detailsFetches = 0;
     int filesetFetches = 0;
+    int filesetAnswers = 0;   // fetches whose answer was handed over
     int vppFetches = 0;
     // The catalogue's answer, its categories and the invitations answer.
     QList<FilesetModel> filesets;
