@@ -412,6 +412,7 @@ Item {
         id: lockedComponent
         Item {
             property bool missing: false
+            StackView.onRemoved: destroy()
             DesktopLockedDeviceModalContent {
                 anchors.centerIn: parent
                 missing: parent.missing

@@ -16,6 +16,13 @@ Item {
 
     Component.onCompleted: infoState = screens.informationScreen(screen)
     Component.onDestruction: if (infoState) infoState.dispose()
+    // Off the navigator the page is over at once: its state stops and the page goes, rather than
+    // living on out of the window until the garbage collector finds it.
+    StackView.onRemoved: {
+        if (infoState)
+            infoState.dispose()
+        destroy()
+    }
 
     Connections {
         target: screen.infoState

@@ -352,7 +352,7 @@ TEST_F(CatalogueLook, ADownloadShowsTheProgressTheDaemonSends)
         EXPECT_TRUE(waitUntil([&] { return shown(fill); }));
         EXPECT_NEAR(fill->width(), (fill->parentItem()->width() - 2) * fraction, 1.0);
         // Drawn at the size it is set in, not shrunk to fit.
-        EXPECT_TRUE(waitUntil([&] { return textOf(text) == QLatin1String(label); }));
+        EXPECT_TRUE(waitUntil([&, label = label] { return textOf(text) == QLatin1String(label); }));
         EXPECT_EQ(text->property("fontInfo").toMap().value("pixelSize").toInt(), 14) << label;
     }
     // Activating, then installed: no stale percentage.
