@@ -300,7 +300,7 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
 {
     const auto downloading = notesWith({{"status", "DOWNLOADING"}});
     sendAndSettle(catalogueState(downloading), "3");
-    EXPECT_EQ(actionLabel(4714), "Requested");
+    EXPECT_TRUE(waitUntil([&] { return actionLabel(4714) == "Requested"; })) << actionLabel(4714).toStdString();
     EXPECT_FALSE(actionEnabled(4714));
 
     // The daemon restarts while it downloads: the portal loses its link, takes the operation
@@ -320,7 +320,8 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
     }));
     ASSERT_TRUE(waitUntil([&] { return home() && !home()->loading(); }));
     EXPECT_EQ(api->installationStatus(4714)->status, FilesetStatus::pendingInstallation);
-    EXPECT_EQ(actionLabel(4714), "Requested");
+    // The home screen draws its entries again once the new state's catalogue is in.
+    EXPECT_TRUE(waitUntil([&] { return actionLabel(4714) == "Requested"; })) << actionLabel(4714).toStdString();
     EXPECT_FALSE(actionEnabled(4714));
     expectLooksLike("home_downloading_after_reconnect_en");
 
