@@ -107,10 +107,8 @@ HxcldAppConfiguration HxcldServerApi::getConfiguration()
 
 void HxcldServerApi::waitForHxcldConnection(std::function<void()> done)
 {
-    // Never inside the caller: a screen that asks while it handles an update gets its answer
-    // once that handling is over, as it would from a state still to come.
     if (m_stateReceived->done)
-        QTimer::singleShot(0, this, std::move(done));
+        done();
     else
         m_stateReceived->waiters.push_back(std::move(done));
 }

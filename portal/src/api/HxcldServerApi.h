@@ -48,8 +48,7 @@ public:
 
     // Subscribes to configuration updates and starts the connection loop; returns at once.
     void init();
-    // Completes once the first state of the current loop has been handled, always from the
-    // event loop (never inside the call).
+    // Completes once the first state of the current loop has been handled.
     void waitForHxcldConnection(std::function<void()> done);
     // Asks the loop to end and completes when it has. A loop idle on an open connection notices
     // this at its next message or at the connection's end.
