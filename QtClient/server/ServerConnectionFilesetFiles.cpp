@@ -705,6 +705,10 @@ public:
         statusServer()->setProgressMaximum(static_cast<int>(m_total >> 20));
     }
 
+    // The most one read from the socket may take before the progress is told again: a
+    // hundredth of the revision, never less than one chunk.
+    qint64 reportingSlice() const { return static_cast<qint64>(std::max<quint64>(kChunk, m_total / 100)); }
+
     void advance(qint64 length, const QString& shownName)
     {
         StatusServer* print = statusServer();
@@ -712,7 +716,7 @@ public:
         m_done += static_cast<quint64>(length);
         print->setCurrentProgressValue(static_cast<int>(m_done >> 20));
         const double fraction = m_total ? double(m_done) / double(m_total) : 0.0;
-        if (fraction - m_lastFraction > 0.01) {
+        if (fraction - m_lastFraction >= 0.01) {
             m_lastFraction = fraction;
             m_held.setStatus(kFSDownloading, static_cast<float>(fraction));
         }
@@ -780,7 +784,8 @@ Chunk chunkFromSocket(ForkStream& stream, QFile& file, ServerWorkItemNetwork& it
 {
     // Straight from the socket into the file, the CRC summed beside the reads.
     Chunk chunk;
-    chunk.length = std::min<qint64>(kSocketSlice, item.fileSize - item.fileOffset);
+    // The portal shows the bytes as they come: a slice never runs past the next hundredth.
+    chunk.length = std::min({kSocketSlice, stream.progress.reportingSlice(), item.fileSize - item.fileOffset});
     const qint64 before = file.pos();
     errno = 0;
     const int copied = stream.socket->readRawDataAndWriteToFile(file, chunk.length, &crc);

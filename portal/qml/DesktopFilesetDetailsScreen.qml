@@ -15,11 +15,19 @@ Item {
 
     Component.onCompleted: detailsState = screens.detailsScreen(revisionId, screen)
     Component.onDestruction: if (detailsState) detailsState.dispose()
+    // Off the navigator the page is over at once: its state stops and the page goes, rather than
+    // living on out of the window until the garbage collector finds it.
+    StackView.onRemoved: {
+        if (detailsState)
+            detailsState.dispose()
+        destroy()
+    }
 
     Connections {
         target: screen.detailsState
-        function onRedirectToHomeScreen() { screen.appWindow.redirectToHomeScreen() }
-        function onReportStatus(view) { screen.appWindow.reportFilesetStatus(view) }
+        // A screen on its way out (no longer in a window) tells nothing.
+        function onRedirectToHomeScreen() { if (screen.appWindow) screen.appWindow.redirectToHomeScreen() }
+        function onReportStatus(view) { if (screen.appWindow) screen.appWindow.reportFilesetStatus(view) }
         function onChanged() { if (screen.details) titleActions.redraw() }
     }
 
@@ -74,6 +82,7 @@ Item {
                     label: screens.text("Reinstall", "Réinstaller", "Neuinstallation")
                     iconAsset: "assets/icons/reset.svg"
                     look: "surface"
+                    pressable: screens.actionsAvailable
                     onPressed: screens.reinstallFileset(screen.details.revisionId)
                 }
                 FilesetAction {
@@ -83,6 +92,7 @@ Item {
                     iconAsset: "assets/icons/reset2.svg"
                     look: "surface"
                     fixedWidth: 175
+                    pressable: screens.actionsAvailable
                     onPressed: screen.appWindow.openUrl(screen.details.itunesStoreUrl)
                 }
             }
@@ -92,8 +102,8 @@ Item {
             objectName: "detailsNoConnectionMessage"
             Layout.fillWidth: true
             Layout.margins: 16
-            visible: screen.detailsState !== null && screen.detailsState.noConnectionShown
-            text: screen.detailsState ? screen.detailsState.noConnectionText : ""
+            visible: (screen.detailsState !== null && screen.detailsState.noConnectionShown) || !screens.accountMayAct
+            text: !screens.accountMayAct ? screens.accountNotice : screen.detailsState ? screen.detailsState.noConnectionText : ""
         }
 
         Item {

@@ -335,8 +335,8 @@ Item {
                 YellowErrorMessage {
                     objectName: "homeNoConnectionMessage"
                     Layout.fillWidth: true
-                    visible: home.homeState !== null && home.homeState.noConnectionShown
-                    text: home.homeState ? home.homeState.noConnectionText : ""
+                    visible: (home.homeState !== null && home.homeState.noConnectionShown) || !screens.accountMayAct
+                    text: !screens.accountMayAct ? screens.accountNotice : home.homeState ? home.homeState.noConnectionText : ""
                 }
                 FailedToLoadData {
                     visible: home.homeState !== null && home.homeState.hasError
@@ -412,6 +412,7 @@ Item {
         id: lockedComponent
         Item {
             property bool missing: false
+            StackView.onRemoved: destroy()
             DesktopLockedDeviceModalContent {
                 anchors.centerIn: parent
                 missing: parent.missing

@@ -16,10 +16,17 @@ Item {
 
     Component.onCompleted: infoState = screens.informationScreen(screen)
     Component.onDestruction: if (infoState) infoState.dispose()
+    // Off the navigator the page is over at once: its state stops and the page goes, rather than
+    // living on out of the window until the garbage collector finds it.
+    StackView.onRemoved: {
+        if (infoState)
+            infoState.dispose()
+        destroy()
+    }
 
     Connections {
         target: screen.infoState
-        function onRedirectToHomeScreen() { screen.appWindow.redirectToHomeScreen() }
+        function onRedirectToHomeScreen() { if (screen.appWindow) screen.appWindow.redirectToHomeScreen() }
     }
 
     function close() {
@@ -162,8 +169,8 @@ Item {
         YellowErrorMessage {
             objectName: "infoNoConnectionMessage"
             Layout.fillWidth: true
-            visible: screen.infoState !== null && screen.infoState.noConnectionShown
-            text: screen.infoState ? screen.infoState.noConnectionText : ""
+            visible: (screen.infoState !== null && screen.infoState.noConnectionShown) || !screens.accountMayAct
+            text: !screens.accountMayAct ? screens.accountNotice : screen.infoState ? screen.infoState.noConnectionText : ""
         }
 
         // Centred in the body; the view itself is only as large as its lines.
@@ -248,8 +255,12 @@ Item {
                                 objectName: "noCompanyInformation"
                                 visible: companyCard.company.empty
                                 Layout.alignment: Qt.AlignHCenter
-                                text: screens.text("No company information available", "Information indisponible",
-                                                   "Keine Firmeninformation verfügbar")
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WordWrap
+                                text: companyCard.company.note ? companyCard.company.note
+                                      : screens.text("No company information available", "Information indisponible",
+                                                     "Keine Firmeninformation verfügbar")
                             }
                             RowLayout {
                                 visible: !companyCard.company.empty

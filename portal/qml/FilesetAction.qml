@@ -9,6 +9,10 @@ Item {
     property string label: ""
     property string iconAsset: ""
     property bool pressable: true
+    // The More Options menu offers its entries.
+    property bool menuEnabled: true
+    // A download's part done (0 to 1) fills the button from the left; -1 for none.
+    property real progress: -1
     property bool lightStyle: false
     // "primary" (filled in the primary colour) or "surface" (surface colour, dark text and border).
     property string look: "primary"
@@ -39,6 +43,8 @@ Item {
         icon: action.iconAsset
         lightStyle: action.lightStyle
         mainAction: action.pressable ? function() { action.pressed() } : null
+        menuEnabled: action.menuEnabled
+        progress: action.progress
         options: action.options.map(function(o) { return { label: o.label, action: function() { action.optionChosen(o.id) } } })
         onCheckConnection: function(run) { action.appWindow.checkConnection(run) }
     }
@@ -54,6 +60,17 @@ Item {
         border.width: 1
         border.color: !action.pressable ? "#858585" : filled ? action.primary : "#1F1F1F"
         readonly property color ink: filled && action.pressable ? kiosk.onPrimaryColor : "#1F1F1F"
+        Rectangle {
+            objectName: "filesetActionProgress"
+            visible: action.progress >= 0
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.margins: 1
+            width: Math.max(0, (parent.width - 2) * Math.min(1, action.progress))
+            radius: 7
+            color: Qt.rgba(action.primary.r, action.primary.g, action.primary.b, 0.25)
+        }
         Row {
             anchors.centerIn: parent
             spacing: 6

@@ -44,6 +44,8 @@ Item {
         lightStyle: area.actions ? area.actions.lightStyle : false
         look: area.actions && area.actions.mode === "install" ? "primary" : "surface"
         options: area.actions ? area.actions.options : []
+        menuEnabled: screens.actionsAvailable
+        progress: area.actions ? area.actions.progress : -1
         onPressed: {
             if (area.actions.mode === "install")
                 area.actions.install()

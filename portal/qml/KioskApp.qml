@@ -44,6 +44,14 @@ ApplicationWindow {
         }
     }
 
+    // A failure told over the last connection to the daemon is over once that connection is.
+    Connections {
+        target: screens
+        function onDaemonLinkChanged() {
+            snackBar.dropErrors()
+        }
+    }
+
     // Tells the outcome of the fileset's last request once (strip or dialog).
     function reportFilesetStatus(fileset) {
         statusReporter.report(fileset)

@@ -1,5 +1,6 @@
 // The message strip at the bottom of the window. Strips wait in line: the next one shows when
-// the one on screen is closed or its time is over (3 s for success, a day for an error).
+// the one on screen is closed or its time is over (3 s for success, a day for an error, or
+// until the connection to the daemon that it was about is over).
 import QtQuick
 
 Item {
@@ -36,6 +37,12 @@ Item {
     function closeCurrent() {
         timer.stop()
         next()
+    }
+    // Error strips, shown or waiting, go; success strips keep their time.
+    function dropErrors() {
+        queue = queue.filter(function(item) { return item.type !== "error" })
+        if (currentType === "error")
+            closeCurrent()
     }
 
     Timer { id: timer; onTriggered: bar.closeCurrent() }

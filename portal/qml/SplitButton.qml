@@ -10,6 +10,10 @@ Item {
     property var mainAction: null
     property var options: []   // [{ label, action }]
     property bool lightStyle: false
+    // The drop-down offers its actions (off while nothing can be done).
+    property bool menuEnabled: true
+    // A download's part done (0 to 1) fills the button from the left; -1 for none.
+    property real progress: -1
     readonly property color primary: kiosk.primaryColor
     signal checkConnection(var action)
     implicitHeight: 32
@@ -17,10 +21,24 @@ Item {
     height: 32
     width: Math.min(138, implicitWidth)
 
+    // Nothing to press at all: drawn as off as a plain disabled button.
+    readonly property bool allOff: mainAction === null && !menuEnabled
     BorderedBox {
         anchors.fill: parent
-        backgroundColor: split.lightStyle ? "white" : Qt.rgba(split.primary.r, split.primary.g, split.primary.b, 0.9)
-        borderColor: split.lightStyle ? "#858585" : split.primary
+        backgroundColor: split.allOff ? "#F1F1F1"
+                         : split.lightStyle ? "white" : Qt.rgba(split.primary.r, split.primary.g, split.primary.b, 0.9)
+        borderColor: split.allOff || split.lightStyle ? "#858585" : split.primary
+    }
+    Rectangle {
+        objectName: "splitButtonProgress"
+        visible: split.progress >= 0
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 1
+        width: Math.max(0, (parent.width - 2) * Math.min(1, split.progress))
+        radius: 7
+        color: Qt.rgba(split.primary.r, split.primary.g, split.primary.b, 0.25)
     }
     Button {
         id: mainButton
@@ -36,7 +54,7 @@ Item {
         rightPadding: 4
         background: Rectangle {
             // Left corners rounded: the square right half is covered by the second rectangle.
-            visible: !mainButton.enabled
+            visible: !mainButton.enabled && split.progress < 0
             radius: 8
             color: "#E2DDDD"
             Rectangle { anchors.right: parent.right; width: parent.width / 2; height: parent.height; color: parent.color }
@@ -86,6 +104,7 @@ Item {
         height: parent.height
         text: "\u25BE"
         flat: true
+        enabled: split.menuEnabled
         ToolTip.text: kiosk.tr3("More Options", "Weitere Optionen", "Plus d'options")
         onClicked: menu.popup(menuButton, 0, 36)
     }

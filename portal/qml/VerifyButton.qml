@@ -10,14 +10,14 @@ Button {
     readonly property var appWindow: ApplicationWindow.window
     implicitWidth: Math.max(188, implicitContentWidth + leftPadding + rightPadding)
     text: verifyState ? verifyState.text : ""
-    enabled: verifyState !== null && verifyState.enabled
+    enabled: verifyState !== null && verifyState.enabled && screens.actionsAvailable
 
     Component.onCompleted: verifyState = screens.verifyButton(button)
 
     Connections {
         target: button.verifyState
-        function onSnackBar(text, type) { button.appWindow.showSnackBar(text, type) }
-        function onRedirectToHomeScreen() { button.appWindow.redirectToHomeScreen() }
+        function onSnackBar(text, type) { if (button.appWindow) button.appWindow.showSnackBar(text, type) }
+        function onRedirectToHomeScreen() { if (button.appWindow) button.appWindow.redirectToHomeScreen() }
     }
 
     onClicked: appWindow.checkConnection(function() { button.verifyState._onVerifyButtonPressed() })

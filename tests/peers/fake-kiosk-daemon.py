@@ -23,6 +23,16 @@ Commands, one JSON object per line on stdin:
   {"cmd": "greet", "message": {...}}  send this MsgWrapper on every later connection right after
        accepting it, as the daemon sends its state first
   {"cmd": "drop"}   close the connection
+  {"cmd": "sign_out", "idle_ms": N}  from now on the portal's account is not signed in on this
+       computer, as the daemon sees it: a connection (the one open and every later one) is read
+       no further than the portal's first frame, which is refused (nothing answers it; a refused
+       install, reinstall or uninstall gets the greeting state back, those filesets carrying
+       why), and then closed; one that sends nothing is closed after idle_ms (default 10000)
+  {"cmd": "sign_in"}  the account is signed in again: frames are answered as before
+  {"cmd": "stop"}    the daemon stops: the connection closes and nothing listens on the port
+  {"cmd": "start"}   the daemon starts again on the same port
+Events of the signed-out account: {"event": "refused", "msgType": ...} before such a close, and
+  {"event": "idle_closed"}
   {"cmd": "quit"}
 """
 import json
@@ -43,6 +53,9 @@ conn_lock = threading.Lock()
 conn = None
 answers = {}
 greeting = None
+signed_out = None   # the idle bound in seconds while the account is not signed in
+REFUSED_WHY = "Your account is not signed in on this computer"
+APP_REQUESTS = {"installReq": "installReq", "reinstallReq": "reinstallReq", "uninstallReq": "uninstallReq"}
 
 
 def emit(event):
@@ -108,7 +121,36 @@ def encode(message_dict):
     return json_format.MessageToJson(message, indent=2).encode("utf-8")
 
 
-def handle_payload(payload):
+def close_connection(c):
+    global conn
+    with conn_lock:
+        if conn is c:
+            conn = None
+    try:
+        c.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    c.close()
+
+
+def refusal_state(document, msg_type):
+    """The greeting state with the asked filesets carrying why, as the daemon answers a refused
+    install, reinstall or uninstall; None when it names none of them."""
+    if greeting is None or "controllerState" not in greeting:
+        return None
+    body = next((v for k, v in document.items() if k != "msgType" and isinstance(v, dict)), {})
+    asked = {str(f.get("filesetRevisionId")) for f in body.get("filesets", {}).get("filesets", [])}
+    answer = json.loads(json.dumps(greeting))
+    named = False
+    for fileset in answer["controllerState"].get("fileset", []):
+        if str(fileset.get("filesetRevisionId")) in asked:
+            fileset["errorMessage"] = REFUSED_WHY
+            named = True
+    return answer if named else None
+
+
+def handle_payload(payload, c=None):
+    """Handles one frame; False when the connection is to be read no further."""
     text = payload.decode("utf-8", errors="replace")
     event = {"event": "received", "text": text}
     try:
@@ -118,7 +160,7 @@ def handle_payload(payload):
     except Exception as error:  # noqa: BLE001 - reported to the test
         event["error"] = "%s: %s" % (type(error).__name__, error)
         emit(event)
-        return
+        return True
     found = []
     names_of(document, kiosk.MsgWrapper.DESCRIPTOR, "", found)
     event["msgType"] = kiosk.MsgType.Name(message.msgType)
@@ -126,6 +168,14 @@ def handle_payload(payload):
     event["names"] = found
     event["missing"] = message.FindInitializationErrors()
     emit(event)
+    if signed_out is not None and c is not None:
+        if event["msgType"] in APP_REQUESTS:
+            answer = refusal_state(document, event["msgType"])
+            if answer is not None:
+                send_bytes(frame(encode(answer)), None)
+        emit({"event": "refused", "msgType": event["msgType"]})
+        close_connection(c)
+        return False
     reply = answers.get(event["msgType"])
     if reply is not None:
         reply = json.loads(json.dumps(reply))
@@ -134,11 +184,22 @@ def handle_payload(payload):
             if isinstance(body, dict) and "requestId" in body and body["requestId"] is None:
                 body["requestId"] = request_body.get("requestId", 0)
         send_bytes(frame(encode(reply)), None)
+    return True
 
 
 def reader(c):
     buffer = b""
-    while True:
+    heard = [False]
+    if signed_out is not None:
+        def idle():
+            if not heard[0] and signed_out is not None:
+                emit({"event": "idle_closed"})
+                close_connection(c)
+        timer = threading.Timer(signed_out, idle)
+        timer.daemon = True
+        timer.start()
+    reading = True
+    while reading:
         try:
             data = c.recv(65536)
         except OSError:
@@ -151,7 +212,10 @@ def reader(c):
             if len(buffer) < 4 + size:
                 break
             payload, buffer = buffer[4:4 + size], buffer[4 + size:]
-            handle_payload(payload)
+            heard[0] = True
+            if not handle_payload(payload, c):
+                reading = False
+                break
     global conn
     with conn_lock:
         if conn is c:
@@ -175,14 +239,20 @@ def acceptor(server):
         threading.Thread(target=reader, args=(c,), daemon=True).start()
 
 
-def main():
-    global conn, greeting
+def listen(port):
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    server.bind(("127.0.0.1", 0))
+    server.bind(("127.0.0.1", port))
     server.listen(4)
     threading.Thread(target=acceptor, args=(server,), daemon=True).start()
-    emit({"event": "listening", "port": server.getsockname()[1]})
+    return server
+
+
+def main():
+    global conn, greeting, signed_out
+    server = listen(0)
+    port = server.getsockname()[1]
+    emit({"event": "listening", "port": port})
     for line in sys.stdin:
         line = line.strip()
         if not line:
@@ -199,6 +269,22 @@ def main():
                 answers[command["msgType"]] = command["reply"]
             elif name == "greet":
                 greeting = command["message"]
+            elif name == "sign_out":
+                signed_out = command.get("idle_ms", 10000) / 1000.0
+            elif name == "sign_in":
+                signed_out = None
+            elif name == "stop":
+                if server is not None:
+                    server.shutdown(socket.SHUT_RDWR)
+                    server.close()
+                    server = None
+                with conn_lock:
+                    c = conn
+                if c is not None:
+                    close_connection(c)
+            elif name == "start":
+                if server is None:
+                    server = listen(port)
             elif name == "drop":
                 with conn_lock:
                     c, conn = conn, None
@@ -211,7 +297,8 @@ def main():
         except Exception as error:  # noqa: BLE001 - reported to the test
             result["error"] = "%s: %s" % (type(error).__name__, error)
         emit(result)
-    server.close()
+    if server is not None:
+        server.close()
     os._exit(0)
 
 

@@ -20,10 +20,60 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
+#include <type_traits>
+#include <utility>
+
 PortalScreens::PortalScreens(ServerApi& api, KioskAppState& kiosk, std::function<QQuickWindow*()> window, QObject* parent)
     : QObject(parent), m_api(api), m_kiosk(kiosk), m_window(std::move(window))
 {
     connect(&m_api, &ServerApi::updated, this, &PortalScreens::connectionChanged);
+    m_actionsAvailable = actionsAvailable();
+    m_accountMayAct = accountMayAct();
+    m_socketConnected = m_api.socketConnected();
+    connect(&m_api, &ServerApi::updated, this, &PortalScreens::watchLink);
+    connect(&m_api, &ServerApi::accountMayActChanged, this, &PortalScreens::watchLink);
+}
+
+void PortalScreens::watchLink()
+{
+    // Told on a change only: the client's updates come in bursts.
+    if (m_socketConnected != m_api.socketConnected()) {
+        m_socketConnected = m_api.socketConnected();
+        Q_EMIT daemonLinkChanged();
+    }
+    if (m_actionsAvailable != actionsAvailable() || m_accountMayAct != accountMayAct()) {
+        m_actionsAvailable = actionsAvailable();
+        m_accountMayAct = accountMayAct();
+        Q_EMIT actionsAvailableChanged();
+    }
+}
+
+namespace {
+
+template <typename State, typename = void>
+struct Disposable : std::false_type {};
+template <typename State>
+struct Disposable<State, std::void_t<decltype(std::declval<State&>().dispose())>> : std::true_type {};
+
+} // namespace
+
+template <typename State>
+State* PortalScreens::handOver(State* state, QObject* owner)
+{
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+    state->setParent(this);
+    if (!owner)
+        return state;
+    QPointer<State> held(state);
+    // Later than the item's own destruction and every binding that still reads the state.
+    connect(owner, &QObject::destroyed, this, [held] {
+        if (!held)
+            return;
+        if constexpr (Disposable<State>::value)
+            held->dispose();
+        held->deleteLater();
+    });
+    return state;
 }
 
 InstallLockService* PortalScreens::installLock()
@@ -43,7 +93,7 @@ RunningApplicationsService* PortalScreens::applications()
 QObject* PortalScreens::filesetActions(FilesetView* fileset, bool withIcon, bool withMoreOptions, QObject* owner)
 {
     if (!fileset)
-        return new FilesetActionsState(fileset, m_api, m_kiosk, withIcon, withMoreOptions, owner);
+        return handOver(new FilesetActionsState(fileset, m_api, m_kiosk, withIcon, withMoreOptions), owner);
     // Each fileset keeps its action area's state for as long as its view lives (the catalogue
     // keeps one view per fileset across refreshes): an entry drawn again is a redraw.
     const auto kept = fileset->findChildren<FilesetActionsState*>(QString(), Qt::FindDirectChildrenOnly);
@@ -60,7 +110,7 @@ QObject* PortalScreens::filesetActions(FilesetView* fileset, bool withIcon, bool
 
 QObject* PortalScreens::detailsScreen(qint64 revisionId, QObject* owner)
 {
-    auto* state = new DesktopFilesetDetailsScreenState(revisionId, m_api, m_kiosk.translate(), owner);
+    auto* state = handOver(new DesktopFilesetDetailsScreenState(revisionId, m_api, m_kiosk.translate()), owner);
     state->initState();
     return state;
 }
@@ -76,14 +126,14 @@ QObject* PortalScreens::informationScreen(QObject* owner)
             done(QCoreApplication::applicationVersion(), QString());
         }
     };
-    auto* state = new DesktopInformationScreenState(m_api, m_kiosk.translate(), source, owner);
+    auto* state = handOver(new DesktopInformationScreenState(m_api, m_kiosk.translate(), source), owner);
     state->start();
     return state;
 }
 
 QObject* PortalScreens::verifyButton(QObject* owner)
 {
-    return new VerifyButtonState(m_api, m_kiosk.translate(), owner);
+    return handOver(new VerifyButtonState(m_api, m_kiosk.translate()), owner);
 }
 
 QObject* PortalScreens::homeScreen(QObject* owner)
@@ -115,7 +165,7 @@ QObject* PortalScreens::homeScreen(QObject* owner)
         if (auto* tray = DependencyContainer::instance().get<DesktopSystemTray>())
             tray->setUiSettings(settings);
     };
-    auto* state = new DesktopHomeScreenState(m_api, m_kiosk.translate(), m_vppInvites, hooks, owner);
+    auto* state = handOver(new DesktopHomeScreenState(m_api, m_kiosk.translate(), m_vppInvites, hooks), owner);
 
     auto* platform = DependencyContainer::instance().get<KioskPlatformService>();
     auto* service = DependencyContainer::instance().get<LocalNotificationsService>();
@@ -184,14 +234,14 @@ QObject* PortalScreens::rebootModal(QObject* owner)
                 w->requestActivate();
             }
         }};
-    auto* state = new DesktopRebootModalState(m_api, *lock, *running, m_kiosk.translate(), window, owner);
+    auto* state = handOver(new DesktopRebootModalState(m_api, *lock, *running, m_kiosk.translate(), window), owner);
     state->open();
     return state;
 }
 
 QObject* PortalScreens::lockedDeviceModal(bool missing, QObject* owner)
 {
-    auto* state = new DesktopLockedDeviceModalState(missing, m_api, m_kiosk.translate(), owner);
+    auto* state = handOver(new DesktopLockedDeviceModalState(missing, m_api, m_kiosk.translate()), owner);
     state->open();
     return state;
 }
@@ -199,7 +249,7 @@ QObject* PortalScreens::lockedDeviceModal(bool missing, QObject* owner)
 QObject* PortalScreens::runningApplicationsList(QObject* owner)
 {
     RunningApplicationsService* running = applications();
-    return running ? new RunningApplicationsListState(*running, m_kiosk.translate(), owner) : nullptr;
+    return running ? handOver(new RunningApplicationsListState(*running, m_kiosk.translate()), owner) : nullptr;
 }
 
 QVariantMap PortalScreens::reportFilesetStatus(FilesetView* fileset)
@@ -250,6 +300,17 @@ void PortalScreens::statusDialogClosed()
     if (m_openStatusDialogs > 0)
         --m_openStatusDialogs;
     Q_EMIT openStatusDialogCountChanged();
+}
+
+QString PortalScreens::accountNotice() const
+{
+    return m_kiosk.translate().choose(
+        QStringLiteral("This account is not signed in on this computer, so nothing can be installed or changed from "
+                       "here. Sign in to use the portal."),
+        QStringLiteral("Dieses Konto ist an diesem Computer nicht angemeldet, daher kann von hier nichts installiert "
+                       "oder geändert werden. Melden Sie sich an, um das Portal zu nutzen."),
+        QStringLiteral("Ce compte n'est pas connecté sur cet ordinateur : rien ne peut être installé ou modifié "
+                       "d'ici. Connectez-vous pour utiliser le portail."));
 }
 
 QString PortalScreens::text(const QString& english, const QString& french, const QString& german) const

@@ -1,7 +1,9 @@
 #pragma once
 // The screens' way to their C++ state from QML (the context property "screens"): each call
-// makes the state object of one view, owned by the QML item given as owner, so it goes away
-// with the view. The services come from the dependency container unless set here (tests).
+// makes the state object of one view. This object owns every state it hands out (never the
+// QML engine): a state outlives the item given as owner and is disposed and deleted from the
+// event loop once that item is gone, so nothing QML still holds is deleted under it. The
+// services come from the dependency container unless set here (tests).
 
 #include "portal/src/KioskAppState.h"
 #include "portal/src/api/ServerApi.h"
@@ -25,6 +27,14 @@ class PortalScreens : public QObject {
     Q_PROPERTY(bool daemonLinkDown READ daemonLinkDown NOTIFY connectionChanged)
     // The app-wide App Store invitations (owned here, not by the views).
     Q_PROPERTY(QObject* vppInvites READ vppInvites CONSTANT)
+    // The daemon acts for this portal's account (it is signed in on this computer).
+    Q_PROPERTY(bool accountMayAct READ accountMayAct NOTIFY actionsAvailableChanged)
+    // Something the user asks for can reach the daemon and be done: the socket is open and the
+    // account may act. The action buttons are disabled otherwise.
+    Q_PROPERTY(bool actionsAvailable READ actionsAvailable NOTIFY actionsAvailableChanged)
+    // What each screen's notice says while the account may not act (in place of the connection
+    // message: one notice at a time).
+    Q_PROPERTY(QString accountNotice READ accountNotice CONSTANT)
 
 public:
     PortalScreens(ServerApi& api, KioskAppState& kiosk, std::function<QQuickWindow*()> window, QObject* parent = nullptr);
@@ -60,6 +70,9 @@ public:
     // The details screen's Reinstall button: the request only, no status change, no message.
     Q_INVOKABLE void reinstallFileset(qint64 revisionId) { m_api.reinstallFileset(revisionId); }
     bool daemonLinkDown() const { return m_api.connectionStatus() == ConnectionStatus::notConnectedToHXCLD; }
+    bool accountMayAct() const { return m_api.accountMayAct(); }
+    bool actionsAvailable() const { return m_api.socketConnected() && m_api.accountMayAct(); }
+    QString accountNotice() const;
 
     // A screen's own text in the portal's language, given in English, French and German.
     Q_INVOKABLE QString text(const QString& english, const QString& french, const QString& german) const;
@@ -67,8 +80,16 @@ public:
 Q_SIGNALS:
     void openStatusDialogCountChanged();
     void connectionChanged();
+    void actionsAvailableChanged();
+    // The portal's socket to the daemon opened or closed: what the last connection said is over.
+    void daemonLinkChanged();
 
 private:
+    // Takes the state over from QML's reach: owned here, deleted once owner is gone.
+    template <typename State>
+    State* handOver(State* state, QObject* owner);
+    void watchLink();
+
     InstallLockService* installLock();
     RunningApplicationsService* applications();
 
@@ -78,5 +99,8 @@ private:
     QPointer<InstallLockService> m_installLock;
     QPointer<RunningApplicationsService> m_applications;
     int m_openStatusDialogs = 0;
+    bool m_actionsAvailable = false;
+    bool m_accountMayAct = true;
+    bool m_socketConnected = false;
     VppInvites m_vppInvites;
 };

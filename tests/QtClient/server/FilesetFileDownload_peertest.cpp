@@ -221,6 +221,30 @@ TEST_F(FilesetFileDownloadPeer, AWholeRevisionArrivesIdenticalInOneRequest)
     EXPECT_EQ(itemsOf(again[1]), (std::vector<Item>{{3, 'D', 0, 0}}));
 }
 
+// The portal shows a download's progress as its bytes come: the revision's status carries a
+// rising part done every few hundredths, not once per large read from the socket.
+TEST_F(FilesetFileDownloadPeer, TheProgressRisesAsTheBytesCome)
+{
+    const auto revision = addRevision();
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    QList<float> parts;
+    QObject::connect(revision.data(), &HX::FilesetContainer::statusUpdated, revision.data(),
+                     [&](uint, FilesetStatusValue status, uint, float progress) {
+                         if (status == kFSDownloading && progress > 0)
+                             parts.append(progress);
+                     });
+
+    ASSERT_EQ(downloadHeld(), 0);
+    // The first file alone is three chunks and a bit: each chunk is told.
+    ASSERT_GE(parts.size(), 3) << parts.size();
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        EXPECT_GT(parts[i], parts[i - 1]);
+    EXPECT_LT(parts.first(), 0.5f);
+    EXPECT_LE(parts.last(), 1.0f);
+}
+
 // Each fork's data reaches the disk whole, and before the revision is reported downloaded.
 TEST_F(FilesetFileDownloadPeer, EveryForkIsOnDiskBeforeTheRevisionIsReportedDownloaded)
 {

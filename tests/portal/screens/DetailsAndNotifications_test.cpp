@@ -35,7 +35,7 @@ protected:
     TranslateEn en;
 };
 
-TEST_F(DetailsScreen, FetchesAfterTheFirstFrameAndAtEveryAppList)
+TEST_F(DetailsScreen, FetchesAfterTheFirstFrameAndAfterAppListUpdates)
 {
     api.details.insert(7, details(7, FilesetStatus::installed));
     DesktopFilesetDetailsScreenState screen(7, api, en);
@@ -48,15 +48,51 @@ TEST_F(DetailsScreen, FetchesAfterTheFirstFrameAndAtEveryAppList)
     EXPECT_EQ(screen.details()->statusBadge(), "installed");
     EXPECT_EQ(reports.size(), 1);
 
-    // userNotifications changes nothing; appList fetches anew and clears the model first.
+    // userNotifications fetches nothing; appList fetches anew from the event loop, keeping the
+    // page as it is until the new model is in.
+    FilesetView* shown = screen.details();
     api.emitUpdate(ServerUpdate::userNotifications);
-    EXPECT_EQ(api.detailsFetches, 1);
     api.emitUpdate(ServerUpdate::appList);
+    EXPECT_EQ(api.detailsFetches, 1);
+    EXPECT_FALSE(screen.isLoading());
+    EXPECT_EQ(screen.details(), shown);
+    api.details[7].installationStatus->status = FilesetStatus::notInstalled;
+    ASSERT_TRUE(waitUntil([&] { return reports.size() == 2; }));
     EXPECT_EQ(api.detailsFetches, 2);
-    EXPECT_TRUE(screen.isLoading());
-    EXPECT_EQ(screen.details(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !screen.isLoading(); }));
-    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(screen.details(), shown);
+    EXPECT_EQ(screen.details()->status(), "notInstalled");
+}
+
+// What the client does at each connect, state and close: several updates in a row, each fetch
+// completing inside the update that asked for it. The screen answers the burst once, outside
+// the signal, and never empties the page it shows.
+TEST_F(DetailsScreen, ABurstOfUpdatesIsOneRefreshOfTheSamePage)
+{
+    api.details.insert(7, details(7, FilesetStatus::installed));
+    api.immediate = true;
+    DesktopFilesetDetailsScreenState screen(7, api, en);
+    screen.initState();
+    ASSERT_TRUE(waitUntil([&] { return screen.details() != nullptr; }));
+    FilesetView* shown = screen.details();
+    const int fetches = api.detailsFetches;
+
+    QSignalSpy changes(&screen, &DesktopFilesetDetailsScreenState::changed);
+    bool emptiedInsideTheSignal = false;
+    QObject::connect(&screen, &DesktopFilesetDetailsScreenState::changed, &screen, [&] {
+        if (!screen.details() || screen.isLoading())
+            emptiedInsideTheSignal = true;
+    });
+    for (int i = 0; i < 5; ++i) {
+        api.emitUpdate(ServerUpdate::appList);
+        api.emitUpdate(ServerUpdate::userNotifications);
+    }
+    EXPECT_EQ(changes.size(), 0) << "nothing is redrawn inside the client's signal";
+    ASSERT_TRUE(waitUntil([&] { return api.detailsFetches > fetches; }));
+    QTest::qWait(20);
+    EXPECT_EQ(api.detailsFetches, fetches + 1);
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_FALSE(emptiedInsideTheSignal);
+    EXPECT_EQ(screen.details(), shown);
 }
 
 TEST_F(DetailsScreen, FailuresOfTheFetch)

@@ -70,9 +70,12 @@ protected:
         };
         return std::make_unique<DesktopHomeScreenState>(api, en, invites, hooks);
     }
-    static bool settle(DesktopHomeScreenState& screen)
+    // Every fetch asked for (at least fetches of them) has been answered and handled.
+    bool settle(DesktopHomeScreenState& screen, int fetches = 0)
     {
-        return waitUntil([&] { return !screen.loading(); });
+        return waitUntil([&] {
+            return api.filesetFetches >= fetches && api.filesetAnswers == api.filesetFetches && !screen.loading();
+        });
     }
 };
 
@@ -88,12 +91,17 @@ TEST_F(HomeScreen, FetchesAfterTheFirstFrameSortsAndRefetchesOnAppList)
     EXPECT_EQ(screen->countText(), "3");
     EXPECT_EQ(reports.size(), 3);
 
+    // userNotifications fetches nothing; appList fetches again from the event loop, the
+    // catalogue staying as it is meanwhile.
     api.emitUpdate(ServerUpdate::userNotifications);
-    EXPECT_EQ(api.filesetFetches, 1);
     api.emitUpdate(ServerUpdate::appList);
-    EXPECT_EQ(api.filesetFetches, 2);
-    EXPECT_TRUE(screen->loading());
-    EXPECT_EQ(screen->countText(), "-");
+    api.emitUpdate(ServerUpdate::appList);
+    EXPECT_EQ(api.filesetFetches, 1);
+    ASSERT_TRUE(waitUntil([&] { return api.filesetFetches == 2; }));
+    EXPECT_FALSE(screen->loading());
+    EXPECT_EQ(screen->countText(), "3");
+    QTest::qWait(20);
+    EXPECT_EQ(api.filesetFetches, 2);   // one fetch for the burst
     screen->didPopNext();
     EXPECT_EQ(api.filesetFetches, 3);
 }
@@ -113,7 +121,7 @@ TEST_F(HomeScreen, RefreshesKeepEachFilesetsViewAndDropTheGoneOnes)
 
     api.filesets = {fileset(1, "Beta renamed"), fileset(3, "Alpha")};
     api.emitUpdate(ServerUpdate::appList);
-    ASSERT_TRUE(settle(*screen));
+    ASSERT_TRUE(settle(*screen, 2));
     const QList<QObject*> after = screen->entries();
     EXPECT_EQ(titles(after), (QStringList{"Alpha", "Beta renamed"}));
     EXPECT_EQ(after[1], before[0]);
@@ -442,11 +450,12 @@ TEST_F(HomeScreen, DisposeCancelsTheRunningFetch)
     screen->start();
     ASSERT_TRUE(waitUntil([&] { return api.filesetFetches == 1 && !screen->loading(); }));
     api.filesets = {fileset(1, "x")};
-    api.emitUpdate(ServerUpdate::appList);
+    screen->getFilesets();
     screen->dispose();
     QTest::qWait(20);
     EXPECT_TRUE(screen->entries().isEmpty());
     api.emitUpdate(ServerUpdate::appList);
+    QTest::qWait(20);
     EXPECT_EQ(api.filesetFetches, 2);
 }
 

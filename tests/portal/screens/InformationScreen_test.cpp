@@ -254,10 +254,6 @@ TEST_F(InformationScreen, AFailureTheDaemonExplainsSaysWhatIsWrong)
         QString text;
     };
     const Case cases[] = {
-        {"no portal web service",
-         std::make_exception_ptr(ServerApiException(
-             QStringLiteral("Request failed with: Request not sent: the URL /api/kiosk/information names no host"))),
-         "The management server names no web service for this portal. Please contact your admin."},
         {"another reason", std::make_exception_ptr(ServerApiException(QStringLiteral("Request failed with: HTTP 502"))),
          "The server's web service did not answer: HTTP 502"},
         {"time-out", std::make_exception_ptr(ServerApiTimeoutException()), ""},
@@ -269,6 +265,45 @@ TEST_F(InformationScreen, AFailureTheDaemonExplainsSaysWhatIsWrong)
         ASSERT_TRUE(waitUntil([&] { return state.hasError(); }));
         EXPECT_EQ(state.failureText(), c.text);
     }
+}
+
+// A server that names no web service for the portal has no organisation data: the card says so,
+// nothing shows as failed and nothing is asked again.
+TEST_F(InformationScreen, NoWebServiceIsNoFailureAndIsNotAskedAgain)
+{
+    const char* const answers[] = {"The server names no portal web service",
+                                   "Request not sent: the URL /api/kiosk/information names no host"};
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        api.generalFetches = 0;
+        api.generalFailure = std::make_exception_ptr(ServerApiException(QStringLiteral("Request failed with: ") + answer));
+        auto& state = open();
+        ASSERT_TRUE(waitUntil([&] { return state.companyModel().has_value(); }));
+        EXPECT_FALSE(state.hasError());
+        EXPECT_EQ(state.failureText(), "");
+        EXPECT_TRUE(state.company().value("empty").toBool());
+        EXPECT_TRUE(state.company().value("note").toString().startsWith("The management server offers no web service"));
+        api.emitUpdate(ServerUpdate::appList);
+        QTest::qWait(20);
+        EXPECT_EQ(api.generalFetches, 1);
+    }
+}
+
+// While the daemon refuses this account the screen asks it nothing, spins for nothing and
+// keeps what it knows; once the account may act it asks again.
+TEST_F(InformationScreen, AnAccountThatMayNotActAsksNothingAndDoesNotSpin)
+{
+    api.mayAct = false;
+    api.desktop = device();
+    api.general = InformationScreenModel{};
+    auto& state = open();
+    // Nothing through the first refresh tick.
+    EXPECT_FALSE(waitUntil([&] { return api.generalFetches > 0 || api.desktopFetches > 0; }, 2500));
+    EXPECT_FALSE(state.loading());
+    api.setAccountMayAct(true);
+    ASSERT_TRUE(waitUntil([&] { return state.companyModel().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return state.deviceModel().has_value(); }, 5000));
+    EXPECT_FALSE(state.loading());
 }
 
 TEST_F(InformationScreen, BannerWhenNotConnectedOrNotEnrolled)

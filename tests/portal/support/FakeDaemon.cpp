@@ -120,4 +120,30 @@ void FakeDaemon::drop()
     command({{QStringLiteral("cmd"), QStringLiteral("drop")}});
 }
 
+void FakeDaemon::signOut(int idleMs)
+{
+    command({{QStringLiteral("cmd"), QStringLiteral("sign_out")}, {QStringLiteral("idle_ms"), idleMs}});
+}
+
+void FakeDaemon::signIn()
+{
+    command({{QStringLiteral("cmd"), QStringLiteral("sign_in")}});
+}
+
+void FakeDaemon::stop()
+{
+    command({{QStringLiteral("cmd"), QStringLiteral("stop")}});
+}
+
+void FakeDaemon::start()
+{
+    command({{QStringLiteral("cmd"), QStringLiteral("start")}});
+}
+
+void FakeDaemon::discardEvents()
+{
+    readEvents();
+    m_events.clear();
+}
+
 } // namespace portaltest

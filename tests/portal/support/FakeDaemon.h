@@ -32,6 +32,16 @@ public:
     // Sent on every later connection right after it is accepted.
     void greet(const QJsonObject& message);
     void drop();
+    // The portal's account is not signed in on this computer, as the daemon sees it: every
+    // connection is closed at the portal's first frame, refused (and one that sends nothing
+    // after idleMs). signIn ends that.
+    void signOut(int idleMs = 10000);
+    void signIn();
+    // The daemon stops (its connection closes, nothing listens) and starts again on its port.
+    void stop();
+    void start();
+    // Forgets the events not yet taken: the next waits see only what comes after.
+    void discardEvents();
 
     // The next event with this name not yet taken (within the time-out); empty on time-out.
     QJsonObject waitForEvent(const QString& name, int timeoutMs = 10000);

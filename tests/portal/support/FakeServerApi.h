@@ -20,6 +20,10 @@ public:
     ConnectionStatus status = ConnectionStatus::connected;
     std::optional<ControllerState> state = ControllerState{};
     bool socket = true;
+    bool mayAct = true;
+    // Requests complete inside the call, as the real client's gated queries do once the first
+    // state is in.
+    bool immediate = false;
     DeviceLockedState locked;
     RebootStatus reboot;
     QMap<qint64, FilesetDetailsModel> details;
@@ -42,6 +46,11 @@ public:
     }
 
     void emitUpdate(ServerUpdate update) { Q_EMIT updated(update); }
+    void setAccountMayAct(bool value)
+    {
+        mayAct = value;
+        Q_EMIT accountMayActChanged();
+    }
     void emitReboot(const RebootStatus& status)
     {
         reboot = status;
@@ -57,6 +66,7 @@ public:
     ConnectionStatus connectionStatus() const override { return status; }
     const std::optional<ControllerState>& controllerState() const override { return state; }
     bool socketConnected() const override { return socket; }
+    bool accountMayAct() const override { return mayAct; }
     const DeviceLockedState& deviceLockedState() const override { return locked; }
     std::shared_ptr<CancelToken> newCancelToken() override { return std::make_shared<HxcldApiCancelToken>(); }
     void stateReceivedOrCancelled(std::shared_ptr<CancelToken> token, Completion<NoValue> done) override
@@ -72,6 +82,7 @@ public:
     {
         ++filesetFetches;
         later([this, token, done] {
+            ++filesetAnswers;
             if (token && token->isCancelled())
                 done(Outcome<QList<FilesetModel>>::failure(ServerApiCancelledException()));
             else if (filesetsFailure)
@@ -191,6 +202,7 @@ public:
 
     int detailsFetches = 0;
     int filesetFetches = 0;
+    int filesetAnswers = 0;   // fetches whose answer was handed over
     int vppFetches = 0;
     // The catalogue's answer, its categories and the invitations answer.
     QList<FilesetModel> filesets;
@@ -200,7 +212,13 @@ public:
     std::exception_ptr vppFailure;
 
 private:
-    void later(std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); }
+    void later(std::function<void()> work)
+    {
+        if (immediate)
+            work();
+        else
+            QTimer::singleShot(0, this, std::move(work));
+    }
     void filesetRequest(const char* verb, qint64 id, Completion<NoValue> done)
     {
         sent << QString::fromLatin1(verb) + " " + QString::number(id);

@@ -300,7 +300,7 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
 {
     const auto downloading = notesWith({{"status", "DOWNLOADING"}});
     sendAndSettle(catalogueState(downloading), "3");
-    EXPECT_EQ(actionLabel(4714), "Requested");
+    EXPECT_TRUE(waitUntil([&] { return actionLabel(4714) == "Requested"; })) << actionLabel(4714).toStdString();
     EXPECT_FALSE(actionEnabled(4714));
 
     // The daemon restarts while it downloads: the portal loses its link, takes the operation
@@ -320,7 +320,8 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
     }));
     ASSERT_TRUE(waitUntil([&] { return home() && !home()->loading(); }));
     EXPECT_EQ(api->installationStatus(4714)->status, FilesetStatus::pendingInstallation);
-    EXPECT_EQ(actionLabel(4714), "Requested");
+    // The home screen draws its entries again once the new state's catalogue is in.
+    EXPECT_TRUE(waitUntil([&] { return actionLabel(4714) == "Requested"; })) << actionLabel(4714).toStdString();
     EXPECT_FALSE(actionEnabled(4714));
     expectLooksLike("home_downloading_after_reconnect_en");
 
@@ -330,24 +331,69 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
 }
 
 // The daemon sends how much of a fileset's download is done with each state of the download:
-// the button tells it instead of "Requested" for the whole download, and settles as before.
+// the button tells it instead of "Requested" for the whole download, in the size of its other
+// labels, fills as it grows, and settles as before.
 TEST_F(CatalogueLook, ADownloadShowsTheProgressTheDaemonSends)
 {
     auto downloading = [](double progress) { return notesWith({{"status", "DOWNLOADING"}, {"progress", progress}}); };
     // Progress 0 is what every state without a download carries.
     sendAndSettle(catalogueState(downloading(0)), "3");
     EXPECT_EQ(actionLabel(4714), "Requested");
-    for (const auto& [fraction, label] : {std::pair{0.42, "Downloading... 42%"}, std::pair{0.999, "Downloading... 99%"}}) {
+    QQuickItem* area = entryAction(4714);
+    ASSERT_TRUE(area);
+    QQuickItem* text = findItem(area, "filesetActionLabel");
+    QQuickItem* fill = findItem(area, "filesetActionProgress");
+    ASSERT_TRUE(text && fill);
+    EXPECT_FALSE(shown(fill));
+    for (const auto& [fraction, label] : {std::pair{0.42, "42%"}, std::pair{0.999, "99%"}}) {
         daemon->send(catalogueState(downloading(fraction)));
         EXPECT_TRUE(waitUntil([&, label = label] { return actionLabel(4714) == QLatin1String(label); }))
             << label << ", shown: " << actionLabel(4714).toStdString();
         EXPECT_FALSE(actionEnabled(4714));
+        EXPECT_TRUE(waitUntil([&] { return shown(fill); }));
+        EXPECT_NEAR(fill->width(), (fill->parentItem()->width() - 2) * fraction, 1.0);
+        // Drawn at the size it is set in, not shrunk to fit.
+        EXPECT_TRUE(waitUntil([&, label = label] { return textOf(text) == QLatin1String(label); }));
+        EXPECT_EQ(text->property("fontInfo").toMap().value("pixelSize").toInt(), 14) << label;
     }
     // Activating, then installed: no stale percentage.
     daemon->send(catalogueState(notesWith({{"status", "INSTALLING"}})));
     EXPECT_TRUE(waitUntil([&] { return actionLabel(4714) == "Requested"; })) << actionLabel(4714).toStdString();
+    EXPECT_FALSE(shown(fill));
     sendAndSettle(catalogueState(notesWith({{"status", "INSTALLED"}, {"uninstallability", "Uninstallable"}})), "3");
     EXPECT_EQ(actionLabel(4714), "Uninstall");
+}
+
+// The daemon stops and starts again: a failure strip told over the old connection goes with it,
+// and the action buttons are off while nothing can reach the daemon and on again once it can.
+TEST_F(CatalogueLook, AFailureStripGoesWithItsConnectionAndActionsWaitForTheDaemon)
+{
+    // A quick retry after the failed connects while the daemon is stopped.
+    struct QuickRetry {
+        QuickRetry() { HxcldServerApi::timing().retryDelayMs = 200; }
+        ~QuickRetry() { HxcldServerApi::timing() = HxcldServerApi::Timing{}; }
+    } quickRetry;
+    sendAndSettle(catalogueState(), "3");
+    EXPECT_TRUE(actionEnabled(4714));
+    const QString failure = "Installation of Notes failed. Please try again later or contact your Administrator";
+    QMetaObject::invokeMethod(shell->window(), "showSnackBar", Q_ARG(QVariant, failure), Q_ARG(QVariant, "error"));
+    ASSERT_TRUE(waitUntil([&] { return shown(find("snackBarText")) && textOf(find("snackBarText")) == failure; }));
+
+    daemon->stop();
+    ASSERT_TRUE(waitUntil([&] { return !api->socketConnected(); }));
+    EXPECT_TRUE(waitUntil([&] { return !shown(find("snackBarText")); }));
+    EXPECT_FALSE(actionEnabled(4714));
+    // The menu's entries wait too.
+    QQuickItem* menu = findItem(entryAction(4711), "splitButtonMenu");
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->isEnabled());
+
+    daemon->start();
+    ASSERT_FALSE(daemon->waitForEvent("connected").isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return api->connectionStatus() == ConnectionStatus::connected; }));
+    EXPECT_TRUE(waitUntil([&] { return actionEnabled(4714); }));
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_FALSE(shown(find("snackBarText")));
 }
 
 } // namespace

@@ -423,6 +423,49 @@ TEST_F(Catalogue, EntriesShowTheirIndicatorsAndOpenOnATap)
     ASSERT_TRUE(waitUntil([&] { return textOf(findItem(root(), "snackBarText")) == "Installation successfully requested"; }));
 }
 
+// While the daemon refuses this account (it is not signed in on this computer), each screen
+// says so once in its notice and offers no action; the sign-in brings everything back.
+TEST_F(Catalogue, AnAccountThatMayNotActSeesOneNoticeAndNoAction)
+{
+    api.filesets = {catalogueEntry(1, "Notes", FilesetStatus::notInstalled)};
+    FilesetDetailsModel details;
+    details.filesetRevisionId = 1;
+    details.title = "Notes";
+    details.installationStatus = api.filesets[0].installationStatus;
+    details.installability = FilesetInstallability::installable;
+    api.details.insert(1, details);
+    api.emitUpdate(ServerUpdate::appList);
+    ASSERT_TRUE(waitUntil([&] { return textOf(find("itemCount")) == "1"; }));
+    QQuickItem* homeNotice = find("homeNoConnectionMessage");
+    ASSERT_TRUE(homeNotice);
+    EXPECT_FALSE(shown(homeNotice));
+
+    api.setAccountMayAct(false);
+    const QString notice = shell->screens().accountNotice();
+    EXPECT_TRUE(notice.startsWith("This account is not signed in on this computer"));
+    EXPECT_TRUE(waitUntil([&] { return shown(homeNotice) && textOf(homeNotice) == notice; }));
+    QObject* entryActions = find("action-1")->property("actions").value<QObject*>();
+    ASSERT_TRUE(entryActions);
+    EXPECT_FALSE(entryActions->property("enabled").toBool());
+
+    push(scene("DesktopFilesetDetailsScreen { revisionId: 1 }"));
+    ASSERT_TRUE(waitUntil([&] { return shown(find("detailsActions")); }));
+    EXPECT_TRUE(shown(find("detailsNoConnectionMessage")));
+    EXPECT_EQ(textOf(find("detailsNoConnectionMessage")), notice);
+    QObject* detailsActions = find("detailsActions")->property("actions").value<QObject*>();
+    ASSERT_TRUE(detailsActions);
+    EXPECT_FALSE(detailsActions->property("enabled").toBool());
+    // A press does nothing, not even the connection dialog.
+    click(shell->window(), findItem(find("detailsActions"), "filesetActionButton"));
+    EXPECT_FALSE(waitUntil([&] { return !api.sent.isEmpty() || popupOpen("connectionErrorModal"); }, 300));
+
+    api.setAccountMayAct(true);
+    EXPECT_TRUE(waitUntil([&] { return !shown(find("detailsNoConnectionMessage")); }));
+    EXPECT_TRUE(detailsActions->property("enabled").toBool());
+    click(shell->window(), findItem(find("detailsActions"), "filesetActionButton"));
+    EXPECT_TRUE(waitUntil([&] { return api.sent.contains("install 1"); })) << api.sent.join(", ").toStdString();
+}
+
 TEST_F(Catalogue, UninstallAsksFirstAndCancelSendsNothing)
 {
     const QList<QQuickItem*> items = entries({catalogueEntry(5, "Zoom", FilesetStatus::installed)});
@@ -592,8 +635,8 @@ TEST_F(DetailsScreen, InformationScreenShowsTheDeviceAndSendsTheVerification)
     EXPECT_TRUE(waitUntil([&] { return navigator->property("depth").toInt() == 1; }));
 }
 
-// The server offers no portal web service: the daemon answers the organisation request with an
-// error. The screen shows the failure and keeps showing it while the device data keep coming.
+// The server's web service fails: the daemon answers the organisation request with an error.
+// The screen shows the failure and keeps showing it while the device data keep coming.
 TEST_F(DetailsScreen, InformationScreenShowsAFailedOrganisationRequest)
 {
     shell->window()->resize(1280, 682);
@@ -605,8 +648,7 @@ TEST_F(DetailsScreen, InformationScreenShowsAFailedOrganisationRequest)
                   QJsonObject{{"msgType", "httpGetResp"},
                               {"httpGetResp",
                                QJsonObject{{"requestId", QJsonValue::Null},
-                                           {"error", "Request not sent: the URL https://:0/kiosk/v2/desktop/F00D/"
-                                                     "information names no host"}}}});
+                                           {"error", "HTTP 502 Bad Gateway"}}}});
     push(scene("DesktopInformationScreen {}"));
     QQuickItem* failed = findItem(find("informationScreen"), "failedToLoadTitle");
     ASSERT_TRUE(failed);

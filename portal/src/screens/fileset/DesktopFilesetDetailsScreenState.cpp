@@ -26,42 +26,70 @@ void DesktopFilesetDetailsScreenState::initState()
     });
     _refreshSubscription = connect(&_serverApi, &ServerApi::updated, this, [this](ServerUpdate update) {
         if (update == ServerUpdate::appList)
-            fetchFilesetDetails();
+            queueUpdate(true);
     });
     // Every update may change what the title bar's message says.
-    m_connectionWatch = connect(&_serverApi, &ServerApi::updated, this, &DesktopFilesetDetailsScreenState::changed);
+    m_connectionWatch = connect(&_serverApi, &ServerApi::updated, this, [this] { queueUpdate(false); });
+}
+
+void DesktopFilesetDetailsScreenState::queueUpdate(bool fetch)
+{
+    m_fetchQueued = m_fetchQueued || fetch;
+    if (m_updateQueued)
+        return;
+    m_updateQueued = true;
+    QTimer::singleShot(0, this, &DesktopFilesetDetailsScreenState::runQueuedUpdate);
+}
+
+void DesktopFilesetDetailsScreenState::runQueuedUpdate()
+{
+    m_updateQueued = false;
+    const bool fetch = std::exchange(m_fetchQueued, false);
+    if (!m_shown)
+        return;
+    if (fetch)
+        fetchFilesetDetails();
+    else
+        Q_EMIT changed();
 }
 
 void DesktopFilesetDetailsScreenState::fetchFilesetDetails()
 {
     if (!m_shown)
         return;
-    _isLoading = true;
-    _error.reset();
-    if (_details)
-        _details->deleteLater();
-    _details = nullptr;
-    Q_EMIT changed();
+    // One fetch at a time: updates meanwhile ask for one more after it.
+    if (m_fetching) {
+        m_fetchAgain = true;
+        return;
+    }
+    m_fetching = true;
+    if (!_details) {
+        _isLoading = true;
+        _error.reset();
+        Q_EMIT changed();
+    }
     QPointer<DesktopFilesetDetailsScreenState> self(this);
     _serverApi.getFilesetDetails(m_revisionId, _cancelToken, [self](const Outcome<FilesetDetailsModel>& outcome) {
-        if (!self || !self->m_shown)
+        if (!self)
             return;
-        struct LoadingEnds {
+        struct FetchEnds {
             QPointer<DesktopFilesetDetailsScreenState> screen;
-            ~LoadingEnds()
+            bool fetched = false;
+            ~FetchEnds()
             {
-                if (screen && screen->m_shown) {
-                    screen->_isLoading = false;
-                    Q_EMIT screen->changed();
-                }
+                if (screen)
+                    screen->fetchEnded(fetched);
             }
-        } loadingEnds{self};
+        } fetchEnds{self};
+        if (!self->m_shown)
+            return;
         if (outcome.ok()) {
+            self->_error.reset();
             if (self->_details)
-                self->_details->deleteLater();
-            self->_details = new FilesetView(outcome.get(), self->m_translate, self);
-            Q_EMIT self->changed();
-            Q_EMIT self->reportStatus(self->_details);
+                self->_details->update(outcome.get());
+            else
+                self->_details = new FilesetView(outcome.get(), self->m_translate, self);
+            fetchEnds.fetched = true;
             return;
         }
         if (outcome.failedWith<ServerApiCancelledException>())
@@ -76,6 +104,20 @@ void DesktopFilesetDetailsScreenState::fetchFilesetDetails()
         }
         logUnexpectedFailure(QStringLiteral("[Details] "), QStringLiteral("Failed to fetch fileset details"), outcome.error());
     });
+}
+
+void DesktopFilesetDetailsScreenState::fetchEnded(bool fetched)
+{
+    m_fetching = false;
+    if (!m_shown)
+        return;
+    _isLoading = false;
+    // One redraw per fetch, then the outcome of a pending request.
+    Q_EMIT changed();
+    if (fetched && _details)
+        Q_EMIT reportStatus(_details);
+    if (std::exchange(m_fetchAgain, false))
+        queueUpdate(true);
 }
 
 void DesktopFilesetDetailsScreenState::dispose()

@@ -1,8 +1,13 @@
 #pragma once
 // The state of the fileset details screen (the FilesetDetailsScreenUtils operations): fetches
-// the fileset from the API client after the first frame and at every appList event, holds the
+// the fileset from the API client after the first frame and after appList events, holds the
 // model shown, the loading flag and the failure, and tells the view when to go home or to
 // report the outcome of a pending request. Cancels its waits when the screen goes away.
+//
+// The client's updates come in bursts (each connect, state and close) and a fetch may complete
+// inside the update that asked for it: the screen answers a burst once, from the event loop,
+// and a refresh changes the view it holds in place, so the page drawn from it is never torn
+// down and rebuilt inside a signal it is handling. Only the first fetch shows the spinner.
 
 #include "portal/src/api/ServerApi.h"
 #include "portal/src/screens/fileset/FilesetView.h"
@@ -12,6 +17,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 #include <optional>
 
 class DesktopFilesetDetailsScreenState : public QObject {
@@ -49,6 +55,10 @@ Q_SIGNALS:
 
 private:
     ConnectionStatus shownStatus() const;
+    // Runs the queued work of the updates since the last run: a fetch after appList, else a redraw.
+    void queueUpdate(bool fetch);
+    void runQueuedUpdate();
+    void fetchEnded(bool fetched);
 
     qint64 m_revisionId;
     ServerApi& _serverApi;
@@ -60,4 +70,8 @@ private:
     std::optional<ApiErrorMessage> _error;
     std::shared_ptr<CancelToken> _cancelToken;
     bool m_shown = true;
+    bool m_updateQueued = false;
+    bool m_fetchQueued = false;
+    bool m_fetching = false;
+    bool m_fetchAgain = false;
 };

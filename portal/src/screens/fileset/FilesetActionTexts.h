@@ -10,7 +10,9 @@ inline const ScreenText A2{"Uninstall", "Désinstaller", "Deinstallation"};
 inline const ScreenText A3{"Requesting...", "Demande en cours...", "Fragt an..."};
 inline const ScreenText A4{"Requested", "Demandé", "Angefragt"};
 // A4 while the daemon reports how much of the download is done; %1 is the whole percentage.
-inline const ScreenText A4P{"Downloading... %1%", "Téléchargement... %1 %", "Herunterladen... %1 %"};
+// Short, so that it keeps the size of the other labels in the button; the button fills as it
+// grows.
+inline const ScreenText A4P{"%1%", "%1 %", "%1 %"};
 inline const ScreenText A5{"Uninstalling...", "Désinstallation...", "Deinstallieren..."};
 inline const ScreenText A6{"Reinstall", "Réinstaller", "Neuinstallation"};
 inline const ScreenText A7{"Go to App Store", "Voir sur l'App Store", "Gehen Sie zum App Store"};

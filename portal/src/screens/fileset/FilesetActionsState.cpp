@@ -29,8 +29,9 @@ FilesetActionsState::FilesetActionsState(FilesetView* fileset, ServerApi& api, K
       m_withMoreOptions(withMoreOptions),
       _status(fileset ? fileset->model().status() : FilesetStatus::uninitialized)
 {
-    // The connection decides the enabling.
+    // The connection and the account decide the enabling.
     connect(&m_api, &ServerApi::updated, this, &FilesetActionsState::changed);
+    connect(&m_api, &ServerApi::accountMayActChanged, this, &FilesetActionsState::changed);
 }
 
 void FilesetActionsState::redraw()
@@ -88,14 +89,20 @@ QString FilesetActionsState::label() const
     if (shown == QLatin1String("requesting"))
         return A3.in(t);
     if (shown == QLatin1String("requested")) {
-        const auto& model = m_fileset ? m_fileset->model().installationStatus : nullptr;
-        if (model && model->progress)
-            return A4P.in(t).arg(int(*model->progress * 100));
-        return A4.in(t);
+        const double done = progress();
+        return done >= 0 ? A4P.in(t).arg(int(done * 100)) : A4.in(t);
     }
     if (shown == QLatin1String("uninstalling"))
         return A5.in(t);
     return QString();
+}
+
+double FilesetActionsState::progress() const
+{
+    if (mode() != QLatin1String("requested") || !m_fileset)
+        return -1;
+    const auto& model = m_fileset->model().installationStatus;
+    return model && model->progress ? *model->progress : -1;
 }
 
 QString FilesetActionsState::iconAsset() const
@@ -103,7 +110,7 @@ QString FilesetActionsState::iconAsset() const
     if (!m_withIcon)
         return QString();
     const QString shown = mode();
-    if (shown == QLatin1String("install"))
+    if (shown == QLatin1String("install") || progress() >= 0)
         return QStringLiteral("assets/icons/download.svg");
     if (shown == QLatin1String("uninstall") && options().isEmpty())
         return QStringLiteral("assets/icons/trash-can.svg");
@@ -112,7 +119,8 @@ QString FilesetActionsState::iconAsset() const
 
 bool FilesetActionsState::enabled() const
 {
-    if (!m_fileset)
+    // Without the daemon, or while it refuses this account, a press could do nothing.
+    if (!m_fileset || !m_api.socketConnected() || !m_api.accountMayAct())
         return false;
     const QString shown = mode();
     if (shown == QLatin1String("install"))

@@ -24,6 +24,8 @@ class FilesetActionsState : public QObject {
     // [{label, icon, id}] in menu order; empty without a menu.
     Q_PROPERTY(QVariantList options READ options NOTIFY changed)
     Q_PROPERTY(QString status READ statusName NOTIFY changed)
+    // The part of the download done (0 to 1) while a requested install reports it, else -1.
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString confirmTitle READ confirmTitle CONSTANT)
     Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
 
@@ -43,6 +45,7 @@ public:
     bool enabled() const;
     bool lightStyle() const;
     QVariantList options() const;
+    double progress() const;
     QString confirmTitle() const;
     QString confirmText() const;
 

@@ -40,6 +40,15 @@ void FilesetView::update(const FilesetModel& model)
     Q_EMIT changed();
 }
 
+void FilesetView::update(const FilesetDetailsModel& model)
+{
+    m_model = model;
+    m_version = model.version;
+    m_size = model.sizeDisplay;
+    m_releaseDate = model.releaseDate;
+    Q_EMIT changed();
+}
+
 QString FilesetView::iconData() const
 {
     return m_model.iconData ? QString::fromLatin1(m_model.iconData->toBase64()) : QString();

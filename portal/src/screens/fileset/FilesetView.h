@@ -102,6 +102,8 @@ public:
     Q_INVOKABLE void refresh() { Q_EMIT changed(); }
     // The catalogue's new model of the same fileset (a refresh): views read again.
     void update(const FilesetModel& model);
+    // The details screen's refresh of the same fileset.
+    void update(const FilesetDetailsModel& model);
     Q_INVOKABLE bool isOpenableLink(const QString& url) const;
 
 Q_SIGNALS:

@@ -71,11 +71,29 @@ void DesktopHomeScreenState::start()
 
     getUiSettings();
 
+    // The client's updates come in bursts (each connect, state and close) and a fetch may
+    // complete inside the update that asked for it: a burst is answered once, from the event
+    // loop, so the catalogue is never redrawn inside a signal one of its entries handles.
     m_updateSubscription = connect(&m_api, &ServerApi::updated, this, [this](ServerUpdate update) {
-        if (update == ServerUpdate::appList)
-            getFilesets();
-        else
-            Q_EMIT changed();   // the connection notice follows every update
+        m_fetchQueued = m_fetchQueued || update == ServerUpdate::appList;
+        if (m_updateQueued)
+            return;
+        m_updateQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_updateQueued = false;
+            if (std::exchange(m_fetchQueued, false))
+                getFilesets();
+            else if (m_shown)
+                Q_EMIT changed();   // the connection notice follows every update
+        });
+    });
+    // The entries are drawn again only when they are other entries.
+    connect(this, &DesktopHomeScreenState::changed, this, [this] {
+        const QList<QObject*> now = entries();
+        if (now != m_drawnEntries) {
+            m_drawnEntries = now;
+            Q_EMIT entriesChanged();
+        }
     });
     _updateRebootStatus(m_api.getRebootStatus());
     m_rebootSubscription = connect(&m_api, &ServerApi::rebootStatusChanged, this,
@@ -187,9 +205,12 @@ void DesktopHomeScreenState::updateTray()
 void DesktopHomeScreenState::fetchFilesets(std::function<void()> onSuccess, std::function<void()> onLocked,
                                            std::function<void()> onFinished)
 {
-    m_loading = true;
-    m_error.reset();
-    Q_EMIT changed();
+    // Only the first fetch shows the spinner: a refresh keeps the catalogue until the new one is in.
+    if (!m_fetched) {
+        m_loading = true;
+        m_error.reset();
+        Q_EMIT changed();
+    }
     QPointer<DesktopHomeScreenState> self(this);
     // The category list is read with the fileset list so both come from the same state.
     m_api.getFilesetsList(m_cancelToken, [self, onSuccess, onLocked, onFinished](const Outcome<QList<FilesetModel>>& outcome) {
@@ -234,6 +255,7 @@ void DesktopHomeScreenState::fetchFilesets(std::function<void()> onSuccess, std:
         if (!self->m_shown)
             return;
         self->m_error.reset();
+        self->m_fetched = true;
         self->m_filesets = filesets;
         self->m_categories = trimCategories(categoryList, filesets);
         // Drops a type or category no fetched fileset has any more; tells the subscribers.

@@ -33,7 +33,7 @@ class DesktopHomeScreenState : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     // The entries after search and filters, as FilesetView objects.
-    Q_PROPERTY(QList<QObject*> entries READ entries NOTIFY changed)
+    Q_PROPERTY(QList<QObject*> entries READ entries NOTIFY entriesChanged)
     // "-" while loading, else the number of entries shown.
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     // The sidebar's rows: {id, name, iconData, depth, hasChildren, expanded, selected}; children
@@ -138,6 +138,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The entries shown are others (not only drawn again).
+    void entriesChanged();
     // Open the locked-device dialog (missing: the missing-device form) unless open already.
     void showLockedModal(bool missing);
     void hideLockedModal();
@@ -164,6 +166,10 @@ private:
     SearchAndFilter m_searchAndFilter;
     int m_rerenderer = 0;
     bool m_loading = false;
+    bool m_fetched = false;   // a fetch succeeded: later ones refresh in place
+    bool m_updateQueued = false;
+    bool m_fetchQueued = false;
+    QList<QObject*> m_drawnEntries;
     std::optional<ApiErrorMessage> m_error;
     QList<FilesetModel> m_filesets;
     std::optional<FilesetCategories> m_categories;

@@ -45,12 +45,35 @@ void DesktopInformationScreenState::start()
         return;
     m_shown = true;
     fetchCompanyInformation();
+    // Updates come in bursts and may be handled inside the client's own signal: the screen
+    // answers a burst once, from the event loop.
     m_updateSubscription = connect(&m_api, &ServerApi::updated, this, [this](ServerUpdate update) {
-        if (update == ServerUpdate::appList && !m_company)
+        m_companyQueued = m_companyQueued || update == ServerUpdate::appList;
+        queueUpdate();
+    });
+    m_connectionWatch = connect(&m_api, &ServerApi::accountMayActChanged, this, [this] {
+        m_companyQueued = true;
+        queueUpdate();
+    });
+    m_refresh.start();
+}
+
+void DesktopInformationScreenState::queueUpdate()
+{
+    if (m_updateQueued)
+        return;
+    m_updateQueued = true;
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(0, this, [this, alive] {
+        if (alive.expired())
+            return;
+        m_updateQueued = false;
+        if (!m_shown)
+            return;
+        if (std::exchange(m_companyQueued, false) && !m_company)
             fetchCompanyInformation();
         Q_EMIT changed();   // the banner follows every update
     });
-    m_refresh.start();
 }
 
 void DesktopInformationScreenState::dispose()
@@ -60,6 +83,7 @@ void DesktopInformationScreenState::dispose()
     m_shown = false;
     m_refresh.stop();
     disconnect(m_updateSubscription);
+    disconnect(m_connectionWatch);
     if (m_cancelToken)
         m_cancelToken->cancel();
 }
@@ -80,6 +104,14 @@ QString daemonReason(const std::exception_ptr& error)
     return QString();
 }
 
+// The daemon's answers while the server names no web service for the portal: its own, and the
+// HTTP client's of daemons before it.
+bool namesNoWebService(const QString& reason)
+{
+    return reason == QLatin1String(DesktopInformationScreenState::kNoWebService)
+           || reason.endsWith(QLatin1String("names no host"));
+}
+
 } // namespace
 
 QString DesktopInformationScreenState::failureText() const
@@ -89,15 +121,6 @@ QString DesktopInformationScreenState::failureText() const
                                                                      : m_companyReason;
     if (!hasError() || reason.isEmpty())
         return QString();
-    // The daemon had no address for the request: the server names no portal web service.
-    if (reason.contains(QLatin1String("names no host"))) {
-        return m_translate.choose(
-            QStringLiteral("The management server names no web service for this portal. Please contact your admin."),
-            QStringLiteral("Der Verwaltungsserver nennt keinen Webdienst für dieses Portal. Bitte kontaktieren Sie Ihren "
-                           "Administrator."),
-            QStringLiteral("Le serveur de gestion n'indique aucun service web pour ce portail. Veuillez contacter votre "
-                           "administrateur."));
-    }
     return m_translate.choose(QStringLiteral("The server's web service did not answer: "),
                               QStringLiteral("Der Webdienst des Servers hat nicht geantwortet: "),
                               QStringLiteral("Le service web du serveur n'a pas répondu : "))
@@ -129,6 +152,8 @@ bool DesktopInformationScreenState::handleFailure(const Outcome<T>& outcome, boo
 void DesktopInformationScreenState::fetchInformation()
 {
     std::weak_ptr<bool> alive = m_alive;
+    // The daemon would refuse the request: the screen keeps what it has.
+    const bool ask = m_api.accountMayAct();
     if (m_versions) {
         m_versions([this, alive](QString version, QString build) {
             if (alive.expired() || !m_shown)
@@ -137,6 +162,8 @@ void DesktopInformationScreenState::fetchInformation()
             Q_EMIT changed();
         });
     }
+    if (!ask)
+        return;
     m_api.getDesktopGeneralInformation(m_cancelToken, [this, alive](const Outcome<DesktopInformationModel>& outcome) {
         if (alive.expired() || !m_shown || handleFailure(outcome, m_deviceError, m_deviceReason))
             return;
@@ -148,11 +175,26 @@ void DesktopInformationScreenState::fetchInformation()
 
 void DesktopInformationScreenState::fetchCompanyInformation()
 {
+    if (!m_api.accountMayAct())
+        return;
     std::weak_ptr<bool> alive = m_alive;
     m_api.getGeneralInformation(m_cancelToken, [this, alive](const Outcome<InformationScreenModel>& outcome) {
-        if (alive.expired() || !m_shown || handleFailure(outcome, m_companyError, m_companyReason))
+        if (alive.expired() || !m_shown)
+            return;
+        // A server that names no web service for the portal has no organisation data to give:
+        // the card says there is none; nothing failed and nothing is asked again.
+        if (!outcome.ok() && namesNoWebService(daemonReason(outcome.error()))) {
+            m_company = InformationScreenModel{};
+            m_noWebService = true;
+            m_companyError = false;
+            m_companyReason.clear();
+            Q_EMIT changed();
+            return;
+        }
+        if (handleFailure(outcome, m_companyError, m_companyReason))
             return;
         m_company = outcome.get();
+        m_noWebService = false;
         m_companyError = false;
         Q_EMIT changed();
     });
@@ -165,6 +207,9 @@ ConnectionStatus DesktopInformationScreenState::status() const
 
 bool DesktopInformationScreenState::loading() const
 {
+    // While the daemon refuses this account nothing is on its way: what is known is shown.
+    if (!m_api.accountMayAct())
+        return false;
     return (status() == ConnectionStatus::connected && !m_company) || !m_device;
 }
 
@@ -194,7 +239,12 @@ QVariantList DesktopInformationScreenState::serverRows() const
 QVariantMap DesktopInformationScreenState::company() const
 {
     const InformationScreenModel model = m_company.value_or(InformationScreenModel{});
+    static const ScreenText noService{
+        "The management server offers no web service for this portal, so there is no company information to show.",
+        "Le serveur de gestion n'offre aucun service web à ce portail : aucune information sur l'organisme à afficher.",
+        "Der Verwaltungsserver bietet diesem Portal keinen Webdienst an, daher gibt es keine Firmeninformation."};
     return {{"empty", model.isEmpty()},
+            {"note", m_noWebService ? noService.in(m_translate) : QString()},
             {"nameLine", InformationTable::companyNameLine(model)},
             {"address", model.organizationAddress},
             {"phone", model.organizationPhone},

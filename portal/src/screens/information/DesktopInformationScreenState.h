@@ -33,7 +33,7 @@ class DesktopInformationScreenState : public QObject {
     Q_PROPERTY(QString noConnectionText READ noConnectionText NOTIFY changed)
     Q_PROPERTY(QVariantList deviceRows READ deviceRows NOTIFY changed)
     Q_PROPERTY(QVariantList serverRows READ serverRows NOTIFY changed)
-    // {empty, nameLine, address, phone, email}
+    // {empty, note, nameLine, address, phone, email}; note says why there is none, when known
     Q_PROPERTY(QVariantMap company READ company NOTIFY changed)
     Q_PROPERTY(QStringList relayLines READ relayLines NOTIFY changed)
     Q_PROPERTY(QString versionLine READ versionLine NOTIFY changed)
@@ -42,6 +42,8 @@ class DesktopInformationScreenState : public QObject {
 
 public:
     static constexpr int kRefreshMs = 2000;
+    // The daemon's answer to a web-service request while the server names no such service.
+    static constexpr const char* kNoWebService = "The server names no portal web service";
     static inline const QString kPrivacyPolicyUrl = QStringLiteral("https://www.halvex.com/privacy-policy");
 
     // The portal's version and build identifier, when the package information is known.
@@ -82,6 +84,7 @@ private:
     template <typename T>
     bool handleFailure(const Outcome<T>& outcome, bool& failed, QString& reason);
     ConnectionStatus status() const;
+    void queueUpdate();
 
     ServerApi& m_api;
     const Translate& m_translate;
@@ -90,6 +93,8 @@ private:
     std::optional<InformationScreenModel> m_company;
     bool m_deviceError = false;
     bool m_companyError = false;
+    // The server names no web service for the portal: there is no organisation data to ask for.
+    bool m_noWebService = false;
     // The daemon's reasons for the failed fetches, each cleared by its own success.
     QString m_deviceReason;
     QString m_companyReason;
@@ -99,6 +104,8 @@ private:
     QMetaObject::Connection m_updateSubscription;
     QMetaObject::Connection m_connectionWatch;
     bool m_shown = false;
+    bool m_updateQueued = false;
+    bool m_companyQueued = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
