@@ -310,8 +310,9 @@ bool Connector::leaveIfFailed(const HX::SslSocket* socket)
     HX::DravikServerStatus endpoint;
     endpoint.host = socket->hostName();
     endpoint.port = socket->peerPort();
-    return markUnreachable(endpoint, socket->crawled() ? socket->errorString()
-                                                       : QStringLiteral("stopped answering in the middle of an exchange"));
+    return markUnreachable(endpoint,
+                           socket->crawled() ? socket->errorString()
+                                             : QStringLiteral("stopped answering in the middle of an exchange"));
 }
 
 void Connector::upstreamTimedOut(const QString& host, quint16 port)
@@ -337,10 +338,14 @@ bool Connector::markUnreachable(const HX::DravikServerStatus& endpoint, const QS
              current.port, why);
     // The newest picture there is, with this relay marked as a probe would mark it.
     QList<HX::DravikServerStatus> statuses;
-    if (resultsInLoop_)
+    if (resultsInLoop_) {
         statuses = *resultsInLoop_;
-    else if (prober_)
+    } else if (prober_) {
         statuses = prober_->statuses();
+    } else {
+        QMutexLocker lock(&mutex_);
+        statuses = dravikStates_;
+    }
     bool listed = false;
     for (HX::DravikServerStatus& status : statuses) {
         if (status == current) {

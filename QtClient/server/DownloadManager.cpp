@@ -371,7 +371,8 @@ void DownloadManager::executeDownloadRequest(QNetworkRequest request, const Requ
         }
         lastFailedStatus = reply.status;
         // A relay's part ends at its first network failure; the caller goes direct from here.
-        if (request.attribute(NetworkPrivate::NetworkReplyWrapper::kSingleTryAttribute).toBool() && !reply.errorString.isEmpty()
+        if (request.attribute(NetworkPrivate::NetworkReplyWrapper::kSingleTryAttribute).toBool()
+            && !reply.errorString.isEmpty()
             && NetworkPrivate::NetworkReplyWrapper::retriableError(QNetworkReply::NetworkError(reply.error)))
             break;
         if (!mayRetry(verdict, attempt, meta.maxRetries, name))

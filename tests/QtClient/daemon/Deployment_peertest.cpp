@@ -913,16 +913,16 @@ TEST(DeploymentPeer, ARelayThatHangsMidDownloadIsLeftWithinOneTimeOut)
 Deployment deployWithAFaultyRelay(const char* fault, qint64 atByte, int afterConnections, int mebibytes,
                                   QJsonObject& noted)
 {
-    Deployment run = deploy(QStringList{QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
-                                        QString::number(mebibytes), QStringLiteral("--relay-fault"), QString::fromLatin1(fault),
-                                        QStringLiteral("--relay-fault-at-byte"), QString::number(atByte),
-                                        QStringLiteral("--relay-fault-after-connections"),
-                                        QString::number(afterConnections),
-                                        // The retry waits mark the catalog disconnected: the full
-                                        // status follows the next check-in.
-                                        QStringLiteral("--tickle-interval"), QStringLiteral("5"), QStringLiteral("--quiet")}
-                                + allowFatal({"Couldn't read gpb response from server"}),
-                            150);
+    Deployment run =
+        deploy(QStringList{QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
+                           QString::number(mebibytes), QStringLiteral("--relay-fault"), QString::fromLatin1(fault),
+                           QStringLiteral("--relay-fault-at-byte"), QString::number(atByte),
+                           QStringLiteral("--relay-fault-after-connections"), QString::number(afterConnections),
+                           // The retry waits mark the catalog disconnected: the full
+                           // status follows the next check-in.
+                           QStringLiteral("--tickle-interval"), QStringLiteral("5"), QStringLiteral("--quiet")}
+                   + allowFatal({"Couldn't read gpb response from server"}),
+               150);
     noted = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/fault.json"))).object();
     return run;
 }

@@ -328,13 +328,12 @@ TEST_F(DownloadManagerPeer, ARelayThatStopsAnsweringIsLeftAfterOneTimeOutUntilTh
         QDir().mkpath(QFileInfo(*file).absolutePath());
         QElapsedTimer clock;
         clock.start();
-        DownloadManager().downloadUrl({direct("/files/blob.bin"), file, 2s, 3, {}}, true);
+        DownloadManager().downloadUrl({direct("/files/blob.bin"), file, 2s, 5, {}}, true);
         EXPECT_TRUE(contents(file->fileName()) == resource);
         return clock.elapsed();
     };
-    // One 2 s time-out; every retry of the relay, each tried four times by the transport, would
-    // be 32 s.
-    EXPECT_LT(fetch(QStringLiteral("first.bin")), 8000);
+    // One 2 s time-out; the relay's five retries would make it 12 s.
+    EXPECT_LT(fetch(QStringLiteral("first.bin")), 6000);
     EXPECT_LT(fetch(QStringLiteral("second.bin")), 1500) << "the failed relay is not tried again";
     EXPECT_EQ(accessLog(2).size(), 2);
     EXPECT_FALSE(connector.relayHostUsable(QStringLiteral("127.0.0.1")));

@@ -183,7 +183,8 @@ TEST_F(ServerConnectionTest, RelayRoutedRequestLeavesEachRelayAtItsFirstFailureT
     EXPECT_EQ(lost.count(), 22);
     for (size_t i = 0; i < 22; ++i) {
         const QString expected = i == 0 ? QStringLiteral("relay1.test:20014")
-                                        : i == 1 ? QStringLiteral("relay2.test:20015") : QStringLiteral("mdm.test:20017");
+            : i == 1                    ? QStringLiteral("relay2.test:20015")
+                                        : QStringLiteral("mdm.test:20017");
         ASSERT_EQ(m_upstreamAtSleep[i], expected) << "sleep " << i;
         EXPECT_EQ(m_sleeps[i], kOneUpstream[i < 2 ? 0 : i - 2]) << "the schedule starts again on each upstream";
     }

@@ -578,7 +578,7 @@ TEST_F(DirectTls, AHungOrCrawlingTransferEndsAfterOneWaitWithWhatCameWritten)
         EXPECT_LT(socket->readRawDataAndWriteToFile(sink, data.size(), nullptr), 0);
         // One wait, or one floor window, of 3 s; a second wait would make it 6 s, and the
         // trickle (a TLS record a second) would take two and a half minutes.
-        EXPECT_LT(clock.elapsed(), 5500);
+        EXPECT_LT(clock.elapsed(), 4800);
         EXPECT_GT(sink.data().size(), 512 * 1024) << "the part of the chunk that came is written";
         EXPECT_TRUE(data.startsWith(sink.data()));
         EXPECT_EQ(socket->crawled(), row.floor);
