@@ -227,7 +227,7 @@ TEST(DeploymentPeer, ADebianPackageFilesetStaysInstalledThroughAFullFileCheck)
 TEST(DeploymentPeer, ARelayStoppedMidDownloadLeavesTheRestToTheServer)
 {
     // Both send 256 KiB a second: the relay is stopped with a quarter of the payload on disk. The
-    // daemon tries the relay again for about two and a half minutes before it turns to the server.
+    // daemon's first reconnect is refused, and the server sends the rest.
     const Deployment run = deploy({QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
                                    QStringLiteral("4"), QStringLiteral("--max-kbps"), QStringLiteral("256"),
                                    QStringLiteral("--kill-relay-at-bytes"), QString::number(kMiB), QStringLiteral("--quiet")},
