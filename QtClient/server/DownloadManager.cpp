@@ -370,10 +370,10 @@ void DownloadManager::executeDownloadRequest(QNetworkRequest request, const Requ
             return;
         }
         lastFailedStatus = reply.status;
-        // A relay's part ends at its first network failure; the caller goes direct from here.
+        // A relay's part ends at its first network failure (a negated network error, a time-out
+        // among them); the caller goes direct from here.
         if (request.attribute(NetworkPrivate::NetworkReplyWrapper::kSingleTryAttribute).toBool()
-            && !reply.errorString.isEmpty()
-            && NetworkPrivate::NetworkReplyWrapper::retriableError(QNetworkReply::NetworkError(reply.error)))
+            && !reply.errorString.isEmpty() && reply.status < 0)
             break;
         if (!mayRetry(verdict, attempt, meta.maxRetries, name))
             break;
