@@ -177,6 +177,8 @@ TEST_F(ServerConnectionTest, RelayRoutedRequestLeavesEachRelayAtItsFirstFailureT
 {
     setRelays(2);
     reconfigure();
+    // No probe result comes between the tries to make a failed relay reachable again.
+    m_connection->connector().stopProbingForTests();
     QSignalSpy lost(m_connection.get(), &ServerConnection::connectionLost);
     EXPECT_FALSE(m_connection->sendRequest(header(code("dLAF")), "test", QByteArray()));
     ASSERT_EQ(m_sleeps.size(), 22u);
@@ -237,6 +239,7 @@ TEST_F(ServerConnectionTest, ShutdownDuringAFailingRequestEndsItAfterThatAttempt
 {
     setRelays(2);
     reconfigure();
+    m_connection->connector().stopProbingForTests();
     m_duringSleep = [] { setShutdownRequested(); };
     hxtest::LogFile log(99);
     EXPECT_FALSE(m_connection->sendRequest(header(code("dLAF")), "test", QByteArray()));
