@@ -22,6 +22,9 @@ namespace HX::client {
 namespace {
 
 constexpr qint64 kProbeResultsExpireMs = 3600000;
+// A relay transfer that brings less than this while it is waited on for two I/O time-outs is
+// left as one that stopped answering: a relay that sends a trickle never times out.
+constexpr qint64 kRelayFloorBytesPerSecond = 8 * 1024;
 
 std::mutex& probeConnectorLock()
 {
@@ -114,6 +117,10 @@ void Connector::configure(const Config& config)
 
     delete prober_;
     resultsInLoop_.reset(); // the old prober's
+    {
+        QMutexLocker lock(&mutex_);
+        failedHosts_.clear();
+    }
     // The prober tells the server from the relays by the server status known so far.
     prober_ = new HX::DravikServerProber(config.excludedServer(), identity(), serverStatus_, this);
     {
@@ -134,7 +141,15 @@ void Connector::configure(const Config& config)
     lock.unlock();
     announce(changed);
 
-    connect(prober_, &HX::DravikServerProber::statusUpdated, this, &Connector::onSrvStatesChanged);
+    connect(prober_, &HX::DravikServerProber::statusUpdated, this,
+            [this](const QList<HX::DravikServerStatus>& current, const QList<HX::DravikServerStatus>& previous) {
+                {
+                    // A new probe cycle: what the HTTP path left is tried again.
+                    QMutexLocker lock(&mutex_);
+                    failedHosts_.clear();
+                }
+                onSrvStatesChanged(current, previous);
+            });
     HX::DravikServerProber* prober = prober_;
     QTimer::singleShot(0, prober, [prober] { prober->probe(); });
 }
@@ -284,26 +299,53 @@ bool Connector::skipDeadUpstream()
     return forceNext();
 }
 
+bool Connector::leaveIfFailed(const HX::SslSocket* socket)
+{
+    if (!socket || isShutdownRequested())
+        return false;
+    const bool timedOut =
+        socket->error() == QAbstractSocket::SocketTimeoutError && socket->state() == QAbstractSocket::ConnectedState;
+    if (!timedOut && !socket->crawled())
+        return false;
+    HX::DravikServerStatus endpoint;
+    endpoint.host = socket->hostName();
+    endpoint.port = socket->peerPort();
+    return markUnreachable(endpoint,
+                           socket->crawled() ? socket->errorString()
+                                             : QStringLiteral("stopped answering in the middle of an exchange"));
+}
+
 void Connector::upstreamTimedOut(const QString& host, quint16 port)
+{
+    HX::DravikServerStatus endpoint;
+    endpoint.host = host;
+    endpoint.port = port;
+    markUnreachable(endpoint, QStringLiteral("stopped answering in the middle of an exchange"));
+}
+
+bool Connector::markUnreachable(const HX::DravikServerStatus& endpoint, const QString& why)
 {
     HX::DravikServerStatus current;
     {
         QMutexLocker lock(&mutex_);
         if (currentUpstreamEndpoint_ == serverStatus_)
-            return;
+            return false;
         current = currentUpstreamEndpoint_;
     }
-    if (current.host.compare(host, Qt::CaseInsensitive) != 0 || current.port != port)
-        return;
-    LOG_INFO("[%1] - %2:%3 stopped answering in the middle of an exchange; taken as unreachable until a probe "
-             "reaches it again",
-             "upstreamTimedOut", current.host, current.port);
+    if (current.host.compare(endpoint.host, Qt::CaseInsensitive) != 0 || current.port != endpoint.port)
+        return false;
+    LOG_INFO("[%1] - %2:%3 %4; taken as unreachable until a probe reaches it again", "markUnreachable", current.host,
+             current.port, why);
     // The newest picture there is, with this relay marked as a probe would mark it.
     QList<HX::DravikServerStatus> statuses;
-    if (resultsInLoop_)
+    if (resultsInLoop_) {
         statuses = *resultsInLoop_;
-    else if (prober_)
+    } else if (prober_) {
         statuses = prober_->statuses();
+    } else {
+        QMutexLocker lock(&mutex_);
+        statuses = dravikStates_;
+    }
     bool listed = false;
     for (HX::DravikServerStatus& status : statuses) {
         if (status == current) {
@@ -323,6 +365,22 @@ void Connector::upstreamTimedOut(const QString& host, quint16 port)
         resultsInLoop_ = statuses;
     else
         onSrvStatesChanged(statuses, {});
+    return true;
+}
+
+void Connector::relayHostFailed(const QString& host, const QString& why)
+{
+    QMutexLocker lock(&mutex_);
+    if (host.isEmpty() || failedHosts_.contains(host, Qt::CaseInsensitive))
+        return;
+    LOG_INFO("[%1] - relay %2 %3; HTTP downloads go direct until the next probe results", "relayHostFailed", host, why);
+    failedHosts_.append(host);
+}
+
+bool Connector::relayHostUsable(const QString& host) const
+{
+    QMutexLocker lock(&mutex_);
+    return !failedHosts_.contains(host, Qt::CaseInsensitive);
 }
 
 void Connector::initLoop()
@@ -432,8 +490,13 @@ HX::SslSocketHandle Connector::socket(const HX::DravikServerStatus& endpoint, bo
         context.configuration().setCaCertificates(Security::caForClientsCerts());
         context.setJudge(&HX::dravikSSLErrorCallback);
     }
-    return withTestTimeout(
+    HX::SslSocketHandle opened = withTestTimeout(
         HX::SocketMan::getSocket(endpoint.host, endpoint.port, context, HX::SslSocketModeDefault, false, nullptr));
+    if (!toServer && !opened && !isShutdownRequested())
+        markUnreachable(endpoint, QStringLiteral("could not be connected"));
+    if (!toServer && opened)
+        opened->setProgressFloor(kRelayFloorBytesPerSecond, 2 * opened->ioTimeout());
+    return opened;
 }
 
 } // namespace HX::client

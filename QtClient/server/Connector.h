@@ -25,6 +25,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -81,11 +82,19 @@ public:
     // current relay unreachable, moves on as forceNext does and returns true (the loop then
     // starts its retries afresh on the new upstream).
     bool skipDeadUpstream();
-    // A read on a connection to host:port timed out in the middle of an exchange (the socket
-    // open, nothing answered). When that is the current relay, it counts as one the prober found
-    // unreachable: inside a loop the next try goes on to the next upstream (skipDeadUpstream),
-    // and afterwards the relay stays out of the list until a probe reaches it again.
+    // The one rule for a relay that fails a request, whichever path asks: a relay whose
+    // connection cannot be opened (refused, closed or timed out in the handshake), whose read
+    // timed out in the middle of an exchange, or whose transfer crawled below the socket's
+    // progress floor counts as one the prober found unreachable. Inside a loop the next try
+    // goes on to the next upstream (skipDeadUpstream); afterwards the relay stays out of the
+    // list until a probe reaches it again. The socket opening does it by itself; a path calls
+    // leaveIfFailed with the socket of a failed exchange: true when the relay was left.
+    bool leaveIfFailed(const HX::SslSocket* socket);
     void upstreamTimedOut(const QString& host, quint16 port);
+    // A relay host that a failure took out of use (the HTTP path, on its own port), until the
+    // next probe results come; any thread.
+    void relayHostFailed(const QString& host, const QString& why);
+    bool relayHostUsable(const QString& host) const;
 
     // "host:port" of the current upstream; any thread.
     QString currentUpstream() const;
@@ -135,6 +144,11 @@ private:
     qsizetype loopStart_ = 0;
     HX::DravikServerStatus currentUpstreamEndpoint_;
     qint32 loopDepth_ = 0;
+    // True when the endpoint was the current relay and is now left.
+    bool markUnreachable(const HX::DravikServerStatus& endpoint, const QString& why);
+
+    // Relay hosts left by the HTTP path since the last probe results.
+    QStringList failedHosts_;
     // The newest probe results that came while a loop ran; applied when it ends.
     std::optional<QList<HX::DravikServerStatus>> resultsInLoop_;
     // Milliseconds of the one clock; -1 until probe results first changed the list.

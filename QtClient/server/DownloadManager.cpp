@@ -8,6 +8,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/http/NetworkManager.h"
+#include "core/http/NetworkReplyWrapper.h"
 #include "core/messaging/MessagingNames.h"
 
 #include <QSslCertificate>
@@ -93,6 +94,13 @@ void DownloadManager::resetForTests()
     g_dravikFilesetPort = kDravikFilesetPort;
 }
 
+HX::client::Connector* DownloadManager::catalogConnector()
+{
+    auto* catalogConnection = HX::serverLinkHooks().catalogConnection;
+    HX::ServerConnection* connection = catalogConnection ? catalogConnection() : nullptr;
+    return connection ? &connection->connector() : nullptr;
+}
+
 QUrl DownloadManager::getCurrentUpstreamUrl() const
 {
     auto* catalogConnection = HX::serverLinkHooks().catalogConnection;
@@ -152,16 +160,30 @@ QNetworkRequest DownloadManager::prepareDirectRequest(const QUrl& url, std::chro
 void DownloadManager::downloadUrl(const RequestMetaData& meta, bool allowDirect) const
 {
     if (isConnectedToDravik()) {
-        try {
-            QNetworkRequest request = prepareDravikRequest(meta.url, meta.timeout);
-            LOG_INFO("[DownloadManager::%1] Trying dravik to download via HTTP filesets", "downloadUrl");
-            executeDownloadRequest(request, meta);
-            return;
-        } catch (const std::exception& error) {
-            if (!allowDirect)
-                throw;
-            LOG_INFO("[DownloadManager::%1] Dravik download failed: %2. Falling back to download directly from URL...",
-                     "downloadUrl", QString::fromUtf8(error.what()));
+        HX::client::Connector* connector = catalogConnector();
+        const QString relay = getCurrentUpstreamUrl().host();
+        if (allowDirect && connector && !connector->relayHostUsable(relay)) {
+            LOG_INFO("[DownloadManager::%1] relay %2 failed since the last probe; downloading directly from URL",
+                     "downloadUrl", relay);
+        } else {
+            try {
+                QNetworkRequest request = prepareDravikRequest(meta.url, meta.timeout);
+                // With somewhere else to go, the relay's first network failure ends its part.
+                if (allowDirect)
+                    request.setAttribute(NetworkPrivate::NetworkReplyWrapper::kSingleTryAttribute, true);
+                LOG_INFO("[DownloadManager::%1] Trying dravik to download via HTTP filesets", "downloadUrl");
+                executeDownloadRequest(request, meta);
+                return;
+            } catch (const std::exception& error) {
+                if (!allowDirect)
+                    throw;
+                const auto* failed = dynamic_cast<const DownloadError*>(&error);
+                if (failed && failed->httpStatus < 0 && connector)
+                    connector->relayHostFailed(relay, QString::fromUtf8(error.what()));
+                LOG_INFO("[DownloadManager::%1] Dravik download failed: %2. Falling back to download directly from "
+                         "URL...",
+                         "downloadUrl", QString::fromUtf8(error.what()));
+            }
         }
     } else if (!allowDirect) {
         throw std::logic_error("Client is not connected to NATS via dravik");
@@ -348,6 +370,11 @@ void DownloadManager::executeDownloadRequest(QNetworkRequest request, const Requ
             return;
         }
         lastFailedStatus = reply.status;
+        // A relay's part ends at its first network failure (a negated network error, a time-out
+        // among them); the caller goes direct from here.
+        if (request.attribute(NetworkPrivate::NetworkReplyWrapper::kSingleTryAttribute).toBool()
+            && !reply.errorString.isEmpty() && reply.status < 0)
+            break;
         if (!mayRetry(verdict, attempt, meta.maxRetries, name))
             break;
         ++attempt;

@@ -26,6 +26,10 @@
 #include <optional>
 #include <stdexcept>
 
+namespace HX::client {
+class Connector;
+}
+
 struct DownloadRange {
     quint64 start = 0;            // offset in the resource of the file's first byte
     std::optional<quint64> end;   // last byte wanted (inclusive); none: up to the end
@@ -70,6 +74,9 @@ public:
     virtual QNetworkRequest prepareDirectRequest(const QUrl& url, std::chrono::seconds timeout) const;
     // The attempts of one request; its Range header is set anew for each.
     virtual void executeDownloadRequest(QNetworkRequest request, const RequestMetaData& meta) const;
+
+    // The catalog's connector, whose rule takes a failed relay out of use; null without one.
+    static HX::client::Connector* catalogConnector();
 
     // Where a closed file is staged until it is complete.
     static QString partialPath(const QString& target);

@@ -254,7 +254,11 @@ FileDownload::Result FileDownload::attempt()
         return couldNotConnect;
     Attempt attempt(*this, *socket);
     attempt();
-    const Result result = attempt.state() == 2 ? attempt.result() : minus1;
+    Result result = attempt.state() == 2 ? attempt.result() : minus1;
+    // A relay that stopped answering or crawled is left; the transfer it broke off is then
+    // tried again on the next upstream rather than given up.
+    if (result != success && connector_->leaveIfFailed(socket.get()) && result == minus6)
+        result = commsError;
     socket.reset();
     return result;
 }

@@ -367,7 +367,7 @@ ServerConnection::ReplyDevice ServerConnection::sendRequest(const DravikRequest&
         socket.reset();
 
         if (wait_for_retry(attempt, kSendRetries, "sendRequest", reason, !nested) && !isShutdownRequested() && !nested) {
-            ++attempt;
+            attempt = connector_.skipDeadUpstream() ? 0 : attempt + 1;
             continue;
         }
         if (!nested && !isShutdownRequested() && connector_.forceNext()) {

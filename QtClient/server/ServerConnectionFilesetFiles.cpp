@@ -177,7 +177,7 @@ short ServerConnection::fileOnDravik(quint32 id, char extension, quint32 version
             }
         }
         if (waited && retry) {
-            ++attempt;
+            attempt = connector_.skipDeadUpstream() ? 0 : attempt + 1;
             continue;
         }
         if (isShutdownRequested()) {
@@ -642,16 +642,15 @@ int replyOutcome(const DravikReply& reply, const QString& description, RequestSt
     }
 }
 
-// A read that ran out of time on a connection still open: the upstream took the request and
-// stopped answering. A relay that does so counts as one the prober found unreachable, so the
-// next try goes on rather than waiting out a time-out on it again and again.
+// A read that ran out of time (or crawled) on a connection still open: the upstream took the
+// request and stopped answering. The connector's rule decides whether that relay is left.
 bool noteTimedOut(ServerConnection& connection, QIODevice* device)
 {
     auto* socket = qobject_cast<HX::SslSocket*>(device);
     if (!socket || isShutdownRequested() || socket->error() != QAbstractSocket::SocketTimeoutError
         || socket->state() != QAbstractSocket::ConnectedState)
         return false;
-    connection.connector().upstreamTimedOut(socket->hostName(), socket->peerPort());
+    connection.connector().leaveIfFailed(socket);
     return true;
 }
 

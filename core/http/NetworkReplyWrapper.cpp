@@ -235,8 +235,8 @@ void NetworkReplyWrapper::handleFinished()
     const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
     const QNetworkReply::NetworkError error = reply->error();
 
-    const bool retried = !m_cancelled && m_sinkWriteError.isEmpty() && retriableError(error)
-                      && m_record.retries < 3;
+    const bool retried = !m_cancelled && m_sinkWriteError.isEmpty() && retriableError(error) && m_record.retries < 3
+        && !sent.attribute(kSingleTryAttribute).toBool();
     bool redirected = false;
     QUrl redirectUrl;
     if (!retried && !m_cancelled && m_sinkWriteError.isEmpty() && target.isValid()) {

@@ -41,6 +41,10 @@ public:
     void finishUnsent(const QNetworkRequest& request);
 
     static bool retriableError(QNetworkReply::NetworkError error);
+    // A request that carries this attribute (true) gets one try: a caller that has somewhere
+    // else to go (a relay's fallback) leaves after the first network error.
+    static constexpr QNetworkRequest::Attribute kSingleTryAttribute =
+        QNetworkRequest::Attribute(QNetworkRequest::User + 0x4459);
     static NetworkReply parseJson(const NetworkReply& record);
     void setNetReply(const NetworkReply& record);
 

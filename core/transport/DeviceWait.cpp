@@ -59,8 +59,10 @@ bool waitForBytesAvailable(QIODevice* device, qint64 needed, int timeoutMs)
 {
     if (!device)
         return false;
+    // One deadline for all of it: a part that comes does not start the wait again.
+    const QDeadlineTimer deadline(std::max(0, timeoutMs));
     while (device->bytesAvailable() < needed) {
-        if (!waitForMoreData(device, timeoutMs))
+        if (deadline.hasExpired() || !waitForMoreData(device, int(std::max<qint64>(0, deadline.remainingTime()))))
             return false;
     }
     return true;

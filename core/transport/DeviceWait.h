@@ -14,8 +14,8 @@ namespace HX {
 // when shutdown has been requested.
 bool waitForMoreData(QIODevice* device, int timeoutMs);
 
-// Waits until at least `needed` bytes are available: each wait lasts up to timeoutMs, and
-// every wait that brings new bytes starts another. Returns whether the bytes are there.
+// Waits until at least `needed` bytes are available, up to timeoutMs in all (bytes that come
+// meanwhile do not start the wait again). Returns whether the bytes are there.
 bool waitForBytesAvailable(QIODevice* device, qint64 needed, int timeoutMs);
 
 // Waits up to timeoutMs until the device has nothing left to write. Returns whether it got

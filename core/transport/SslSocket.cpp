@@ -356,19 +356,50 @@ bool SslSocket::waitForBytesWritten(int msecs)
     }
 }
 
+void SslSocket::setProgressFloor(qint64 bytesPerSecond, int windowMs)
+{
+    floorBytesPerSecond_ = std::max<qint64>(0, bytesPerSecond);
+    floorWindowMs_ = std::max(0, windowMs);
+    windowWaitedMs_ = 0;
+    windowBytes_ = 0;
+    crawled_ = false;
+}
+
 qint64 SslSocket::readRawData(void* buffer, qint64 length)
 {
     char* out = static_cast<char*>(buffer);
     qint64 total = 0;
-    while (total < length) {
-        if (bytesAvailable() == 0 && !waitForReadyRead(ioTimeout_))
-            break;
+    while (total < length && !crawled_) {
+        if (bytesAvailable() == 0) {
+            QElapsedTimer waited;
+            waited.start();
+            const bool ready = waitForReadyRead(ioTimeout_);
+            windowWaitedMs_ += waited.elapsed();
+            if (!ready)
+                break;
+        }
         const qint64 n = QSslSocket::read(out + total, length - total);
         if (n < 0) {
             LOG_FATAL("SslSocket::readRawData(): readRawData. error in read: %1", errorString());
             return -1;
         }
         total += n;
+        windowBytes_ += n;
+        if (floorBytesPerSecond_ > 0 && floorWindowMs_ > 0) {
+            // A stretch that is at the floor so far ends here: a crawl is measured from the
+            // last moment the transfer was on time, so a fast start cannot cover it.
+            if (windowBytes_ * 1000 >= floorBytesPerSecond_ * windowWaitedMs_) {
+                windowWaitedMs_ = 0;
+                windowBytes_ = 0;
+            } else if (windowWaitedMs_ >= floorWindowMs_) {
+                crawled_ = true;
+                setSocketError(QAbstractSocket::SocketTimeoutError);
+                setErrorString(QStringLiteral("sent %1 bytes in %2 s, below %3 KiB/s")
+                                   .arg(windowBytes_)
+                                   .arg(windowWaitedMs_ / 1000)
+                                   .arg(floorBytesPerSecond_ / 1024));
+            }
+        }
     }
     byteCounter("tcp_received_bytes_total", "total bytes received").increment(static_cast<double>(total));
     if (total == 0 && length != 0)
@@ -400,7 +431,8 @@ int SslSocket::readRawDataAndWriteToFile(QIODevice& device, qint64 length, HX::C
         if (isShutdownRequested())
             return -1;
         char* buffer = buffers[current].data();
-        const qint64 n = readRawData(buffer, std::min(remaining, kChunkSize));
+        const qint64 wanted = std::min(remaining, kChunkSize);
+        const qint64 n = readRawData(buffer, wanted);
         if (n < 0)
             return static_cast<int>(n);
         if (n == 0 || device.write(buffer, n) != n)
@@ -412,6 +444,10 @@ int SslSocket::readRawDataAndWriteToFile(QIODevice& device, qint64 length, HX::C
             crc->accumulateDataToCRC32(reinterpret_cast<const unsigned char*>(buffer), n);
         }
         remaining -= n;
+        // A short chunk means its wait ran out: what came is kept, and that one wait is the
+        // time-out, not a second one for the rest.
+        if (n < wanted)
+            return -1;
     }
     return 0;
 }

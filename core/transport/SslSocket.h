@@ -55,6 +55,12 @@ public:
     // The wait of readRawData and writeRawData, in milliseconds (default 30000).
     void setIOTimeout(int msecs) { ioTimeout_ = msecs; }
     int ioTimeout() const { return ioTimeout_; }
+    // A transfer's floor: once the transfer has stayed below bytesPerSecond on average for
+    // windowMs of readRawData's waits, counted from the last moment it was at the floor, the
+    // read ends as a time-out does, and crawled() says so. Waits alone count, so a slow disk
+    // between reads does not. 0 (default): none.
+    void setProgressFloor(qint64 bytesPerSecond, int windowMs);
+    bool crawled() const { return crawled_; }
 
     quint64 socketId() const { return socketId_; }
     SslSocketMode mode() const { return mode_; }
@@ -131,11 +137,13 @@ public:
     void close() override;
     void disconnectFromHost() override;
 
-    // Reads exactly `length` bytes unless a wait of the I/O time-out runs out: the count read,
-    // or -1 on a read error or when nothing came.
+    // Reads exactly `length` bytes unless a wait of the I/O time-out runs out or the transfer
+    // falls below its floor: the count read (fewer only then), or -1 on a read error or when
+    // nothing came.
     qint64 readRawData(void* buffer, qint64 length);
     // Copies exactly `length` bytes to the device in chunks of 512 KiB, feeding `crc` (may be
-    // null) as it goes: 0, or negative when a read fails or gives nothing or a write is short.
+    // null) as it goes: 0, or negative when a read fails, gives nothing or ends short (the bytes
+    // that came are written first, and no further wait follows) or a write is short.
     int readRawDataAndWriteToFile(QIODevice& device, qint64 length, HX::CRC32* crc);
     // The bytes written (fewer when the socket closed midway), or -1 when none could be.
     virtual qint64 writeRawData(const void* data, qint64 length);
@@ -196,6 +204,11 @@ private:
     quint32 bandwidthLimit_ = 0;
     QBasicTimer firstDataTimer_;
     int ioTimeout_ = 30000;
+    qint64 floorBytesPerSecond_ = 0;
+    int floorWindowMs_ = 0;
+    qint64 windowWaitedMs_ = 0;
+    qint64 windowBytes_ = 0;
+    bool crawled_ = false;
     QString hostName_;
     quint64 socketId_ = 0;
     SslSocketMode mode_;

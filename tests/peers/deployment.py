@@ -101,6 +101,14 @@ on, hang.json holds when it hung and when the server received the first download
 that, and the relay is let go again (SIGCONT) only at the end. --io-timeout-ms MS shortens the
 daemon's I/O time-out on its connections to the server and the relays (ROOT/.test-io-timeout-ms,
 read by hxcld_rooted at start), so that such a hang costs seconds.
+--relay-fault hang|slow|close (with --relay) puts tests/peers/fault-proxy.py between the daemon
+and the test relay: the daemon is pointed at the proxy, which fails once a connection past the
+first --relay-fault-after-connections K (default 0) has carried --relay-fault-at-byte N bytes
+back (default 0): it hangs (nothing answered, connections kept open), slows to
+--relay-fault-rate bytes per second (default 1024) or closes, and treats every later connection
+the same way (a closing relay closes them inside the TLS handshake). After the pass, fault.json
+holds when the fault fired and when the server received the first download request ("dlFI" or
+"dLAF") after it, with its code; the proxy's events are in proxy/events.jsonl.
 --deb-seconds S (with --debian-package) gives the package a preinst script that waits S seconds,
 so that a signal can fall while dpkg installs it.
 --requirement-script and --preflight-script add an embedded script of that phase to the revision
@@ -566,8 +574,9 @@ class Deployment:
             out = run(relay).stdout.decode()
             self.relay_port = int(out.split("PORT=")[1].split()[0])
             self.say(f"== relay on 127.0.0.1:{self.relay_port}")
+            daemon_port = self.start_fault_proxy() if self.args.relay_fault else self.relay_port
             relay_keys += ("  <key>dravik1</key><string>127.0.0.1</string>\n"
-                          f"  <key>dravik1Port</key><integer>{self.relay_port - 1}</integer>\n"
+                          f"  <key>dravik1Port</key><integer>{daemon_port - 1}</integer>\n"
                           "  <key>connectorProbeAttempts</key><integer>1</integer>\n")
         self.kiosk_port = free_port()
         with open(os.path.join(self.root, "usr/local/etc/hxcld.plist"), "w") as out:
@@ -597,6 +606,41 @@ class Deployment:
         return (f"  <key>dravik1</key><string>{host}</string>\n"
                 f"  <key>dravik1Port</key><integer>{port - 1}</integer>\n"
                 "  <key>connectorProbeAttempts</key><integer>1</integer>\n")
+
+    def start_fault_proxy(self):
+        self.proxy_state = os.path.join(self.work, "proxy")
+        os.makedirs(self.proxy_state)
+        self.start([PYTHON, os.path.join(HERE, "fault-proxy.py"), "--upstream", f"127.0.0.1:{self.relay_port}",
+                    "--state", self.proxy_state, "--fault", self.args.relay_fault,
+                    "--at-byte", str(self.args.relay_fault_at_byte),
+                    "--after-connections", str(self.args.relay_fault_after_connections),
+                    "--rate", str(self.args.relay_fault_rate)], "proxy.log")
+        port_file = os.path.join(self.proxy_state, "port")
+        deadline = time.time() + 10
+        while not os.path.exists(port_file):
+            if time.time() > deadline:
+                raise Failure("the fault proxy did not start (see proxy.log)")
+            time.sleep(0.05)
+        with open(port_file) as f:
+            port = int(f.read())
+        self.say(f"== the relay behind a proxy that will {self.args.relay_fault}: 127.0.0.1:{port}")
+        return port
+
+    def note_relay_fault(self):
+        """When the proxy's fault fired, and when the server received the first download
+        request after it."""
+        fired = [e for e in read_jsonl(os.path.join(self.proxy_state, "events.jsonl")) if e.get("event") == "fault"]
+        found = {"fault": fired[0] if fired else None}
+        if fired:
+            at = fired[0]["time"]
+            served = [r for r in requests(self.state)
+                      if r.get("code") in ("dlFI", "dLAF") and r.get("time", 0) >= at]
+            if served:
+                found.update(server_first_download=served[0]["time"], code=served[0]["code"],
+                             seconds=served[0]["time"] - at)
+        with open(os.path.join(self.work, "fault.json"), "w") as out:
+            json.dump(found, out)
+        self.say(f"== the server took over {found.get('seconds')} s after the relay's fault")
 
     def log_has(self, text):
         try:
@@ -1837,6 +1881,11 @@ def main():
     parser.add_argument("--io-timeout-ms", type=int, default=0,
                         help="the daemon's I/O time-out on its server and relay connections")
     parser.add_argument("--max-kbps", type=int, default=0)
+    # The relay behind a proxy that fails at a given byte (fault.json).
+    parser.add_argument("--relay-fault", choices=["hang", "slow", "close"])
+    parser.add_argument("--relay-fault-at-byte", type=int, default=0)
+    parser.add_argument("--relay-fault-after-connections", type=int, default=0)
+    parser.add_argument("--relay-fault-rate", type=int, default=1024)
     parser.add_argument("--sigterm-daemon-at-bytes", type=int, default=0)
     parser.add_argument("--sigterm-bound", type=float, default=5)
     parser.add_argument("--inventory", action="store_true")
@@ -1915,6 +1964,8 @@ def main():
             deployment.run_script_refused()
         else:
             deployment.run_steps()
+            if args.relay_fault:
+                deployment.note_relay_fault()
             if args.server_outage:
                 deployment.run_outage()
             if args.repair:

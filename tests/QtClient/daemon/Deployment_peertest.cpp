@@ -229,7 +229,7 @@ TEST(DeploymentPeer, ADebianPackageFilesetStaysInstalledThroughAFullFileCheck)
 TEST(DeploymentPeer, ARelayStoppedMidDownloadLeavesTheRestToTheServer)
 {
     // Both send 256 KiB a second: the relay is stopped with a quarter of the payload on disk. The
-    // daemon tries the relay again for about two and a half minutes before it turns to the server.
+    // daemon's first reconnect is refused, and the server sends the rest.
     const Deployment run = deploy({QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
                                    QStringLiteral("4"), QStringLiteral("--max-kbps"), QStringLiteral("256"),
                                    QStringLiteral("--kill-relay-at-bytes"), QString::number(kMiB), QStringLiteral("--quiet")},
@@ -968,6 +968,90 @@ TEST(DeploymentPeer, ARelayThatHangsMidDownloadIsLeftWithinOneTimeOut)
         << log.right(4000).toStdString();
     EXPECT_TRUE(
         log.contains("was found unreachable while this request tried it; the next try goes to the next upstream"));
+}
+
+// A run whose relay sits behind tests/peers/fault-proxy.py, failing as `fault` says at `atByte`
+// of a connection past the first `afterConnections`, at the daemon's own time-outs; what the
+// run noted of the fault and the server's first download request after it (fault.json).
+Deployment deployWithAFaultyRelay(const char* fault, qint64 atByte, int afterConnections, int mebibytes,
+                                  QJsonObject& noted)
+{
+    Deployment run =
+        deploy(QStringList{QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
+                           QString::number(mebibytes), QStringLiteral("--relay-fault"), QString::fromLatin1(fault),
+                           QStringLiteral("--relay-fault-at-byte"), QString::number(atByte),
+                           QStringLiteral("--relay-fault-after-connections"), QString::number(afterConnections),
+                           // The retry waits mark the catalog disconnected: the full
+                           // status follows the next check-in.
+                           QStringLiteral("--tickle-interval"), QStringLiteral("5"), QStringLiteral("--quiet")}
+                   + allowFatal({"Couldn't read gpb response from server"}),
+               150);
+    noted = QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/fault.json"))).object();
+    return run;
+}
+
+// What a run with a faulty relay must show: the files in place, the server's first download
+// request (`code`) within `bound` seconds of the fault, resumed past `resumedPast` bytes of the
+// payload (none: -1), and the daemon's log saying why it left the relay.
+void expectTheServerTookOver(const Deployment& run, const QJsonObject& noted, qint64 payloadSize, const char* code,
+                             double bound, qint64 resumedPast, const char* logLine)
+{
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    expectTheFilesInPlace(run, payloadSize);
+    ASSERT_TRUE(noted.contains(QStringLiteral("seconds"))) << QJsonDocument(noted).toJson().toStdString();
+    EXPECT_EQ(noted.value(QStringLiteral("code")).toString(), QLatin1String(code));
+    EXPECT_LE(noted.value(QStringLiteral("seconds")).toDouble(), bound);
+    if (resumedPast >= 0) {
+        const QList<qint64> offsets = payloadOffsetsAskedOfTheServer(run);
+        ASSERT_FALSE(offsets.isEmpty());
+        EXPECT_GT(offsets.first(), resumedPast) << "resumed, not fetched again from the start";
+    }
+    const QByteArray log = daemonLog(run);
+    EXPECT_TRUE(log.contains(logLine)) << log.right(4000).toStdString();
+}
+
+// The relay answers the probe, then stops answering before the revision's container is asked
+// of it: the single-file download leaves it after one handshake time-out (30 s) and a retry
+// wait, and the server sends the container (a second try of the relay would be 60 s), instead
+// of the relay being tried time-out after time-out until the next probe, five minutes on.
+TEST(DeploymentPeer, ARelayThatStopsAnsweringIsLeftByTheContainerDownloadAfterOneTimeOut)
+{
+    QJsonObject noted;
+    const Deployment run = deployWithAFaultyRelay("hang", 0, 1, 1, noted);
+    expectTheServerTookOver(run, noted, kMiB, "dlFI", 55.0, -1,
+                            "could not be connected; taken as unreachable until a probe reaches it again");
+}
+
+// The relay sends the payload at full speed, then 1 KiB/s: below the floor for two I/O waits
+// (60 s) the transfer is left as a time-out is, and the server sends the rest from where it was
+// (at 1 KiB/s the rest would take three hours).
+TEST(DeploymentPeer, ARelayThatCrawlsMidDownloadIsLeftAndTheServerSendsTheRest)
+{
+    QJsonObject noted;
+    const Deployment run = deployWithAFaultyRelay("slow", 5 * kMiB, 0, 16, noted);
+    expectTheServerTookOver(run, noted, 16 * kMiB, "dLAF", 100.0, 4 * kMiB,
+                            "below 8 KiB/s; taken as unreachable until a probe reaches it again");
+}
+
+// Mid-transfer the relay closes the connection, and every connection after it inside the TLS
+// handshake: it is left at the first refused reconnect (two retry waits), not after twenty.
+TEST(DeploymentPeer, ARelayThatRefusesToReconnectMidDownloadIsLeftAtTheFirstRefusal)
+{
+    QJsonObject noted;
+    const Deployment run = deployWithAFaultyRelay("close", 5 * kMiB, 0, 16, noted);
+    expectTheServerTookOver(run, noted, 16 * kMiB, "dLAF", 30.0, 4 * kMiB,
+                            "could not be connected; taken as unreachable until a probe reaches it again");
+}
+
+// The relay hangs in the middle of a 512 KiB chunk, at the daemon's own 30 s I/O time-out: the
+// part of the chunk that came is kept and that one wait is the time-out; the server sends the
+// rest after it and a retry wait, not after a second wait for the rest of the chunk (60 s).
+TEST(DeploymentPeer, ARelayThatHangsMidChunkIsLeftAfterOneWait)
+{
+    QJsonObject noted;
+    const Deployment run = deployWithAFaultyRelay("hang", 5 * kMiB + 200 * 1024, 0, 8, noted);
+    expectTheServerTookOver(run, noted, 8 * kMiB, "dLAF", 50.0, 5 * kMiB,
+                            "stopped answering in the middle of an exchange; taken as unreachable");
 }
 
 } // namespace

@@ -319,6 +319,23 @@ TEST_F(ConnectorTest, ATimeOutOnAnotherEndpointThanTheCurrentRelayMovesNothing)
     EXPECT_EQ(connector.upstreamList().size(), 2);
 }
 
+TEST_F(ConnectorTest, ARelayHostTheHttpPathLeftIsUsableAgainAfterTheNextProbeOrConfiguration)
+{
+    Connector connector(nullptr);
+    connector.configure(config(2));
+    reachable({QStringLiteral("relay1.test"), QStringLiteral("relay2.test")});
+    probe(connector);
+    connector.relayHostFailed(QStringLiteral("relay1.test"), QStringLiteral("timed out"));
+    EXPECT_FALSE(connector.relayHostUsable(QStringLiteral("RELAY1.test")));
+    EXPECT_TRUE(connector.relayHostUsable(QStringLiteral("relay2.test")));
+    EXPECT_EQ(connector.currentUpstream(), relay(1)) << "the binary path's choice is its own";
+    probe(connector);
+    EXPECT_TRUE(connector.relayHostUsable(QStringLiteral("relay1.test")));
+    connector.relayHostFailed(QStringLiteral("relay1.test"), QStringLiteral("timed out"));
+    connector.configure(config(2));
+    EXPECT_TRUE(connector.relayHostUsable(QStringLiteral("relay1.test")));
+}
+
 TEST_F(ConnectorTest, CurrentRelayStaysWhileItIsStillPicked)
 {
     Connector connector(nullptr);

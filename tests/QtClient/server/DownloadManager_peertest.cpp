@@ -6,6 +6,7 @@
 #include "QtClient/server/ClientSecurity.h"
 #include "QtClient/server/DownloadManager.h"
 #include "QtClient/server/ServerConnection.h"
+#include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/ProcessFlags.h"
@@ -18,6 +19,7 @@
 #include "support/TestRoot.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -303,6 +305,38 @@ TEST_F(DownloadManagerPeer, AFailedRelayFallsBackToTheOwnUrlAndResumes)
     // The direct request is not the relay's: no device certificate, the own host name.
     EXPECT_TRUE(log[0].contains("client=\"-\"")) << log[0].toStdString();
     EXPECT_TRUE(log[0].contains(QStringLiteral("host=\"127.0.0.1:%1\"").arg(nginx->port()))) << log[0].toStdString();
+}
+
+// A relay whose fileset port takes the connection and never answers ends the relay's part
+// after one transfer time-out, not after every retry (and the transport's own) of each; the
+// resource comes from its own URL, and the next download goes there at once until the next
+// probe results.
+TEST_F(DownloadManagerPeer, ARelayThatStopsAnsweringIsLeftAfterOneTimeOutUntilTheNextProbe)
+{
+    hxtest::Peer hole(QStringLiteral("tls-blackhole"), {});
+    ASSERT_TRUE(hole.started()) << hole.error().toStdString();
+    HX::client::Connector& connector = HX::Catalog::instance()->serverConnection()->connector();
+    // What this test left out of use goes with a new configuration, before the next test.
+    struct Forget {
+        HX::client::Connector& connector;
+        ~Forget() { connector.configure(*HX::HXSingleton<HX::PrefManager>::instance()); }
+    } forget{connector};
+    bus.upstream = "tls://127.0.0.1:20026";
+    DownloadManager::setDravikFilesetPortForTests(hole.port());
+    const auto fetch = [&](const QString& name) {
+        auto file = std::make_shared<QFile>(hxtest::tempPath("hung-relay/") + name);
+        QDir().mkpath(QFileInfo(*file).absolutePath());
+        QElapsedTimer clock;
+        clock.start();
+        DownloadManager().downloadUrl({direct("/files/blob.bin"), file, 2s, 5, {}}, true);
+        EXPECT_TRUE(contents(file->fileName()) == resource);
+        return clock.elapsed();
+    };
+    // One 2 s time-out; the relay's five retries would make it 12 s.
+    EXPECT_LT(fetch(QStringLiteral("first.bin")), 6000);
+    EXPECT_LT(fetch(QStringLiteral("second.bin")), 1500) << "the failed relay is not tried again";
+    EXPECT_EQ(accessLog(2).size(), 2);
+    EXPECT_FALSE(connector.relayHostUsable(QStringLiteral("127.0.0.1")));
 }
 
 TEST_F(DownloadManagerPeer, AnAnswerShorterThanItsResourceIsNotADownload)

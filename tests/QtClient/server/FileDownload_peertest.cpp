@@ -202,6 +202,34 @@ TEST_F(FileDownloadPeer, SilentUpstreamsAreAllTriedThenTheListIsReset)
     EXPECT_FALSE(QFileInfo::exists(m_out + "/d11"));
 }
 
+// A relay that refuses the connection, or takes the request and never answers, is left after
+// that one try, as one a probe found dead: the server serves the file after one retry wait.
+TEST_F(FileDownloadPeer, ARelayThatRefusesOrStopsAnsweringIsLeftAfterOneTry)
+{
+    HX::client::Connector::setIOTimeoutForTests(1000);
+    for (const char* mode : {"refuse", "stall"}) {
+        SCOPED_TRACE(mode);
+        m_sleeps.clear();
+        const QByteArray data = bytesOf(70000, 12);
+        const auto relay = startPeer(QStringLiteral("relay-") + QLatin1String(mode), {{"mode", mode}});
+        const auto server = startPeer(QStringLiteral("server-") + QLatin1String(mode),
+                                      {{"files", QJsonObject{{"D:14", serve("d14", data)}}}});
+        ASSERT_TRUE(relay->started());
+        ASSERT_TRUE(server->started());
+        configure(server->port(), {relay->port()});
+        m_connection->connector().stopProbingForTests();
+        ASSERT_EQ(m_connection->connector().currentUpstreamPort(), relay->port());
+        const QString target = m_out + "/d14-" + QLatin1String(mode);
+        EXPECT_EQ(m_connection->downloadFile(request(14, 1, 'D', target)), 0);
+        EXPECT_TRUE(readAll(target) == data);
+        EXPECT_EQ(m_sleeps.size(), 1u) << "one retry wait, then the server";
+        EXPECT_EQ(requests(*server).size(), 1);
+        // Out of the list until a probe reaches it again.
+        EXPECT_EQ(m_connection->connector().currentUpstreamPort(), server->port());
+    }
+    HX::client::Connector::setIOTimeoutForTests(0);
+}
+
 TEST_F(FileDownloadPeer, AFullDiskIsRefusedAndLeavesNothingBehind)
 {
     const QString small = hxtest::tempPath(QStringLiteral("small-disk"));

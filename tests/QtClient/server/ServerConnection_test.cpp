@@ -171,21 +171,26 @@ TEST_F(ServerConnectionTest, RetriesOnTheServerWithGrowingDelaysThenGivesUp)
               1);
 }
 
-TEST_F(ServerConnectionTest, RelayRoutedRequestWalksEveryRelayThenTheServerThenResets)
+// A relay that cannot be connected is left after its first try, as one a probe found dead;
+// the server gets the whole schedule, and the relays stay out until a probe reaches them.
+TEST_F(ServerConnectionTest, RelayRoutedRequestLeavesEachRelayAtItsFirstFailureThenTriesTheServer)
 {
     setRelays(2);
     reconfigure();
+    // No probe result comes between the tries to make a failed relay reachable again.
+    m_connection->connector().stopProbingForTests();
     QSignalSpy lost(m_connection.get(), &ServerConnection::connectionLost);
     EXPECT_FALSE(m_connection->sendRequest(header(code("dLAF")), "test", QByteArray()));
-    ASSERT_EQ(m_sleeps.size(), 60u);
-    EXPECT_EQ(lost.count(), 60);
-    for (size_t i = 0; i < 60; ++i) {
-        const QString expected = i < 20 ? QStringLiteral("relay1.test:20014")
-                                        : i < 40 ? QStringLiteral("relay2.test:20015") : QStringLiteral("mdm.test:20017");
+    ASSERT_EQ(m_sleeps.size(), 22u);
+    EXPECT_EQ(lost.count(), 22);
+    for (size_t i = 0; i < 22; ++i) {
+        const QString expected = i == 0 ? QStringLiteral("relay1.test:20014")
+            : i == 1                    ? QStringLiteral("relay2.test:20015")
+                                        : QStringLiteral("mdm.test:20017");
         ASSERT_EQ(m_upstreamAtSleep[i], expected) << "sleep " << i;
-        EXPECT_EQ(m_sleeps[i], kOneUpstream[i % 20]) << "the schedule starts again on each upstream";
+        EXPECT_EQ(m_sleeps[i], kOneUpstream[i < 2 ? 0 : i - 2]) << "the schedule starts again on each upstream";
     }
-    EXPECT_EQ(m_connection->currentUpstream(), QStringLiteral("relay1.test:20014")) << "the list is reset";
+    EXPECT_EQ(m_connection->currentUpstream(), QStringLiteral("mdm.test:20017")) << "both relays out of the list";
     EXPECT_FALSE(m_connection->connector().inLoop());
 }
 
@@ -234,12 +239,14 @@ TEST_F(ServerConnectionTest, ShutdownDuringAFailingRequestEndsItAfterThatAttempt
 {
     setRelays(2);
     reconfigure();
+    m_connection->connector().stopProbingForTests();
     m_duringSleep = [] { setShutdownRequested(); };
     hxtest::LogFile log(99);
     EXPECT_FALSE(m_connection->sendRequest(header(code("dLAF")), "test", QByteArray()));
     EXPECT_EQ(m_sleeps.size(), 1u) << "the sleep that had begun ran; nothing after it";
     EXPECT_EQ(log.containing(QStringLiteral("SocketMan::getSocket(). Unable to connect to server - ")).size(), 1);
-    EXPECT_EQ(m_connection->currentUpstream(), QStringLiteral("relay1.test:20014"));
+    // The relay failed before the stop: it is left as unreachable, nothing else moved.
+    EXPECT_EQ(m_connection->currentUpstream(), QStringLiteral("relay2.test:20015"));
     // A retry wait asked for once the flag is up neither sleeps nor says it will retry.
     EXPECT_FALSE(m_connection->wait_for_retry(0, {20, 1000, 10000}, "test", QStringLiteral("x"), true));
     EXPECT_EQ(m_sleeps.size(), 1u);

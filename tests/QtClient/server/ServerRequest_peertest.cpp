@@ -242,6 +242,8 @@ TEST_F(ServerRequestPeer, ThreeRelayWalkLandsOnTheRelayThatAnswers)
     const auto server = startPeer(QStringLiteral("server"), refuse);
     ASSERT_TRUE(relay1->started() && relay2->started() && relay3->started() && server->started());
     configure(server->port(), {relay1->port(), relay2->port(), relay3->port()});
+    // No probe result comes between the tries to make a refusing relay reachable again.
+    m_connection->connector().stopProbingForTests();
     QSignalSpy changed(m_connection.get(), &ServerConnection::currentUpstreamChanged);
     hxtest::LogFile log(101);
 
@@ -266,22 +268,25 @@ TEST_F(ServerRequestPeer, ThreeRelayWalkLandsOnTheRelayThatAnswers)
     EXPECT_TRUE(got.fs_property(0).found());
     device.reset();
 
-    // 21 tries on each refusing relay, 20 sleeps each, then the answer from the third. (The
-    // peers count connections: a refused handshake may cost Qt's socket more than one.)
+    // One try on each refusing relay, left at its refusal with one sleep, then the answer from
+    // the third. (The peers count connections: a refused handshake may cost Qt's socket more
+    // than one.)
     const QString tries = QStringLiteral("TRACE Attempting to connect to server - 127.0.0.1:%1");
-    EXPECT_EQ(log.containing(tries.arg(relay1->port())).size(), 21);
-    EXPECT_EQ(log.containing(tries.arg(relay2->port())).size(), 21);
+    EXPECT_EQ(log.containing(tries.arg(relay1->port())).size(), 1);
+    EXPECT_EQ(log.containing(tries.arg(relay2->port())).size(), 1);
     EXPECT_EQ(log.containing(tries.arg(relay3->port())).size(), 1);
-    EXPECT_GE(recorded(*relay1, QStringLiteral("refused")).size(), 21);
-    EXPECT_GE(recorded(*relay2, QStringLiteral("refused")).size(), 21);
+    EXPECT_GE(recorded(*relay1, QStringLiteral("refused")).size(), 1);
+    EXPECT_GE(recorded(*relay2, QStringLiteral("refused")).size(), 1);
     EXPECT_EQ(recorded(*relay3).size(), 1);
     EXPECT_TRUE(recorded(*server, QStringLiteral("refused")).isEmpty());
-    EXPECT_EQ(m_sleeps.size(), 40u);
+    EXPECT_EQ(m_sleeps.size(), 2u);
     EXPECT_EQ(m_connection->currentUpstreamPort(), relay3->port()) << "a success leaves the upstream where it is";
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(ServerRequestPeer, WhenEveryUpstreamRefusesTheRequestFailsAndTheListStartsAgain)
+// Each refusing relay is left at its first refusal; the server gets the whole schedule, and the
+// relays stay out of the list until a probe reaches them again.
+TEST_F(ServerRequestPeer, WhenEveryUpstreamRefusesTheRequestFailsAndTheRelaysStayOutUntilAProbe)
 {
     const QJsonObject refuse{{QStringLiteral("mode"), QStringLiteral("refuse")}};
     const auto relay1 = startPeer(QStringLiteral("relay1"), refuse);
@@ -289,6 +294,7 @@ TEST_F(ServerRequestPeer, WhenEveryUpstreamRefusesTheRequestFailsAndTheListStart
     const auto server = startPeer(QStringLiteral("server"), refuse);
     ASSERT_TRUE(relay1->started() && relay2->started() && server->started());
     configure(server->port(), {relay1->port(), relay2->port()});
+    m_connection->connector().stopProbingForTests();
     QSignalSpy lost(m_connection.get(), &ServerConnection::connectionLost);
     hxtest::LogFile log(101);
     DravikRequest header;
@@ -296,12 +302,14 @@ TEST_F(ServerRequestPeer, WhenEveryUpstreamRefusesTheRequestFailsAndTheListStart
     EXPECT_FALSE(m_connection->sendRequest(header, "test", QByteArray()));
     // A fileset download connects in the socket's direct mode.
     const QString tries = QStringLiteral("TRACE Attempting to connect to server (direct TLS) - 127.0.0.1:%1");
-    for (const hxtest::Peer* peer : {relay1.get(), relay2.get(), server.get()}) {
-        EXPECT_EQ(log.containing(tries.arg(peer->port())).size(), 21);
-        EXPECT_GE(recorded(*peer, QStringLiteral("refused")).size(), 21);
+    for (const hxtest::Peer* peer : {relay1.get(), relay2.get()}) {
+        EXPECT_EQ(log.containing(tries.arg(peer->port())).size(), 1);
+        EXPECT_GE(recorded(*peer, QStringLiteral("refused")).size(), 1);
     }
-    EXPECT_EQ(lost.count(), 60);
-    EXPECT_EQ(m_connection->currentUpstreamPort(), relay1->port());
+    EXPECT_EQ(log.containing(tries.arg(server->port())).size(), 21);
+    EXPECT_GE(recorded(*server, QStringLiteral("refused")).size(), 21);
+    EXPECT_EQ(lost.count(), 22);
+    EXPECT_EQ(m_connection->currentUpstreamPort(), server->port());
 }
 
 TEST_F(ServerRequestPeer, ProbeResultsFromRealListenersMoveTheUpstream)

@@ -526,6 +526,66 @@ TEST_F(DirectTls, ATransferThatEndsEarlyFailsAfterWhatCame)
     EXPECT_EQ(crc.crc, expected.crc);
 }
 
+// A peer that hangs in the middle of a 512 KiB chunk ends the copy after one wait of the I/O
+// time-out, with the part of the chunk that came written, not after a second wait for the rest;
+// one that goes on sending a trickle ends it once the transfer stays below its floor (the
+// fault proxy in front of the server hangs or slows at the given byte).
+TEST_F(DirectTls, AHungOrCrawlingTransferEndsAfterOneWaitWithWhatCameWritten)
+{
+    const QString folder = hxtest::tempPath(QStringLiteral("faulty"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray data(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char((i * 7919) >> 3);
+    QFile file(folder + QStringLiteral("/big.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(data), data.size());
+    file.close();
+    const IssuedCertificate leaf = issue(QStringLiteral("localhost"), {QStringLiteral("localhost")});
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    std::unique_ptr<hxtest::Peer> server = startServer(leaf, {QStringLiteral("-WWW")});
+    QDir::setCurrent(previous);
+    const struct {
+        const char* fault;
+        bool floor;
+    } rows[] = {{"hang", false}, {"slow", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        // 700 KiB on: inside the second chunk of the body.
+        hxtest::Peer proxy(QStringLiteral("fault-proxy"),
+                           {QStringLiteral("--upstream"), QStringLiteral("127.0.0.1:%1").arg(server->port()),
+                            QStringLiteral("--fault"), QString::fromLatin1(row.fault), QStringLiteral("--at-byte"),
+                            QString::number(700 * 1024), QStringLiteral("--rate"), QStringLiteral("16384")});
+        ASSERT_TRUE(proxy.started()) << proxy.error().toStdString();
+        HX::SslSocketHandle socket = open(QStringLiteral("localhost"), proxy.port(), serverContext());
+        ASSERT_TRUE(socket);
+        const QByteArray get = "GET /big.bin HTTP/1.0\r\n\r\n";
+        ASSERT_EQ(socket->writeRawData(get.constData(), get.size()), get.size());
+        QByteArray header;
+        while (!header.endsWith("\r\n\r\n") && header.size() < 4096) {
+            char c;
+            ASSERT_EQ(socket->readRawData(&c, 1), 1);
+            header.append(c);
+        }
+        socket->setIOTimeout(3000);
+        if (row.floor)
+            socket->setProgressFloor(64 * 1024, 3000);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_LT(socket->readRawDataAndWriteToFile(sink, data.size(), nullptr), 0);
+        // One wait, or one floor window, of 3 s; a second wait would make it 6 s, and the
+        // trickle (a TLS record a second) would take two and a half minutes.
+        EXPECT_LT(clock.elapsed(), 4800);
+        EXPECT_GT(sink.data().size(), 512 * 1024) << "the part of the chunk that came is written";
+        EXPECT_TRUE(data.startsWith(sink.data()));
+        EXPECT_EQ(socket->crawled(), row.floor);
+        EXPECT_EQ(socket->error(), QAbstractSocket::SocketTimeoutError);
+    }
+}
+
 // A configuration the context cannot take ends the channel's start with the reason, before any
 // byte goes out; one that sets everything the channel takes starts.
 TEST_F(DirectTls, ConfigurationsTheChannelCannotTakeAreRefusedAtTheStart)
