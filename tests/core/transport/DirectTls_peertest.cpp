@@ -58,6 +58,33 @@ std::unique_ptr<hxtest::Peer> startServer(const IssuedCertificate& leaf, const Q
     return peer;
 }
 
+// openssl s_server -WWW serving the files of folder.
+std::unique_ptr<hxtest::Peer> serveFolder(const IssuedCertificate& leaf, const QString& folder)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    std::unique_ptr<hxtest::Peer> server = startServer(leaf, {QStringLiteral("-WWW")});
+    QDir::setCurrent(previous);
+    return server;
+}
+
+// Asks for /name and reads the reply's header byte by byte, so the body stays in the socket.
+QByteArray getHeader(HX::SslSocketHandle& socket, const QByteArray& name)
+{
+    const QByteArray get = "GET /" + name + " HTTP/1.0\r\n\r\n";
+    EXPECT_EQ(socket->writeRawData(get.constData(), get.size()), get.size());
+    QByteArray header;
+    while (!header.endsWith("\r\n\r\n") && header.size() < 4096) {
+        char c;
+        if (socket->readRawData(&c, 1) != 1) {
+            ADD_FAILURE() << "the header ends early: " << header.constData();
+            break;
+        }
+        header.append(c);
+    }
+    return header;
+}
+
 QByteArray serverLog(const hxtest::Peer& peer)
 {
     QFile log(peer.stateDir() + QStringLiteral("/s_server.log"));
@@ -400,22 +427,13 @@ TEST_F(DirectTls, LargeDownloadStreamsWithTheRightCrcInBoundedMemory)
         << err.constData();
     const quint32 expectedCrc = out.trimmed().toUInt();
     const IssuedCertificate leaf = issue(QStringLiteral("localhost"), {QStringLiteral("localhost")});
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder);
-    std::unique_ptr<hxtest::Peer> server = startServer(leaf, {QStringLiteral("-WWW")});
-    QDir::setCurrent(previous);
+    std::unique_ptr<hxtest::Peer> server = serveFolder(leaf, folder);
     ASSERT_TRUE(server->started());
 
     HX::SslSocketHandle socket = open(QStringLiteral("localhost"), server->port(), serverContext());
     ASSERT_TRUE(socket);
-    const QByteArray get = "GET /big.bin HTTP/1.0\r\n\r\n";
-    ASSERT_EQ(socket->writeRawData(get.constData(), get.size()), get.size());
-    QByteArray header;
-    while (!header.endsWith("\r\n\r\n") && header.size() < 4096) {
-        char c;
-        ASSERT_EQ(socket->readRawData(&c, 1), 1);
-        header.append(c);
-    }
+    const QByteArray header = getHeader(socket, "big.bin");
+    ASSERT_TRUE(header.endsWith("\r\n\r\n"));
     ASSERT_TRUE(header.startsWith("HTTP/1.0 200")) << header.constData();
 
     const long before = hxtest::residentKib();
@@ -501,20 +519,11 @@ TEST_F(DirectTls, ATransferThatEndsEarlyFailsAfterWhatCame)
     ASSERT_EQ(file.write(data), data.size());
     file.close();
     const IssuedCertificate leaf = issue(QStringLiteral("localhost"), {QStringLiteral("localhost")});
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder);
-    std::unique_ptr<hxtest::Peer> server = startServer(leaf, {QStringLiteral("-WWW")});
-    QDir::setCurrent(previous);
+    std::unique_ptr<hxtest::Peer> server = serveFolder(leaf, folder);
     HX::SslSocketHandle socket = open(QStringLiteral("localhost"), server->port(), serverContext());
     ASSERT_TRUE(socket);
-    const QByteArray get = "GET /part.bin HTTP/1.0\r\n\r\n";
-    ASSERT_EQ(socket->writeRawData(get.constData(), get.size()), get.size());
-    QByteArray header;
-    while (!header.endsWith("\r\n\r\n") && header.size() < 4096) {
-        char c;
-        ASSERT_EQ(socket->readRawData(&c, 1), 1);
-        header.append(c);
-    }
+    const QByteArray header = getHeader(socket, "part.bin");
+    ASSERT_TRUE(header.endsWith("\r\n\r\n"));
     socket->setIOTimeout(2000);
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
@@ -542,10 +551,7 @@ TEST_F(DirectTls, AHungOrCrawlingTransferEndsAfterOneWaitWithWhatCameWritten)
     ASSERT_EQ(file.write(data), data.size());
     file.close();
     const IssuedCertificate leaf = issue(QStringLiteral("localhost"), {QStringLiteral("localhost")});
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder);
-    std::unique_ptr<hxtest::Peer> server = startServer(leaf, {QStringLiteral("-WWW")});
-    QDir::setCurrent(previous);
+    std::unique_ptr<hxtest::Peer> server = serveFolder(leaf, folder);
     const struct {
         const char* fault;
         bool floor;
@@ -560,14 +566,8 @@ TEST_F(DirectTls, AHungOrCrawlingTransferEndsAfterOneWaitWithWhatCameWritten)
         ASSERT_TRUE(proxy.started()) << proxy.error().toStdString();
         HX::SslSocketHandle socket = open(QStringLiteral("localhost"), proxy.port(), serverContext());
         ASSERT_TRUE(socket);
-        const QByteArray get = "GET /big.bin HTTP/1.0\r\n\r\n";
-        ASSERT_EQ(socket->writeRawData(get.constData(), get.size()), get.size());
-        QByteArray header;
-        while (!header.endsWith("\r\n\r\n") && header.size() < 4096) {
-            char c;
-            ASSERT_EQ(socket->readRawData(&c, 1), 1);
-            header.append(c);
-        }
+        const QByteArray header = getHeader(socket, "big.bin");
+        ASSERT_TRUE(header.endsWith("\r\n\r\n"));
         socket->setIOTimeout(3000);
         if (row.floor)
             socket->setProgressFloor(64 * 1024, 3000);
