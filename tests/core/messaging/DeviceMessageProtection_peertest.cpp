@@ -236,6 +236,8 @@ TEST_F(Protection, AFailedKeyUpdateKeepsTheOldSerialWithTheOldKey)
     QObject::connect(&identity, &Security::onMessagingConfigurationChanged, &controller,
                      &MessagingController::configureClientConnection);
     const qint64 oldSerial = handler->certificateSerial();
+    // From before the delete: its watch may try the update first, and a failure is said once.
+    hxtest::LogFile log;
     ASSERT_EQ(actor->call({{"cmd", "kv-delete"}, {"key", "request_reply.public_key"}}).value("event"), "done");
     hxtest::CertRequest request;
     request.commonName = "device-1";
@@ -246,7 +248,6 @@ TEST_F(Protection, AFailedKeyUpdateKeepsTheOldSerialWithTheOldKey)
     next.set_client_certificate(renewed.certificatePem.toStdString());
     next.set_client_private_key(renewed.keyPem.toStdString());
 
-    hxtest::LogFile log;
     Q_EMIT identity.onMessagingConfigurationChanged(next);
     ASSERT_TRUE(controller.isUp());
     ASSERT_TRUE(hxtest::processUntil(
