@@ -2,6 +2,8 @@
 
 #include "QtClient/fileset/FilesetContainer.h"
 
+#include "core/foundation/ProcessFlags.h"
+
 ThirdPartyPackageManager::ThirdPartyPackageManager(HX::FilesetContainer* revision)
     : revision(revision)
 {
@@ -13,6 +15,10 @@ void ThirdPartyPackageManager::verifyFileset()
 {
     const FilesetStatusValue status = revision->status;
     const bool installed = isPackageInstalled();
+    // A stop cuts the package manager's query short: its "not there" says nothing, and the
+    // revision keeps its status for the next start to look again.
+    if (isShutdownRequested())
+        return;
     // Only a revision that claims the package is there can lose it; one still downloading is left alone.
     if ((status == kFSActive || status == kFSInstalledSuccessfully) && !installed)
         revision->setStatus(kFSApplicationMissing, 0);

@@ -6,6 +6,7 @@
 #include "QtClient/fileset/ThirdPartyPackageManager.h"
 
 #include "core/foundation/FilesetPropertyKeys.h"
+#include "core/foundation/ProcessFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,17 @@ public:
     bool follow = false;
     mutable int upgradeAsked = 0;
     mutable int followAsked = 0;
+};
+
+// Its query is cut short by a stop, which then answers "not installed".
+class StoppedDuringQuery : public ScriptedManager {
+public:
+    using ScriptedManager::ScriptedManager;
+    bool isPackageInstalled() const override
+    {
+        setShutdownRequested();
+        return false;
+    }
 };
 
 TEST(ThirdPartyPackageManager, VerificationFollowsWhatIsInstalled)
@@ -61,6 +73,21 @@ TEST(ThirdPartyPackageManager, VerificationFollowsWhatIsInstalled)
         EXPECT_EQ(revision.updateAvailable, c.upgrade) << c.name << ": the flag mirrors the upgrade answer";
         EXPECT_EQ(manager.upgradeAsked, 1) << c.name;
         EXPECT_EQ(manager.followAsked, 1) << c.name;
+    }
+}
+
+// A stop that lands during the query leaves every status as it was, whatever the query gave.
+TEST(ThirdPartyPackageManager, AStopDuringTheQueryChangesNoStatus)
+{
+    hxtest::DataRoot dataRoot;
+    for (const FilesetStatusValue before : {kFSActive, kFSInstalledSuccessfully}) {
+        HX::FilesetContainer revision(nullptr, 7, 1, 3, QStringLiteral("Tool"), QStringLiteral("1"), before, 0);
+        StoppedDuringQuery manager(&revision);
+        manager.verifyFileset();
+        const bool stopped = isShutdownRequested();
+        clearShutdownRequestedForTest();
+        ASSERT_TRUE(stopped) << "the package manager was asked";
+        EXPECT_EQ(revision.status, before) << "not marked missing by a query the stop cut short";
     }
 }
 
