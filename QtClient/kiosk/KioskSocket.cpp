@@ -278,11 +278,22 @@ bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule
                      "KioskSocket", peerText(), what));
         if (why)
             *why = QStringLiteral("Your account is not signed in on this computer");
+        if (m_trusted)
+            loseTrust();
         return false;
     }
     if (!m_trusted)
         becomeTrusted();
     return true;
+}
+
+void KioskSocket::loseTrust()
+{
+    m_trusted = false;
+    m_lines.say(LogLevel::INFO, QStringLiteral("signed out|") + peerText(),
+                qstr("[%1] The account %2 is no longer signed in: closing its portal's connection after this answer",
+                     "KioskSocket", peerText()));
+    m_closeAfterFrame = true;
 }
 
 void KioskSocket::readMessages()

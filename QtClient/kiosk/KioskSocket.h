@@ -157,6 +157,10 @@ private:
     // A request of a connection taken as one that may not act was let through: the account
     // signed in since.
     void becomeTrusted();
+    // A connection taken as one that may act was refused: the account signed out since. It is
+    // closed after the frame, so the portal comes back as one that may not act (and asks what
+    // such a portal asks), under that portal's bounds.
+    void loseTrust();
     // Unsent answers past their bound, or fetches under way past theirs.
     bool answersBacklogged() const;
     void resumeReading();

@@ -93,6 +93,10 @@ protected:
             m_daemon.setProgram(m_wrapper.first());
             m_daemon.setArguments(m_wrapper.mid(1) + QStringList{QStringLiteral(HX_HXCLD_ROOTED), hxtest::tempRoot()});
         }
+        startDaemon();
+    }
+    void startDaemon()
+    {
         m_daemon.start();
         ASSERT_TRUE(m_daemon.waitForStarted(10000));
         // The catalog starts the portal listener early in the daemon's start-up.
@@ -675,6 +679,7 @@ public:
         return m_output;
     }
     int count(const QByteArray& text) { return int(output().count(text)); }
+    bool running() const { return m_process.state() == QProcess::Running; }
     bool waitFor(const QByteArray& text, int ms = 30000)
     {
         return pumpUntil([&] {
@@ -750,6 +755,65 @@ TEST_F(HxcldPortalLink, TheBuiltPortalOfASignedOutAccountWaitsCalmlyAndActsSoonA
     // Its login, refused before, is taken now.
     EXPECT_TRUE(pumpUntil([&] { return logHas("[void KioskServer::slotUserLogin(const QString &)] " + account); }))
         << hxtest::fileContents(logPath()).right(3000).toStdString();
+#endif
+}
+
+// What a desktop user meets every day, on the two built programs: the account is signed in,
+// then signed out while the portal runs (a screen lock, a switch to another user), its
+// question is refused, the daemon restarts meanwhile, and the account signs in again. The
+// portal lives through each step, stays quiet while it may not act, and acts again after.
+TEST_F(HxcldPortalLink, TheBuiltPortalLivesThroughASignOutARefusalAndTheDaemonsRestart)
+{
+#ifndef HX_HALVEX_KIOSK_ROOTED
+    GTEST_SKIP() << "built without the runner";
+#else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the portal as another account";
+    BuiltPortal portal;
+    // The account is known only once the portal holds it; sign in every candidate first.
+    signIn({"daemon", "bin", "sys", "games", "man", "lp", "mail", "news"});
+    ASSERT_TRUE(portal.start());
+    const QByteArray account = portal.account().toUtf8();
+    ASSERT_TRUE(portal.waitFor("Connected to hxcld")) << portal.output().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return logHas("[void KioskServer::slotUserLogin(const QString &)] " + account); }))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_EQ(portal.count("hxcld does not act for this account"), 0) << portal.output().toStdString();
+
+    // Signed out while it runs: the daemon refuses its question and it says so once.
+    signIn({});
+    ASSERT_TRUE(portal.waitFor("hxcld does not act for this account", 40000))
+        << portal.output().right(3000).toStdString() << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_TRUE(logHas("Portal running as " + account + ", which is not signed in on this computer, ignoring the"))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_TRUE(logHas("The account " + account + " is no longer signed in: closing its portal's connection"))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    ASSERT_TRUE(portal.running()) << portal.output().right(3000).toStdString();
+    const auto [connects, cpuMs] = portal.watch(12000);
+    EXPECT_LE(connects, 3) << portal.output().right(3000).toStdString();
+    EXPECT_LT(cpuMs, 3000) << "ms of processor time in 12 s, signed out";
+    ASSERT_TRUE(portal.running());
+
+    // The daemon stops and starts again while the account is signed out: the portal comes back
+    // at a bounded pace and waits as before.
+    const int connectsBefore = portal.count("Connecting to hxcld");
+    ASSERT_TRUE(stopDaemon());
+    startDaemon();
+    ASSERT_TRUE(portal.waitFor("Connected to hxcld") && pumpUntil([&] {
+        return portal.count("Connecting to hxcld") > connectsBefore && portal.output().endsWith("\n");
+    })) << portal.output().right(3000).toStdString();
+    const auto [connectsAfter, cpuAfter] = portal.watch(12000);
+    EXPECT_LE(connectsAfter, 3) << portal.output().right(3000).toStdString();
+    EXPECT_LT(cpuAfter, 3000) << "ms of processor time in 12 s after the restart";
+    EXPECT_LE(portal.count("hxcld does not act for this account"), 2) << "said once, and at most once more after the restart";
+    ASSERT_TRUE(portal.running()) << portal.output().right(3000).toStdString();
+
+    // Signed in again: it acts within seconds, still the same process.
+    signIn({portal.account()});
+    QElapsedTimer sinceSignIn;
+    sinceSignIn.start();
+    ASSERT_TRUE(portal.waitFor("hxcld acts for this account again", 15000)) << portal.output().right(3000).toStdString();
+    EXPECT_LT(sinceSignIn.elapsed(), 10000);
+    EXPECT_TRUE(portal.running());
 #endif
 }
 
