@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <cerrno>
 #include <exception>
@@ -94,6 +95,7 @@ bool isBelowUserLogs(const QString& path, const QString& usersRoot)
 ClientSubscriptionController::ClientSubscriptionController(msg::MessagingControllerBase* controller, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
+    , m_uses(controller ? controller->uses() : std::make_shared<msg::ControllerUses>())
 {
     if (m_controller) {
         m_controller->subscribe(msg::kTopicLightCRLChanged, this, &ClientSubscriptionController::crlChanged);
@@ -184,9 +186,12 @@ void ClientSubscriptionController::onUserIdChanged(ucgid_t id)
     delete m_clientSubscription;
     m_clientSubscription = nullptr;
     m_deviceId = id;
-    if (id != ucgid_t(0) && m_controller)
-        m_clientSubscription =
-            m_controller->subscribe(msg::clientSubject(id), this, &ClientSubscriptionController::onClientMsg);
+    if (id != ucgid_t(0) && m_controller) {
+        const msg::ControllerUses::Use use(*m_uses);
+        if (use)
+            m_clientSubscription =
+                m_controller->subscribe(msg::clientSubject(id), this, &ClientSubscriptionController::onClientMsg);
+    }
     Q_EMIT resubscribed(id);
 }
 
@@ -233,6 +238,13 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
     LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", QString::fromUtf8(name.left(200)),
               QString::fromUtf8(message.subject().left(200)), shown);
     m_lines.sayDueSums();
+    if (isShutdownRequested() || QThread::currentThread()->isInterruptionRequested()) {
+        // Commands queued behind one that waited (a configuration write, say) would each wait
+        // their own bound in the stop: the server hears nothing and asks the restarted daemon.
+        if (m_leftForTheStop++ == 0)
+            LOG_INFO("[%1] the daemon is stopping: the commands still queued are not run", "onClientMsg");
+        return;
+    }
     const QString refusal = refusalOfSubject(message.subject());
     if (!refusal.isEmpty()) {
         // Each subject once, then summed; past a few subjects a minute (a publisher that varies
@@ -260,7 +272,13 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
             // Judged on the command that runs: it must have come protected, and its record be
             // on disk, before it may act. A refused one has been answered by the controller.
             QString why;
-            const msg::RequestCheck check = m_controller->awaitRequestRecorded(message, &why);
+            msg::RequestCheck check = msg::RequestCheck::NotChecked;
+            {
+                const msg::ControllerUses::Use use(*m_uses);
+                if (!use)
+                    return;
+                check = m_controller->awaitRequestRecorded(message, &why);
+            }
             if (check == msg::RequestCheck::NotChecked) {
                 m_lines.say(LogLevel::WARN, QString::fromUtf8(name) + why,
                             qstr("[%1] refused the command %2: %3", "onClientMsg", QString::fromUtf8(name), why));
@@ -284,6 +302,12 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
 void ClientSubscriptionController::sendReply(const msg::Message& message, const QByteArray& payload)
 {
     try {
+        const msg::ControllerUses::Use use(*m_uses);
+        if (!use || !m_controller) {
+            LOG_DEBUG("[%1] no reply on %2: the bus controller is gone", "sendReply",
+                      QString::fromUtf8(message.subject().left(200)));
+            return;
+        }
         m_controller->reply(message, payload, {});
     } catch (const std::exception& e) {
         // The requester was refused at once (a lost connection, a key that changed meanwhile):
@@ -297,6 +321,12 @@ void ClientSubscriptionController::sendReply(const msg::Message& message, const 
 void ClientSubscriptionController::sendError(const msg::Message& message, int code, const std::string& description)
 {
     try {
+        const msg::ControllerUses::Use use(*m_uses);
+        if (!use || !m_controller) {
+            LOG_DEBUG("[%1] no error reply on %2: the bus controller is gone", "sendError",
+                      QString::fromUtf8(message.subject().left(200)));
+            return;
+        }
         m_controller->replyError(message, code, description, QByteArray(), {});
     } catch (const std::exception& e) {
         m_lines.say(LogLevel::WARN, QStringLiteral("error ") + QString::fromUtf8(e.what()),

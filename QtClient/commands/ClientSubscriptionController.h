@@ -18,9 +18,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace msg {
+class ControllerUses;
 class MessagingControllerBase;
 class Subscription;
 } // namespace msg
@@ -99,6 +101,11 @@ private:
     void sendError(const msg::Message& message, int code, const std::string& description);
 
     msg::MessagingControllerBase* m_controller;
+    // Held around each call into the controller: a handler still running as the daemon stops
+    // (its thread left running) never reaches a controller that went meanwhile.
+    std::shared_ptr<msg::ControllerUses> m_uses;
+    // Commands not run because the daemon is stopping, since the last line that said so.
+    int m_leftForTheStop = 0;
     // Refusals and failed replies, which whoever may publish on the device's subjects can
     // repeat at will: once per kind, then summed (in the handlers' thread only).
     RepeatedLines m_lines{QStringLiteral("onClientMsg")};

@@ -20,8 +20,10 @@
 #include <QThread>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -29,13 +31,46 @@ namespace msg {
 
 using Headers = std::unordered_map<std::string, std::string>;
 
+// The calls into a controller from threads that may outlive it (a command handler still running
+// as the daemon stops). A user takes the gate while the controller lives and holds a Use for each
+// call: the controller's end waits for the calls under way and refuses every later one.
+class ControllerUses {
+public:
+    class Use {
+    public:
+        explicit Use(ControllerUses& uses);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        // False once the controller is going: nothing may call it.
+        explicit operator bool() const { return m_held; }
+
+    private:
+        ControllerUses& m_uses;
+        bool m_held = false;
+    };
+
+    // Refuses later uses and waits for those under way. Idempotent.
+    void end();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_idle;
+    int m_inUse = 0;
+    bool m_ended = false;
+};
+
 class MessagingControllerBase : public QObject {
     Q_OBJECT
 
 public:
     // Registers msg::Message as the meta type "Message" too.
     explicit MessagingControllerBase(QObject* parent = nullptr);
-    ~MessagingControllerBase() override = default;
+    ~MessagingControllerBase() override;
+
+    // For a user on a thread that may outlive the controller: taken while the controller lives,
+    // and held (with a ControllerUses::Use) around each call.
+    std::shared_ptr<ControllerUses> uses() const { return m_uses; }
 
     // Sends a protected request and blocks until the plain reply arrives. A time-out is tried
     // once more while the connection lives, so this can block for twice `timeout` plus a
@@ -95,6 +130,13 @@ public:
     {
         return subscribe(Subscription::Configuration{stream, consumer, QByteArray()}, receiver, slot);
     }
+
+protected:
+    // An implementation calls this first in its destructor, before it frees what calls reach.
+    void endUses() { m_uses->end(); }
+
+private:
+    std::shared_ptr<ControllerUses> m_uses = std::make_shared<ControllerUses>();
 };
 
 } // namespace msg

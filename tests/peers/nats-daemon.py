@@ -18,6 +18,15 @@ Scenarios:
                requester got ("result"), and a get_status sent under the new key afterwards.
   trace        one protected command with a body the log must not show (the marker), and an
                idle time with the subscription retry at 1 s: the lines written.
+  freeze-thaw  --cycles times: nats-server frozen (SIGSTOP) until the daemon says its connection is
+               stale, thawed, then a protected get_status until one is answered; with --flowing,
+               protected get_status at 20 a second all along. Per cycle ("cycles") the seconds to
+               the stale connection and to the answer after the thaw.
+  kill-restart --cycles times: nats-server killed (SIGKILL) and started again on its own store,
+               then a protected get_status until one is answered: the seconds to the answer.
+  stop-queued  the configuration's volume frozen (--frozen-config), one set_preferences waiting
+               for its write and --queued more behind it, then SIGTERM: "seconds" and "code" of
+               the daemon's end, and the lines that say commands were left for the stop.
 """
 import argparse
 import json
@@ -54,6 +63,11 @@ class BusDaemon(deployment.Deployment):
         # of a message.
         os.environ["HX_NATS_MAX_PAYLOAD"] = str(64 << 20)
         super().start_bus()
+
+    def run_frozen_config(self):
+        # The volume is mounted as --frozen-config does; the scenario freezes it.
+        if self.scenario.name != "stop-queued":
+            super().run_frozen_config()
 
     def start_daemon(self):
         if self.scenario.name == "trace":
@@ -195,7 +209,120 @@ def trace(run):
             "aes_lines": [l for l in text.splitlines() if "updateAESKey error" in l]}
 
 
-SCENARIOS = {"frozen-stop": frozen_stop, "flood": flood, "forged": forged, "key-change": key_change, "trace": trace}
+def bus_pids(run):
+    return [int(p) for p in open(os.path.join(run.bus_state, "pids")).read().split()]
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
+def answered_again(run, what):
+    started = time.time()
+    run.ask_status_until_answered(what)
+    return time.time() - started
+
+
+def flowing_status(run):
+    """Protected get_status at 20 a second for as long as the run may take."""
+    if not run.scenario.flowing:
+        return None
+    return run.bus_command({"cmd": "flood", "subject": f"client.{deployment.USER_ID}.get_status", "payload": "{}",
+                            "count": 20 * 3600, "rate": 20, "timeout": 3000})
+
+
+def freeze_thaw(run):
+    noticed = "NATS detected a stale connection"
+    flowing_status(run)
+    cycles = []
+    for cycle in range(run.scenario.cycles):
+        pids = [p for p in bus_pids(run) if alive(p)]
+        before = run.log_count(noticed)
+        run.say(f"== cycle {cycle + 1}: nats-server frozen")
+        frozen = time.time()
+        for pid in pids:
+            os.kill(pid, signal.SIGSTOP)
+        try:
+            run.wait("the stale connection noticed", lambda: run.log_count(noticed) > before)
+        finally:
+            for pid in pids:
+                try:
+                    os.kill(pid, signal.SIGCONT)
+                except ProcessLookupError:
+                    pass
+        stale = time.time() - frozen
+        run.say("   thawed")
+        cycles.append({"stale_s": stale, "answered_s": answered_again(run, "a protected get_status answered after the thaw")})
+    return {"cycles": cycles, "alive": run.daemon.poll() is None}
+
+
+def kill_restart(run):
+    cycles = []
+    for cycle in range(run.scenario.cycles):
+        run.say(f"== cycle {cycle + 1}: nats-server killed and started again")
+        for pid in bus_pids(run):
+            if alive(pid):
+                os.kill(pid, signal.SIGKILL)
+                while alive(pid) and os.waitpid(pid, os.WNOHANG) == (0, 0):
+                    time.sleep(0.05)
+        pki = run.pki
+        deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
+                        "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(deployment.BUS_PORT)])
+        cycles.append({"answered_s": answered_again(run, "a protected get_status answered after the restart")})
+    return {"cycles": cycles, "alive": run.daemon.poll() is None}
+
+
+def stop_queued(run):
+    found = {}
+    log_at_freeze = run.log_size()
+    deployment.run(["fsfreeze", "-f", run.config_folder()])
+    run.frozen = True
+    try:
+        run.say(f"== configuration volume frozen; set_preferences and {run.scenario.queued} more behind it")
+        # Behind a long command, so that they reach the messaging thread's queue together.
+        listed = run.long_log_list()
+        for i in range(run.scenario.queued + 1):
+            run.bus_command({"cmd": "send", "subject": f"client.{deployment.USER_ID}.set_preferences",
+                             "payload": json.dumps({"locationRefreshInterval": 4000 + i}), "timeout": 60000})
+        run.event(listed)
+        run.wait("the device received set_preferences",
+                 lambda: "received message of type set_preferences" in run.log_text()[log_at_freeze:])
+        # The first one's write waits for the disk; the others wait in the messaging thread's queue.
+        time.sleep(1)
+        run.say("== SIGTERM to the daemon")
+        log_at_signal = run.log_size()
+        sent = time.time()
+        run.daemon.send_signal(signal.SIGTERM)
+        # The process's very end waits a little for the write under way, and a thread in the
+        # frozen disk holds the exit until the thaw: the stop's end is its line, or the exit.
+        ended = "is still being written as the daemon ends"
+        end = time.time() + 60
+        while time.time() < end and run.daemon.poll() is None and ended not in run.log_text()[log_at_signal:]:
+            time.sleep(0.05)
+        found["seconds"] = time.time() - sent
+        time.sleep(0.5)
+    finally:
+        run.thaw_config_volume()
+    try:
+        found["code"] = run.daemon.wait(30)
+    except deployment.subprocess.TimeoutExpired:
+        run.daemon.kill()
+        run.daemon.wait()
+        found["code"] = "killed"
+    run.daemon = None
+    text = run.log_text()[log_at_signal:]
+    found["left_lines"] = [l for l in text.splitlines() if "commands still queued are not run" in l]
+    found["threads_left_running"] = text.count("did not stop within")
+    run.say(f"   the stop ended after {found['seconds']:.1f} s; exit code {found['code']}")
+    return found
+
+
+SCENARIOS = {"freeze-thaw": freeze_thaw, "kill-restart": kill_restart, "stop-queued": stop_queued,
+             "frozen-stop": frozen_stop, "flood": flood, "forged": forged, "key-change": key_change, "trace": trace}
 SCENARIO = None
 
 
@@ -205,6 +332,9 @@ def main():
     parser.add_argument("--scenario", choices=sorted(SCENARIOS), required=True)
     parser.add_argument("--log-list-items", type=int, default=200000)
     parser.add_argument("--forged", type=int, default=3000)
+    parser.add_argument("--cycles", type=int, default=5)
+    parser.add_argument("--flowing", action="store_true")
+    parser.add_argument("--queued", type=int, default=6)
     SCENARIO, rest = parser.parse_known_args()
     SCENARIO.name = SCENARIO.scenario
     deployment.Deployment = BusDaemon

@@ -152,6 +152,8 @@ MessagingController::MessagingController(QObject* parent)
 
 MessagingController::~MessagingController()
 {
+    // First: a command handler on another thread may be inside a reply.
+    endUses();
     {
         std::lock_guard guard(validControllersMutex());
         validControllers().erase(this);
@@ -687,9 +689,8 @@ void MessagingController::onError(natsConnection* connection, natsSubscription* 
         description = qstr("{could not get ip/port: %1}", e.what());
     }
     const int n = ++m_errorCount;
-    LOG_WARN("[NATS] Error #%1 on connection %2 subscription %3 - %4: %5 (current conn %6)", n, description,
-             subscription ? natsSubscription_GetSubject(subscription) : "",
-             subscription ? quint64(natsSubscription_GetID(subscription)) : quint64(0), natsStatus_GetText(status),
+    LOG_WARN("[NATS] Error #%1 on connection %2 subscription %3: %4 (current conn %5)", n, description,
+             describeSubscription(subscription), natsStatus_GetText(status),
              currentConnection().get() == connection ? "true" : "false");
     QMetaObject::invokeMethod(this, [this] { checkStaleConnection(); }, Qt::QueuedConnection);
 }

@@ -24,6 +24,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -65,6 +66,8 @@ public:
         std::chrono::milliseconds drainTimeout{30000};
         // How often the controller's thread looks whether the process is stopping.
         std::chrono::milliseconds shutdownWatch{250};
+        // When a stream message a full receiver could not take comes again.
+        std::chrono::milliseconds redeliveryDelay{5000};
     };
 
     struct ConnectAttempt {
@@ -139,7 +142,12 @@ public:
     void retrySubscriptions();
 
 private:
-    using NativeSubscription = std::unique_ptr<natsSubscription, void (*)(natsSubscription*)>;
+    // Ends a native subscription, after its name has left the record that onError reads.
+    struct EndSubscription {
+        MessagingController* owner = nullptr;
+        void operator()(natsSubscription* subscription) const;
+    };
+    using NativeSubscription = std::unique_ptr<natsSubscription, EndSubscription>;
     struct Entry {
         Subscription* subscription;
         NativeSubscription native;
@@ -188,11 +196,19 @@ private:
     static bool isLive(void* controller);
     static void subscriptionComplete(void* closure);
     void trackDeliveries(natsSubscription* native);
+    NativeSubscription held(natsSubscription* native, const QByteArray& subject);
+    // What an error callback may say of a subscription: the library hands a pointer that may
+    // name one already freed (a key watch's, ended by a drop), so it is never read, only looked
+    // up among the controller's own.
+    QString describeSubscription(const natsSubscription* subscription) const;
     // A line that can repeat (a forged message, a retried subscription, a full receiver): said
     // once per key, then summed. `retried` ones are summed at most once an hour.
     void sayRepeated(LogLevel level, const QString& key, const QString& text, bool retried = false) const;
 
     mutable std::recursive_mutex m_lock;
+    // Before the subscriptions: their ends use it.
+    mutable std::mutex m_namesLock; // leaf: the names below
+    QHash<const natsSubscription*, QPair<QByteArray, quint64>> m_subscriptionNames;
     mutable std::mutex m_connectionLock;  // leaf: the handle below
     NativeConnection m_connection;
     JetStreamContext m_jetStream{nullptr, &jsCtx_Destroy};

@@ -269,17 +269,37 @@ void MessagingController::removeSubscription(QObject* subscription)
     std::erase_if(m_subscriptions, [subscription](const Entry& entry) { return entry.subscription == subscription; });
 }
 
-namespace {
-
-void endSubscription(natsSubscription* subscription)
+void MessagingController::EndSubscription::operator()(natsSubscription* subscription) const
 {
     if (!subscription)
         return;
+    if (owner) {
+        std::lock_guard guard(owner->m_namesLock);
+        owner->m_subscriptionNames.remove(subscription);
+    }
     natsSubscription_Unsubscribe(subscription);
     natsSubscription_Destroy(subscription);
 }
 
-} // namespace
+MessagingController::NativeSubscription MessagingController::held(natsSubscription* native, const QByteArray& subject)
+{
+    {
+        std::lock_guard guard(m_namesLock);
+        m_subscriptionNames.insert(native, {subject, quint64(natsSubscription_GetID(native))});
+    }
+    return NativeSubscription(native, EndSubscription{this});
+}
+
+QString MessagingController::describeSubscription(const natsSubscription* subscription) const
+{
+    if (!subscription)
+        return QString();
+    std::lock_guard guard(m_namesLock);
+    const auto it = m_subscriptionNames.constFind(subscription);
+    if (it == m_subscriptionNames.constEnd())
+        return QStringLiteral("(a key watch's or one already ended)");
+    return qstr("%1 - %2", it->first.left(200), it->second);
+}
 
 void MessagingController::subscriptionComplete(void* closure)
 {
@@ -301,7 +321,7 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
     static const char* const op = "natsSubscribe";
     const NativeConnection connection = currentConnection();
     if (!connection)
-        return {nullptr, &endSubscription};
+        return {nullptr, EndSubscription{this}};
     const Subscription::Configuration& c = subscription->configuration();
     natsSubscription* native = nullptr;
     if (c.stream.isEmpty()) {
@@ -310,10 +330,10 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
         if (s != NATS_OK) {
             sayRepeated(LogLevel::WARN, qstr("subscribe %1 %2", c.subject, int(s)),
                         qstr("[NATS] Error Subscribing to subject <%1>: %2", c.subject, natsStatus_GetText(s)), true);
-            return {nullptr, &endSubscription};
+            return {nullptr, EndSubscription{this}};
         }
         trackDeliveries(native);
-        return {native, &endSubscription};
+        return held(native, c.subject);
     }
     if (!m_jetStream) {
         sayRepeated(LogLevel::WARN, qstr("js_Subscribe %1 %2 no context", c.stream, c.consumer),
@@ -321,13 +341,13 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
                          "lastError: %6, jerr %7",
                          c.subject, c.stream, c.consumer, int(NATS_INVALID_ARG), "no JetStream context", "", 0),
                     true);
-        return {nullptr, &endSubscription};
+        return {nullptr, EndSubscription{this}};
     }
     jsSubOptions subOptions;
     natsStatus s = jsSubOptions_Init(&subOptions);
     if (s != NATS_OK) {
         LOG_FATAL("[%1] jsSubOptions_Init failed: %2", op, natsStatus_GetText(s));
-        return {nullptr, &endSubscription};
+        return {nullptr, EndSubscription{this}};
     }
     const QByteArray deliverSubject = c.stream + "_ds_" + c.consumer;
     if (!c.consumer.isEmpty()) {
@@ -335,7 +355,7 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
         s = jsConsumerConfig_Init(&config);
         if (s != NATS_OK) {
             LOG_FATAL("[%1] jsConsumerConfig_Init failed: %2", op, natsStatus_GetText(s));
-            return {nullptr, &endSubscription};
+            return {nullptr, EndSubscription{this}};
         }
         config.Durable = c.consumer.constData();
         config.DeliverSubject = deliverSubject.constData();
@@ -351,7 +371,7 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
                 LogLevel::WARN, qstr("consumer %1 %2 %3 %4", c.stream, c.consumer, int(s), int(jerr)),
                 qstr("[%1] Error creating consumer in stream: %2, jerr = %3", op, natsStatus_GetText(s), int(jerr)),
                 true);
-            return {nullptr, &endSubscription};
+            return {nullptr, EndSubscription{this}};
         }
         LOG_DEBUG("[%1] Consumer %2 created in stream %3", op, c.consumer, c.stream);
         subOptions.Consumer = c.consumer.constData();
@@ -370,12 +390,12 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
                          "lastError: %6, jerr %7",
                          subject, c.stream, c.consumer, int(s), natsStatus_GetText(s), lastError, int(jerr)),
                     true);
-        return {nullptr, &endSubscription};
+        return {nullptr, EndSubscription{this}};
     }
     LOG_DEBUG("[%1] Created subscription %2 to consumer %3 in stream %4", op, quint64(natsSubscription_GetID(native)),
               c.consumer, c.stream);
     trackDeliveries(native);
-    return {native, &endSubscription};
+    return held(native, subject);
 }
 
 void MessagingController::renewSubscriptions()
@@ -437,14 +457,18 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
             const QByteArray& pattern = found->subscription->configuration().subject;
             sayRepeated(LogLevel::WARN, qstr("full %1", pattern),
                         qstr("[NATS] %1 messages (%2 bytes) wait for the receiver of '%3' already: the message on %4 "
-                             "(%5 bytes) is dropped",
+                             "(%5 bytes) is %6",
                              used.messages, used.bytes, pattern, QByteArray(natsMsg_GetSubject(message)).left(200),
-                             size));
-            // A stream message's reply subject is its acknowledgement, which the library sends.
-            if (!stream && !replySubject.isEmpty())
+                             size, stream ? "left to the stream to deliver again" : "dropped"));
+            if (stream) {
+                // Not acknowledged unread: the server delivers it again once the receiver may
+                // have room (the library's own acknowledgement after this is then a no-op).
+                natsMsg_NakWithDelay(message, qint64(m_timings.redeliveryDelay.count()) * 1000000LL, nullptr);
+                return;
+            }
+            if (!replySubject.isEmpty())
                 replyWithNoResponder(replySubject);
-            if (!stream)
-                natsMsg_Destroy(message);
+            natsMsg_Destroy(message);
             return;
         }
     }

@@ -53,6 +53,11 @@ protected:
 
     static BusRun run(const QString& scenario, const QStringList& extra = {})
     {
+        // A run that mounts a volume of its own does it in a mount namespace too, so the mount
+        // goes with the run however it ends.
+        const QStringList namespaces = extra.contains(QStringLiteral("--frozen-config"))
+            ? QStringList{QStringLiteral("--net"), QStringLiteral("--mount")}
+            : QStringList{QStringLiteral("--net")};
         BusRun result;
         result.work = hxtest::tempPath(QStringLiteral("bus-") + scenario);
         const QStringList driver{QStringLiteral(HX_PYTHON3),       QStringLiteral(HX_PEERS_DIR "/nats-daemon.py"),
@@ -65,8 +70,9 @@ protected:
         QByteArray err;
         result.code = hxtest::runProgram(
             QStringLiteral("/usr/bin/unshare"),
-            QStringList{QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                        QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
+            namespaces
+                + QStringList{QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                              QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
                 + driver + extra,
             &result.output, &err, 400000, {}, {{QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH)}});
         result.output += err;
@@ -85,6 +91,45 @@ TEST_F(BusDaemon, ASigtermWhileTheBusDropsAFrozenConnectionEndsTheDaemonWithinIt
     ASSERT_EQ(r.code, 0) << r.explain();
     EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
     EXPECT_LT(r.found.value(QStringLiteral("seconds")).toDouble(99), 5.0) << r.explain();
+}
+
+// nats-server frozen until the daemon says its connection is stale, then thawed, five times,
+// with protected commands flowing all along: the error callbacks that name the key watch's
+// subscription, ended by the drop, cost nothing, and each time the daemon answers again.
+TEST_F(BusDaemon, ABusServerFrozenUntilStaleAndThawedAgainAndAgainLeavesTheDaemonAnswering)
+{
+    const BusRun r = run(QStringLiteral("freeze-thaw"), {QStringLiteral("--cycles"), QStringLiteral("5"),
+                                                         QStringLiteral("--flowing")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("cycles")).toArray().size(), 5) << r.explain();
+    EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
+}
+
+// nats-server killed and started again on its own store, three times: each time the daemon
+// reconnects and answers a protected command.
+TEST_F(BusDaemon, ABusServerKilledAndRestartedLeavesTheDaemonAnswering)
+{
+    const BusRun r = run(QStringLiteral("kill-restart"), {QStringLiteral("--cycles"), QStringLiteral("3")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("cycles")).toArray().size(), 3) << r.explain();
+    EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
+}
+
+// A SIGTERM while set_preferences commands wait behind a configuration write that cannot finish
+// (its volume frozen): the stop neither waits a bound per queued command nor leaves a handler
+// running past the bus controller, and the daemon ends with 0.
+TEST_F(BusDaemon, AStopWhileCommandsWaitBehindAFrozenConfigurationWriteEndsCleanlyAndSoon)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/sbin/fsfreeze")))
+        GTEST_SKIP() << "needs fsfreeze to freeze a volume of its own";
+    const BusRun r = run(QStringLiteral("stop-queued"), {QStringLiteral("--frozen-config"), QStringLiteral("--queued"),
+                                                         QStringLiteral("6"), QStringLiteral("--log-list-items"),
+                                                         QStringLiteral("100000")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
+    // One bound of a second for the command under way; a second per queued one came to 7 s.
+    EXPECT_LT(r.found.value(QStringLiteral("seconds")).toDouble(99), 5.0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("threads_left_running")).toInt(-1), 0) << r.explain();
 }
 
 // 30 plain messages of 32 MiB on a subject the daemon refuses, while one long get_log_list

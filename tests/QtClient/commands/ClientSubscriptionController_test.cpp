@@ -14,6 +14,7 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/JsonHelpers.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/SystemRoot.h"
 #include "core/messaging/MessagingNames.h"
 
@@ -178,6 +179,33 @@ TEST_F(ClientSubscriptionControllerTest, AProtectedCommandTheBusDidNotCheckDoesN
     EXPECT_FALSE(command("verify"));
     EXPECT_EQ(verify.count(), 1);
     EXPECT_EQ(m_bus.checks, asked);
+}
+
+// Commands still queued when the daemon stops are not run: each would wait its own bound (a
+// configuration write behind a frozen disk) and hold the stop.
+TEST_F(ClientSubscriptionControllerTest, CommandsQueuedWhenTheDaemonStopsAreNotRun)
+{
+    hxtest::LogFile log;
+    setShutdownRequested();
+    const auto answer = command("get_status");
+    const auto second = command("set_preferences", "{}");
+    clearShutdownRequestedForTest();
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(m_bus.checks, 0);
+    EXPECT_EQ(log.containing("the daemon is stopping: the commands still queued are not run").size(), 1);
+    EXPECT_TRUE(command("get_status"));
+}
+
+// A handler that runs on after its controller began to go (its thread left running by the
+// stop) reaches the controller no more: no check, no reply.
+TEST_F(ClientSubscriptionControllerTest, AHandlerOutlivingItsControllerCallsItNoMore)
+{
+    m_bus.uses()->end();
+    EXPECT_FALSE(command("get_status"));
+    EXPECT_FALSE(command("get_log_list", R"({"log_files":[]})"));
+    EXPECT_EQ(m_bus.checks, 0);
+    EXPECT_TRUE(m_bus.replies.empty());
 }
 
 TEST_F(ClientSubscriptionControllerTest, SignalCommandsEmitWithoutAnswer)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -179,4 +180,42 @@ TEST(Message, ValueOfAKey)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.message.value(c.key, QJsonValue("dflt")), c.expected) << c.name;
+}
+
+// A call under way on another thread holds the controller's end until it returns; a call that
+// comes after the end began is refused.
+TEST(ControllerUses, TheEndWaitsForCallsUnderWayAndRefusesLaterOnes)
+{
+    auto uses = std::make_shared<msg::ControllerUses>();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+        const msg::ControllerUses::Use use(*uses);
+        EXPECT_TRUE(use);
+        inside = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        returned = true;
+    });
+    while (!inside)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::atomic<bool> ended{false};
+    std::thread ender([&] {
+        uses->end();
+        // Nothing under way once the end returns.
+        EXPECT_TRUE(returned.load());
+        ended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(ended.load());
+    {
+        const msg::ControllerUses::Use late(*uses);
+        EXPECT_FALSE(late);
+    }
+    release = true;
+    caller.join();
+    ender.join();
+    EXPECT_TRUE(ended.load());
+    uses->end(); // again: nothing to wait for
 }

@@ -122,6 +122,41 @@ TEST_F(Traffic, ADurableSubscriptionMakesItsConsumerAndReceivesTheStream)
     EXPECT_EQ(receiver.received[1].subject(), "notes.2");
 }
 
+// A receiver that may take one message at a time: stream messages past its bound are not lost
+// (acknowledged unread) but come again once it has room.
+TEST_F(Traffic, StreamMessagesAFullReceiverCannotTakeComeAgainLater)
+{
+    ASSERT_EQ(actor->call({{"cmd", "add-stream"}, {"stream", "s"}, {"subjects", QJsonArray{"notes.>"}}}).value("event"),
+              "done");
+    MessagingController::Timings t = controller.timings();
+    t.redeliveryDelay = std::chrono::milliseconds(200);
+    controller.setTimings(t);
+    controller.setDeliveryLimits({1, 1 << 20}, {100, 1 << 20});
+    connect();
+    hxtest::LogFile log;
+    Collector receiver;
+    controller.subscribeToStream("s", &receiver, &Collector::onMessage, "c");
+    hxtest::syncWithServer(controller);
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_EQ(actor->call({{"cmd", "js-publish"}, {"subject", QStringLiteral("notes.%1").arg(i)},
+                               {"payload", QStringLiteral("n%1").arg(i)}})
+                      .value("event"),
+                  "done");
+    // The first is held by the receiver; the others find it full.
+    ASSERT_TRUE(hxtest::processUntil([&] { return !log.containing("left to the stream to deliver again").isEmpty(); }));
+    std::set<QByteArray> seen;
+    // The receiver finishes each message before it takes the next.
+    ASSERT_TRUE(hxtest::processUntil(
+        [&] {
+            for (const msg::Message& m : receiver.received)
+                seen.insert(m.payload());
+            receiver.received.clear();
+            return seen.size() == 4;
+        },
+        20000));
+    EXPECT_EQ(seen, (std::set<QByteArray>{"n1", "n2", "n3", "n4"}));
+}
+
 TEST_F(Traffic, ASubscriptionThatCannotBeMadeStaysRegisteredAndTheRetryMakesIt)
 {
     connect();
