@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +83,22 @@ bool isBelow(const QString& path, const QString& folder)
     return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
+// What a sender chose, shown in a line: control characters and '%' as \xNN, so that it can
+// neither start a line of its own nor take the place of a later argument of the line.
+QString traced(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QLatin1Char('%'))
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 // Users' own logs: <users root>/<name>/Library/Logs/...
 bool isBelowUserLogs(const QString& path, const QString& usersRoot)
 {
@@ -98,7 +115,7 @@ ClientSubscriptionController::ClientSubscriptionController(msg::MessagingControl
     , m_uses(controller ? controller->uses() : std::make_shared<msg::ControllerUses>())
 {
     if (m_controller) {
-        m_controller->subscribe(msg::kTopicLightCRLChanged, this, &ClientSubscriptionController::crlChanged);
+        m_controller->subscribe(msg::kTopicLightCRLChanged, this, &ClientSubscriptionController::onCrlChanged);
         for (const QByteArray& command :
              {commandGetPreferences, commandSetPreferences, commandGetStatus, commandGetLogContents,
               commandGetFilesetLogContents, commandGetFilesetScriptLogContents, commandGetLogList})
@@ -228,15 +245,13 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
     // command's body came encrypted for the device alone, and the log is every account's to
     // read: only its size.
     const QByteArray& payload = message.payload();
-    QString shown = QString::fromUtf8(payload);
+    QString shown = traced(payload);
     if (isProtectedCommand(name))
         shown = QStringLiteral("protected body of %1 bytes").arg(payload.size());
     else if (payload.size() > kTracedPayloadBytes)
-        shown = QStringLiteral("%1... (%2 bytes)")
-                    .arg(QString::fromUtf8(payload.left(kTracedPayloadBytes)))
-                    .arg(payload.size());
-    LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", QString::fromUtf8(name.left(200)),
-              QString::fromUtf8(message.subject().left(200)), shown);
+        shown = QStringLiteral("%1... (%2 bytes)").arg(traced(payload.left(kTracedPayloadBytes)), QString::number(payload.size()));
+    LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", traced(name.left(200)),
+              traced(message.subject().left(200)), shown);
     m_lines.sayDueSums();
     if (isShutdownRequested() || QThread::currentThread()->isInterruptionRequested()) {
         // Commands queued behind one that waited (a configuration write, say) would each wait
@@ -249,7 +264,7 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
     if (!refusal.isEmpty()) {
         // Each subject once, then summed; past a few subjects a minute (a publisher that varies
         // them) all further ones are summed under their refusal alone.
-        const QString subject = QString::fromUtf8(message.subject().left(200));
+        const QString subject = traced(message.subject().left(200));
         const qint64 now = unitTestCurrentTime();
         if (now - m_refusedSubjectsSince >= RepeatedLines::kDefaultIntervalSeconds) {
             m_refusedSubjectsSince = now;
@@ -280,22 +295,22 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
                 check = m_controller->awaitRequestRecorded(message, &why);
             }
             if (check == msg::RequestCheck::NotChecked) {
-                m_lines.say(LogLevel::WARN, QString::fromUtf8(name) + why,
-                            qstr("[%1] refused the command %2: %3", "onClientMsg", QString::fromUtf8(name), why));
+                m_lines.say(LogLevel::WARN, traced(name) + why,
+                            qstr("[%1] refused the command %2: %3", "onClientMsg", traced(name), why));
                 return;
             }
             if (check == msg::RequestCheck::NotKept) {
                 // The guard says once that it cannot record; each refusal is only traced.
-                LOG_DEBUG("[%1] refused the command %2: %3", "onClientMsg", QString::fromUtf8(name), why);
+                LOG_DEBUG("[%1] refused the command %2: %3", "onClientMsg", traced(name), why);
                 return;
             }
         }
         it.value()(this, message);
     } catch (const std::out_of_range&) {
-        LOG_DEBUG("[%1] Unknown msgType:%2 not handled", "onClientMsg", QString::fromUtf8(name));
+        LOG_DEBUG("[%1] Unknown msgType:%2 not handled", "onClientMsg", traced(name));
     } catch (const std::exception& e) {
         // Nothing a handler does may end the messaging thread.
-        LOG_FATAL("[%1] command %2 failed: %3", "onClientMsg", QString::fromUtf8(name), QString::fromUtf8(e.what()));
+        LOG_FATAL("[%1] command %2 failed: %3", "onClientMsg", traced(name), QString::fromUtf8(e.what()));
     }
 }
 
@@ -305,15 +320,16 @@ void ClientSubscriptionController::sendReply(const msg::Message& message, const 
         const msg::ControllerUses::Use use(*m_uses);
         if (!use || !m_controller) {
             LOG_DEBUG("[%1] no reply on %2: the bus controller is gone", "sendReply",
-                      QString::fromUtf8(message.subject().left(200)));
+                      traced(message.subject().left(200)));
             return;
         }
         m_controller->reply(message, payload, {});
     } catch (const std::exception& e) {
         // The requester was refused at once (a lost connection, a key that changed meanwhile):
         // the server asks again.
-        m_lines.say(LogLevel::WARN, QStringLiteral("reply ") + QString::fromUtf8(e.what()),
-                    qstr("[%1] could not reply on %2: %3", "sendReply", QString::fromUtf8(message.subject()),
+        m_lines.say(LogLevel::WARN,
+                    QStringLiteral("reply %1 %2").arg(traced(message.subject().left(200)), QString::fromUtf8(e.what())),
+                    qstr("[%1] could not reply on %2: %3", "sendReply", traced(message.subject().left(200)),
                          QString::fromUtf8(e.what())));
     }
 }
@@ -324,14 +340,15 @@ void ClientSubscriptionController::sendError(const msg::Message& message, int co
         const msg::ControllerUses::Use use(*m_uses);
         if (!use || !m_controller) {
             LOG_DEBUG("[%1] no error reply on %2: the bus controller is gone", "sendError",
-                      QString::fromUtf8(message.subject().left(200)));
+                      traced(message.subject().left(200)));
             return;
         }
         m_controller->replyError(message, code, description, QByteArray(), {});
     } catch (const std::exception& e) {
-        m_lines.say(LogLevel::WARN, QStringLiteral("error ") + QString::fromUtf8(e.what()),
+        m_lines.say(LogLevel::WARN,
+                    QStringLiteral("error %1 %2").arg(traced(message.subject().left(200)), QString::fromUtf8(e.what())),
                     qstr("[%1] could not send error %2 on %3: %4", "sendError", code,
-                         QString::fromUtf8(message.subject()), QString::fromUtf8(e.what())));
+                         traced(message.subject().left(200)), QString::fromUtf8(e.what())));
     }
 }
 
@@ -347,9 +364,33 @@ void ClientSubscriptionController::onConnectClientMonitorService(const msg::Mess
     Q_EMIT onConnectUpdateController(hostName, static_cast<quint16>(port));
 }
 
-void ClientSubscriptionController::onPrkChanged(const msg::Message&) { Q_EMIT prkChanged(); }
+void ClientSubscriptionController::notice(Notice which)
+{
+    const bool queued = m_pendingNotices != 0;
+    m_pendingNotices |= which;
+    if (queued)
+        return;
+    // Queued behind the messages already waiting for this thread, so that those say nothing new.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int pending = std::exchange(m_pendingNotices, 0);
+            if (isShutdownRequested() || QThread::currentThread()->isInterruptionRequested())
+                return;
+            if (pending & CrlNotice)
+                Q_EMIT crlChanged();
+            if (pending & PrkNotice)
+                Q_EMIT prkChanged();
+            if (pending & TvRolloutNotice)
+                Q_EMIT tvRolloutKeyRequested();
+        },
+        Qt::QueuedConnection);
+}
+
+void ClientSubscriptionController::onCrlChanged() { notice(CrlNotice); }
+void ClientSubscriptionController::onPrkChanged(const msg::Message&) { notice(PrkNotice); }
 void ClientSubscriptionController::onClientVerify(const msg::Message&) { Q_EMIT verifyRequested(); }
-void ClientSubscriptionController::onTeamViewerRolloutKey(const msg::Message&) { Q_EMIT tvRolloutKeyRequested(); }
+void ClientSubscriptionController::onTeamViewerRolloutKey(const msg::Message&) { notice(TvRolloutNotice); }
 
 void ClientSubscriptionController::onStartTeamViewerSession(const msg::Message& message)
 {

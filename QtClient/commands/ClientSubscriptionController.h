@@ -48,6 +48,8 @@ public:
     void onUserIdChanged(ucgid_t id);
     // Receiver of every message on the per-device subscription.
     void onClientMsg(const msg::Message& message);
+    // Receiver of the revocation lists' change notices: any number queued is one refresh.
+    void onCrlChanged();
 
     // The remote-support vendor's host for session-join links.
     static QString tvSessionHost();
@@ -106,6 +108,11 @@ private:
     std::shared_ptr<msg::ControllerUses> m_uses;
     // Commands not run because the daemon is stopping, since the last line that said so.
     int m_leftForTheStop = 0;
+    // Notices that start a refresh (a revocation list, the recovery key, the rollout key): those
+    // queued together come to one, emitted after them unless the daemon is stopping by then.
+    enum Notice { CrlNotice = 1, PrkNotice = 2, TvRolloutNotice = 4 };
+    void notice(Notice which);
+    int m_pendingNotices = 0;
     // Refusals and failed replies, which whoever may publish on the device's subjects can
     // repeat at will: once per kind, then summed (in the handlers' thread only).
     RepeatedLines m_lines{QStringLiteral("onClientMsg")};

@@ -8,6 +8,7 @@
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ThreadStop.h"
 
 #include <chrono>
@@ -36,7 +37,12 @@ void MessagingThread::run()
     // The status server takes its own lock and hands the work to its thread.
     connect(c, &client::ClientSubscriptionController::onConnectUpdateController, StatusServer::instance(),
             &StatusServer::connectToUpdateController, Qt::DirectConnection);
-    connect(c, &client::ClientSubscriptionController::crlChanged, HXSingleton<ClientSecurity>::instance(), &Security::getCRL);
+    // A refresh queued for the main thread does not start once the daemon is stopping.
+    ClientSecurity* security = HXSingleton<ClientSecurity>::instance();
+    connect(c, &client::ClientSubscriptionController::crlChanged, security, [security] {
+        if (!isShutdownRequested())
+            security->getCRL();
+    });
     connect(c, &client::ClientSubscriptionController::verifyRequested, this,
             [] { HXSingleton<PrefManager>::instance()->verifyRequested = true; });
     // A remote-support session is offered through the portal of the console user.

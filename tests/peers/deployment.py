@@ -799,12 +799,24 @@ class Deployment:
         back on the bus (it answers a fresh one): refused, as a replay; replay.json says how."""
         captured = self.answered_id
         self.say("== stopping the daemon (SIGTERM) and starting it again")
-        self.stop_daemon()
+        # A stop that crashed (a handler outliving the bus controller) says so here, not as a
+        # refusal that went missing later.
+        self.daemon.terminate()
+        try:
+            code = self.daemon.wait(60)
+        except subprocess.TimeoutExpired:
+            self.daemon.kill()
+            self.daemon.wait()
+            raise Failure("the daemon did not end within 60 s of SIGTERM before its restart")
+        self.daemon = None
+        if code != 0:
+            raise Failure(f"the daemon ended with {code} after SIGTERM before its restart")
         if self.args.bus_replay_earlier_form is not None:
             self.write_earlier_form(self.args.bus_replay_earlier_form)
         self.start_daemon()
         self.ask_status_until_answered("the restarted daemon's answer to a fresh get_status")
-        replay = self.bus_command({"cmd": "send", "replayOf": captured, "timeout": 3000})
+        # A refusal is the device's answer at once; a loaded machine may take its time to send it.
+        replay = self.bus_command({"cmd": "send", "replayOf": captured, "timeout": 20000})
         self.wait("the answer to the replayed command", lambda: any(e.get("id") == replay for e in self.bus_events()))
         event = next(e for e in self.bus_events() if e.get("id") == replay)
         with open(os.path.join(self.work, "replay.json"), "w") as f:

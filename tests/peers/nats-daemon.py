@@ -214,10 +214,11 @@ def bus_pids(run):
 
 
 def alive(pid):
+    """Running, not ended (a zombie counts as ended)."""
     try:
-        os.kill(pid, 0)
-        return True
-    except ProcessLookupError:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
         return False
 
 
@@ -267,8 +268,7 @@ def kill_restart(run):
         for pid in bus_pids(run):
             if alive(pid):
                 os.kill(pid, signal.SIGKILL)
-                while alive(pid) and os.waitpid(pid, os.WNOHANG) == (0, 0):
-                    time.sleep(0.05)
+                run.wait("nats-server gone", lambda: not alive(pid))
         pki = run.pki
         deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
                         "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(deployment.BUS_PORT)])

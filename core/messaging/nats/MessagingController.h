@@ -109,6 +109,8 @@ public:
     RequestCheck awaitRequestRecorded(const Message& request, QString* why) override;
 
     void replyWithNoResponder(const QByteArray& replySubject) const;
+    // An error reply, unprotected, saying that the command ran but its answer cannot be sent.
+    void replyRanUnprotected(const QByteArray& replySubject, const char* why) const;
 
     // For tests and diagnostics.
     std::chrono::milliseconds reconnectDelay() const { return m_reconnectDelay; }
@@ -196,6 +198,8 @@ private:
     static bool isLive(void* controller);
     static void subscriptionComplete(void* closure);
     void trackDeliveries(natsSubscription* native);
+    // Whose share of the delivery budget a message on `subject` takes.
+    static const void* budgetKey(const Subscription* subscription, const char* subject);
     NativeSubscription held(natsSubscription* native, const QByteArray& subject);
     // What an error callback may say of a subscription: the library hands a pointer that may
     // name one already freed (a key watch's, ended by a drop), so it is never read, only looked

@@ -124,10 +124,11 @@ void MessagingController::reply(const Message& request, const QByteArray& payloa
             answer = m_serverHandler->encryptReply(request, payload);
         else
             throw std::logic_error("No message security handler set");
-    } catch (const std::logic_error&) {
-        // A reply that cannot be protected (the key changed while the command ran, say) is a
-        // refusal the requester hears at once, not a request left to time out.
-        replyWithNoResponder(replySubject);
+    } catch (const std::logic_error& e) {
+        // A reply that cannot be protected (the key changed while the command ran, say): the
+        // requester hears at once that the command ran, not a refusal it would take for one
+        // that did not, nor a request left to time out.
+        replyRanUnprotected(replySubject, e.what());
         throw;
     }
     const std::shared_ptr<natsMsg> native = toNatsMessage(answer);
@@ -169,6 +170,21 @@ void MessagingController::replyWithNoResponder(const QByteArray& replySubject) c
     if (natsMsg_Create(&message, replySubject.constData(), nullptr, nullptr, 0) != NATS_OK)
         return;
     natsMsgHeader_Set(message, "Status", "503");
+    natsConnection_PublishMsg(connection.get(), message);
+    natsMsg_Destroy(message);
+}
+
+void MessagingController::replyRanUnprotected(const QByteArray& replySubject, const char* why) const
+{
+    const NativeConnection connection = currentConnection();
+    if (!connection)
+        return;
+    natsMsg* message = nullptr;
+    if (natsMsg_Create(&message, replySubject.constData(), nullptr, nullptr, 0) != NATS_OK)
+        return;
+    natsMsgHeader_Set(message, "Nats-Service-Error-Code", "500");
+    const QByteArray text = QByteArray("the command ran; its answer could not be protected: ") + why;
+    natsMsgHeader_Set(message, "Nats-Service-Error", text.constData());
     natsConnection_PublishMsg(connection.get(), message);
     natsMsg_Destroy(message);
 }
@@ -429,6 +445,20 @@ void MessagingController::retrySubscriptions()
     }
 }
 
+const void* MessagingController::budgetKey(const Subscription* subscription, const char* subject)
+{
+    // Below a pattern's closing wildcard, subjects of the pattern's own depth (the server's
+    // commands on "client.<id>.>") keep a budget apart from deeper ones, which anyone who may
+    // publish there can send at will and the receiver refuses.
+    const QByteArray& pattern = subscription->configuration().subject;
+    if (!pattern.endsWith(".>") || !subject)
+        return subscription;
+    const qsizetype depth = pattern.count('.') + 1;
+    const qsizetype tokens = QByteArray::fromRawData(subject, qsizetype(qstrlen(subject))).count('.') + 1;
+    return tokens == depth ? static_cast<const void*>(subscription)
+                           : static_cast<const void*>(reinterpret_cast<const char*>(subscription) + 1);
+}
+
 void MessagingController::msgHandler(natsConnection*, natsSubscription* subscription, natsMsg* message, void* closure)
 {
     static_cast<MessagingController*>(closure)->onMessage(subscription, message);
@@ -451,15 +481,19 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
     const qint64 size = natsMsg_GetDataLength(message);
     std::shared_ptr<void> token;
     if (found && found->subscription) {
-        token = m_budget.admit(found->subscription, (stream ? size : 2 * size) + kMessageOverhead);
+        const void* receiver = budgetKey(found->subscription, natsMsg_GetSubject(message));
+        token = m_budget.admit(receiver, (stream ? size : 2 * size) + kMessageOverhead);
         if (!token) {
-            const DeliveryBudget::Limits used = m_budget.used(found->subscription);
+            const DeliveryBudget::Limits used = m_budget.used(receiver);
             const QByteArray& pattern = found->subscription->configuration().subject;
+            // In one pass: the subject is the sender's choice, and may hold "%6".
             sayRepeated(LogLevel::WARN, qstr("full %1", pattern),
-                        qstr("[NATS] %1 messages (%2 bytes) wait for the receiver of '%3' already: the message on %4 "
-                             "(%5 bytes) is %6",
-                             used.messages, used.bytes, pattern, QByteArray(natsMsg_GetSubject(message)).left(200),
-                             size, stream ? "left to the stream to deliver again" : "dropped"));
+                        QStringLiteral("[NATS] %1 messages (%2 bytes) wait for the receiver of '%3' already: the message "
+                                       "on %4 (%5 bytes) is %6")
+                            .arg(QString::number(used.messages), QString::number(used.bytes), QString::fromUtf8(pattern),
+                                 QString::fromUtf8(QByteArray(natsMsg_GetSubject(message)).left(200)),
+                                 QString::number(size),
+                                 stream ? QStringLiteral("left to the stream to deliver again") : QStringLiteral("dropped")));
             if (stream) {
                 // Not acknowledged unread: the server delivers it again once the receiver may
                 // have room (the library's own acknowledgement after this is then a no-op).
@@ -502,7 +536,9 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
     } catch (const std::logic_error& e) {
         // Whoever may publish on the device's subjects can send these at will (a forgery, a
         // replay, a request under a key the device does not have yet): once per cause, then summed.
-        sayRepeated(LogLevel::WARN, qstr("refused %1", e.what()),
+        // Summed by the cause: the figures in its text (a length the sender chose) vary at will.
+        static const QRegularExpression figures(QStringLiteral("\\d+"));
+        sayRepeated(LogLevel::WARN, QStringLiteral("refused ") + QString::fromUtf8(e.what()).replace(figures, QStringLiteral("#")),
                     qstr("[NATS] MessagingController::onMessage <%1>", e.what()));
         if (!replySubject.isEmpty())
             replyWithNoResponder(replySubject);

@@ -18,6 +18,7 @@
 #include "core/foundation/SystemRoot.h"
 #include "core/messaging/MessagingNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -79,7 +80,39 @@ TEST_F(ClientSubscriptionControllerTest, MarksTheDataCommandsProtectedAndListens
     ASSERT_NE(crl, nullptr);
     QSignalSpy changed(m_handlers.get(), &ClientSubscriptionController::crlChanged);
     Q_EMIT crl->messageReceived(msg::Message(msg::kTopicLightCRLChanged, "not json at all"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
+}
+
+// Refresh notices queued together (a busy messaging thread) come to one refresh of each kind,
+// and none once the daemon is stopping.
+TEST_F(ClientSubscriptionControllerTest, QueuedRefreshNoticesComeToOneAndNoneOnceStopping)
+{
+    msg::Subscription* crl = m_bus.find(msg::kTopicLightCRLChanged);
+    ASSERT_NE(crl, nullptr);
+    QSignalSpy changed(m_handlers.get(), &ClientSubscriptionController::crlChanged);
+    QSignalSpy prk(m_handlers.get(), &ClientSubscriptionController::prkChanged);
+    QSignalSpy rollout(m_handlers.get(), &ClientSubscriptionController::tvRolloutKeyRequested);
+    for (int i = 0; i < 500; ++i) {
+        Q_EMIT crl->messageReceived(msg::Message(msg::kTopicLightCRLChanged, "{}"));
+        command("prk_changed");
+        command("get_tv_rollout_key");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(prk.count(), 1);
+    EXPECT_EQ(rollout.count(), 1);
+
+    for (int i = 0; i < 10; ++i)
+        Q_EMIT crl->messageReceived(msg::Message(msg::kTopicLightCRLChanged, "{}"));
+    setShutdownRequested();
+    QCoreApplication::processEvents();
+    clearShutdownRequestedForTest();
+    EXPECT_EQ(changed.count(), 1);
+    // Later notices are heard again.
+    Q_EMIT crl->messageReceived(msg::Message(msg::kTopicLightCRLChanged, "{}"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 2);
 }
 
 TEST_F(ClientSubscriptionControllerTest, DeviceSubscriptionFollowsTheIdOldOneEndsFirst)
@@ -208,12 +241,35 @@ TEST_F(ClientSubscriptionControllerTest, AHandlerOutlivingItsControllerCallsItNo
     EXPECT_TRUE(m_bus.replies.empty());
 }
 
+// What a sender chose stays inside its trace line: a line break in a payload or a subject
+// cannot start a line of the sender's making.
+TEST_F(ClientSubscriptionControllerTest, TracedPayloadsAndSubjectsKeepToOneLine)
+{
+    hxtest::LogFile log;
+    command("prk_changed", "x\n2026-01-01 00:00:00.000|main|FATAL|CLIENT|forged\r\x1b[2J");
+    m_handlers->onClientMsg(msg::Message("client.1234.verify\nFATAL forged", "{}"));
+    QFile file(log.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : file.readAll().split('\n'))
+        EXPECT_FALSE(line.startsWith("2026-01-01") || line.startsWith("FATAL forged") || line.contains('\x1b'))
+            << line.toStdString();
+    const QStringList traced = log.containing(QStringLiteral("received message of type prk_changed"));
+    ASSERT_EQ(traced.size(), 1);
+    EXPECT_TRUE(traced.first().contains(QStringLiteral("x\\x0a2026-01-01"))) << traced.first().toStdString();
+    // A marker in the subject is shown, not filled with a later argument.
+    m_handlers->onClientMsg(msg::Message("client.1234.x.%3", "{}"));
+    const QStringList refused = log.containing(QStringLiteral("refused the message on client.1234.x."));
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused.first().contains(QStringLiteral("client.1234.x.\\x253: commands come only"))) << refused.first().toStdString();
+}
+
 TEST_F(ClientSubscriptionControllerTest, SignalCommandsEmitWithoutAnswer)
 {
     QSignalSpy prk(m_handlers.get(), &ClientSubscriptionController::prkChanged);
     QSignalSpy rollout(m_handlers.get(), &ClientSubscriptionController::tvRolloutKeyRequested);
     EXPECT_FALSE(command("prk_changed"));
     EXPECT_FALSE(command("get_tv_rollout_key"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(prk.count(), 1);
     EXPECT_EQ(rollout.count(), 1);
 }

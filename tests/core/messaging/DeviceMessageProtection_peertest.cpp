@@ -271,6 +271,41 @@ TEST_F(Protection, ProtectedCommandsFromTheServerAreAnsweredProtected)
     EXPECT_EQ(responder.received[0], "ping");
 }
 
+// The server's key changes while a command runs: its answer can no longer be protected, and the
+// requester hears that the command ran (an error reply saying so), not a refusal.
+TEST_F(Protection, ACommandWhoseKeyChangedWhileItRanIsSaidToHaveRun)
+{
+    bind(true);
+    struct Slow : QObject {
+        hxtest::BusActor* actor;
+        MessagingController* controller;
+        hxtest::LogFile* log;
+        std::vector<std::string> errors;
+        void onMessage(const msg::Message& message)
+        {
+            actor->post({{"cmd", "rotate-key"}});
+            hxtest::processUntil([&] { return log->containing("successfully generated an AES KEY").size() >= 1; });
+            try {
+                controller->reply(message, "done", {});
+            } catch (const std::logic_error& e) {
+                errors.push_back(e.what());
+            }
+        }
+    };
+    hxtest::LogFile log;
+    Slow slow;
+    slow.actor = actor.get();
+    slow.controller = &controller;
+    slow.log = &log;
+    controller.subscribe(QByteArray("client.42.>"), &slow, &Slow::onMessage);
+    hxtest::syncWithServer(controller);
+    const QJsonObject answer = send({{"payload", "ping"}, {"timeout", 10000}});
+    ASSERT_EQ(slow.errors.size(), 1u);
+    EXPECT_EQ(answer.value("result"), "service-error") << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_TRUE(answer.value("headers").toObject().value("Nats-Service-Error").toString().startsWith("the command ran"))
+        << QJsonDocument(answer).toJson().toStdString();
+}
+
 TEST_F(Protection, TamperedReplayedOrWronglyKeyedCommandsAreRefused)
 {
     bind(true);

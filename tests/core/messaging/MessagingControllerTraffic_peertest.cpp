@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QPointer>
 
+#include <algorithm>
 #include <set>
 
 using msg::nats::MessagingController;
@@ -155,6 +156,26 @@ TEST_F(Traffic, StreamMessagesAFullReceiverCannotTakeComeAgainLater)
         },
         20000));
     EXPECT_EQ(seen, (std::set<QByteArray>{"n1", "n2", "n3", "n4"}));
+}
+
+// Subjects deeper than the pattern's own level (which the device's receiver refuses) fill a
+// budget of their own: a command on the pattern's level still gets through.
+TEST_F(Traffic, DeeperSubjectsCannotSpendTheBudgetOfThePatternsOwnLevel)
+{
+    controller.setDeliveryLimits({2, 1 << 20}, {100, 1 << 20});
+    connect();
+    hxtest::LogFile log;
+    Collector receiver;
+    controller.subscribe(QByteArray("client.42.>"), &receiver, &Collector::onMessage);
+    hxtest::syncWithServer(controller);
+    for (int i = 0; i < 5; ++i)
+        actor->call({{"cmd", "publish"}, {"subject", "client.42.x.verify"}, {"payload", "flood"}});
+    ASSERT_TRUE(hxtest::processUntil([&] { return !log.containing("is dropped").isEmpty(); }));
+    actor->call({{"cmd", "publish"}, {"subject", "client.42.verify"}, {"payload", "own"}});
+    ASSERT_TRUE(hxtest::processUntil([&] {
+        return std::any_of(receiver.received.begin(), receiver.received.end(),
+                           [](const msg::Message& m) { return m.subject() == "client.42.verify"; });
+    }));
 }
 
 TEST_F(Traffic, ASubscriptionThatCannotBeMadeStaysRegisteredAndTheRetryMakesIt)
