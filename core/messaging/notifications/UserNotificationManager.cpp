@@ -45,15 +45,21 @@ void UserNotificationManager::scheduleSave()
         return;
     // The first change after a quiet spell is written at the next turn; during a burst the
     // writes are spaced, each taking what came meanwhile.
-    const qint64 since = m_sinceSave.isValid() ? m_sinceSave.elapsed() : kSaveSpacingMs;
-    m_saveTimer.start(int(std::max<qint64>(0, kSaveSpacingMs - since)));
+    // A large store takes long to write: the main thread spends a fifth of its time on it at most.
+    const qint64 spacing = std::max<qint64>(kSaveSpacingMs, 4 * m_lastWriteMs);
+    const qint64 since = m_sinceSave.isValid() ? m_sinceSave.elapsed() : spacing;
+    m_saveTimer.start(int(std::clamp<qint64>(spacing - since, 0, spacing)));
 }
 
 void UserNotificationManager::flush()
 {
     m_saveTimer.stop();
-    if (m_store)
+    QElapsedTimer writing;
+    writing.start();
+    if (m_store && m_store->changed()) {
         m_store->flush();
+        m_lastWriteMs = writing.elapsed();
+    }
     m_sinceSave.start();
     if (m_received) {
         m_received = false;

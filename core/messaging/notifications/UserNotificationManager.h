@@ -3,16 +3,16 @@
 // consumer of this device, keeps those addressed to it in "user_notifications.json", drops them
 // when they expire and hands each user those they have not acknowledged. Main thread. The file
 // is read once and kept in memory; changes are written back together at the next turn of the
-// event loop (at most every kSaveSpacingMs during a burst) and when the manager goes, so that
-// storing a notification costs the same however many the store holds, and a burst is written
-// in a few writes and announced once per write.
+// event loop (during a burst at most every kSaveSpacingMs, or four times as long as a write
+// takes) and when the manager goes, so that storing a notification costs the same however many
+// the store holds, and a burst is written in a few writes and announced once per write.
 
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
 #include "core/messaging/notifications/Message.h"
 
-#include <QObject>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -67,6 +67,7 @@ private:
     mutable std::unique_ptr<UserNotificationStore> m_store; // read at its first use
     QTimer m_saveTimer;
     QElapsedTimer m_sinceSave;
+    qint64 m_lastWriteMs = 0; // how long the last write took
     bool m_received = false; // stored since the last write, not announced yet
 };
 
