@@ -27,8 +27,10 @@ constexpr int kBurst = 1000;
 
 QByteArray notification(int n)
 {
-    const QJsonObject object{{"uuid", "burst-" + QString::number(n)}, {"title", "Maintenance"},
-                             {"body", "The device restarts tonight at 22:00."}, {"device_ids", QJsonArray{5}},
+    const QJsonObject object{{"uuid", "burst-" + QString::number(n)},
+                             {"title", "Maintenance"},
+                             {"body", "The device restarts tonight at 22:00."},
+                             {"device_ids", QJsonArray{5}},
                              {"expires_at", QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODate)}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -44,7 +46,9 @@ QString storeHolding(int held)
                                     {"expires_at", expires},
                                     {"acked_users", QJsonArray{}}});
     const QString path = g_folder + "/user_notifications-" + QString::number(held) + ".json";
-    HX::SafeFile::write(path, QJsonDocument(QJsonObject{{"messages", messages}, {"next_message_id", held + 1}}).toJson(QJsonDocument::Compact));
+    HX::SafeFile::write(path,
+                        QJsonDocument(QJsonObject{{"messages", messages}, {"next_message_id", held + 1}})
+                            .toJson(QJsonDocument::Compact));
     return path;
 }
 

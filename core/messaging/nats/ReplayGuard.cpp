@@ -487,8 +487,8 @@ bool ReplayGuard::tornByCompaction(qint64 offset, qint64 length, qint64 size) co
     if (size < kHeaderSize || (size - kHeaderSize) % kRecordSize != 0 || records < 2 * qint64(m_capacity))
         return false;
     const qint64 keep = std::min<qint64>(m_capacity, records / 2) * kRecordSize;
-    if (length <= 0 || length % kRecordSize != 0 || (offset - kHeaderSize) % kRecordSize != 0
-        || offset < kHeaderSize || offset + length > kHeaderSize + keep)
+    if (length <= 0 || length % kRecordSize != 0 || (offset - kHeaderSize) % kRecordSize != 0 || offset < kHeaderSize
+        || offset + length > kHeaderSize + keep)
         return false;
     constexpr qint64 kSector = 512;
     for (qint64 slot = offset; slot < offset + length; slot += kRecordSize) {

@@ -447,8 +447,7 @@ std::atomic<int> failingSyncOfWatched{0};
 int countingSync(int fd)
 {
     struct stat st { };
-    if (::fstat(fd, &st) == 0 && st.st_ino == watchedInode.load()
-        && ++syncsOfWatched == failingSyncOfWatched.load()) {
+    if (::fstat(fd, &st) == 0 && st.st_ino == watchedInode.load() && ++syncsOfWatched == failingSyncOfWatched.load()) {
         errno = EIO;
         return -1;
     }

@@ -290,7 +290,9 @@ TEST_F(UserNotificationsTest, ABurstIsStoredWholeInAFewWrites)
         for (int i = 0; i < burst; ++i) {
             QMetaObject::invokeMethod(
                 &manager,
-                [&manager, i] { manager.handleMessage(msg::Message("n", notification({5}, "burst-" + QString::number(i)))); },
+                [&manager, i] {
+                    manager.handleMessage(msg::Message("n", notification({5}, "burst-" + QString::number(i))));
+                },
                 Qt::QueuedConnection);
             // Now and then the bus's thread pauses: the loop gets a turn between parts of the burst.
             if (i % 300 == 299)
