@@ -137,7 +137,10 @@ last record cut short by TORN bytes.
 answer: a flood (--bus-flood N at 1,000 a second, the record's largest size sampled), the volume
 filled by another file until commands are refused, the file removed, one answered, a restart
 and the replay of that one. --bus-sync-fault: strace makes the daemon's syncs of its record fail
-(EIO) for three commands, then lets go. --bus-guard-unopenable: the record made immutable across
+(EIO) for three commands, then lets go. --bus-cut-sync-fault: the record filled to its bound
+across a restart, then strace fails (EIO) the sync after the cut of the compaction the next
+command makes, and lets go; commands are sent until one is answered (--bus-cut-seconds at most).
+--bus-guard-unopenable: the record made immutable across
 a restart, 30 commands, then made writable again. What was seen goes to guard-checks.json.
 --frozen-config (with --bus; root, in a mount namespace of its own) keeps the configuration folder
 (ROOT/usr/local/etc) on a small ext4 volume of its own; after the answer it freezes that volume
@@ -162,9 +165,11 @@ import shutil
 import signal
 import socket
 import stat
+import struct
 import subprocess
 import sys
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -773,7 +778,8 @@ class Deployment:
             self.replay_after_restart()
         if self.args.bus_checks:
             self.run_bus_checks()
-        if self.args.bus_guard_volume or self.args.bus_sync_fault or self.args.bus_guard_unopenable:
+        if self.args.bus_guard_volume or self.args.bus_sync_fault or self.args.bus_guard_unopenable \
+                or self.args.bus_cut_sync_fault:
             self.run_guard_checks()
 
     def ask_status_until_answered(self, what):
@@ -1010,6 +1016,64 @@ class Deployment:
             results["injected"] = sum(1 for line in f if "(INJECTED)" in line)
         results["afterwards"] = self.send_status("the answer once the syncs work").get("result")
 
+    def fill_record_to(self, records):
+        """The record of the key in use holds `records` records of fresh IVs (the header "HXSEEN2\\n",
+        then 12-byte request IV, 12-byte reply IV and the CRC-32 of those 24 bytes, big-endian),
+        its count file saying so. While the daemon is stopped."""
+        seen = self.seen_file()
+        body = bytearray()
+        for _ in range(records):
+            ivs = os.urandom(24)
+            body += ivs + struct.pack(">I", zlib.crc32(ivs))
+        with open(seen, "wb") as f:
+            f.write(b"HXSEEN2\n" + bytes(body))
+        with open(seen[:-len(".seen")] + ".kept", "wb") as f:
+            f.write(str(records).ljust(19).encode() + b"\n")
+        return seen
+
+    def run_cut_sync_fault(self, results):
+        """One failed sync after a compaction's cut: the record one short of its bound across a
+        restart, one answer makes it full; strace fails the second sync of the record by the thread
+        that compacts (its copy's sync is the first) and lets go after one injection. Commands are
+        then sent until one is answered, for --bus-cut-seconds at most."""
+        self.stop_daemon()
+        seen = self.fill_record_to(2 * 16384 - 1)
+        at_start = len(self.log_text())
+        self.start_daemon()
+        self.ask_status_until_answered("the restarted daemon's answer, which fills the record")
+        results["sizeFull"] = os.path.getsize(seen)
+        trace = os.path.join(self.work, "cut-sync-fault.strace")
+        strace = subprocess.Popen(["strace", "-f", "-p", str(self.daemon.pid), "-e", "signal=none", "-e",
+                                   "trace=fdatasync", "-e", "inject=fdatasync:error=EIO:when=2", "-P", seen,
+                                   "-o", trace], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, start_new_session=True)
+        self.processes.append(strace)
+        lines = PipeLines(strace.stderr)
+        end = time.time() + 30
+        while True:
+            line = lines.next(end)
+            if line is None:
+                raise Failure("strace did not attach to the daemon")
+            if "attached" in line:
+                break
+        results["atTheCut"] = self.send_status("the command whose record's compaction fails its cut's sync")
+        strace.terminate()
+        strace.wait(10)
+        with open(trace, errors="replace") as f:
+            results["injected"] = [line.strip() for line in f if "(INJECTED)" in line]
+        results["sizeAfterCut"] = os.path.getsize(seen)
+        after = []
+        end = time.time() + self.args.bus_cut_seconds
+        while time.time() < end:
+            event = self.send_status("a command after the failed sync")
+            after.append(event.get("result") if not self.refused_by_the_device(event) else "refused")
+            if event.get("result") == "ok":
+                break
+        results["after"] = after
+        results["answeredAfter"] = after[-1] == "ok" if after else False
+        results["lines"] = self.guard_lines(at_start)
+        results["largestSize"] = os.path.getsize(seen)
+
     def run_unopenable(self, results):
         """The record cannot be opened at the start (made immutable): 30 commands are refused and
         the log says so once; once it can be opened, the daemon answers by itself."""
@@ -1043,6 +1107,8 @@ class Deployment:
                 self.run_sync_fault(results)
             if self.args.bus_guard_unopenable:
                 self.run_unopenable(results)
+            if self.args.bus_cut_sync_fault:
+                self.run_cut_sync_fault(results)
         finally:
             with open(os.path.join(self.work, "guard-checks.json"), "w") as f:
                 json.dump(results, f)
@@ -1944,6 +2010,10 @@ def main():
                         help="with --bus: the record of obeyed commands on a 1,100 KiB tmpfs (guard-checks.json)")
     parser.add_argument("--bus-sync-fault", action="store_true",
                         help="with --bus: the daemon's syncs of its record fail for a while (strace)")
+    parser.add_argument("--bus-cut-sync-fault", action="store_true",
+                        help="with --bus: the sync after a compaction's cut fails once (strace)")
+    parser.add_argument("--bus-cut-seconds", type=float, default=10,
+                        help="with --bus-cut-sync-fault: how long commands are sent until one is answered")
     parser.add_argument("--bus-guard-unopenable", action="store_true",
                         help="with --bus: the record cannot be opened at a restart (chattr +i)")
     parser.add_argument("--frozen-config", action="store_true",

@@ -372,6 +372,7 @@ void ReplayGuard::loadLocked()
     qint64 damagedBytes = 0;
     qint64 tornTail = 0;
     qint64 zeroed = 0; // records of the earlier form, which has no count to tell them by
+    qint64 tornCopy = 0; // oldest records a compaction was writing over when it was cut short
     if (legacy) {
         qsizetype at = 0;
         for (; at + kLegacyRecordSize <= data.size(); at += kLegacyRecordSize) {
@@ -390,8 +391,14 @@ void ReplayGuard::loadLocked()
         while (at < data.size()) {
             if (at + kRecordSize <= data.size()
                 && qFromBigEndian<quint32>(data.constData() + at + 2 * kIvSize) == recordCrc(data.constData() + at)) {
-                if (damagedFrom >= 0)
-                    damagedBytes += at - damagedFrom;
+                if (damagedFrom >= 0) {
+                    const qint64 from = start + damagedFrom;
+                    const qint64 length = at - damagedFrom;
+                    if (tornByCompaction(from, length, size))
+                        tornCopy += length / kRecordSize;
+                    else
+                        damagedBytes += length;
+                }
                 damagedFrom = -1;
                 records.push_back(Record{std::string(data.constData() + at, kIvSize),
                                          std::string(data.constData() + at + kIvSize, kIvSize)});
@@ -411,7 +418,7 @@ void ReplayGuard::loadLocked()
     }
     // The records before the window are older than what the guard keeps: passed over, not lost.
     const qint64 found = qint64(records.size());
-    const qint64 held = found + zeroed + (start - base) / recordSize;
+    const qint64 held = found + zeroed + tornCopy + (start - base) / recordSize;
     const qint64 lost = legacy ? zeroed : expected > held ? expected - held : 0;
     const bool headerDamaged = !legacy && size > 0 && !hasHeader;
     const std::size_t first = records.size() > std::size_t(m_capacity) ? records.size() - std::size_t(m_capacity) : 0;
@@ -434,6 +441,10 @@ void ReplayGuard::loadLocked()
                  m_keyId, lost, std::max(expected, held), damagedBytes + (headerDamaged ? kHeaderSize : 0), found);
     else if (tornTail > 0)
         LOG_WARN("[ReplayGuard] %1/%2 ends in a partial record, ignored", m_folder, name);
+    if (tornCopy > 0)
+        LOG_DEBUG("[ReplayGuard] %1/%2: a compaction was cut short over %3 of its oldest records, finished at the "
+                  "next one",
+                  m_folder, name, tornCopy);
 
     // Without a sound header the file cannot take records of this form: rewritten, or not used.
     const bool unsound = legacy || headerDamaged || size == 0;
@@ -464,6 +475,36 @@ void ReplayGuard::loadLocked()
         }
     }
     writeKeptCountLocked();
+}
+
+bool ReplayGuard::tornByCompaction(qint64 offset, qint64 length, qint64 size) const
+{
+    // A compaction copies the newest records over the oldest ones at the front, the file at its
+    // full size. Cut short (a kill, a crash), the copy leaves a record whose first part is the new
+    // one and whose rest is the old one, split where a page or a sector ended. That record was being
+    // dropped: not damage. Anything else is.
+    const qint64 records = (size - kHeaderSize) / kRecordSize;
+    if (size < kHeaderSize || (size - kHeaderSize) % kRecordSize != 0 || records < 2 * qint64(m_capacity))
+        return false;
+    const qint64 keep = std::min<qint64>(m_capacity, records / 2) * kRecordSize;
+    if (length <= 0 || length % kRecordSize != 0 || (offset - kHeaderSize) % kRecordSize != 0 || offset < kHeaderSize
+        || offset + length > kHeaderSize + keep)
+        return false;
+    constexpr qint64 kSector = 512;
+    for (qint64 slot = offset; slot < offset + length; slot += kRecordSize) {
+        const QByteArray torn = readRange(m_fd, slot, kRecordSize);
+        const QByteArray copied = readRange(m_fd, size - keep + (slot - kHeaderSize), kRecordSize);
+        if (torn.size() != kRecordSize || copied.size() != kRecordSize)
+            return false;
+        const qint64 split = (slot / kSector + 1) * kSector;
+        if (split >= slot + kRecordSize)
+            return false;
+        const qsizetype head = qsizetype(split - slot);
+        // In order (a kill) the new part comes first; a crash may have written the later sector first.
+        if (torn.left(head) != copied.left(head) && torn.mid(head) != copied.mid(head))
+            return false;
+    }
+    return true;
 }
 
 bool ReplayGuard::rewriteLocked(QString* error)
@@ -523,10 +564,16 @@ bool ReplayGuard::compactInPlace(int capacity, QString* error)
         writeKeptCountLocked();
         if (m_keptFd >= 0)
             m_sync(m_keptFd);
-        if (::ftruncate(m_fd, off_t(kHeaderSize + keep)) != 0 || m_sync(m_fd) != 0)
+        if (::ftruncate(m_fd, off_t(kHeaderSize + keep)) != 0) {
             failed = errno;
-        else
+        } else {
+            // Cut: the file ends here whatever its sync says. Should the cut not reach the disk,
+            // a crash leaves the longer file, as one between the copy and the cut does; the next
+            // write's sync carries the size with it.
             m_fileBytes = kHeaderSize + keep;
+            if (m_sync(m_fd) != 0)
+                failed = errno;
+        }
     }
     if (failed == 0)
         return true;

@@ -19,7 +19,8 @@
 // thread never waits for the disk.
 //
 // The file: the header "HXSEEN2\n", then records of 28 bytes (request IV, reply IV, the CRC-32
-// of those 24 bytes, big-endian). A damaged record is skipped and the ones after it kept; a
+// of those 24 bytes, big-endian). A damaged record is skipped and the ones after it kept (the
+// record a compaction cut short was writing over is no damage: it was being dropped); a
 // side file "<id>.kept" holds the count of records in the file, so that a file deleted,
 // emptied or damaged while the daemon was down is reported at the next start. Files of the
 // earlier form (24-byte records, no header, no side file) are read, a torn last record dropped,
@@ -136,6 +137,8 @@ private:
     void rememberLocked(Record record);
     bool rewriteLocked(QString* error);
     bool compactInPlace(int capacity, QString* error);
+    // Whether the unreadable stretch at `offset` is what a compaction cut short leaves.
+    bool tornByCompaction(qint64 offset, qint64 length, qint64 size) const;
     void setFailingLocked(bool retryLater, const QString& error, int errorNumber);
     void noteRefusedLocked(std::size_t count, const QString& error);
     bool retryDueLocked() const;

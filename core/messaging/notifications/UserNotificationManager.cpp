@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace notifications {
 
 UserNotificationManager::UserNotificationManager(msg::MessagingControllerBase* controller, const QString& path,
@@ -17,12 +19,52 @@ UserNotificationManager::UserNotificationManager(msg::MessagingControllerBase* c
     , m_path(path)
     , m_clientId(clientId)
 {
+    m_saveTimer.setSingleShot(true);
+    connect(&m_saveTimer, &QTimer::timeout, this, &UserNotificationManager::flush);
     subscribeToStream();
 }
 
 UserNotificationManager::~UserNotificationManager()
 {
     delete m_subscription;
+    m_subscription = nullptr;
+    if (m_store)
+        m_store->flush();
+}
+
+UserNotificationStore& UserNotificationManager::store() const
+{
+    if (!m_store)
+        m_store = std::make_unique<UserNotificationStore>(m_path);
+    return *m_store;
+}
+
+void UserNotificationManager::scheduleSave()
+{
+    if (m_saveTimer.isActive())
+        return;
+    // The first change after a quiet spell is written at the next turn; during a burst the
+    // writes are spaced, each taking what came meanwhile.
+    // A large store takes long to write: the main thread spends a fifth of its time on it at most.
+    const qint64 spacing = std::max<qint64>(kSaveSpacingMs, 4 * m_lastWriteMs);
+    const qint64 since = m_sinceSave.isValid() ? m_sinceSave.elapsed() : spacing;
+    m_saveTimer.start(int(std::clamp<qint64>(spacing - since, 0, spacing)));
+}
+
+void UserNotificationManager::flush()
+{
+    m_saveTimer.stop();
+    QElapsedTimer writing;
+    writing.start();
+    if (m_store && m_store->changed()) {
+        m_store->flush();
+        m_lastWriteMs = writing.elapsed();
+    }
+    m_sinceSave.start();
+    if (m_received) {
+        m_received = false;
+        Q_EMIT messageReceived();
+    }
 }
 
 void UserNotificationManager::subscribeToStream()
@@ -43,8 +85,10 @@ void UserNotificationManager::subscribeToStream()
 
 void UserNotificationManager::handleMessage(const msg::Message& message)
 {
-    if (tryStoreMessage(message))
-        Q_EMIT messageReceived();
+    if (tryStoreMessage(message)) {
+        m_received = true;
+        scheduleSave();
+    }
 }
 
 bool UserNotificationManager::tryStoreMessage(const msg::Message& message)
@@ -73,15 +117,12 @@ bool UserNotificationManager::tryStoreMessage(const msg::Message& message)
         return false;
     }
     object.remove(QStringLiteral("device_ids"));
-    int id = 0;
-    {
-        UserNotificationStore store(m_path);
-        if (!uuid.isEmpty() && store.contains(uuid)) {
-            LOG_DEBUG("[UserNotificationManager] Store already contains message with UUID=%1", uuid);
-            return false;
-        }
-        id = store.addMessage(object, uuid, expiresAt);
-    } // written here
+    if (!uuid.isEmpty() && store().contains(uuid)) {
+        LOG_DEBUG("[UserNotificationManager] Store already contains message with UUID=%1", uuid);
+        return false;
+    }
+    const int id = store().addMessage(object, uuid, expiresAt);
+    scheduleSave();
     LOG_INFO("[UserNotificationManager] Message saved to the store, expiration date=%1, UUID=%2, ID=%3", expiresText,
              uuid, id);
     return true;
@@ -97,11 +138,8 @@ void UserNotificationManager::updateClientId(ucgid_t id)
 
 void UserNotificationManager::deleteExpiredNotifications()
 {
-    int count = 0;
-    {
-        UserNotificationStore store(m_path);
-        count = store.removeExpired(QDateTime::currentDateTime());
-    }
+    const int count = store().removeExpired(QDateTime::currentDateTime());
+    flush();
     if (count > 0)
         Q_EMIT notificationsDeleted();
     LOG_DEBUG("[UserNotificationManager] Removed %1 expired message(s) from the store", count);
@@ -109,14 +147,13 @@ void UserNotificationManager::deleteExpiredNotifications()
 
 std::vector<Message> UserNotificationManager::getMessagesForUser(const QString& user) const
 {
-    const UserNotificationStore store(m_path);
-    return store.getMessagesForUser(user, QDateTime::currentDateTime());
+    return store().getMessagesForUser(user, QDateTime::currentDateTime());
 }
 
 void UserNotificationManager::ackMessage(int id, const QString& user)
 {
-    UserNotificationStore store(m_path);
-    store.ackMessage(id, user);
+    store().ackMessage(id, user);
+    scheduleSave();
 }
 
 } // namespace notifications

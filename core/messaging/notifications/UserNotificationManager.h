@@ -1,15 +1,22 @@
 #pragma once
 // The device's user notifications: reads the server's notification stream through a durable
 // consumer of this device, keeps those addressed to it in "user_notifications.json", drops them
-// when they expire and hands each user those they have not acknowledged. Main thread; every
-// operation reads the file afresh and writes it back before it returns.
+// when they expire and hands each user those they have not acknowledged. Main thread. The file
+// is read once and kept in memory; changes are written back together at the next turn of the
+// event loop (during a burst at most every kSaveSpacingMs, or four times as long as a write
+// takes) and when the manager goes, so that storing a notification costs the same however many
+// the store holds, and a burst is written in a few writes and announced once per write.
 
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
 #include "core/messaging/notifications/Message.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <memory>
 
 #include <vector>
 
@@ -20,9 +27,13 @@ class Subscription;
 
 namespace notifications {
 
+class UserNotificationStore;
+
 class UserNotificationManager : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kSaveSpacingMs = 200;
+
     UserNotificationManager(msg::MessagingControllerBase* controller, const QString& path, ucgid_t clientId,
                             QObject* parent = nullptr);
     ~UserNotificationManager() override;
@@ -35,6 +46,9 @@ public:
     std::vector<Message> getMessagesForUser(const QString& user) const;
     void ackMessage(int id, const QString& user);
 
+    // Writes what changed now (and announces new notifications) rather than at the next turn.
+    void flush();
+
     ucgid_t clientId() const { return m_clientId; }
     msg::Subscription* subscription() const { return m_subscription; }
 
@@ -43,10 +57,18 @@ Q_SIGNALS:
     void notificationsDeleted();
 
 private:
+    UserNotificationStore& store() const;
+    void scheduleSave();
+
     msg::MessagingControllerBase* m_controller;
     QString m_path;
     ucgid_t m_clientId;
     msg::Subscription* m_subscription = nullptr; // owned
+    mutable std::unique_ptr<UserNotificationStore> m_store; // read at its first use
+    QTimer m_saveTimer;
+    QElapsedTimer m_sinceSave;
+    qint64 m_lastWriteMs = 0; // how long the last write took
+    bool m_received = false; // stored since the last write, not announced yet
 };
 
 } // namespace notifications

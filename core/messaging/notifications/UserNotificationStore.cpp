@@ -40,6 +40,14 @@ void UserNotificationStore::load(const QString& path)
         HX::SafeFile::keepAside(path);
 }
 
+void UserNotificationStore::flush()
+{
+    if (!m_changed)
+        return;
+    save(m_path);
+    m_changed = false;
+}
+
 void UserNotificationStore::save(const QString& path) const
 {
     QString error;
@@ -57,6 +65,7 @@ bool UserNotificationStore::fromJson(const QByteArray& text)
     }
     const QJsonObject root = document.object();
     m_messages.clear();
+    m_uuids.clear();
     for (const QJsonValue& value : root.value(messagesKey).toArray()) {
         const QJsonObject element = value.toObject();
         StoredMessage stored;
@@ -70,6 +79,8 @@ bool UserNotificationStore::fromJson(const QByteArray& text)
         }
         for (const QJsonValue& user : element.value(ackedUsersKey).toArray())
             stored.ackedUsers.append(user.toString());
+        if (!stored.uuid.isEmpty())
+            m_uuids.insert(stored.uuid);
         m_messages.append(stored);
     }
     m_nextId = root.value(nextMessageIdKey).toInt(0);
@@ -94,19 +105,14 @@ QByteArray UserNotificationStore::toJson() const
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-bool UserNotificationStore::contains(const QString& uuid) const
-{
-    for (const StoredMessage& stored : m_messages) {
-        if (stored.uuid == uuid)
-            return true;
-    }
-    return false;
-}
+bool UserNotificationStore::contains(const QString& uuid) const { return m_uuids.contains(uuid); }
 
 int UserNotificationStore::addMessage(const QJsonObject& message, const QString& uuid, const QDateTime& expiresAt)
 {
     const int id = m_nextId++;
     m_messages.append(StoredMessage{id, uuid, message, expiresAt, {}});
+    if (!uuid.isEmpty())
+        m_uuids.insert(uuid);
     m_changed = true;
     return id;
 }
@@ -114,6 +120,12 @@ int UserNotificationStore::addMessage(const QJsonObject& message, const QString&
 int UserNotificationStore::removeExpired(const QDateTime& now)
 {
     const auto removed = m_messages.removeIf([&now](const StoredMessage& stored) { return stored.expiresAt < now; });
+    if (removed > 0) {
+        m_uuids.clear();
+        for (const StoredMessage& stored : m_messages)
+            if (!stored.uuid.isEmpty())
+                m_uuids.insert(stored.uuid);
+    }
     m_changed = true;
     return static_cast<int>(removed);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The content of "user_notifications.json" as a value that lives for one operation: made on
-// the path (which loads the file), changed, and written back by its destructor when something
-// changed. Not shared between threads; the manager uses it in the main thread only.
+// The content of "user_notifications.json": made on the path (which loads the file), changed,
+// and written back by `flush` or by its destructor when something changed. A uuid is looked up
+// without a walk through the store. Not shared between threads; the manager keeps one in the
+// main thread.
 
 #include "core/messaging/MessagingNames.h"
 #include "core/messaging/notifications/Message.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,8 @@ public:
 
     void load(const QString& path);
     void save(const QString& path) const;
+    // Writes the file when something changed since it was read or last written.
+    void flush();
     // False when the text is no JSON; the store then keeps what it had.
     bool fromJson(const QByteArray& text);
     QByteArray toJson() const;
@@ -52,6 +56,7 @@ public:
 private:
     QString m_path;
     QList<StoredMessage> m_messages;
+    QSet<QString> m_uuids;
     int m_nextId = 1;
     bool m_changed = false;
 };

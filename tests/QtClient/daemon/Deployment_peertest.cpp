@@ -1355,6 +1355,33 @@ TEST(DeploymentPeer, TheDaemonRefusesTheCommandsWhoseRecordCannotBeSynced)
     EXPECT_EQ(daemonLog(run).count("[ReplayGuard] cannot record the seen requests in "), 1);
 }
 
+// One failed sync after the cut of a compaction (strace injects EIO into it) refuses the command
+// of that moment only: the daemon answers again by itself, its record within its bound.
+TEST(DeploymentPeer, OneFailedSyncAfterTheCompactionsCutPassesByItself)
+{
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/bin/strace")))
+        GTEST_SKIP() << "needs root and strace to make the daemon's sync fail";
+    ASSERT_TRUE(guard::installActor());
+    Deployment run;
+    const QJsonObject checks =
+        guard::runOnTheBus({QStringLiteral("--bus-cut-sync-fault")}, run, {"[ReplayGuard] cannot record the seen requests in "});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const std::string all = QJsonDocument(checks).toJson().toStdString();
+    EXPECT_EQ(checks.value(QStringLiteral("sizeFull")).toInteger(), guard::kRecordBound) << all;
+    EXPECT_EQ(checks.value(QStringLiteral("injected")).toArray().size(), 1) << all;
+    const QJsonObject atTheCut = checks.value(QStringLiteral("atTheCut")).toObject();
+    EXPECT_EQ(atTheCut.value(QStringLiteral("result")).toString(), QStringLiteral("no-responders")) << all;
+    EXPECT_TRUE(atTheCut.value(QStringLiteral("headers")).toObject().contains(QStringLiteral("Status")))
+        << "refused by the device: " << all;
+    EXPECT_LT(checks.value(QStringLiteral("sizeAfterCut")).toInteger(), guard::kRecordBound) << "cut: " << all;
+    EXPECT_TRUE(checks.value(QStringLiteral("answeredAfter")).toBool()) << all;
+    EXPECT_LE(checks.value(QStringLiteral("largestSize")).toInteger(), guard::kRecordBound) << all;
+    const QStringList lines = guard::linesOf(checks, "lines");
+    EXPECT_EQ(guard::countContaining(lines, "cannot be compacted: Input/output error"), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(guard::countContaining(lines, "the seen requests are recorded again in "), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(guard::countContaining(lines, "damaged"), 0) << lines.join('\n').toStdString();
+}
+
 // A record that cannot be opened at the start is said once for 30 refused commands, and the
 // daemon answers by itself once it can be opened.
 TEST(DeploymentPeer, ARecordThatCannotBeOpenedAtTheStartIsSaidOnceAndTriedAgain)

@@ -10,6 +10,7 @@
 #include "support/SmallVolume.h"
 #include "support/TestRoot.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -440,12 +441,16 @@ namespace {
 std::atomic<bool> syncFailing{false};
 std::atomic<int> syncsOfWatched{0};
 std::atomic<ino_t> watchedInode{0};
+// The one sync of the watched file (counted from 1) that fails; 0: none.
+std::atomic<int> failingSyncOfWatched{0};
 
 int countingSync(int fd)
 {
     struct stat st { };
-    if (::fstat(fd, &st) == 0 && st.st_ino == watchedInode.load())
-        ++syncsOfWatched;
+    if (::fstat(fd, &st) == 0 && st.st_ino == watchedInode.load() && ++syncsOfWatched == failingSyncOfWatched.load()) {
+        errno = EIO;
+        return -1;
+    }
     if (syncFailing) {
         errno = EIO;
         return -1;
@@ -465,8 +470,13 @@ struct SyncSeam {
         syncFailing = false;
         syncsOfWatched = 0;
         watchedInode = 0;
+        failingSyncOfWatched = 0;
     }
-    ~SyncSeam() { syncFailing = false; }
+    ~SyncSeam()
+    {
+        syncFailing = false;
+        failingSyncOfWatched = 0;
+    }
 };
 
 } // namespace
@@ -601,6 +611,165 @@ TEST(ReplayGuard, AFullFileThatCannotBeCompactedRefusesWithinItsBoundAndComesBac
     EXPECT_LT(QFileInfo(guard.filePath()).size(), guard.fileBound());
     EXPECT_EQ(log.containing("INFO [ReplayGuard] the seen requests are recorded again in ").size(), 1);
     EXPECT_TRUE(log.containing("cannot rewrite").isEmpty());
+}
+
+// One failed sync of a compaction's cut (the cut itself made) passes by itself: the commands of
+// that moment are refused, later ones are recorded again after the pause, the file stays within
+// its bound and keeps refusing the latest, and a restart finds nothing lost or damaged.
+TEST(ReplayGuard, AFailedSyncOfTheCompactionsCutPassesByItself)
+{
+    const SyncSeam seam;
+    const int capacity = 16;
+    const QString folder = hxtest::tempPath("cut-sync");
+    hxtest::LogFile log;
+    int n = 0;
+    {
+        ReplayGuard guard(capacity);
+        guard.setSyncFunction(&countingSync);
+        guard.setFolder(folder);
+        guard.setKey(kKey);
+        watchedInode = inodeOf(guard.filePath());
+        while (QFileInfo(guard.filePath()).size() < guard.fileBound()) {
+            ASSERT_TRUE(guard.claim(iv(n), iv(n + 1), nullptr));
+            n += 2;
+        }
+        // The compaction syncs its copy, then its cut: the second fails.
+        failingSyncOfWatched = syncsOfWatched + 2;
+        QString why;
+        EXPECT_FALSE(guard.claim(iv(n), iv(n + 1), &why));
+        EXPECT_TRUE(why.contains("is full and cannot be compacted: Input/output error")) << why.toStdString();
+        EXPECT_EQ(syncsOfWatched.load(), failingSyncOfWatched.load()) << "not the cut's sync that failed";
+        n += 2;
+        int tries = 0;
+        EXPECT_TRUE(hxtest::pumpUntil(
+            [&] {
+                ++tries;
+                const bool recorded = guard.claim(iv(n), iv(n + 1), &why);
+                n += 2;
+                return recorded;
+            },
+            10000))
+            << "still refused after " << tries << " tries: " << why.toStdString();
+        for (int i = 0; i < 3 * capacity; ++i) {
+            ASSERT_TRUE(guard.claim(iv(n), iv(n + 1), &why)) << i << " " << why.toStdString();
+            n += 2;
+            ASSERT_LE(QFileInfo(guard.filePath()).size(), guard.fileBound()) << i;
+        }
+        EXPECT_FALSE(guard.claim(iv(n - 2), iv(n - 1), nullptr)) << "the latest is refused";
+        EXPECT_EQ(log.containing("INFO [ReplayGuard] the seen requests are recorded again in ").size(), 1)
+            << log.containing("ReplayGuard").join('\n').toStdString();
+    }
+    hxtest::LogFile restartLog(101, "cut-sync-restart.log");
+    ReplayGuard restarted(capacity);
+    restarted.setFolder(folder);
+    restarted.setKey(kKey);
+    EXPECT_TRUE(restartLog.containing("[ReplayGuard]").isEmpty()) << restartLog.messages().join('\n').toStdString();
+    EXPECT_FALSE(restarted.claim(iv(n - 2), iv(n - 1), nullptr));
+}
+
+namespace {
+
+// IVs that differ from their first byte, so that a record torn anywhere is seen as torn.
+QByteArray hashedIv(int n)
+{
+    return QCryptographicHash::hash(QByteArray::number(n), QCryptographicHash::Sha256).left(ReplayGuard::kIvSize);
+}
+
+} // namespace
+
+// A kill inside a compaction's copy leaves the newest records copied over the oldest ones up to
+// where a page ended, one old record there half written over: the next start says nothing, still
+// refuses the latest and compacts again. Damage of the same file is still said.
+TEST(ReplayGuard, ACompactionCutShortIsNoDamageButDamageStillIs)
+{
+    const int capacity = 512; // the copy spans 14 KiB: a page ends inside a record at 8192
+    const int header = ReplayGuard::kHeaderSize;
+    const int record = ReplayGuard::kRecordSize;
+    const int keep = capacity * record;
+    struct Case {
+        const char* name;
+        // From the full file: what the kill or the damage left.
+        std::function<void(QByteArray&)> leave;
+        const char* line; // said at the restart; empty: nothing
+        int lostNewest; // of the newest records, the one no longer refused, or -1
+    };
+    // The copy's part from `from` to `end` reached the file.
+    const auto copy = [=](QByteArray& bytes, int from, int end) {
+        bytes.replace(from, end - from, bytes.mid(bytes.size() - keep + (from - header), end - from));
+    };
+    const auto copyUpTo = [=](QByteArray& bytes, int end) { copy(bytes, header, end); };
+    const Case cases[] = {
+        {"cut at the second page", [&](QByteArray& b) { copyUpTo(b, 8192); }, "", -1},
+        {"cut at a sector", [&](QByteArray& b) { copyUpTo(b, 1024); }, "", -1},
+        {"cut at the third page", [&](QByteArray& b) { copyUpTo(b, 12288); }, "", -1},
+        // A crash: the copy's later sectors reached the disk, the earlier ones not.
+        {"the later sectors written first", [&](QByteArray& b) { copy(b, 12288, header + keep); }, "", -1},
+        {"an old record garbled",
+         [&](QByteArray& b) { b[header + 3 * record + 5] = char(b[header + 3 * record + 5] ^ 0x10); },
+         "were damaged", -1},
+        {"a record garbled inside the copied part",
+         [&](QByteArray& b) {
+             copyUpTo(b, 8192);
+             b[header + 2 * record + 5] = char(b[header + 2 * record + 5] ^ 0x10);
+         },
+         "were damaged", -1},
+        {"a newest record garbled",
+         [&](QByteArray& b) { b[b.size() - 3 * record + 1] = char(b[b.size() - 3 * record + 1] ^ 0x10); },
+         "were damaged: 1 of 1024 records lost", 2 * capacity - 3},
+    };
+    for (const Case& c : cases) {
+        const QString folder =
+            hxtest::tempPath(QStringLiteral("cut-copy-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        QString path;
+        {
+            ReplayGuard guard(capacity);
+            guard.setFolder(folder);
+            guard.setKey(kKey);
+            std::vector<ReplayGuard::TicketPtr> tickets;
+            for (int i = 0; i < 2 * capacity; ++i)
+                tickets.push_back(guard.enqueue(hashedIv(2 * i), hashedIv(2 * i + 1), nullptr, nullptr));
+            ASSERT_TRUE(guard.waitRecorded(tickets.back(), nullptr)) << c.name;
+            path = guard.filePath();
+            ASSERT_EQ(QFileInfo(path).size(), guard.fileBound()) << c.name << ": full, the next write compacts";
+        }
+        QByteArray bytes = readAll(path);
+        c.leave(bytes);
+        writeAll(path, bytes);
+
+        const QString logName = QFileInfo(folder).fileName();
+        {
+            hxtest::LogFile log(101, logName + ".log");
+            ReplayGuard restarted(capacity);
+            restarted.setFolder(folder);
+            restarted.setKey(kKey);
+            QStringList said = log.containing("[ReplayGuard]");
+            said.removeIf([](const QString& line) { return line.startsWith("DEBUG "); });
+            if (*c.line) {
+                EXPECT_TRUE(said.size() == 1 && said.first().contains(c.line))
+                    << c.name << "\n" << said.join('\n').toStdString();
+            } else {
+                EXPECT_TRUE(said.isEmpty()) << c.name << "\n" << said.join('\n').toStdString();
+            }
+            for (int i = capacity; i < 2 * capacity; i += 7)
+                EXPECT_FALSE(restarted.claim(hashedIv(2 * i), hashedIv(2 * i + 1), nullptr)) << c.name << " " << i;
+            if (c.lostNewest >= 0) {
+                EXPECT_TRUE(restarted.claim(hashedIv(2 * c.lostNewest), hashedIv(2 * c.lostNewest + 1), nullptr)) << c.name;
+            }
+            // Compacted again, over what the cut copy left.
+            std::vector<ReplayGuard::TicketPtr> tickets;
+            for (int i = 0; i < capacity; ++i)
+                tickets.push_back(restarted.enqueue(hashedIv(100000 + 2 * i), hashedIv(100001 + 2 * i), nullptr, nullptr));
+            QString why;
+            ASSERT_TRUE(restarted.waitRecorded(tickets.back(), &why)) << c.name << " " << why.toStdString();
+            EXPECT_LE(QFileInfo(path).size(), restarted.fileBound()) << c.name;
+        }
+        hxtest::LogFile log(101, logName + "-again.log");
+        ReplayGuard again(capacity);
+        again.setFolder(folder);
+        again.setKey(kKey);
+        EXPECT_TRUE(log.containing("WARN [ReplayGuard]").isEmpty()) << c.name << log.messages().join('\n').toStdString();
+        EXPECT_FALSE(again.claim(hashedIv(100000 + 2 * (capacity - 1)), hashedIv(100001 + 2 * (capacity - 1)), nullptr)) << c.name;
+    }
 }
 
 // A file grown past what the guard keeps (an earlier daemon's) loses nothing by being read only

@@ -1,6 +1,8 @@
 // User notifications: which incoming ones are kept, the file they live in (its numbering,
-// dates, damage), expiry, and what each user is handed and acknowledges.
+// dates, damage), expiry, what each user is handed and acknowledges, and a burst stored whole
+// in a few writes that each announce what they hold.
 #include "support/LogFile.h"
+#include "support/PumpUntil.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessagingController.h"
 #include "support/TestRoot.h"
@@ -8,12 +10,15 @@
 #include "core/messaging/MessagingNames.h"
 #include "core/messaging/notifications/UserNotificationManager.h"
 #include "core/messaging/notifications/UserNotificationStore.h"
+#include "core/foundation/SafeFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +61,7 @@ TEST_F(UserNotificationsTest, KeepsOnlyThoseAddressedToThisDeviceWithoutTheRecip
     UserNotificationManager onTwelve(&m_bus, m_path, ucgid_t(12));
     QSignalSpy received(&onTwelve, &UserNotificationManager::messageReceived);
     onTwelve.handleMessage(msg::Message("n", notification({7, 12}, "u-1")));
-    ASSERT_EQ(received.count(), 1);
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return received.count() == 1; })) << "announced once written";
     const QJsonObject stored = fileContent(m_path).value("messages").toArray().at(0).toObject();
     const QJsonObject message = stored.value("message").toObject();
     EXPECT_FALSE(message.contains("device_ids"));
@@ -69,6 +74,7 @@ TEST_F(UserNotificationsTest, KeepsOnlyThoseAddressedToThisDeviceWithoutTheRecip
     const QString other = hxtest::tempPath("other.json");
     UserNotificationManager onEight(&m_bus, other, ucgid_t(8));
     EXPECT_FALSE(onEight.tryStoreMessage(msg::Message("n", notification({7, 12}, "u-1"))));
+    onEight.flush();
     EXPECT_FALSE(QFile::exists(other));
 }
 
@@ -80,6 +86,7 @@ TEST_F(UserNotificationsTest, InvalidNotificationsAreIgnored)
     EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5],"expires_at":"tomorrow"})")));
     EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5],"expires_at":5})")));
     EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", "not json")));
+    manager.flush();
     EXPECT_EQ(log.containing("Ignoring invalid message: Field 'expires_at' is missing").size(), 2);
     EXPECT_EQ(log.containing("Ignoring invalid message: Field 'expires_at' is invalid").size(), 2);
     EXPECT_FALSE(QFile::exists(m_path));
@@ -93,7 +100,8 @@ TEST_F(UserNotificationsTest, RepeatsByUuidAreStoredOnceNotificationsWithoutUuid
     manager.handleMessage(msg::Message("n", notification({5}, "same")));
     manager.handleMessage(msg::Message("n", notification({5})));
     manager.handleMessage(msg::Message("n", notification({5})));
-    EXPECT_EQ(received.count(), 3);
+    // Stored together: one write, one announcement.
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return received.count() == 1; }));
     EXPECT_EQ(fileContent(m_path).value("messages").toArray().size(), 3);
     EXPECT_EQ(fileContent(m_path).value("next_message_id").toInt(), 4);
 }
@@ -105,7 +113,7 @@ TEST_F(UserNotificationsTest, ExpiredOnesAreStoredNeverHandedOnAndGoAtTheNextPas
     QSignalSpy deleted(&manager, &UserNotificationManager::notificationsDeleted);
     manager.handleMessage(msg::Message("n", notification({5}, "old", -1)));
     manager.handleMessage(msg::Message("n", notification({5}, "new", 1)));
-    EXPECT_EQ(received.count(), 2);
+    EXPECT_TRUE(hxtest::pumpUntil([&] { return received.count() == 1; }));
     const auto forAlice = manager.getMessagesForUser("alice");
     ASSERT_EQ(forAlice.size(), 1u);
     EXPECT_EQ(forAlice[0].message.value("uuid").toString(), "new");
@@ -197,6 +205,8 @@ TEST_F(UserNotificationsTest, AcknowledgementsHideFromThatUserOnly)
     EXPECT_EQ(alice[0].id, 2);
     EXPECT_EQ(manager.getMessagesForUser("bob").size(), 2u);
     EXPECT_EQ(manager.getMessagesForUser("Alice").size(), 2u);
+    QSignalSpy received(&manager, &UserNotificationManager::messageReceived);
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return received.count() == 1; }));
     const QJsonArray acked = fileContent(m_path).value("messages").toArray().at(0).toObject().value("acked_users").toArray();
     EXPECT_EQ(acked, QJsonArray{"alice"});
 }
@@ -219,6 +229,7 @@ TEST_F(UserNotificationsTest, ExpiryIsWrittenAtWholeSecondsWithItsOffset)
     UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
     ASSERT_TRUE(manager.tryStoreMessage(
         msg::Message("n", R"({"device_ids":[5],"uuid":"t","expires_at":"2030-05-01T10:20:30.456+02:00"})")));
+    manager.flush();
     const QJsonObject stored = fileContent(m_path).value("messages").toArray().at(0).toObject();
     EXPECT_EQ(stored.value("expires_at").toString(), "2030-05-01T10:20:30+02:00");
 }
@@ -230,6 +241,7 @@ TEST_F(UserNotificationsTest, ADamagedFileStartsAgainAndIsKeptAside)
     UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
     EXPECT_TRUE(manager.getMessagesForUser("alice").empty());
     ASSERT_TRUE(manager.tryStoreMessage(msg::Message("n", notification({5}, "n"))));
+    manager.flush();
     EXPECT_EQ(fileContent(m_path).value("messages").toArray().at(0).toObject().value("message_id").toInt(), 1);
     EXPECT_FALSE(log.containing("[UserNotificationStore] Failed to parse JSON").isEmpty());
     EXPECT_TRUE(QFile::exists(m_path + ".corrupt"));
@@ -244,6 +256,80 @@ TEST_F(UserNotificationsTest, StoredElementWithBadDateIsDropped)
     EXPECT_EQ(store.messages().at(0).id, 4);
     EXPECT_EQ(store.messages().at(0).ackedUsers, QStringList{"x"});
     EXPECT_FALSE(store.changed());
+}
+
+// A burst of thousands, queued to the main thread as the bus hands them on, on a store that
+// holds thousands already: every one is stored, in a few writes rather than one per notification,
+// each write announced once; the main thread's timers run meanwhile; and what was stored survives
+// the manager and is read back whole.
+TEST_F(UserNotificationsTest, ABurstIsStoredWholeInAFewWrites)
+{
+    const int held = 1000;
+    const int burst = 3000;
+    QJsonArray messages;
+    const QDateTime later = QDateTime::currentDateTimeUtc().addDays(1);
+    for (int i = 1; i <= held; ++i)
+        messages.append(stored(i, "held-" + QString::number(i), later));
+    writeText(m_path, QJsonDocument(QJsonObject{{"messages", messages}, {"next_message_id", held + 1}}).toJson());
+
+    QStringList renames;
+    {
+        UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+        QSignalSpy received(&manager, &UserNotificationManager::messageReceived);
+        // Every write of the file ends in a rename over it.
+        static QStringList* steps = nullptr;
+        steps = &renames;
+        HX::SafeFile::setStepHookForTest([](const char* step) {
+            if (steps && QByteArray(step) == "rename")
+                steps->append(step);
+        });
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(1);
+        for (int i = 0; i < burst; ++i) {
+            QMetaObject::invokeMethod(
+                &manager,
+                [&manager, i] {
+                    manager.handleMessage(msg::Message("n", notification({5}, "burst-" + QString::number(i))));
+                },
+                Qt::QueuedConnection);
+            // Now and then the bus's thread pauses: the loop gets a turn between parts of the burst.
+            if (i % 300 == 299)
+                QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(hxtest::pumpUntil(
+            [&] { return manager.getMessagesForUser("ann").size() == std::size_t(held + burst); }, 120000));
+        EXPECT_TRUE(hxtest::pumpUntil([&] { return uuidsIn(fileContent(m_path)).size() == held + burst; }, 10000))
+            << "not all written";
+        HX::SafeFile::setStepHookForTest(nullptr);
+        steps = nullptr;
+        EXPECT_GE(received.count(), 1);
+        EXPECT_EQ(received.count(), renames.size()) << "each write announced once";
+        EXPECT_LE(renames.size(), 40) << "written once per notification rather than per batch";
+        EXPECT_GT(ticks, 0);
+        // A repeat of one of the burst is still known.
+        EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", notification({5}, "burst-17"))));
+    }
+    const QJsonObject file = fileContent(m_path);
+    const QStringList uuids = uuidsIn(file);
+    ASSERT_EQ(uuids.size(), held + burst);
+    EXPECT_EQ(uuids.at(held), "burst-0");
+    EXPECT_EQ(uuids.last(), "burst-" + QString::number(burst - 1));
+    EXPECT_EQ(file.value("next_message_id").toInt(), held + burst + 1);
+}
+
+// What is stored just before the manager goes is written as it goes.
+TEST_F(UserNotificationsTest, WhatIsStoredJustBeforeTheManagerGoesIsWritten)
+{
+    {
+        UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+        manager.handleMessage(msg::Message("n", notification({5}, "last")));
+        manager.ackMessage(1, "alice");
+    }
+    const QJsonObject file = fileContent(m_path);
+    EXPECT_EQ(uuidsIn(file), QStringList{"last"});
+    EXPECT_EQ(file.value("messages").toArray().at(0).toObject().value("acked_users").toArray(), QJsonArray{"alice"});
 }
 
 TEST_F(UserNotificationsTest, StreamSubscriptionFollowsTheClientId)
