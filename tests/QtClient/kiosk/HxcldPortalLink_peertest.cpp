@@ -526,6 +526,71 @@ TEST_F(HxcldPortalSquatted, ThePortalRefusesTheSquatterAndTheDaemonTakesThePortW
 #endif
 }
 
+// The daemon (root's, as it is) busy for a while before it accepts: until it does no process
+// holds its end, and the portal's own code waits for it rather than refusing it as no one's.
+TEST(HxcldPortalSlowToAccept, ThePortalWaitsForTheDaemonToTakeItsConnection)
+{
+#ifndef HX_PORTAL_PROBE
+    GTEST_SKIP() << "built without the portal";
+#else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the daemon's end must be root's";
+    const quint16 port = hxtest::freePort();
+    QProcess standIn;
+    standIn.start(QStringLiteral(HX_PYTHON3), {"-c", QStringLiteral(R"(
+import json, socket, struct, sys, time
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(sys.argv[1])))
+server.listen(16)
+print("listening", flush=True)
+state = json.dumps({"msgType": "controllerState", "controllerState": {"connected": True, "enrolled": True}}).encode()
+answer = json.dumps({"msgType": "verifyResp", "verifyResp": {"requestId": 1}}).encode()
+while True:
+    time.sleep(0.7)
+    conn, _ = server.accept()
+    conn.sendall(struct.pack(">I", len(state)) + state)
+    conn.settimeout(5)
+    data = b""
+    try:
+        while b"verifyReq" not in data:
+            chunk = conn.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except OSError:
+        pass
+    if b"verifyReq" in data:
+        print("received verifyReq", flush=True)
+        conn.sendall(struct.pack(">I", len(answer)) + answer)
+    conn.close()
+)"), QString::number(port)});
+    ASSERT_TRUE(standIn.waitForStarted(10000));
+    ASSERT_TRUE(standIn.waitForReadyRead(10000)) << standIn.readAllStandardError().toStdString();
+    QDir().mkpath(hxtest::tempPath("usr/local/etc"));
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                          "<key>kioskPort</key><integer>"
+                              + QByteArray::number(port) + "</integer></dict></plist>\n");
+    QProcess probe;
+    probe.start(QStringLiteral(HX_PORTAL_PROBE), {hxtest::tempRoot(), "-verify"});
+    ASSERT_TRUE(probe.waitForStarted(10000));
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QByteArray output = probe.readAllStandardOutput() + probe.readAllStandardError();
+    EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("Verify command sent")) << output.toStdString();
+    EXPECT_FALSE(output.contains("Refusing the hxcld endpoint")) << output.toStdString();
+    QByteArray heard;
+    EXPECT_TRUE(pumpUntil([&] {
+        standIn.waitForReadyRead(50);
+        heard += standIn.readAllStandardOutput();
+        return heard.contains("received verifyReq");
+    })) << standIn.readAllStandardError().toStdString();
+    standIn.kill();
+    standIn.waitForFinished(5000);
+#endif
+}
+
 // Eight local accounts that may not act (user ids no account has, so nobody is signed in as
 // them) flood the portal port: each holds as many connections as the daemon lets it, sends a
 // refused request on each every second and opens again what the daemon closes; one of them
