@@ -20,8 +20,8 @@ With --stream (and --frame) each connection writes its frames back to back for t
 and reads nothing the daemon answers: a portal that asks without reading. "sent" counts the
 frames the kernel took; "closed" the connections whose writes failed.
 
-With --race (and --frame) connections live as short as they can: each is opened, writes its
-frames and is closed at once, COUNT back to back and again after a short breath for the whole
+With --race (and --frame) connections live as short as they can: COUNT are opened back to back,
+each writes its frames, and all are closed at once, again after a short breath for the whole
 HOLD, so the daemon meets many of them already closed. With --greeted each first waits for the
 daemon's first bytes (it has taken the connection), so the daemon meets the close only after
 the frames. "opened" then counts every connection made and
@@ -205,8 +205,9 @@ def race(args):
     start = time.time()
     print(json.dumps({"event": "settled", "open": 0}), flush=True)
     while time.time() < start + args.hold:
-        # COUNT at a time, then a breath, so the daemon's bound of one account's connections is
-        # met by closed ends rather than by a queue that is never taken.
+        # COUNT at a time, all closed together once each has written, then a breath: the daemon
+        # takes a burst of connections whose last ones are closed by then.
+        batch = []
         for _ in range(args.count):
             try:
                 s = socket.create_connection(("127.0.0.1", args.port), timeout=5)
@@ -221,6 +222,8 @@ def race(args):
                 sent += args.burst
             except OSError:
                 pass
+            batch.append(s)
+        for s in batch:
             s.close()
         time.sleep(0.005)
     print(json.dumps({"event": "opened", "opened": opened, "failed": failed}), flush=True)

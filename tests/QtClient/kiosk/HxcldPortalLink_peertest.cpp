@@ -382,12 +382,18 @@ TEST_F(HxcldPortalFlood, IdleConnectionsOfAnotherAccountLeaveTheDaemonAliveWithi
 }
 
 // Another account's connections by the thousand, each sending a login for any user and closed
-// at once: the daemon meets many of them already closed, when the kernel says uid 0 for an end
-// no process holds. Not one is taken as root's, nor as one that may act.
+// at once, while root's portal keeps the listener busy with its questions: the daemon meets many
+// of them already closed, when the kernel says uid 0 for an end no process holds. Not one is
+// taken as root's, nor as one that may act.
 TEST_F(HxcldPortalLink, ShortLivedConnectionsOfAnotherAccountAreNeverTakenAsRoot)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to connect as another account";
+    QProcess busy;
+    busy.start(QStringLiteral(HX_PYTHON3),
+               {hxtest::peersDir() + "/portal-flood.py", QString::number(m_port), "1", "10", "--stream", "--frame",
+                R"({"msgType":"verifyReq","verifyReq":{"requestId":1}})"});
+    ASSERT_TRUE(busy.waitForStarted(10000));
     QProcess race;
     startFlood(race, m_port,
                {"16", "10", "--race", "--frame",
@@ -396,6 +402,8 @@ TEST_F(HxcldPortalLink, ShortLivedConnectionsOfAnotherAccountAreNeverTakenAsRoot
     ASSERT_FALSE(opened.isEmpty()) << race.readAllStandardError().toStdString();
     ASSERT_FALSE(floodEvent(race, "end").isEmpty());
     race.waitForFinished(10000);
+    ASSERT_FALSE(floodEvent(busy, "end").isEmpty()) << busy.readAllStandardError().toStdString();
+    busy.waitForFinished(10000);
     EXPECT_GT(opened.value("opened").toInt(), 1000) << "connections raced";
     // The closed ends had no owner: they were taken as connections of no account.
     EXPECT_TRUE(pumpUntil([] { return logHas("Could not tell which account the portal on port"); }))
