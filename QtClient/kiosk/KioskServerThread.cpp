@@ -202,7 +202,7 @@ void KioskServerThread::takePendingConnections()
     if (!m_listener)
         return;
     while (m_listener->hasPendingConnections()) {
-        auto* connection = new KioskSocket(m_listener, m_lines);
+        auto* connection = new KioskSocket(m_listener, m_lines, m_frameBudget);
         // Connections that may not act never keep out one that may.
         if (connection->trusted() && m_connections.size() >= kMaxConnections)
             makeRoomFor(*connection);
@@ -309,7 +309,10 @@ void KioskServerThread::sendUserNotifications(void* client, int requestId,
             return;
         }
     }
-    LOG_FATAL("[%1] No such client, not sending user notifications response", "sendUserNotifications");
+    // The portal closed before its answer came: nothing of ours failed, and a portal that asks
+    // and closes again and again is said once, then summed.
+    m_lines.say(LogLevel::INFO, QStringLiteral("no such client"),
+                qstr("[%1] No such client, not sending user notifications response", "sendUserNotifications"));
 }
 
 void KioskServerThread::sendNewUserNotifications()

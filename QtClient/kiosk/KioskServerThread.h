@@ -10,13 +10,16 @@
 // link makes room for a portal that may act (root's, the daemon's account's, a signed-in
 // account's) by closing the oldest connection of an account that may not, else the oldest of
 // the account that holds the most connections (when it holds more than one more than the
-// newcomer's account). When the port
+// newcomer's account). What their large frames hold in the daemon is bounded per account and
+// overall (KioskFrameBudget). When the port
 // cannot be bound (taken by another program) it is tried again with a growing pause, said once
 // and then summed.
 //
 // Construction, start and destruction happen in the main thread; the thread object lives in
 // its own thread, so every slot and the send timer run there and the main thread reaches them
 // only queued. The last state and the connection list are touched only there: no lock.
+
+#include "QtClient/kiosk/KioskSocket.h"
 
 #include "core/foundation/ListenRetry.h"
 #include "core/foundation/RepeatedLines.h"
@@ -37,7 +40,6 @@
 #include <atomic>
 #include <vector>
 
-class KioskSocket;
 class QTcpServer;
 
 namespace HX {
@@ -118,6 +120,8 @@ private:
     HX::PrefManager& m_prefs;
     bool m_takeScheduled = false;
     RepeatedLines m_lines;
+    // Outlives every connection: run()'s server, their parent, goes first.
+    KioskFrameBudget m_frameBudget;
     HX::ListenRetry m_listenRetry;
     QTimer m_sumTimer;
     static constexpr int kRefusalWarnMs = 10000;

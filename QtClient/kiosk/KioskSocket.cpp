@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 #include <unistd.h>
@@ -34,9 +35,50 @@ QString text(const std::string& bytes)
 
 } // namespace
 
-KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines)
+static_assert(KioskFrameBudget::kLargestFrame == qint64(HX::KioskSocketUtil::kMaxFrameLength) + 4);
+
+bool KioskFrameBudget::take(qint64 account, qint64 bytes)
+{
+    qint64& own = m_held[account];
+    if (own + bytes > kPerAccount || m_total + bytes > kOverall) {
+        if (own == 0)
+            m_held.remove(account);
+        return false;
+    }
+    own += bytes;
+    m_total += bytes;
+    return true;
+}
+
+void KioskFrameBudget::give(qint64 account, qint64 bytes)
+{
+    const auto own = m_held.find(account);
+    if (own == m_held.end())
+        return;
+    bytes = std::min(bytes, *own);
+    *own -= bytes;
+    m_total -= bytes;
+    if (*own == 0)
+        m_held.erase(own);
+    for (KioskSocket* waiting : std::as_const(m_waiting))
+        QMetaObject::invokeMethod(waiting, [waiting] { waiting->fitReadBuffer(); }, Qt::QueuedConnection);
+}
+
+void KioskFrameBudget::wait(KioskSocket* connection)
+{
+    if (!m_waiting.contains(connection))
+        m_waiting.append(connection);
+}
+
+void KioskFrameBudget::forget(KioskSocket* connection)
+{
+    m_waiting.removeOne(connection);
+}
+
+KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines, KioskFrameBudget& budget)
     : QObject(server)
     , m_lines(lines)
+    , m_budget(budget)
     , m_connection(server->nextPendingConnection())
 {
     if (!m_connection)
@@ -59,8 +101,9 @@ KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines)
                  "KioskSocket", m_connection->peerPort()));
     }
     m_trusted = peerIsPrivileged() || peerIsSignedIn();
-    // Qt reads no more from the kernel than one whole frame may take.
-    m_connection->setReadBufferSize(qint64(maxFrameLength()) + 4);
+    // Qt reads no more from the kernel than a small frame takes; a longer one gets room from
+    // the budget.
+    m_connection->setReadBufferSize(kBaseReadBuffer);
     if (!m_trusted) {
         m_idleTimer = new QTimer(this);
         m_idleTimer->setSingleShot(true);
@@ -111,6 +154,7 @@ void KioskSocket::finish()
     m_finished = true;
     if (m_idleTimer)
         m_idleTimer->stop();
+    giveBackGrant();
     Q_EMIT finished(this);
 }
 
@@ -119,6 +163,7 @@ void KioskSocket::closeNow()
     m_finished = true;
     if (m_idleTimer)
         m_idleTimer->stop();
+    giveBackGrant();
     if (m_connection) {
         m_connection->disconnect(this);
         m_connection->abort();
@@ -146,9 +191,9 @@ void KioskSocket::closeAfterAnswer()
         finish();
 }
 
-void KioskSocket::refused(const QString& kind, const QString& text)
+void KioskSocket::refused(const QString& kind, const QString& text, LogLevel level)
 {
-    m_lines.say(LogLevel::WARN, QStringLiteral("refused|%1|%2").arg(peerText(), kind), text);
+    m_lines.say(level, QStringLiteral("refused|%1|%2").arg(peerText(), kind), text);
     if (peerMayAct())
         return;
     // A portal waiting for the sign-in asks now and then; one that floods holds the thread.
@@ -171,7 +216,6 @@ void KioskSocket::becomeTrusted()
     m_trusted = true;
     delete m_idleTimer;
     m_idleTimer = nullptr;
-    m_connection->setReadBufferSize(qint64(maxFrameLength()) + 4);
     LOG_INFO("[%1] The account %2 is signed in now: its portal's requests are taken", "KioskSocket", peerText());
     // The portal named its user when it connected; a portal of the last version does not again.
     if (!m_refusedLogin.isEmpty() && m_refusedLogin != m_loggedInUserName) {
@@ -185,6 +229,53 @@ bool KioskSocket::answersBacklogged() const
 {
     return (m_connection && m_connection->bytesToWrite() > kMaxUnsentBytes)
         || m_httpGetsInFlight >= kMaxHttpGetsInFlight;
+}
+
+void KioskSocket::fitReadBuffer()
+{
+    if (!m_connection || m_closing || m_finished)
+        return;
+    const std::optional<quint32> length = HX::KioskSocketUtil::announcedLength(*m_connection);
+    const qint64 frame = length && *length <= maxFrameLength() ? qint64(*length) + 4 : 0;
+    // What is read already stays held; what the next frame needs comes on top.
+    qint64 wanted = std::max(frame, m_connection->bytesAvailable());
+    if (wanted <= kBaseReadBuffer)
+        wanted = 0;
+    if (wanted > m_granted && !m_budget.take(budgetAccount(), wanted - m_granted)) {
+        if (!m_waitingForRoom) {
+            m_waitingForRoom = true;
+            m_budget.wait(this);
+            m_lines.say(LogLevel::INFO, QStringLiteral("no room|") + peerText(),
+                        qstr("[%1] The portal running as %2 sends a frame of %3 bytes while the portal link holds %4 "
+                             "bytes of large frames: it is read once there is room",
+                             "KioskSocket", peerText(), frame, m_budget.held()));
+        }
+        return;
+    }
+    if (m_waitingForRoom) {
+        m_waitingForRoom = false;
+        m_budget.forget(this);
+    }
+    const bool shrinks = wanted < m_granted;
+    if (shrinks)
+        m_budget.give(budgetAccount(), m_granted - wanted);
+    m_granted = wanted;
+    m_connection->setReadBufferSize(std::max(kBaseReadBuffer, m_granted));
+    // The buffer of a large frame goes back to the system, not only to the heap.
+    if (shrinks && m_granted == 0)
+        HX::releaseFreeMemory();
+}
+
+void KioskSocket::giveBackGrant()
+{
+    if (m_waitingForRoom) {
+        m_waitingForRoom = false;
+        m_budget.forget(this);
+    }
+    if (m_granted > 0) {
+        m_budget.give(budgetAccount(), m_granted);
+        m_granted = 0;
+    }
 }
 
 void KioskSocket::resumeReading()
@@ -221,6 +312,7 @@ void KioskSocket::onUnreadable(int status)
 
 KioskSocket::~KioskSocket()
 {
+    giveBackGrant();
     if (m_connection) {
         m_connection->disconnect();
         delete m_connection;
@@ -273,9 +365,11 @@ bool KioskSocket::mayActFor(const QString& name, const char* what, NameRule rule
     // A portal acts for the user at the computer: an account nobody is signed in as (a
     // service account, "nobody") steers nothing.
     if (!peerIsSignedIn()) {
+        // Signed out is the expected state of a portal waiting for its account: not a warning.
         refused(QStringLiteral("signed out|") + QLatin1String(what),
                 qstr("[%1] Portal running as %2, which is not signed in on this computer, ignoring the %3",
-                     "KioskSocket", peerText(), what));
+                     "KioskSocket", peerText(), what),
+                LogLevel::INFO);
         if (why)
             *why = QStringLiteral("Your account is not signed in on this computer");
         if (m_trusted)
@@ -333,6 +427,7 @@ void KioskSocket::readMessages()
     if (HX::KioskSocketUtil::readMessages(*m_connection, handlers, maxFrameLength())) {
         if (m_closing || m_finished || !m_connection)
             return;
+        fitReadBuffer();
         if (answersBacklogged())
             m_readPaused = true;
         else if (frames >= kFramesPerTurn)
@@ -627,7 +722,7 @@ bool KioskSocket::sendState(const gpb_kiosk::ControllerState& state)
     // The web services' keys are the signed-in user's portal's, not any local account's.
     if (!m_warnedAboutState) {
         m_warnedAboutState = true;
-        m_lines.say(LogLevel::WARN, QStringLiteral("no secrets|") + peerText(),
+        m_lines.say(LogLevel::INFO, QStringLiteral("no secrets|") + peerText(),
                     qstr("[%1] Portal running as %2, which is not signed in on this computer, gets the portal state "
                          "without the web services' shared secrets",
                          "KioskSocket", peerText()));

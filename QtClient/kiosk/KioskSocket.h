@@ -17,8 +17,10 @@
 // any refusal is), and is closed when it brings no message for a short while, when its refused
 // frames come faster than a portal that waits sends them, or at its first unreadable frame. The
 // sign-in is looked at for every request: the first one after it is taken, and the connection
-// is then one that may act. Every connection's read buffer is bounded by the largest frame it
-// may send, and is released with it; a connection whose answers wait unsent past a bound (or
+// is then one that may act. Every connection's read buffer holds a small frame; a longer one of
+// a connection that may act is read only as the listener's budget of large frames, per account
+// and overall, has room for it (its bytes wait in the kernel meanwhile), and its room is given
+// back once it has been taken or the connection ends; a connection whose answers wait unsent past a bound (or
 // whose web-service fetches under way pass theirs) is not read until they have gone, and frames
 // are taken a batch per turn, so a portal that asks without reading grows nothing; one that
 // lets pushes pile up unread past a hard bound is closed. Lines that a flood of connections or frames would repeat go
@@ -27,6 +29,7 @@
 // Lives in the portal listener thread; its QObject parent is the listening server, so it goes
 // when the listener goes. Every signal reaches main-thread receivers queued through the thread.
 
+#include "core/foundation/Logger.h"
 #include "core/http/NetworkReply.h"
 #include "core/messaging/notifications/Message.h"
 
@@ -36,6 +39,8 @@
 #include <QElapsedTimer>
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
@@ -45,8 +50,35 @@
 #include <optional>
 #include <vector>
 
+class KioskSocket;
 class QTcpServer;
 class RepeatedLines;
+
+// What the link's connections hold of frames longer than a connection's base read buffer,
+// overall and per account: such a frame is read only once its bytes are granted, and until then
+// they wait in the kernel, which costs the daemon nothing. Every grant goes back when its frame
+// has been taken or its connection ends. One per listener, in its thread, outliving every
+// connection; no lock.
+class KioskFrameBudget {
+public:
+    // Two of the largest frames for one account, four for all.
+    static constexpr qint64 kLargestFrame = 16 * 1024 * 1024 + 4;
+    static constexpr qint64 kPerAccount = 2 * kLargestFrame;
+    static constexpr qint64 kOverall = 4 * kLargestFrame;
+
+    // False, taking nothing, when the account's share or the whole would go past its bound.
+    bool take(qint64 account, qint64 bytes);
+    // Gives bytes back; every connection that waits for room tries again, queued.
+    void give(qint64 account, qint64 bytes);
+    void wait(KioskSocket* connection);
+    void forget(KioskSocket* connection);
+    qint64 held() const { return m_total; }
+
+private:
+    QHash<qint64, qint64> m_held;
+    qint64 m_total = 0;
+    QList<KioskSocket*> m_waiting;
+};
 
 class KioskSocket : public QObject {
     Q_OBJECT
@@ -74,8 +106,13 @@ public:
     // The error a web-service request gets while the server names no portal web service.
     static constexpr const char* kNoWebService = "The server names no portal web service";
 
-    // Takes the server's next pending connection; lines is the listener's, which outlives it.
-    KioskSocket(QTcpServer* server, RepeatedLines& lines);
+    // Every connection reads this much at most into its own buffer; past it, a longer frame
+    // takes its bytes from the listener's budget.
+    static constexpr qint64 kBaseReadBuffer = qint64(kMaxUntrustedFrameLength) + 4;
+
+    // Takes the server's next pending connection; lines and budget are the listener's, which
+    // outlive it.
+    KioskSocket(QTcpServer* server, RepeatedLines& lines, KioskFrameBudget& budget);
     // Reports the stored user's logout through finishedUserSession.
     ~KioskSocket() override;
 
@@ -123,6 +160,7 @@ public Q_SLOTS:
     void readMessages();
 
 private:
+    friend class KioskFrameBudget; // wakes a connection that waits for room
     void onRequest(const gpb_kiosk::Request& request);
     // A request for the filesets with the status asked for, from the stored user.
     void onAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
@@ -153,7 +191,7 @@ private:
     void onUnreadable(int status);
     // Says a refusal (once per account and kind, then summed); a portal whose account may not
     // act is closed after the frame when its refusals come too fast.
-    void refused(const QString& kind, const QString& text);
+    void refused(const QString& kind, const QString& text, LogLevel level = LogLevel::WARN);
     // A request of a connection taken as one that may not act was let through: the account
     // signed in since.
     void becomeTrusted();
@@ -163,6 +201,11 @@ private:
     void loseTrust();
     // Unsent answers past their bound, or fetches under way past theirs.
     bool answersBacklogged() const;
+    // Sizes the read buffer for what is buffered and for the frame it starts with: past the
+    // base, from the budget; a frame that finds no room waits, unread, until some is given back.
+    void fitReadBuffer();
+    void giveBackGrant();
+    qint64 budgetAccount() const { return m_peerUid ? qint64(*m_peerUid) : -1; }
     void resumeReading();
     void scheduleRead();
     void onBytesWritten();
@@ -174,6 +217,9 @@ private:
     void finish();
 
     RepeatedLines& m_lines;
+    KioskFrameBudget& m_budget;
+    qint64 m_granted = 0; // of m_budget, beyond the base read buffer
+    bool m_waitingForRoom = false;
     QTcpSocket* m_connection = nullptr; // child
     bool m_closing = false;
     bool m_closeAfterFrame = false;

@@ -6,8 +6,6 @@
 #include <QTcpSocket>
 #include <QtEndian>
 
-#include <optional>
-
 namespace HX::KioskSocketUtil {
 namespace {
 
@@ -32,7 +30,8 @@ HX_KIOSK_ENVELOPE(HttpGetResp, httpGetResp, httpgetresp)
 
 #undef HX_KIOSK_ENVELOPE
 
-// The length a buffered frame announces; none while fewer than 4 bytes are buffered.
+} // namespace
+
 std::optional<quint32> announcedLength(QTcpSocket& socket)
 {
     uchar prefix[4];
@@ -40,8 +39,6 @@ std::optional<quint32> announcedLength(QTcpSocket& socket)
         return std::nullopt;
     return qFromBigEndian<quint32>(prefix);
 }
-
-} // namespace
 
 bool readMessages(QTcpSocket& socket, const MessageHandler& handler, quint32 maxLength)
 {

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -20,6 +21,10 @@ namespace HX::KioskSocketUtil {
 constexpr quint32 kMaxFrameLength = 16u * 1024u * 1024u;
 
 using MessageHandler = std::function<void(const gpb_kiosk::MsgWrapper&)>;
+
+// The length the frame at the start of the socket's buffer announces; none while fewer than 4
+// bytes are buffered.
+std::optional<quint32> announcedLength(QTcpSocket& socket);
 
 // Calls handler once per complete frame buffered on the socket, in arrival order; a partial
 // frame stays buffered for the next call. A frame whose JSON does not convert is dropped with a

@@ -17,8 +17,10 @@ public:
     virtual ~SocketPeers() = default;
 
     // The user id owning the socket whose own end is peer:peerPort and whose far end is
-    // local:localPort (the end this process holds). No value when no such socket is found: the
-    // peer is on another machine, has gone, or the table could not be read.
+    // local:localPort (the end this process holds). No value when no such socket is found (the
+    // peer is on another machine, has gone, or the table could not be read), or when no process
+    // holds it: an end already closed, or one its listener has not yet accepted. No value is an
+    // account that may not act, never root.
     virtual std::optional<unsigned> peerUid(const QHostAddress& local, quint16 localPort, const QHostAddress& peer,
                                             quint16 peerPort) = 0;
 };

@@ -14,6 +14,7 @@
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -114,6 +115,11 @@ std::optional<unsigned> lookUp(int family, const QHostAddress& own, quint16 ownP
     const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
     // The kernel found the socket by these ends; a different one is not the one asked for.
     if (found->id.idiag_sport != query.request.id.idiag_sport || found->id.idiag_dport != query.request.id.idiag_dport)
+        return std::nullopt;
+    // Only an established end that a process holds (it has an inode) has an owner. The kernel
+    // reports uid 0 for an end already closed, and root or the listener's account for one not
+    // yet accepted: neither says who speaks on it.
+    if (found->idiag_state != TCP_ESTABLISHED || found->idiag_inode == 0)
         return std::nullopt;
     return unsigned(found->idiag_uid);
 }

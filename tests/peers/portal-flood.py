@@ -2,7 +2,8 @@
 """A local account flooding the daemon's portal port: opens COUNT connections to 127.0.0.1:PORT
 and holds each one, sending nothing, or with --announce N the 4-byte big-endian length N of a
 frame followed by --send bytes of it. Then watches for HOLD seconds which of them the daemon
-closes, and prints one JSON object per step:
+closes, and prints one JSON object per step (the announced bytes are written as the daemon
+takes them; "complete" in the end counts the connections whose announced bytes all went):
   {"event": "opened", "opened": n, "failed": n}       when every connect is done
   {"event": "settled", "open": n}                     one second later: still open then
   {"event": "end", "open": n, "closed": n, "reopened": n, "sent": n}   after HOLD seconds
@@ -19,8 +20,15 @@ With --stream (and --frame) each connection writes its frames back to back for t
 and reads nothing the daemon answers: a portal that asks without reading. "sent" counts the
 frames the kernel took; "closed" the connections whose writes failed.
 
+With --race (and --frame) connections live as short as they can: COUNT are opened back to back,
+each writes its frames, and all are closed at once, again after a short breath for the whole
+HOLD, so the daemon meets many of them already closed. With --greeted each first waits for the
+daemon's first bytes (it has taken the connection), so the daemon meets the close only after
+the frames. "opened" then counts every connection made and
+"sent" the frames written.
+
 usage: portal-flood.py PORT COUNT HOLD [--announce N] [--send BYTES]
-                       [--frame TEXT [--burst N] [--every S]] [--reconnect] [--stream]
+                       [--frame TEXT [--burst N] [--every S]] [--reconnect] [--stream] [--race [--greeted]]
 """
 import argparse
 import json
@@ -43,9 +51,14 @@ def main():
     parser.add_argument("--every", type=float, default=0)
     parser.add_argument("--reconnect", action="store_true")
     parser.add_argument("--stream", action="store_true")
+    parser.add_argument("--race", action="store_true")
+    parser.add_argument("--greeted", action="store_true")
     args = parser.parse_args()
     if args.stream:
         stream(args)
+        return
+    if args.race:
+        race(args)
         return
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     if soft < args.count + 64 and (hard == resource.RLIM_INFINITY or hard > soft):
@@ -56,7 +69,7 @@ def main():
         payload = args.frame.encode("utf-8")
         frames = (struct.pack(">I", len(payload)) + payload) * args.burst
     held, due = {}, {}
-    counts = {"failed": 0, "closed": 0, "reopened": 0, "sent": 0}
+    counts = {"failed": 0, "closed": 0, "reopened": 0, "sent": 0, "complete": 0}
     poller = select.poll()
 
     def send_frames(s):
@@ -67,18 +80,35 @@ def main():
             pass
         due[s.fileno()] = time.time() + args.every if args.every > 0 else None
 
+    pending = {}
+
+    def write_pending(s):
+        data, at = pending[s.fileno()]
+        try:
+            while at < len(data):
+                at += s.send(data[at:])
+        except BlockingIOError:
+            pass
+        except OSError:
+            del pending[s.fileno()]
+            return
+        pending[s.fileno()][1] = at
+        if at == len(data):
+            counts["complete"] += 1
+            del pending[s.fileno()]
+
     def open_one():
         try:
             s = socket.create_connection(("127.0.0.1", args.port), timeout=5)
         except OSError:
             counts["failed"] += 1
             return False
-        if args.announce is not None:
-            try:
-                s.sendall(struct.pack(">I", args.announce) + b"{" * args.send)
-            except OSError:
-                pass
         held[s.fileno()] = s
+        if args.announce is not None:
+            # Written as the daemon takes it: a frame it does not read waits in the kernel.
+            s.setblocking(False)
+            pending[s.fileno()] = [memoryview(struct.pack(">I", args.announce) + b"{" * args.send), 0]
+            write_pending(s)
         poller.register(s, select.POLLIN | select.POLLHUP | select.POLLERR)
         if frames:
             send_frames(s)
@@ -96,6 +126,8 @@ def main():
                 continue
             try:
                 gone = s.recv(65536) == b""
+            except BlockingIOError:
+                continue
             except OSError:
                 gone = True
             if gone:
@@ -103,7 +135,10 @@ def main():
                 poller.unregister(fd)
                 del held[fd]
                 due.pop(fd, None)
+                pending.pop(fd, None)
                 s.close()
+        for fd in list(pending):
+            write_pending(held[fd])
         now = time.time()
         for fd, when in list(due.items()):
             if when is not None and now >= when and fd in held:
@@ -119,7 +154,8 @@ def main():
     if not settled:
         print(json.dumps({"event": "settled", "open": len(held)}), flush=True)
     print(json.dumps({"event": "end", "open": len(held), "closed": counts["closed"],
-                      "reopened": counts["reopened"], "sent": counts["sent"]}), flush=True)
+                      "reopened": counts["reopened"], "sent": counts["sent"], "complete": counts["complete"]}),
+          flush=True)
 
 
 def stream(args):
@@ -160,6 +196,38 @@ def stream(args):
     sent = sum(written.values()) // len(one)
     print(json.dumps({"event": "end", "open": len(sockets), "closed": closed, "reopened": 0, "sent": sent}),
           flush=True)
+
+
+def race(args):
+    payload = args.frame.encode("utf-8")
+    frames = (struct.pack(">I", len(payload)) + payload) * args.burst
+    opened = failed = sent = 0
+    start = time.time()
+    print(json.dumps({"event": "settled", "open": 0}), flush=True)
+    while time.time() < start + args.hold:
+        # COUNT at a time, all closed together once each has written, then a breath: the daemon
+        # takes a burst of connections whose last ones are closed by then.
+        batch = []
+        for _ in range(args.count):
+            try:
+                s = socket.create_connection(("127.0.0.1", args.port), timeout=5)
+            except OSError:
+                failed += 1
+                continue
+            opened += 1
+            try:
+                if args.greeted:
+                    s.recv(1)
+                s.sendall(frames)
+                sent += args.burst
+            except OSError:
+                pass
+            batch.append(s)
+        for s in batch:
+            s.close()
+        time.sleep(0.005)
+    print(json.dumps({"event": "opened", "opened": opened, "failed": failed}), flush=True)
+    print(json.dumps({"event": "end", "open": 0, "closed": 0, "reopened": 0, "sent": sent}), flush=True)
 
 
 if __name__ == "__main__":

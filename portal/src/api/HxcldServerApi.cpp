@@ -62,6 +62,10 @@ bool expectsAnswer(MsgType type)
 // A daemon that closes this soon after a frame, before it answered anything, closed at it.
 constexpr int kClosedAtFrameMs = 2000;
 
+// How long a connected end no process holds yet is given to be accepted, looked at this often.
+constexpr int kOwnerWaitMs = 2000;
+constexpr int kOwnerPollMs = 20;
+
 // The daemon acts for root's portal whoever is signed in: it is never refused, and has no need
 // to ask.
 bool mayBeRefused()
@@ -233,6 +237,25 @@ void HxcldServerApi::connected(QTcpSocket* socket)
 {
     if (m_connecting != socket)
         return;
+    // Whatever holds the port while the daemon is down could pose as it: only an end that root
+    // (or this portal's own account) holds is the daemon. Until the daemon has accepted the
+    // connection no process holds its end, and some kernels report root for it: it is looked
+    // at again for a short while before it counts as no one's.
+    const std::optional<unsigned> owner = HX::socketPeers().peerUid(socket->localAddress(), socket->localPort(),
+                                                                    socket->peerAddress(), socket->peerPort());
+    if (!owner && !m_stopRequested) {
+        auto* wait = socket->findChild<QTimer*>(QStringLiteral("hxOwnerWait"), Qt::FindDirectChildrenOnly);
+        if (!wait) {
+            wait = new QTimer(socket);
+            wait->setObjectName(QStringLiteral("hxOwnerWait"));
+            wait->setSingleShot(true);
+            wait->start(kOwnerWaitMs);
+        }
+        if (wait->isActive()) {
+            QTimer::singleShot(kOwnerPollMs, socket, [this, socket] { connected(socket); });
+            return;
+        }
+    }
     m_connecting = nullptr;
     socket->disconnect(this);
     delete socket->findChild<QTimer*>(QStringLiteral("hxConnectDeadline"), Qt::FindDirectChildrenOnly);
@@ -242,10 +265,6 @@ void HxcldServerApi::connected(QTcpSocket* socket)
         endLoop();
         return;
     }
-    // Whatever holds the port while the daemon is down could pose as it: only an end that root
-    // (or this portal's own account) holds is the daemon.
-    const std::optional<unsigned> owner = HX::socketPeers().peerUid(socket->localAddress(), socket->localPort(),
-                                                                    socket->peerAddress(), socket->peerPort());
     if (!owner || (*owner != 0 && *owner != unsigned(::getuid()))) {
         const quint16 port = socket->peerPort();
         socket->abort();
@@ -274,6 +293,9 @@ void HxcldServerApi::connected(QTcpSocket* socket)
 
     HxcldKioskMessageStream* stream = HxcldKioskMessageTransformer().bind(socket);
     connect(stream, &HxcldKioskMessageStream::message, this, &HxcldServerApi::onMessage);
+    // The daemon's greeting may have come while its end was looked at: read as if it came now.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
     // A frame that does not parse, or an impossible length: the stream cannot be trusted any
     // more, so the connection ends and a new one starts.
     connect(stream, &HxcldKioskMessageStream::error, this, &HxcldServerApi::onReadFailure);

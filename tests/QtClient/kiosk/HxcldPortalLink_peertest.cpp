@@ -63,6 +63,22 @@ void signIn(const QStringList& accounts)
     hxtest::writeTempFile("var/run/utmp", records);
 }
 
+// The log's lines that contain text.
+QList<QByteArray> logLinesWith(const QByteArray& text)
+{
+    QList<QByteArray> found;
+    for (const QByteArray& line : hxtest::fileContents(logPath()).split('\n'))
+        if (line.contains(text))
+            found.append(line);
+    return found;
+}
+
+// A line's level: the third field ("date|thread|LEVEL|...").
+QByteArray levelOf(const QByteArray& line)
+{
+    return line.split('|').value(2);
+}
+
 QJsonObject msg(const char* type, const char* bodyField, const QJsonObject& body)
 {
     return QJsonObject{{"msgType", type}, {bodyField, body}};
@@ -242,6 +258,12 @@ TEST_F(HxcldPortalLink, APortalOfAnotherAccountCannotSpeakForAUser)
     EXPECT_TRUE(pumpUntil([] {
         return logHas("Portal running as nobody, which is not signed in on this computer, ignoring the verification request");
     })) << hxtest::fileContents(logPath()).toStdString();
+    // Signed out is the state such a portal waits in, not a warning; a portal that names
+    // another user is one.
+    for (const QByteArray& line : logLinesWith("which is not signed in on this computer"))
+        EXPECT_EQ(levelOf(line), "INFO") << line.toStdString();
+    for (const QByteArray& line : logLinesWith("may not act for user \"ann\""))
+        EXPECT_EQ(levelOf(line), "WARN") << line.toStdString();
 }
 
 TEST_F(HxcldPortalLink, TheWorkListPassPublishesThePortalStateAndDropsRequestsForWhatIsNotOffered)
@@ -359,6 +381,70 @@ TEST_F(HxcldPortalFlood, IdleConnectionsOfAnotherAccountLeaveTheDaemonAliveWithi
     EXPECT_FALSE(logHas("Too many open files"));
 }
 
+// Another account's connections by the thousand, each sending a login for any user and closed
+// at once, while root's portal keeps the listener busy with its questions: the daemon meets many
+// of them already closed, when the kernel says uid 0 for an end no process holds. Not one is
+// taken as root's, nor as one that may act.
+TEST_F(HxcldPortalLink, ShortLivedConnectionsOfAnotherAccountAreNeverTakenAsRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another account";
+    QProcess busy;
+    busy.start(QStringLiteral(HX_PYTHON3),
+               {hxtest::peersDir() + "/portal-flood.py", QString::number(m_port), "1", "10", "--stream", "--frame",
+                R"({"msgType":"verifyReq","verifyReq":{"requestId":1}})"});
+    ASSERT_TRUE(busy.waitForStarted(10000));
+    QProcess race;
+    startFlood(race, m_port,
+               {"16", "10", "--race", "--frame",
+                R"({"msgType": "filesetReq", "filesetReq": {"loggedInUserName": "forged"}})"});
+    const QJsonObject opened = floodEvent(race, "opened");
+    ASSERT_FALSE(opened.isEmpty()) << race.readAllStandardError().toStdString();
+    ASSERT_FALSE(floodEvent(race, "end").isEmpty());
+    race.waitForFinished(10000);
+    ASSERT_FALSE(floodEvent(busy, "end").isEmpty()) << busy.readAllStandardError().toStdString();
+    busy.waitForFinished(10000);
+    EXPECT_GT(opened.value("opened").toInt(), 1000) << "connections raced";
+    // The closed ends had no owner: they were taken as connections of no account.
+    EXPECT_TRUE(pumpUntil([] { return logHas("Could not tell which account the portal on port"); }))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    // Root's portal is served after the race, and the race's login never taken.
+    FakePortal portal(m_port);
+    ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
+    portal.send(msg("verifyReq", "verifyReq", {{"requestId", 3}}));
+    EXPECT_FALSE(portal.waitForMessage("verifyResp").isEmpty());
+    ASSERT_TRUE(stopDaemon());
+    EXPECT_EQ(logLinesWith("slotUserLogin(const QString &)] forged").size(), 0)
+        << logLinesWith("slotUserLogin(const QString &)] forged").size() << " connections taken as root's";
+}
+
+// Root's portal asks for its user's notifications and closes before the answer, again and
+// again: nothing of the daemon failed, so the dropped answer is said once, not as FATAL, then
+// summed.
+TEST_F(HxcldPortalLink, NotificationAnswersForClosedConnectionsAreSaidOnceThenSummed)
+{
+    QProcess asker;
+    asker.start(QStringLiteral(HX_PYTHON3),
+                {hxtest::peersDir() + "/portal-flood.py", QString::number(m_port), "4", "4", "--race", "--greeted",
+                 "--frame",
+                 R"({"msgType": "getUserNotificationsReq", "getUserNotificationsReq": {"requestId": 3, "username": "ann"}})"});
+    ASSERT_TRUE(asker.waitForStarted(10000));
+    const QJsonObject opened = floodEvent(asker, "opened");
+    ASSERT_FALSE(opened.isEmpty()) << asker.readAllStandardError().toStdString();
+    asker.waitForFinished(10000);
+    EXPECT_GT(opened.value("opened").toInt(), 50);
+    const QByteArray text = "No such client, not sending user notifications response";
+    ASSERT_TRUE(pumpUntil([&] { return !logLinesWith(text).isEmpty(); }))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    ASSERT_TRUE(stopDaemon());
+    const QList<QByteArray> lines = logLinesWith(text);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_LE(lines.size(), 3) << "said once, then summed; " << lines.size() << " lines";
+    for (const QByteArray& line : lines)
+        EXPECT_NE(levelOf(line), "FATAL") << line.toStdString();
+    EXPECT_TRUE(lines.last().contains("more times in the last")) << lines.last().toStdString();
+}
+
 // Another account holds the portal port while the daemon starts: a program that answers as the
 // daemon would (it greets with a state and takes what the portal sends).
 class HxcldPortalSquatted : public HxcldPortalLink {
@@ -445,6 +531,71 @@ TEST_F(HxcldPortalSquatted, ThePortalRefusesTheSquatterAndTheDaemonTakesThePortW
     const auto [again, verified] = runPortalVerify();
     EXPECT_EQ(again, 0) << verified.toStdString();
     EXPECT_TRUE(verified.contains("Verify command sent")) << verified.toStdString();
+#endif
+}
+
+// The daemon (root's, as it is) busy for a while before it accepts: until it does no process
+// holds its end, and the portal's own code waits for it rather than refusing it as no one's.
+TEST(HxcldPortalSlowToAccept, ThePortalWaitsForTheDaemonToTakeItsConnection)
+{
+#ifndef HX_PORTAL_PROBE
+    GTEST_SKIP() << "built without the portal";
+#else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the daemon's end must be root's";
+    const quint16 port = hxtest::freePort();
+    QProcess standIn;
+    standIn.start(QStringLiteral(HX_PYTHON3), {"-c", QStringLiteral(R"(
+import json, socket, struct, sys, time
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(sys.argv[1])))
+server.listen(16)
+print("listening", flush=True)
+state = json.dumps({"msgType": "controllerState", "controllerState": {"connected": True, "enrolled": True}}).encode()
+answer = json.dumps({"msgType": "verifyResp", "verifyResp": {"requestId": 1}}).encode()
+while True:
+    time.sleep(0.7)
+    conn, _ = server.accept()
+    conn.sendall(struct.pack(">I", len(state)) + state)
+    conn.settimeout(5)
+    data = b""
+    try:
+        while b"verifyReq" not in data:
+            chunk = conn.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except OSError:
+        pass
+    if b"verifyReq" in data:
+        print("received verifyReq", flush=True)
+        conn.sendall(struct.pack(">I", len(answer)) + answer)
+    conn.close()
+)"), QString::number(port)});
+    ASSERT_TRUE(standIn.waitForStarted(10000));
+    ASSERT_TRUE(standIn.waitForReadyRead(10000)) << standIn.readAllStandardError().toStdString();
+    QDir().mkpath(hxtest::tempPath("usr/local/etc"));
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                          "<key>kioskPort</key><integer>"
+                              + QByteArray::number(port) + "</integer></dict></plist>\n");
+    QProcess probe;
+    probe.start(QStringLiteral(HX_PORTAL_PROBE), {hxtest::tempRoot(), "-verify"});
+    ASSERT_TRUE(probe.waitForStarted(10000));
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QByteArray output = probe.readAllStandardOutput() + probe.readAllStandardError();
+    EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("Verify command sent")) << output.toStdString();
+    EXPECT_FALSE(output.contains("Refusing the hxcld endpoint")) << output.toStdString();
+    QByteArray heard;
+    EXPECT_TRUE(pumpUntil([&] {
+        standIn.waitForReadyRead(50);
+        heard += standIn.readAllStandardOutput();
+        return heard.contains("received verifyReq");
+    })) << standIn.readAllStandardError().toStdString();
+    standIn.kill();
+    standIn.waitForFinished(5000);
 #endif
 }
 
@@ -575,6 +726,10 @@ TEST_F(HxcldPortalLink, APortalThatAsksWithoutReadingGrowsNothing)
     asker.waitForFinished(10000);
     EXPECT_GT(end.value("sent").toInt(), 1000) << "the portal asked";
     EXPECT_LT(most - start, 48 * 1024) << "KiB grown; from " << start << " KiB";
+    // Paused, not closed: a portal that reads slowly is read again once it has taken its answers.
+    EXPECT_EQ(end.value("closed").toInt(), 0) << QJsonDocument(end).toJson().toStdString();
+    EXPECT_EQ(end.value("open").toInt(), 1);
+    EXPECT_FALSE(logHas("bytes it was sent unread")) << hxtest::fileContents(logPath()).right(3000).toStdString();
     // The daemon still answers.
     FakePortal after(m_port);
     after.send(msg("clientStatusReq", "clientStatusReq", {{"requestId", 2}}));
@@ -620,6 +775,67 @@ TEST_F(HxcldPortalLink, EightSignedInAccountsHoldingEveryPlaceLeaveRoomForRootAn
         holder->kill();
         holder->waitForFinished(5000);
     }
+}
+
+// Signed-in accounts each hold as many portal connections as one may, each with the largest
+// frame a portal may send but its last byte: what the daemon holds of them is bounded for one
+// account and for all together (the rest waits in the kernel), and root's portal is served
+// meanwhile.
+TEST_F(HxcldPortalLink, LargeFramesHeldUnfinishedByManyAccountsKeepTheDaemonsMemoryBounded)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as other accounts";
+    const QStringList accounts{"daemon", "bin", "sys", "games", "man", "lp", "mail", "news"};
+    signIn(accounts);
+    ASSERT_TRUE(pumpUntil([this] { return hxtest::residentKibOf(m_daemon.processId()) > 0; }));
+    FakePortal before(m_port);
+    ASSERT_FALSE(before.waitForReceived().isEmpty());
+    before.close();
+    const long start = hxtest::residentKibOf(m_daemon.processId());
+    constexpr int kFrame = 16 * 1024 * 1024;
+    std::vector<std::unique_ptr<QProcess>> holders;
+    long most = start;
+    // The daemon's resident size at its highest while the holders hold, for this long.
+    auto watch = [&](int ms) {
+        QElapsedTimer window;
+        window.start();
+        pumpUntil([&] {
+            most = std::max(most, hxtest::residentKibOf(m_daemon.processId()));
+            for (auto& holder : holders)
+                holder->waitForReadyRead(10);
+            return window.hasExpired(ms);
+        }, ms + 10000);
+    };
+    auto hold = [&](const QString& account) {
+        auto holder = std::make_unique<QProcess>();
+        holder->start(QStringLiteral("/usr/bin/setpriv"),
+                      {"--reuid=" + account, "--regid=nogroup", "--clear-groups", QStringLiteral(HX_PYTHON3),
+                       hxtest::peersDir() + "/portal-flood.py", QString::number(m_port), "8", "40", "--announce",
+                       QString::number(kFrame), "--send", QString::number(kFrame - 1)});
+        ASSERT_TRUE(holder->waitForStarted(10000));
+        ASSERT_EQ(floodEvent(*holder, "opened").value("opened").toInt(), 8) << holder->readAllStandardError().toStdString();
+        holders.push_back(std::move(holder));
+    };
+    // One account: two of its frames at most.
+    hold(accounts.first());
+    watch(4000);
+    EXPECT_LT(most - start, (2 * kFrame + 48 * 1024 * 1024) / 1024) << "KiB grown for one account; from " << start;
+    // Every account: four frames at most, whoever holds them.
+    for (const QString& account : accounts.mid(1))
+        hold(account);
+    watch(6000);
+    EXPECT_LT(most - start, (4 * kFrame + 48 * 1024 * 1024) / 1024) << "KiB grown for all; from " << start;
+    EXPECT_TRUE(logHas("it is read once there is room")) << hxtest::fileContents(logPath()).right(3000).toStdString();
+
+    FakePortal portal(m_port);
+    ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
+    portal.send(msg("clientStatusReq", "clientStatusReq", {{"requestId", 6}}));
+    EXPECT_FALSE(portal.waitForMessage("clientStatusResp").isEmpty());
+    for (auto& holder : holders) {
+        holder->kill();
+        holder->waitForFinished(5000);
+    }
+    EXPECT_EQ(m_daemon.state(), QProcess::Running);
 }
 
 // The built portal (the runner with its App) as a desktop user meets it, on an offscreen

@@ -1,8 +1,10 @@
 // One local account holds only so many connections of the portal link: its next one is closed
-// as it comes, its open ones stay served, and every other account still gets in. Raw
+// as it comes, its open ones stay served, and every other account still gets in; nor does it
+// hold more than two large frames at once. Raw
 // connections from chosen local ports, whose owner the fake tells; the real listener thread.
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/kiosk/KioskServerThread.h"
+#include "QtClient/kiosk/KioskSocketUtil.h"
 #include "QtClient/settings/PrefManager.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -15,6 +17,7 @@
 #include "support/RawPortal.h"
 
 #include <QTcpSocket>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,51 @@ TEST_F(PortalLinkAccountBound, AnAccountsConnectionBeyondItsBoundIsClosedAndOthe
             return pumpUntil([&] { return again->greeted() || again->closedByDaemon(); }) && !again->closedByDaemon();
         })) << "a place freed is taken again";
     }
+}
+
+// Large frames of one signed-in account: two are read at once, the third waits unread (its
+// bytes in the kernel) and is taken as soon as one of the others has been: nothing is lost.
+TEST_F(PortalLinkAccountBound, AThirdLargeFrameOfAnAccountWaitsForRoomAndIsTakenOnceAnotherIsDone)
+{
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser("ann", 1001, 20);
+    accounts.addLogin("ann", "console");
+    hxtest::FakeSocketPeers peers(std::nullopt);
+    hxtest::LogFile log;
+    // A verification request padded to the largest frame but a hundred bytes, its last byte held.
+    auto frame = [](int requestId) {
+        const QByteArray body = R"({"msgType":"verifyReq","verifyReq":{"requestId":)" + QByteArray::number(requestId) + "}}";
+        const int length = int(HX::KioskSocketUtil::kMaxFrameLength) - 100;
+        QByteArray bytes(4, '\0');
+        qToBigEndian(quint32(length), reinterpret_cast<uchar*>(bytes.data()));
+        return bytes + QByteArray(length - body.size(), ' ') + body;
+    };
+    std::vector<std::unique_ptr<RawPortal>> portals;
+    std::vector<QByteArray> frames, received(3);
+    for (int i = 0; i < 3; ++i) {
+        portals.push_back(connectAs(peers, 1001u));
+        ASSERT_TRUE(pumpUntil([&] { return portals.back()->greeted(); }));
+        frames.push_back(frame(i + 1));
+        portals.back()->socket.write(frames.back().left(frames.back().size() - 1));
+    }
+    auto answered = [&](int i) {
+        received[i] += portals[i]->socket.readAll();
+        return received[i].contains("verifyResp");
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !log.containing(QStringLiteral("it is read once there is room")).isEmpty(); }))
+        << log.messages().join('\n').toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(answered(i)) << i;
+    // The waiting frame's last byte is sent: still no room for it.
+    portals[2]->socket.write(frames[2].right(1));
+    EXPECT_FALSE(pumpUntil([&] { return answered(2); }, 1000)) << "taken past the account's bound";
+    portals[0]->socket.write(frames[0].right(1));
+    EXPECT_TRUE(pumpUntil([&] { return answered(0); }, 30000));
+    EXPECT_TRUE(pumpUntil([&] { return answered(2); }, 30000)) << "taken once there was room";
+    portals[1]->socket.write(frames[1].right(1));
+    EXPECT_TRUE(pumpUntil([&] { return answered(1); }, 30000));
+    for (auto& portal : portals)
+        EXPECT_FALSE(portal->closedByDaemon());
 }
 
 } // namespace

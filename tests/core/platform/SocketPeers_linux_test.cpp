@@ -108,4 +108,61 @@ TEST(SocketPeers, TheOwnerOfAnotherAccountsEndAndOfAMappedEndIsFound)
     }
 }
 
+// An end no process holds has no owner, whatever the kernel reports for it (uid 0 for a closed
+// end, the listener's or root for one still waiting to be accepted): another account's end that
+// was closed at once, and another account's listener that has not yet taken the connection.
+TEST(SocketPeers, AnEndThatIsClosedOrNotYetAcceptedHasNoOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hold an end as another account";
+    const QStringList asNobody{"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/usr/bin/python3", "-c"};
+    {
+        SCOPED_TRACE("closed at once");
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QProcess peer;
+        peer.start("/usr/bin/setpriv",
+                   asNobody
+                       + QStringList{"import socket, sys\n"
+                                     "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
+                                     "print(s.getsockname()[1], flush=True)\n"
+                                     "s.sendall(b'{}')\n"
+                                     "s.close()\n",
+                                     QString::number(server.serverPort())});
+        ASSERT_TRUE(peer.waitForFinished(10000)) << peer.readAllStandardError().toStdString();
+        const quint16 from = quint16(peer.readAllStandardOutput().trimmed().toUInt());
+        ASSERT_NE(from, 0) << peer.readAllStandardError().toStdString();
+        ASSERT_TRUE(server.waitForNewConnection(10000));
+        QTcpSocket* near = server.nextPendingConnection();
+        ASSERT_NE(near, nullptr);
+        ASSERT_EQ(near->peerPort(), from);
+        EXPECT_EQ(HX::nativeSocketPeers().peerUid(near->localAddress(), near->localPort(), near->peerAddress(),
+                                                  near->peerPort()),
+                  std::nullopt);
+    }
+    {
+        SCOPED_TRACE("not yet accepted");
+        QProcess listener;
+        listener.start("/usr/bin/setpriv",
+                       asNobody
+                           + QStringList{"import socket, sys\n"
+                                         "s = socket.socket()\n"
+                                         "s.bind(('127.0.0.1', 0))\n"
+                                         "s.listen(4)\n"
+                                         "print(s.getsockname()[1], flush=True)\n"
+                                         "sys.stdin.read()\n"});
+        ASSERT_TRUE(listener.waitForReadyRead(10000)) << listener.readAllStandardError().toStdString();
+        const quint16 port = quint16(listener.readLine().trimmed().toUInt());
+        ASSERT_NE(port, 0);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(client.waitForConnected(5000));
+        EXPECT_EQ(HX::nativeSocketPeers().peerUid(client.localAddress(), client.localPort(), client.peerAddress(),
+                                                  client.peerPort()),
+                  std::nullopt);
+        listener.closeWriteChannel();
+        listener.waitForFinished(10000);
+    }
+}
+
 } // namespace
