@@ -228,7 +228,8 @@ TEST_F(SignedOutAccount, TheNotificationsHeldBackWhileSignedOutAreAskedForAfterT
     daemon.discardEvents();
     daemon.signIn();
     ASSERT_TRUE(portal.waitFor("hxcld acts for this account again", 15000)) << portal.tail();
-    EXPECT_TRUE(waitForReceived("getUserNotificationsReq", 5000)) << portal.tail();
+    // At once, not at a later push, reconnect or retry.
+    EXPECT_TRUE(waitForReceived("getUserNotificationsReq", 2000)) << portal.tail();
     EXPECT_EQ(portal.count("Connecting to hxcld"), connects) << "asked on the same connection";
 }
 

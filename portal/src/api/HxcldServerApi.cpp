@@ -466,6 +466,23 @@ void HxcldServerApi::setAccountMayAct(bool mayAct, const QString& why)
         }
     }
     Q_EMIT accountMayActChanged();
+    if (mayAct)
+        return;
+    // The daemon answers nothing more for this account: what waits for an answer is over now,
+    // not at its time-out.
+    QList<PendingRequest> waiting;
+    for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end();) {
+        if (it->complete) {
+            waiting.append(*it);
+            it = m_pendingRequests.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (PendingRequest& request : waiting) {
+        delete request.timer;
+        request.complete(nullptr, std::make_exception_ptr(ServerApiException(kNotSignedIn)));
+    }
 }
 
 void HxcldServerApi::destroySocket()
@@ -963,7 +980,6 @@ void HxcldServerApi::getUserNotifications(const QString& user, Completion<GetUse
     MsgWrapper wrapper;
     wrapper.msgType = MsgType::getUserNotificationsReq;
     wrapper.getUserNotificationsReq = GetUserNotificationsRequest{id, user};
-    sendMessage(wrapper);
     waitForResponse(id, [done](const MsgWrapper* response, std::exception_ptr error) {
         if (!done)
             return;
@@ -971,6 +987,20 @@ void HxcldServerApi::getUserNotifications(const QString& user, Completion<GetUse
             done(Outcome<GetUserNotificationsResponse>::failure(error));
         else
             done(Outcome<GetUserNotificationsResponse>::success(*response->getUserNotificationsResp));
+    });
+    // Held back for an account that may not act: over at once, not after the answer's time-out
+    // (they are asked for again once it may act).
+    QPointer<HxcldServerApi> self(this);
+    sendMessage(wrapper, [self, id](bool written) {
+        if (written || !self || self->m_accountMayAct)
+            return;
+        const auto pending = self->m_pendingRequests.find(id);
+        if (pending == self->m_pendingRequests.end())
+            return;
+        PendingRequest request = *pending;
+        self->m_pendingRequests.erase(pending);
+        delete request.timer;
+        request.complete(nullptr, std::make_exception_ptr(ServerApiException(kNotSignedIn)));
     });
 }
 
