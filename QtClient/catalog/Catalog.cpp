@@ -136,16 +136,27 @@ void Catalog::setupCatalog()
     readSavedCatalog();
 }
 
+namespace {
+
+// The portal state's connected flag set to the catalog's, pushed when it differs.
+void showConnectedInPortal(KioskServerController* portal, bool connected)
+{
+    if (portal->currentControllerState().connected() == connected)
+        return;
+    gpb_kiosk::ControllerState state = portal->currentControllerState();
+    state.set_connected(connected);
+    portal->setCurrentControllerState(state);
+}
+
+} // namespace
+
 void Catalog::setConnected(bool value)
 {
     if (value == _connected)
         return;
     _connected = value;
     Q_EMIT connected(value);
-    KioskServerController* portal = _kioskServer->controller();
-    gpb_kiosk::ControllerState state = portal->currentControllerState();
-    state.set_connected(value);
-    portal->setCurrentControllerState(state);
+    showConnectedInPortal(_kioskServer->controller(), value);
 }
 
 void Catalog::setGuiText(const QString& text)
@@ -424,8 +435,10 @@ bool Catalog::logOnForModelCheck()
         return false;
     }
     _connected = ok;
-    if (!ok && (id == ucgid_t(0) || id == fileState().userID))
+    if (!ok && (id == ucgid_t(0) || id == fileState().userID)) {
+        showConnectedInPortal(_kioskServer->controller(), false);
         return false;
+    }
     if (id != fileState().userID) {
         fileState().userID = id;
         resetCatalog();
@@ -433,6 +446,9 @@ bool Catalog::logOnForModelCheck()
         _connected = true;
     }
     Q_EMIT connected(true);
+    // The portals see the logon at once, not only after the pass's actions (a resumed
+    // download can take minutes).
+    showConnectedInPortal(_kioskServer->controller(), _connected);
     return _connected;
 }
 

@@ -85,14 +85,19 @@ bool GeoLocationScanner::updateTrackingConfig(bool scanNow)
     HXIClient::EState deviceState;
     bool denied = false;
     qint64 intervalSeconds = 0;
+    bool serverSet = false;
     {
         QMutexLocker lock(&HX::PrefManager::configLock());
+        serverSet = prefs->server.isSet();
         deviceState = prefs->deviceState;
         denied = prefs->denyPersonalDataCollection;
         intervalSeconds = prefs->locationRefreshInterval;
     }
     const char* reason = nullptr;
-    if (!HX::InventorySources::instance()->allowedUserDataCollection())
+    // Nobody has configured this computer: no server has allowed anything, nor would receive it.
+    if (!serverSet)
+        reason = "No server is set. The user's location will not be tracked until one is.";
+    else if (!HX::InventorySources::instance()->allowedUserDataCollection())
         reason = "User data collection is disabled. The user's location will not be tracked.";
     else if (deviceState == HXIClient::EState::Untracked)
         reason = "User device is in 'Untracked' state. The user's location will not be tracked.";

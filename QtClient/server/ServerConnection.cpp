@@ -12,6 +12,7 @@
 #include "core/foundation/Logger.h"
 #include "core/foundation/MachineIdentity.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/foundation/qstr.h"
 #include "core/inventory/LoggedOnUsers.h"
 #include "core/messaging/MessagingControllerBase.h"
 #include "core/messaging/MessagingNames.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace HX {
 
@@ -325,10 +327,26 @@ ServerConnection::ReplyDevice ServerConnection::sendRequest(const DravikRequest&
         return answerFromMocks(header, payload);
 
     if (identity()->getCertificate().isNull()) {
-        LOG_INFO("[%1] Could not send request %2, no certificate yet, server will reject connection.", "sendRequest",
-                 header.debugString());
+        bool serverSet = false;
+        {
+            QMutexLocker lock(&PrefManager::configLock());
+            serverSet = HXSingleton<PrefManager>::instance()->server.isSet();
+        }
+        // A computer nobody has configured yet waits for a server: said once, not at every try.
+        if (!serverSet) {
+            if (!std::exchange(noServerSaid_, true))
+                LOG_INFO("[%1] No server is set: nothing is sent until one is configured.", "sendRequest");
+            return ReplyDevice();
+        }
+        noServerSaid_ = false;
+        missingCertificateLines_.say(LogLevel::INFO, QStringLiteral("no certificate"),
+                                     qstr("[%1] Could not send request %2, no certificate yet, server will reject "
+                                          "connection.", "sendRequest", header.debugString()));
+        missingCertificateLines_.sayDueSums();
         return ReplyDevice();
     }
+    noServerSaid_ = false;
+    missingCertificateLines_.clear();
 
     const bool nested = connector_.inLoop();
     connector_.initLoop();

@@ -31,6 +31,7 @@
 #include "QtClient/server/ServerLinkOwner.h"
 
 #include "core/foundation/FilesetStatusValue.h"
+#include "core/foundation/RepeatedLines.h"
 #include "core/foundation/records/FilterMatch.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/relay/ServerWorkItemNetwork.h"
@@ -275,6 +276,9 @@ public:
     bool archived_ = false;
     bool blocked_ = false;
     bool busy_ = false;
+    // The wait for a server or a certificate, said once rather than at every request.
+    bool noServerSaid_ = false;
+    RepeatedLines missingCertificateLines_{QStringLiteral("sendRequest")};
     // The last request's reply came over the bus; the bus is skipped for a request resent.
     bool lastReplyOverBus_ = false;
     bool busSkipped_ = false;

@@ -195,7 +195,12 @@ QVariantMap StatusServer::toVariantMap()
     }
     const QString statusText = getStatusText();
     const quint8 platform = clientPlatformTypeFromSystemVersion();
-    const QString platformText = PlatformTools::platformDescriptionWithVersion(platform, packedOsVersion);
+    // The platform code stands for macOS on every system (the server's records know no other);
+    // what the device information shows is the system that runs.
+    const QString runningSystem = OSVersion::systemVersion().runningSystemText();
+    const QString platformText = runningSystem.isEmpty()
+        ? PlatformTools::platformDescriptionWithVersion(platform, packedOsVersion)
+        : runningSystem;
     const QString osType = PlatformTools::clientOsType(platform);
     QString clientName;
     QString serverName;

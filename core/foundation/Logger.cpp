@@ -288,7 +288,11 @@ void dlog_write_sys_infos()
     if (!dlog_level_enabled(INFO))
         return;
     const OSVersion& os = OSVersion::systemVersion();
-    LOG_INFO("Running on %1 %2.%3.%4 (%5)", os.productName, os.major, os.minor, os.patch, processorFamily());
+    const QString running = os.runningSystemText();
+    if (!running.isEmpty())
+        LOG_INFO("Running on %1 (%2)", running, processorFamily());
+    else
+        LOG_INFO("Running on %1 %2.%3.%4 (%5)", os.productName, os.major, os.minor, os.patch, processorFamily());
     LOG_INFO("SSL Version: %1", QSslSocket::sslLibraryVersionString());
 }
 

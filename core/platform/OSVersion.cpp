@@ -68,6 +68,8 @@ OSVersion& OSVersion::systemVersion()
         singleton_version.patch = read.patch;
         singleton_version.build = read.build;
         singleton_version.productName = read.productName;
+        singleton_version.fromReleaseFile = read.fromReleaseFile;
+        singleton_version.displayVersion = read.displayVersion;
     }
     return singleton_version;
 }
@@ -89,6 +91,14 @@ QString OSVersion::toString(bool majorMinorOnly) const
     if (majorMinorOnly)
         return qstr("%1.%2", major, minor);
     return qstr("%1.%2.%3", major, minor, patch);
+}
+
+QString OSVersion::runningSystemText() const
+{
+    if (!fromReleaseFile)
+        return QString();
+    const QString name = productName.isEmpty() ? QStringLiteral("Linux") : productName;
+    return displayVersion.isEmpty() ? name : name + QLatin1Char(' ') + displayVersion;
 }
 
 OSVersion& OSVersion::getMutableSystemVersionForTests()

@@ -22,6 +22,10 @@ public:
     bool is(unsigned major, bool orLater) const;
     // "14.5" with majorMinorOnly, else "14.5.0".
     QString toString(bool majorMinorOnly) const;
+    // The running system as a person reads it: on macOS empty (its platform's description says
+    // it), elsewhere the release file's name and version as the system writes it ("Debian
+    // GNU/Linux 12.11", "Ubuntu 22.04").
+    QString runningSystemText() const;
 
     // Tests only, single-threaded: the process-wide record (read first when not read yet),
     // and setters for the record they are called on. resetVersionAfterTests() clears every
@@ -38,6 +42,9 @@ public:
     QString edition; // not filled on macOS
     QString productName;
     QString extraInfo; // not filled on macOS
+    // Read from the system's release file (Linux), not from the macOS version property list.
+    bool fromReleaseFile = false;
+    QString displayVersion; // the release file's own version text, empty on macOS
 
     static OSVersion singleton_version;
 };

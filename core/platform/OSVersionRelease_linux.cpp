@@ -55,4 +55,20 @@ void readOperatingSystemRelease(OSVersion& version)
     version.patch = number(parts.value(2), 65535);
     version.productName = release.value(QStringLiteral("NAME"));
     version.build = release.value(QStringLiteral("VERSION_CODENAME"), release.value(QStringLiteral("BUILD_ID")));
+    version.fromReleaseFile = true;
+    version.displayVersion = release.value(QStringLiteral("VERSION_ID"));
+    // Debian names only its major release there ("12"); its point release ("12.11") is in
+    // debian_version, which counts only where it is the same release.
+    if (parts.size() == 1 && version.major != 0) {
+        QFile point(HX::systemPath(QStringLiteral("/etc/debian_version")));
+        if (point.open(QIODevice::ReadOnly)) {
+            const QStringList numbers = QString::fromLatin1(point.read(256)).trimmed().split(QLatin1Char('.'));
+            bool ok = false;
+            if (numbers.size() >= 2 && numbers.at(0).toUInt(&ok) == version.major && ok) {
+                version.minor = number(numbers.at(1), 65535);
+                version.patch = number(numbers.value(2), 65535);
+                version.displayVersion = numbers.join(QLatin1Char('.'));
+            }
+        }
+    }
 }

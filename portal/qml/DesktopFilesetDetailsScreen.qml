@@ -15,13 +15,9 @@ Item {
 
     Component.onCompleted: detailsState = screens.detailsScreen(revisionId, screen)
     Component.onDestruction: if (detailsState) detailsState.dispose()
-    // Off the navigator the page is over at once: its state stops and the page goes, rather than
-    // living on out of the window until the garbage collector finds it.
-    StackView.onRemoved: {
-        if (detailsState)
-            detailsState.dispose()
-        destroy()
-    }
+    // Off the navigator the page's state stops at once; the navigator, which made the page,
+    // destroys it.
+    StackView.onRemoved: if (detailsState) detailsState.dispose()
 
     Connections {
         target: screen.detailsState

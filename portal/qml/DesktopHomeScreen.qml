@@ -53,7 +53,7 @@ Item {
 
     function pushDetailPage(fileset) {
         if (fileset && appWindow)
-            appWindow.pushRoute(detailsComponent.createObject(null, { revisionId: fileset.revisionId }))
+            appWindow.pushRoute(detailsComponent, { revisionId: fileset.revisionId })
     }
 
     Connections {
@@ -67,8 +67,8 @@ Item {
             // A missing-device dialog is opened again at each refresh.
             if (home.appWindow.getCurrentRoute() === "missingDeviceModalRoute")
                 home.appWindow.popRoute()
-            home.appWindow.pushRoute(lockedComponent.createObject(null, {
-                objectName: missing ? "missingDeviceModalRoute" : "lockedDeviceModalRoute", missing: missing }))
+            home.appWindow.pushRoute(lockedComponent, {
+                objectName: missing ? "missingDeviceModalRoute" : "lockedDeviceModalRoute", missing: missing })
         }
         function onHideLockedModal() {
             if (!home.appWindow)
@@ -322,7 +322,7 @@ Item {
                         id: infoMouse
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: if (home.appWindow) home.appWindow.pushRoute(informationComponent.createObject(null))
+                        onClicked: if (home.appWindow) home.appWindow.pushRoute(informationComponent)
                     }
                 }
             }
@@ -412,7 +412,6 @@ Item {
         id: lockedComponent
         Item {
             property bool missing: false
-            StackView.onRemoved: destroy()
             DesktopLockedDeviceModalContent {
                 anchors.centerIn: parent
                 missing: parent.missing

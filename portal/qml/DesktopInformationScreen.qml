@@ -16,13 +16,9 @@ Item {
 
     Component.onCompleted: infoState = screens.informationScreen(screen)
     Component.onDestruction: if (infoState) infoState.dispose()
-    // Off the navigator the page is over at once: its state stops and the page goes, rather than
-    // living on out of the window until the garbage collector finds it.
-    StackView.onRemoved: {
-        if (infoState)
-            infoState.dispose()
-        destroy()
-    }
+    // Off the navigator the page's state stops at once; the navigator, which made the page,
+    // destroys it.
+    StackView.onRemoved: if (infoState) infoState.dispose()
 
     Connections {
         target: screen.infoState

@@ -70,9 +70,10 @@ ApplicationWindow {
         return dialog
     }
 
-    // Every screen but the home screen is pushed here.
-    function pushRoute(item) {
-        navigator.push(item)
+    // Every screen but the home screen is pushed here, as a component the navigator makes and
+    // destroys itself: the page has one owner, never the garbage collector beside it.
+    function pushRoute(page, properties) {
+        navigator.push(page, properties || {})
     }
 
     function popRoute() {

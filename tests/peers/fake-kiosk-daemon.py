@@ -28,6 +28,9 @@ Commands, one JSON object per line on stdin:
        no further than the portal's first frame, which is refused (nothing answers it; a refused
        install, reinstall or uninstall gets the greeting state back, those filesets carrying
        why), and then closed; one that sends nothing is closed after idle_ms (default 10000)
+       With "keep_new": true only the connections opened before the sign-out are closed so;
+       one opened while signed out is kept, its frames refused (unanswered, as above) but read
+       on, as the daemon keeps a connection it took as one that may not act
   {"cmd": "sign_in"}  the account is signed in again: frames are answered as before
   {"cmd": "stop"}    the daemon stops: the connection closes and nothing listens on the port
   {"cmd": "start"}   the daemon starts again on the same port
@@ -54,6 +57,8 @@ conn = None
 answers = {}
 greeting = None
 signed_out = None   # the idle bound in seconds while the account is not signed in
+keep_new = False    # connections opened while signed out are kept (their frames refused)
+opened_signed_out = set()
 REFUSED_WHY = "Your account is not signed in on this computer"
 APP_REQUESTS = {"installReq": "installReq", "reinstallReq": "reinstallReq", "uninstallReq": "uninstallReq"}
 
@@ -174,6 +179,8 @@ def handle_payload(payload, c=None):
             if answer is not None:
                 send_bytes(frame(encode(answer)), None)
         emit({"event": "refused", "msgType": event["msgType"]})
+        if keep_new and c in opened_signed_out:
+            return True
         close_connection(c)
         return False
     reply = answers.get(event["msgType"])
@@ -233,6 +240,8 @@ def acceptor(server):
         c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         with conn_lock:
             conn = c
+            if signed_out is not None:
+                opened_signed_out.add(c)
         if greeting is not None:
             c.sendall(frame(encode(greeting)))
         emit({"event": "connected"})
@@ -249,7 +258,7 @@ def listen(port):
 
 
 def main():
-    global conn, greeting, signed_out
+    global conn, greeting, signed_out, keep_new
     server = listen(0)
     port = server.getsockname()[1]
     emit({"event": "listening", "port": port})
@@ -271,8 +280,11 @@ def main():
                 greeting = command["message"]
             elif name == "sign_out":
                 signed_out = command.get("idle_ms", 10000) / 1000.0
+                keep_new = bool(command.get("keep_new", False))
             elif name == "sign_in":
                 signed_out = None
+                with conn_lock:
+                    opened_signed_out.clear()
             elif name == "stop":
                 if server is not None:
                     server.shutdown(socket.SHUT_RDWR)

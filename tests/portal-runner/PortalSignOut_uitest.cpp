@@ -79,6 +79,7 @@ protected:
         environment.insert("HOME", portaltest::tempDir());
         environment.insert("XDG_DATA_HOME", portaltest::tempPath("data"));
         environment.insert("XDG_CONFIG_HOME", portaltest::tempPath("config"));
+        adjustEnvironment(environment);
         portal.process().setProcessEnvironment(environment);
         // From the application menu: the window shows at once.
         ASSERT_TRUE(portal.start(kKiosk, {portaltest::rootPath("/"), "--show"}, false));
@@ -89,6 +90,8 @@ protected:
         area = x11WindowArea(window());
         ASSERT_FALSE(area.isEmpty());
     }
+
+    virtual void adjustEnvironment(QProcessEnvironment&) {}
 
     quint32 window()
     {
@@ -205,6 +208,43 @@ TEST_F(PortalSignOut, ADetailsScreenLivesThroughTheSignOutAndActsAfterTheSignIn)
     daemon->discardEvents();
     // The screen is still the details screen and its action reaches the daemon.
     EXPECT_TRUE(pressUntilSent([&] { return clickDetailsAction(); }, "installReq")) << tail();
+    EXPECT_TRUE(portalRuns()) << tail();
+}
+
+// The script engine collecting at every allocation: whatever a page still reads of an object
+// that is gone shows at once, as a script error, rather than as a rare crash.
+class PortalCollectingEagerly : public PortalSignOut {
+protected:
+    void adjustEnvironment(QProcessEnvironment& environment) override
+    {
+        environment.insert("QV4_MM_AGGRESSIVE_GC", "1");
+    }
+};
+
+// A fileset's details and Device Info opened and closed with Back, again and again: no page
+// reads anything of itself or its state once Back has taken it off.
+TEST_F(PortalCollectingEagerly, PagesClosedWithBackReadNothingThatIsGone)
+{
+    for (int cycle = 0; cycle < 4 && portalRuns(); ++cycle) {
+        SCOPED_TRACE(cycle);
+        daemon->discardEvents();
+        // The details screen is open once its action reaches the daemon; the dropped connection
+        // takes the request back, so the next cycle's action asks again.
+        ASSERT_TRUE(pressUntilSent([&] { return clickFilesetCard() && clickDetailsAction(); }, "installReq", 60000))
+            << tail();
+        daemon->drop();
+        ASSERT_FALSE(daemon->waitForEvent("connected", 20000).isEmpty()) << tail();
+        ASSERT_TRUE(clickBack());
+        // Device Info asks the daemon every 2 s: open once it asks, and home again only then.
+        ASSERT_TRUE(pressUntilSent([&] { return clickDeviceInfo(); }, "clientStatusReq", 60000)) << tail();
+        ASSERT_TRUE(clickBack());
+    }
+    // Home again: the last Back has been handled once a page opened from home speaks.
+    daemon->discardEvents();
+    ASSERT_TRUE(pressUntilSent([&] { return clickDeviceInfo(); }, "clientStatusReq", 60000)) << tail();
+    const QByteArray out = portal.output();
+    EXPECT_FALSE(out.contains("ReferenceError")) << out.toStdString();
+    EXPECT_FALSE(out.contains("TypeError")) << out.toStdString();
     EXPECT_TRUE(portalRuns()) << tail();
 }
 

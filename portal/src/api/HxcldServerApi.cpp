@@ -203,7 +203,9 @@ void HxcldServerApi::connectOnce()
     }
     const qint64 port = getConfiguration().kioskPort;
     const QHostAddress address(QHostAddress::LocalHost);
-    m_logger->i(QStringLiteral("Connecting to hxcld at localhost:") + QString::number(port));
+    // Said once while the daemon stays unreachable: its failure is summed meanwhile.
+    if (!m_connectFailing)
+        m_logger->i(QStringLiteral("Connecting to hxcld at localhost:") + QString::number(port));
     auto* socket = new QTcpSocket(this);
     m_connecting = socket;
     auto* deadline = new QTimer(socket);
@@ -228,8 +230,8 @@ void HxcldServerApi::connectFailed(QTcpSocket* socket, const QString& error)
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
-    m_logger->e(QStringLiteral("Failed to connect to hxcld, retrying in 3 seconds"),
-                logError(QStringLiteral("SocketException"), error));
+    m_connectFailing = true;
+    m_connectFailures.failed(error);
     m_retryTimer.start(timing().retryDelayMs);
 }
 
@@ -259,6 +261,8 @@ void HxcldServerApi::connected(QTcpSocket* socket)
     m_connecting = nullptr;
     socket->disconnect(this);
     delete socket->findChild<QTimer*>(QStringLiteral("hxConnectDeadline"), Qt::FindDirectChildrenOnly);
+    m_connectFailing = false;
+    m_connectFailures.succeeded();
     if (m_stopRequested) {
         socket->abort();
         socket->deleteLater();
@@ -285,7 +289,7 @@ void HxcldServerApi::connected(QTcpSocket* socket)
     QPointer<HxcldServerApi> self(this);
     sendUserName([self] {
         if (self && mayBeRefused())
-            self->sendProbe();
+            self->sendProbe(timing().probeAnswerMs);
     });
     Q_EMIT updated(ServerUpdate::appList);
     Q_EMIT updated(ServerUpdate::userNotifications);
@@ -324,8 +328,9 @@ void HxcldServerApi::onMessage(const QJsonObject& json)
     }
     m_logger->v(QStringLiteral("MsgWrapper ") + typeText(message->msgType));
     const QPointer<QTcpSocket> socket = m_socket;
-    const bool probeAnswer = m_probeId != 0 && message->msgType == MsgType::clientStatusResp
-        && message->clientStatusResp && message->clientStatusResp->requestId == m_probeId;
+    // The last probe's answer, also once another answer has told what it asked.
+    const bool probeAnswer = m_lastProbeId != 0 && message->msgType == MsgType::clientStatusResp
+        && message->clientStatusResp && message->clientStatusResp->requestId == m_lastProbeId;
     noteAnswers(*message);
     try {
         if (!probeAnswer)
@@ -379,7 +384,7 @@ void HxcldServerApi::closeConnection()
         QTimer::singleShot(0, this, &HxcldServerApi::connectOnce);
 }
 
-void HxcldServerApi::sendProbe()
+void HxcldServerApi::sendProbe(int answerMs)
 {
     if (!m_socket || !m_socketConnected)
         return;
@@ -392,7 +397,9 @@ void HxcldServerApi::sendProbe()
         return;
     }
     noteSent(wrapper.msgType);
-    m_probeTimer.start(timing().probeAnswerMs);
+    m_probeAnswerMs = answerMs;
+    m_lastProbeId = m_probeId;
+    m_probeTimer.start(answerMs);
 }
 
 void HxcldServerApi::onProbeTimer()
@@ -400,13 +407,14 @@ void HxcldServerApi::onProbeTimer()
     if (m_probeId != 0) {
         // The daemon answers a status request at once when it acts for the account.
         m_probeId = 0;
-        setAccountMayAct(false, QStringLiteral("hxcld did not answer a status request within %1 ms")
-                                    .arg(timing().probeAnswerMs));
+        setAccountMayAct(false, QStringLiteral("hxcld did not answer a status request within %1 ms").arg(m_probeAnswerMs));
         m_probeTimer.start(timing().probePauseMs);
         return;
     }
-    if (!m_accountMayAct)
-        sendProbe();
+    // Started only while a probe is due: the pause of an account that may not act, or the
+    // check of one that may. A daemon that stops acting for the account closes the connection
+    // at the check; a slow answer to it is no refusal.
+    sendProbe(m_accountMayAct ? timing().responseTimeoutMs : timing().probeAnswerMs);
 }
 
 void HxcldServerApi::noteSent(MsgType type)
@@ -426,6 +434,8 @@ void HxcldServerApi::noteAnswers(const MsgWrapper& message)
         m_probeId = 0;
         m_probeTimer.stop();
         setAccountMayAct(true, QString());
+        if (mayBeRefused() && m_socket)
+            m_probeTimer.start(timing().signedInCheckMs);
         return;
     }
     if (message.msgType != MsgType::controllerState || !message.controllerState)
@@ -448,15 +458,53 @@ void HxcldServerApi::setAccountMayAct(bool mayAct, const QString& why)
     m_heldBackSaid = false;
     if (mayAct) {
         m_logger->i(QStringLiteral("hxcld acts for this account again"));
-        // The login the daemon did not take while the account was not signed in.
+        // The login the daemon did not take while the account was not signed in, and the
+        // notifications not asked for meanwhile (from the event loop: this runs inside the
+        // message that answered).
         if (m_socket)
             sendUserName();
+        QPointer<HxcldServerApi> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->m_accountMayAct && self->m_socketConnected)
+                Q_EMIT self->updated(ServerUpdate::userNotifications);
+        });
     } else {
-        m_logger->w(QStringLiteral("hxcld does not act for this account, which is not signed in on this computer (")
-                    + why + QStringLiteral("): showing what it sends and asking again every ")
-                    + QString::number((timing().probeAnswerMs + timing().probePauseMs) / 1000) + QStringLiteral(" s"));
+        // The expected state of a portal whose account is signed out: said once in full, then
+        // summed at most once a minute.
+        ++m_refusalsUnsaid;
+        if (!m_refusalSaid.isValid()) {
+            m_logger->i(QStringLiteral("hxcld does not act for this account, which is not signed in on this computer (")
+                        + why + QStringLiteral("): showing what it sends and asking again every ")
+                        + QString::number((timing().probeAnswerMs + timing().probePauseMs) / 1000) + QStringLiteral(" s"));
+            m_refusalSaid.start();
+            m_refusalsUnsaid = 0;
+        } else if (m_refusalSaid.hasExpired(60000)) {
+            m_logger->i(QStringLiteral("hxcld stopped acting for this account %1 more time(s) in the last %2 s (%3)")
+                            .arg(m_refusalsUnsaid)
+                            .arg(m_refusalSaid.elapsed() / 1000)
+                            .arg(why));
+            m_refusalSaid.start();
+            m_refusalsUnsaid = 0;
+        }
     }
     Q_EMIT accountMayActChanged();
+    if (mayAct)
+        return;
+    // The daemon answers nothing more for this account: what waits for an answer is over now,
+    // not at its time-out.
+    QList<PendingRequest> waiting;
+    for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end();) {
+        if (it->complete) {
+            waiting.append(*it);
+            it = m_pendingRequests.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (PendingRequest& request : waiting) {
+        delete request.timer;
+        request.complete(nullptr, std::make_exception_ptr(ServerApiException(kNotSignedIn)));
+    }
 }
 
 void HxcldServerApi::destroySocket()
@@ -741,7 +789,7 @@ void HxcldServerApi::sendMessage(const MsgWrapper& wrapper, std::function<void(b
         && !wrapper.filesetReq->hasLoggedOut.value_or(false);
     if (!m_accountMayAct && !login) {
         if (!std::exchange(m_heldBackSaid, true))
-            m_logger->w(QStringLiteral("Not sending ") + typeText(wrapper.msgType)
+            m_logger->i(QStringLiteral("Not sending ") + typeText(wrapper.msgType)
                         + QStringLiteral(" and what follows to hxcld while this account may not act"));
         finish(false);
         return;
@@ -827,15 +875,22 @@ void HxcldServerApi::sendFilesetRequest(qint64 revisionId, FilesetOperation oper
     }
     QPointer<HxcldServerApi> self(this);
     sendMessage(wrapper, [self, revisionId, operation, done](bool written) {
-        if (self && written) {
-            const auto model = self->installationStatus(revisionId);
-            if (operation == FilesetOperation::install)
-                model->requestInstallation();
-            else if (operation == FilesetOperation::reinstall)
-                model->requestReinstallation();
-            else
-                model->requestUninstallation();
+        if (!self)
+            return;
+        if (!written) {
+            // Refused here (the account may not act) or not sent: told as such, never as taken.
+            if (done)
+                done(Outcome<NoValue>::failure(ServerApiException(
+                    self->m_accountMayAct ? QStringLiteral("the request could not be sent to hxcld") : kNotSignedIn)));
+            return;
         }
+        const auto model = self->installationStatus(revisionId);
+        if (operation == FilesetOperation::install)
+            model->requestInstallation();
+        else if (operation == FilesetOperation::reinstall)
+            model->requestReinstallation();
+        else
+            model->requestUninstallation();
         if (done)
             done(Outcome<NoValue>::success({}));
     });
@@ -947,7 +1002,6 @@ void HxcldServerApi::getUserNotifications(const QString& user, Completion<GetUse
     MsgWrapper wrapper;
     wrapper.msgType = MsgType::getUserNotificationsReq;
     wrapper.getUserNotificationsReq = GetUserNotificationsRequest{id, user};
-    sendMessage(wrapper);
     waitForResponse(id, [done](const MsgWrapper* response, std::exception_ptr error) {
         if (!done)
             return;
@@ -955,6 +1009,20 @@ void HxcldServerApi::getUserNotifications(const QString& user, Completion<GetUse
             done(Outcome<GetUserNotificationsResponse>::failure(error));
         else
             done(Outcome<GetUserNotificationsResponse>::success(*response->getUserNotificationsResp));
+    });
+    // Held back for an account that may not act: over at once, not after the answer's time-out
+    // (they are asked for again once it may act).
+    QPointer<HxcldServerApi> self(this);
+    sendMessage(wrapper, [self, id](bool written) {
+        if (written || !self || self->m_accountMayAct)
+            return;
+        const auto pending = self->m_pendingRequests.find(id);
+        if (pending == self->m_pendingRequests.end())
+            return;
+        PendingRequest request = *pending;
+        self->m_pendingRequests.erase(pending);
+        delete request.timer;
+        request.complete(nullptr, std::make_exception_ptr(ServerApiException(kNotSignedIn)));
     });
 }
 

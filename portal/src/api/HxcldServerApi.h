@@ -11,7 +11,9 @@
 // any answer (right at a frame twice in a row, or while a request waited) or a state that says
 // so marks the account as one that may not act: the portal then sends only its user's name and
 // the probe every few seconds, shows the states it receives, and acts again at the first
-// answer. A lost connection is opened again at once, then after pauses that double to a few
+// answer, asking then for what it held back (the user's notifications). While the account may
+// act the probe goes again a few seconds after the daemon's last answer, so that a sign-out
+// shows before the user clicks. A lost connection is opened again at once, then after pauses that double to a few
 // seconds until a connection carries an answer, so a daemon that closes at once never makes
 // the portal spin.
 //
@@ -29,6 +31,7 @@
 #include "portal/src/services/LocationService.h"
 #include "portal/src/services/OpenUrlService.h"
 #include "portal/src/utils/PrefixLogger.h"
+#include "portal/src/utils/RepeatedFailureLog.h"
 
 #include <QMap>
 #include <QElapsedTimer>
@@ -57,6 +60,9 @@ public:
         // daemon closes does so too.
         int probeAnswerMs = 2000;
         int probePauseMs = 2000;
+        // While the account may act, the probe again this long after the daemon last answered:
+        // a sign-out is learnt within a few seconds, not at the user's next click.
+        int signedInCheckMs = 3000;
     };
     static Timing& timing();
 
@@ -132,7 +138,8 @@ private:
     void destroySocket();
     void onFastUserSwitch(const QString& method);
     // The probe of whether the daemon acts for this account, and what answers it.
-    void sendProbe();
+    // Unanswered after answerMs, the account is taken as one that may not act.
+    void sendProbe(int answerMs);
     void onProbeTimer();
     void noteAnswers(const MsgWrapper& message);
     void noteSent(MsgType type);
@@ -191,7 +198,16 @@ private:
     bool m_answeredOnConnection = false;
     bool m_accountMayAct = true;
     bool m_heldBackSaid = false;
+    // A daemon that stays unreachable, and an account that keeps being refused: said once,
+    // then summed.
+    RepeatedFailureLog m_connectFailures{m_logger, QStringLiteral("Connecting to hxcld (retried every 3 seconds)"),
+                                         LogLevel::Severe};
+    bool m_connectFailing = false;
+    QElapsedTimer m_refusalSaid;
+    int m_refusalsUnsaid = 0;
     qint64 m_probeId = 0;      // the probe awaiting its answer, else 0
+    int m_probeAnswerMs = 0;   // how long that probe may take
+    qint64 m_lastProbeId = 0;  // the last probe sent, whose answer is not a request's
     QTimer m_probeTimer;       // the probe's deadline, or the pause before the next one
     QElapsedTimer m_lastFrameSent;
     QElapsedTimer m_waitingSince; // since the oldest request unanswered on this connection

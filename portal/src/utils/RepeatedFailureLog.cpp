@@ -21,8 +21,9 @@ void RepeatedFailureLog::failed(const QString& reason)
     m_failing = true;
     m_reason = reason;
     m_repeats = 0;
-    m_log->w(m_what + QStringLiteral(" failed") + withReason(reason)
-             + QStringLiteral(" (tried again quietly; repeats are summed)"));
+    m_log->log(m_level, m_what + QStringLiteral(" failed") + withReason(reason)
+                            + QStringLiteral(" (tried again quietly; repeats are summed)"),
+               std::nullopt);
 }
 
 void RepeatedFailureLog::succeeded()

@@ -13,7 +13,11 @@ class RepeatedFailureLog {
 public:
     static constexpr int kSummaryEvery = 20;
 
-    RepeatedFailureLog(std::shared_ptr<LogWriter> log, QString what) : m_log(std::move(log)), m_what(std::move(what)) {}
+    // The first line of a failure goes at level; its sums and the success after it at Info.
+    RepeatedFailureLog(std::shared_ptr<LogWriter> log, QString what, LogLevel level = LogLevel::Warning)
+        : m_log(std::move(log)), m_what(std::move(what)), m_level(level)
+    {
+    }
 
     void failed(const QString& reason);
     void succeeded();
@@ -23,6 +27,7 @@ private:
 
     std::shared_ptr<LogWriter> m_log;
     QString m_what;
+    LogLevel m_level;
     bool m_failing = false;
     QString m_reason;
     int m_repeats = 0;   // failures with the same reason since the last line

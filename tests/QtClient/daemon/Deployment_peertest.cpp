@@ -509,6 +509,37 @@ TEST(DeploymentPeer, ThePortalSeesTheDeviceEnrolledItsConnectionAndTheActivation
     EXPECT_FALSE(states.last().value(QStringLiteral("lockedStatus")).toBool());
 }
 
+// Restarted mid-download, the daemon logs on again at once and resumes the download: the portal
+// is shown connected from that logon, not only once the resumed download and its pass are over.
+TEST(DeploymentPeer, AfterARestartMidDownloadThePortalIsShownConnectedBeforeTheDownloadEnds)
+{
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("4"), QStringLiteral("--max-kbps"),
+                                   QStringLiteral("256"), QStringLiteral("--kill-daemon-at-bytes"), QString::number(kMiB),
+                                   QStringLiteral("--portal"), QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QList<QJsonObject> events = jsonLines(run, QStringLiteral("portal.jsonl"));
+    qsizetype restarted = -1;
+    for (qsizetype i = 0; i < events.size(); ++i)
+        if (events[i].value(QStringLiteral("event")).toString() == QLatin1String("connected"))
+            restarted = i;
+    ASSERT_GT(restarted, 0) << "the portal connected to the restarted daemon";
+    // What the restarted daemon's portal was shown, in order, until its pass ended.
+    QStringList shown;
+    bool connectedBeforeTheEnd = false;
+    for (qsizetype i = restarted + 1; i < events.size(); ++i) {
+        if (events[i].value(QStringLiteral("msgType")).toString() != QLatin1String("controllerState"))
+            continue;
+        const QJsonObject state = events[i]["message"].toObject()["controllerState"].toObject();
+        const QString text = state.value(QStringLiteral("statusText")).toString();
+        const bool connected = state.value(QStringLiteral("connected")).toBool();
+        shown.append((connected ? QStringLiteral("connected: ") : QStringLiteral("not connected: ")) + text);
+        if (text == QLatin1String("Finished Verifying Files..."))
+            break;
+        connectedBeforeTheEnd = connectedBeforeTheEnd || connected;
+    }
+    EXPECT_TRUE(connectedBeforeTheEnd) << shown.join(QStringLiteral(" | ")).toStdString();
+}
+
 TEST(DeploymentPeer, TheInventoryServiceReceivesTheDevicesRecordAfterTheLogon)
 {
     // The first update leaves once every scanner is done (the position scan waits its minute)

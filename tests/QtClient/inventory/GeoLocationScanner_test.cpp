@@ -86,6 +86,10 @@ HX::PrefManager* prefs()
 // Every condition for tracking fulfilled, at the given interval in seconds.
 void allowTracking(int intervalSeconds)
 {
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        prefs()->server = QStringLiteral("mdm.test");
+    }
     HX::InventorySources::instance()->allowedUserDataCollection = [] { return true; };
     prefs()->deviceState = HXIClient::EState::Tracked;
     prefs()->denyPersonalDataCollection = false;
@@ -126,6 +130,7 @@ TEST_F(GeoLocationScan, TheFirstReasonAgainstTrackingDecides)
 {
     const struct {
         const char* name;
+        const char* server;
         bool allowed;
         HXIClient::EState state;
         bool deny;
@@ -133,22 +138,28 @@ TEST_F(GeoLocationScan, TheFirstReasonAgainstTrackingDecides)
         bool tracking;
         const char* line;
     } rows[] = {
-        {"the server does not allow it", false, HXIClient::EState::Tracked, false, 60, false,
+        {"the server does not allow it", "mdm.test", false, HXIClient::EState::Tracked, false, 60, false,
          "INFO User data collection is disabled. The user's location will not be tracked."},
-        {"untracked wins over a positive interval", true, HXIClient::EState::Untracked, false, 60, false,
+        {"untracked wins over a positive interval", "mdm.test", true, HXIClient::EState::Untracked, false, 60, false,
          "INFO User device is in 'Untracked' state. The user's location will not be tracked."},
-        {"the client denies it", true, HXIClient::EState::Missing, true, 60, false,
+        {"the client denies it", "mdm.test", true, HXIClient::EState::Missing, true, 60, false,
          "INFO User data collection is disabled for this client. The user's location will not be tracked."},
-        {"an interval of 0 is never", true, HXIClient::EState::Tracked, false, 0, false,
+        {"an interval of 0 is never", "mdm.test", true, HXIClient::EState::Tracked, false, 0, false,
          "INFO The location refresh interval is set to Never. The user's location will not be tracked."},
-        {"a negative interval is never", true, HXIClient::EState::Tracked, false, -5, false,
+        {"a negative interval is never", "mdm.test", true, HXIClient::EState::Tracked, false, -5, false,
          "INFO The location refresh interval is set to Never. The user's location will not be tracked."},
-        {"everything allows it", true, HXIClient::EState::Tracked, false, 3660, true,
+        {"a computer nobody configured", "", true, HXIClient::EState::Tracked, false, 900, false,
+         "INFO No server is set. The user's location will not be tracked until one is."},
+        {"everything allows it", "mdm.test", true, HXIClient::EState::Tracked, false, 3660, true,
          "INFO User data collection is enabled. Tracking the user's location every 1 hours 1 minutes."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         HX::InventorySources::instance()->allowedUserDataCollection = [&row] { return row.allowed; };
+        {
+            QMutexLocker lock(&HX::PrefManager::configLock());
+            prefs()->server = QString::fromUtf8(row.server);
+        }
         prefs()->deviceState = row.state;
         prefs()->denyPersonalDataCollection = row.deny;
         prefs()->locationRefreshInterval = row.interval;

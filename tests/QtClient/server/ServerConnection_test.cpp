@@ -310,6 +310,32 @@ TEST_F(ServerConnectionTest, WithoutACertificateNothingIsSent)
     EXPECT_FALSE(m_connection->busy_);
 }
 
+// The daemon tries every few seconds: the wait for a certificate, or for a server on a computer
+// nobody has configured, is told once rather than at every try.
+TEST_F(ServerConnectionTest, TheWaitForAServerOrACertificateIsToldOnce)
+{
+    QFile::remove(m_certificate);
+    FakeBus bus;
+    m_connection->initServer(false, 0, &bus);
+    {
+        hxtest::LogFile log(99, QStringLiteral("no-certificate.log"));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE(m_connection->sendRequest(header(code("HXtk")), "test", QByteArray()));
+        EXPECT_EQ(log.containing(QStringLiteral("no certificate yet, server will reject connection.")).size(), 1);
+    }
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        m_prefs->server = QString();
+    }
+    hxtest::LogFile log(99, QStringLiteral("no-server.log"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(m_connection->sendRequest(header(code("HXtk")), "test", QByteArray()));
+    EXPECT_TRUE(bus.sent.empty());
+    EXPECT_TRUE(log.containing(QStringLiteral("no certificate yet")).isEmpty()) << "nothing would be rejected";
+    EXPECT_EQ(log.containing(QStringLiteral("INFO [sendRequest] No server is set: nothing is sent until one is configured.")),
+              QStringList{QStringLiteral("INFO [sendRequest] No server is set: nothing is sent until one is configured.")});
+}
+
 // The bus payload is the 32-byte header, big-endian field by field, then the request's payload.
 QByteArray expectedBusPayload(quint32 requestCode, quint32 word8, quint8 platform, quint8 subType,
                               std::array<quint32, 4> params, const QByteArray& payload)

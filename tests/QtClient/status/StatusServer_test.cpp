@@ -150,6 +150,18 @@ TEST(StatusServerRecord, ExactlyItsKeysWithTheirTypesAndSources)
     EXPECT_FALSE(record.contains("clientId")) << "the id is for the legacy socket's answers only";
 }
 
+// Device information names the system that runs, not the macOS its platform code stands for.
+TEST(StatusServerRecord, ThePlatformElsewhereThanOnMacOSIsTheRunningSystem)
+{
+    QDir().mkpath(hxtest::tempPath("etc"));
+    hxtest::writeTempFile("etc/os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n");
+    hxtest::writeTempFile("etc/debian_version", "12.11\n");
+    OSVersion::systemVersion().resetVersionAfterTests();
+    HX::StatusServer status;
+    EXPECT_EQ(status.toVariantMap().value("platform").toString(), QStringLiteral("Debian GNU/Linux 12.11"));
+    OSVersion::systemVersion().resetVersionAfterTests();
+}
+
 TEST(StatusServerRecord, KnowsWhatIsAboveItOnlyThroughTheSourcesItIsHanded)
 {
     HX::StatusServer status;

@@ -1,4 +1,5 @@
 #include "core/foundation/Logger.h"
+#include "core/platform/OSVersion.h"
 
 #include "ChildRun.h"
 #include "support/ProcessState.h"
@@ -502,4 +503,20 @@ TEST(LoggerSystemLines, WrittenAtInfoOnly)
     EXPECT_EQ(written, (QStringList{"INFO Running on macOS 14.2.1 (intel)",
                                     "INFO SSL Version: " + QSslSocket::sslLibraryVersionString()}));
     EXPECT_TRUE(written.last().contains("OpenSSL")) << written.last().toStdString();
+}
+
+// Elsewhere than on macOS, the system that runs with its own version text.
+TEST(LoggerSystemLines, TheRunningSystemWithItsPointRelease)
+{
+    const QString path = hxtest::tempPath("hxcld.log");
+    dlog_init(path, INFO, false, "CLIENT");
+    QDir().mkpath(hxtest::tempPath("etc"));
+    hxtest::writeTempFile("etc/os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n");
+    hxtest::writeTempFile("etc/debian_version", "12.11\n");
+    OSVersion::systemVersion().resetVersionAfterTests();
+    dlog_write_sys_infos();
+    const QStringList written = messages(readLines(path));
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(written.first().startsWith("INFO Running on Debian GNU/Linux 12.11 (")) << written.first().toStdString();
+    OSVersion::systemVersion().resetVersionAfterTests();
 }

@@ -170,6 +170,39 @@ TEST_F(OSVersionTest, ReleaseFileForms)
     }
 }
 
+// Debian's release file names the major release only; its point release is in debian_version.
+TEST_F(OSVersionTest, TheRunningSystemWithItsPointRelease)
+{
+    const struct {
+        const char* release;
+        const char* debianVersion; // none when null
+        const char* version;
+        const char* text;
+    } rows[] = {
+        {"NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n", "12.11\n", "12.11.0", "Debian GNU/Linux 12.11"},
+        {"NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", "12.4.1", "12.4.1", "Debian GNU/Linux 12.4.1"},
+        {"NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", nullptr, "12.0.0", "Debian GNU/Linux 12"},
+        {"NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", "13.1\n", "12.0.0", "Debian GNU/Linux 12"},
+        {"NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", "trixie/sid\n", "12.0.0", "Debian GNU/Linux 12"},
+        {"NAME=Ubuntu\nVERSION_ID=\"22.04\"\n", "bookworm/sid\n", "22.4.0", "Ubuntu 22.04"},
+        {"NAME=Debian GNU/Linux\nVERSION_CODENAME=trixie\n", "trixie/sid\n", "0.0.0", "Debian GNU/Linux"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.release);
+        QDir(HX::systemPath(QStringLiteral("/etc"))).removeRecursively();
+        OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
+        installReleaseFile("/etc/os-release", row.release);
+        if (row.debianVersion)
+            installReleaseFile("/etc/debian_version", row.debianVersion);
+        EXPECT_EQ(OSVersion::systemVersion().toString(false), QString::fromLatin1(row.version));
+        EXPECT_EQ(OSVersion::systemVersion().runningSystemText(), QString::fromLatin1(row.text));
+    }
+    QDir(HX::systemPath(QStringLiteral("/etc"))).removeRecursively();
+    OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
+    installFixture("SystemVersion-14.5.plist");
+    EXPECT_TRUE(OSVersion::systemVersion().runningSystemText().isEmpty()) << "macOS says it through its platform";
+}
+
 TEST_F(OSVersionTest, AVersionPropertyListWinsOverTheReleaseFile)
 {
     installReleaseFile("/etc/os-release", "NAME=Debian\nVERSION_ID=12\n");

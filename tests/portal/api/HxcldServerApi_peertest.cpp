@@ -255,6 +255,30 @@ TEST_F(DaemonClient, ReconnectsAfterTheDaemonDropsAndTakesBackPendingInstalls)
     EXPECT_EQ(list.outcome->get()[0].filesetRevisionId, 11);
 }
 
+// Once the daemon has said that it does not act for this account, a request the portal holds
+// back is told to its caller as refused, never as taken.
+TEST_F(DaemonClient, ARequestHeldBackForAnAccountThatMayNotActFailsAsRefused)
+{
+    connect();
+    QJsonObject refused = stateMessage({{10, "NOT_INSTALLED"}});
+    QJsonObject state = refused["controllerState"].toObject();
+    QJsonArray filesets = state["fileset"].toArray();
+    QJsonObject fileset = filesets.at(0).toObject();
+    fileset["errorMessage"] = QStringLiteral("Your account is not signed in on this computer");
+    filesets[0] = fileset;
+    state["fileset"] = filesets;
+    refused["controllerState"] = state;
+    sendState(refused);
+    ASSERT_FALSE(api->accountMayAct());
+
+    Result<NoValue> install;
+    api->installFileset(10, install.callback());
+    ASSERT_TRUE(install.wait());
+    EXPECT_TRUE(install.outcome->failedWith<ServerApiException>());
+    EXPECT_NE(api->installationStatus(10)->status, FilesetStatus::pendingInstallation);
+    EXPECT_TRUE(daemon.waitForReceived(500).isEmpty()) << "nothing was sent";
+}
+
 TEST_F(DaemonClient, StateWithoutServerConnectionKeepsTheCatalogue)
 {
     connect();
@@ -303,8 +327,13 @@ TEST_F(DaemonClient, LockedAndMissingDevicesFailEveryGatedQuery)
 TEST_F(DaemonClient, DaemonDownRetriesAndStaysNotConnected)
 {
     configuration->configuration.kioskPort = 1;   // nothing listens there
+    HxcldServerApi::timing().retryDelayMs = 20;
     api->init();
-    ASSERT_TRUE(waitUntil([&] { return log.count("Failed to connect to hxcld, retrying in 3 seconds") >= 2; }));
+    // Tried again and again, said once: the repeats are summed.
+    ASSERT_TRUE(waitUntil([&] { return log.contains("Connecting to hxcld (retried every 3 seconds) failed 20 more time(s)"); }));
+    EXPECT_EQ(log.count("Connecting to hxcld (retried every 3 seconds) failed: Connection refused"), 1);
+    EXPECT_EQ(log.count("SEVERE"), 1);
+    EXPECT_EQ(log.count("Connecting to hxcld at localhost"), 1);
     EXPECT_FALSE(api->socketConnected());
     EXPECT_EQ(api->connectionStatus(), ConnectionStatus::notConnected);
     Result<NoValue> verify;

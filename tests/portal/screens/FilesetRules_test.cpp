@@ -434,6 +434,23 @@ TEST_F(ActionArea, FailedRequestsGoBackWithTheirMessage)
               "Uninstallation of Foo failed. Please try again later or contact your Administrator");
 }
 
+// A request the portal did not send because the account may not act is told as refused, with
+// what the user can do, not as a failure to try again.
+TEST_F(ActionArea, ARequestRefusedForAnAccountThatMayNotActSaysSo)
+{
+    QSignalSpy strips(&kiosk, &KioskAppState::snackBarRequested);
+    api.filesetRequestFailure =
+        std::make_exception_ptr(ServerApiException(QStringLiteral("Your account is not signed in on this computer")));
+    const auto install = area({});
+    install->install();
+    api.setAccountMayAct(false);
+    ASSERT_TRUE(portaltest::waitUntil([&] { return strips.size() == 1; }));
+    EXPECT_EQ(install->shownStatus(), FS::notInstalled);
+    EXPECT_EQ(strips.at(0).at(0).toString(),
+              "Not done: this account is not signed in on this computer. Sign in to install or change apps.");
+    EXPECT_EQ(strips.at(0).at(1).toString(), "error");
+}
+
 // The daemon refuses a request it received by sending the fileset back as it was, with why
 // (the account is not signed in): the area tells only the refusal, never "successfully
 // requested" first, and the fileset keeps its state.

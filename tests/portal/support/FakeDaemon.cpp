@@ -120,9 +120,11 @@ void FakeDaemon::drop()
     command({{QStringLiteral("cmd"), QStringLiteral("drop")}});
 }
 
-void FakeDaemon::signOut(int idleMs)
+void FakeDaemon::signOut(int idleMs, bool keepNew)
 {
-    command({{QStringLiteral("cmd"), QStringLiteral("sign_out")}, {QStringLiteral("idle_ms"), idleMs}});
+    command({{QStringLiteral("cmd"), QStringLiteral("sign_out")},
+             {QStringLiteral("idle_ms"), idleMs},
+             {QStringLiteral("keep_new"), keepNew}});
 }
 
 void FakeDaemon::signIn()

@@ -35,7 +35,9 @@ public:
     // The portal's account is not signed in on this computer, as the daemon sees it: every
     // connection is closed at the portal's first frame, refused (and one that sends nothing
     // after idleMs). signIn ends that.
-    void signOut(int idleMs = 10000);
+    // With keepNew, a connection opened while signed out is kept and its frames refused
+    // unanswered, as the daemon keeps one it took as one that may not act.
+    void signOut(int idleMs = 10000, bool keepNew = false);
     void signIn();
     // The daemon stops (its connection closes, nothing listens) and starts again on its port.
     void stop();

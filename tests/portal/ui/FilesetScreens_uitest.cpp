@@ -95,7 +95,8 @@ protected:
     // Returns once the navigator's transition is over.
     void push(QQuickItem* item)
     {
-        QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(item)));
+        QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(item)),
+                                  Q_ARG(QVariant, QVariant()));
         QObject* navigator = shell->window()->findChild<QObject*>("navigator");
         EXPECT_TRUE(waitUntil([&] { return !navigator->property("busy").toBool(); }));
     }
@@ -259,7 +260,8 @@ TEST_F(DetailsScreen, AFilesetTheDaemonDoesNotListSendsTheUserHome)
     auto* navigator = qobject_cast<QQuickItem*>(shell->window()->findChild<QObject*>("navigator"));
     int deepest = 1;
     QMetaObject::invokeMethod(shell->window(), "pushRoute",
-                              Q_ARG(QVariant, QVariant::fromValue(scene("DesktopFilesetDetailsScreen { revisionId: 999 }"))));
+                              Q_ARG(QVariant, QVariant::fromValue(scene("DesktopFilesetDetailsScreen { revisionId: 999 }"))),
+                              Q_ARG(QVariant, QVariant()));
     deepest = std::max(deepest, navigator->property("depth").toInt());
     EXPECT_EQ(deepest, 2);
     ASSERT_TRUE(waitUntil([&] { return navigator->property("depth").toInt() == 1; }));

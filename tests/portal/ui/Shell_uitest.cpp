@@ -197,7 +197,8 @@ TEST_F(Shell, LockedDeviceReturnsToTheHomeScreen)
     QQmlComponent page(&shell->engine());
     page.setData("import QtQuick\nItem { objectName: \"detailsScreen\" }", QUrl());
     std::unique_ptr<QObject> details(page.create());
-    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(details.get())));
+    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(details.get())),
+                              Q_ARG(QVariant, QVariant()));
     ASSERT_EQ(navigator->property("depth").toInt(), 2);
 
     // The home screen's next fetch meets a locked device: the details screen is closed and the
@@ -209,7 +210,8 @@ TEST_F(Shell, LockedDeviceReturnsToTheHomeScreen)
 
     // With the locked-device dialog open, the way home stops at it.
     std::unique_ptr<QObject> above(page.create());
-    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(above.get())));
+    QMetaObject::invokeMethod(shell->window(), "pushRoute", Q_ARG(QVariant, QVariant::fromValue(above.get())),
+                              Q_ARG(QVariant, QVariant()));
     ASSERT_EQ(navigator->property("depth").toInt(), 3);
     QMetaObject::invokeMethod(shell->window(), "redirectToHomeScreen");
     EXPECT_EQ(navigator->property("depth").toInt(), 2);

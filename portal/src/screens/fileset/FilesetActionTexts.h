@@ -28,6 +28,12 @@ inline const ScreenText F1{"Installation failed", "Échec de l'installation", "I
 inline const ScreenText F2{"Error:", "Erreur :", "Fehler:"};
 inline const ScreenText F3{"Cancel", "Annuler", "Abbrechen"};
 inline const ScreenText F4{"Try Again", "Réessayer", "Versuchen Sie es erneut"};
+// A request the portal did not send because the daemon does not act for this account.
+inline const ScreenText N1{"Not done: this account is not signed in on this computer. Sign in to install or change apps.",
+                           "Refusé : ce compte n'est pas connecté sur cet ordinateur. Connectez-vous pour installer ou "
+                           "modifier des applications.",
+                           "Abgelehnt: Dieses Konto ist an diesem Computer nicht angemeldet. Melden Sie sich an, um "
+                           "Apps zu installieren oder zu ändern."};
 
 // The texts with the fileset's title T in them.
 QString a9(const Translate& translate, const QString& title);

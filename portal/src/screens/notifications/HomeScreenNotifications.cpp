@@ -101,7 +101,11 @@ void HomeScreenNotifications::fetch(const QString& user)
             return;
         }
         if (!answer.ok()) {
-            self->m_logger->e(QStringLiteral("Failed to fetch user notifications: ") + messageOf(answer.error()));
+            // Held back while the account may not act: expected, and asked for again after.
+            if (self->m_api.accountMayAct())
+                self->m_logger->e(QStringLiteral("Failed to fetch user notifications: ") + messageOf(answer.error()));
+            else
+                self->m_logger->d(QStringLiteral("User notifications wait until this account may act"));
             self->finishUpdate();
             return;
         }
