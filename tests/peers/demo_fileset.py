@@ -77,15 +77,17 @@ def container(files, properties, folders=FOLDERS, script_owner=0, script_mode=0o
     head = struct.pack(">IIIIIIIIII", 1, 2, 3, REVISION_ID, VERSION, 0, len(files), len(folders),
                        60 + len(properties), 0)
     head += b"HXfc" + struct.pack(">IIII", len(properties), FILESET_ID, 1, 0)
-    body = properties
+    # Joined once at the end: adding each record to the bytes so far copies them all again,
+    # minutes for the tens of thousands of small files a run may ask for.
+    body = [properties]
     for file_id, folder_id, name, data in files:
         script = file_id == POSTFLIGHT_ID
-        body += file_record(file_id, folder_id, name, len(data), binascii.crc32(data) & 0xFFFFFFFF,
-                            script_mode if script else 0o100644, EXECUTABLE if script else 0,
-                            script_owner if script else 0)
+        body.append(file_record(file_id, folder_id, name, len(data), binascii.crc32(data) & 0xFFFFFFFF,
+                                script_mode if script else 0o100644, EXECUTABLE if script else 0,
+                                script_owner if script else 0))
     for folder_id, parent_id, name in folders:
-        body += folder_record(folder_id, parent_id, name)
-    return head + body
+        body.append(folder_record(folder_id, parent_id, name))
+    return head + b"".join(body)
 
 
 POSTFLIGHT_ID = 1003

@@ -564,6 +564,10 @@ class Deployment:
         if self.args.bus:
             self.start_bus()
         relay_keys = ""
+        if self.args.inventory:
+            # No position: the loopback-only network has none, and asking waits the position
+            # request's 30 s time-out in every scan before the first update may leave.
+            relay_keys += "  <key>locationRefreshInterval</key><integer>0</integer>\n"
         if self.args.inventory and not self.args.tickle_interval:
             # The first inventory update leaves three quarters to five quarters of the tickle
             # interval after the scans: 15 s instead of about two minutes.

@@ -232,7 +232,10 @@ TEST(DeploymentPeer, ARelayStoppedMidDownloadLeavesTheRestToTheServer)
     // daemon's first reconnect is refused, and the server sends the rest.
     const Deployment run = deploy({QStringLiteral("--relay"), QStringLiteral(HX_TEST_RELAY), QStringLiteral("--big-mib"),
                                    QStringLiteral("4"), QStringLiteral("--max-kbps"), QStringLiteral("256"),
-                                   QStringLiteral("--kill-relay-at-bytes"), QString::number(kMiB), QStringLiteral("--quiet")},
+                                   QStringLiteral("--kill-relay-at-bytes"), QString::number(kMiB),
+                                   // The retry wait marks the catalog disconnected: the full status
+                                   // follows the next check-in.
+                                   QStringLiteral("--tickle-interval"), QStringLiteral("5"), QStringLiteral("--quiet")},
                                   230);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     expectTheFilesInPlace(run, 4 * kMiB);
@@ -542,8 +545,7 @@ TEST(DeploymentPeer, AfterARestartMidDownloadThePortalIsShownConnectedBeforeTheD
 
 TEST(DeploymentPeer, TheInventoryServiceReceivesTheDevicesRecordAfterTheLogon)
 {
-    // The first update leaves once every scanner is done (the position scan waits its minute)
-    // and the send delay after it has passed.
+    // The first update leaves once every scanner is done and the send delay after it has passed.
     const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
                                               QStringLiteral("--inventory"), QStringLiteral("--quiet")}
                                       + kRefusedUpdate,
@@ -840,8 +842,10 @@ TEST(DeploymentPeer, ABlackHoledRelayFallsBackToTheServerWithinOneTimeOutAndOneP
             ADD_FAILURE() << "the dropping black hole needs root";
             continue;
         }
+        // The retry wait marks the catalog disconnected: the full status follows the next check-in.
         const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--relay-blackhole"),
-                                       QString::fromLatin1(hole), QStringLiteral("--quiet")});
+                                       QString::fromLatin1(hole), QStringLiteral("--tickle-interval"), QStringLiteral("5"),
+                                       QStringLiteral("--quiet")});
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         expectTheFilesInPlace(run, kMiB);
         EXPECT_EQ(statusesOf(run, kRevision).last(), 4);

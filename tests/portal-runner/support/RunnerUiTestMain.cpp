@@ -8,6 +8,7 @@
 
 #include "core/foundation/ProcessFlags.h"
 #include "tests/support/TestProcessGuard.h"
+#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
 
     QProcess xvfb;
-    const QByteArray display = portaltest::startXvfb(xvfb, QStringLiteral("1280x800x24"));
+    const QByteArray display = hxtest::startXvfb(xvfb, QStringLiteral("1280x800x24"));
     if (display.isEmpty())
         return 1;
     int rc = 0;

@@ -103,20 +103,4 @@ int runPython(const QStringList& args, QByteArray* out, QByteArray* err, const Q
     return run(QStringLiteral(HX_PYTHON3), args, out, err, input);
 }
 
-QByteArray startXvfb(QProcess& xvfb, const QString& screen)
-{
-    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QByteArray display;
-    if (xvfb.waitForStarted(10000)) {
-        while (!display.contains('\n') && xvfb.waitForReadyRead(10000))
-            display += xvfb.readAllStandardOutput();
-    }
-    display = display.trimmed();
-    if (display.isEmpty())
-        std::fprintf(stderr, "Xvfb did not start: %s\n", xvfb.readAllStandardError().constData());
-    return display;
-}
-
 } // namespace portaltest

@@ -41,10 +41,6 @@ int run(const QString& program, const QStringList& args, QByteArray* out = nullp
 int runPython(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr,
               const QByteArray& input = QByteArray());
 
-// Starts a private Xvfb that picks its own display, with one screen of that geometry
-// ("1280x800x24"); the display's number, or empty (and why on stderr) when it did not start.
-QByteArray startXvfb(QProcess& xvfb, const QString& screen);
-
 // Runs the event loop until done() holds or the time runs out; true when it holds.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 

@@ -3,6 +3,7 @@
 // screens draw the same on every machine; then the application object and the suites.
 #include "support/PortalTestEnvironment.h"
 #include "tests/support/TestProcessGuard.h"
+#include "tests/support/Xvfb.h"
 
 #include "core/foundation/ProcessFlags.h"
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir scratch;
     QProcess xvfb;
-    const QByteArray display = portaltest::startXvfb(xvfb, QStringLiteral("1280x800x24"));
+    const QByteArray display = hxtest::startXvfb(xvfb, QStringLiteral("1280x800x24"));
     if (display.isEmpty())
         return 1;
     qputenv("DISPLAY", ":" + display);

@@ -110,14 +110,32 @@ protected:
         QObject* screen = shell->window()->findChild<QObject*>("homeScreen");
         return screen ? qobject_cast<DesktopHomeScreenState*>(screen->property("homeState").value<QObject*>()) : nullptr;
     }
-    // Sends the state and returns once the home screen's fetch after it is over.
+    // Sends the state and returns once the home screen's fetch after it is over. Only the first
+    // fetch shows the spinner: a refresh is over at the screen's first change after the update.
     void sendAndSettle(const QJsonObject& message, const QString& count)
     {
         const int before = appLists;
+        bool changedAfter = false;
+        struct Watch {
+            QMetaObject::Connection connection;
+            ~Watch() { QObject::disconnect(connection); }
+        } watch;
+        if (DesktopHomeScreenState* screen = home())
+            watch.connection = QObject::connect(screen, &DesktopHomeScreenState::changed,
+                                                [&] { changedAfter = changedAfter || appLists > before; });
+        const bool refresh = bool(watch.connection);
         daemon->send(message);
         ASSERT_TRUE(waitUntil([&] { return appLists > before; }));
-        ASSERT_TRUE(waitUntil([&] { return home() && !home()->loading() && textOf(find("itemCount")) == count; }))
-            << textOf(find("itemCount")).toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            return home() && !home()->loading() && (!refresh || changedAfter) && textOf(find("itemCount")) == count;
+        })) << textOf(find("itemCount")).toStdString();
+    }
+    // The action area of the entry shows this label, waited for: the entries draw a new state
+    // from the event loop.
+    void expectActionLabel(qint64 id, const QString& label)
+    {
+        EXPECT_TRUE(waitUntil([&] { return actionLabel(id) == label; }))
+            << "shown: " << actionLabel(id).toStdString() << ", not " << label.toStdString();
     }
     QQuickItem* entryAction(qint64 id) const { return find(QStringLiteral("action-%1").arg(id)); }
     QString actionLabel(qint64 id) const
@@ -327,7 +345,7 @@ TEST_F(CatalogueLook, AFilesetStillDownloadingAfterAReconnectStaysInProgress)
 
     // Done: installed.
     sendAndSettle(catalogueState(notesWith({{"status", "INSTALLED"}, {"uninstallability", "Uninstallable"}})), "3");
-    EXPECT_EQ(actionLabel(4714), "Uninstall");
+    expectActionLabel(4714, "Uninstall");
 }
 
 // The daemon sends how much of a fileset's download is done with each state of the download:
@@ -361,7 +379,7 @@ TEST_F(CatalogueLook, ADownloadShowsTheProgressTheDaemonSends)
     EXPECT_TRUE(waitUntil([&] { return actionLabel(4714) == "Requested"; })) << actionLabel(4714).toStdString();
     EXPECT_FALSE(shown(fill));
     sendAndSettle(catalogueState(notesWith({{"status", "INSTALLED"}, {"uninstallability", "Uninstallable"}})), "3");
-    EXPECT_EQ(actionLabel(4714), "Uninstall");
+    expectActionLabel(4714, "Uninstall");
 }
 
 // The daemon stops and starts again: a failure strip told over the old connection goes with it,
