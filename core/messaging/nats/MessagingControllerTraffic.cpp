@@ -497,7 +497,7 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
             if (stream) {
                 // Not acknowledged unread: the server delivers it again once the receiver may
                 // have room (the library's own acknowledgement after this is then a no-op).
-                natsMsg_NakWithDelay(message, qint64(m_timings.redeliveryDelay.count()) * 1000000LL, nullptr);
+                natsMsg_NakWithDelay(message, m_timings.redeliveryDelay.count(), nullptr); // milliseconds
                 return;
             }
             if (!replySubject.isEmpty())
