@@ -1672,10 +1672,11 @@ class Deployment:
         self.step("pass", "the pass ended with the full status", self.full_status_after_script)
         if self.args.bus:
             self.run_bus_command()
-        if self.starts > 1 and not self.args.bus_replay:
+        if self.starts > 1 and not self.args.bus_replay and not self.args.bus_cut_sync_fault:
             # The restarted daemon has picked up its saved state once it has logged on again and
-            # sent its full status. (The bus replay's restart meets the actor, which answers the
-            # device's own requests over the bus with echoes: its logon is not awaited.)
+            # sent its full status. (The restarts of the bus replay and of the cut's failed sync
+            # meet the actor, which answers the device's own requests over the bus with echoes:
+            # their logon is not awaited.)
             self.wait("the restarted daemon logged on and reported its full status", self.settled_after_restart)
         if self.args.debian_package:
             self.check_debian_package()
