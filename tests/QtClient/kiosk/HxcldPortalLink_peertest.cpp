@@ -831,11 +831,13 @@ TEST_F(HxcldPortalLink, LargeFramesHeldUnfinishedByManyAccountsKeepTheDaemonsMem
     ASSERT_TRUE(portal.connected()) << portal.errorOutput().toStdString();
     portal.send(msg("clientStatusReq", "clientStatusReq", {{"requestId", 6}}));
     EXPECT_FALSE(portal.waitForMessage("clientStatusResp").isEmpty());
+    // Stopped while frames are held and others wait for room, the daemon ends cleanly.
+    EXPECT_EQ(m_daemon.state(), QProcess::Running);
+    EXPECT_TRUE(stopDaemon()) << hxtest::fileContents(logPath()).right(3000).toStdString();
     for (auto& holder : holders) {
         holder->kill();
         holder->waitForFinished(5000);
     }
-    EXPECT_EQ(m_daemon.state(), QProcess::Running);
 }
 
 // The built portal (the runner with its App) as a desktop user meets it, on an offscreen
