@@ -11,6 +11,7 @@
 #include "support/PortalTestEnvironment.h"
 #include "support/PrivateBus.h"
 #include "support/TestProcess.h"
+#include "tests/support/Xvfb.h"
 
 #include "ProcessCpuTime.h"
 
@@ -159,7 +160,7 @@ int main(int argc, char** argv)
     g_self = QCoreApplication::applicationFilePath();
 
     QProcess xvfb;
-    const QByteArray display = portaltest::startXvfb(xvfb, QStringLiteral("1440x900x24"));
+    const QByteArray display = hxtest::startXvfb(xvfb, QStringLiteral("1440x900x24"));
     if (display.isEmpty())
         return 1;
     {
