@@ -1,6 +1,6 @@
 #pragma once
 // Message formatting: qstr(format, args...) fills "%1", "%2", ... with toArg(arg) in order,
-// one QString::arg step per argument. Subsystems that own a record type add their toArg
+// all in one pass. Subsystems that own a record type add their toArg
 // overload next to the type (found by argument-dependent lookup).
 
 #include <QByteArray>
@@ -144,12 +144,18 @@ QString qstr(const Format& format)
     return hx_detail::formatText(format);
 }
 
-template <typename Format, typename... Args>
-QString qstr(const Format& format, const Args&... args)
+template <typename Format, typename Arg>
+QString qstr(const Format& format, const Arg& arg)
 {
-    QString text = hx_detail::formatText(format);
-    ((text = text.arg(toArg(args))), ...);
-    return text;
+    return hx_detail::formatText(format).arg(toArg(arg));
+}
+
+// Several arguments are filled in one pass: a marker inside an argument (a peer's subject that
+// holds "%1", say) stays as it came and never takes a later argument.
+template <typename Format, typename First, typename... Rest>
+QString qstr(const Format& format, const First& first, const Rest&... rest)
+{
+    return hx_detail::formatText(format).arg(toArg(first), toArg(rest)...);
 }
 
 // Demangled type name for log lines; the raw mangled name when demangling fails.

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"unsigned and negative", qstr("%1/%2", 3u, -4), "3/-4"},
         FormatCase{"ascending markers, not appearance", qstr("%2 %1", "a", "b"), "b a"},
         FormatCase{"repeated marker", qstr("%1 and %1", "x"), "x and x"},
-        FormatCase{"marker inside an argument", qstr("a %1", "%2", "b"), "a b"},
+        FormatCase{"marker inside an argument stays", qstr("a %1 %2", "%2", "b"), "a %2 b"},
         FormatCase{"gaps in numbering", qstr("%3 %5", 1, 2), "1 2"},
         FormatCase{"percent without digit", qstr("50% of %1", 8), "50% of 8"},
         FormatCase{"%L never localises", qstr("%L1", 1234567), "1234567"},
@@ -145,7 +145,7 @@ TEST(Qstr, ArgumentsAreNotChanged)
 {
     QString argument = QStringLiteral("%1");
     const QString text = qstr("x %1 %2", argument, 7);
-    EXPECT_EQ(text, "x 7 %2");  // the marker inside the first argument takes the second
+    EXPECT_EQ(text, "x %1 7");  // the marker inside the first argument is not filled again
     EXPECT_EQ(argument, "%1");
 }
 
