@@ -235,6 +235,8 @@ std::optional<int> readConfiguration(HX::PrefManager& prefs, const DaemonOptions
     // The first read came before the logger.
     for (const QString& line : std::as_const(prefs.replacedKeys))
         LOG_WARN("%1", line);
+    if (const QString failure = HX::ConfigFileWriter::lastFailure(); !failure.isEmpty())
+        LOG_FATAL("%1", failure);
     // Without a file the settings live in the system store and no file is written: say once
     // where they are and which file to write.
     if (!QFileInfo::exists(prefs.configPath) && !QFileInfo::exists(HX::PrefManager::legacyConfigPath())

@@ -397,16 +397,24 @@ public:
     void say(const QString& path, const QString& text)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_last = text;
         m_lines.say(LogLevel::FATAL, path + QLatin1Char('\n') + text, text);
     }
     void clear()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_last.clear();
         m_lines.clear();
+    }
+    QString last()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_last;
     }
 
 private:
     std::mutex m_mutex;
+    QString m_last;
     RepeatedLines m_lines{QStringLiteral("PrefManager")};
 };
 
@@ -430,6 +438,11 @@ QString writeCause(const QString& path)
 }
 
 } // namespace
+
+QString ConfigFileWriter::lastFailure()
+{
+    return WriteFailures::instance().last();
+}
 
 bool ConfigFileWriter::writeOnce(const Values& values)
 {

@@ -50,6 +50,10 @@ public:
     // Writes values at once on the calling thread (the file and the password's file).
     static bool writeOnce(const Values& values);
 
+    // Why the last write failed, as it was said ("" after one that succeeded): a write before the
+    // log was opened is said again once it is.
+    static QString lastFailure();
+
     // Removes the settings library's lock file beside path when it names no live owner (left by
     // a write cut off by a kill or a frozen disk): it would hold every later write until it
     // counts as stale. True when one was removed.
