@@ -512,10 +512,12 @@ TEST_F(PrefManagerTest, AWriteThatWaitsForTheDiskHoldsNoLockAndTheLaterValuesWin
     EXPECT_EQ(onDisk(), 333);
     EXPECT_EQ(HX::StatusPasswordFile::read(passwordPath()).value_or(QString()), QStringLiteral("first"));
     // Once written, reads follow the file again.
-    hxtest::writeTempFile("usr/local/etc/hxcld.plist",
-                          plist(text("server", "hx.example") + integer("locationRefreshInterval", 444)));
+    // The edit is made again until it is read: one that lands while the writer's settings object
+    // still takes the file's size and time after its own write looks unchanged to the library.
     EXPECT_TRUE(soon([&] {
+        hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                              plist(text("server", "hx.example") + integer("locationRefreshInterval", 4444)));
         prefs->readConfig(true, true);
-        return prefs->locationRefreshInterval == 444;
+        return prefs->locationRefreshInterval == 4444;
     }));
 }
