@@ -48,7 +48,6 @@ namespace {
 
 // The self-pipe between the signal handler and the main thread.
 int s_signalPipe[2] = {-1, -1};
-std::atomic<bool> s_applicationExists{false};
 
 // Sleeps on the main thread in slices, ending early on shutdown.
 void sleepUnlessShutdown(qint64 ms)
@@ -158,13 +157,9 @@ HXClientApplication::HXClientApplication(int& argc, char** argv)
     : QCoreApplication(argc, argv)
 {
     Translations::loadTranslations(this, {QStringLiteral("client")}, {}, false);
-    s_applicationExists = true;
 }
 
-HXClientApplication::~HXClientApplication()
-{
-    s_applicationExists = false;
-}
+HXClientApplication::~HXClientApplication() = default;
 
 bool HXClientApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -178,8 +173,7 @@ bool HXClientApplication::notify(QObject* receiver, QEvent* event)
 
 void handle_term(int signal)
 {
-    if (!s_applicationExists)
-        return;
+    // Even before the application exists: the start then ends once it is safe to.
     setShutdownRequested();
     if (s_signalPipe[1] >= 0) {
         const int saved = errno;
@@ -241,6 +235,8 @@ std::optional<int> readConfiguration(HX::PrefManager& prefs, const DaemonOptions
     // The first read came before the logger.
     for (const QString& line : std::as_const(prefs.replacedKeys))
         LOG_WARN("%1", line);
+    if (const QString failure = HX::ConfigFileWriter::lastFailure(); !failure.isEmpty())
+        LOG_FATAL("%1", failure);
     // Without a file the settings live in the system store and no file is written: say once
     // where they are and which file to write.
     if (!QFileInfo::exists(prefs.configPath) && !QFileInfo::exists(HX::PrefManager::legacyConfigPath())
@@ -258,6 +254,19 @@ std::optional<int> readConfiguration(HX::PrefManager& prefs, const DaemonOptions
     return std::nullopt;
 }
 
+// What a configuration write cut off by a kill left: no write of the file runs while the pid
+// file is held and the services have not started.
+void removeLeftConfigurationCopies(HX::PrefManager& prefs)
+{
+    QString path;
+    {
+        QMutexLocker lock(&HX::PrefManager::configLock());
+        path = prefs.configPath;
+    }
+    if (!path.isEmpty())
+        HX::ConfigFileWriter::removeLeftCopies(path);
+}
+
 // False when another daemon holds the pid file.
 bool lockPidFile(const QString& pidFilePath)
 {
@@ -273,15 +282,26 @@ bool lockPidFile(const QString& pidFilePath)
     return false;
 }
 
+// First thing of the start: a stop that comes while the configuration is read or the pid file
+// is taken is honoured once that is done, rather than killing the daemon midway.
 void installSignalHandlers(HXClientApplication& app)
 {
-    LOG_DEBUG("Setting up signal handlers");
     if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         auto* notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { onSignalPipe(); });
     }
     hx_sigaction(SIGINT, handle_term);
     hx_sigaction(SIGTERM, handle_term);
+}
+
+// A stop that came during the start, once the pid file is held and nothing is half done.
+bool stoppedDuringStart()
+{
+    if (!isShutdownRequested())
+        return false;
+    onSignalPipe();
+    LOG_INFO("The daemon was stopped while it started: it ends before it runs");
+    return true;
 }
 
 // Work on the thread pool (a location request, a scan) ends on the shutdown flag through its
@@ -299,6 +319,7 @@ int runInApplication(HXClientApplication& app, const DaemonOptions& options)
 {
     // Before anything can ask for one: the daemon's services come only from DaemonServices.
     HX::DaemonServices::requireInstalledServices();
+    installSignalHandlers(app);
     initMetaTypesAndNetworkLayer(true, QSslSocket::AutoVerifyPeer);
     startMonitoringWhenAsked();
 
@@ -309,7 +330,11 @@ int runInApplication(HXClientApplication& app, const DaemonOptions& options)
     waitForInstaller();
     if (!options.verify && !lockPidFile(prefs->pidFilePath))
         return 1;
-    installSignalHandlers(app);
+    LOG_DEBUG("Setting up signal handlers");
+    if (!options.verify)
+        removeLeftConfigurationCopies(*prefs);
+    if (stoppedDuringStart())
+        return 0;
     QDir::setCurrent(QStringLiteral("/"));
 
     LOG_INFO("Halvex Client %1", HalvexVersion().toString(4));

@@ -13,7 +13,9 @@
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FilesetPropertyValues.h"
+#include "core/foundation/FilesetStatusValue.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ProcessFlags.h"
 #include "core/foundation/TextHelpers.h"
 #include "core/foundation/records/HXFilesetContainerFileRecord.h"
 #include "core/foundation/records/HXFilesetContainerFolderRecord.h"
@@ -246,7 +248,11 @@ int FilesetContainer::processFilesetContainer()
     const QString path = containerPath();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        LOG_FATAL("Cannot open fileset container for reading: %1  (%2)", file.errorString(), path);
+        // A container whose download the stop cut short is no failure anyone must act on.
+        if (isShutdownRequested() && !QFileInfo::exists(path))
+            LOG_INFO("Fileset container %1 is not there as the daemon stops (%2)", description, path);
+        else
+            LOG_FATAL("Cannot open fileset container for reading: %1  (%2)", file.errorString(), path);
         return -1;
     }
     HXFilesetContainerHeader header;
@@ -328,6 +334,13 @@ int FilesetContainer::downloadFilesetContainer()
         fetch = s_fetcher;
     }
     const int result = fetch ? fetch(revisionId, version, 'F', temporary) : kCouldNotObtainNow;
+    if (result != 0 && isShutdownRequested()) {
+        // Cut short by the stop, not failed: the action runs again at the next start.
+        QFile::remove(temporary);
+        LOG_INFO("[%1] The download of the fs container for %2 (version %3) was cut short by the stop", kOperation,
+                 getNameOrIdOrBoth(true), version);
+        return kFSClientAboutToClose;
+    }
     if (result != 0) {
         QFile::remove(temporary);
         LOG_FATAL("[%1] Unable to download fs container for %2 (version %3).  Error code: %4 (%5)", kOperation,
@@ -399,6 +412,11 @@ std::optional<int> FilesetContainer::downloadFilesetContainerViaHttps(FilesetSyn
                  kOperation, compressed.fileName());
         return 0;
     } catch (const std::exception& e) {
+        if (isShutdownRequested()) {
+            LOG_INFO("[%1] The HTTP download of the fileset container for revision %2 was cut short by the stop",
+                     kOperation, revisionId);
+            return kFSClientAboutToClose;
+        }
         LOG_INFO("[%1] Failed to download fileset container via HTTP for filesetId %2, falling back to the old way. (%3)",
                  kOperation, revisionId, QString::fromUtf8(e.what()));
         return std::nullopt;

@@ -115,8 +115,11 @@ int FilesetContainer::executeAllFilesetExecutables(ActivationState state)
     StatusServer* statusServer = StatusServer::instance();
     statusServer->setProgressMaximum(entries.filestoexecute_size());
     statusServer->setCurrentProgressValue(0);
-    showPhaseStatus(perPhase ? QCoreApplication::translate("HX::FilesetContainer", "Executing %1...").arg(phaseName(state)) : QCoreApplication::translate("HX::FilesetContainer", "Executing Files..."));
-    setGuiProgress(0);
+    // A phase without scripts is no step the user should see.
+    if (entries.filestoexecute_size() > 0) {
+        showPhaseStatus(perPhase ? QCoreApplication::translate("HX::FilesetContainer", "Executing %1...").arg(phaseName(state)) : QCoreApplication::translate("HX::FilesetContainer", "Executing Files..."));
+        setGuiProgress(0);
+    }
 
     bool failed = false;
     bool stopped = false;
@@ -203,10 +206,15 @@ void FilesetContainer::forgetScriptPhaseRun(ActivationState state)
 int FilesetContainer::executeEmbeddedScripts(ActivationState state)
 {
     StatusServer::instance()->setCurrentProgressValue(0);
-    showPhaseStatus(QCoreApplication::translate("HX::FilesetContainer", "Executing %1...").arg(phaseName(state)));
-    setGuiProgress(0);
     if (!containerProcessed)
         processFilesetContainer();
+    // A phase without scripts is no step the user should see.
+    gpb_client::FileToExecuteArray entries;
+    if (FilesetPropertyTools::getExecuteFilesForActivationState(state, filesetProperties, entries)
+        && entries.filestoexecute_size() > 0) {
+        showPhaseStatus(QCoreApplication::translate("HX::FilesetContainer", "Executing %1...").arg(phaseName(state)));
+        setGuiProgress(0);
+    }
     const int result = executeEmbeddedScripts(revisionId, filesetProperties, state);
     StatusServer::instance()->setStatusText(StatusTexts::running());
     return result;

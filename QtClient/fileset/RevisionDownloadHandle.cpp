@@ -43,4 +43,13 @@ void RevisionDownloadHandle::setStatus(FilesetStatusValue status, float progress
         m_held->setStatus(status, progress);
 }
 
+void RevisionDownloadHandle::showOnPortal(const QString& text, double fraction)
+{
+    RevisionOwner* owner = m_held ? m_held->catalog : nullptr;
+    if (!owner)
+        return;
+    owner->setGuiText(text);
+    owner->setGuiProgress(fraction);
+}
+
 } // namespace HX

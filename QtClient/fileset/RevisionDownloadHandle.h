@@ -22,6 +22,7 @@ public:
     FilesToFetch files() const override;
     std::vector<quint32> linkMatchingActiveCopies() override;
     void setStatus(FilesetStatusValue status, float progress) override;
+    void showOnPortal(const QString& text, double fraction) override;
 
 private:
     uint m_revisionId;

@@ -22,9 +22,7 @@ namespace HX::client {
 namespace {
 
 constexpr qint64 kProbeResultsExpireMs = 3600000;
-// A relay transfer that brings less than this while it is waited on for two I/O time-outs is
-// left as one that stopped answering: a relay that sends a trickle never times out.
-constexpr qint64 kRelayFloorBytesPerSecond = 8 * 1024;
+constexpr qint64 kRelayFloorBytesPerSecond = Connector::kRelayFloorBytesPerSecond;
 
 std::mutex& probeConnectorLock()
 {

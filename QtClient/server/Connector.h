@@ -40,6 +40,9 @@ class Connector : public QObject {
     Q_OBJECT
 
 public:
+    // A relay transfer that brings less than this while it is waited on for two I/O (or HTTP
+    // transfer) time-outs is left as one that stopped answering: a trickle never times out.
+    static constexpr qint64 kRelayFloorBytesPerSecond = 8 * 1024;
     struct Config : HX::DravikConnectorConfig {
         // Empty (no host, port 0) when the server is not set or its primary port is 0.
         HX::DravikConnectorConfig::Entry server;

@@ -1,6 +1,7 @@
 #include "QtClient/server/DownloadManager.h"
 
 #include "QtClient/server/ClientSecurity.h"
+#include "QtClient/server/Connector.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/server/ServerLinkHooks.h"
 
@@ -140,6 +141,9 @@ QNetworkRequest DownloadManager::prepareDravikRequest(const QUrl& url, std::chro
     request.setRawHeader("Host", host.toUtf8());
     request.setRawHeader("X-Forwarded-Proto", url.scheme().toUtf8());
     request.setTransferTimeout(int(std::chrono::milliseconds(timeout).count()));
+    // The binary protocol's rule for a relay: one that crawls is left.
+    request.setAttribute(NetworkPrivate::NetworkReplyWrapper::kProgressFloorAttribute,
+                         HX::client::Connector::kRelayFloorBytesPerSecond);
     return request;
 }
 

@@ -57,6 +57,8 @@ public:
     // IDs of those linked.
     virtual std::vector<quint32> linkMatchingActiveCopies() = 0;
     virtual void setStatus(FilesetStatusValue status, float progress) = 0;
+    // The portal's picture of the download: its text and how far it is (0..1), as the server hears it.
+    virtual void showOnPortal(const QString& text, double fraction) = 0;
 };
 
 // What a status report carries beside the status itself.

@@ -733,6 +733,8 @@ private:
     {
         m_connection.sendFilesetStatusImpl(kFSDownloading, m_revision.revisionId, m_revision.version,
                                            static_cast<int>(m_done * 100 / m_total), m_revision.associationId, false);
+        // The portal hears what the server hears.
+        m_held.showOnPortal(m_textA, double(m_done) / double(m_total));
     }
 
     ServerConnection& m_connection;

@@ -7,6 +7,7 @@
 #include "core/foundation/SafeFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 
@@ -83,6 +84,14 @@ std::unique_ptr<HxSettings> HxSettings::openChecked(const QString& path, bool in
     const bool emptyList = !ini && file.isFile() && file.size() == 0;
     if (settings->status() == QSettings::NoError && !emptyList)
         return settings;
+    // The settings objects of a process share the values of a file: a write of them that could not
+    // make its lock file or copy (a full volume) leaves them pending, and every later object reports
+    // that as an access error though the file reads. Its values are read; the write says why it fails.
+    if (settings->status() == QSettings::AccessError && !emptyList && file.isFile()) {
+        QFile readable(settings->fileName());
+        if (readable.open(QIODevice::ReadOnly))
+            return settings;
+    }
     QString reason;
     if (file.isDir())
         reason = QStringLiteral("it is a folder, not a file");

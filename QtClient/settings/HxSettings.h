@@ -26,7 +26,8 @@ public:
     // The property list (or, with ini, the ini file) at path, when it can be used: a file that
     // exists but cannot be read or parsed, or an empty property list (what a write cut short
     // leaves), gives nothing and why, so that the caller refuses it rather than writing
-    // defaults over it.
+    // defaults over it. A file that reads, but whose values of this process a write could not put
+    // in it, is given (with those values).
     static std::unique_ptr<HxSettings> openChecked(const QString& path, bool ini, QString* why);
 
     // Creates an empty property list at path with its final mode when there is no file yet:

@@ -428,7 +428,10 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
         std::unique_ptr<HxSettings> settings = getSettings();
         if (!settings)
             return false;
-        HxSettings& file = *settings;
+        // Values the daemon answered as in force before a stop the file could not take: they are
+        // newer than the file.
+        std::unique_ptr<HxSettings> kept = keptValues(settings->fileName());
+        HxSettings& file = kept ? *kept : *settings;
         ChangeTracker t{notifyChanges};
         replacedKeys.clear();
         const TypedSettings s{file, replacedKeys};
@@ -445,14 +448,58 @@ bool PrefManager::readConfig(bool noWriteBack, bool notifyChanges)
         checkValidity();
         changed = notifyChanges && (t.changed || relayChanged);
         settings.reset();
-        if (!noWriteBack)
+        kept.reset();
+        if (!noWriteBack || m_keptRead) {
+            m_keptRead = false;
             writeConfig();
+        }
     }
     if (changed) {
         LOG_DEBUG("Change in preferences detected, notify listeners");
         Q_EMIT preferencesChanged(this);
     }
     return true;
+}
+
+QString PrefManager::keptValuesPath() const
+{
+    return dataRootPath + QStringLiteral("/hxcld-unwritten.plist");
+}
+
+std::unique_ptr<HxSettings> PrefManager::keptValues(const QString& configFile)
+{
+    QMutexLocker lock(&configLock());
+    m_keptRead = false;
+    const QString path = keptValuesPath();
+    const QFileInfo keptInfo(path);
+    if (!keptInfo.isFile())
+        return nullptr;
+    const QFileInfo fileInfo(configFile);
+    const auto drop = [&path] {
+        QFile::remove(path);
+        QFile::remove(StatusPasswordFile::pathFor(path));
+    };
+    if (fileInfo.exists() && fileInfo.lastModified() > keptInfo.lastModified()) {
+        LOG_WARN("[PrefManager] The configuration file %1 was changed after the values kept in %2 were: the file's "
+                 "values hold and the kept ones are dropped",
+                 configFile, path);
+        drop();
+        return nullptr;
+    }
+    QString why;
+    std::unique_ptr<HxSettings> kept = HxSettings::openChecked(path, false, &why);
+    if (!kept) {
+        LOG_WARN("[PrefManager] The values kept in %1 are dropped: %2", path, why);
+        drop();
+        return nullptr;
+    }
+    if (!m_toldKeptRead)
+        LOG_INFO("[PrefManager] The values kept in %1 when the configuration file %2 could not be written are read, "
+                 "and written to the file",
+                 path, configFile);
+    m_toldKeptRead = true;
+    m_keptRead = true;
+    return kept;
 }
 
 bool PrefManager::readDravikConfig(HxSettings& settings, int index, bool /*fromFile*/)
@@ -506,7 +553,7 @@ void PrefManager::checkValidity()
 
 ConfigFileWriter::Values PrefManager::valuesToWrite(const SettingsFile& file) const
 {
-    ConfigFileWriter::Values values{file.path, file.ini, {}, statusPassword};
+    ConfigFileWriter::Values values{file.path, file.ini, {}, statusPassword, keptValuesPath()};
     auto set = [&values](const char* key, const QVariant& value) {
         values.entries.append({QLatin1String(key), value});
     };

@@ -170,8 +170,15 @@ private:
     std::optional<SettingsFile> settingsFile();
     ConfigFileWriter::Values valuesToWrite(const SettingsFile& file) const;
 
+    // Where the values the file could not take before the process ended are kept.
+    QString keptValuesPath() const;
+    // The kept values when they are newer than the configuration file (else they go). Under the lock.
+    std::unique_ptr<HxSettings> keptValues(const QString& configFile);
+
     ConfigFileWriter m_writer;
     bool m_toldFileBehind = false;
+    bool m_keptRead = false; // the last read took the kept values: they must reach the file
+    bool m_toldKeptRead = false;
 };
 
 } // namespace HX

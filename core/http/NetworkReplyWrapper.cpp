@@ -149,6 +149,12 @@ void NetworkReplyWrapper::setReply(QNetworkReply* newReply)
         reply->setReadBufferSize(kReadBufferSize);
         connect(reply, &QNetworkReply::readyRead, this, &NetworkReplyWrapper::handleReadyRead);
     }
+    m_floorRate = std::max<qint64>(0, reply->request().attribute(kProgressFloorAttribute).toLongLong());
+    const int transferTimeout = reply->request().transferTimeout();
+    m_floorWindowMs = 2 * qint64(transferTimeout > 0 ? transferTimeout : 10000);
+    m_floorSince.invalidate();
+    m_floorBytes = 0;
+    m_crawled.clear();
     connect(reply, &QNetworkReply::sslErrors, this, &NetworkReplyWrapper::handleSslErrors);
     connect(reply, &QNetworkReply::finished, this, &NetworkReplyWrapper::handleFinished);
     connect(reply, &QObject::destroyed, this, &NetworkReplyWrapper::handleReplyDestroyed);
@@ -189,8 +195,36 @@ void NetworkReplyWrapper::handleReadyRead()
             return;
         }
     }
-    if (!drainIntoSink())
+    m_drained = 0;
+    if (!drainIntoSink()) {
         reply->abort();
+        return;
+    }
+    if (!aboveFloor(m_drained))
+        reply->abort();
+}
+
+bool NetworkReplyWrapper::aboveFloor(qint64 received)
+{
+    if (m_floorRate <= 0 || !m_crawled.isEmpty())
+        return m_crawled.isEmpty();
+    // Measured from the body's first bytes: the connection and the head have their own bounds.
+    if (!m_floorSince.isValid()) {
+        m_floorSince.start();
+        return true;
+    }
+    m_floorBytes += received;
+    const qint64 elapsed = m_floorSince.elapsed();
+    if (m_floorBytes * 1000 >= m_floorRate * elapsed) {
+        m_floorSince.start();
+        m_floorBytes = 0;
+        return true;
+    }
+    if (elapsed < m_floorWindowMs)
+        return true;
+    m_crawled = qstr("sent %1 bytes in %2 s, below %3 KiB/s", m_floorBytes, elapsed / 1000, m_floorRate / 1024);
+    LOG_INFO("NetworkReplyWrapper: %1 is given up: %2", reply->request().url().toString(), m_crawled);
+    return false;
 }
 
 bool NetworkReplyWrapper::drainIntoSink()
@@ -204,6 +238,7 @@ bool NetworkReplyWrapper::drainIntoSink()
             break;
         if (!writeToSink(m_chunk.constData(), n))
             return false;
+        m_drained += n;
     }
     return true;
 }
@@ -309,6 +344,11 @@ void NetworkReplyWrapper::fillRecord()
         if (m_record.errorString.isEmpty())
             m_record.errorString = QStringLiteral("Download aborted");
         m_record.errorDetail = QStringLiteral("the sink could not be restored after a failed attempt");
+    }
+    if (!m_crawled.isEmpty()) {
+        m_record.error = QNetworkReply::TimeoutError;
+        m_record.status = -int(QNetworkReply::TimeoutError);
+        m_record.errorString = m_crawled;
     }
     if (!m_sinkWriteError.isEmpty()) {
         m_record.error = QNetworkReply::OperationCanceledError;

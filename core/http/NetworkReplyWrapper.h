@@ -45,6 +45,12 @@ public:
     // else to go (a relay's fallback) leaves after the first network error.
     static constexpr QNetworkRequest::Attribute kSingleTryAttribute =
         QNetworkRequest::Attribute(QNetworkRequest::User + 0x4459);
+    // A request that carries this attribute (bytes per second) is given up once its body has come
+    // below that rate on average for twice its transfer time-out (Qt's inactivity bound, which a
+    // trickle never reaches), counted from the last moment it was at the rate: a relay that
+    // crawls is left as its sockets are. The record then says so, as a time-out.
+    static constexpr QNetworkRequest::Attribute kProgressFloorAttribute =
+        QNetworkRequest::Attribute(QNetworkRequest::User + 0x445A);
     static NetworkReply parseJson(const NetworkReply& record);
     void setNetReply(const NetworkReply& record);
 
@@ -81,6 +87,8 @@ private:
     void fillRecord();
     bool writeToSink(const char* data, qint64 length);
     bool drainIntoSink();
+    // Counts what came against the request's floor; false once the transfer crawled.
+    bool aboveFloor(qint64 received);
 
     QNetworkReply* reply = nullptr;
     SharedHttpData m_body;
@@ -98,6 +106,12 @@ private:
     QString m_sinkWriteError;      // set when a write into the sink failed
     QString m_refusedRedirect;     // set when a redirect was not followed
     QNetworkReply::NetworkError m_refusedRedirectError = QNetworkReply::NoError;
+    qint64 m_floorRate = 0;        // bytes per second; 0: no floor
+    qint64 m_floorWindowMs = 0;
+    QElapsedTimer m_floorSince;    // the last moment the transfer was at its floor
+    qint64 m_floorBytes = 0;       // received since then
+    qint64 m_drained = 0;          // what the last drain put into the sink
+    QString m_crawled;             // set when the transfer fell below its floor
 };
 
 // Sends the form, else the body device, else an empty body, always as a custom verb.

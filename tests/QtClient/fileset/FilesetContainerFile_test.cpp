@@ -4,11 +4,15 @@
 #include "support/DataRoot.h"
 #include "support/FilesetContainerBytes.h"
 #include "support/LogFile.h"
+#include "support/QtPrinters.h"
 #include "support/TestRoot.h"
 
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/status/StatusServer.h"
+
+#include "core/foundation/FilesetStatusValue.h"
+#include "core/foundation/ProcessFlags.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -350,3 +354,25 @@ TEST_F(FilesetContainerFileTest, AStaleTemporaryFileIsTruncated)
 }
 
 } // namespace
+
+// A stop that cuts the container's download short is no download error: the caller hears
+// "about to close" (which stores no status and runs the action again), nothing is said as a
+// failure, and the missing container is not taken for a damaged one.
+TEST_F(FilesetContainerFileTest, ADownloadCutShortByTheStopIsNoFailure)
+{
+    hxtest::LogFile log;
+    struct Unstop {
+        ~Unstop() { clearShutdownRequestedForTest(); }
+    } unstop;
+    FilesetContainer::setContainerFetcher([](uint, uint, char, const QString& target) {
+        QFile(target).open(QIODevice::WriteOnly | QIODevice::Append);
+        setShutdownRequested(); // the stop's signal comes mid-transfer
+        return -6;
+    });
+    FilesetContainer r = revision();
+    EXPECT_EQ(r.downloadFilesetContainer(), kFSClientAboutToClose);
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".tmp")));
+    EXPECT_NE(r.processFilesetContainer(), 0);
+    EXPECT_EQ(log.containing(QStringLiteral("FATAL")), QStringList());
+    EXPECT_EQ(log.containing(QStringLiteral("cut short by the stop")).size(), 1);
+}

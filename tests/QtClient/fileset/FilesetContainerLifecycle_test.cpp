@@ -274,14 +274,13 @@ TEST_F(FilesetContainerLifecycle, ThePortalsProgressMovesAtEveryFifthOfTheFilesP
     struct Case {
         const char* name;
         uint files;
-        // Steps over the files and the one folder (made first); the activation scripts' phase
-        // then starts again at 0.
+        // Steps over the files and the one folder (made first); the revision has no activation
+        // scripts, so no phase of theirs starts again at 0.
         std::vector<double> shown;
     };
     const Case cases[] = {
-        {"12 files: after the 2nd, 4th, ... file", 12,
-         {3 / 13.0, 5 / 13.0, 7 / 13.0, 9 / 13.0, 11 / 13.0, 1.0, 0.0}},
-        {"3 files: after every file", 3, {2 / 4.0, 3 / 4.0, 1.0, 0.0}},
+        {"12 files: after the 2nd, 4th, ... file", 12, {3 / 13.0, 5 / 13.0, 7 / 13.0, 9 / 13.0, 11 / 13.0, 1.0}},
+        {"3 files: after every file", 3, {2 / 4.0, 3 / 4.0, 1.0}},
     };
     KioskServerController* portal = catalog.kioskServer()->controller();
     for (const Case& c : cases) {

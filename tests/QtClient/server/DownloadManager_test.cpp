@@ -3,10 +3,12 @@
 // files it refuses.
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/server/ClientSecurity.h"
+#include "QtClient/server/Connector.h"
 #include "QtClient/server/DownloadManager.h"
 #include "QtClient/server/ServerConnection.h"
 
 #include "core/foundation/HXSingleton.h"
+#include "core/http/NetworkReplyWrapper.h"
 #include "support/CertFactory.h"
 #include "support/RecordingMessagingController.h"
 #include "support/TestRoot.h"
@@ -123,6 +125,9 @@ TEST_F(DownloadManagerChoices, RelayRequestGoesToTheRelaysFilesetPortInTheOrigin
         EXPECT_EQ(request.rawHeader("Host"), row.host);
         EXPECT_EQ(request.rawHeader("X-Forwarded-Proto"), row.proto);
         EXPECT_EQ(request.transferTimeout(), 10000);
+        // A relay that crawls is left, as on its sockets.
+        EXPECT_EQ(request.attribute(NetworkPrivate::NetworkReplyWrapper::kProgressFloorAttribute).toLongLong(),
+                  HX::client::Connector::kRelayFloorBytesPerSecond);
         const QSslConfiguration tls = request.sslConfiguration();
         EXPECT_EQ(tls.localCertificate(), device.certificate());
         EXPECT_FALSE(tls.privateKey().isNull());
@@ -136,6 +141,7 @@ TEST_F(DownloadManagerChoices, RelayRequestGoesToTheRelaysFilesetPortInTheOrigin
     const QNetworkRequest direct = manager.prepareDirectRequest(QUrl("https://cdn.example.org/x.zip"), 30s);
     EXPECT_EQ(direct.url(), QUrl("https://cdn.example.org/x.zip"));
     EXPECT_EQ(direct.transferTimeout(), 30000);
+    EXPECT_FALSE(direct.attribute(NetworkPrivate::NetworkReplyWrapper::kProgressFloorAttribute).isValid());
     EXPECT_TRUE(direct.sslConfiguration().localCertificate().isNull());
     const QNetworkRequest toRelay = manager.prepareDirectRequest(QUrl("https://relay.example:20030/x.zip"), 30s);
     EXPECT_EQ(toRelay.sslConfiguration().localCertificate(), device.certificate());

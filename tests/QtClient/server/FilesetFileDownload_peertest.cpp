@@ -7,6 +7,8 @@
 #include "support/LogFile.h"
 
 #include "QtClient/catalog/Catalog.h"
+#include "QtClient/kiosk/KioskServerController.h"
+#include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/fileset/File.h"
 #include "QtClient/fileset/FilesetContainer.h"
 #include "QtClient/fileset/RevisionDownloadHandle.h"
@@ -119,9 +121,9 @@ protected:
     }
 
     // Revision 500 v2: file 1 (data only), file 2 (data and resource fork), file 3 (empty).
-    QSharedPointer<HX::FilesetContainer> addRevision()
+    QSharedPointer<HX::FilesetContainer> addRevision(HX::RevisionOwner* owner = nullptr)
     {
-        auto revision = QSharedPointer<HX::FilesetContainer>::create(nullptr, kRevision, kVersion, 50,
+        auto revision = QSharedPointer<HX::FilesetContainer>::create(owner, kRevision, kVersion, 50,
                                                                      QStringLiteral("Office"), QStringLiteral("2.0"),
                                                                      kFSIdle, 0);
         auto file = [&](quint32 id, const QByteArray& data, const QByteArray& resource) {
@@ -243,6 +245,40 @@ TEST_F(FilesetFileDownloadPeer, TheProgressRisesAsTheBytesCome)
         EXPECT_GT(parts[i], parts[i - 1]);
     EXPECT_LT(parts.first(), 0.5f);
     EXPECT_LE(parts.last(), 1.0f);
+}
+
+// The portal hears the download's text and how far it is whenever the server does (at each
+// fifth of the bytes), not only once it has ended.
+TEST_F(FilesetFileDownloadPeer, ThePortalHearsTheDownloadAsTheServerDoes)
+{
+    HX::Catalog* catalog = HX::Catalog::instance();
+    ASSERT_NE(catalog->kioskServer(), nullptr);
+    const auto revision = addRevision(catalog);
+    const auto server = startPeer(QStringLiteral("server"), behaviour());
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    KioskServerController* portal = catalog->kioskServer()->controller();
+    portal->setCurrentProgress(0);
+    portal->setCurrentStatusText(QStringLiteral("Executing Preflight Scripts..."));
+    QList<double> progress;
+    QStringList texts;
+    const auto watch = QObject::connect(portal, &KioskServerController::stateChanged,
+                                        [&](const gpb_kiosk::ControllerState& state) {
+                                            if (state.progress() > 0
+                                                && (progress.isEmpty() || progress.last() != state.progress()))
+                                                progress.append(state.progress());
+                                            const QString text = QString::fromStdString(state.status_text());
+                                            if (texts.isEmpty() || texts.last() != text)
+                                                texts.append(text);
+                                        });
+    ASSERT_EQ(downloadHeld(), 0);
+    QObject::disconnect(watch);
+    ASSERT_GE(progress.size(), 4) << progress.size();
+    for (qsizetype i = 1; i < progress.size(); ++i)
+        EXPECT_GT(progress[i], progress[i - 1]);
+    EXPECT_LE(progress.last(), 1.0);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Downloading "))) << texts.join('|').toStdString();
 }
 
 // Each fork's data reaches the disk whole, and before the revision is reported downloaded.

@@ -490,6 +490,15 @@ TEST_F(PrefManagerTest, AWriteThatWaitsForTheDiskHoldsNoLockAndTheLaterValuesWin
     EXPECT_LT(waited.elapsed(), 9000);
     ASSERT_EQ(first.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(first.get());
+    // Once a write has outlasted its caller's bound, a later change does not wait on it at all
+    // (a command behind it is answered), and only the newest of the values waiting is written.
+    {
+        QMutexLocker lock(&PrefManager::configLock());
+        prefs->locationRefreshInterval = 333;
+    }
+    waited.restart();
+    EXPECT_TRUE(prefs->writeConfig());
+    EXPECT_LT(waited.elapsed(), 2000) << "waited on a write already stuck";
     // What is on disk (the settings objects of this process share the values not yet written).
     const auto onDisk = [&] {
         return PListDocument::fromPath(m_path, true).value(QStringLiteral("locationRefreshInterval")).toInt();
@@ -497,13 +506,18 @@ TEST_F(PrefManagerTest, AWriteThatWaitsForTheDiskHoldsNoLockAndTheLaterValuesWin
     EXPECT_EQ(onDisk(), 900) << "the disk has not answered yet";
 
     HeldWrite::release.release();
-    EXPECT_TRUE(soon([&] { return onDisk() == 222; })) << hxtest::fileContents(m_path).toStdString();
+    EXPECT_TRUE(soon([&] { return onDisk() == 333; })) << hxtest::fileContents(m_path).toStdString();
+    // The writer is idle again: nothing older comes after the newest.
+    EXPECT_TRUE(soon([&] { return prefs->readConfig(true, false) && prefs->locationRefreshInterval == 333; }));
+    EXPECT_EQ(onDisk(), 333);
     EXPECT_EQ(HX::StatusPasswordFile::read(passwordPath()).value_or(QString()), QStringLiteral("first"));
     // Once written, reads follow the file again.
-    hxtest::writeTempFile("usr/local/etc/hxcld.plist",
-                          plist(text("server", "hx.example") + integer("locationRefreshInterval", 333)));
+    // The edit is made again until it is read: one that lands while the writer's settings object
+    // still takes the file's size and time after its own write looks unchanged to the library.
     EXPECT_TRUE(soon([&] {
+        hxtest::writeTempFile("usr/local/etc/hxcld.plist",
+                              plist(text("server", "hx.example") + integer("locationRefreshInterval", 4444)));
         prefs->readConfig(true, true);
-        return prefs->locationRefreshInterval == 333;
+        return prefs->locationRefreshInterval == 4444;
     }));
 }

@@ -1,6 +1,7 @@
 // The HTTP transport against nginx with TLS on loopback.
 #include "core/foundation/ProcessFlags.h"
 #include "core/http/NetworkManager.h"
+#include "core/http/NetworkReplyWrapper.h"
 #include "core/http/WaitForResult.h"
 #include "tests/support/CertFactory.h"
 #include "tests/support/Peer.h"
@@ -11,6 +12,7 @@
 #include "support/Ports.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
@@ -308,6 +310,48 @@ TEST_F(HttpPeer, TransferTimeOutEndsASilentExchange)
     const NetworkReply reply = NetworkManager::blockingGet(request);
     EXPECT_FALSE(reply.errorString.isEmpty());
     EXPECT_LT(reply.status, 0);
+}
+
+// A relay that trickles its answer never reaches Qt's inactivity bound: a request with a
+// progress floor is given up once its body has stayed below it for two transfer time-outs,
+// as a time-out the caller counts against the relay; one at full speed is not.
+TEST_F(HttpPeer, ATransferThatCrawlsBelowItsFloorIsGivenUp)
+{
+    const struct {
+        const char* name;
+        const char* fault;
+        bool crawls;
+    } rows[] = {{"crawling at 6 KiB/s after 64 KiB", "slow", true}, {"at full speed", nullptr, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList args{"--upstream", QString("127.0.0.1:%1").arg(peer->port())};
+        if (row.fault)
+            args << "--fault" << row.fault << "--at-byte" << QString::number(64 * 1024) << "--rate" << "6144";
+        else
+            args << "--fault" << "slow" << "--at-byte" << QString::number(1 << 30);
+        hxtest::Peer proxy(QStringLiteral("fault-proxy"), args);
+        ASSERT_TRUE(proxy.started()) << proxy.error().toStdString();
+        QNetworkRequest request(QUrl(QString("https://127.0.0.1:%1/files/blob.bin").arg(proxy.port())));
+        // Longer than the trickle's gaps (a TLS record at a time): the inactivity bound alone
+        // would never end it.
+        request.setTransferTimeout(5000);
+        request.setAttribute(NetworkPrivate::NetworkReplyWrapper::kProgressFloorAttribute, 8 * 1024);
+        auto sink = std::make_shared<QFile>(hxtest::tempPath(QString("floor-%1.bin").arg(row.crawls)));
+        ASSERT_TRUE(sink->open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QElapsedTimer took;
+        took.start();
+        const NetworkReply reply = NetworkManager::blockingGet(request, sink);
+        if (row.crawls) {
+            EXPECT_LT(reply.status, 0) << reply.errorString.toStdString();
+            EXPECT_EQ(reply.error, QNetworkReply::TimeoutError);
+            EXPECT_TRUE(reply.errorString.contains("below 8 KiB/s")) << reply.errorString.toStdString();
+            // The whole trickle would take forty seconds; the floor's window is ten.
+            EXPECT_LT(took.elapsed(), 30000);
+        } else {
+            EXPECT_TRUE(reply.errorString.isEmpty()) << reply.errorMessage().toStdString();
+            EXPECT_EQ(contents(sink->fileName()), resource);
+        }
+    }
 }
 
 TEST_F(HttpPeer, BlockingRequestEndsSoonAfterTheShutdownFlag)
