@@ -80,7 +80,9 @@ sys.stdin.read()
     QJsonArray newest;
     for (int i = kAddresses * kPerAddress - kPerAddress; i < kAddresses * kPerAddress; ++i)
         newest.append(i);
-    EXPECT_EQ(result.value("kept").toArray(), newest) << "the oldest were closed, the newest kept: " << QJsonDocument(result).toJson().toStdString();
+    EXPECT_EQ(QJsonDocument(result.value("kept").toArray()).toJson(QJsonDocument::Compact),
+              QJsonDocument(newest).toJson(QJsonDocument::Compact))
+        << "the oldest were closed, the newest kept";
     flood.closeWriteChannel();
     ASSERT_TRUE(flood.waitForFinished(10000));
 
