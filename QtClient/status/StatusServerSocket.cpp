@@ -148,13 +148,14 @@ bool StatusServerSocket::makeRoom(const QString& peer, const QString& forPeer, b
             }
         }
     }
-    // A copy: a connection read below may be served or closed at once. Idle ones first, then
-    // unread replies; oldest first, and one past its grace before a young one.
+    // A copy: a connection read below may be served or closed at once. One past its grace
+    // before a young one (whose request may be on its way), and of each an idle one before an
+    // unread reply; oldest first.
     const QList<Connection*> connections = m_connections;
-    for (const bool unread : {false, true}) {
-        for (const bool old : {true, false}) {
-            if (!old && onlyOld)
-                break;
+    for (const bool old : {true, false}) {
+        if (!old && onlyOld)
+            break;
+        for (const bool unread : {false, true}) {
             for (Connection* connection : connections) {
                 if (connection->released || connection->served != unread || connection->address != from
                     || (old && !connection->age.hasExpired(kGraceMs)))

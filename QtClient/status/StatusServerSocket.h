@@ -71,7 +71,8 @@ private:
     // Closes the oldest connection without a whole request of the peer, or of the peer holding
     // the most when peer is empty (with onlyOld, only one past its grace); false when there is
     // none.
-    // Idle connections go first, then served ones whose reply waits unread.
+    // Connections past their grace go first, and of each idle ones before served ones whose
+    // reply waits unread.
     bool makeRoom(const QString& peer, const QString& forPeer, bool onlyOld);
     static bool waitsUnread(const Connection* connection);
     // Closes the peer's idle connections past their grace while it holds more than its bound.
