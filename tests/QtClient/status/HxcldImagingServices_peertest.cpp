@@ -961,11 +961,15 @@ if sys.stdin.readline().strip() == "rest":
                         && !l.contains("more times in the last");
             EXPECT_EQ(said, 1) << "said once for the peer, then summed";
             EXPECT_TRUE(log.contains("whose reply of 2097152 bytes waits unread")) << log.right(3000).toStdString();
+        } else {
+            // A stop while the peer holds its unread replies and sends more.
+            stop();
+            EXPECT_EQ(m_daemon.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(m_daemon.exitCode(), 0);
         }
         holder.closeWriteChannel();
         EXPECT_TRUE(holder.waitForFinished(20000));
     }
-    stop();
 }
 
 // One peer asks again and again for logs that are not there and announces payloads too large:
