@@ -41,7 +41,8 @@ QString peerAddressGroup(const QString& peer)
     // Every account of this computer may use any loopback address: the account is the peer,
     // and all whose account is not known are one.
     if (host.isLoopback())
-        return account.isEmpty() ? QStringLiteral("127.0.0.0/8") : QStringLiteral("account %1 on the loopback").arg(account);
+        return account.isEmpty() ? QStringLiteral("127.0.0.0/8")
+                                 : QStringLiteral("account %1 on the loopback").arg(account);
     if (host.protocol() != QAbstractSocket::IPv6Protocol)
         return host.toString();
     Q_IPV6ADDR bytes = host.toIPv6Address();

@@ -49,10 +49,7 @@ QString logPath()
 }
 
 // The peer a loopback connection of this test's account is.
-QByteArray ownLoopbackPeer()
-{
-    return "account " + QByteArray::number(::geteuid()) + " on the loopback";
-}
+QByteArray ownLoopbackPeer() { return "account " + QByteArray::number(::geteuid()) + " on the loopback"; }
 
 QByteArray plist()
 {
@@ -104,8 +101,8 @@ protected:
             m_daemon.start(QStringLiteral("unshare"),
                            {"-n", "sh", "-c",
                             "ip link set lo up && ip -6 route add local fd00::/16 dev lo && "
-                            "sysctl -qw net.ipv6.ip_nonlocal_bind=1 && " + m_namespaceSetup
-                                + "exec \"$0\" \"$@\"",
+                            "sysctl -qw net.ipv6.ip_nonlocal_bind=1 && "
+                                + m_namespaceSetup + "exec \"$0\" \"$@\"",
                             QStringLiteral(HX_HXCLD_ROOTED), hxtest::tempRoot(), "--imaging"});
         } else {
             m_daemon.start(QStringLiteral(HX_HXCLD_ROOTED), {hxtest::tempRoot(), "--imaging"});
@@ -123,14 +120,16 @@ protected:
     void startNetwork()
     {
         ASSERT_TRUE(m_namespace);
-        m_network.start(QStringLiteral("unshare"),
-                        {"-n", QStringLiteral(HX_PYTHON3), "-c", "import sys; print('up', flush=True); sys.stdin.read()"});
+        m_network.start(
+            QStringLiteral("unshare"),
+            {"-n", QStringLiteral(HX_PYTHON3), "-c", "import sys; print('up', flush=True); sys.stdin.read()"});
         ASSERT_TRUE(m_network.waitForReadyRead(10000));
         const QString network = QString::number(m_network.processId());
         auto run = [](const QString& pid, const QString& script) {
             QProcess shell;
             shell.setProcessChannelMode(QProcess::MergedChannels);
-            shell.start(QStringLiteral("nsenter"), {QStringLiteral("--net=/proc/%1/ns/net").arg(pid), "sh", "-ec", script});
+            shell.start(QStringLiteral("nsenter"),
+                        {QStringLiteral("--net=/proc/%1/ns/net").arg(pid), "sh", "-ec", script});
             EXPECT_TRUE(shell.waitForFinished(20000));
             EXPECT_EQ(shell.exitCode(), 0) << script.toStdString() << "\n" << shell.readAll().toStdString();
         };
@@ -138,20 +137,23 @@ protected:
             "ip link add hxd type veth peer name hxp netns " + network
                 + "; ip addr add fd10::1/64 dev hxd nodad; ip link set hxd up; "
                   "ip -6 route add fd20::/16 via fd10::2 dev hxd");
-        run(network, "ip link set lo up; ip addr add fd10::2/64 dev hxp nodad; ip link set hxp up; "
-                     "ip -6 route add local fd20::/16 dev lo; sysctl -qw net.ipv6.ip_nonlocal_bind=1");
+        run(network,
+            "ip link set lo up; ip addr add fd10::2/64 dev hxp nodad; ip link set hxp up; "
+            "ip -6 route add local fd20::/16 dev lo; sysctl -qw net.ipv6.ip_nonlocal_bind=1");
         m_pythonNetwork = network;
         // The link is up once the daemon's end answers.
         QProcess python;
-        startPython(python, {"-c", "import socket, sys, time\n"
-                                   "for _ in range(200):\n"
-                                   "    try:\n"
-                                   "        socket.create_connection(('fd10::1', int(sys.argv[1])), timeout=1).close()\n"
-                                   "        sys.exit(0)\n"
-                                   "    except OSError:\n"
-                                   "        time.sleep(0.05)\n"
-                                   "sys.exit(1)\n",
-                             QString::number(m_port)});
+        startPython(python,
+                    {"-c",
+                     "import socket, sys, time\n"
+                     "for _ in range(200):\n"
+                     "    try:\n"
+                     "        socket.create_connection(('fd10::1', int(sys.argv[1])), timeout=1).close()\n"
+                     "        sys.exit(0)\n"
+                     "    except OSError:\n"
+                     "        time.sleep(0.05)\n"
+                     "sys.exit(1)\n",
+                     QString::number(m_port)});
         ASSERT_TRUE(python.waitForFinished(30000));
         ASSERT_EQ(python.exitCode(), 0) << "the daemon is not reached across the link";
     }
@@ -160,10 +162,10 @@ protected:
     void startPython(QProcess& python, const QStringList& args)
     {
         if (!m_pythonNetwork.isEmpty())
-            python.start(QStringLiteral("nsenter"),
-                         QStringList{QStringLiteral("--net=/proc/%1/ns/net").arg(m_pythonNetwork),
-                                     QStringLiteral(HX_PYTHON3)}
-                             + args);
+            python.start(
+                QStringLiteral("nsenter"),
+                QStringList{QStringLiteral("--net=/proc/%1/ns/net").arg(m_pythonNetwork), QStringLiteral(HX_PYTHON3)}
+                    + args);
         else if (m_namespace)
             python.start(QStringLiteral("nsenter"),
                          QStringList{QStringLiteral("--net=/proc/%1/ns/net").arg(m_daemon.processId()),
@@ -551,7 +553,8 @@ TEST_F(HxcldImagingServices, ABurstOfWrongStatusPasswordsIsPausedAndTheRightOneS
         answered += reply.value("reply").toBool() ? QLatin1Char('A') : QLatin1Char('-');
     EXPECT_EQ(answered, "AAAA--------") << "four tries checked and answered, then none";
     EXPECT_TRUE(waitFor([] {
-        return hxtest::fileContents(logPath()).contains("4 wrong status passwords from " + ownLoopbackPeer() + ": its tries pause for 5 s");
+        return hxtest::fileContents(logPath()).contains("4 wrong status passwords from " + ownLoopbackPeer()
+                                                        + ": its tries pause for 5 s");
     })) << hxtest::fileContents(logPath()).right(3000).toStdString();
 
     const QList<QJsonObject> inThePause = monitorRepeated("HxsP", 41, 1, preferences("monitor-secret", "hx3.imaging.example"));
@@ -611,7 +614,8 @@ while time.monotonic() < deadline:
 )"), QString::number(m_port), QStringLiteral("127.0.0.2")});
     ASSERT_TRUE(flood.waitForReadyRead(20000));
     EXPECT_TRUE(waitFor([] {
-        return hxtest::fileContents(logPath()).contains("The status socket is full: closing a connection of " + ownLoopbackPeer());
+        return hxtest::fileContents(logPath()).contains("The status socket is full: closing a connection of "
+                                                        + ownLoopbackPeer());
     })) << hxtest::fileContents(logPath()).right(3000).toStdString();
 
     const QList<QJsonObject> replies = monitorRepeated("HxMG", 60, 20);
@@ -814,7 +818,8 @@ TEST_F(HxcldImagingServices, AnotherAccountGuessingWithoutEndDoesNotKeepTheOwner
     ASSERT_EQ(guesser.state(), QProcess::Running) << "the guessing went on all the while";
     guesser.closeWriteChannel();
     ASSERT_TRUE(guesser.waitForFinished(30000));
-    const QJsonObject counts = QJsonDocument::fromJson(guesser.readAllStandardOutput().trimmed().split('\n').last()).object();
+    const QJsonObject counts =
+        QJsonDocument::fromJson(guesser.readAllStandardOutput().trimmed().split('\n').last()).object();
     EXPECT_GT(counts.value("sent").toInt(), 100) << QJsonDocument(counts).toJson().toStdString();
     EXPECT_LE(counts.value("answered").toInt(), 8) << "its tries stayed paused";
     stop();
@@ -844,8 +849,9 @@ TEST_F(HxcldImagingServices, ManyAddressesGuessingWithoutEndDoNotKeepOutAnOwnerW
     const QString wrong = hxtest::writeTempFile("wrong-password", preferences("guess", "evil.example.net"));
     QProcess guesser;
     guesser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    startPython(guesser, {"-c", kGuesser, QString::number(m_port), target, wrong, QString::number(::geteuid()),
-                          sources.join(',')});
+    startPython(
+        guesser,
+        {"-c", kGuesser, QString::number(m_port), target, wrong, QString::number(::geteuid()), sources.join(',')});
     QByteArray said;
     EXPECT_TRUE(waitFor([&] { return (said += guesser.readAllStandardOutput()).contains("full"); }, 30000))
         << "the guessers had the socket's share of tries checked";
@@ -865,7 +871,8 @@ TEST_F(HxcldImagingServices, ManyAddressesGuessingWithoutEndDoNotKeepOutAnOwnerW
     ASSERT_EQ(guesser.state(), QProcess::Running) << "the guessing went on all the while";
     guesser.closeWriteChannel();
     ASSERT_TRUE(guesser.waitForFinished(30000));
-    const QJsonObject counts = QJsonDocument::fromJson(guesser.readAllStandardOutput().trimmed().split('\n').last()).object();
+    const QJsonObject counts =
+        QJsonDocument::fromJson(guesser.readAllStandardOutput().trimmed().split('\n').last()).object();
     EXPECT_GT(counts.value("sent").toInt(), 100) << QJsonDocument(counts).toJson().toStdString();
     EXPECT_LE(counts.value("answered").toInt(), 2 * 10) << "guessing stayed slow over the whole socket";
     stop();
@@ -902,7 +909,8 @@ TEST_F(HxcldImagingServices, UnreadLogRepliesOfOnePeerKeepNoStatusRequestOut)
         SCOPED_TRACE(c.name);
         QProcess holder;
         holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        startPython(holder, {"-c", QStringLiteral(R"(
+        startPython(holder,
+                    {"-c", QStringLiteral(R"(
 import collections, os, select, socket, struct, sys
 port, account, source = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 if account != os.geteuid():
@@ -932,7 +940,8 @@ while not select.select([sys.stdin], [], [], 0.05)[0]:
         pass
 if sys.stdin.readline().strip() == "rest":
     sys.stdin.read()
-)"), QString::number(m_port), QString::number(c.account), QLatin1String(c.source)});
+)"),
+                     QString::number(m_port), QString::number(c.account), QLatin1String(c.source)});
         ASSERT_TRUE(holder.waitForReadyRead(30000));
         ASSERT_TRUE(holder.readLine().startsWith("holding"));
         EXPECT_EQ(answered("HxMG", 0, 20, {}), 20) << "while the replies wait unread";
@@ -941,8 +950,9 @@ if sys.stdin.readline().strip() == "rest":
         if (c.rest) {
             // No more requests: those it holds wait out their time, each a reply left unread.
             holder.write("rest\n");
-            EXPECT_TRUE(waitFor([] { return hxtest::fileContents(logPath()).contains("error writing from status server"); }))
-                << hxtest::fileContents(logPath()).right(3000).toStdString();
+            EXPECT_TRUE(waitFor([] {
+                return hxtest::fileContents(logPath()).contains("error writing from status server");
+            })) << hxtest::fileContents(logPath()).right(3000).toStdString();
             // A minute on the sum is due; said by the socket's next look at the sums, or by the
             // next unread reply.
             advanceClock(61);
@@ -958,7 +968,7 @@ if sys.stdin.readline().strip() == "rest":
             for (const QByteArray& l : log.split('\n'))
                 said += l.contains("error writing from status server, tried to write: 2097152 (to account 65534 on the "
                                    "loopback")
-                        && !l.contains("more times in the last");
+                    && !l.contains("more times in the last");
             EXPECT_EQ(said, 1) << "said once for the peer, then summed";
             EXPECT_TRUE(log.contains("whose reply of 2097152 bytes waits unread")) << log.right(3000).toStdString();
         } else {
