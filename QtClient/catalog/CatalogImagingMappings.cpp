@@ -11,6 +11,7 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/JsonHelpers.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/RepeatedLines.h"
 #include "core/http/NetworkManager.h"
 
 #include <google/protobuf/util/message_differencer.h>
@@ -117,7 +118,10 @@ void Catalog::updateImagingMappings()
                 error = reply.errorMessage();
         }
         if (!error.isEmpty()) {
-            LOG_FATAL("Could not update Imaging mapping on appliance - imaging will not work : %1", error);
+            // Posted at every pass while the appliance fails: said once per cause, then summed.
+            static RepeatedLines& lines = *new RepeatedLines(QStringLiteral("Catalog"));
+            lines.say(LogLevel::FATAL, error,
+                      qstr("Could not update Imaging mapping on appliance - imaging will not work : %1", error));
             // Posted again at the next pass.
             imagingState().lastImagingMappings.clear();
         }

@@ -5,10 +5,29 @@
 
 namespace HX {
 
+namespace {
+// The group peerAddressGroup gives root's loopback connections.
+const QLatin1String kRootOnTheLoopback("account 0 on the loopback");
+} // namespace
+
+QString loopbackPeer(unsigned account, const QString& peer)
+{
+    return QStringLiteral("account %1 at %2").arg(account).arg(peer);
+}
+
 QString peerAddressGroup(const QString& peer)
 {
     // The text after the last blank, without its ":port".
     QString address = peer.mid(peer.lastIndexOf(QLatin1Char(' ')) + 1);
+    // The account the kernel named for a loopback connection (loopbackPeer).
+    QString account;
+    if (peer.startsWith(QLatin1String("account ")) && peer.indexOf(QLatin1String(" at ")) > 8) {
+        account = peer.mid(8, peer.indexOf(QLatin1String(" at ")) - 8);
+        bool number = false;
+        account.toUInt(&number);
+        if (!number)
+            account.clear();
+    }
     const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
     if (colon > 0)
         address.truncate(colon);
@@ -19,9 +38,11 @@ QString peerAddressGroup(const QString& peer)
     const quint32 v4 = host.toIPv4Address(&mapped);
     if (mapped)
         host = QHostAddress(v4);
-    // Every account of this computer may use any loopback address: they are one peer.
+    // Every account of this computer may use any loopback address: the account is the peer,
+    // and all whose account is not known are one.
     if (host.isLoopback())
-        return QStringLiteral("127.0.0.0/8");
+        return account.isEmpty() ? QStringLiteral("127.0.0.0/8")
+                                 : QStringLiteral("account %1 on the loopback").arg(account);
     if (host.protocol() != QAbstractSocket::IPv6Protocol)
         return host.toString();
     Q_IPV6ADDR bytes = host.toIPv6Address();
@@ -41,8 +62,13 @@ qint64 PasswordTries::pauseLeft(const QString& address, qint64 nowMs, bool* over
     QMutexLocker lock(&m_lock);
     while (!m_wrongOverall.isEmpty() && m_wrongOverall.first() + kOverallWindowMs <= nowMs)
         m_wrongOverall.removeFirst();
-    const qint64 socketLeft =
+    qint64 socketLeft =
         m_wrongOverall.size() >= kMaxWrongOverall ? m_wrongOverall.first() + kOverallWindowMs - nowMs : 0;
+    // A peer that gave the right password before, and root on this computer (who can read the
+    // password anyway), are held only by their own pause: the wrong tries of others do not keep
+    // the owner out.
+    if (m_known.contains(address) || address == kRootOnTheLoopback)
+        socketLeft = 0;
     const auto it = m_addresses.constFind(address);
     const qint64 own = it == m_addresses.constEnd() || it->pausedUntil <= nowMs ? 0 : it->pausedUntil - nowMs;
     if (overall)
@@ -73,10 +99,19 @@ qint64 PasswordTries::recordWrong(const QString& address, qint64 nowMs, int* wro
     return pause;
 }
 
-void PasswordTries::recordRight(const QString& address)
+void PasswordTries::recordRight(const QString& address, qint64 nowMs)
 {
     QMutexLocker lock(&m_lock);
     m_addresses.remove(address);
+    if (!m_known.contains(address) && m_known.size() >= kMaxKnown) {
+        auto oldest = m_known.begin();
+        for (auto it = m_known.begin(); it != m_known.end(); ++it) {
+            if (it.value() < oldest.value())
+                oldest = it;
+        }
+        m_known.erase(oldest);
+    }
+    m_known.insert(address, nowMs);
 }
 
 bool PasswordTries::tellRefusal(qint64 nowMs, qint64& refusedSoFar)
@@ -113,6 +148,7 @@ void PasswordTries::clearForTests()
 {
     QMutexLocker lock(&m_lock);
     m_addresses.clear();
+    m_known.clear();
     m_wrongOverall.clear();
     m_refused = 0;
     m_refusalToldAt = -1;

@@ -184,7 +184,7 @@ void StatusServerRequestExecutor::receivePreferences()
             refuse(carried ? QStringLiteral("wrong status password") : QStringLiteral("no status password given"));
             return;
         }
-        tries.recordRight(address);
+        tries.recordRight(address, now);
         text("clientName", [&](const QString& v) { prefs->clientName = v; });
         text("serverName", [&](const QString& v) { prefs->setServer(v); });
         number("serverPort", [&](quint32 v) { prefs->primaryPort = validatedPort(v); });

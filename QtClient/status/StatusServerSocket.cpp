@@ -7,6 +7,7 @@
 
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
+#include "core/platform/SocketPeers.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -32,6 +33,13 @@ bool parseRequestHeader(const QByteArray& bytes, MonitorRequest& request)
     QDataStream stream(&buffer);
     stream >> request;
     return stream.status() == QDataStream::Ok;
+}
+
+bool isLoopback(const QHostAddress& address)
+{
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4).isLoopback() : address.isLoopback();
 }
 
 QByteArray replyBytes(const MonitorReply& reply, const QByteArray& payload)
@@ -111,6 +119,7 @@ struct StatusServerSocket::Connection : QObject {
     QTcpSocket* socket;
     QTimer* timer;
     QString address;
+    QString peer;
     QElapsedTimer age;
     std::optional<MonitorRequest> header;
     bool served = false;
@@ -118,39 +127,61 @@ struct StatusServerSocket::Connection : QObject {
     qsizetype replyLength = 0;
 };
 
+bool StatusServerSocket::waitsUnread(const Connection* connection)
+{
+    return connection->served && !connection->released && connection->socket->bytesToWrite() > 0;
+}
+
 bool StatusServerSocket::makeRoom(const QString& peer, const QString& forPeer, bool onlyOld)
 {
+    // What a peer holds that may go: connections without a whole request, and served ones whose
+    // reply it does not take.
+    auto closable = [](const Connection* connection) { return !connection->served || waitsUnread(connection); };
     QString from = peer;
     if (from.isEmpty()) {
         int most = 0;
         for (const Connection* connection : std::as_const(m_connections)) {
             const int held = m_openPerAddress.value(connection->address);
-            if (!connection->served && held > most) {
+            if (closable(connection) && held > most) {
                 most = held;
                 from = connection->address;
             }
         }
     }
-    // A copy: a connection read below may be served or closed at once. Oldest first, and one
-    // past its grace before a young one.
+    // A copy: a connection read below may be served or closed at once. One past its grace
+    // before a young one (whose request may be on its way), and of each an idle one before an
+    // unread reply; oldest first.
     const QList<Connection*> connections = m_connections;
     for (const bool old : {true, false}) {
         if (!old && onlyOld)
             break;
-        for (Connection* connection : connections) {
-            if (connection->released || connection->served || connection->address != from
-                || (old && !connection->age.hasExpired(kGraceMs)))
-                continue;
-            // What has arrived counts, read or not: a request whose bytes wait is no idle one.
-            connection->socket->waitForReadyRead(0);
-            if (connection->released || connection->served)
-                continue;
-            StatusLines::instance().say(LogLevel::INFO, QStringLiteral("room"), from,
-                                        qstr("[StatusServer] The status socket is full: closing a connection of %1 "
-                                             "that sent no whole request, for one of %2",
-                                             from, forPeer));
-            release(connection);
-            return true;
+        for (const bool unread : {false, true}) {
+            for (Connection* connection : connections) {
+                if (connection->released || connection->served != unread || connection->address != from
+                    || (old && !connection->age.hasExpired(kGraceMs)))
+                    continue;
+                if (unread) {
+                    if (!waitsUnread(connection))
+                        continue;
+                    StatusLines::instance().say(
+                        LogLevel::INFO, QStringLiteral("room-unread"), from,
+                        qstr("[StatusServer] The status socket is full: closing a connection of %1 whose reply "
+                             "of %2 bytes waits unread, for one of %3",
+                             from, connection->replyLength, forPeer));
+                    release(connection);
+                    return true;
+                }
+                // What has arrived counts, read or not: a request whose bytes wait is no idle one.
+                connection->socket->waitForReadyRead(0);
+                if (connection->released || connection->served)
+                    continue;
+                StatusLines::instance().say(LogLevel::INFO, QStringLiteral("room"), from,
+                                            qstr("[StatusServer] The status socket is full: closing a connection of "
+                                                 "%1 that sent no whole request, for one of %2",
+                                                 from, forPeer));
+                release(connection);
+                return true;
+            }
         }
     }
     return false;
@@ -164,7 +195,14 @@ void StatusServerSocket::trim(const QString& peer)
 void StatusServerSocket::handleNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        // On the loopback every account may use every address: the peer is the account that
+        // holds the connection, asked of the kernel while the connection is live.
+        if (isLoopback(socket->peerAddress())) {
+            if (const std::optional<unsigned> account = socketPeers().peerUid(
+                    socket->localAddress(), socket->localPort(), socket->peerAddress(), socket->peerPort()))
+                peer = loopbackPeer(*account, peer);
+        }
         const QString address = peerAddressGroup(peer);
         // Idle connections give way to new ones: a real request sends at once and is served at
         // once, so what waits longest without a whole request goes first. One that is still
@@ -191,13 +229,15 @@ void StatusServerSocket::handleNewConnection()
         ++m_openPerAddress[address];
         auto* connection = new Connection(socket);
         connection->address = address;
+        connection->peer = peer;
         m_connections.append(connection);
         connect(connection->timer, &QTimer::timeout, this, [this, connection] { onDeadline(connection); });
         connect(socket, &QIODevice::readyRead, this, [this, connection] { readRequest(connection, false); });
         connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { readRequest(connection, true); });
         connect(socket, &QTcpSocket::disconnected, this, [this, connection] { release(connection); });
         if (m_openPerAddress.value(address) > kMaxConnectionsPerAddress)
-            QTimer::singleShot(kGraceMs + 50, connection, [this, address] { trim(address); });
+            // On this object: the connection that set it may be the one closed first.
+            QTimer::singleShot(kGraceMs + 50, this, [this, address] { trim(address); });
         connection->timer->start(kWaitMs);
         // A request sent with the connection is read now, before any other can make room.
         if (socket->bytesAvailable() == 0)
@@ -245,8 +285,8 @@ void StatusServerSocket::serve(Connection* connection)
     QTcpSocket* socket = connection->socket;
     connection->served = true;
     const QByteArray payload = socket->read(connection->header->payloadLength);
-    const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-    std::unique_ptr<StatusServerRequestExecutorInterface> executor = m_factory(*connection->header, payload, peer);
+    std::unique_ptr<StatusServerRequestExecutorInterface> executor =
+        m_factory(*connection->header, payload, connection->peer);
     if (!executor || !executor->handleRequest()) {
         release(connection);
         return;
@@ -265,9 +305,13 @@ void StatusServerSocket::onDeadline(Connection* connection)
         serve(connection);
         return;
     }
-    if (connection->served && connection->socket->bytesToWrite() > 0)
-        LOG_WARN("StatusServer::handleOldStyleConnection(): error writing from status server, tried to write: %1",
-                 connection->replyLength);
+    // A reply the peer does not take is the peer's doing: said once per peer, then summed.
+    if (waitsUnread(connection))
+        StatusLines::instance().say(
+            LogLevel::WARN, QStringLiteral("unread"), connection->address,
+            qstr("StatusServer::handleOldStyleConnection(): error writing from status server, tried to write: %1 "
+                 "(to %2, which did not take it)",
+                 connection->replyLength, connection->address));
     release(connection);
 }
 

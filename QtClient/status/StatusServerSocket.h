@@ -5,11 +5,12 @@
 // never blocks: each connection is read as its bytes arrive, against deadlines of its own, so a
 // slow peer delays neither another peer nor the update-controller link on the same thread. A
 // connection that brings no request in time is closed, and only so many are open at once,
-// overall and of one peer (the whole loopback, an IPv6 /64, an IPv4 address), so no peer can
-// use up the daemon's descriptors. Idle connections never keep a real request out: a peer at
-// its bound, or a full socket, makes room by closing the oldest connection that has not sent a
-// whole request (of that peer, or of the peer holding the most). A port another program holds
-// is tried again with a growing pause, said once and then summed.
+// overall and of one peer (on the loopback the account holding the connection, an IPv6 /64, an
+// IPv4 address), so no peer can use up the daemon's descriptors. Idle connections and replies
+// left unread never keep a real request out: a peer at its bound, or a full socket, makes room
+// by closing the oldest connection that has not sent a whole request, or else the oldest whose
+// reply waits unsent (of that peer, or of the peer holding the most). A port another program
+// holds is tried again with a growing pause, said once and then summed.
 
 #include "QtClient/status/StatusServerRequestExecutor.h"
 
@@ -70,7 +71,10 @@ private:
     // Closes the oldest connection without a whole request of the peer, or of the peer holding
     // the most when peer is empty (with onlyOld, only one past its grace); false when there is
     // none.
+    // Connections past their grace go first, and of each idle ones before served ones whose
+    // reply waits unread.
     bool makeRoom(const QString& peer, const QString& forPeer, bool onlyOld);
+    static bool waitsUnread(const Connection* connection);
     // Closes the peer's idle connections past their grace while it holds more than its bound.
     void trim(const QString& peer);
     void readRequest(Connection* connection, bool ended);

@@ -3,7 +3,9 @@
 #include "tests/QtClient/catalog/CatalogPassFixture.h"
 
 #include "core/foundation/JsonHelpers.h"
+#include "core/foundation/ProcessFlags.h"
 #include "support/CatalogTestAccess.h"
+#include "support/LogFile.h"
 
 namespace {
 
@@ -98,6 +100,31 @@ TEST_F(CatalogImagingMappings, UnchangedMappingsArePostedOnceAFailedPostIsRepeat
     EXPECT_EQ(posts.size(), 3);
     catalog.processWorklist();
     EXPECT_EQ(posts.size(), 3);
+}
+
+// Without an appliance every pass fails to post: each cause is said once, then summed.
+TEST_F(CatalogImagingMappings, AFailingApplianceIsSaidOncePerCauseThenSummed)
+{
+    hxtest::LogFile log;
+    QString cause = QStringLiteral("no appliance listens (%1)").arg(QCoreApplication::applicationPid());
+    CatalogTestAccess::operationsForTests(catalog).postImagingMappings = [&](const QByteArray&) { return cause; };
+    device(1, QStringLiteral("S1"), {});
+    CatalogTestAccess::imagingFilesetsByDevice(catalog).insert(ucgid_t(1), 198);
+    setUnitTestCurrentTime(1700000000);
+    for (int pass = 0; pass < 5; ++pass)
+        catalog.processWorklist();
+    const QString failed = QStringLiteral("Could not update Imaging mapping on appliance");
+    EXPECT_EQ(log.containing(failed).size(), 1) << log.messages().join('\n').toStdString();
+    cause = QStringLiteral("the appliance refused (%1)").arg(QCoreApplication::applicationPid());
+    catalog.processWorklist();
+    EXPECT_EQ(log.containing(cause).size(), 1) << "another cause is said on its own";
+    cause = QStringLiteral("no appliance listens (%1)").arg(QCoreApplication::applicationPid());
+    setUnitTestCurrentTime(1700000061);
+    catalog.processWorklist();
+    const QStringList sums = log.containing(QStringLiteral("5 more times in the last 61 s: ") + failed);
+    EXPECT_EQ(sums.size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(sums.value(0).startsWith(QStringLiteral("FATAL"))) << "imaging does not work until someone acts";
+    setUnitTestCurrentTime(0);
 }
 
 } // namespace

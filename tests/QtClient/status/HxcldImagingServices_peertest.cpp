@@ -48,6 +48,9 @@ QString logPath()
     return hxtest::tempPath("private/var/log/hxcld.log");
 }
 
+// The peer a loopback connection of this test's account is.
+QByteArray ownLoopbackPeer() { return "account " + QByteArray::number(::geteuid()) + " on the loopback"; }
+
 QByteArray plist()
 {
     return hxtest::fileContents(hxtest::tempPath("usr/local/etc/hxcld.plist"));
@@ -80,6 +83,10 @@ protected:
     }
     void TearDown() override
     {
+        if (m_network.state() != QProcess::NotRunning) {
+            m_network.kill();
+            m_network.waitForFinished(5000);
+        }
         if (m_daemon.state() != QProcess::NotRunning) {
             m_daemon.kill();
             m_daemon.waitForFinished(5000);
@@ -94,7 +101,8 @@ protected:
             m_daemon.start(QStringLiteral("unshare"),
                            {"-n", "sh", "-c",
                             "ip link set lo up && ip -6 route add local fd00::/16 dev lo && "
-                            "sysctl -qw net.ipv6.ip_nonlocal_bind=1 && exec \"$0\" \"$@\"",
+                            "sysctl -qw net.ipv6.ip_nonlocal_bind=1 && "
+                                + m_namespaceSetup + "exec \"$0\" \"$@\"",
                             QStringLiteral(HX_HXCLD_ROOTED), hxtest::tempRoot(), "--imaging"});
         } else {
             m_daemon.start(QStringLiteral(HX_HXCLD_ROOTED), {hxtest::tempRoot(), "--imaging"});
@@ -106,10 +114,59 @@ protected:
                 && text.contains("[ImagingLocalServer] Listening on ");
         })) << hxtest::fileContents(logPath()).right(3000).toStdString();
     }
-    // Python, in the daemon's network namespace when it has one of its own.
+    // A network across from the daemon's own namespace: a second namespace joined to it by a
+    // veth pair (fd10::1 the daemon's end, fd10::2 the other), where any address of fd20::/16
+    // may be bound, each of its /64s a peer of its own. Python runs there from now on.
+    void startNetwork()
+    {
+        ASSERT_TRUE(m_namespace);
+        m_network.start(
+            QStringLiteral("unshare"),
+            {"-n", QStringLiteral(HX_PYTHON3), "-c", "import sys; print('up', flush=True); sys.stdin.read()"});
+        ASSERT_TRUE(m_network.waitForReadyRead(10000));
+        const QString network = QString::number(m_network.processId());
+        auto run = [](const QString& pid, const QString& script) {
+            QProcess shell;
+            shell.setProcessChannelMode(QProcess::MergedChannels);
+            shell.start(QStringLiteral("nsenter"),
+                        {QStringLiteral("--net=/proc/%1/ns/net").arg(pid), "sh", "-ec", script});
+            EXPECT_TRUE(shell.waitForFinished(20000));
+            EXPECT_EQ(shell.exitCode(), 0) << script.toStdString() << "\n" << shell.readAll().toStdString();
+        };
+        run(QString::number(m_daemon.processId()),
+            "ip link add hxd type veth peer name hxp netns " + network
+                + "; ip addr add fd10::1/64 dev hxd nodad; ip link set hxd up; "
+                  "ip -6 route add fd20::/16 via fd10::2 dev hxd");
+        run(network,
+            "ip link set lo up; ip addr add fd10::2/64 dev hxp nodad; ip link set hxp up; "
+            "ip -6 route add local fd20::/16 dev lo; sysctl -qw net.ipv6.ip_nonlocal_bind=1");
+        m_pythonNetwork = network;
+        // The link is up once the daemon's end answers.
+        QProcess python;
+        startPython(python,
+                    {"-c",
+                     "import socket, sys, time\n"
+                     "for _ in range(200):\n"
+                     "    try:\n"
+                     "        socket.create_connection(('fd10::1', int(sys.argv[1])), timeout=1).close()\n"
+                     "        sys.exit(0)\n"
+                     "    except OSError:\n"
+                     "        time.sleep(0.05)\n"
+                     "sys.exit(1)\n",
+                     QString::number(m_port)});
+        ASSERT_TRUE(python.waitForFinished(30000));
+        ASSERT_EQ(python.exitCode(), 0) << "the daemon is not reached across the link";
+    }
+    // Python, in the daemon's network namespace when it has one of its own, or across the
+    // network from it once there is one.
     void startPython(QProcess& python, const QStringList& args)
     {
-        if (m_namespace)
+        if (!m_pythonNetwork.isEmpty())
+            python.start(
+                QStringLiteral("nsenter"),
+                QStringList{QStringLiteral("--net=/proc/%1/ns/net").arg(m_pythonNetwork), QStringLiteral(HX_PYTHON3)}
+                    + args);
+        else if (m_namespace)
             python.start(QStringLiteral("nsenter"),
                          QStringList{QStringLiteral("--net=/proc/%1/ns/net").arg(m_daemon.processId()),
                                      QStringLiteral(HX_PYTHON3)}
@@ -204,8 +261,12 @@ protected:
 
     hxtest::CertFactory m_factory{hxtest::tempPath("certs")};
     QProcess m_daemon;
+    QProcess m_network;
+    QString m_pythonNetwork;
     QProcessEnvironment m_env;
     bool m_namespace = false;
+    // More commands for the namespace's shell, each ending in " && ".
+    QString m_namespaceSetup;
     qint64 m_clockOffset = 0;
     quint16 m_port = 0;
     gid_t m_group = 0;
@@ -492,7 +553,8 @@ TEST_F(HxcldImagingServices, ABurstOfWrongStatusPasswordsIsPausedAndTheRightOneS
         answered += reply.value("reply").toBool() ? QLatin1Char('A') : QLatin1Char('-');
     EXPECT_EQ(answered, "AAAA--------") << "four tries checked and answered, then none";
     EXPECT_TRUE(waitFor([] {
-        return hxtest::fileContents(logPath()).contains("4 wrong status passwords from 127.0.0.0/8: its tries pause for 5 s");
+        return hxtest::fileContents(logPath()).contains("4 wrong status passwords from " + ownLoopbackPeer()
+                                                        + ": its tries pause for 5 s");
     })) << hxtest::fileContents(logPath()).right(3000).toStdString();
 
     const QList<QJsonObject> inThePause = monitorRepeated("HxsP", 41, 1, preferences("monitor-secret", "hx3.imaging.example"));
@@ -552,7 +614,8 @@ while time.monotonic() < deadline:
 )"), QString::number(m_port), QStringLiteral("127.0.0.2")});
     ASSERT_TRUE(flood.waitForReadyRead(20000));
     EXPECT_TRUE(waitFor([] {
-        return hxtest::fileContents(logPath()).contains("The status socket is full: closing a connection of 127.0.0.0/8");
+        return hxtest::fileContents(logPath()).contains("The status socket is full: closing a connection of "
+                                                        + ownLoopbackPeer());
     })) << hxtest::fileContents(logPath()).right(3000).toStdString();
 
     const QList<QJsonObject> replies = monitorRepeated("HxMG", 60, 20);
@@ -668,6 +731,255 @@ TEST_F(HxcldImagingServices, GuessingFromTheOwnersAddressKeepsTheOwnerOutNoLonge
         << hxtest::fileContents(logPath()).right(3000).toStdString();
     EXPECT_TRUE(waitFor([] { return plist().contains("hx7.imaging.example"); })) << plist().toStdString();
     stop();
+}
+
+// Guessers that try the status password again the moment each try is refused, several
+// connections at once, for as long as the owner is about. Prints "guessing" at the first
+// checked try, "full" once as many were checked as the whole socket checks in a minute, and
+// at the end of its standard input what it sent and how many were answered (checked).
+const char* const kGuesser = R"(
+import json, os, socket, struct, sys, threading
+port, target, payload_path, account = int(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4])
+sources = sys.argv[5].split(",") if len(sys.argv) > 5 else [None]
+payload = open(payload_path, "rb").read()
+if account != os.geteuid():
+    os.setgroups([])
+    os.setgid(account)
+    os.setuid(account)
+header = b"Kemu" + struct.pack(">IIB3xIIII5I", 0x48787350, 0, 0, len(payload), 0, 5, 1, 0, 0, 0, 0, 0)
+counts = {"sent": 0, "answered": 0}
+lock = threading.Lock()
+done = threading.Event()
+def guess(n):
+    i = n
+    while not done.is_set():
+        source = sources[i % len(sources)]
+        i += 1
+        data = b""
+        s = socket.socket(socket.AF_INET6 if ":" in target else socket.AF_INET)
+        try:
+            s.settimeout(10)
+            if source:
+                s.bind((source, 0))
+            s.connect((target, port))
+            s.sendall(header + payload)
+            while True:
+                chunk = s.recv(4096)
+                if not chunk:
+                    break
+                data += chunk
+        except OSError:
+            pass
+        finally:
+            s.close()
+        with lock:
+            counts["sent"] += 1
+            if len(data) >= 56:
+                counts["answered"] += 1
+                if counts["answered"] == 1:
+                    print("guessing", flush=True)
+                if counts["answered"] == 10:
+                    print("full", flush=True)
+threads = [threading.Thread(target=guess, args=(n,), daemon=True) for n in range(4)]
+for t in threads:
+    t.start()
+sys.stdin.read()
+done.set()
+for t in threads:
+    t.join(15)
+print(json.dumps(counts), flush=True)
+)";
+
+// Another local account guesses the status password without end, from the loopback address
+// the owner uses too, as fast as its tries are let; on the loopback the peer is the account,
+// so the owner's right password (the imaging tool on the same computer, root) applies while
+// the guessing goes on, and the guesser's own tries stay paused.
+TEST_F(HxcldImagingServices, AnotherAccountGuessingWithoutEndDoesNotKeepTheOwnerOut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to guess as another account";
+    start();
+    const QString wrong = hxtest::writeTempFile("wrong-password", preferences("guess", "evil.example.net"));
+    QProcess guesser;
+    guesser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    guesser.start(QStringLiteral(HX_PYTHON3),
+                  {"-c", kGuesser, QString::number(m_port), "127.0.0.1", wrong, QStringLiteral("65534")});
+    ASSERT_TRUE(guesser.waitForReadyRead(20000)) << "no try of the guesser was checked";
+    EXPECT_TRUE(waitFor([] { return hxtest::fileContents(logPath()).contains("its tries pause for 5 s"); }))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+
+    EXPECT_TRUE(waitFor(
+        [&] { return answered("HxsP", 0, 1, preferences("monitor-secret", "hx8.imaging.example")) == 1; }, 60000))
+        << "the owner's right password while another account guesses\n"
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_TRUE(waitFor([] { return plist().contains("hx8.imaging.example"); })) << plist().toStdString();
+    EXPECT_TRUE(hxtest::fileContents(logPath()).contains("wrong status passwords from account 65534 on the loopback"));
+
+    ASSERT_EQ(guesser.state(), QProcess::Running) << "the guessing went on all the while";
+    guesser.closeWriteChannel();
+    ASSERT_TRUE(guesser.waitForFinished(30000));
+    const QJsonObject counts =
+        QJsonDocument::fromJson(guesser.readAllStandardOutput().trimmed().split('\n').last()).object();
+    EXPECT_GT(counts.value("sent").toInt(), 100) << QJsonDocument(counts).toJson().toStdString();
+    EXPECT_LE(counts.value("answered").toInt(), 8) << "its tries stayed paused";
+    stop();
+}
+
+// The owner's tool gave the right password from its address across the network; then forty
+// /64s guess without end, more than the whole socket checks. A peer never seen shares what
+// is left of the socket's tries (none), but the owner, coming back from where it came, gets
+// its right password through while the guessing goes on.
+TEST_F(HxcldImagingServices, ManyAddressesGuessingWithoutEndDoNotKeepOutAnOwnerWhoGotInBefore)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for network namespaces";
+    m_namespace = true;
+    start();
+    startNetwork();
+    const QString owner = QStringLiteral("fd20:abc::1");
+    const QString target = QStringLiteral("fd10::1");
+    EXPECT_TRUE(waitFor([&] {
+        return answered("HxsP", 0, 1, preferences("monitor-secret", "hx9a.imaging.example"), {owner}, target) == 1;
+    })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_TRUE(waitFor([] { return plist().contains("hx9a.imaging.example"); })) << plist().toStdString();
+
+    QStringList sources;
+    for (int i = 1; i <= 40; ++i)
+        sources << QStringLiteral("fd20:%1::7").arg(i, 0, 16);
+    const QString wrong = hxtest::writeTempFile("wrong-password", preferences("guess", "evil.example.net"));
+    QProcess guesser;
+    guesser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startPython(
+        guesser,
+        {"-c", kGuesser, QString::number(m_port), target, wrong, QString::number(::geteuid()), sources.join(',')});
+    QByteArray said;
+    EXPECT_TRUE(waitFor([&] { return (said += guesser.readAllStandardOutput()).contains("full"); }, 30000))
+        << "the guessers had the socket's share of tries checked";
+
+    EXPECT_EQ(answered("HxsP", 0, 1, preferences("monitor-secret", "hx9x.imaging.example"), {"fd20:def::1"}, target), 0)
+        << "a peer never seen waits with the guessers";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return answered("HxsP", 0, 1, preferences("monitor-secret", "hx9b.imaging.example"), {owner}, target) == 1;
+        },
+        60000))
+        << "the owner's right password while forty /64s guess\n"
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_TRUE(waitFor([] { return plist().contains("hx9b.imaging.example"); })) << plist().toStdString();
+    EXPECT_FALSE(plist().contains("hx9x.imaging.example"));
+
+    ASSERT_EQ(guesser.state(), QProcess::Running) << "the guessing went on all the while";
+    guesser.closeWriteChannel();
+    ASSERT_TRUE(guesser.waitForFinished(30000));
+    const QJsonObject counts =
+        QJsonDocument::fromJson(guesser.readAllStandardOutput().trimmed().split('\n').last()).object();
+    EXPECT_GT(counts.value("sent").toInt(), 100) << QJsonDocument(counts).toJson().toStdString();
+    EXPECT_LE(counts.value("answered").toInt(), 2 * 10) << "guessing stayed slow over the whole socket";
+    stop();
+}
+
+// One peer sends whole requests for the daemon's log, which is past what one reply carries,
+// and never reads the replies (taking almost nothing into its kernel), sending a new one every
+// 50 ms. Its unread replies count against its bound and give way: every status
+// request of another account, or of its own from another address, is answered, and the
+// replies it left unread are told once and then summed.
+TEST_F(HxcldImagingServices, UnreadLogRepliesOfOnePeerKeepNoStatusRequestOut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hold the replies as another account";
+    // A kernel that holds at most 1 MiB of what a connection sends, as many do: the rest of a
+    // 2 MiB reply waits in the daemon until the peer reads it.
+    m_namespace = true;
+    m_namespaceSetup = QStringLiteral("sysctl -qw net.ipv4.tcp_wmem='4096 16384 1048576' && ");
+    QByteArray line(1023, 'x');
+    line.append('\n');
+    QDir().mkpath(QFileInfo(logPath()).path());
+    hxtest::writeTempFile("private/var/log/hxcld.log", line.repeated(3072));
+    start();
+    const struct {
+        const char* name;
+        unsigned account;
+        const char* source;
+        bool rest;
+    } cases[] = {
+        {"another account", 65534, "127.0.0.1", true},
+        {"the monitor's own account from another address", ::geteuid(), "127.0.0.2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        startPython(holder,
+                    {"-c", QStringLiteral(R"(
+import collections, os, select, socket, struct, sys
+port, account, source = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+if account != os.geteuid():
+    os.setgroups([])
+    os.setgid(account)
+    os.setuid(account)
+header = b"Kemu" + struct.pack(">IIB3xIIII5I", 0x48784c6f, 0, 0, 0, 0, 7, 1, 0, 0, 0, 0, 0)
+held = collections.deque()
+def request():
+    s = socket.socket()
+    # Takes almost nothing of a reply into its kernel, and reads nothing.
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", port))
+    s.sendall(header)
+    held.append(s)
+    while len(held) > 100:
+        held.popleft().close()
+for _ in range(40):
+    request()
+print("holding", flush=True)
+# A new request every 50 ms, however many of its replies wait, until told to rest.
+while not select.select([sys.stdin], [], [], 0.05)[0]:
+    try:
+        request()
+    except OSError:
+        pass
+if sys.stdin.readline().strip() == "rest":
+    sys.stdin.read()
+)"),
+                     QString::number(m_port), QString::number(c.account), QLatin1String(c.source)});
+        ASSERT_TRUE(holder.waitForReadyRead(30000));
+        ASSERT_TRUE(holder.readLine().startsWith("holding"));
+        EXPECT_EQ(answered("HxMG", 0, 20, {}), 20) << "while the replies wait unread";
+        EXPECT_EQ(answered("HxMG", 0, 10, {}, {"127.0.0.3"}), 10);
+        EXPECT_EQ(holder.state(), QProcess::Running);
+        if (c.rest) {
+            // No more requests: those it holds wait out their time, each a reply left unread.
+            holder.write("rest\n");
+            EXPECT_TRUE(waitFor([] {
+                return hxtest::fileContents(logPath()).contains("error writing from status server");
+            })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+            // A minute on the sum is due; said by the socket's next look at the sums, or by the
+            // next unread reply.
+            advanceClock(61);
+            EXPECT_TRUE(waitFor([] {
+                for (const QByteArray& l : hxtest::fileContents(logPath()).split('\n')) {
+                    if (l.contains("more times in the last") && l.contains("error writing from status server"))
+                        return true;
+                }
+                return false;
+            })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+            const QByteArray log = hxtest::fileContents(logPath());
+            qsizetype said = 0;
+            for (const QByteArray& l : log.split('\n'))
+                said += l.contains("error writing from status server, tried to write: 2097152 (to account 65534 on the "
+                                   "loopback")
+                    && !l.contains("more times in the last");
+            EXPECT_EQ(said, 1) << "said once for the peer, then summed";
+            EXPECT_TRUE(log.contains("whose reply of 2097152 bytes waits unread")) << log.right(3000).toStdString();
+        } else {
+            // A stop while the peer holds its unread replies and sends more.
+            stop();
+            EXPECT_EQ(m_daemon.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(m_daemon.exitCode(), 0);
+        }
+        holder.closeWriteChannel();
+        EXPECT_TRUE(holder.waitForFinished(20000));
+    }
 }
 
 // One peer asks again and again for logs that are not there and announces payloads too large:

@@ -285,6 +285,12 @@ TEST(StatusServerRequestExecutor, PeersAreGroupedByTheAddressesTheirOwnerHolds)
         {"::1:50123", "127.0.0.0/8"},
         {"fe80::1:2:3:4:50123", "fe80::/64"},
         {"fe80::9:50123", "fe80::/64"},
+        {"account 65534 at 127.0.0.1:50123", "account 65534 on the loopback"},
+        {"account 0 at 127.9.9.9:50123", "account 0 on the loopback"},
+        {"account 65534 at ::ffff:127.0.0.1:50123", "account 65534 on the loopback"},
+        {"account 1000 at ::1:50123", "account 1000 on the loopback"},
+        {"account 1000 at 192.0.2.7:50123", "192.0.2.7"},
+        {"account x at 127.0.0.1:50123", "127.0.0.0/8"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HX::peerAddressGroup(QString::fromLatin1(c.peer)), QString::fromLatin1(c.group)) << c.peer;
@@ -334,6 +340,81 @@ TEST(StatusPasswordTries, GuessingStaysSlowYetTheOwnerGetsInAMinuteAfterTheLastW
     EXPECT_TRUE(overall);
     EXPECT_EQ(tries.pauseLeft("192.0.2.1", t0 + 60000), 0);
     tries.clearForTests();
+}
+
+// Others guessing without end fill the whole socket's share of wrong tries; a peer that gave
+// the right password before, and root on the loopback, are held only by their own pauses, so
+// the owner gets in while the guessing goes on. Another local account is a peer of its own.
+TEST(StatusPasswordTries, TheOwnerIsNotKeptOutByTheWrongTriesOfOthers)
+{
+    HX::PasswordTries& tries = HX::PasswordTries::instance();
+    tries.clearForTests();
+    const qint64 t0 = 1700000000000;
+    const QString owner = QStringLiteral("192.0.2.1");
+    ASSERT_EQ(tries.pauseLeft(owner, t0), 0);
+    tries.recordRight(owner, t0);
+    // Forty addresses guess for ten minutes, as fast as they are let.
+    int checked = 0;
+    for (qint64 now = t0; now < t0 + 600000; now += 1000) {
+        for (int peer = 0; peer < 40; ++peer) {
+            const QString address = QStringLiteral("198.51.100.%1").arg(peer);
+            if (tries.pauseLeft(address, now) == 0) {
+                tries.recordWrong(address, now);
+                ++checked;
+            }
+        }
+        EXPECT_EQ(tries.pauseLeft(owner, now), 0) << "the owner waits for no one, " << (now - t0) / 1000 << " s in";
+        EXPECT_EQ(tries.pauseLeft(QStringLiteral("account 0 on the loopback"), now), 0);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_LE(checked, 10 * HX::PasswordTries::kMaxWrongOverall + HX::PasswordTries::kMaxWrongOverall)
+        << "the others stay at the socket's share";
+    bool overall = false;
+    EXPECT_GT(tries.pauseLeft(QStringLiteral("203.0.113.5"), t0 + 599000, &overall), 0);
+    EXPECT_TRUE(overall) << "a peer never seen shares what is left";
+
+    // The owner's own wrong tries still pause it.
+    for (int i = 0; i <= HX::PasswordTries::kFreeTries; ++i)
+        tries.recordWrong(owner, t0 + 600000);
+    EXPECT_GT(tries.pauseLeft(owner, t0 + 600000), 0);
+    // One account guessing from the loopback pauses itself, not root nor another account.
+    tries.clearForTests();
+    for (int i = 0; i < 8; ++i)
+        tries.recordWrong(QStringLiteral("account 65534 on the loopback"), t0);
+    EXPECT_GT(tries.pauseLeft(QStringLiteral("account 65534 on the loopback"), t0), 0);
+    EXPECT_EQ(tries.pauseLeft(QStringLiteral("account 0 on the loopback"), t0), 0);
+    EXPECT_EQ(tries.pauseLeft(QStringLiteral("account 1000 on the loopback"), t0), 0);
+    tries.clearForTests();
+}
+
+// Each peer's line of a kind is said once and summed under its own name, also when another
+// peer's line of the same kind comes in between.
+TEST(StatusLines, EachPeersLineOfAKindIsSaidOnceAndSummedOnItsOwn)
+{
+    hxtest::LogFile log;
+    HX::StatusLines& lines = HX::StatusLines::instance();
+    lines.clearForTests();
+    setUnitTestCurrentTime(1700000000);
+    for (int i = 0; i < 3; ++i) {
+        lines.say(LogLevel::WARN, QStringLiteral("unread"), QStringLiteral("192.0.2.1"),
+                  QStringLiteral("a reply to 192.0.2.1 waits unread"));
+        lines.say(LogLevel::WARN, QStringLiteral("unread"), QStringLiteral("account 65534 on the loopback"),
+                  QStringLiteral("a reply to account 65534 on the loopback waits unread"));
+    }
+    EXPECT_EQ(log.containing("a reply to 192.0.2.1 waits unread").size(), 1);
+    EXPECT_EQ(log.containing("a reply to account 65534 on the loopback waits unread").size(), 1)
+        << "the second peer's line is said too\n"
+        << log.messages().join('\n').toStdString();
+    setUnitTestCurrentTime(1700000061);
+    lines.sayDueSums();
+    EXPECT_EQ(log.containing("2 more times in the last 61 s: a reply to 192.0.2.1 waits unread").size(), 1)
+        << log.messages().join('\n').toStdString();
+    EXPECT_EQ(
+        log.containing("2 more times in the last 61 s: a reply to account 65534 on the loopback waits unread").size(),
+        1)
+        << "each peer's count under its own name";
+    lines.clearForTests();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/StatusSocketFixture.h"
 #include "support/TestRoot.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -68,13 +69,20 @@ while time.monotonic() < end:
             gone = True
         if gone:
             closed.add(s)
-print(len(closed), flush=True)
+print(json.dumps({"closed": len(closed), "kept": [i for i, s in enumerate(held) if s not in closed]}), flush=True)
 sys.stdin.read()
 )",
               {QString::number(kAddresses), QString::number(kPerAddress)});
     ASSERT_TRUE(flood.waitForReadyRead(30000));
-    EXPECT_EQ(flood.readLine().trimmed().toInt(), kAddresses * kPerAddress - kPerAddress)
+    const QJsonObject result = QJsonDocument::fromJson(flood.readLine()).object();
+    EXPECT_EQ(result.value("closed").toInt(), kAddresses * kPerAddress - kPerAddress)
         << "the connections beyond the bound of one peer were closed, and only they";
+    QJsonArray newest;
+    for (int i = kAddresses * kPerAddress - kPerAddress; i < kAddresses * kPerAddress; ++i)
+        newest.append(i);
+    EXPECT_EQ(QJsonDocument(result.value("kept").toArray()).toJson(QJsonDocument::Compact),
+              QJsonDocument(newest).toJson(QJsonDocument::Compact))
+        << "the oldest were closed, the newest kept";
     flood.closeWriteChannel();
     ASSERT_TRUE(flood.waitForFinished(10000));
 
