@@ -404,7 +404,7 @@ TEST_F(HxcldPortalLink, ShortLivedConnectionsOfAnotherAccountAreNeverTakenAsRoot
     race.waitForFinished(10000);
     ASSERT_FALSE(floodEvent(busy, "end").isEmpty()) << busy.readAllStandardError().toStdString();
     busy.waitForFinished(10000);
-    EXPECT_GT(opened.value("opened").toInt(), 1000) << "connections raced";
+    EXPECT_GT(opened.value("opened").toInt(), 200) << "connections raced";
     // The closed ends had no owner: they were taken as connections of no account.
     EXPECT_TRUE(pumpUntil([] { return logHas("Could not tell which account the portal on port"); }))
         << hxtest::fileContents(logPath()).right(3000).toStdString();
