@@ -35,6 +35,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,9 @@ public:
     void subscribeTo(Subscription* subscription) override;
     RequestCheck awaitRequestRecorded(const Message& request, QString* why) override;
 
+    // A reply of headers alone, on the connection of the moment.
+    void replyWithHeaders(const QByteArray& replySubject,
+                          std::initializer_list<std::pair<const char*, QByteArray>> headers) const;
     void replyWithNoResponder(const QByteArray& replySubject) const;
     // An error reply, unprotected, saying that the command ran but its answer cannot be sent.
     void replyRanUnprotected(const QByteArray& replySubject, const char* why) const;

@@ -161,7 +161,8 @@ RequestCheck MessagingController::awaitRequestRecorded(const Message& request, Q
     return check;
 }
 
-void MessagingController::replyWithNoResponder(const QByteArray& replySubject) const
+void MessagingController::replyWithHeaders(const QByteArray& replySubject,
+                                           std::initializer_list<std::pair<const char*, QByteArray>> headers) const
 {
     const NativeConnection connection = currentConnection();
     if (!connection)
@@ -169,24 +170,22 @@ void MessagingController::replyWithNoResponder(const QByteArray& replySubject) c
     natsMsg* message = nullptr;
     if (natsMsg_Create(&message, replySubject.constData(), nullptr, nullptr, 0) != NATS_OK)
         return;
-    natsMsgHeader_Set(message, "Status", "503");
+    for (const auto& [key, value] : headers)
+        natsMsgHeader_Set(message, key, value.constData());
     natsConnection_PublishMsg(connection.get(), message);
     natsMsg_Destroy(message);
 }
 
+void MessagingController::replyWithNoResponder(const QByteArray& replySubject) const
+{
+    replyWithHeaders(replySubject, {{"Status", QByteArrayLiteral("503")}});
+}
+
 void MessagingController::replyRanUnprotected(const QByteArray& replySubject, const char* why) const
 {
-    const NativeConnection connection = currentConnection();
-    if (!connection)
-        return;
-    natsMsg* message = nullptr;
-    if (natsMsg_Create(&message, replySubject.constData(), nullptr, nullptr, 0) != NATS_OK)
-        return;
-    natsMsgHeader_Set(message, "Nats-Service-Error-Code", "500");
-    const QByteArray text = QByteArray("the command ran; its answer could not be protected: ") + why;
-    natsMsgHeader_Set(message, "Nats-Service-Error", text.constData());
-    natsConnection_PublishMsg(connection.get(), message);
-    natsMsg_Destroy(message);
+    replyWithHeaders(replySubject, {{"Nats-Service-Error-Code", QByteArrayLiteral("500")},
+                                    {"Nats-Service-Error",
+                                     QByteArray("the command ran; its answer could not be protected: ") + why}});
 }
 
 void MessagingController::replyError(const Message& request, int code, const std::string& description,
