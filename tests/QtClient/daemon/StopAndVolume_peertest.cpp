@@ -113,12 +113,13 @@ protected:
         QDir().mkpath(hxtest::tempPath("usr/local/etc"));
         QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
     }
-    void writeConfig()
+    void writeConfig(const QByteArray& more = QByteArray())
     {
         hxtest::writeTempFile("usr/local/etc/hxcld.plist",
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                               "<key>server</key><string>127.0.0.1</string>"
-                              "<key>primaryPort</key><integer>1998</integer></dict></plist>\n");
+                              "<key>primaryPort</key><integer>1998</integer>"
+                                  + more + "</dict></plist>\n");
     }
     static bool running() { return waitFor([] { return log().contains("Halvex Client "); }); }
     static void age(const QString& path, int seconds)
@@ -186,7 +187,8 @@ TEST_F(StopAndVolume, AFullConfigurationVolumeIsSaidOnceAndTheFileStillReads)
         GTEST_SKIP() << "a volume of its own needs root";
     if (!QFileInfo(QStringLiteral("/sbin/mkfs.ext4")).isExecutable() && !QFileInfo(QStringLiteral("/usr/sbin/mkfs.ext4")).isExecutable())
         GTEST_SKIP() << "no mkfs.ext4 on this machine";
-    writeConfig();
+    // Traced, so that each request the daemon tries shows in the log.
+    writeConfig("<key>debugLevel</key><integer>101</integer>");
     const QString image = hxtest::tempPath("config.img");
     {
         QFile file(image);
@@ -209,7 +211,7 @@ TEST_F(StopAndVolume, AFullConfigurationVolumeIsSaidOnceAndTheFileStillReads)
     ASSERT_TRUE(waitFor([&] { return daemon.output().contains("volume-full"); })) << daemon.output().toStdString();
     ASSERT_TRUE(running()) << daemon.output().toStdString() << log().toStdString();
     // Reads of the configuration come with every request the daemon retries.
-    ASSERT_TRUE(waitFor([] { return log().count("[sendRequest] ") >= 3; }, 60000))
+    ASSERT_TRUE(waitFor([] { return log().count("[sendRequest] Send request ") >= 3; }, 60000))
         << log().toStdString();
     const QByteArray text = log();
     EXPECT_FALSE(text.contains("cannot be opened for reading")) << text.toStdString();
