@@ -563,6 +563,8 @@ class Deployment:
         self.start_inventory(None if self.args.inventory else INVENTORY_PORT)
         if self.args.bus:
             self.start_bus()
+        if self.args.sigterm_restart_in_container:
+            self.container_mode("stall")
         relay_keys = ""
         if self.args.inventory:
             # No position: the loopback-only network has none, and asking waits the position
@@ -691,6 +693,23 @@ class Deployment:
                 continue  # answered only where the sample answers it
             reply = replies.setdefault(code, {"type": kind, "json": {}})
             reply.setdefault("json", {})["inventory_settings"] = settings
+        with open(behaviour_path + ".new", "w") as f:
+            json.dump(behaviour, f)
+        os.replace(behaviour_path + ".new", behaviour_path)
+
+    def container_mode(self, mode):
+        """How the server answers the revision's container request from now on (None: it answers)."""
+        behaviour_path = os.path.join(self.state, "behaviour.json")
+        try:
+            with open(behaviour_path) as f:
+                behaviour = json.load(f)
+        except (OSError, ValueError):
+            behaviour = {}
+        modes = behaviour.setdefault("modes", {})
+        if mode:
+            modes["dlFI:F"] = mode
+        else:
+            modes.pop("dlFI:F", None)
         with open(behaviour_path + ".new", "w") as f:
             json.dump(behaviour, f)
         os.replace(behaviour_path + ".new", behaviour_path)
@@ -1636,6 +1655,11 @@ class Deployment:
             return
         self.step("tickle", "tickle", lambda: "HXtk" in self.codes())
         self.step("manifest", "user manifest", lambda: bool(self.downloads_of("M")))
+        if self.args.sigterm_restart_in_container:
+            self.wait("the container's request held by the server", lambda: bool(self.downloads_of("F")))
+            self.sigterm_daemon("during the container's download")
+            self.container_mode(None)
+            self.start_daemon()
         container = os.path.join(self.root, "private/var/Halvex/Fileset%dv1" % REVISION_ID)
         self.step("container", "fileset container", lambda: os.path.isfile(container))
         if self.args.relay_blackhole:
@@ -1975,6 +1999,9 @@ def main():
     parser.add_argument("--relay-blackhole", choices=["tls", "drop"])
     parser.add_argument("--sigterm-at-log")
     parser.add_argument("--sigterm-restart-at-log")
+    parser.add_argument("--sigterm-restart-in-container", action="store_true",
+                        help="the server holds the revision's container answer; SIGTERM once it has the "
+                             "daemon's request, then the server answers again and the daemon starts again")
     parser.add_argument("--script-seconds", type=int, default=0)
     parser.add_argument("--deb-seconds", type=int, default=0)
     parser.add_argument("--requirement-script", action="store_true")

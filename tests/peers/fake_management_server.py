@@ -12,7 +12,8 @@ STATE_DIR/behaviour.json asks for, read afresh for every connection:
 
   {"mode": MODE,                  for every connection, or
    "sequence": [MODE, ...],       one per request in turn, the last one repeated,
-   "modes": {"CODE": MODE},       by request code (after the header is read),
+   "modes": {"CODE": MODE},       by request code (after the header is read); "CODE:T" (e.g.
+                                  "dlFI:F", a revision's container) names one sub-type of a code,
    "replies": {"CODE": REPLY},    what the default handlers answer,
    "request_types": {"CODE": "gpb_server.Type"},  how to decode a request payload for the log,
    "busy_result": n,              the result of a busy answer (default -5)
@@ -368,13 +369,15 @@ def decode_payload(code, payload, settings):
     return json_format.MessageToDict(message, preserving_proto_field_name=True)
 
 
-def request_mode(settings, code):
-    """The mode of one request: by code, else the next of the sequence, else the mode."""
+def request_mode(settings, code, sub_type=0):
+    """The mode of one request: by code and sub-type, by code, else the next of the sequence,
+    else the mode."""
     global request_count
     with count_lock:
         index = request_count
         request_count += 1
-    by_code = settings.get("modes", {}).get(code.decode("latin-1"))
+    modes = settings.get("modes", {})
+    by_code = modes.get(f"{code.decode('latin-1')}:{chr(sub_type)}") or modes.get(code.decode("latin-1"))
     if by_code:
         return by_code
     sequence = settings.get("sequence")
@@ -432,7 +435,7 @@ def serve(raw, context):
         magic, code, version, platform, sub_type, reserved, p1, p2, p3, p4 = HEADER.unpack(raw_header)
         params = [p1, p2, p3, p4]
         payload = read_exact(conn, payload_length(code, params)) if magic == MAGIC else b""
-        mode = request_mode(settings, code)
+        mode = request_mode(settings, code, sub_type)
         entry = {
             "event": "request", "mode": mode, "peer_cn": common_name,
             "header_hex": raw_header.hex(), "magic": magic.decode("latin-1"), "code": code.decode("latin-1"),

@@ -1104,13 +1104,16 @@ constexpr const char* kStepStarts[] = {"Processing: start action:",        "Star
 // package is installed, the files are in place, the postflight script's result has reached the
 // server, the revision is listed installed in the last full status and no "install failed" was
 // sent; here, besides, nothing the stop cut short was stored or sent as a failure.
-void deployWithAStopInside(const QStringList& options, bool killed = false, QJsonObject* stopNoted = nullptr)
+void deployWithAStopInside(const QStringList& options, bool killed = false, QJsonObject* stopNoted = nullptr,
+                           Deployment* ran = nullptr)
 {
     if (!QFileInfo(QStringLiteral("/usr/bin/dpkg-deb")).isExecutable())
         GTEST_SKIP() << "dpkg is not on this machine";
     const Deployment run = deploy(QStringList{QStringLiteral("--big-mib"), QStringLiteral("1"),
                                               QStringLiteral("--debian-package"), QStringLiteral("--quiet")}
                                   + options);
+    if (ran)
+        *ran = run;
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     expectTheFilesInPlace(run, kMiB);
     EXPECT_EQ(hxtest::fileContents(run.work + QStringLiteral("/root/opt/hx-demo/installed.txt")),
@@ -1205,6 +1208,26 @@ TEST(DeploymentPeer, AStopInARequirementPreflightOrPostflightScriptIsNoFailureAn
     for (const auto& [name, options] : cases) {
         SCOPED_TRACE(name);
         deployWithAStopInside(options);
+    }
+}
+
+// The server holds its answer to the revision's container request; the stop that falls there
+// is no download failure: nothing the server reads as "could not obtain" (13), no FATAL line
+// about the container, and the restarted daemon fetches it and ends installed.
+TEST(DeploymentPeer, AStopDuringTheContainersDownloadIsNoFailureAndTheRestartEndsInstalled)
+{
+    // The run lets those lines pass so that what the server received is judged here too.
+    static const char* const kFatal[] = {"Unable to download fs container", "Cannot open fileset container for reading"};
+    Deployment run;
+    deployWithAStopInside(QStringList{QStringLiteral("--sigterm-restart-in-container")}
+                              + allowFatal({kFatal[0], kFatal[1]}),
+                          false, nullptr, &run);
+    if (run.work.isEmpty())
+        return; // skipped
+    EXPECT_FALSE(statusesOf(run, kRevision).contains(13)) << "the stop was sent as a failed download";
+    for (const QByteArray& line : daemonLog(run).split('\n')) {
+        for (const char* fatal : kFatal)
+            EXPECT_FALSE(line.contains("|FATAL|") && line.contains(fatal)) << line.toStdString();
     }
 }
 
