@@ -27,6 +27,10 @@ Scenarios:
   stop-queued  the configuration's volume frozen (--frozen-config), one set_preferences waiting
                for its write and --queued more behind it, then SIGTERM: "seconds" and "code" of
                the daemon's end, and the lines that say commands were left for the stop.
+  crl-stop     --queued light_crl_changed published behind one long get_log_list; once the
+               device has started a CRL download after them, SIGTERM: "seconds" and "code" of the
+               daemon's end, and the CRL downloads the identity service received after the signal
+               ("after_signal") and in all since the notices ("since_notices").
 """
 import argparse
 import json
@@ -321,7 +325,38 @@ def stop_queued(run):
     return found
 
 
-SCENARIOS = {"freeze-thaw": freeze_thaw, "kill-restart": kill_restart, "stop-queued": stop_queued,
+def crl_requests(run):
+    """The CRL downloads the device identity service has received, in order."""
+    return [e for e in deployment.read_jsonl(os.path.join(run.work, "auth", "requests.log"))
+            if e.get("method") == "GET" and e.get("path", "").startswith("/crl/")]
+
+
+def crl_stop(run):
+    before = len(crl_requests(run))
+    listed = run.long_log_list()
+    run.say(f"== {run.scenario.queued} light_crl_changed behind a long get_log_list")
+    run.event(run.bus_command({"cmd": "publish-bulk", "subject": "light_crl_changed", "size": 2,
+                               "count": run.scenario.queued}))
+    run.event(listed)
+    run.wait("a CRL download after the notices", lambda: len(crl_requests(run)) > before)
+    at_signal = len(crl_requests(run))
+    run.say("== SIGTERM to the daemon")
+    sent = time.time()
+    run.daemon.send_signal(signal.SIGTERM)
+    try:
+        code = run.daemon.wait(120)
+    except deployment.subprocess.TimeoutExpired:
+        run.daemon.kill()
+        code = "killed"
+    took = time.time() - sent
+    run.daemon.wait()
+    run.daemon = None
+    total = len(crl_requests(run))
+    run.say(f"   ended with {code} after {took:.1f} s; {total - at_signal} CRL downloads after the signal")
+    return {"seconds": took, "code": code, "after_signal": total - at_signal, "since_notices": total - before}
+
+
+SCENARIOS = {"crl-stop": crl_stop, "freeze-thaw": freeze_thaw, "kill-restart": kill_restart, "stop-queued": stop_queued,
              "frozen-stop": frozen_stop, "flood": flood, "forged": forged, "key-change": key_change, "trace": trace}
 SCENARIO = None
 

@@ -1,8 +1,8 @@
 // The built daemon on a real nats-server, with the Node actor playing the server
 // (tests/peers/nats-daemon.py sets them up as a deployment does, then runs one scenario): what
 // a frozen bus does to the daemon's stop, a flood of large messages to its memory, forged
-// commands to its log, a change of the server's key to a command under way, and what a healthy
-// bus leaves in the log. Each run goes in a network namespace of its own (the bus port is
+// commands to its log, a change of the server's key to a command under way, queued CRL changes
+// to its stop, and what a healthy bus leaves in the log. Each run goes in a network namespace of its own (the bus port is
 // fixed), so it needs root.
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
@@ -130,6 +130,20 @@ TEST_F(BusDaemon, AStopWhileCommandsWaitBehindAFrozenConfigurationWriteEndsClean
     // One bound of a second for the command under way; a second per queued one came to 7 s.
     EXPECT_LT(r.found.value(QStringLiteral("seconds")).toDouble(99), 5.0) << r.explain();
     EXPECT_EQ(r.found.value(QStringLiteral("threads_left_running")).toInt(-1), 0) << r.explain();
+}
+
+// 4,000 light_crl_changed queued behind a long get_log_list come to one CRL refresh, and a
+// SIGTERM after it starts no other: the daemon ends with 0 at once. One refresh per notice,
+// each a download from the identity service, held the stop some 50 s.
+TEST_F(BusDaemon, QueuedCrlChangesComeToOneRefreshAndAStopStartsNoneAfterIt)
+{
+    const BusRun r = run(QStringLiteral("crl-stop"), {QStringLiteral("--queued"), QStringLiteral("4000")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
+    EXPECT_LT(r.found.value(QStringLiteral("seconds")).toDouble(99), 5.0) << r.explain();
+    // The refresh under way at the signal may reach the service just after it.
+    EXPECT_LE(r.found.value(QStringLiteral("after_signal")).toInt(9999), 1) << r.explain();
+    EXPECT_LE(r.found.value(QStringLiteral("since_notices")).toInt(9999), 2) << r.explain();
 }
 
 // 30 plain messages of 32 MiB on a subject the daemon refuses, while one long get_log_list
