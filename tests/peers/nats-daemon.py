@@ -31,10 +31,19 @@ Scenarios:
                device has started a CRL download after them, SIGTERM: "seconds" and "code" of the
                daemon's end, and the CRL downloads the identity service received after the signal
                ("after_signal") and in all since the notices ("since_notices").
+  notifications --queued user notifications for the device published into the stream in one
+               burst, once its consumer exists: how many of them its store
+               (user_notifications.json) holds in the end ("stored"), waited for until all are
+               there or none came for 30 s, and how many times a full receiver left one to the
+               stream to deliver again ("left_to_stream"). With --behind-full-bound the burst
+               comes while a long get_log_list holds the messaging thread and 4,200 plain
+               light_crl_changed and 4,200 plain messages on client.<id>.x.get_status wait for
+               it: the bound of all receivers is full.
 """
 import argparse
 import json
 import os
+import re
 import signal
 import sys
 import time
@@ -74,7 +83,7 @@ class BusDaemon(deployment.Deployment):
             super().run_frozen_config()
 
     def start_daemon(self):
-        if self.scenario.name == "trace":
+        if self.scenario.name in ("trace", "notifications"):
             os.environ["HXCLD_NATS_RETRY_SUBSCRIPTIONS_INTERVAL_MS"] = "1000"
         super().start_daemon()
 
@@ -356,7 +365,61 @@ def crl_stop(run):
     return {"seconds": took, "code": code, "after_signal": total - at_signal, "since_notices": total - before}
 
 
-SCENARIOS = {"crl-stop": crl_stop, "freeze-thaw": freeze_thaw, "kill-restart": kill_restart, "stop-queued": stop_queued,
+def stored_notifications(run):
+    """The burst's notifications the daemon's store holds, by uuid."""
+    found = set()
+    for folder, _, files in os.walk(run.root):
+        if "user_notifications.json" in files:
+            try:
+                with open(os.path.join(folder, "user_notifications.json"), errors="replace") as f:
+                    found.update(re.findall(r"burst-\d+", f.read()))
+            except OSError:
+                pass
+    return found
+
+
+def notifications(run):
+    count = run.scenario.queued
+    stream = "user-notifications-stream"
+    run.event(run.bus_command({"cmd": "add-stream", "stream": stream, "subjects": ["user_notifications.>"]}))
+    consumer = f"client_{deployment.USER_ID}"
+
+    def consumer_exists():
+        return run.event(run.bus_command({"cmd": "consumer-info", "stream": stream,
+                                          "consumer": consumer})).get("event") == "consumer"
+    run.wait("the device's consumer on the stream", consumer_exists)
+    expires = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(time.time() + 86400))
+    payloads = [json.dumps({"uuid": f"burst-{i}", "title": f"burst-{i}", "device_ids": [deployment.USER_ID],
+                            "expires_at": expires}) for i in range(count)]
+    listed = None
+    if run.scenario.behind_full_bound:
+        listed = run.long_log_list()
+        for subject in ("light_crl_changed", f"client.{deployment.USER_ID}.x.get_status"):
+            run.event(run.bus_command({"cmd": "publish-bulk", "subject": subject, "size": 2, "count": 4200}))
+        run.wait("the bound of all receivers full", lambda: run.log_count("wait for the receiver of") > 0)
+    run.say(f"== {count} user notifications into the stream at once")
+    sent = time.time()
+    run.event(run.bus_command({"cmd": "js-publish-bulk", "subject": "user_notifications.burst",
+                               "payloads": payloads}))
+    published = time.time() - sent
+    if listed is not None:
+        run.event(listed)
+    stored, last_change, seen = set(), time.time(), 0
+    end = time.time() + run.args.step_timeout
+    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
+        stored = stored_notifications(run)
+        if len(stored) > seen:
+            seen, last_change = len(stored), time.time()
+        time.sleep(0.2)
+    took = time.time() - sent
+    left = run.log_count("left to the stream to deliver again")
+    run.say(f"   {len(stored)} of {count} stored after {took:.1f} s (published in {published:.1f} s); "
+            f"{left} left to the stream to deliver again")
+    return {"sent": count, "stored": len(stored), "seconds": took, "published_s": published,
+            "left_to_stream": left, "alive": run.daemon.poll() is None}
+
+
+SCENARIOS = {"notifications": notifications, "crl-stop": crl_stop, "freeze-thaw": freeze_thaw, "kill-restart": kill_restart, "stop-queued": stop_queued,
              "frozen-stop": frozen_stop, "flood": flood, "forged": forged, "key-change": key_change, "trace": trace}
 SCENARIO = None
 
@@ -370,6 +433,7 @@ def main():
     parser.add_argument("--cycles", type=int, default=5)
     parser.add_argument("--flowing", action="store_true")
     parser.add_argument("--queued", type=int, default=6)
+    parser.add_argument("--behind-full-bound", action="store_true")
     SCENARIO, rest = parser.parse_known_args()
     SCENARIO.name = SCENARIO.scenario
     deployment.Deployment = BusDaemon

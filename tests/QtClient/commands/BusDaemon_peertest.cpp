@@ -2,8 +2,8 @@
 // (tests/peers/nats-daemon.py sets them up as a deployment does, then runs one scenario): what
 // a frozen bus does to the daemon's stop, a flood of large messages to its memory, forged
 // commands to its log, a change of the server's key to a command under way, queued CRL changes
-// to its stop, and what a healthy bus leaves in the log. Each run goes in a network namespace of its own (the bus port is
-// fixed), so it needs root.
+// to its stop, a burst of user notifications to its store, and what a healthy bus leaves in the
+// log. Each run goes in a network namespace of its own (the bus port is fixed), so it needs root.
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
@@ -144,6 +144,33 @@ TEST_F(BusDaemon, QueuedCrlChangesComeToOneRefreshAndAStopStartsNoneAfterIt)
     // The refresh under way at the signal may reach the service just after it.
     EXPECT_LE(r.found.value(QStringLiteral("after_signal")).toInt(9999), 1) << r.explain();
     EXPECT_LE(r.found.value(QStringLiteral("since_notices")).toInt(9999), 2) << r.explain();
+}
+
+// User notifications into the server's stream in one burst, and in one while the bound of all
+// receivers is full (a long command holds the messaging thread with thousands of plain messages
+// waiting for it): every one ends in the daemon's store. Acknowledged unread past the bound,
+// 1,853 of 6,000 and all 2,000 were lost.
+TEST_F(BusDaemon, ABurstOfUserNotificationsThroughTheStreamIsStoredWhole)
+{
+    struct Case {
+        const char* name;
+        int count;
+        bool behindFullBound;
+    };
+    for (const Case& c : {Case{"a burst", 6000, false}, Case{"a burst behind a full bound", 2000, true}}) {
+        SCOPED_TRACE(c.name);
+        QStringList options{QStringLiteral("--queued"), QString::number(c.count)};
+        if (c.behindFullBound)
+            options << QStringLiteral("--behind-full-bound");
+        const BusRun r = run(QStringLiteral("notifications"), options);
+        ASSERT_EQ(r.code, 0) << r.explain();
+        EXPECT_EQ(r.found.value(QStringLiteral("stored")).toInt(-1), c.count) << r.explain();
+        EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
+        if (c.behindFullBound) {
+            // The burst met the bound: what it could not take came again.
+            EXPECT_GT(r.found.value(QStringLiteral("left_to_stream")).toInt(), 0) << r.explain();
+        }
+    }
 }
 
 // 30 plain messages of 32 MiB on a subject the daemon refuses, while one long get_log_list

@@ -312,6 +312,13 @@ rl.on("line", async (line) => {
       await js.publish(cmd.subject, Buffer.from(cmd.payload ?? ""));
       emit({ event: "done", id: cmd.id });
       break;
+    case "js-publish-bulk": {
+      // Every one of `payloads` into the stream at once, as a burst: the stream's acks are
+      // awaited together.
+      await Promise.all((cmd.payloads ?? []).map((p) => js.publish(cmd.subject, Buffer.from(p))));
+      emit({ event: "done", id: cmd.id, count: (cmd.payloads ?? []).length });
+      break;
+    }
     case "publish":
       nc.publish(cmd.subject, Buffer.from(cmd.payload ?? ""));
       await nc.flush();
