@@ -424,6 +424,77 @@ SCENARIOS = {"notifications": notifications, "crl-stop": crl_stop, "freeze-thaw"
 SCENARIO = None
 
 
+def hostile_verify(run, many):
+    """hostile-verify-many, hostile-verify-large: while one long get_log_list holds the messaging
+    thread, a hostile publisher fills the receiver of client.<id>.x.verify (many: 4,200 plain
+    messages of 2 bytes; large: one of 32 MiB, which fills its 64 MiB, then ever smaller ones), then --queued protected get_status from the
+    server: their results ("status"), and the get_log_list's answer."""
+    subject = f"client.{deployment.USER_ID}.x.verify"
+    listed = run.long_log_list()
+    # Large ones from 32 MiB down to 1 KiB, two of each: whatever else shares their budget (the
+    # long command itself), they fill its bytes to the last few.
+    batches = [(2, 4200)] if many else [(32 << 20, 1)] + [((16 << 20) >> k, 2) for k in range(15)]
+    for size, count in batches:
+        run.say(f"== {count} plain messages of {size} bytes on {subject}")
+        run.event(run.bus_command({"cmd": "publish-bulk", "subject": subject, "size": size, "count": count}))
+    run.wait("the hostile subject's receiver full", lambda: run.log_count("wait for the receiver of") > 0)
+    run.say(f"== {run.scenario.queued} protected get_status")
+    status = run.event(run.bus_command({"cmd": "flood", "subject": f"client.{deployment.USER_ID}.get_status",
+                                        "payload": "{}", "count": run.scenario.queued, "rate": 0,
+                                        "timeout": int(run.args.step_timeout * 1000)}))
+    answered = run.event(listed)
+    run.say(f"   get_status: {status.get('results')}")
+    return {"status": status, "log_list": answered.get("result"), "alive": run.daemon.poll() is None}
+
+
+SENDERS_LINE = "0000-00-00 0:00:00.000|MessagingThread|INFO|hxcld|a line of the sender's choosing"
+
+
+def sender_lines(run):
+    """sender-lines: what senders choose, in the log. Forged get_status whose Reply-IV is 1 to 40
+    bytes long, twice each: the WARN lines that name the Reply-IV ("reply_iv_warn"). A plain message on
+    client.<id>.x.%1%2: the line refusing it ("marked"). At debugLevel 101, a plain message on
+    client.<id>.x.verify whose payload holds a line break and a whole line after it: the log's lines
+    that do not start with its timestamp ("foreign"), those holding the payload ("traced") and those
+    the payload's own line starts ("sender_started")."""
+    import base64
+    start = run.log_size()
+    sent = []
+    for _ in range(2):
+        for length in range(1, 41):
+            iv = base64.b64encode(os.urandom(length)).decode()
+            sent.append(run.bus_command({"cmd": "send", "subject": f"client.{deployment.USER_ID}.get_status",
+                                         "payload": "{}", "wrongKey": True, "replyIV": iv, "timeout": 5000}))
+    results = {}
+    for ident in sent:
+        result = run.event(ident).get("result")
+        results[result] = results.get(result, 0) + 1
+    marked = f"client.{deployment.USER_ID}.x.%1%2"
+    run.event(run.bus_command({"cmd": "publish", "subject": marked, "payload": "{}"}))
+    run.event(run.bus_command({"cmd": "publish", "subject": f"client.{deployment.USER_ID}.x.verify",
+                               "payload": "first\n" + SENDERS_LINE + "\n"}))
+    # Taken in order: once a real command is answered, the messages before it have been logged.
+    answered = run.event(run.send("get_status", {}))
+    with open(run.log, "rb") as f:
+        f.seek(start)
+        text = f.read().decode("utf-8", "replace")
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    stamp = re.compile(r"^\d{4}-\d\d-\d\d \d{1,2}:\d\d:\d\d\.\d{3}\|")
+    return {"forged": results, "after": answered.get("result"),
+            "reply_iv_warn": [l for l in lines if "Reply-IV" in l and "|WARN|" in l],
+            "marked": [l for l in lines if "refused the message on" in l and ".x." in l and "verify" not in l],
+            "foreign": [l for l in lines if not stamp.match(l)][:20],
+            "traced": [l for l in lines if "a line of the sender" in l],
+            "sender_started": [l for l in lines if l.startswith(SENDERS_LINE)]}
+
+
+SCENARIOS["hostile-verify-many"] = lambda run: hostile_verify(run, True)
+SCENARIOS["hostile-verify-large"] = lambda run: hostile_verify(run, False)
+SCENARIOS["sender-lines"] = sender_lines
+
+
 def main():
     global SCENARIO
     parser = argparse.ArgumentParser(add_help=False)

@@ -244,4 +244,61 @@ TEST_F(BusDaemon, AHealthyBusLogsNoFatalLineAndTracesNoProtectedBody)
         << QJsonDocument(r.found.value(QStringLiteral("aes_lines")).toArray()).toJson().toStdString();
 }
 
+// While one long get_log_list holds the messaging thread, a hostile publisher fills the receiver
+// of client.<id>.x.verify, a subject the device refuses (with thousands of small messages, or
+// with large ones filling its 64 MiB): the server's protected get_status behind them are all
+// answered. Sharing their budget, 300 of 300 and 297 to 299 of 300 got the no-responder reply.
+TEST_F(BusDaemon, AHostileFloodOnADeeperSubjectLeavesTheServersCommandsAnswered)
+{
+    for (const char* scenario : {"hostile-verify-many", "hostile-verify-large"}) {
+        SCOPED_TRACE(scenario);
+        const BusRun r = run(QString::fromLatin1(scenario), {QStringLiteral("--queued"), QStringLiteral("300"),
+                                                             QStringLiteral("--log-list-items"), QStringLiteral("100000")});
+        ASSERT_EQ(r.code, 0) << r.explain();
+        const QJsonObject results =
+            r.found.value(QStringLiteral("status")).toObject().value(QStringLiteral("results")).toObject();
+        EXPECT_EQ(results.value(QStringLiteral("no-responders")).toInt(-1), 0)
+            << QJsonDocument(results).toJson().toStdString();
+        EXPECT_EQ(results.value(QStringLiteral("ok")).toInt(), 300) << QJsonDocument(results).toJson().toStdString();
+        EXPECT_EQ(r.found.value(QStringLiteral("log_list")).toString(), QStringLiteral("ok")) << r.explain();
+        EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
+        // The flood did meet a full receiver.
+        EXPECT_FALSE(r.logLines("wait for the receiver of").isEmpty());
+    }
+}
+
+// What senders choose in the log's lines: forged commands whose Reply-IV is 1 to 40 bytes long
+// come to a summed line, not a WARN each (39 of them); a subject holding "%1%2" leaves its
+// refusal line whole (the refusal took the marker's place, leaving "%2: %3"); and at debugLevel
+// 101 a payload with a line break and a whole line after it starts no line of its own.
+TEST_F(BusDaemon, WhatSendersChooseStaysInsideTheLogsOwnLines)
+{
+    const BusRun r = run(QStringLiteral("sender-lines"));
+    ASSERT_EQ(r.code, 0) << r.explain();
+    const auto dump = [&r](const char* key) {
+        return QJsonDocument(r.found.value(QLatin1String(key)).toArray()).toJson().toStdString();
+    };
+    EXPECT_EQ(r.found.value(QStringLiteral("forged")).toObject().value(QStringLiteral("no-responders")).toInt(), 80)
+        << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("after")).toString(), QStringLiteral("ok"));
+
+    EXPECT_LE(r.found.value(QStringLiteral("reply_iv_warn")).toArray().size(), 2) << dump("reply_iv_warn");
+    EXPECT_FALSE(r.found.value(QStringLiteral("reply_iv_warn")).toArray().isEmpty());
+
+    const QJsonArray marked = r.found.value(QStringLiteral("marked")).toArray();
+    ASSERT_EQ(marked.size(), 1) << dump("marked");
+    const QString line = marked.first().toString();
+    // Shown escaped or as it came, but in its place.
+    EXPECT_TRUE(line.contains(QStringLiteral(".x.\\x251\\x252: ")) || line.contains(QStringLiteral(".x.%1%2: ")))
+        << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(": commands come only on client.<id>.<command>"))) << line.toStdString();
+
+    EXPECT_TRUE(r.found.value(QStringLiteral("foreign")).toArray().isEmpty()) << dump("foreign");
+    EXPECT_TRUE(r.found.value(QStringLiteral("sender_started")).toArray().isEmpty()) << dump("sender_started");
+    const QJsonArray traced = r.found.value(QStringLiteral("traced")).toArray();
+    ASSERT_EQ(traced.size(), 1) << dump("traced");
+    EXPECT_TRUE(traced.first().toString().contains(QStringLiteral("received message of type verify")))
+        << traced.first().toString().toStdString();
+}
+
 } // namespace
