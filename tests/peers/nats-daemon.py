@@ -27,6 +27,12 @@ Scenarios:
   stop-queued  the configuration's volume frozen (--frozen-config), one set_preferences waiting
                for its write and --queued more behind it, then SIGTERM: "seconds" and "code" of
                the daemon's end, and the lines that say commands were left for the stop.
+  frozen-answers the configuration's volume frozen (--frozen-config), --queued set_preferences
+               (distinct values) and a protected get_status behind them: each answer's time
+               ("answers", "status_seconds"); then SIGTERM, the thaw ("code") and a start again:
+               the value the file holds after the stop and after the start ("file_after_stop",
+               "file_after_start", "file_after_start_s"), and whether the copy of unwritten
+               values was there.
   crl-stop     --queued light_crl_changed published behind one long get_log_list; once the
                device has started a CRL download after them, SIGTERM: "seconds" and "code" of the
                daemon's end, and the CRL downloads the identity service received after the signal
@@ -79,7 +85,7 @@ class BusDaemon(deployment.Deployment):
 
     def run_frozen_config(self):
         # The volume is mounted as --frozen-config does; the scenario freezes it.
-        if self.scenario.name != "stop-queued":
+        if self.scenario.name not in ("stop-queued", "frozen-answers"):
             super().run_frozen_config()
 
     def start_daemon(self):
@@ -334,6 +340,95 @@ def stop_queued(run):
     return found
 
 
+def thaw_guard(run):
+    """A process that thaws the configuration volume once this driver is gone, however it ends
+    (a SIGKILL included): a daemon held in the frozen disk could otherwise never end. It reads a
+    pipe only this process writes to; closing it (or this process's end) lets the guard go."""
+    read_end, write_end = os.pipe()
+    guard = deployment.subprocess.Popen(["/bin/sh", "-c", 'read _ignored; exec fsfreeze -u "$0"', run.config_folder()],
+                                        stdin=read_end, stdout=deployment.subprocess.DEVNULL,
+                                        stderr=deployment.subprocess.DEVNULL, start_new_session=True)
+    os.close(read_end)
+    run.processes.append(guard)
+    return write_end
+
+
+def frozen_answers(run):
+    plist = os.path.join(run.config_folder(), "hxcld.plist")
+    kept = os.path.join(run.root, "private/var/Halvex/hxcld-unwritten.plist")
+    values = [4101 + i for i in range(run.scenario.queued)]
+    found = {"values": values}
+    guard = thaw_guard(run)
+    try:
+        deployment.run(["fsfreeze", "-f", run.config_folder()])
+        run.frozen = True
+        run.say(f"== configuration volume frozen; {len(values)} set_preferences and a protected get_status behind them")
+        sent = time.time()
+        ids = [run.send("set_preferences", {"locationRefreshInterval": v}, timeout_ms=60000) for v in values]
+        ids.append(run.send("get_status", {}, timeout_ms=60000))
+        answered = {}
+        end = sent + 45
+        while time.time() < end and len(answered) < len(ids) and run.daemon.poll() is None:
+            for e in run.bus_events():
+                if e.get("id") in ids and e["id"] not in answered:
+                    answered[e["id"]] = (time.time() - sent, e)
+            time.sleep(0.05)
+        found["answers"] = []
+        for ident in ids:
+            seconds, e = answered.get(ident, (None, {}))
+            try:
+                value = json.loads(e.get("plain") or "{}").get("locationRefreshInterval")
+            except (ValueError, AttributeError):
+                value = None
+            found["answers"].append({"result": e.get("result"), "seconds": seconds, "value": value})
+        found["status_seconds"] = found["answers"][-1]["seconds"]
+        run.say("   answered after " + ", ".join("-" if a["seconds"] is None else f"{a['seconds']:.1f} s"
+                                                 for a in found["answers"]) + " (the get_status last)")
+        run.say("== SIGTERM to the daemon while the volume is still frozen")
+        log_at_signal = run.log_size()
+        signalled = time.time()
+        run.daemon.send_signal(signal.SIGTERM)
+        # The process's end waits a little for the write and says what became of the values; a
+        # thread in the frozen disk then holds the exit itself (its main thread ended) until the
+        # thaw, which thus finds the write where the stop left it.
+        end = time.time() + 30
+        while time.time() < end and run.daemon.poll() is None and alive(run.daemon.pid):
+            time.sleep(0.05)
+        found["stop_ended_s"] = time.time() - signalled
+        found["end_lines"] = [l for l in run.log_text()[log_at_signal:].splitlines() if "could be written" in l]
+        found["kept_at_stop"] = os.path.exists(kept)
+    finally:
+        run.thaw_config_volume()
+        os.close(guard)
+    try:
+        found["code"] = run.daemon.wait(30)
+    except deployment.subprocess.TimeoutExpired:
+        run.daemon.kill()
+        run.daemon.wait()
+        found["code"] = "killed"
+    run.daemon = None
+    found["file_after_stop"] = run.config_value(plist, "locationRefreshInterval")
+    found["config_folder_after_stop"] = {name: os.path.getsize(os.path.join(run.config_folder(), name))
+                                         for name in sorted(os.listdir(run.config_folder()))}
+    run.say(f"   exit code {found['code']}; the file holds {found['file_after_stop']}; "
+            f"kept copy {'there' if found['kept_at_stop'] else 'absent'}")
+    run.say("== the daemon started again on the thawed volume")
+    run.start_daemon()
+    started = time.time()
+    run.ask_status_until_answered("the restarted daemon's answer to get_status")
+    # The start has read the configuration by then; its write may still wait for the lock the
+    # cut-off write left, until that counts as stale (30 s).
+    end = time.time() + 40
+    while time.time() < end and run.config_value(plist, "locationRefreshInterval") != values[-1]:
+        time.sleep(0.1)
+    found["file_after_start"] = run.config_value(plist, "locationRefreshInterval")
+    found["file_after_start_s"] = time.time() - started
+    found["kept_after_start"] = os.path.exists(kept)
+    run.say(f"   the file holds {found['file_after_start']} (the last value set: {values[-1]}) "
+            f"{found['file_after_start_s']:.1f} s after the start")
+    return found
+
+
 def crl_requests(run):
     """The CRL downloads the device identity service has received, in order."""
     return [e for e in deployment.read_jsonl(os.path.join(run.work, "auth", "requests.log"))
@@ -422,6 +517,7 @@ def notifications(run):
 SCENARIOS = {"notifications": notifications, "crl-stop": crl_stop, "freeze-thaw": freeze_thaw, "kill-restart": kill_restart, "stop-queued": stop_queued,
              "frozen-stop": frozen_stop, "flood": flood, "forged": forged, "key-change": key_change, "trace": trace}
 SCENARIO = None
+SCENARIOS["frozen-answers"] = frozen_answers
 
 
 def hostile_verify(run, many):

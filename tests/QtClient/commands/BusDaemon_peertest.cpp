@@ -132,6 +132,28 @@ TEST_F(BusDaemon, AStopWhileCommandsWaitBehindAFrozenConfigurationWriteEndsClean
     EXPECT_EQ(r.found.value(QStringLiteral("threads_left_running")).toInt(-1), 0) << r.explain();
 }
 
+// Three set_preferences (distinct values) and a protected get_status behind them while the
+// configuration's volume is frozen: all are answered, and the get_status does not wait a bound
+// behind each write that cannot finish (three of 5 s came to 15 s). The last value answered as
+// in force is in the file after a SIGTERM, the thaw and a start again (it was lost at the stop).
+TEST_F(BusDaemon, CommandsBehindAFrozenConfigurationWriteAreAnsweredAndTheLastValueIsWrittenAfterAStopAndStart)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/sbin/fsfreeze")))
+        GTEST_SKIP() << "needs fsfreeze to freeze a volume of its own";
+    const BusRun r = run(QStringLiteral("frozen-answers"),
+                         {QStringLiteral("--frozen-config"), QStringLiteral("--queued"), QStringLiteral("3")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    const QJsonArray answers = r.found.value(QStringLiteral("answers")).toArray();
+    ASSERT_EQ(answers.size(), 4) << r.explain();
+    for (const QJsonValue answer : answers)
+        EXPECT_EQ(answer.toObject().value(QStringLiteral("result")).toString(), QStringLiteral("ok")) << r.explain();
+    // One bound of 5 s for the write the disk holds, not one for each of the three.
+    EXPECT_LT(r.found.value(QStringLiteral("status_seconds")).toDouble(99), 8.0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
+    const int last = r.found.value(QStringLiteral("values")).toArray().last().toInt();
+    EXPECT_EQ(r.found.value(QStringLiteral("file_after_start")).toInt(-1), last) << r.explain();
+}
+
 // 4,000 light_crl_changed queued behind a long get_log_list come to one CRL refresh, and a
 // SIGTERM after it starts no other: the daemon ends with 0 at once. One refresh per notice,
 // each a download from the identity service, held the stop some 50 s.
