@@ -299,17 +299,28 @@ bool ConfigFileWriter::removeDeadLock(const QString& path)
     QString host;
     QString application;
     QString owner;
-    if (lockFile.getLockInfo(&pid, &host, &application)) {
+    // An empty lock may be one another writer is making this moment: it gets the little time a
+    // writer takes to name itself, here, since the settings library would wait for it as long as
+    // for a live one (a write cut off by a frozen disk leaves one, dated when the disk thaws).
+    while (!lockFile.getLockInfo(&pid, &host, &application)) {
+        const QFileInfo now(lockPath);
+        if (!now.exists())
+            return false;
+        if (now.lastModified().msecsTo(QDateTime::currentDateTime()) >= kUnnamedLockAgeMs) {
+            owner = QStringLiteral("no owner");
+            break;
+        }
+        if (isShutdownRequested())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (owner.isEmpty()) {
         // Another machine's owner cannot be asked; a live owner here keeps it.
         if (!host.isEmpty() && host != QSysInfo::machineHostName())
             return false;
         if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
             return false;
         owner = QStringLiteral("process %1, which is gone").arg(pid);
-    } else {
-        if (file.lastModified().msecsTo(QDateTime::currentDateTime()) < kUnnamedLockAgeMs)
-            return false;
-        owner = QStringLiteral("no owner");
     }
     if (!QFile::remove(lockPath))
         return false;

@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,7 +213,7 @@ TEST_F(ConfigFileWriterTest, ALockFileThatNamesNoLiveOwnerIsRemoved)
         {"empty, left by a write the disk froze", "", 10, true},
         {"naming a process that is gone", "2147480000\nhxcld\n" + QSysInfo::machineHostName().toUtf8() + "\n", 1, true},
         {"naming a live process", self, 10, false},
-        {"empty and just made: its maker writes it next", "", 0, false},
+        {"empty and just made, never named: what a thawed write left", "", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +224,17 @@ TEST_F(ConfigFileWriterTest, ALockFileThatNamesNoLiveOwnerIsRemoved)
         EXPECT_EQ(QFileInfo::exists(lock), !c.removed);
         QFile::remove(lock);
     }
+
+    // An empty lock that its maker names meanwhile is a live writer's.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist.lock", "");
+    std::thread maker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        hxtest::writeTempFile("usr/local/etc/hxcld.plist.lock", self);
+    });
+    EXPECT_FALSE(ConfigFileWriter::removeDeadLock(m_path));
+    maker.join();
+    EXPECT_TRUE(QFileInfo::exists(lock));
+    QFile::remove(lock);
 
     // A write behind such a lock goes through at once, not when the lock has aged into a stale one.
     hxtest::writeTempFile("usr/local/etc/hxcld.plist.lock", "");
