@@ -1013,15 +1013,12 @@ class Deployment:
                 with open(path, "wb") as f:
                     f.write(b"".join(records) + os.urandom(24)[:torn])
 
-    def run_sync_fault(self, results):
-        """The daemon's syncs of its record fail (strace injects EIO into them): the commands they
-        cover are refused; once they work again, commands are answered."""
-        seen = self.seen_file()
-        trace = os.path.join(self.work, "sync-fault.strace")
-        strace = subprocess.Popen(["strace", "-f", "-p", str(self.daemon.pid), "-e", "signal=none", "-e",
-                                   "trace=fsync,fdatasync", "-e", "inject=fsync,fdatasync:error=EIO", "-P", seen,
-                                   "-o", trace], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, start_new_session=True)
+    def attach_strace(self, expressions, path, trace):
+        """strace on the running daemon with the -e expressions given, on the file at path alone,
+        once it has attached (its output to trace)."""
+        strace = subprocess.Popen(["strace", "-f", "-p", str(self.daemon.pid), "-e", "signal=none", "-e"]
+                                  + expressions + ["-P", path, "-o", trace], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
         self.processes.append(strace)
         lines = PipeLines(strace.stderr)
         end = time.time() + 30
@@ -1030,7 +1027,15 @@ class Deployment:
             if line is None:
                 raise Failure("strace did not attach to the daemon")
             if "attached" in line:
-                break
+                return strace
+
+    def run_sync_fault(self, results):
+        """The daemon's syncs of its record fail (strace injects EIO into them): the commands they
+        cover are refused; once they work again, commands are answered."""
+        seen = self.seen_file()
+        trace = os.path.join(self.work, "sync-fault.strace")
+        strace = self.attach_strace(["trace=fsync,fdatasync", "-e", "inject=fsync,fdatasync:error=EIO"], seen,
+                                    trace)
         results["whileFailing"] = [self.send_status("an answer while the syncs fail").get("result") for _ in range(3)]
         results["refusedWhileFailing"] = results["whileFailing"].count("no-responders")
         strace.terminate()
@@ -1066,19 +1071,7 @@ class Deployment:
         self.ask_status_until_answered("the restarted daemon's answer, which fills the record")
         results["sizeFull"] = os.path.getsize(seen)
         trace = os.path.join(self.work, "cut-sync-fault.strace")
-        strace = subprocess.Popen(["strace", "-f", "-p", str(self.daemon.pid), "-e", "signal=none", "-e",
-                                   "trace=fdatasync", "-e", "inject=fdatasync:error=EIO:when=2", "-P", seen,
-                                   "-o", trace], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, start_new_session=True)
-        self.processes.append(strace)
-        lines = PipeLines(strace.stderr)
-        end = time.time() + 30
-        while True:
-            line = lines.next(end)
-            if line is None:
-                raise Failure("strace did not attach to the daemon")
-            if "attached" in line:
-                break
+        strace = self.attach_strace(["trace=fdatasync", "-e", "inject=fdatasync:error=EIO:when=2"], seen, trace)
         results["atTheCut"] = self.send_status("the command whose record's compaction fails its cut's sync")
         strace.terminate()
         strace.wait(10)

@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -41,18 +42,7 @@ QString logPath()
     return hxtest::tempPath("private/var/log/hxcld.log");
 }
 
-// Runs the event loop until `done` holds or `ms` have passed (a hang detector, not a timing).
-bool waitFor(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
+using hxtest::waitFor;
 
 class Daemon {
 public:

@@ -3,6 +3,7 @@
 // file a write cut off by a kill or a frozen disk left, and a configuration volume without room.
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,18 +37,7 @@ QByteArray log()
     return hxtest::fileContents(logPath());
 }
 
-// Runs the event loop until `done` holds or `ms` have passed (a hang detector, not a timing).
-bool waitFor(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
+using hxtest::waitFor;
 
 class Daemon {
 public:

@@ -5,6 +5,7 @@
 #include "support/CertFactory.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -35,17 +36,7 @@ QString expectedFingerprint()
     return QString::fromLatin1(QCryptographicHash::hash(kSerial + "1", QCryptographicHash::Sha1).toHex());
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
+using hxtest::waitFor;
 
 class HxcldFingerprint : public ::testing::Test {
 protected:
@@ -89,7 +80,7 @@ protected:
         QProcess daemon;
         daemon.start(program, {hxtest::tempRoot()});
         ASSERT_TRUE(daemon.waitForStarted(10000));
-        const bool reached = waitFor(done);
+        const bool reached = waitFor(done, 60000);
         daemon.terminate();
         ASSERT_TRUE(daemon.waitForFinished(30000));
         ASSERT_TRUE(reached) << hxtest::fileContents(logPath()).toStdString();

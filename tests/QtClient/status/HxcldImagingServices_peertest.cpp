@@ -11,6 +11,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -31,17 +32,7 @@ namespace {
 
 using hxtest::freePort;
 
-bool waitFor(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
+using hxtest::waitFor;
 
 QString logPath()
 {
