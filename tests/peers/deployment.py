@@ -680,39 +680,40 @@ class Deployment:
         if default_port:
             return
         settings = {"host": "127.0.0.1", "server_ssl_port": port, "shared_secret": "inventory-secret"}
+        # Added to the sample's logon and tickle answers.
+        def name_inventory(behaviour):
+            replies = behaviour.setdefault("replies", {})
+            for code, kind in (("F2BL", "gpb_client.LoginResponse"), ("HXIL", None),
+                               ("HXtk", "gpb_client.TickleResponse")):
+                if kind is None and code not in replies:
+                    continue  # answered only where the sample answers it
+                reply = replies.setdefault(code, {"type": kind, "json": {}})
+                reply.setdefault("json", {})["inventory_settings"] = settings
+        self.change_behaviour(name_inventory)
+
+    def change_behaviour(self, change):
+        """Applies change to the server's behaviour.json, which the server reads afresh for every
+        connection, and puts it in place in one rename."""
         behaviour_path = os.path.join(self.state, "behaviour.json")
         try:
             with open(behaviour_path) as f:
                 behaviour = json.load(f)
         except (OSError, ValueError):
             behaviour = {}
-        # Added to the sample's logon and tickle answers.
-        replies = behaviour.setdefault("replies", {})
-        for code, kind in (("F2BL", "gpb_client.LoginResponse"), ("HXIL", None), ("HXtk", "gpb_client.TickleResponse")):
-            if kind is None and code not in replies:
-                continue  # answered only where the sample answers it
-            reply = replies.setdefault(code, {"type": kind, "json": {}})
-            reply.setdefault("json", {})["inventory_settings"] = settings
+        change(behaviour)
         with open(behaviour_path + ".new", "w") as f:
             json.dump(behaviour, f)
         os.replace(behaviour_path + ".new", behaviour_path)
 
     def container_mode(self, mode):
         """How the server answers the revision's container request from now on (None: it answers)."""
-        behaviour_path = os.path.join(self.state, "behaviour.json")
-        try:
-            with open(behaviour_path) as f:
-                behaviour = json.load(f)
-        except (OSError, ValueError):
-            behaviour = {}
-        modes = behaviour.setdefault("modes", {})
-        if mode:
-            modes["dlFI:F"] = mode
-        else:
-            modes.pop("dlFI:F", None)
-        with open(behaviour_path + ".new", "w") as f:
-            json.dump(behaviour, f)
-        os.replace(behaviour_path + ".new", behaviour_path)
+        def set_mode(behaviour):
+            modes = behaviour.setdefault("modes", {})
+            if mode:
+                modes["dlFI:F"] = mode
+            else:
+                modes.pop("dlFI:F", None)
+        self.change_behaviour(set_mode)
 
     def start_bus(self):
         if not port_free(BUS_PORT):

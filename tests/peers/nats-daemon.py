@@ -126,6 +126,23 @@ class BusDaemon(deployment.Deployment):
         return ident
 
 
+def sigterm_and_wait(run, bound):
+    """SIGTERM to the daemon, then its exit code (or "killed" past bound seconds) and the time it
+    took; the run has no daemon afterwards."""
+    run.say("== SIGTERM to the daemon")
+    sent = time.time()
+    run.daemon.send_signal(signal.SIGTERM)
+    try:
+        code = run.daemon.wait(bound)
+    except deployment.subprocess.TimeoutExpired:
+        run.daemon.kill()
+        code = "killed"
+    took = time.time() - sent
+    run.daemon.wait()
+    run.daemon = None
+    return code, took
+
+
 def frozen_stop(run):
     pids = [int(p) for p in open(os.path.join(run.bus_state, "pids")).read().split()]
     noticed = "NATS detected a stale connection"
@@ -136,17 +153,7 @@ def frozen_stop(run):
     try:
         run.wait("the stale connection noticed", lambda: run.log_count(noticed) > before)
         time.sleep(0.5)
-        run.say("== SIGTERM to the daemon")
-        sent = time.time()
-        run.daemon.send_signal(signal.SIGTERM)
-        try:
-            code = run.daemon.wait(60)
-        except deployment.subprocess.TimeoutExpired:
-            run.daemon.kill()
-            code = "killed"
-        took = time.time() - sent
-        run.daemon.wait()
-        run.daemon = None
+        code, took = sigterm_and_wait(run, 60)
     finally:
         for pid in pids:
             try:
@@ -444,17 +451,7 @@ def crl_stop(run):
     run.event(listed)
     run.wait("a CRL download after the notices", lambda: len(crl_requests(run)) > before)
     at_signal = len(crl_requests(run))
-    run.say("== SIGTERM to the daemon")
-    sent = time.time()
-    run.daemon.send_signal(signal.SIGTERM)
-    try:
-        code = run.daemon.wait(120)
-    except deployment.subprocess.TimeoutExpired:
-        run.daemon.kill()
-        code = "killed"
-    took = time.time() - sent
-    run.daemon.wait()
-    run.daemon = None
+    code, took = sigterm_and_wait(run, 120)
     total = len(crl_requests(run))
     run.say(f"   ended with {code} after {took:.1f} s; {total - at_signal} CRL downloads after the signal")
     return {"seconds": took, "code": code, "after_signal": total - at_signal, "since_notices": total - before}
