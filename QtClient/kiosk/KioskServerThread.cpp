@@ -4,6 +4,7 @@
 #include "QtClient/kiosk/KioskSocketUtil.h"
 #include "QtClient/settings/PrefManager.h"
 
+#include "core/foundation/AcceptBetweenTurns.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ThreadStop.h"
 #include "core/inventory/LoggedOnUsers.h"
@@ -83,7 +84,8 @@ void KioskServerThread::run()
     m_listener = &server;
     m_sumTimer.start();
     listenOrRetry();
-    connect(&server, &QTcpServer::newConnection, this, &KioskServerThread::slotNewConnection);
+    // A flood that reconnects as fast as it is closed must not starve every open portal.
+    const HX::AcceptBetweenTurns accept(server, [this] { takePendingConnections(); });
     connect(&m_prefs, &HX::PrefManager::preferencesChanged, this, &KioskServerThread::changeListeningPort);
     exec();
     m_sendTimer.stop();
@@ -184,21 +186,8 @@ QString KioskServerThread::admissionRefusal(const KioskSocket& connection) const
     return QString();
 }
 
-void KioskServerThread::slotNewConnection()
-{
-    // The server accepts in a loop for as long as connections come. Taken from within that
-    // loop, a flood that reconnects as fast as it is closed would keep the thread there for
-    // good and starve every open portal; taken from the event loop, at most a batch of them
-    // (the server's pending limit) waits between two turns of everything else.
-    if (m_takeScheduled)
-        return;
-    m_takeScheduled = true;
-    QMetaObject::invokeMethod(this, &KioskServerThread::takePendingConnections, Qt::QueuedConnection);
-}
-
 void KioskServerThread::takePendingConnections()
 {
-    m_takeScheduled = false;
     if (!m_listener)
         return;
     while (m_listener->hasPendingConnections()) {

@@ -95,7 +95,6 @@ public Q_SLOTS:
     void startTVSession(const QUrl& url);
     void sendUserNotifications(void* client, int requestId, const std::vector<notifications::Message>& messages);
     void sendNewUserNotifications();
-    void slotNewConnection();
     void slotKioskSocketFinished(KioskSocket* connection);
     void changeListeningPort();
     void slotTimeoutSend();
@@ -118,7 +117,6 @@ private:
     QList<KioskSocket*> m_connections;
     QTimer m_sendTimer;
     HX::PrefManager& m_prefs;
-    bool m_takeScheduled = false;
     RepeatedLines m_lines;
     // Outlives every connection: run()'s server, their parent, goes first.
     KioskFrameBudget m_frameBudget;

@@ -5,6 +5,7 @@
 #include "QtClient/status/StatusLines.h"
 #include "QtClient/settings/PrefManager.h"
 
+#include "core/foundation/AcceptBetweenTurns.h"
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/platform/SocketPeers.h"
@@ -63,7 +64,9 @@ StatusServerSocket::StatusServerSocket(quint16 port, QObject* parent)
                                     [this](QString& error) { return listen(error); }, this))
     , m_sumTimer(new QTimer(this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &StatusServerSocket::handleNewConnection);
+    // A peer that reconnects as fast as it is closed would else keep the thread in the
+    // server's accept loop, and a reply served there would never leave.
+    new AcceptBetweenTurns(*m_server, [this] { handleNewConnection(); }, this);
     m_listenRetry->setPauses(kFirstBindRetryMs, kLastBindRetryMs);
     m_sumTimer->setInterval(kSumCheckMs);
     connect(m_sumTimer, &QTimer::timeout, this, [this] {

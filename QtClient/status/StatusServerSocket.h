@@ -62,11 +62,10 @@ public:
     quint16 serverPort() const;
     void setRequestExecutorFactory(RequestExecutorFactory factory) { m_factory = std::move(factory); }
 
-public Q_SLOTS:
-    void handleNewConnection();
-
 private:
     struct Connection;
+    // Takes what the server accepted, between two turns of the event loop.
+    void handleNewConnection();
     bool listen(QString& error);
     // Closes the oldest connection without a whole request of the peer, or of the peer holding
     // the most when peer is empty (with onlyOld, only one past its grace); false when there is

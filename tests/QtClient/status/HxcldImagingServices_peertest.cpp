@@ -565,15 +565,14 @@ TEST_F(HxcldImagingServices, ABurstOfWrongStatusPasswordsIsPausedAndTheRightOneS
     stop();
 }
 
-// Another loopback address holds as many connections as it can, idle or trickling, and opens
-// a new one as each is closed; a monitor of the same computer is served all the while (the
-// idle ones make room), and the closings are told once and summed.
+// Other loopback addresses (all one peer) hold as many connections as they can, idle or
+// trickling, and open a new one as each is closed, as fast as they can; a monitor of the same
+// computer is served all the while (the idle ones make room, and the daemon's accepting never
+// keeps its thread from the replies), and the closings are told once and summed.
 TEST_F(HxcldImagingServices, AMonitorIsServedWhileOneAddressHoldsAllTheConnectionsItCan)
 {
     start();
-    QProcess flood;
-    flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    flood.start(QStringLiteral(HX_PYTHON3), {QStringLiteral("-c"), QStringLiteral(R"(
+    const QString floodScript = QStringLiteral(R"(
 import select, socket, struct, sys, time
 port, source, count = int(sys.argv[1]), sys.argv[2], 40
 header = b"Kemu" + struct.pack(">IIB3xIIII5I", 0x53634c6f, 0, 0, 64, 12, 1, 0, 0, 0, 0, 0, 0)
@@ -602,8 +601,16 @@ while time.monotonic() < deadline:
                 held[i] = connect(i)
             except OSError:
                 pass
-)"), QString::number(m_port), QStringLiteral("127.0.0.2")});
-    ASSERT_TRUE(flood.waitForReadyRead(20000));
+)");
+    // Six floods: their reconnecting alone, accepted as it comes, would keep the daemon's
+    // thread from every reply it has queued.
+    QProcess floods[6];
+    for (int f = 0; f < 6; ++f) {
+        floods[f].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        floods[f].start(QStringLiteral(HX_PYTHON3), {QStringLiteral("-c"), floodScript, QString::number(m_port),
+                                                     QStringLiteral("127.0.0.%1").arg(f + 2)});
+        ASSERT_TRUE(floods[f].waitForReadyRead(20000));
+    }
     EXPECT_TRUE(waitFor([] {
         return hxtest::fileContents(logPath()).contains("The status socket is full: closing a connection of "
                                                         + ownLoopbackPeer());
@@ -612,12 +619,15 @@ while time.monotonic() < deadline:
     const QList<QJsonObject> replies = monitorRepeated("HxMG", 60, 20);
     ASSERT_EQ(replies.size(), 20);
     for (int i = 0; i < replies.size(); ++i) {
-        EXPECT_TRUE(replies[i].value("reply").toBool()) << "request " << i << " was not served";
+        EXPECT_TRUE(replies[i].value("reply").toBool())
+            << "request " << i << " was not served: " << QJsonDocument(replies[i]).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_TRUE(replies[i].value("complete").toBool()) << i;
     }
-    EXPECT_EQ(flood.state(), QProcess::Running) << "the flood went on all the while";
-    flood.kill();
-    flood.waitForFinished();
+    for (QProcess& flood : floods) {
+        EXPECT_EQ(flood.state(), QProcess::Running) << "the flood went on all the while";
+        flood.kill();
+        flood.waitForFinished();
+    }
     const QByteArray log = hxtest::fileContents(logPath());
     const qsizetype lines = log.count("[StatusServer] The status socket is full");
     EXPECT_GE(lines, 1);
