@@ -221,7 +221,11 @@ void Catalog::updateKioskFilesetsWithProperties()
     std::set<uint> dependencyRevisions;
     gpb_server::FilesetPropertiesList list = propertiesRequest(portalOffer().kioskFilesets, dependencyRevisions);
     if (!portalOffer().kioskFilesets.empty() && !_serverConnection->getFilesetPropertiesList(list)) {
-        LOG_FATAL("Failed downloading fileset properties list to update kiosk filesets");
+        if (isShutdownRequested())
+            LOG_INFO("[%1] The offered filesets' properties were not fetched: the daemon is stopping",
+                     "updateKioskFilesetsWithProperties");
+        else
+            LOG_FATAL("Failed downloading fileset properties list to update kiosk filesets");
         return;
     }
     // The categories are a copy: the status reports below may let the portal state change under a

@@ -326,7 +326,10 @@ void Catalog::refreshDownloadCounts()
     if (!portalOffer().kioskSyncTimer.isValid() || portalOffer().kioskSyncTimer.nsecsElapsed() > intervalNs) {
         gpb_client::KioskFilesetInfoList counts;
         if (!_serverConnection->getKioskFilesetInfoList(counts)) {
-            LOG_FATAL("Error fetching kiosk fileset info from server");
+            if (isShutdownRequested())
+                LOG_INFO("[%1] The download counts were not fetched: the daemon is stopping", "refreshDownloadCounts");
+            else
+                LOG_FATAL("Error fetching kiosk fileset info from server");
         } else {
             for (const auto& info : counts.info()) {
                 const auto offered = portalOffer().kioskFilesets.find(info.fsid());

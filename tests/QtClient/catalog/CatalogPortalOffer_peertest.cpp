@@ -590,6 +590,16 @@ TEST_F(PortalOfferPeer, AFailedDownloadLeavesTheOfferAsItWasAndAnEmptyOfferAsksN
     EXPECT_EQ(offered(400).installability(), KF::DependencyIsNotInstallable) << "no flags recomputed";
     EXPECT_EQ(offered(400).status(), KF::NOT_INSTALLED) << "the inventory pass ran first";
     EXPECT_TRUE(reports().empty());
+
+    // Cut short by the stop, the same failure is no failure to act on.
+    setShutdownRequested();
+    hxtest::LogFile stopping(101, QStringLiteral("stopping.log"));
+    m_catalog->updateKioskFilesetsWithProperties();
+    EXPECT_EQ(stopping.containing("Failed downloading fileset properties list").size(), 0);
+    EXPECT_EQ(stopping.containing("INFO [updateKioskFilesetsWithProperties] The offered filesets' properties were "
+                                  "not fetched: the daemon is stopping")
+                  .size(),
+              1);
 }
 
 TEST_F(PortalOfferPeer, AnOfferedDependencyIsProcessedAsItselfAndTheLastAnswerStands)

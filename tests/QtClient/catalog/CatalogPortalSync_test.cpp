@@ -645,6 +645,21 @@ TEST_F(PortalSync, DownloadCountsAreFetchedOncePerTickleInterval)
     EXPECT_EQ(counts.asked, 2) << "a failure waits for the next interval too";
 }
 
+// A request the stop cut short is no failure to act on.
+TEST_F(PortalSync, DownloadCountsCutShortByTheStopAreNoFailure)
+{
+    offer(10, 1, KioskFileset::NOT_INSTALLED);
+    counts.answerIt = false;
+    setShutdownRequested();
+    hxtest::LogFile log;
+    catalog.syncWithKioskController(false);
+    EXPECT_EQ(counts.asked, 1);
+    EXPECT_EQ(log.containing("Error fetching kiosk fileset info from server").size(), 0);
+    EXPECT_EQ(log.containing("INFO [refreshDownloadCounts] The download counts were not fetched: the daemon is stopping")
+                  .size(),
+              1);
+}
+
 // ---- start installation and logout ----
 
 TEST_F(PortalSync, StartInstallationBringsRebootWorkForwardAndAPublishingCallWithoutRebootClearsIt)
