@@ -185,7 +185,9 @@ TEST_F(CatalogFile, EveryCutOfTheFileIsRefusedAndLeavesTheCatalogAsItWas)
 TEST_F(CatalogFile, DamagedBytesGiveAnErrorOrAUsableCatalogNeverACrash)
 {
     const QByteArray golden = fixture("golden");
+    const QByteArray empty = fixture("empty");
     ASSERT_FALSE(golden.isEmpty());
+    ASSERT_FALSE(empty.isEmpty());
     auto catalog = std::make_unique<Catalog>(false);
     for (qsizetype at = 0; at < golden.size(); ++at) {
         for (char flip : {char(0xFF), char(0x80), char(0x01)}) {
@@ -200,7 +202,10 @@ TEST_F(CatalogFile, DamagedBytesGiveAnErrorOrAUsableCatalogNeverACrash)
             for (const auto& action : CatalogTestAccess::worklist(*catalog))
                 EXPECT_TRUE(HX::isValidActionType(static_cast<std::uint32_t>(action->type)));
             EXPECT_NO_THROW(catalog->sortWorklist());
-            catalog = std::make_unique<Catalog>(false);
+            // Back to an empty catalog by a read rather than a new one: a catalog's making and
+            // end each sync files to disk, which would cost this loop minutes.
+            ASSERT_TRUE(catalog->readCatalogFrom(empty, QStringLiteral("empty")));
+            ASSERT_TRUE(isEmptyCatalog(*catalog));
         }
     }
 }
