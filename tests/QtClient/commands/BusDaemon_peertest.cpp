@@ -325,15 +325,16 @@ TEST_F(BusDaemon, WhatSendersChooseStaysInsideTheLogsOwnLines)
 
 // The connection under a flood and under restarts.
 
-// For 20 s a publisher without the server's key floods the device's subjects with small messages
-// as fast as the bus takes them, while the server sends protected get_status at 20 a second: the
-// library reports receivers falling behind, which is no dead connection, so the daemon keeps
-// its connection (it dropped it 8 times in 20 s, each drop leaving the server's commands without
-// a responder), says each kind of library error once and then sums it (3,088 lines of their
-// own), and answers the server's commands that reach it.
+// For 20 s a publisher without the server's key floods two of the device's subjects with small
+// messages, 60,000 a second each, while the server sends protected get_status at 20 a second:
+// the library reports receivers falling behind, which is no dead connection, so the daemon keeps
+// its connection (it dropped it 6 times in 20 s, each drop leaving the server's commands without
+// a responder: 37 of 400 were answered), says each kind of library error once and then sums it
+// (667 lines of their own), and answers most of the server's commands.
 TEST_F(BusDaemon, ASmallMessageFloodWithoutTheKeyNeitherDropsTheConnectionNorFillsTheLog)
 {
-    const BusRun r = run(QStringLiteral("small-flood"), {QStringLiteral("--seconds"), QStringLiteral("20")});
+    const BusRun r = run(QStringLiteral("small-flood"), {QStringLiteral("--seconds"), QStringLiteral("20"),
+                                                         QStringLiteral("--rate"), QStringLiteral("60000")});
     ASSERT_EQ(r.code, 0) << r.explain();
     const auto dump = [&r](const char* key) {
         return QJsonDocument(r.found.value(QLatin1String(key)).toArray()).toJson().toStdString();
@@ -349,7 +350,8 @@ TEST_F(BusDaemon, ASmallMessageFloodWithoutTheKeyNeitherDropsTheConnectionNorFil
     const QJsonObject results =
         r.found.value(QStringLiteral("status")).toObject().value(QStringLiteral("results")).toObject();
     // Those the library had to drop with the flood are lost; those it kept are answered.
-    EXPECT_GT(results.value(QStringLiteral("ok")).toInt(), 0) << QJsonDocument(results).toJson().toStdString();
+    const int count = r.found.value(QStringLiteral("status")).toObject().value(QStringLiteral("count")).toInt();
+    EXPECT_GE(results.value(QStringLiteral("ok")).toInt(), count / 2) << QJsonDocument(results).toJson().toStdString();
     EXPECT_EQ(results.value(QStringLiteral("no-responders")).toInt(-1), 0) << QJsonDocument(results).toJson().toStdString();
     EXPECT_EQ(r.found.value(QStringLiteral("after")).toString(), QStringLiteral("ok"));
     EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
