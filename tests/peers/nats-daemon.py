@@ -653,30 +653,38 @@ def quick_restarts(run):
     scheduled within 50 ms ("retry_burst")."""
     start = run.log_size()
     if run.scenario.kill_on_attempt:
-        # Killed again as the daemon tries to connect, so that some kills land inside its
-        # attempt, some while it takes up the new connection, and others just after.
+        # Each cycle: killed and started again, then killed once more as the daemon tries to
+        # connect (so that some kills land inside its attempt, some while it takes up the new
+        # connection, others just after) and started again: the seconds from that start to the
+        # answer. Each cycle ends connected, so the back-off starts over.
         import random
         rng = random.Random(11)
         pki = run.pki
-        for cycle in range(run.scenario.cycles):
+
+        def restart():
             for pid in bus_pids(run):
                 if alive(pid):
                     os.kill(pid, signal.SIGKILL)
                     run.wait("nats-server gone", lambda: not alive(pid))
-            tries = run.log_count("Trying to connect again")
             deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
                             "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port",
                             str(deployment.BUS_PORT)])
-            if cycle + 1 < run.scenario.cycles:
-                # Watched closely: its attempt and what follows a connection take some 50-120 ms.
-                end = time.time() + run.args.step_timeout
-                while run.log_count("Trying to connect again") <= tries:
-                    if time.time() > end or run.daemon.poll() is not None:
-                        raise deployment.Failure("the daemon did not try to connect")
-                    time.sleep(0.005)
-                time.sleep(rng.uniform(0.02, 0.12))
-        found = {"cycles": [{"answered_s": answered_again(run, "a protected get_status answered after the restarts")}],
-                 "alive": run.daemon.poll() is None}
+
+        cycles = []
+        for cycle in range(run.scenario.cycles):
+            run.say(f"== cycle {cycle + 1}: nats-server killed, started, and killed again as the daemon connects")
+            tries = run.log_count("Trying to connect again")
+            restart()
+            # Watched closely: its attempt and what follows a connection take some 50-120 ms.
+            end = time.time() + run.args.step_timeout
+            while run.log_count("Trying to connect again") <= tries:
+                if time.time() > end or run.daemon.poll() is not None:
+                    raise deployment.Failure("the daemon did not try to connect")
+                time.sleep(0.005)
+            time.sleep(rng.uniform(0.02, 0.12))
+            restart()
+            cycles.append({"answered_s": answered_again(run, "a protected get_status answered after the restart")})
+        found = {"cycles": cycles, "alive": run.daemon.poll() is None}
     elif run.scenario.restart_gap > 0:
         # Restarted again and again without waiting for the daemon: a gap of up to
         # --restart-gap seconds between a start and the next kill.

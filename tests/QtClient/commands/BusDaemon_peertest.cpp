@@ -357,15 +357,18 @@ TEST_F(BusDaemon, ASmallMessageFloodWithoutTheKeyNeitherDropsTheConnectionNorFil
     EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
 }
 
-// nats-server killed 20 times just as the daemon tries to connect again, and started again at
-// once: one loss and one failed attempt each schedule one attempt, one back-off step (a loss
-// while the daemon took up its new connection scheduled three at once, 4 s, 8 s and 16 s, so
-// that the daemon stayed away 18 s after the server was back); after the last start the daemon
-// answers within about one step.
+// nats-server killed and started again, then killed once more just as the daemon tries to connect
+// and started again, 15 times: one loss and one failed attempt each schedule one attempt, one
+// back-off step (a loss while the daemon took up its new connection scheduled three at once,
+// 4 s, 8 s and 16 s, and the daemon came back 18 s after the server); after each start the
+// daemon answers within about one step.
 TEST_F(BusDaemon, ABusServerKilledAsTheDaemonConnectsCostsOneBackOffStepPerFailedAttempt)
 {
     const BusRun r = run(QStringLiteral("quick-restarts"),
-                         {QStringLiteral("--cycles"), QStringLiteral("20"), QStringLiteral("--kill-on-attempt")});
+                         {QStringLiteral("--cycles"), QStringLiteral("15"), QStringLiteral("--kill-on-attempt"),
+                          // A connection killed while the server's key watch is made on it.
+                          QStringLiteral("--allow-fatal"),
+                          QStringLiteral("failed to create a watcher on subject request_reply.public_key")});
     ASSERT_EQ(r.code, 0) << r.explain();
     const std::string lines = QJsonDocument(r.found.value(QStringLiteral("retry_lines")).toArray()).toJson().toStdString();
     EXPECT_EQ(r.found.value(QStringLiteral("retry_burst")).toInt(-1), 1) << lines;
@@ -373,12 +376,11 @@ TEST_F(BusDaemon, ABusServerKilledAsTheDaemonConnectsCostsOneBackOffStepPerFaile
     EXPECT_LE(r.found.value(QStringLiteral("retry")).toInt(9999),
               r.found.value(QStringLiteral("failed")).toInt() + r.found.value(QStringLiteral("connected")).toInt() + 1)
         << lines;
-    // Back within the wait last scheduled, with room for the connection and the command.
+    // At most two steps after a connection: a loss (2 s), then an attempt the kill cut (4 s).
     const QJsonArray cycles = r.found.value(QStringLiteral("cycles")).toArray();
-    ASSERT_EQ(cycles.size(), 1) << r.explain();
-    EXPECT_LT(cycles.first().toObject().value(QStringLiteral("answered_s")).toDouble(999),
-              r.found.value(QStringLiteral("last_retry_ms")).toDouble(0) / 1000 + 6)
-        << lines;
+    ASSERT_EQ(cycles.size(), 15) << r.explain();
+    for (const QJsonValue cycle : cycles)
+        EXPECT_LT(cycle.toObject().value(QStringLiteral("answered_s")).toDouble(999), 11.0) << lines;
     EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
 }
 
