@@ -241,17 +241,6 @@ QString ClientSubscriptionController::refusalOfSubject(const QByteArray& subject
 void ClientSubscriptionController::onClientMsg(const msg::Message& message)
 {
     const QByteArray name = message.subject().split('.').last();
-    // A command may carry megabytes: the line shows its start and its size. A protected
-    // command's body came encrypted for the device alone, and the log is every account's to
-    // read: only its size.
-    const QByteArray& payload = message.payload();
-    QString shown = traced(payload);
-    if (isProtectedCommand(name))
-        shown = QStringLiteral("protected body of %1 bytes").arg(payload.size());
-    else if (payload.size() > kTracedPayloadBytes)
-        shown = QStringLiteral("%1... (%2 bytes)").arg(traced(payload.left(kTracedPayloadBytes)), QString::number(payload.size()));
-    LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", traced(name.left(200)),
-              traced(message.subject().left(200)), shown);
     m_lines.sayDueSums();
     if (isShutdownRequested() || QThread::currentThread()->isInterruptionRequested()) {
         // Commands queued behind one that waited (a configuration write, say) would each wait
@@ -278,6 +267,25 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
             m_lines.say(LogLevel::WARN, refusal, line + QStringLiteral(" (and other subjects, summed)"));
         }
         return;
+    }
+    // A command may carry megabytes: the line shows its start and its size. A protected
+    // command's body came encrypted for the device alone, and the log is every account's to
+    // read: only its size.
+    // Only what may run is traced (the refusal above has its own line), built only when
+    // traced and from a bounded prefix: a flood of refused or large messages costs no more
+    // than reading them.
+    if (dlog_level_enabled(LogLevel::TRACE)) {
+        const QByteArray& payload = message.payload();
+        QString shown;
+        if (isProtectedCommand(name))
+            shown = QStringLiteral("protected body of %1 bytes").arg(payload.size());
+        else if (payload.size() > kTracedPayloadBytes)
+            shown = QStringLiteral("%1... (%2 bytes)")
+                        .arg(traced(payload.left(kTracedPayloadBytes)), QString::number(payload.size()));
+        else
+            shown = traced(payload);
+        LOG_TRACE("[%1] received message of type %2, topic is %3, %4.", "onClientMsg", traced(name.left(200)),
+                  traced(message.subject().left(200)), shown);
     }
     try {
         const auto it = m_handlers.constFind(name);

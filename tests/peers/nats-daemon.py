@@ -547,7 +547,7 @@ def sender_lines(run):
     """sender-lines: what senders choose, in the log. Forged get_status whose Reply-IV is 1 to 40
     bytes long, twice each: the WARN lines that name the Reply-IV ("reply_iv_warn"). A plain message on
     client.<id>.x.%1%2: the line refusing it ("marked"). At debugLevel 101, a plain message on
-    client.<id>.x.verify whose payload holds a line break and a whole line after it: the log's lines
+    client.<id>.no_such_command (traced, as every command that may run is) whose payload holds a line break and a whole line after it: the log's lines
     that do not start with its timestamp ("foreign"), those holding the payload ("traced") and those
     the payload's own line starts ("sender_started")."""
     import base64
@@ -564,7 +564,7 @@ def sender_lines(run):
         results[result] = results.get(result, 0) + 1
     marked = f"client.{deployment.USER_ID}.x.%1%2"
     run.event(run.bus_command({"cmd": "publish", "subject": marked, "payload": "{}"}))
-    run.event(run.bus_command({"cmd": "publish", "subject": f"client.{deployment.USER_ID}.x.verify",
+    run.event(run.bus_command({"cmd": "publish", "subject": f"client.{deployment.USER_ID}.no_such_command",
                                "payload": "first\n" + SENDERS_LINE + "\n"}))
     # Taken in order: once a real command is answered, the messages before it have been logged.
     answered = run.event(run.send("get_status", {}))
@@ -588,6 +588,176 @@ SCENARIOS["hostile-verify-large"] = lambda run: hostile_verify(run, False)
 SCENARIOS["sender-lines"] = sender_lines
 
 
+# The connection under floods and restarts.
+
+def lines_since(run, start):
+    with open(run.log, "rb") as f:
+        f.seek(start)
+        return f.read().decode("utf-8", "replace").splitlines()
+
+
+def server_cuts(run):
+    """The times nats-server closed a client as a slow consumer, by its own log."""
+    try:
+        with open(os.path.join(run.bus_state, "nats.log"), errors="replace") as f:
+            return sum(1 for l in f if "Slow Consumer Detected" in l)
+    except OSError:
+        return 0
+
+
+def connection_lines(lines):
+    return {"stale": [l for l in lines if "NATS detected a stale connection" in l],
+            "connected": [l for l in lines if "Successfully connected to NATS" in l]}
+
+
+def small_flood(run):
+    """small-flood: for --seconds, a publisher without the server's key floods the device's
+    subjects with small plain messages as fast as the bus takes them, or --rate a second each
+    (client.<id>.get_status,
+    naming a reply subject, and client.<id>.x.verify), while the server sends protected get_status
+    at 20 a second: their results ("status"), and what the daemon's log says meanwhile and after
+    a SIGTERM that ends the run: its connection dropped and made again ("stale", "connected"), the
+    library's errors in lines of their own ("error_lines") and in sums ("error_sums")."""
+    seconds = run.scenario.seconds
+    start = run.log_size()
+    cuts = server_cuts(run)
+    status = run.bus_command({"cmd": "flood", "subject": f"client.{deployment.USER_ID}.get_status", "payload": "{}",
+                              "count": 20 * seconds, "rate": 20, "timeout": 5000})
+    floods = [run.bus_command({"cmd": "publish-fast", "subject": f"client.{deployment.USER_ID}.{command}",
+                               "size": 16, "count": 10 ** 9, "seconds": seconds, "batch": run.scenario.batch,
+                               "rate": run.scenario.rate,
+                               **({"reply": "_INBOX.nobody"} if command == "get_status" else {})})
+              for command in ("get_status", "x.verify")]
+    run.say(f"== {seconds} s of small messages on the device's subjects, protected get_status at 20 a second")
+    flooded = [run.event(ident, seconds + run.args.step_timeout) for ident in floods]
+    result = run.event(status, seconds + run.args.step_timeout)
+    answered = run.event(run.send("get_status", {}))
+    code, took = sigterm_and_wait(run, 60)
+    lines = lines_since(run, start)
+    found = {"status": result, "sent": [e.get("count") for e in flooded], "after": answered.get("result"),
+             "server_cuts": server_cuts(run) - cuts, "code": code,
+             "error_lines": [l for l in lines if "[NATS] Error" in l and "more times in the last" not in l],
+             "error_sums": [l for l in lines if "[NATS] Error" in l and "more times in the last" in l]}
+    found.update(connection_lines(lines))
+    run.say(f"   get_status: {result.get('results')}; sent {found['sent']}; {len(found['stale'])} stale, "
+            f"{len(found['connected'])} connected, {len(found['error_lines'])} error lines")
+    found["error_lines"] = found["error_lines"][:50]
+    return found
+
+
+def quick_restarts(run):
+    """quick-restarts: --cycles times nats-server killed (SIGKILL) and started again at once on
+    its own store, then protected get_status until one is answered ("answered_s" per cycle, from
+    the server's start); and the daemon's lines about it: each reconnection it scheduled ("retry"),
+    each attempt that failed ("failed"), each connection made ("connected"), and the most it
+    scheduled within 50 ms ("retry_burst")."""
+    start = run.log_size()
+    if run.scenario.kill_on_attempt:
+        # Each cycle: killed and started again, then killed once more as the daemon tries to
+        # connect (so that some kills land inside its attempt, some while it takes up the new
+        # connection, others just after) and started again: the seconds from that start to the
+        # answer. Each cycle ends connected, so the back-off starts over.
+        import random
+        rng = random.Random(11)
+        pki = run.pki
+
+        def restart():
+            for pid in bus_pids(run):
+                if alive(pid):
+                    os.kill(pid, signal.SIGKILL)
+                    run.wait("nats-server gone", lambda: not alive(pid))
+            deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
+                            "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port",
+                            str(deployment.BUS_PORT)])
+
+        cycles = []
+        for cycle in range(run.scenario.cycles):
+            run.say(f"== cycle {cycle + 1}: nats-server killed, started, and killed again as the daemon connects")
+            tries = run.log_count("Trying to connect again")
+            restart()
+            # Watched closely: its attempt and what follows a connection take some 50-120 ms.
+            end = time.time() + run.args.step_timeout
+            while run.log_count("Trying to connect again") <= tries:
+                if time.time() > end or run.daemon.poll() is not None:
+                    raise deployment.Failure("the daemon did not try to connect")
+                time.sleep(0.005)
+            time.sleep(rng.uniform(0.02, 0.12))
+            restart()
+            cycles.append({"answered_s": answered_again(run, "a protected get_status answered after the restart")})
+        found = {"cycles": cycles, "alive": run.daemon.poll() is None}
+    elif run.scenario.restart_gap > 0:
+        # Restarted again and again without waiting for the daemon: a gap of up to
+        # --restart-gap seconds between a start and the next kill.
+        import random
+        rng = random.Random(7)
+        pki = run.pki
+        for cycle in range(run.scenario.cycles):
+            for pid in bus_pids(run):
+                if alive(pid):
+                    os.kill(pid, signal.SIGKILL)
+                    run.wait("nats-server gone", lambda: not alive(pid))
+            deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
+                            "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port",
+                            str(deployment.BUS_PORT)])
+            if cycle + 1 < run.scenario.cycles:
+                time.sleep(rng.uniform(0, run.scenario.restart_gap))
+        found = {"cycles": [{"answered_s": answered_again(run, "a protected get_status answered after the restarts")}],
+                 "alive": run.daemon.poll() is None}
+    else:
+        found = kill_restart(run)
+    lines = lines_since(run, start)
+    retry = [l for l in lines if "Will retry in" in l]
+    stamp = re.compile(r"^(\d{4}-\d\d-\d\d) (\d{1,2}):(\d\d):(\d\d\.\d{3})\|")
+    times = []
+    for line in retry:
+        m = stamp.match(line)
+        if m:
+            times.append(int(m.group(2)) * 3600 + int(m.group(3)) * 60 + float(m.group(4)))
+    burst = 0
+    for i, t in enumerate(times):
+        burst = max(burst, sum(1 for u in times[i:] if u - t <= 0.05))
+    waits = [int(m.group(1)) for m in (re.search(r"Will retry in (\d+)ms", l) for l in retry) if m]
+    found.update({"retry": len(retry), "retry_burst": burst, "last_retry_ms": waits[-1] if waits else None,
+                  "failed": sum(1 for l in lines if "Not yet connected to NATS" in l),
+                  "connected": sum(1 for l in lines if "Successfully connected to NATS" in l),
+                  "retry_lines": retry[:40]})
+    run.say(f"   answered after {[round(c['answered_s'], 1) for c in found['cycles']]} s; {found['retry']} retries "
+            f"scheduled, {found['failed']} attempts failed, {found['connected']} connections")
+    return found
+
+
+def large_refused(run):
+    """large-refused: for --seconds, plain messages of 32 MiB back to back on client.<id>.SUBJECT
+    (--subject: x.get_status, which the device refuses, by default; verify, a command whose
+    payload it never reads), while the server sends protected get_status at 20 a second: their
+    results ("status"), the times nats-server cut a client as a slow consumer ("server_cuts"), and
+    the daemon's own drops of its connection ("stale", "connected")."""
+    seconds = run.scenario.seconds
+    start = run.log_size()
+    cuts = server_cuts(run)
+    status = run.bus_command({"cmd": "flood", "subject": f"client.{deployment.USER_ID}.get_status", "payload": "{}",
+                              "count": 20 * seconds, "rate": 20, "timeout": 5000})
+    flooded = run.bus_command({"cmd": "publish-fast", "subject": f"client.{deployment.USER_ID}.{run.scenario.subject}",
+                               "size": 32 << 20, "count": 10 ** 6, "seconds": seconds, "batch": 1})
+    run.say(f"== {seconds} s of 32 MiB messages on client.<id>.{run.scenario.subject}, protected get_status at 20 a "
+            "second")
+    sent = run.event(flooded, seconds + run.args.step_timeout)
+    result = run.event(status, seconds + run.args.step_timeout)
+    answered = run.event(run.send("get_status", {}))
+    lines = lines_since(run, start)
+    found = {"status": result, "sent": sent.get("count"), "after": answered.get("result"),
+             "server_cuts": server_cuts(run) - cuts, "alive": run.daemon.poll() is None}
+    found.update(connection_lines(lines))
+    run.say(f"   get_status: {result.get('results')}; {found['sent']} sent; {found['server_cuts']} cut by the "
+            f"server; {len(found['stale'])} stale")
+    return found
+
+
+SCENARIOS["small-flood"] = small_flood
+SCENARIOS["large-refused"] = large_refused
+SCENARIOS["quick-restarts"] = quick_restarts
+
+
 def main():
     global SCENARIO
     parser = argparse.ArgumentParser(add_help=False)
@@ -598,6 +768,12 @@ def main():
     parser.add_argument("--flowing", action="store_true")
     parser.add_argument("--queued", type=int, default=6)
     parser.add_argument("--behind-full-bound", action="store_true")
+    parser.add_argument("--seconds", type=int, default=20)
+    parser.add_argument("--batch", type=int, default=1000)
+    parser.add_argument("--restart-gap", type=float, default=0)
+    parser.add_argument("--rate", type=int, default=0)
+    parser.add_argument("--subject", default="x.get_status")
+    parser.add_argument("--kill-on-attempt", action="store_true")
     SCENARIO, rest = parser.parse_known_args()
     SCENARIO.name = SCENARIO.scenario
     deployment.Deployment = BusDaemon

@@ -14,8 +14,13 @@ std::shared_ptr<void> DeliveryBudget::admit(const void* receiver, qint64 bytes)
         std::lock_guard guard(state->lock);
         Limits& mine = state->byReceiver[receiver];
         const bool first = mine.messages == 0;
-        const bool fits = mine.messages < m_perReceiver.messages && mine.bytes + bytes <= m_perReceiver.bytes
-            && state->all.messages < m_overall.messages && state->all.bytes + bytes <= m_overall.bytes;
+        // A small message (a command) may go past the bytes that large ones hold, by a reserve of
+        // its own: a few messages as large as the bus allows must not keep out the small ones.
+        const bool small = bytes <= m_perReceiver.bytes / kSmallShare;
+        const qint64 mineBytes = m_perReceiver.bytes + (small ? m_perReceiver.bytes / kSmallShare : 0);
+        const qint64 allBytes = m_overall.bytes + (small ? m_overall.bytes / kSmallShare : 0);
+        const bool fits = mine.messages < m_perReceiver.messages && mine.bytes + bytes <= mineBytes
+            && state->all.messages < m_overall.messages && state->all.bytes + bytes <= allBytes;
         if (!fits && !(first && state->all.messages < m_overall.messages)) {
             if (first)
                 state->byReceiver.erase(receiver);

@@ -26,6 +26,9 @@ public:
     // bytes hold two of the largest messages a bus allows (64 MiB) by default.
     static constexpr Limits kPerReceiver{4096, 64LL << 20};
     static constexpr Limits kOverall{8192, 128LL << 20};
+    // Messages of at most this share of a receiver's bytes count as small, and may use as much
+    // again beyond the bytes (the count still holds).
+    static constexpr qint64 kSmallShare = 64;
 
     explicit DeliveryBudget(Limits perReceiver = kPerReceiver, Limits overall = kOverall);
 

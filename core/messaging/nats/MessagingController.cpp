@@ -136,12 +136,6 @@ MessagingController::MessagingController(QObject* parent)
         std::lock_guard guard(validControllersMutex());
         validControllers().insert(this);
     }
-    connect(this, &MessagingController::statusChanged, this, [this](natsConnStatus status) {
-        if (status == NATS_CONN_STATUS_CONNECTED || isShutdownRequested())
-            return;
-        const NativeConnection dropped = swapConnection(nullptr);
-        startReconnectTimer();
-    });
     m_shutdownTimer = new QTimer(this);
     connect(m_shutdownTimer, &QTimer::timeout, this, [this] {
         if (isShutdownRequested())
@@ -455,6 +449,10 @@ NativeConnection MessagingController::swapConnection(natsConnection* connection)
 
 void MessagingController::startReconnectTimer()
 {
+    // One attempt scheduled at a time: a loss is reported by several callbacks (disconnected,
+    // closed, a stale check, a request's time-out), and each must not step the back-off again.
+    if (m_reconnectTimer->isActive())
+        return;
     const qint64 d = m_reconnectDelay.count();
     const quint64 r = QRandomGenerator::global()->generate();
     const qint64 jitter = qint64(((quint64(d / 4) + 1) * r) >> 32);
@@ -605,7 +603,12 @@ std::string MessagingController::localIP() const
     try {
         return localIpAndPort(connection.get()).first.toStdString();
     } catch (const std::exception& e) {
-        LOG_FATAL("MessagingController::getLocalIP() failed with %1", e.what());
+        // Closed by the process's own stop: nothing failed that anyone must see to.
+        if (isShutdownRequested() || m_closing == connection.get())
+            LOG_INFO("MessagingController::getLocalIP(): no local address, the connection was closed by the stop (%1)",
+                     e.what());
+        else
+            LOG_FATAL("MessagingController::getLocalIP() failed with %1", e.what());
         return {};
     }
 }
@@ -633,7 +636,24 @@ void MessagingController::onConnectedStatusChangedCB(natsConnection* connection)
 {
     if (currentConnection().get() != connection || m_closing == connection)
         return;
-    Q_EMIT statusChanged(natsConnection_Status(connection));
+    const natsConnStatus status = natsConnection_Status(connection);
+    Q_EMIT statusChanged(status);
+    if (status != NATS_CONN_STATUS_CONNECTED)
+        QMetaObject::invokeMethod(this, [this, connection] { onConnectionLost(connection); }, Qt::QueuedConnection);
+}
+
+void MessagingController::onConnectionLost(const natsConnection* connection)
+{
+    if (isShutdownRequested())
+        return;
+    // Queued: by now the connection may have been replaced already (a stale check, a
+    // reconnection), and the working one that took its place must stay. Only compared, never
+    // read: the lost one may be gone.
+    const NativeConnection current = currentConnection();
+    if (!current || current.get() != connection || natsConnection_Status(current.get()) == NATS_CONN_STATUS_CONNECTED)
+        return;
+    const NativeConnection dropped = swapConnection(nullptr);
+    startReconnectTimer();
 }
 
 void MessagingController::onClosedCB(natsConnection* connection)
@@ -688,11 +708,28 @@ void MessagingController::onError(natsConnection* connection, natsSubscription* 
     } catch (const std::exception& e) {
         description = qstr("{could not get ip/port: %1}", e.what());
     }
+    const QString named = describeSubscription(subscription);
+    const bool current = currentConnection().get() == connection;
+    // Messages the library read and dropped because a receiver fell behind (anyone who may
+    // publish on the device's subjects can make it so) arrived on a connection that works: no
+    // sign of a dead one, and said once per subscription, then summed.
+    if (status == NATS_SLOW_CONSUMER) {
+        sayRepeated(LogLevel::WARN, qstr("error %1 %2", int(status), named),
+                    qstr("[NATS] Error on connection %1 subscription %2: %3 (current conn %4): the library dropped "
+                         "messages a receiver could not take in time",
+                         description, named, natsStatus_GetText(status), current ? "true" : "false"));
+        return;
+    }
     const int n = ++m_errorCount;
-    LOG_WARN("[NATS] Error #%1 on connection %2 subscription %3: %4 (current conn %5)", n, description,
-             describeSubscription(subscription), natsStatus_GetText(status),
-             currentConnection().get() == connection ? "true" : "false");
-    QMetaObject::invokeMethod(this, [this] { checkStaleConnection(); }, Qt::QueuedConnection);
+    sayRepeated(LogLevel::WARN, qstr("error %1 %2", int(status), named),
+                qstr("[NATS] Error #%1 on connection %2 subscription %3: %4 (current conn %5)", n, description, named,
+                     natsStatus_GetText(status), current ? "true" : "false"));
+    // One check waiting at a time: a burst of errors must not queue a flush per error.
+    if (!m_staleCheckQueued.exchange(true))
+        QMetaObject::invokeMethod(this, [this] {
+            m_staleCheckQueued = false;
+            checkStaleConnection();
+        }, Qt::QueuedConnection);
 }
 
 } // namespace msg::nats

@@ -188,10 +188,14 @@ private:
     void renewSubscriptions();
     void removeSubscription(QObject* subscription);
     Message decryptMessage(const Message& message) const;
+    // Under the lock.
+    bool isProtectedSubject(const QByteArray& subject) const;
 
     void onConnectedStatusChangedCB(natsConnection* connection);
     void onClosedCB(natsConnection* connection);
     void onConnectionClosed();
+    // In the controller's thread, after a callback said `connection` is no longer connected.
+    void onConnectionLost(const natsConnection* connection);
     void onMessage(natsSubscription* subscription, natsMsg* message);
     void onError(natsConnection* connection, natsSubscription* subscription, natsStatus status);
 
@@ -232,8 +236,12 @@ private:
     QTimer* m_retryTimer;
     qint64 m_ackWaitNs = 60000LL * 1000000LL;
     QHash<QByteArray, QRegularExpression> m_encryptedSubjects;
+    // What the patterns say of subjects seen lately, under the lock.
+    static constexpr qsizetype kProtectedSubjectsKept = 256;
+    mutable QHash<QByteArray, bool> m_protectedSubjects;
     const int m_errorLimit = 3;
     std::atomic<int> m_errorCount{0};
+    std::atomic<bool> m_staleCheckQueued{false};
     bool m_sslFlag = false;
     QElapsedTimer m_lastRevocationRefresh;
     // Native subscriptions whose delivery thread may still call onMessage; the destructor

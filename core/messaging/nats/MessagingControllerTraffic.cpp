@@ -244,18 +244,32 @@ void MessagingController::addEncryptedSubject(const QByteArray& subjectPattern)
     // Matched against the whole subject (see decryptMessage).
     m_encryptedSubjects.insert(subjectPattern,
                                QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(subjectPattern))));
+    m_protectedSubjects.clear();
+}
+
+bool MessagingController::isProtectedSubject(const QByteArray& subject) const
+{
+    // A flood comes on a few subjects: each is matched once, not once per message. Bounded, as
+    // a sender may vary them at will.
+    const auto known = m_protectedSubjects.constFind(subject);
+    if (known != m_protectedSubjects.constEnd())
+        return known.value();
+    const QString text = QString::fromUtf8(subject);
+    bool found = false;
+    for (auto it = m_encryptedSubjects.cbegin(); it != m_encryptedSubjects.cend() && !found; ++it) {
+        // The whole subject must match: a pattern found inside a longer subject names another
+        // subject, whose protection is not this pattern's to decide.
+        found = it.value().match(text).hasMatch();
+    }
+    if (m_protectedSubjects.size() >= kProtectedSubjectsKept)
+        m_protectedSubjects.clear();
+    m_protectedSubjects.insert(subject, found);
+    return found;
 }
 
 Message MessagingController::decryptMessage(const Message& message) const
 {
-    const QString subject = QString::fromUtf8(message.subject());
-    bool protectedSubject = false;
-    for (auto it = m_encryptedSubjects.cbegin(); it != m_encryptedSubjects.cend() && !protectedSubject; ++it) {
-        // The whole subject must match: a pattern found inside a longer subject names another
-        // subject, whose protection is not this pattern's to decide.
-        protectedSubject = it.value().match(subject).hasMatch();
-    }
-    if (!protectedSubject)
+    if (!isProtectedSubject(message.subject()))
         return message;
     if (m_clientHandler)
         return m_clientHandler->decryptRequest(message);
@@ -536,9 +550,14 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
         // Whoever may publish on the device's subjects can send these at will (a forgery, a
         // replay, a request under a key the device does not have yet): once per cause, then summed.
         // Summed by the cause: the figures in its text (a length the sender chose) vary at will.
-        static const QRegularExpression figures(QStringLiteral("\\d+"));
-        sayRepeated(LogLevel::WARN, QStringLiteral("refused ") + QString::fromUtf8(e.what()).replace(figures, QStringLiteral("#")),
-                    qstr("[NATS] MessagingController::onMessage <%1>", e.what()));
+        QByteArray cause("refused ");
+        for (const char* c = e.what(); *c; ++c) {
+            if (*c < '0' || *c > '9')
+                cause += *c;
+            else if (!cause.endsWith('#'))
+                cause += '#';
+        }
+        sayRepeated(LogLevel::WARN, QString::fromUtf8(cause), qstr("[NATS] MessagingController::onMessage <%1>", e.what()));
         if (!replySubject.isEmpty())
             replyWithNoResponder(replySubject);
     }

@@ -319,8 +319,95 @@ TEST_F(BusDaemon, WhatSendersChooseStaysInsideTheLogsOwnLines)
     EXPECT_TRUE(r.found.value(QStringLiteral("sender_started")).toArray().isEmpty()) << dump("sender_started");
     const QJsonArray traced = r.found.value(QStringLiteral("traced")).toArray();
     ASSERT_EQ(traced.size(), 1) << dump("traced");
-    EXPECT_TRUE(traced.first().toString().contains(QStringLiteral("received message of type verify")))
+    EXPECT_TRUE(traced.first().toString().contains(QStringLiteral("received message of type no_such_command")))
         << traced.first().toString().toStdString();
+}
+
+// The connection under a flood and under restarts.
+
+// For 20 s a publisher without the server's key floods two of the device's subjects with small
+// messages, 60,000 a second each, while the server sends protected get_status at 20 a second:
+// the library reports receivers falling behind, which is no dead connection, so the daemon keeps
+// its connection (it dropped it 6 times in 20 s, each drop leaving the server's commands without
+// a responder: 37 of 400 were answered), says each kind of library error once and then sums it
+// (667 lines of their own), and answers most of the server's commands.
+TEST_F(BusDaemon, ASmallMessageFloodWithoutTheKeyNeitherDropsTheConnectionNorFillsTheLog)
+{
+    const BusRun r = run(QStringLiteral("small-flood"), {QStringLiteral("--seconds"), QStringLiteral("20"),
+                                                         QStringLiteral("--rate"), QStringLiteral("60000")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    const auto dump = [&r](const char* key) {
+        return QJsonDocument(r.found.value(QLatin1String(key)).toArray()).toJson().toStdString();
+    };
+    EXPECT_TRUE(r.found.value(QStringLiteral("stale")).toArray().isEmpty()) << dump("stale");
+    EXPECT_TRUE(r.found.value(QStringLiteral("connected")).toArray().isEmpty()) << dump("connected");
+    EXPECT_EQ(r.found.value(QStringLiteral("server_cuts")).toInt(-1), 0) << r.explain();
+    const QJsonArray errors = r.found.value(QStringLiteral("error_lines")).toArray();
+    // One line per kind and subscription; the flood made the library report, summed at the stop.
+    EXPECT_LE(errors.size(), 6) << dump("error_lines");
+    if (!errors.isEmpty())
+        EXPECT_FALSE(r.found.value(QStringLiteral("error_sums")).toArray().isEmpty()) << dump("error_lines");
+    const QJsonObject results =
+        r.found.value(QStringLiteral("status")).toObject().value(QStringLiteral("results")).toObject();
+    // Those the library had to drop with the flood are lost; those it kept are answered.
+    const int count = r.found.value(QStringLiteral("status")).toObject().value(QStringLiteral("count")).toInt();
+    EXPECT_GE(results.value(QStringLiteral("ok")).toInt(), count / 2) << QJsonDocument(results).toJson().toStdString();
+    EXPECT_EQ(results.value(QStringLiteral("no-responders")).toInt(-1), 0) << QJsonDocument(results).toJson().toStdString();
+    EXPECT_EQ(r.found.value(QStringLiteral("after")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
+}
+
+// nats-server killed and started again, then killed once more just as the daemon tries to connect
+// and started again, 15 times: one loss and one failed attempt each schedule one attempt, one
+// back-off step (a loss while the daemon took up its new connection scheduled three at once,
+// 4 s, 8 s and 16 s, and the daemon came back 18 s after the server); after each start the
+// daemon answers within about one step.
+TEST_F(BusDaemon, ABusServerKilledAsTheDaemonConnectsCostsOneBackOffStepPerFailedAttempt)
+{
+    const BusRun r = run(QStringLiteral("quick-restarts"),
+                         {QStringLiteral("--cycles"), QStringLiteral("15"), QStringLiteral("--kill-on-attempt"),
+                          // A connection killed while the server's key watch is made on it.
+                          QStringLiteral("--allow-fatal"),
+                          QStringLiteral("failed to create a watcher on subject request_reply.public_key")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    const std::string lines = QJsonDocument(r.found.value(QStringLiteral("retry_lines")).toArray()).toJson().toStdString();
+    EXPECT_EQ(r.found.value(QStringLiteral("retry_burst")).toInt(-1), 1) << lines;
+    // Each scheduled attempt has its cause: a connection lost or an attempt that failed.
+    EXPECT_LE(r.found.value(QStringLiteral("retry")).toInt(9999),
+              r.found.value(QStringLiteral("failed")).toInt() + r.found.value(QStringLiteral("connected")).toInt() + 1)
+        << lines;
+    // At most two steps after a connection: a loss (2 s), then an attempt the kill cut (4 s).
+    const QJsonArray cycles = r.found.value(QStringLiteral("cycles")).toArray();
+    ASSERT_EQ(cycles.size(), 15) << r.explain();
+    for (const QJsonValue cycle : cycles)
+        EXPECT_LT(cycle.toObject().value(QStringLiteral("answered_s")).toDouble(999), 11.0) << lines;
+    EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
+}
+
+// For 20 s messages of 32 MiB back to back on a subject of the device, while the server sends
+// protected get_status at 20 a second: on client.<id>.x.get_status, which the device refuses,
+// and on client.<id>.verify, a command whose payload it never reads (its receiver turned each
+// whole payload into an escaped line for the trace, holding the budget of the server's commands
+// meanwhile: 17 of 400 were answered). The connection stays, the bus does not cut the daemon,
+// and nearly all of the server's commands are answered while the flood runs.
+TEST_F(BusDaemon, LargeMessagesBackToBackLeaveTheConnectionAndTheServersCommandsAnswered)
+{
+    for (const char* subject : {"x.get_status", "verify"}) {
+        SCOPED_TRACE(subject);
+        const BusRun r = run(QStringLiteral("large-refused"), {QStringLiteral("--seconds"), QStringLiteral("20"),
+                                                               QStringLiteral("--subject"), QString::fromLatin1(subject)});
+        ASSERT_EQ(r.code, 0) << r.explain();
+        EXPECT_GT(r.found.value(QStringLiteral("sent")).toInt(), 10) << r.explain();
+        EXPECT_EQ(r.found.value(QStringLiteral("server_cuts")).toInt(-1), 0) << r.explain();
+        EXPECT_TRUE(r.found.value(QStringLiteral("stale")).toArray().isEmpty()) << r.explain();
+        const QJsonObject results =
+            r.found.value(QStringLiteral("status")).toObject().value(QStringLiteral("results")).toObject();
+        const int count = r.found.value(QStringLiteral("status")).toObject().value(QStringLiteral("count")).toInt();
+        EXPECT_GE(results.value(QStringLiteral("ok")).toInt(), count * 9 / 10)
+            << QJsonDocument(results).toJson().toStdString();
+        EXPECT_EQ(r.found.value(QStringLiteral("after")).toString(), QStringLiteral("ok"));
+        EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
+    }
 }
 
 } // namespace

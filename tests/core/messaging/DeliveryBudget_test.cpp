@@ -44,6 +44,30 @@ TEST(DeliveryBudget, AReceiverIsRefusedPastItsMessagesOrBytesAndTheOthersAreNot)
     }
 }
 
+// A receiver whose bytes a large message holds (as large as the bus allows) still takes the
+// small commands behind it, within a reserve of their own and the count; not another large one.
+TEST(DeliveryBudget, ALargeMessageHoldingTheBytesLeavesRoomForSmallOnes)
+{
+    DeliveryBudget budget({100, 64000}, {1000, 128000});
+    std::vector<std::shared_ptr<void>> held;
+    held.push_back(budget.admit(a, 64000));
+    ASSERT_TRUE(held.back());
+    EXPECT_FALSE(budget.admit(a, 32000)) << "a large one past the bytes";
+    int small = 0;
+    while (small < 100) {
+        std::shared_ptr<void> token = budget.admit(a, 500);
+        if (!token)
+            break;
+        held.push_back(std::move(token));
+        ++small;
+    }
+    // The reserve is a sixty-fourth of the bytes: two of 500 bytes.
+    EXPECT_EQ(small, 2);
+    DeliveryBudget counted({3, 64000}, {1000, 128000});
+    std::vector<std::shared_ptr<void>> more{counted.admit(a, 64000), counted.admit(a, 10), counted.admit(a, 10)};
+    EXPECT_FALSE(counted.admit(a, 10)) << "past the count";
+}
+
 TEST(DeliveryBudget, TheOverallBoundHoldsAcrossReceivers)
 {
     DeliveryBudget budget({10, 1000}, {4, 1500});

@@ -219,3 +219,23 @@ TEST(ControllerUses, TheEndWaitsForCallsUnderWayAndRefusesLaterOnes)
     EXPECT_TRUE(ended.load());
     uses->end(); // again: nothing to wait for
 }
+
+// A call that lasts well past a second (a reply behind a slow disk) still holds the end: what it
+// uses is freed once the end returns, so returning while it runs frees memory under it.
+TEST(ControllerUses, TheEndWaitsForACallHeldWellPastASecond)
+{
+    auto uses = std::make_shared<msg::ControllerUses>();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+        const msg::ControllerUses::Use use(*uses);
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        returned = true;
+    });
+    while (!inside)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    uses->end();
+    EXPECT_TRUE(returned.load()) << "the end returned while a call was still under way";
+    caller.join();
+}

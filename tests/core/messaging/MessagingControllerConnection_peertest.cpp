@@ -1,5 +1,6 @@
 // The controller's connection side against real nats-server instances: a relay and the
 // management server, started, stopped, frozen and restarted under the controller.
+#include "core/foundation/ProcessFlags.h"
 #include "core/messaging/MessagingNames.h"
 #include "core/messaging/nats/DeviceMessageSecurityHandler.h"
 #include "core/messaging/nats/MessagingController.h"
@@ -436,4 +437,27 @@ TEST_F(BusConnection, APublicationIsSentAgainOnTheConnectionThatReplacedItsOwn)
     EXPECT_EQ(got.value("payload"), "up");
     EXPECT_EQ(log.containing("[publish] published message to subject client.status.42 (back to normal").size(), 1);
     EXPECT_TRUE(log.containing("(retries left 0)").isEmpty());
+}
+
+// The stop closes the connection while the main thread may still be building a request that
+// names the local address: what the closed connection cannot tell is said, but as no failure.
+TEST_F(BusConnection, TheLocalAddressOfAConnectionTheStopClosedIsNoFailure)
+{
+    auto server = peers.startServer("server");
+    ASSERT_TRUE(server);
+    struct ClearFlag {
+        ~ClearFlag() { clearShutdownRequestedForTest(); }
+    } clearFlag;
+    auto controller = makeController();
+    controller->configureClientConnection(peers.configuration({server->port()}));
+    ASSERT_TRUE(controller->isUp());
+    EXPECT_EQ(controller->localIP(), "127.0.0.1");
+
+    hxtest::LogFile log;
+    setShutdownRequested();
+    // The controller's own watch closes the connection within a few turns of its loop.
+    ASSERT_TRUE(hxtest::processUntil([&] { return !controller->isUp(); }, 5000));
+    EXPECT_EQ(controller->localIP(), "");
+    EXPECT_TRUE(log.containing("FATAL").isEmpty()) << log.containing("FATAL").join('\n').toStdString();
+    EXPECT_EQ(log.containing("getLocalIP").size(), 1) << log.messages().join('\n').toStdString();
 }

@@ -334,6 +334,29 @@ rl.on("line", async (line) => {
       emit({ event: "done", id: cmd.id, count: cmd.count ?? 1 });
       break;
     }
+    case "publish-fast": {
+      // `count` plain messages of `size` bytes, flushed only every `batch` of them, for at most
+      // `seconds`: as fast as a publisher without the server's key can send, or at most `rate`
+      // a second. With `reply`, each names that reply subject, as a request whose answer nobody
+      // waits for.
+      const body = Buffer.alloc(cmd.size ?? 16, 0x61);
+      const batch = cmd.batch ?? 1000;
+      const started = Date.now();
+      const end = started + (cmd.seconds ?? 30) * 1000;
+      const options = cmd.reply ? { reply: cmd.reply } : undefined;
+      let sentCount = 0;
+      while (sentCount < (cmd.count ?? 1) && Date.now() < end) {
+        for (let i = 0; i < batch && sentCount < (cmd.count ?? 1); i += 1, sentCount += 1)
+          nc.publish(cmd.subject, body, options);
+        await nc.flush();
+        if (cmd.rate) {
+          const due = started + (sentCount * 1000) / cmd.rate;
+          if (due > Date.now()) await new Promise((r) => setTimeout(r, due - Date.now()));
+        }
+      }
+      emit({ event: "done", id: cmd.id, count: sentCount });
+      break;
+    }
     case "capture": {
       const capture = nc.subscribe(cmd.subject);
       (async () => {
