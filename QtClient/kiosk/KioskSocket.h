@@ -20,11 +20,14 @@
 // is then one that may act. Every connection's read buffer holds a small frame; a longer one of
 // a connection that may act is read only as the listener's budget of large frames, per account
 // and overall, has room for it (its bytes wait in the kernel meanwhile), and its room is given
-// back once it has been taken or the connection ends; a connection whose answers wait unsent past a bound (or
-// whose web-service fetches under way pass theirs) is not read until they have gone, and frames
-// are taken a batch per turn, so a portal that asks without reading grows nothing; one that
-// lets pushes pile up unread past a hard bound is closed. Lines that a flood of connections or frames would repeat go
-// through the listener's RepeatedLines: said once per account, then summed.
+// back once it has been taken, when it has not come whole within a deadline its length sets
+// (the connection is then closed), or when the connection ends. The connections of an account
+// whose answers wait unsent past the account's bound (or one whose web-service fetches under way
+// pass theirs) are not read until they have gone, and frames are taken a batch per turn, the
+// account's share of the turn at most, so portals that ask without reading grow nothing and
+// hold up no other account's; one that lets pushes pile up unread past a hard bound is closed.
+// Lines that a flood of connections or frames would repeat go through the listener's
+// RepeatedLines: said once per account, then summed.
 //
 // Lives in the portal listener thread; its QObject parent is the listening server, so it goes
 // when the listener goes. Every signal reaches main-thread receivers queued through the thread.
