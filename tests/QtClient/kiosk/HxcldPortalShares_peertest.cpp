@@ -122,9 +122,11 @@ TEST_F(HxcldPortalShares, RootsAndTheConsolesLargeFramesAreReadWhileTwoAccountsH
         << tail().toStdString();
     // ... until the frames that stalled give theirs back.
     EXPECT_EQ(requestIdOf(third.waitForMessage("verifyResp", 90000), "verifyResp"), 61) << tail().toStdString();
-    EXPECT_EQ(saidInFull(stalled), 2) << "said once per account\n" << tail().toStdString();
+    // The first frame to stall is room enough for it; the other's time runs out soon after.
     for (const char* holder : {"daemon", "bin"})
-        EXPECT_TRUE(logHas("The portal running as " + QByteArray(holder) + " sent ")) << holder;
+        EXPECT_TRUE(pumpUntil([&] { return logHas("The portal running as " + QByteArray(holder) + " sent "); }, 30000))
+            << holder << "\n" << tail().toStdString();
+    EXPECT_EQ(saidInFull(stalled), 2) << "said once per account\n" << tail().toStdString();
     EXPECT_EQ(m_daemon.state(), QProcess::Running);
     EXPECT_TRUE(stopDaemon()) << tail().toStdString();
 }
