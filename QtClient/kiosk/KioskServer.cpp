@@ -12,6 +12,7 @@
 #include "core/foundation/ThreadStop.h"
 #include "core/foundation/Utilities.h"
 #include "core/inventory/User.h"
+#include "core/platform/AccountDatabase.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -28,6 +29,25 @@ const QString KioskServer::kUserLoginsKey = QStringLiteral("KioskServerUserLogin
 namespace {
 
 std::atomic<bool> s_listenerEnabled{true};
+std::atomic<int> s_loginNoticePauseMs{0};
+
+int loginNoticePauseMs()
+{
+    const int ms = s_loginNoticePauseMs.load();
+    return ms > 0 ? ms : KioskServer::kLoginNoticePauseMs;
+}
+
+// The login database's sessions of the user, in order; none when it tells none.
+QList<QByteArray> sessionsOf(const QString& name)
+{
+    QList<QByteArray> sessions;
+    const QByteArray user = name.toLocal8Bit();
+    for (const HX::LoginRecord& login : HX::accountDatabase().logins())
+        if (login.user == user && !login.session.isEmpty())
+            sessions.append(login.session);
+    std::sort(sessions.begin(), sessions.end());
+    return sessions;
+}
 
 std::unique_ptr<QSettings> settings()
 {
@@ -61,6 +81,11 @@ void KioskServer::setListenerEnabledForTests(bool enabled)
     s_listenerEnabled = enabled;
 }
 
+void KioskServer::setLoginNoticePauseForTests(int ms)
+{
+    s_loginNoticePauseMs = ms;
+}
+
 KioskServer::KioskServer(HX::PrefManager& prefs, std::function<bool()> allowUserDataCollection)
     : m_prefs(prefs)
     , m_controller(std::make_unique<KioskServerController>())
@@ -73,6 +98,7 @@ KioskServer::KioskServer(HX::PrefManager& prefs, std::function<bool()> allowUser
     qRegisterMetaType<gpb_kiosk::ControllerState>("gpb_kiosk::ControllerState");
     notifications::registerMessageMetaTypes();
     cleanUserNames();
+    setUpNoticePause();
 }
 
 KioskServer::KioskServer(std::function<bool()> allowUserDataCollection)
@@ -84,6 +110,7 @@ KioskServer::KioskServer(std::unique_ptr<KioskServerController> controller)
     , m_controller(std::move(controller))
 {
     cleanUserNames();
+    setUpNoticePause();
 }
 
 KioskServer::~KioskServer()
@@ -121,6 +148,10 @@ void KioskServer::resetForTests()
 {
     stopListenerThread();
     m_userLogins.clear();
+    m_countedSessions.clear();
+    m_logoutSaid.clear();
+    m_noticePause.stop();
+    m_noticePending = false;
     m_controller->clearOutstandingRequests();
     m_controller->clearHasLoggedOut();
     m_controller->takeStartInstallationRequest();
@@ -157,10 +188,25 @@ void KioskServer::startServer()
 
 void KioskServer::slotUserLogin(const QString& name)
 {
-    LOG_INFO("[%1] %2", "void KioskServer::slotUserLogin(const QString &)", name);
     const QString cleaned = deleteControlCodes(name);
     auto record = std::find_if(m_userLogins.begin(), m_userLogins.end(),
                                [&cleaned](const HXIUserLogin& login) { return login.getUsername() == cleaned; });
+    // Every session the user is in now was in when its login was counted: the same login,
+    // told again by a portal that came back or by another of its connections.
+    const QList<QByteArray> sessions = sessionsOf(cleaned);
+    const auto counted = m_countedSessions.constFind(cleaned);
+    const bool sameLogin = record != m_userLogins.end() && !sessions.isEmpty() && counted != m_countedSessions.constEnd()
+        && std::all_of(sessions.begin(), sessions.end(),
+                       [&counted](const QByteArray& session) { return counted->contains(session); });
+    m_countedSessions.insert(cleaned, sessions);
+    if (sameLogin) {
+        if (!record->getCurrently_logged_in()) {
+            record->setCurrently_logged_in(true);
+            noteLoginsChanged();
+        }
+        return;
+    }
+    LOG_INFO("[%1] %2", "void KioskServer::slotUserLogin(const QString &)", name);
     if (record == m_userLogins.end()) {
         HXIUserLogin login;
         login.setUsername(cleaned);
@@ -170,19 +216,48 @@ void KioskServer::slotUserLogin(const QString& name)
     record->setCurrently_logged_in(true);
     record->setLogin_count(record->getLogin_count() + 1);
     record->setLogin_date(nowUtc());
-    Q_EMIT loggedInUserDataChanged();
+    m_logoutSaid.remove(cleaned);
+    noteLoginsChanged();
 }
 
 void KioskServer::slotUserLogout(const QString& name)
 {
-    LOG_INFO("[%1] %2", "void KioskServer::slotUserLogout(const QString &)", name);
     const QString cleaned = deleteControlCodes(name);
+    // A login of known sessions ends once as far as the log is concerned, however often its
+    // portal closes.
+    if (!m_logoutSaid.contains(cleaned)) {
+        LOG_INFO("[%1] %2", "void KioskServer::slotUserLogout(const QString &)", name);
+        if (!m_countedSessions.value(cleaned).isEmpty())
+            m_logoutSaid.insert(cleaned);
+    }
     auto record = std::find_if(m_userLogins.begin(), m_userLogins.end(),
                                [&cleaned](const HXIUserLogin& login) { return login.getUsername() == cleaned; });
     if (record == m_userLogins.end())
         return;
     record->setCurrently_logged_in(false);
     record->setLogout_date(nowUtc());
+    noteLoginsChanged();
+}
+
+void KioskServer::setUpNoticePause()
+{
+    m_noticePause.setSingleShot(true);
+    connect(&m_noticePause, &QTimer::timeout, this, [this] {
+        if (!m_noticePending)
+            return;
+        m_noticePending = false;
+        m_noticePause.start(loginNoticePauseMs());
+        Q_EMIT loggedInUserDataChanged();
+    });
+}
+
+void KioskServer::noteLoginsChanged()
+{
+    if (m_noticePause.isActive()) {
+        m_noticePending = true;
+        return;
+    }
+    m_noticePause.start(loginNoticePauseMs());
     Q_EMIT loggedInUserDataChanged();
 }
 

@@ -6,6 +6,11 @@
 // the daemon reaches the portals: user notifications, remote-support session requests and
 // location requests.
 //
+// A login is said and counted once per user and session of the login database: a portal that
+// reconnects, or names its user on many connections, is the same login. Changes of the records
+// are told at once, then at most once per pause, so that a portal reconnecting in a loop
+// costs the inventory one scan and store a pause, not one per connection.
+//
 // No QObject parent; main thread. Login and logout reports arrive queued from the listener
 // thread, so the records are touched only here: no lock.
 
@@ -17,8 +22,12 @@
 
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -37,6 +46,10 @@ class KioskServer : public QObject {
 public:
     // The key of the login records in the daemon's system-wide settings store.
     static const QString kUserLoginsKey; // "KioskServerUserLogins"
+    // loggedInUserDataChanged comes at once, then at most once per this pause.
+    static constexpr int kLoginNoticePauseMs = 10000;
+    // Tests only: another pause (0 puts the default back).
+    static void setLoginNoticePauseForTests(int ms);
 
     // Reads the stored login records; the listener is not started here. The records are kept
     // while allowUserDataCollection (the server's permission) says so. The listener reads its
@@ -94,6 +107,9 @@ public Q_SLOTS:
 
 private:
     bool userDataCollectionAllowed() const;
+    // Tells loggedInUserDataChanged now, or at the end of the pause when one was told within it.
+    void noteLoginsChanged();
+    void setUpNoticePause();
     void loadUserLogins();
     void cleanUserNames();
     void stopListenerThread();
@@ -103,4 +119,10 @@ private:
     JsonObjectList<HXIUserLogin> m_userLogins;
     std::unique_ptr<KioskServerThread> m_thread;
     std::function<bool()> m_allowUserDataCollection;
+    // Per user name: the sessions of the login database its last counted login was in, and
+    // whether its logout since was said.
+    QHash<QString, QList<QByteArray>> m_countedSessions;
+    QSet<QString> m_logoutSaid;
+    QTimer m_noticePause;
+    bool m_noticePending = false;
 };

@@ -53,6 +53,7 @@ KioskServerThread::KioskServerThread(HX::PrefManager& prefs)
     : m_sendTimer(this)
     , m_prefs(prefs)
     , m_lines(QStringLiteral("KioskServer"))
+    , m_shares(*this)
     , m_listenRetry(m_lines, QStringLiteral("KioskServer"), QStringLiteral("KioskServerThread::startServer: "),
                     [this](QString& error) { return startListening(error); }, this)
     , m_sumTimer(this)
@@ -191,7 +192,7 @@ void KioskServerThread::takePendingConnections()
     if (!m_listener)
         return;
     while (m_listener->hasPendingConnections()) {
-        auto* connection = new KioskSocket(m_listener, m_lines, m_frameBudget);
+        auto* connection = new KioskSocket(m_listener, m_lines, m_frameBudget, m_shares);
         // Connections that may not act never keep out one that may.
         if (connection->trusted() && m_connections.size() >= kMaxConnections)
             makeRoomFor(*connection);

@@ -11,7 +11,9 @@
 // account's) by closing the oldest connection of an account that may not, else the oldest of
 // the account that holds the most connections (when it holds more than one more than the
 // newcomer's account). What their large frames hold in the daemon is bounded per account and
-// overall (KioskFrameBudget). When the port
+// overall (KioskFrameBudget), with places kept for root's and the console account's; what one
+// account's connections get of each turn and may leave unread is bounded (KioskAccountShares).
+// When the port
 // cannot be bound (taken by another program) it is tried again with a growing pause, said once
 // and then summed.
 //
@@ -19,6 +21,7 @@
 // its own thread, so every slot and the send timer run there and the main thread reaches them
 // only queued. The last state and the connection list are touched only there: no lock.
 
+#include "QtClient/kiosk/KioskAccountShares.h"
 #include "QtClient/kiosk/KioskSocket.h"
 
 #include "core/foundation/ListenRetry.h"
@@ -118,8 +121,9 @@ private:
     QTimer m_sendTimer;
     HX::PrefManager& m_prefs;
     RepeatedLines m_lines;
-    // Outlives every connection: run()'s server, their parent, goes first.
+    // Both outlive every connection: run()'s server, their parent, goes first.
     KioskFrameBudget m_frameBudget;
+    KioskAccountShares m_shares;
     HX::ListenRetry m_listenRetry;
     QTimer m_sumTimer;
     static constexpr int kRefusalWarnMs = 10000;

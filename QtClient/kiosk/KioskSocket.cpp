@@ -1,5 +1,6 @@
 #include "QtClient/kiosk/KioskSocket.h"
 
+#include "QtClient/kiosk/KioskAccountShares.h"
 #include "QtClient/server/ClientFingerprint.h"
 #include "QtClient/kiosk/KioskSocketUtil.h"
 #include "core/foundation/RepeatedLines.h"
@@ -37,27 +38,29 @@ QString text(const std::string& bytes)
 
 static_assert(KioskFrameBudget::kLargestFrame == qint64(HX::KioskSocketUtil::kMaxFrameLength) + 4);
 
-bool KioskFrameBudget::take(qint64 account, qint64 bytes)
+bool KioskFrameBudget::take(qint64 account, qint64 bytes, bool kept)
 {
     qint64& own = m_held[account];
-    if (own + bytes > kPerAccount || m_total + bytes > kOverall) {
+    if (own + bytes > kPerAccount || (!kept && m_total + bytes > kOverall)) {
         if (own == 0)
             m_held.remove(account);
         return false;
     }
     own += bytes;
-    m_total += bytes;
+    if (!kept)
+        m_total += bytes;
     return true;
 }
 
-void KioskFrameBudget::give(qint64 account, qint64 bytes)
+void KioskFrameBudget::give(qint64 account, qint64 bytes, bool kept)
 {
     const auto own = m_held.find(account);
     if (own == m_held.end())
         return;
     bytes = std::min(bytes, *own);
     *own -= bytes;
-    m_total -= bytes;
+    if (!kept)
+        m_total = std::max<qint64>(0, m_total - bytes);
     if (*own == 0)
         m_held.erase(own);
     for (KioskSocket* waiting : std::as_const(m_waiting))
@@ -75,10 +78,12 @@ void KioskFrameBudget::forget(KioskSocket* connection)
     m_waiting.removeOne(connection);
 }
 
-KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines, KioskFrameBudget& budget)
+KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines, KioskFrameBudget& budget,
+                         KioskAccountShares& shares)
     : QObject(server)
     , m_lines(lines)
     , m_budget(budget)
+    , m_shares(shares)
     , m_connection(server->nextPendingConnection())
 {
     if (!m_connection)
@@ -129,7 +134,15 @@ bool KioskSocket::write(const T& body)
         QTimer::singleShot(0, this, &KioskSocket::finish);
         return false;
     }
-    return HX::KioskSocketUtil::sendMessage(*m_connection, body);
+    const bool sent = HX::KioskSocketUtil::sendMessage(*m_connection, body);
+    noteUnsent();
+    return sent;
+}
+
+void KioskSocket::noteUnsent()
+{
+    m_shares.setUnsent(this, budgetAccount(),
+                       m_connection && !m_finished && !m_closing ? m_connection->bytesToWrite() : 0);
 }
 
 quint32 KioskSocket::maxFrameLength() const
@@ -155,6 +168,7 @@ void KioskSocket::finish()
     if (m_idleTimer)
         m_idleTimer->stop();
     giveBackGrant();
+    m_shares.forget(this, budgetAccount());
     Q_EMIT finished(this);
 }
 
@@ -164,6 +178,7 @@ void KioskSocket::closeNow()
     if (m_idleTimer)
         m_idleTimer->stop();
     giveBackGrant();
+    m_shares.forget(this, budgetAccount());
     if (m_connection) {
         m_connection->disconnect(this);
         m_connection->abort();
@@ -227,8 +242,12 @@ void KioskSocket::becomeTrusted()
 
 bool KioskSocket::answersBacklogged() const
 {
-    return (m_connection && m_connection->bytesToWrite() > kMaxUnsentBytes)
-        || m_httpGetsInFlight >= kMaxHttpGetsInFlight;
+    return m_shares.backlogged(budgetAccount()) || m_httpGetsInFlight >= kMaxHttpGetsInFlight;
+}
+
+int KioskSocket::largeFrameDeadlineMs(qint64 frameBytes)
+{
+    return kLargeFrameGraceMs + int(frameBytes * 1000 / kLargeFrameMinBytesPerSecond);
 }
 
 void KioskSocket::fitReadBuffer()
@@ -241,16 +260,21 @@ void KioskSocket::fitReadBuffer()
     qint64 wanted = std::max(frame, m_connection->bytesAvailable());
     if (wanted <= kBaseReadBuffer)
         wanted = 0;
-    if (wanted > m_granted && !m_budget.take(budgetAccount(), wanted - m_granted)) {
-        if (!m_waitingForRoom) {
-            m_waitingForRoom = true;
-            m_budget.wait(this);
-            m_lines.say(LogLevel::INFO, QStringLiteral("no room|") + peerText(),
-                        qstr("[%1] The portal running as %2 sends a frame of %3 bytes while the portal link holds %4 "
-                             "bytes of large frames: it is read once there is room",
-                             "KioskSocket", peerText(), frame, m_budget.held()));
+    if (wanted > m_granted) {
+        // Where a grant's room comes from is told when it starts and kept until it is all back.
+        const bool kept = m_granted > 0 ? m_grantKept : keepsPlaces();
+        if (!m_budget.take(budgetAccount(), wanted - m_granted, kept)) {
+            if (!m_waitingForRoom) {
+                m_waitingForRoom = true;
+                m_budget.wait(this);
+                m_lines.say(LogLevel::INFO, QStringLiteral("no room|") + peerText(),
+                            qstr("[%1] The portal running as %2 sends a frame of %3 bytes while the portal link holds "
+                                 "%4 bytes of large frames: it is read once there is room",
+                                 "KioskSocket", peerText(), frame, m_budget.held()));
+            }
+            return;
         }
-        return;
+        m_grantKept = kept;
     }
     if (m_waitingForRoom) {
         m_waitingForRoom = false;
@@ -258,12 +282,43 @@ void KioskSocket::fitReadBuffer()
     }
     const bool shrinks = wanted < m_granted;
     if (shrinks)
-        m_budget.give(budgetAccount(), m_granted - wanted);
+        m_budget.give(budgetAccount(), m_granted - wanted, m_grantKept);
     m_granted = wanted;
     m_connection->setReadBufferSize(std::max(kBaseReadBuffer, m_granted));
+    // The room is the frame's for a bounded time: a portal that stops halfway gives it back.
+    if (m_granted > 0) {
+        if (!m_largeFrameDeadline) {
+            m_largeFrameDeadline = new QTimer(this);
+            m_largeFrameDeadline->setSingleShot(true);
+            connect(m_largeFrameDeadline, &QTimer::timeout, this, &KioskSocket::onLargeFrameStalled);
+        }
+        if (!m_largeFrameDeadline->isActive())
+            m_largeFrameDeadline->start(largeFrameDeadlineMs(m_granted));
+    } else if (m_largeFrameDeadline) {
+        m_largeFrameDeadline->stop();
+    }
     // The buffer of a large frame goes back to the system, not only to the heap.
     if (shrinks && m_granted == 0)
         HX::releaseFreeMemory();
+}
+
+void KioskSocket::onLargeFrameStalled()
+{
+    if (!m_connection || m_closing || m_finished || m_granted == 0)
+        return;
+    const std::optional<quint32> length = HX::KioskSocketUtil::announcedLength(*m_connection);
+    const qint64 frame = length ? qint64(*length) + 4 : 0;
+    // All of it came: the daemon has not read it yet (the portal's answers wait), which is no stall.
+    if (frame > 0 && m_connection->bytesAvailable() >= frame)
+        return;
+    m_lines.say(LogLevel::WARN, QStringLiteral("stalled|") + peerText(),
+                qstr("[%1] The portal running as %2 sent %3 of the %4 bytes of its frame within %5 ms: closing its "
+                     "connection and taking back the frame's room",
+                     "KioskSocket", peerText(), m_connection->bytesAvailable(), frame,
+                     largeFrameDeadlineMs(m_granted)));
+    m_connection->disconnect(this);
+    m_connection->abort();
+    finish();
 }
 
 void KioskSocket::giveBackGrant()
@@ -272,10 +327,20 @@ void KioskSocket::giveBackGrant()
         m_waitingForRoom = false;
         m_budget.forget(this);
     }
+    if (m_largeFrameDeadline)
+        m_largeFrameDeadline->stop();
     if (m_granted > 0) {
-        m_budget.give(budgetAccount(), m_granted);
+        m_budget.give(budgetAccount(), m_granted, m_grantKept);
         m_granted = 0;
     }
+}
+
+void KioskSocket::pauseReading()
+{
+    m_readPaused = true;
+    // Its own answers going out wake it (bytesWritten); so do those of the account's others.
+    if (m_shares.backlogged(budgetAccount()))
+        m_shares.waitForBacklog(this, budgetAccount());
 }
 
 void KioskSocket::resumeReading()
@@ -296,8 +361,9 @@ void KioskSocket::scheduleRead()
 
 void KioskSocket::onBytesWritten()
 {
-    if (m_connection && m_connection->bytesToWrite() <= kMaxUnsentBytes / 2)
-        resumeReading();
+    // Wakes this account's connections that wait for the backlog once it is down to half.
+    noteUnsent();
+    resumeReading();
 }
 
 void KioskSocket::onUnreadable(int status)
@@ -313,6 +379,7 @@ void KioskSocket::onUnreadable(int status)
 KioskSocket::~KioskSocket()
 {
     giveBackGrant();
+    m_shares.forget(this, budgetAccount());
     if (m_connection) {
         m_connection->disconnect();
         delete m_connection;
@@ -330,6 +397,17 @@ bool KioskSocket::peerIsPrivileged() const
 {
     // Root and the daemon's own account can do whatever the daemon does anyway.
     return m_peerUid && (*m_peerUid == 0 || *m_peerUid == unsigned(::geteuid()));
+}
+
+bool KioskSocket::peerIsAtConsole() const
+{
+    if (m_peerAccount.isEmpty())
+        return false;
+    const QByteArray account = m_peerAccount.toLocal8Bit();
+    for (const HX::LoginRecord& login : HX::accountDatabase().logins())
+        if (login.user == account && login.line == "console")
+            return true;
+    return false;
 }
 
 bool KioskSocket::peerIsSignedIn() const
@@ -398,13 +476,14 @@ void KioskSocket::readMessages()
     if (answersBacklogged()) {
         // Read on once the portal has taken its answers (bytesWritten); until then what it
         // sends waits in the kernel's buffers, not in ours.
-        m_readPaused = true;
+        pauseReading();
         return;
     }
     int frames = 0;
     HX::KioskSocketUtil::ReadHandlers handlers;
     handlers.message = [this, &frames](const gpb_kiosk::MsgWrapper& message) {
         ++frames;
+        m_shares.countFrame(budgetAccount());
         if (m_idleTimer)
             m_idleTimer->start();
         onMessage(message);
@@ -413,6 +492,7 @@ void KioskSocket::readMessages()
     };
     handlers.unreadable = [this, &frames](int status) {
         ++frames;
+        m_shares.countFrame(budgetAccount());
         onUnreadable(status);
     };
     handlers.tooLong = [this](quint32 length) {
@@ -421,17 +501,22 @@ void KioskSocket::readMessages()
                          "the connection (a portal running as %3)",
                          length, maxFrameLength(), peerText()));
     };
-    // A closing connection is read no further; the others a batch at a time, and not while
-    // their answers wait.
-    handlers.stop = [this, &frames] { return m_closing || frames >= kFramesPerTurn || answersBacklogged(); };
+    // A closing connection is read no further; the others a batch at a time, their account's
+    // share of the turn at most, and not while their answers wait.
+    handlers.stop = [this, &frames] {
+        return m_closing || frames >= kFramesPerTurn || m_shares.turnSpent(budgetAccount()) || answersBacklogged();
+    };
     if (HX::KioskSocketUtil::readMessages(*m_connection, handlers, maxFrameLength())) {
         if (m_closing || m_finished || !m_connection)
             return;
+        // A large frame taken in time: the next one has a deadline of its own.
+        if (frames > 0 && m_largeFrameDeadline)
+            m_largeFrameDeadline->stop();
         fitReadBuffer();
         if (answersBacklogged())
-            m_readPaused = true;
-        else if (frames >= kFramesPerTurn)
-            scheduleRead();
+            pauseReading();
+        else if (frames >= kFramesPerTurn || m_shares.turnSpent(budgetAccount()))
+            scheduleRead(); // in the next turn, after every other account's
         return;
     }
     // The stream cannot be read past that frame: the connection ends as if it had failed.

@@ -20,11 +20,14 @@
 // is then one that may act. Every connection's read buffer holds a small frame; a longer one of
 // a connection that may act is read only as the listener's budget of large frames, per account
 // and overall, has room for it (its bytes wait in the kernel meanwhile), and its room is given
-// back once it has been taken or the connection ends; a connection whose answers wait unsent past a bound (or
-// whose web-service fetches under way pass theirs) is not read until they have gone, and frames
-// are taken a batch per turn, so a portal that asks without reading grows nothing; one that
-// lets pushes pile up unread past a hard bound is closed. Lines that a flood of connections or frames would repeat go
-// through the listener's RepeatedLines: said once per account, then summed.
+// back once it has been taken, when it has not come whole within a deadline its length sets
+// (the connection is then closed), or when the connection ends. The connections of an account
+// whose answers wait unsent past the account's bound (or one whose web-service fetches under way
+// pass theirs) are not read until they have gone, and frames are taken a batch per turn, the
+// account's share of the turn at most, so portals that ask without reading grow nothing and
+// hold up no other account's; one that lets pushes pile up unread past a hard bound is closed.
+// Lines that a flood of connections or frames would repeat go through the listener's
+// RepeatedLines: said once per account, then summed.
 //
 // Lives in the portal listener thread; its QObject parent is the listening server, so it goes
 // when the listener goes. Every signal reaches main-thread receivers queued through the thread.
@@ -50,6 +53,7 @@
 #include <optional>
 #include <vector>
 
+class KioskAccountShares;
 class KioskSocket;
 class QTcpServer;
 class RepeatedLines;
@@ -57,19 +61,22 @@ class RepeatedLines;
 // What the link's connections hold of frames longer than a connection's base read buffer,
 // overall and per account: such a frame is read only once its bytes are granted, and until then
 // they wait in the kernel, which costs the daemon nothing. Every grant goes back when its frame
-// has been taken or its connection ends. One per listener, in its thread, outliving every
-// connection; no lock.
+// has been taken or its connection ends. Root's, the daemon's own and the console account's
+// frames take places kept for them, outside the shared whole: the other accounts' large frames
+// never keep them waiting. One per listener, in its thread, outliving every connection; no lock.
 class KioskFrameBudget {
 public:
-    // Two of the largest frames for one account, four for all.
+    // Two of the largest frames for one account, four for all the accounts without kept places.
     static constexpr qint64 kLargestFrame = 16 * 1024 * 1024 + 4;
     static constexpr qint64 kPerAccount = 2 * kLargestFrame;
     static constexpr qint64 kOverall = 4 * kLargestFrame;
 
-    // False, taking nothing, when the account's share or the whole would go past its bound.
-    bool take(qint64 account, qint64 bytes);
-    // Gives bytes back; every connection that waits for room tries again, queued.
-    void give(qint64 account, qint64 bytes);
+    // False, taking nothing, when the account's share or the whole would go past its bound;
+    // kept: from the account's kept places, which the whole does not count.
+    bool take(qint64 account, qint64 bytes, bool kept);
+    // Gives bytes back to where they were taken from; every connection that waits for room
+    // tries again, queued.
+    void give(qint64 account, qint64 bytes, bool kept);
     void wait(KioskSocket* connection);
     void forget(KioskSocket* connection);
     qint64 held() const { return m_total; }
@@ -91,11 +98,12 @@ public:
     // for its account's sign-in asks once every few seconds.
     static constexpr int kMaxRefusedFrames = 20;
     static constexpr int kRefusedWindowMs = 10000;
-    // Answers waiting unsent past this stop the reading of the connection's frames until half
-    // of it has gone; pushes past kMaxUnsentBytesHard end a connection that reads nothing.
-    static constexpr qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
-    static constexpr qint64 kMaxUnsentBytesHard = 4 * kMaxUnsentBytes;
-    // Frames taken from one connection per turn of the listener's event loop.
+    // Answers of the account's connections waiting unsent past their bound
+    // (KioskAccountShares) stop the reading of their frames until half of it has gone; pushes
+    // past kMaxUnsentBytesHard end a connection that reads nothing.
+    static constexpr qint64 kMaxUnsentBytesHard = 16 * 1024 * 1024;
+    // Frames taken from one connection per turn of the listener's event loop (and from all of
+    // its account's together, KioskAccountShares::kFramesPerTurn).
     static constexpr int kFramesPerTurn = 64;
     // Web-service fetches of one connection under way at once; its frames wait past that.
     static constexpr int kMaxHttpGetsInFlight = 16;
@@ -109,10 +117,16 @@ public:
     // Every connection reads this much at most into its own buffer; past it, a longer frame
     // takes its bytes from the listener's budget.
     static constexpr qint64 kBaseReadBuffer = qint64(kMaxUntrustedFrameLength) + 4;
+    // A large frame whose room was granted must have come in full within this grace plus its
+    // length at this rate (a 16 MiB frame: 21 s; a portal on this computer sends one in well
+    // under a second); one that stalls gives its room back and its connection is closed.
+    static constexpr int kLargeFrameGraceMs = 5000;
+    static constexpr qint64 kLargeFrameMinBytesPerSecond = 1024 * 1024;
+    static int largeFrameDeadlineMs(qint64 frameBytes);
 
-    // Takes the server's next pending connection; lines and budget are the listener's, which
-    // outlive it.
-    KioskSocket(QTcpServer* server, RepeatedLines& lines, KioskFrameBudget& budget);
+    // Takes the server's next pending connection; lines, budget and shares are the listener's,
+    // which outlive it.
+    KioskSocket(QTcpServer* server, RepeatedLines& lines, KioskFrameBudget& budget, KioskAccountShares& shares);
     // Reports the stored user's logout through finishedUserSession.
     ~KioskSocket() override;
 
@@ -161,6 +175,7 @@ public Q_SLOTS:
 
 private:
     friend class KioskFrameBudget; // wakes a connection that waits for room
+    friend class KioskAccountShares; // wakes one that waits for its account's backlog
     void onRequest(const gpb_kiosk::Request& request);
     // A request for the filesets with the status asked for, from the stored user.
     void onAppRequest(const google::protobuf::RepeatedPtrField<gpb_kiosk::KioskFileset>& filesets,
@@ -185,6 +200,12 @@ private:
     bool sendState(const gpb_kiosk::ControllerState& state);
     bool peerIsPrivileged() const;
     bool peerIsSignedIn() const;
+    // The account signed in at the computer's console (its login's line is "console").
+    bool peerIsAtConsole() const;
+    // Root's, the daemon's and the console account's large frames take kept places.
+    bool keepsPlaces() const { return peerIsPrivileged() || peerIsAtConsole(); }
+    // The large frame under way did not come in within its deadline.
+    void onLargeFrameStalled();
     bool peerMayAct() const { return peerIsPrivileged() || peerIsSignedIn(); }
     quint32 maxFrameLength() const;
     void onIdle();
@@ -206,9 +227,12 @@ private:
     void fitReadBuffer();
     void giveBackGrant();
     qint64 budgetAccount() const { return m_peerUid ? qint64(*m_peerUid) : -1; }
+    void pauseReading();
     void resumeReading();
     void scheduleRead();
     void onBytesWritten();
+    // Tells the account's shares what waits unsent on this connection now.
+    void noteUnsent();
     // Queues one frame; a portal that lets pushes pile up unread past the hard bound is closed.
     template <typename T>
     bool write(const T& body);
@@ -218,7 +242,10 @@ private:
 
     RepeatedLines& m_lines;
     KioskFrameBudget& m_budget;
+    KioskAccountShares& m_shares;
     qint64 m_granted = 0; // of m_budget, beyond the base read buffer
+    bool m_grantKept = false; // m_granted came from the account's kept places
+    QTimer* m_largeFrameDeadline = nullptr; // runs while a granted large frame comes in
     bool m_waitingForRoom = false;
     QTcpSocket* m_connection = nullptr; // child
     bool m_closing = false;

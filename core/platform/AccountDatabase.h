@@ -32,6 +32,9 @@ struct GroupAccount {
 struct LoginRecord {
     QByteArray user;
     QByteArray line;
+    // Tells this login from another of the same user, an earlier or later one on the same line
+    // included; empty when the database cannot tell.
+    QByteArray session{};
 };
 
 // Implementations are safe to call from any thread.

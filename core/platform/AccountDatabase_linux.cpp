@@ -216,8 +216,12 @@ private:
         while (const struct utmpx* entry = ::getutxent()) {
             if (entry->ut_type != USER_PROCESS)
                 continue;
-            logins.push_back(
-                {fieldBytes(entry->ut_user, sizeof entry->ut_user), fieldBytes(entry->ut_line, sizeof entry->ut_line)});
+            const QByteArray line = fieldBytes(entry->ut_line, sizeof entry->ut_line);
+            // The record's id, line, process and start: a later login writes another.
+            const QByteArray session = fieldBytes(entry->ut_id, sizeof entry->ut_id) + ':' + line + ':'
+                + QByteArray::number(qint64(entry->ut_pid)) + ':' + QByteArray::number(qint64(entry->ut_tv.tv_sec))
+                + '.' + QByteArray::number(qint64(entry->ut_tv.tv_usec));
+            logins.push_back({fieldBytes(entry->ut_user, sizeof entry->ut_user), line, session});
         }
         ::endutxent();
         // A file that changed while it was read is read again next time, and so is one changed
@@ -245,7 +249,7 @@ private:
             return;
         static const QStringList graphical{QStringLiteral("x11"), QStringLiteral("wayland"), QStringLiteral("mir")};
         if (graphical.contains(session->type))
-            logins.push_back({session->name.toUtf8(), QByteArrayLiteral("console")});
+            logins.push_back({session->name.toUtf8(), QByteArrayLiteral("console"), "seat0:" + session->id.toUtf8()});
     }
 };
 

@@ -10,6 +10,7 @@
 namespace HX {
 
 struct SeatSession {
+    QString id;           // logind's name of the session
     QString name;         // the user's short name ("NAME=", or looked up from "UID=")
     QString sessionClass; // "user", "greeter", …
     QString type;         // "x11", "wayland", "tty", …

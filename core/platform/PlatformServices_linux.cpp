@@ -195,6 +195,7 @@ std::optional<SeatSession> activeSeat0Session()
         return std::nullopt;
     const QString sessionFile = QStringLiteral("/run/systemd/sessions/") + session;
     SeatSession result;
+    result.id = session;
     result.sessionClass = keyValue(sessionFile, QStringLiteral("CLASS"));
     result.type = keyValue(sessionFile, QStringLiteral("TYPE"));
     result.name = keyValue(sessionFile, QStringLiteral("NAME"));

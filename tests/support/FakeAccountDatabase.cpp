@@ -35,10 +35,16 @@ void FakeAccountDatabase::addGroup(const QString& name, unsigned gid, const QStr
     m_groups.push_back({name, gid, members});
 }
 
-void FakeAccountDatabase::addLogin(const QByteArray& user, const QByteArray& line)
+void FakeAccountDatabase::addLogin(const QByteArray& user, const QByteArray& line, const QByteArray& session)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_logins.push_back({user, line});
+    m_logins.push_back({user, line, session});
+}
+
+void FakeAccountDatabase::clearLogins()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logins.clear();
 }
 
 std::vector<HX::UserAccount> FakeAccountDatabase::users()

@@ -18,7 +18,8 @@ public:
     void addUser(const HX::UserAccount& user);
     void addUser(const QString& name, unsigned uid, unsigned gid, const QString& comment = QString());
     void addGroup(const QString& name, unsigned gid, const QStringList& members = {});
-    void addLogin(const QByteArray& user, const QByteArray& line);
+    void addLogin(const QByteArray& user, const QByteArray& line, const QByteArray& session = {});
+    void clearLogins();
     // Users added are in the local files unless marked as a directory's.
     void markDirectoryUser(const QString& name);
 

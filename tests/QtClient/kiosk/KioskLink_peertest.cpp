@@ -63,6 +63,8 @@ protected:
     void SetUp() override
     {
         KioskServer::setListenerEnabledForTests(true);
+        // Each change of the login records told, as the waits below expect, a moment apart.
+        KioskServer::setLoginNoticePauseForTests(1);
         m_port = freePort();
         prefs()->kioskPort = m_port;
         // The server allows user data collection, as it does by default.
@@ -70,7 +72,11 @@ protected:
         m_server->startServer();
         ASSERT_TRUE(pumpUntil([this] { return m_server->listenerThread()->listeningPort() == m_port; }));
     }
-    void TearDown() override { m_server.reset(); }
+    void TearDown() override
+    {
+        m_server.reset();
+        KioskServer::setLoginNoticePauseForTests(0);
+    }
 
     static HX::PrefManager* prefs() { return HX::HXSingleton<HX::PrefManager>::instance(); }
     KioskServerController& controller() { return *m_server->controller(); }

@@ -15,10 +15,12 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/Utilities.h"
 
+#include "support/FakeAccountDatabase.h"
 #include "support/Ports.h"
 #include "support/LogFile.h"
 
 #include "support/QtPrinters.h"
+#include "support/WaitFor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,6 +47,7 @@ QDateTime at(qint64 seconds)
 
 class KioskServerLogins : public ::testing::Test {
 protected:
+    void TearDown() override { KioskServer::setLoginNoticePauseForTests(0); }
     // The server's permission to collect user data, as the catalog answers it.
     std::function<bool()> permission()
     {
@@ -55,6 +58,7 @@ protected:
 
 TEST_F(KioskServerLogins, ALoginCreatesOrCountsTheUsersRecord)
 {
+    KioskServer::setLoginNoticePauseForTests(200);
     KioskServer server(permission());
     QSignalSpy changed(&server, &KioskServer::loggedInUserDataChanged);
     setUnitTestCurrentTime(1700000000);
@@ -77,8 +81,77 @@ TEST_F(KioskServerLogins, ALoginCreatesOrCountsTheUsersRecord)
     EXPECT_EQ(ann.getLogin_date(), at(1700003600));
     EXPECT_EQ(ann.getLogout_date(), at(1700000600));
     EXPECT_TRUE(ann.getCurrently_logged_in());
-    EXPECT_EQ(changed.count(), 3);
+    // The first change is told at once, the two after it together once the pause is over.
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(hxtest::waitFor([&] { return changed.count() == 2; }, 5000));
+    EXPECT_FALSE(changed.wait(500)) << "told once for the two";
     EXPECT_FALSE(store()->contains(KioskServer::kUserLoginsKey)) << "nothing is stored by a login";
+}
+
+// The login database names the user's sessions: a portal that reconnects, or names its user
+// again and again, is the same login until a session of the user begins that was not there.
+// Without a session to tell (a name nobody is signed in as) every reported login counts.
+TEST_F(KioskServerLogins, ALoginIsSaidAndCountedOncePerSessionOfTheLoginDatabase)
+{
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addLogin("ann", "console", "console:101");
+    hxtest::LogFile log;
+    setUnitTestCurrentTime(1700000000);
+    KioskServer server(permission());
+    auto ann = [&] { return server.userLoginList()[0]; };
+    for (int i = 0; i < 5; ++i) {
+        server.slotUserLogin("ann");
+        server.slotUserLogout("ann");
+        EXPECT_FALSE(ann().getCurrently_logged_in());
+    }
+    setUnitTestCurrentTime(1700000100);
+    server.slotUserLogin("ann");
+    EXPECT_EQ(ann().getLogin_count(), 1);
+    EXPECT_TRUE(ann().getCurrently_logged_in()) << "its portal is back";
+    EXPECT_NE(ann().getLogin_date(), at(1700000100)) << "still the first login's date";
+    EXPECT_EQ(log.containing("slotUserLogin(const QString &)] ann").size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_EQ(log.containing("slotUserLogout(const QString &)] ann").size(), 1);
+
+    // A session that was not there: a login of its own, said and counted.
+    accounts.addLogin("ann", "pts/3", "pts/3:202");
+    server.slotUserLogin("ann");
+    EXPECT_EQ(ann().getLogin_count(), 2);
+    EXPECT_EQ(ann().getLogin_date(), at(1700000100));
+    // The first one ends: nothing new begins.
+    accounts.clearLogins();
+    accounts.addLogin("ann", "pts/3", "pts/3:202");
+    server.slotUserLogout("ann");
+    server.slotUserLogin("ann");
+    EXPECT_EQ(ann().getLogin_count(), 2);
+    EXPECT_EQ(log.containing("slotUserLogin(const QString &)] ann").size(), 2);
+    EXPECT_EQ(log.containing("slotUserLogout(const QString &)] ann").size(), 2);
+
+    for (int i = 0; i < 3; ++i) {
+        server.slotUserLogin("bob");
+        server.slotUserLogout("bob");
+    }
+    EXPECT_EQ(server.userLoginList()[1].getLogin_count(), 3) << "no session to tell them apart";
+}
+
+// Many changes in a row cost the inventory a scan and a store each pause, not one each.
+TEST_F(KioskServerLogins, ChangesAreToldAtOnceThenOncePerPause)
+{
+    KioskServer::setLoginNoticePauseForTests(300);
+    KioskServer server(permission());
+    QSignalSpy changed(&server, &KioskServer::loggedInUserDataChanged);
+    server.slotUserLogin("ann");
+    EXPECT_EQ(changed.count(), 1) << "at once";
+    for (int i = 0; i < 20; ++i) {
+        server.slotUserLogout("ann");
+        server.slotUserLogin("ann");
+    }
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(hxtest::waitFor([&] { return changed.count() == 2; }, 5000));
+    EXPECT_EQ(server.userLoginList()[0].getLogin_count(), 21) << "every change is in the records";
+    // Nothing more to tell: the pause ends quietly, and the next change is told at once.
+    EXPECT_FALSE(changed.wait(600));
+    server.slotUserLogout("ann");
+    EXPECT_EQ(changed.count(), 3);
 }
 
 TEST_F(KioskServerLogins, ALogoutWithoutRecordChangesNothing)
@@ -316,7 +389,11 @@ TEST(KioskServerListener, APortInUseIsTriedAgainSaidOnceThenSummedUntilItIsFree)
     QTcpSocket portal;
     portal.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(portal.waitForConnected(5000));
-    const QStringList listening = log.containing(QStringLiteral("Listening on port %1 after ").arg(port));
+    // The port is set before the line is written, on the listener's thread.
+    const QString listeningText = QStringLiteral("Listening on port %1 after ").arg(port);
+    ASSERT_TRUE(hxtest::waitFor([&] { return !log.containing(listeningText).isEmpty(); }, 10000))
+        << log.messages().join('\n').toStdString();
+    const QStringList listening = log.containing(listeningText);
     ASSERT_EQ(listening.size(), 1) << log.messages().join('\n').toStdString();
     const int attempts =
         QRegularExpression(QStringLiteral("after (\\d+) failed attempts")).match(listening[0]).captured(1).toInt();

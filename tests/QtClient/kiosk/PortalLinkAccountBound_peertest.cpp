@@ -142,4 +142,41 @@ TEST_F(PortalLinkAccountBound, AThirdLargeFrameOfAnAccountWaitsForRoomAndIsTaken
         EXPECT_FALSE(portal->closedByDaemon());
 }
 
+// A large frame has its room for a time that its length bounds: one that stops short of its
+// last byte gives its room back when that time is up, and its connection is closed, said once;
+// the account's other connection, whose frame came whole, is answered and stays.
+TEST_F(PortalLinkAccountBound, ALargeFrameThatStallsGivesItsRoomBackAndItsConnectionIsClosed)
+{
+    hxtest::FakeAccountDatabase accounts;
+    accounts.addUser("ann", 1001, 20);
+    accounts.addLogin("ann", "pts/1");
+    hxtest::FakeSocketPeers peers(std::nullopt);
+    hxtest::LogFile log;
+    constexpr int kLength = 1024 * 1024;
+    const QByteArray body = R"({"msgType":"verifyReq","verifyReq":{"requestId":9}})";
+    QByteArray frame(4, '\0');
+    qToBigEndian(quint32(kLength), reinterpret_cast<uchar*>(frame.data()));
+    frame += QByteArray(kLength - body.size(), ' ') + body;
+    auto stalling = connectAs(peers, 1001u);
+    auto whole = connectAs(peers, 1001u);
+    ASSERT_TRUE(pumpUntil([&] { return stalling->greeted() && whole->greeted(); }));
+    stalling->socket.readAll();
+    stalling->socket.write(frame.left(frame.size() - 1));
+    whole->socket.write(frame);
+    QByteArray answers;
+    EXPECT_TRUE(pumpUntil([&] {
+        answers += whole->socket.readAll();
+        return answers.contains("verifyResp");
+    }, 30000));
+    const QString line = QStringLiteral("closing its connection and taking back the frame's room");
+    const int deadline = KioskSocket::largeFrameDeadlineMs(kLength + 4);
+    EXPECT_TRUE(log.containing(line).isEmpty()) << "not before its time";
+    EXPECT_TRUE(pumpUntil([&] { return stalling->closedByDaemon(); }, deadline + 20000));
+    const QStringList said = log.containing(line);
+    ASSERT_EQ(said.size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith("WARN ")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("of the %1 bytes of its frame").arg(kLength + 4))) << said[0].toStdString();
+    EXPECT_FALSE(whole->closedByDaemon());
+}
+
 } // namespace
