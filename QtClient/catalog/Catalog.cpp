@@ -390,8 +390,22 @@ void Catalog::checkForNewModel(bool force)
     if (!force && !shouldAttemptServerConnection())
         return;
     LOG_TRACE("_connected = %1", _connected);
-    if (!_connected && !logOnForModelCheck())
+    if (_connected) {
+        checkForNewModelLoggedOn(force);
         return;
+    }
+    if (!logOnForModelCheck())
+        return;
+    // The portals see the logon with the offer this check rebuilds (a pass shows it), or with
+    // the offer held when the check ends without one.
+    const std::uint64_t shown = portalOffer().timesShown;
+    checkForNewModelLoggedOn(force);
+    if (portalOffer().timesShown == shown && _connected)
+        showOfferInPortal();
+}
+
+void Catalog::checkForNewModelLoggedOn(bool force)
+{
     if (!tickleForModelCheck() || !clientMayTakeModel())
         return;
     if (_serverConnection->imagingMode()) {
@@ -446,9 +460,6 @@ bool Catalog::logOnForModelCheck()
         _connected = true;
     }
     Q_EMIT connected(true);
-    // The portals see the logon at once, not only after the pass's actions (a resumed
-    // download can take minutes).
-    showConnectedInPortal(_kioskServer->controller(), _connected);
     return _connected;
 }
 
@@ -548,10 +559,14 @@ void Catalog::takeAnnouncedModel(bool matchesChanged)
         dynamicOk = downloadDynamicUserManifestFiles();
         ProfileHelper::clearCache();
     }
-    if (announced != fileState().modelNumber || dynamicOk) {
+    // The saved manifests are read once after the start even when nothing changed: the offer
+    // the portals are shown comes from them.
+    const bool firstSinceStart = !manifestPlan().manifestRecordsPopulated && announced == fileState().modelNumber
+        && fileState().modelNumber != 0 && QFileInfo::exists(paths.first());
+    if (announced != fileState().modelNumber || dynamicOk || firstSinceStart) {
         paths << manifestPathsForSmartFilters();
         if (_connected) {
-            Q_EMIT updatesFound(true);
+            Q_EMIT updatesFound(announced != fileState().modelNumber || dynamicOk);
             manifestPlan().manifestPaths = paths;
             updateWorklistFromManifests();
         }
@@ -659,6 +674,7 @@ bool Catalog::updateWorklistFromManifests()
     if (ok) {
         setTotalsOfAction(ActionType::downloadFiles);
         setTotalsOfAction(ActionType::activateFiles);
+        showOfferInPortal();
     } else {
         setConnected(false);
         LOG_FATAL("[%1] Could not process manifest file, disconnecting", "updateWorklistFromManifests");

@@ -429,6 +429,9 @@ public:
     // Portal synchronisation (CatalogPortalSync.cpp) and uninstall scheduling
     // (CatalogPortalUninstall.cpp).
     void syncWithKioskController(bool publish);
+    // The offer, the server connection and the enrolment shown to the portals as they are now,
+    // without the portal's requests (the pass's sync answers those).
+    void showOfferInPortal();
     // True when a deleteFiles action was queued.
     bool scheduleUninstallFileset(const gpb_kiosk::KioskFileset& fileset);
 
@@ -647,6 +650,7 @@ private:
     void publishOfferedState(gpb_kiosk::ControllerState& state, const PortalRequests& requests);
     void refreshDownloadCounts();
     void publishRebootState(gpb_kiosk::ControllerState& state, bool publish);
+    void addServerSettings(gpb_kiosk::ControllerState& state);
     // Steps of processFilesetInInventory and createWorklistEntries (CatalogManifests.cpp) and of
     // updateKioskFilesetsWithProperties (CatalogPortalOffer.cpp).
     struct DependencyLists;
@@ -699,6 +703,7 @@ private:
                                            uint revisionID, uint associationID, const QString& description);
     void noteRebootingActivation(FilesetContainer& container, uint revisionID, const QString& description);
     // Steps of checkForNewModel (Catalog.cpp).
+    void checkForNewModelLoggedOn(bool force);
     bool logOnForModelCheck();
     bool tickleForModelCheck();
     bool clientMayTakeModel();

@@ -373,6 +373,38 @@ void Catalog::publishRebootState(gpb_kiosk::ControllerState& state, bool publish
                   rebootPlan().upgradeReboot.version);
 }
 
+void Catalog::addServerSettings(gpb_kiosk::ControllerState& state)
+{
+    state.set_soft_reboot_deadline(getSmallestRebootDeadlineTime(kSoftReboot));
+    state.set_forced_reboot_deadline(getSmallestRebootDeadlineTime(kHardReboot));
+    *state.mutable_inventory_settings() = HXSingleton<InventoryClient>::instance()->configuration();
+    *state.mutable_mdm_settings() = HXSingleton<VPPRestClient>::instance()->configuration();
+}
+
+// Shown as soon as the catalog has it: the pass's own sync waits for the pass's actions, and a
+// resumed download can hold it for minutes, while the portal would show the server as
+// unreachable and an empty offer. The restart state and the portal's requests are the sync's.
+void Catalog::showOfferInPortal()
+{
+    if (_serverConnection->imagingMode())
+        return;
+    const bool inventoryOnly = prefs()->managementMode == HXIClient::EManagement_mode::InventoryOnly;
+    if (inventoryOnly)
+        portalOffer().kioskFilesets.clear();
+    updateKioskFilesetsWithInventory();
+    if (!inventoryOnly)
+        checkInstallabilityFlags();
+    gpb_kiosk::ControllerState state = controllerStateToShow(inventoryOnly);
+    if (_connected) {
+        if (!inventoryOnly)
+            publishOfferedState(state, PortalRequests{});
+        addServerSettings(state);
+    }
+    state.set_device_id(HXSingleton<ClientFingerprint>::instance()->getMachineFingerprint().toStdString());
+    ++portalOffer().timesShown;
+    _kioskServer->controller()->setCurrentControllerState(state);
+}
+
 void Catalog::syncWithKioskController(bool publish)
 {
     if (_serverConnection->imagingMode())
@@ -396,10 +428,7 @@ void Catalog::syncWithKioskController(bool publish)
     if (_connected) {
         if (!inventoryOnly)
             answerPortalRequests(state, requests);
-        state.set_soft_reboot_deadline(getSmallestRebootDeadlineTime(kSoftReboot));
-        state.set_forced_reboot_deadline(getSmallestRebootDeadlineTime(kHardReboot));
-        *state.mutable_inventory_settings() = HXSingleton<InventoryClient>::instance()->configuration();
-        *state.mutable_mdm_settings() = HXSingleton<VPPRestClient>::instance()->configuration();
+        addServerSettings(state);
     }
 
     publishRebootState(state, publish);

@@ -67,6 +67,8 @@ struct PortalOffer {
     std::unordered_set<uint> filesetsInstalledViaKiosk;
     std::unordered_set<uint> revisionsSelectedByDefault;
     std::int64_t lastTickleTime = 0;
+    // Counts the states showOfferInPortal published.
+    std::uint64_t timesShown = 0;
 };
 
 // App licences by revision, and the MDM information last reported.

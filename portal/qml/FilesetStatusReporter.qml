@@ -13,7 +13,7 @@ QtObject {
 
     function report(fileset) {
         var outcome = screens.reportFilesetStatus(fileset)
-        if (outcome.kind === "success" || outcome.kind === "error") {
+        if (outcome.kind === "success" || outcome.kind === "error" || outcome.kind === "refused") {
             reporter.window.showSnackBar(outcome.text, outcome.kind)
             return
         }

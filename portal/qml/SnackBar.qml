@@ -1,6 +1,8 @@
 // The message strip at the bottom of the window. Strips wait in line: the next one shows when
 // the one on screen is closed or its time is over (3 s for success, a day for an error, or
-// until the connection to the daemon that it was about is over).
+// until the connection to the daemon that it was about is over). A refusal for an account that
+// is not signed in ("refused", drawn as an error) is about the account, not the connection: the
+// daemon closes the connection right after it.
 import QtQuick
 
 Item {

@@ -24,6 +24,9 @@ receipt shows it installed.
 (embedded: it runs before any file is on disk, from "/private/var/tmp/hx-demo/"); each appends a
 line to "requirement-ran.txt" or "preflight-ran.txt" in that folder and exits 0, after
 --embedded-script-seconds S when given, so that a signal can fall inside it.
+--portal-offer also offers a second fileset in the self-service portal (revision 200, "Halvex
+Notes", open since the epoch): its manifest entry and the properties the server answers for it
+("FSpt").
 """
 import argparse
 import base64
@@ -167,7 +170,24 @@ def properties_plist(installer=None, embedded=b""):
             b"</dict></plist>\n")
 
 
-def manifest(user_id, client_name):
+PORTAL_REVISION_ID = 200
+PORTAL_FILESET_ID = 20
+PORTAL_TITLE = "Halvex Notes"
+
+
+def portal_properties():
+    """The answer to the properties request of the portal's offer: the offered revision found,
+    with its name and the portal's title."""
+    plist = (b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+             b"<key>name</key><string>" + PORTAL_TITLE.encode() + b"</string>"
+             b"<key>kioskName</key><string>" + PORTAL_TITLE.encode() + b"</string>"
+             b"</dict></plist>\n")
+    return {"type": "gpb_server.FilesetPropertiesList",
+            "json": {"fs_property": [{"id": PORTAL_REVISION_ID, "version": VERSION, "found": True,
+                                      "plist_data": base64.b64encode(plist).decode()}]}}
+
+
+def manifest(user_id, client_name, portal_offer=False):
     m = client.UserManifest()
     m.model_number = 1
     m.user_id = user_id
@@ -179,6 +199,16 @@ def manifest(user_id, client_name):
     f.association_id = ASSOCIATION_ID
     f.fileset_name = "Halvex Demo"
     f.fileset_revision_name = "1.0"
+    if portal_offer:
+        k = m.filesets.add()
+        k.revision_id = PORTAL_REVISION_ID
+        k.version = VERSION
+        k.id = PORTAL_FILESET_ID
+        k.association_id = ASSOCIATION_ID
+        k.kiosk = True
+        k.activate_time = 1
+        k.fileset_name = PORTAL_TITLE
+        k.fileset_revision_name = "1.0"
     body = m.SerializeToString()
     return struct.pack(">I", len(body)) + body
 
@@ -205,6 +235,7 @@ def main():
     parser.add_argument("--requirement-script", action="store_true")
     parser.add_argument("--preflight-script", action="store_true")
     parser.add_argument("--embedded-script-seconds", type=int, default=0)
+    parser.add_argument("--portal-offer", action="store_true")
     args = parser.parse_args()
 
     served = os.path.join(args.state_dir, "served")
@@ -239,7 +270,7 @@ def main():
             out.write(data)
         paths[key] = path
 
-    put("M:%d" % args.user_id, "manifest", manifest(args.user_id, args.client_name))
+    put("M:%d" % args.user_id, "manifest", manifest(args.user_id, args.client_name, args.portal_offer))
     put("F:%d:%d" % (REVISION_ID, VERSION), "container", revision)
     for file_id, _, name, data in files:
         put("D:%d" % file_id, name, data)
@@ -272,9 +303,12 @@ def main():
     # The portal's categories and download counts: nothing offered.
     categories = {"type": "gpb_kiosk.KioskCategoryResponse", "json": {}}
     counts = {"type": "gpb_client.KioskFilesetInfoList", "json": {}}
+    replies = {"F2BL": logon, "HXIL": logon, "HXtk": tickle, "HXgr": restrictions, "FKCL": categories,
+               "FSil": counts}
+    if args.portal_offer:
+        replies["FSpt"] = portal_properties()
     behaviour = {
-        "replies": {"F2BL": logon, "HXIL": logon, "HXtk": tickle, "HXgr": restrictions, "FKCL": categories,
-                    "FSil": counts},
+        "replies": replies,
         "request_types": {"F2BL": "gpb_client.Login", "HXtk": "gpb_client.Tickle",
                           "ssV2": "gpb_client.FilesetStatus", "fsV2": "gpb_client.FilesetStatusList"},
         "model_version": 1,

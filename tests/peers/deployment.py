@@ -78,7 +78,10 @@ postflight script and the path it resolves to are root's; but USER could point h
 between the daemon's check and its start of the script: the daemon must refuse to run it (-1003)
 and report that; script.json as with --script-as.
 --portal connects the independent python portal (fake-kiosk-portal.py) to the daemon's portal
-port as soon as it listens; what it receives is kept in portal.jsonl.
+port as soon as it listens; what it receives is kept in portal.jsonl. --portal-offer has the
+server offer a second fileset in the portal (demo_fileset.py --portal-offer). --built-portal PROBE
+runs the portal's own code too (PROBE is hx_portal_probe, started once as `PROBE --screen ROOT`,
+as root, offscreen): what its window shows goes to screen.log, a line "TIME screen: ..." per change.
 --repair, after the pass, stops the daemon (SIGTERM), deletes readme.txt and changes
 postflight.sh, runs `HXCLD_ROOTED ROOT -verify` (output in verify.out) and waits for both files
 to be restored; then does the same again and starts the daemon, whose first full file check
@@ -168,6 +171,7 @@ import stat
 import struct
 import subprocess
 import sys
+import threading
 import time
 import zlib
 
@@ -413,6 +417,8 @@ class Deployment:
             os.makedirs(os.path.join(self.root, "var/log"))
         if self.args.portal_as:
             fileset += ["--web-secrets"]
+        if self.args.portal_offer:
+            fileset += ["--portal-offer"]
         if self.args.small_files:
             fileset += ["--small-files", str(self.args.small_files)]
         if self.args.script_seconds:
@@ -1334,6 +1340,25 @@ class Deployment:
         self.say(f"== hxcld started (pid {self.daemon.pid}) in {self.root}")
         if self.args.portal:
             self.start_portal()
+        if self.args.built_portal and self.starts == 1:
+            self.start_built_portal()
+
+    def start_built_portal(self):
+        home = os.path.join(self.work, "portal-home")
+        os.makedirs(home, exist_ok=True)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DATA_HOME=os.path.join(home, "data"), DBUS_SESSION_BUS_ADDRESS="")
+        log = open(os.path.join(self.work, "screen.log"), "a")
+        process = subprocess.Popen([self.args.built_portal, "--screen", self.root], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, env=env, text=True, start_new_session=True)
+        self.processes.append(process)
+
+        def copy():
+            for line in process.stdout:
+                log.write("%.3f %s" % (time.time(), line))
+                log.flush()
+        threading.Thread(target=copy, daemon=True).start()
+        self.say("== the built portal started")
 
     def start_portal(self):
         # The portal tries to connect for 10 s; the daemon's listener comes up early in its start.
@@ -2019,6 +2044,8 @@ def main():
     parser.add_argument("--script-through-link", help="the daemon's root is named through a link of this account "
                                                        "(root only): the script must not run (script.json)")
     parser.add_argument("--portal", action="store_true")
+    parser.add_argument("--portal-offer", action="store_true")
+    parser.add_argument("--built-portal")
     parser.add_argument("--repair", action="store_true")
     parser.add_argument("--unplaceable", action="store_true")
     parser.add_argument("--server-outage", action="store_true")

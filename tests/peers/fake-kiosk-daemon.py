@@ -144,7 +144,11 @@ def refusal_state(document, msg_type):
     if greeting is None or "controllerState" not in greeting:
         return None
     body = next((v for k, v in document.items() if k != "msgType" and isinstance(v, dict)), {})
-    asked = {str(f.get("filesetRevisionId")) for f in body.get("filesets", {}).get("filesets", [])}
+    # The request's "filesets" is the list of filesets asked for (repeated KioskFileset).
+    listed = body.get("filesets", [])
+    if isinstance(listed, dict):
+        listed = listed.get("filesets", [])
+    asked = {str(f.get("filesetRevisionId", f.get("fileset_revision_id"))) for f in listed}
     answer = json.loads(json.dumps(greeting))
     named = False
     for fileset in answer["controllerState"].get("fileset", []):

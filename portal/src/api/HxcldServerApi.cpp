@@ -44,8 +44,7 @@ LogError logError(const QString& type, const QString& text)
     return LogError{type, text};
 }
 
-// What the daemon sets as the error of a fileset whose request it refused for the account.
-const QString kNotSignedIn = QStringLiteral("Your account is not signed in on this computer");
+const QString kNotSignedIn = ServerApi::notSignedInReason();
 
 bool isAnswer(MsgType type)
 {
@@ -602,6 +601,7 @@ void HxcldServerApi::handleControllerState(const MsgWrapper& message)
         m_filesets.clear();
         m_filesetOrder.clear();
     }
+    m_offerKnown = m_offerKnown || state.connected == true || !state.fileset.isEmpty();
     for (const KioskFileset& fileset : state.fileset) {
         if (!m_filesets.contains(fileset.filesetRevisionId))
             m_filesetOrder.append(fileset.filesetRevisionId);

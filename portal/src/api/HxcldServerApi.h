@@ -87,6 +87,7 @@ public:
     bool socketConnected() const override { return m_socketConnected; }
     const DeviceLockedState& deviceLockedState() const override { return m_deviceLockedState; }
     bool accountMayAct() const override { return m_accountMayAct; }
+    bool offerKnown() const override { return m_offerKnown; }
 
     std::shared_ptr<CancelToken> newCancelToken() override;
     void stateReceivedOrCancelled(std::shared_ptr<CancelToken> token, Completion<NoValue> done) override;
@@ -173,6 +174,7 @@ private:
     std::optional<ControllerState> m_controllerState;
     QList<qint64> m_filesetOrder;   // insertion order of m_filesets
     QHash<qint64, KioskFileset> m_filesets;
+    bool m_offerKnown = false;
     OpenUrlService& m_openUrlService;
     KioskPlatformService& m_platformService;
     AppConfigurationService<HxcldAppConfiguration>& m_configurationService;

@@ -40,6 +40,10 @@ class ServerApi : public QObject {
 public:
     using QObject::QObject;
 
+    // Why the daemon refuses a request of a portal whose account is not signed in: the error
+    // it sets on the refused fileset, and the reason of the requests this client ends for it.
+    static QString notSignedInReason() { return QStringLiteral("Your account is not signed in on this computer"); }
+
     // Derived on each read: notConnected before a state or while the state says the daemon has
     // no server connection, else connected while the socket is open, else notConnectedToHXCLD.
     virtual ConnectionStatus connectionStatus() const = 0;
@@ -49,6 +53,10 @@ public:
     // False while the daemon refuses to act for this portal's account (it is not signed in on
     // this computer): the screens show what they may see and offer no action.
     virtual bool accountMayAct() const { return true; }
+    // False until the daemon has told its offer: a state of a daemon with a server connection,
+    // or any fileset. A daemon that has just started greets the portal before it has read its
+    // offer again; its empty list is no offer of nothing.
+    virtual bool offerKnown() const { return true; }
 
     virtual std::shared_ptr<CancelToken> newCancelToken() = 0;
     // Waits for the first state, then fails for a locked or missing device.

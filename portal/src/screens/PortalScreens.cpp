@@ -268,6 +268,9 @@ QVariantMap PortalScreens::reportFilesetStatus(FilesetView* fileset)
     case FilesetStatusReport::Kind::error:
         map.insert(QStringLiteral("kind"), QStringLiteral("error"));
         return map;
+    case FilesetStatusReport::Kind::refused:
+        map.insert(QStringLiteral("kind"), QStringLiteral("refused"));
+        return map;
     case FilesetStatusReport::Kind::installationFailedModal:
         map.insert(QStringLiteral("kind"), QStringLiteral("installationFailed"));
         break;

@@ -3,6 +3,8 @@
 // catalog), and the logon, tickle and identities it sends in that order, answered by QA mocks.
 #include "QtClient/catalog/Catalog.h"
 #include "QtClient/fileset/FilesetContainer.h"
+#include "QtClient/kiosk/KioskServer.h"
+#include "QtClient/kiosk/KioskServerController.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/server/ServerRequestAbstractMock.h"
@@ -165,6 +167,33 @@ TEST_F(ModelCheck, LogsOnTicklesAndSendsTheIdentitiesInThatOrder)
     server.answers.erase(code("HXtk"));
     catalog->checkForNewModel(true);
     EXPECT_FALSE(catalog->isConnected());
+}
+
+// The portals are shown a logon with the whole state the catalog holds then (the server link,
+// the enrolment, the device), whether or not the check goes on to a pass; never the link's
+// flag alone, which a portal takes as an offer of nothing on an enrolled device's server.
+TEST_F(ModelCheck, TheLogonIsShownToThePortalsWithTheWholeState)
+{
+    Server server;
+    server.answerAnExchange(42);
+    catalog->serverConnection()->restrictionsNeeded_ = false;
+    CatalogTestAccess::connected(*catalog) = false;
+    CatalogTestAccess::userID(*catalog) = ucgid_t(42);
+    KioskServerController* portal = catalog->kioskServer()->controller();
+    portal->setCurrentControllerState(gpb_kiosk::ControllerState());
+    QSignalSpy pushed(portal, &KioskServerController::stateChanged);
+    setUnitTestCurrentTime(9000);
+    catalog->checkForNewModel(true);
+    ASSERT_TRUE(catalog->isConnected());
+    ASSERT_GE(pushed.count(), 1);
+    for (const QList<QVariant>& state : pushed) {
+        const auto shown = state.at(0).value<gpb_kiosk::ControllerState>();
+        if (!shown.connected())
+            continue;
+        EXPECT_TRUE(shown.enrolled());
+        EXPECT_FALSE(shown.device_id().empty());
+    }
+    EXPECT_TRUE(portal->currentControllerState().connected());
 }
 
 // What the tickle's answer stops: an archived client disconnects, a locked one waits connected,

@@ -13,6 +13,7 @@
 #include "support/TestRoot.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -541,6 +542,105 @@ TEST(DeploymentPeer, AfterARestartMidDownloadThePortalIsShownConnectedBeforeTheD
         connectedBeforeTheEnd = connectedBeforeTheEnd || connected;
     }
     EXPECT_TRUE(connectedBeforeTheEnd) << shown.join(QStringLiteral(" | ")).toStdString();
+}
+
+// When a line of the daemon's log was written (its local time), in s since the epoch; the
+// n-th line holding text (from 1), or 0.
+double logTime(const Deployment& run, const QByteArray& text, int n = 1)
+{
+    for (const QByteArray& line : daemonLog(run).split('\n')) {
+        if (!line.contains(text) || --n > 0)
+            continue;
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(line.split('|').value(0)).trimmed(),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return at.isValid() ? at.toMSecsSinceEpoch() / 1000.0 : 0;
+    }
+    return 0;
+}
+
+// What the built portal's window showed, in order: (when, the visible texts).
+QList<std::pair<double, QString>> screens(const Deployment& run)
+{
+    QList<std::pair<double, QString>> shown;
+    for (const QByteArray& line : hxtest::fileContents(run.work + QStringLiteral("/screen.log")).split('\n')) {
+        const qsizetype at = line.indexOf(" screen: ");
+        if (at > 0)
+            shown.append({line.left(at).toDouble(), QString::fromUtf8(line.mid(at + 9))});
+    }
+    return shown;
+}
+
+// Restarted mid-download with a fileset offered in the portal: from the logon on, the portals
+// are shown the offer and the connection, not an empty catalogue of a server out of reach
+// until the resumed download ends. The independent portal reads every state; the portal's own
+// code (its window) shows the offered fileset through the resumed download, with no "no
+// results" and no connection notice.
+TEST(DeploymentPeer, AfterARestartMidDownloadThePortalsShowTheOfferAndTheConnection)
+{
+#ifndef HX_PORTAL_PROBE
+    GTEST_SKIP() << "built without the portal";
+#else
+    const Deployment run = deploy({QStringLiteral("--big-mib"), QStringLiteral("4"), QStringLiteral("--max-kbps"),
+                                   QStringLiteral("256"), QStringLiteral("--kill-daemon-at-bytes"), QString::number(kMiB),
+                                   QStringLiteral("--portal"), QStringLiteral("--portal-offer"),
+                                   QStringLiteral("--built-portal"), QStringLiteral(HX_PORTAL_PROBE),
+                                   QStringLiteral("--quiet")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    // Every state that says the daemon reaches its server carries the offer, before the
+    // restart and after it; one that also says the device is enrolled comes before the
+    // restarted daemon's download ends.
+    const QList<QJsonObject> events = jsonLines(run, QStringLiteral("portal.jsonl"));
+    int connects = 0;
+    QStringList shown;
+    bool enrolledBeforeTheEnd = false;
+    bool ended = false;
+    for (const QJsonObject& event : events) {
+        if (event.value(QStringLiteral("event")).toString() == QLatin1String("connected"))
+            ++connects;
+        if (event.value(QStringLiteral("msgType")).toString() != QLatin1String("controllerState"))
+            continue;
+        const QJsonObject state = event["message"].toObject()["controllerState"].toObject();
+        if (!state.value(QStringLiteral("connected")).toBool())
+            continue;
+        QStringList offered;
+        for (const QJsonValue& f : state.value(QStringLiteral("fileset")).toArray())
+            offered.append(f.toObject().value(QStringLiteral("filesetRevisionId")).toVariant().toString());
+        shown.append(QString::number(connects) + QStringLiteral(": [") + offered.join(QLatin1Char(','))
+                     + QStringLiteral("] ") + state.value(QStringLiteral("statusText")).toString());
+        EXPECT_TRUE(offered.contains(QStringLiteral("200"))) << shown.join(QStringLiteral(" | ")).toStdString();
+        if (connects < 2 || ended)
+            continue;
+        ended = state.value(QStringLiteral("statusText")).toString() == QLatin1String("Finished Verifying Files...");
+        enrolledBeforeTheEnd = enrolledBeforeTheEnd || (!ended && state.value(QStringLiteral("enrolled")).toBool());
+    }
+    ASSERT_GE(connects, 2) << "the portal connected to the restarted daemon";
+    EXPECT_TRUE(enrolledBeforeTheEnd) << shown.join(QStringLiteral(" | ")).toStdString();
+
+    // The restarted daemon's resumed download: from a moment after it began (the portal
+    // connects again and asks) to its end.
+    const QByteArray download = "Processing: start action: ActionContainer: type 1/downloadFiles";
+    const QByteArray activation = "Processing: start action: ActionContainer: type 2/activateFiles";
+    const double from = logTime(run, download, 2) + 4;
+    const double to = logTime(run, activation);
+    ASSERT_GT(from, 4) << daemonLog(run).right(4000).toStdString();
+    ASSERT_GT(to, from) << "the download resumed for long enough to be seen";
+    const QList<std::pair<double, QString>> window = screens(run);
+    ASSERT_FALSE(window.isEmpty()) << "the built portal showed nothing";
+    QStringList seen;
+    for (qsizetype i = 0; i < window.size(); ++i) {
+        // Shown from its line to the next one.
+        const double until = i + 1 < window.size() ? window[i + 1].first : 1e12;
+        if (until < from || window[i].first > to)
+            continue;
+        const QString& texts = window[i].second;
+        seen.append(texts);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Halvex Notes"))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("No search results found"))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Connection to the server failed"))) << texts.toStdString();
+    }
+    EXPECT_FALSE(seen.isEmpty());
+#endif
 }
 
 TEST(DeploymentPeer, TheInventoryServiceReceivesTheDevicesRecordAfterTheLogon)

@@ -2,6 +2,7 @@
 // configured "kioskPort", and both the independent python portal and the portal's own App code
 // (hx_portal_probe) talk to it as separate processes.
 #include "tests/QtClient/kiosk/HxcldPortalLink.h"
+#include "support/ScreenProbe.h"
 
 namespace {
 
@@ -868,6 +869,39 @@ TEST_F(HxcldPortalLink, TheBuiltPortalLivesThroughASignOutARefusalAndTheDaemonsR
     ASSERT_TRUE(portal.waitFor("hxcld acts for this account again", 15000)) << portal.output().right(3000).toStdString();
     EXPECT_LT(sinceSignIn.elapsed(), 10000);
     EXPECT_TRUE(portal.running());
+#endif
+}
+
+// Device Info open while the account signs out, on the two built programs (the portal's own
+// code drawing its window offscreen): the page keeps the device data it showed, under the notice
+// that says the account is not signed in; nothing shows as failed to load.
+TEST_F(HxcldPortalLink, DeviceInfoOpenThroughASignOutKeepsItsDataUnderTheNotice)
+{
+#ifndef HX_PORTAL_PROBE
+    GTEST_SKIP() << "built without the portal";
+#else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the portal as another account";
+    // The account is known only once the portal holds it; sign in every candidate first.
+    signIn({"daemon", "bin", "sys", "games", "man", "lp", "mail", "news"});
+    ::chmod(QFile::encodeName(hxtest::tempRoot()).constData(), 0711);
+    hxtest::ScreenProbe portal;
+    ASSERT_TRUE(portal.start(QStringLiteral(HX_PORTAL_PROBE), hxtest::tempRoot(), hxtest::tempPath("portal-home"), true));
+    ASSERT_TRUE(portal.waitForText("Device Info", 30000)) << portal.output().toStdString();
+    ASSERT_TRUE(portal.click("Device Info")) << portal.output().right(3000).toStdString();
+    // The device table with the daemon's answer in it.
+    ASSERT_TRUE(portal.waitForText("lab-mac-7", 20000)) << portal.output().right(3000).toStdString();
+    const qsizetype signedIn = portal.screens().size();
+
+    signIn({});
+    ASSERT_TRUE(portal.waitForText("This account is not signed in on this computer", 20000))
+        << portal.output().right(3000).toStdString() << hxtest::fileContents(logPath()).right(3000).toStdString();
+    // Through the daemon's refusals and closes, and the refresh ticks after them.
+    portal.watch(8000);
+    for (const QString& shown : portal.screensSince(signedIn))
+        EXPECT_FALSE(shown.contains("Failed to load data")) << shown.toStdString();
+    EXPECT_TRUE(portal.screen().contains("lab-mac-7")) << portal.screen().toStdString();
+    EXPECT_TRUE(portal.screen().contains("This account is not signed in on this computer"));
 #endif
 }
 

@@ -291,6 +291,33 @@ TEST_F(DaemonClient, StateWithoutServerConnectionKeepsTheCatalogue)
     EXPECT_EQ(api->connectionStatus(), ConnectionStatus::notConnected);
 }
 
+// The offer is told by a state of a daemon that reaches its server, or by any fileset; the
+// empty state of a daemon that has just started tells nothing of it.
+TEST_F(DaemonClient, TheOfferIsKnownOnceADaemonWithItsServerOrAFilesetTellsIt)
+{
+    const struct {
+        const char* name;
+        QList<QJsonObject> states;
+        bool known;
+    } rows[] = {
+        {"no state", {}, false},
+        {"just started", {stateMessage({}, /*connected=*/false)}, false},
+        {"connected, nothing offered", {stateMessage({}, /*connected=*/false), stateMessage({})}, true},
+        {"a fileset without the server", {stateMessage({{12, "NOT_INSTALLED"}}, /*connected=*/false)}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        daemon.discardEvents();
+        api = std::make_unique<HxcldServerApi>(openUrl, platform, *configuration, location, addresses, messenger);
+        connect();
+        for (const QJsonObject& state : row.states)
+            sendState(state);
+        EXPECT_EQ(api->offerKnown(), row.known);
+        api.reset();
+        ASSERT_FALSE(daemon.waitForEvent("disconnected").isEmpty());
+    }
+}
+
 TEST_F(DaemonClient, LockedAndMissingDevicesFailEveryGatedQuery)
 {
     connect();

@@ -6,6 +6,10 @@
 //       application-usage service that prints its steps and a menu-bar facility, the window
 //       kept open as the home screen keeps it, hidden and asked back as a second instance
 //       would, and then a quit
+//   hx_portal_probe --screen ROOT [...]   the whole portal on an offscreen window, running
+//       until killed; every change of what the window shows is printed as one line
+//       "screen: TEXT | TEXT | ..." (the visible texts in the order of the item tree); a line
+//       "click TEXT" on stdin clicks the middle of the first visible item showing TEXT
 #include "portal/src/DependencyContainer.h"
 #include "portal/src/KioskApp.h"
 #include "portal/src/PortalMain.h"
@@ -23,12 +27,18 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSocketNotifier>
+#include <QTest>
 #include <QStringList>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,20 +71,98 @@ public:
     void popUpContextMenu() override {}
 };
 
+// The texts an item and the items below it show, in tree order.
+void visibleTexts(const QQuickItem* item, QStringList& texts)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    const QVariant text = item->property("text");
+    if (text.typeId() == QMetaType::QString && !text.toString().trimmed().isEmpty())
+        texts.append(text.toString().simplified());
+    for (const QQuickItem* child : item->childItems())
+        visibleTexts(child, texts);
+}
+
+// The first visible item showing text, in tree order.
+QQuickItem* itemShowing(QQuickItem* item, const QString& text)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return nullptr;
+    if (item->property("text").toString().simplified() == text)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = itemShowing(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// "click TEXT" lines from stdin, as a mouse would.
+void takeClicks(QQuickWindow* window)
+{
+    auto* notifier = new QSocketNotifier(0, QSocketNotifier::Read, window);
+    auto pending = std::make_shared<QByteArray>();
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, notifier, pending] {
+        char buffer[1024];
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n <= 0) {
+            notifier->setEnabled(false);
+            return;
+        }
+        pending->append(buffer, int(n));
+        qsizetype end;
+        while ((end = pending->indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending->left(end)).trimmed();
+            pending->remove(0, end + 1);
+            if (!line.startsWith(QLatin1String("click ")))
+                continue;
+            const QString text = line.mid(6);
+            QQuickItem* item = itemShowing(window->contentItem(), text);
+            if (!item) {
+                std::printf("click: nothing shows %s\n", text.toUtf8().constData());
+            } else {
+                const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+                std::printf("click: %s\n", text.toUtf8().constData());
+            }
+            std::fflush(stdout);
+        }
+    });
+}
+
+// Prints what the window shows each time it changes.
+void watchScreen(QQuickWindow* window)
+{
+    auto* timer = new QTimer(window);
+    auto last = std::make_shared<QString>();
+    QObject::connect(timer, &QTimer::timeout, window, [window, last] {
+        QStringList texts;
+        visibleTexts(window->contentItem(), texts);
+        const QString now = texts.join(QStringLiteral(" | "));
+        if (now == *last)
+            return;
+        *last = now;
+        std::printf("screen: %s\n", now.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    timer->start(100);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool usage = argc > 1 && QByteArray(argv[1]) == "--usage";
-    if (usage)
+    const bool screen = argc > 1 && QByteArray(argv[1]) == "--screen";
+    if (usage || screen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> application =
-        usage ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> application = usage || screen ? std::make_unique<QGuiApplication>(argc, argv)
+                                                                    : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
-    QStringList arguments = app.arguments().mid(usage ? 2 : 1);
+    QStringList arguments = app.arguments().mid(usage || screen ? 2 : 1);
     if (arguments.isEmpty())
         return 2;
-    if (usage) {
+    if (usage || screen) {
         PortalMain::appUsageServiceFactory() = [](KioskPlatformService&, std::function<bool()>, MethodChannelMessenger&) {
             return std::make_shared<PrintingAppUsage>();
         };
@@ -89,6 +177,14 @@ int main(int argc, char** argv)
     if (!PortalMain::main(arguments))
         return 3;
     std::unique_ptr<DesktopWindowManager> windowManager;
+    if (screen) {
+        QQuickWindow* window = DependencyContainer::instance().get<KioskApp>()->window();
+        windowManager = std::make_unique<DesktopWindowManager>(window);
+        windowManager->setPreventClose();
+        windowManager->show();
+        watchScreen(window);
+        takeClicks(window);
+    }
     if (usage) {
         windowManager = std::make_unique<DesktopWindowManager>(DependencyContainer::instance().get<KioskApp>()->window());
         windowManager->setPreventClose();

@@ -448,15 +448,16 @@ TEST_F(ActionArea, ARequestRefusedForAnAccountThatMayNotActSaysSo)
     EXPECT_EQ(install->shownStatus(), FS::notInstalled);
     EXPECT_EQ(strips.at(0).at(0).toString(),
               "Not done: this account is not signed in on this computer. Sign in to install or change apps.");
-    EXPECT_EQ(strips.at(0).at(1).toString(), "error");
+    // About the account, not the connection: the strip stays when the daemon closes it.
+    EXPECT_EQ(strips.at(0).at(1).toString(), "refused");
 }
 
 // The daemon refuses a request it received by sending the fileset back as it was, with why
-// (the account is not signed in): the area tells only the refusal, never "successfully
+// (here: the portal named another user): the area tells only the refusal, never "successfully
 // requested" first, and the fileset keeps its state.
 TEST_F(ActionArea, ARefusedRequestIsToldOnlyAsRefused)
 {
-    const QString why = QStringLiteral("Your account is not signed in on this computer");
+    const QString why = QStringLiteral("This portal may not act for the user it named");
     struct Row {
         const char* name;
         FS from;
@@ -519,6 +520,33 @@ TEST_F(ActionArea, ConfirmationTexts)
     const auto state = area({FS::installed});
     EXPECT_EQ(state->confirmTitle(), "Uninstall Foo");
     EXPECT_EQ(state->confirmText(), "Are you sure you want to uninstall Foo?");
+}
+
+// The daemon's refusal for an account that is not signed in comes as its state (the fileset
+// as it was, carrying why) and then the close of the connection: told as "not done" and why,
+// whatever was asked, as a strip that the close does not take away.
+TEST_F(ActionArea, TheDaemonsRefusalForASignedOutAccountIsToldAsNotDone)
+{
+    const struct {
+        const char* name;
+        FS from;
+        void (FilesetInstallationStatusModel::*marked)();
+    } rows[] = {
+        {"install", FS::notInstalled, &FilesetInstallationStatusModel::requestInstallation},
+        {"reinstall", FS::installed, &FilesetInstallationStatusModel::requestReinstallation},
+        {"uninstall", FS::installed, &FilesetInstallationStatusModel::requestUninstallation},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto state = area({row.from});
+        const auto model = views.back()->model().installationStatus;
+        ((*model).*row.marked)();
+        model->updateStatus(row.from, ServerApi::notSignedInReason());
+        const FilesetStatusReport report = reportFilesetStatus(views.back()->model(), kiosk.translate());
+        EXPECT_EQ(int(report.kind), int(FilesetStatusReport::Kind::refused));
+        EXPECT_EQ(report.text,
+                  "Not done: this account is not signed in on this computer. Sign in to install or change apps.");
+    }
 }
 
 } // namespace

@@ -106,6 +106,31 @@ TEST_F(HomeScreen, FetchesAfterTheFirstFrameSortsAndRefetchesOnAppList)
     EXPECT_EQ(api.filesetFetches, 3);
 }
 
+// A daemon that has just started greets the portal before it has read its offer again: its
+// empty list is shown as still loading ("-", no "no results"), and the offer once it is told.
+TEST_F(HomeScreen, AnOfferNotYetToldIsLoadingNotAnEmptyCatalogue)
+{
+    api.known = false;
+    auto screen = make();
+    screen->start();
+    ASSERT_TRUE(waitUntil([&] { return api.filesetAnswers == 1; }));
+    QTest::qWait(20);
+    EXPECT_TRUE(screen->loading());
+    EXPECT_EQ(screen->countText(), "-");
+
+    api.known = true;
+    api.filesets = {fileset(1, "Beta")};
+    api.emitUpdate(ServerUpdate::appList);
+    ASSERT_TRUE(settle(*screen, 2));
+    EXPECT_EQ(screen->countText(), "1");
+
+    // Told, an empty offer is one of nothing.
+    api.filesets.clear();
+    api.emitUpdate(ServerUpdate::appList);
+    ASSERT_TRUE(settle(*screen, 3));
+    EXPECT_EQ(screen->countText(), "0");
+}
+
 // An entry keeps its view (and with it its action area) across refreshes and takes the new
 // data; a fileset that left the catalogue loses its view.
 TEST_F(HomeScreen, RefreshesKeepEachFilesetsViewAndDropTheGoneOnes)

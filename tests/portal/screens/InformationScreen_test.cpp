@@ -306,6 +306,48 @@ TEST_F(InformationScreen, AnAccountThatMayNotActAsksNothingAndDoesNotSpin)
     EXPECT_FALSE(state.loading());
 }
 
+// The account signs out while the screen asks: the daemon's refusal (or its silence) is no
+// failure to load. No failure view; the last device data stay under the notice.
+TEST_F(InformationScreen, ARequestEndedByTheSignOutIsNoFailureAndTheDataStay)
+{
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+    };
+    const Case cases[] = {
+        {"refused", std::make_exception_ptr(ServerApiException(ServerApi::notSignedInReason()))},
+        {"unanswered", std::make_exception_ptr(ServerApiTimeoutException())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api.setAccountMayAct(true);
+        api.general = InformationScreenModel{};
+        api.desktop = device();
+        api.desktopFailure = nullptr;
+        auto& state = open();
+        ASSERT_TRUE(waitUntil([&] { return state.deviceModel().has_value(); }, 5000));
+        api.beforeDesktopAnswer = [&] {
+            api.setAccountMayAct(false);
+            api.desktopFailure = c.failure;
+        };
+        ASSERT_TRUE(waitUntil([&] { return !api.beforeDesktopAnswer; }, 5000));
+        QTest::qWait(20);
+        EXPECT_FALSE(state.hasError());
+        EXPECT_TRUE(state.deviceModel().has_value());
+        EXPECT_FALSE(state.loading());
+    }
+}
+
+// A failure that came with the sign-out (the daemon closed the connection at its refusal)
+// goes with it: the notice tells what is so.
+TEST_F(InformationScreen, AFailureBeforeTheSignOutWasLearntGoesWithIt)
+{
+    auto& state = open();
+    ASSERT_TRUE(waitUntil([&] { return state.hasError(); }));   // no company answer scripted
+    api.setAccountMayAct(false);
+    EXPECT_FALSE(state.hasError());
+}
+
 TEST_F(InformationScreen, BannerWhenNotConnectedOrNotEnrolled)
 {
     auto& state = open();

@@ -21,6 +21,7 @@ public:
     std::optional<ControllerState> state = ControllerState{};
     bool socket = true;
     bool mayAct = true;
+    bool known = true;   // offerKnown
     // Requests complete inside the call, as the real client's gated queries do once the first
     // state is in.
     bool immediate = false;
@@ -67,6 +68,7 @@ public:
     const std::optional<ControllerState>& controllerState() const override { return state; }
     bool socketConnected() const override { return socket; }
     bool accountMayAct() const override { return mayAct; }
+    bool offerKnown() const override { return known; }
     const DeviceLockedState& deviceLockedState() const override { return locked; }
     std::shared_ptr<CancelToken> newCancelToken() override { return std::make_shared<HxcldApiCancelToken>(); }
     void stateReceivedOrCancelled(std::shared_ptr<CancelToken> token, Completion<NoValue> done) override
@@ -182,6 +184,8 @@ public:
     {
         ++desktopFetches;
         later([this, token, done] {
+            if (beforeDesktopAnswer)
+                std::exchange(beforeDesktopAnswer, nullptr)();
             if (token && token->isCancelled())
                 done(Outcome<DesktopInformationModel>::failure(ServerApiCancelledException()));
             else if (desktopFailure || !desktop)
@@ -196,6 +200,8 @@ public:
     std::exception_ptr generalFailure;
     std::optional<DesktopInformationModel> desktop;
     std::exception_ptr desktopFailure;
+    // Runs once, right before the next device fetch is answered.
+    std::function<void()> beforeDesktopAnswer;
     std::exception_ptr verifyFailure;
     int generalFetches = 0;
     int desktopFetches = 0;

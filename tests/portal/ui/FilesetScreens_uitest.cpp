@@ -207,9 +207,9 @@ TEST_F(DetailsScreen, ShowsTheFilesetAndSendsReinstall)
 }
 
 // The daemon refuses the uninstall (here: the portal's account is not signed in): it answers
-// with its state again, the fileset as it was and carrying why. The portal says only that (no
-// "successfully requested" first), keeps the fileset's status and offers the uninstall again
-// instead of waiting for it.
+// with its state again, the fileset as it was and carrying why. The portal says only that it was
+// not done and why (no "successfully requested" first), keeps the fileset's status and offers
+// the uninstall again instead of waiting for it.
 TEST_F(DetailsScreen, ARefusedUninstallIsShownAsRefused)
 {
     QSignalSpy strips(&shell->state(), &KioskAppState::snackBarRequested);
@@ -238,8 +238,7 @@ TEST_F(DetailsScreen, ARefusedUninstallIsShownAsRefused)
 
     EXPECT_TRUE(waitUntil([&] {
         return textOf(findItem(root(), "snackBarText"))
-               == "Uninstallation of Firefox failed: Your account is not signed in on this computer. Please try again "
-                  "later or contact your Administrator";
+               == "Not done: this account is not signed in on this computer. Sign in to install or change apps.";
     }));
     EXPECT_TRUE(waitUntil([&] { return textOf(findItem(find("detailsActions"), "filesetActionLabel")) == "Uninstall"; }));
     EXPECT_TRUE(shown(find("filesetStatusView")));

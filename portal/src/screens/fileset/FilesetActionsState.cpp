@@ -248,7 +248,10 @@ void FilesetActionsState::_installOrReinstall(InstallMode installMode)
             self->awaitAcceptance(FilesetStatus::pendingInstallation, A8.in(t));
         } else if (sent.failedWith<ServerApiException>()) {
             self->setStatus(FilesetStatus::notInstalled);
-            self->snack(self->m_api.accountMayAct() ? a9(t, title) : N1.in(t), QStringLiteral("error"));
+            if (self->m_api.accountMayAct())
+                self->snack(a9(t, title), QStringLiteral("error"));
+            else
+                self->snack(N1.in(t), QStringLiteral("refused"));
         } else {
             logUnexpectedFailure(QStringLiteral("[FilesetActions] "), QStringLiteral("Install request failed"), sent.error());
         }
@@ -274,7 +277,10 @@ void FilesetActionsState::_uninstall()
             self->awaitAcceptance(FilesetStatus::pendingUninstallation, A10.in(t));
         } else if (sent.failedWith<ServerApiException>()) {
             self->setStatus(FilesetStatus::installed);
-            self->snack(self->m_api.accountMayAct() ? a11(t, title) : N1.in(t), QStringLiteral("error"));
+            if (self->m_api.accountMayAct())
+                self->snack(a11(t, title), QStringLiteral("error"));
+            else
+                self->snack(N1.in(t), QStringLiteral("refused"));
         } else {
             logUnexpectedFailure(QStringLiteral("[FilesetActions] "), QStringLiteral("Uninstall request failed"), sent.error());
         }

@@ -1,5 +1,6 @@
 #include "portal/src/screens/fileset/FilesetStatusReport.h"
 
+#include "portal/src/api/ServerApi.h"
 #include "portal/src/screens/fileset/FilesetActionTexts.h"
 
 FilesetStatusReport reportFilesetStatus(const FilesetModelBase& fileset, const Translate& t)
@@ -10,7 +11,10 @@ FilesetStatusReport reportFilesetStatus(const FilesetModelBase& fileset, const T
         return report;
     const bool wasUninstall = s->statusBeforeRequest == FilesetStatus::installed;
     const QString& title = fileset.title;
-    if (s->refusedWith) {
+    if (s->refusedWith && *s->refusedWith == ServerApi::notSignedInReason()) {
+        report.kind = FilesetStatusReport::Kind::refused;
+        report.text = FilesetActionTexts::N1.in(t);
+    } else if (s->refusedWith) {
         report.kind = FilesetStatusReport::Kind::error;
         report.text = wasUninstall ? t.appUninstallationFailedWithError(title, *s->refusedWith)
                                    : t.appInstallationFailedWithError(title, *s->refusedWith);

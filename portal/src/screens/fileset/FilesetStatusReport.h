@@ -9,7 +9,9 @@
 #include <QString>
 
 struct FilesetStatusReport {
-    enum class Kind { nothing, success, error, installationFailedModal, vppLicenseNeededModal };
+    // refused: the daemon did not act for this account (it is not signed in); the strip says so
+    // and stays when the daemon then closes the connection.
+    enum class Kind { nothing, success, error, refused, installationFailedModal, vppLicenseNeededModal };
     Kind kind = Kind::nothing;
     QString text;           // the strip's text
     bool retry = false;     // the failure dialog's onRetry is set (not after an uninstall)

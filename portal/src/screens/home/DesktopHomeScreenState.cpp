@@ -256,6 +256,7 @@ void DesktopHomeScreenState::fetchFilesets(std::function<void()> onSuccess, std:
             return;
         self->m_error.reset();
         self->m_fetched = true;
+        self->m_awaitingOffer = filesets.isEmpty() && !self->m_api.offerKnown();
         self->m_filesets = filesets;
         self->m_categories = trimCategories(categoryList, filesets);
         // Drops a type or category no fetched fileset has any more; tells the subscribers.
@@ -311,7 +312,7 @@ QList<QObject*> DesktopHomeScreenState::entries() const
 
 QString DesktopHomeScreenState::countText() const
 {
-    return m_loading ? QStringLiteral("-") : QString::number(entries().size());
+    return loading() ? QStringLiteral("-") : QString::number(entries().size());
 }
 
 QVariantList DesktopHomeScreenState::categoryRows() const

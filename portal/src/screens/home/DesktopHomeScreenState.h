@@ -78,7 +78,8 @@ public:
                            QObject* parent = nullptr);
     ~DesktopHomeScreenState() override;
 
-    bool loading() const { return m_loading; }
+    // Also while the daemon has not told its offer yet: an empty catalogue is then no news.
+    bool loading() const { return m_loading || m_awaitingOffer; }
     bool hasError() const { return m_error.has_value(); }
     QList<QObject*> entries() const;
     QString countText() const;
@@ -166,6 +167,7 @@ private:
     SearchAndFilter m_searchAndFilter;
     int m_rerenderer = 0;
     bool m_loading = false;
+    bool m_awaitingOffer = false;
     bool m_fetched = false;   // a fetch succeeded: later ones refresh in place
     bool m_updateQueued = false;
     bool m_fetchQueued = false;

@@ -52,6 +52,13 @@ void DesktopInformationScreenState::start()
         queueUpdate();
     });
     m_connectionWatch = connect(&m_api, &ServerApi::accountMayActChanged, this, [this] {
+        // A failure that came with the sign-out (the daemon's close at its refusal) was that
+        // refusal, which the notice tells.
+        if (!m_api.accountMayAct()) {
+            m_deviceError = m_companyError = false;
+            m_deviceReason.clear();
+            m_companyReason.clear();
+        }
         m_companyQueued = true;
         queueUpdate();
     });
@@ -140,6 +147,10 @@ bool DesktopInformationScreenState::handleFailure(const Outcome<T>& outcome, boo
         return true;
     }
     if (outcome.template failedWith<ServerApiException>() || outcome.template failedWith<ServerApiNotFoundException>()) {
+        // Refused (or left unanswered) because the account signed out: nothing failed to
+        // load. The notice says why, and the last data stay under it.
+        if (!m_api.accountMayAct())
+            return true;
         failed = true;
         reason = outcome.template failedWith<ServerApiTimeoutException>() ? QString() : daemonReason(outcome.error());
         Q_EMIT changed();
