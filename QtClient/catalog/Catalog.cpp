@@ -152,11 +152,26 @@ void showConnectedInPortal(KioskServerController* portal, bool connected)
 
 void Catalog::setConnected(bool value)
 {
+    // Whatever decides it now, a retry's word no longer stands to be taken back.
+    _connectionLostInRetry = false;
     if (value == _connected)
         return;
     _connected = value;
     Q_EMIT connected(value);
     showConnectedInPortal(_kioskServer->controller(), value);
+}
+
+void Catalog::resetConnection()
+{
+    const bool lost = _connected || _connectionLostInRetry;
+    setConnected(false);
+    _connectionLostInRetry = lost;
+}
+
+void Catalog::takeConnectionBack()
+{
+    if (_connectionLostInRetry)
+        setConnected(true);
 }
 
 void Catalog::setGuiText(const QString& text)

@@ -202,7 +202,10 @@ public:
     bool isConnected() const { return _connected; }
     // A change is also handed to the portal as its connected state.
     void setConnected(bool connected);
-    void resetConnection() { setConnected(false); }
+    // A retry wait: not connected while the exchange is tried again, and connected again as
+    // soon as one goes through (takeConnectionBack), not only at the next logon.
+    void resetConnection();
+    void takeConnectionBack();
     // The portal's status text.
     void setGuiText(const QString& text) override;
     // The portal's progress (fraction of 1), passed on only when its whole percentage changes:
@@ -538,6 +541,8 @@ private:
     std::function<bool(bool force)> blockerScriptHook;
     std::function<bool(bool)> rebootHook;
     bool _connected = false;
+    // Connected until a retry said the connection was lost; nothing else decided since.
+    bool _connectionLostInRetry = false;
     std::int64_t _startTime = 0;
     Inventory _inventory;
     Inventory _filesetsWithRequirementFailure;

@@ -6,6 +6,7 @@
 #include "QtClient/catalog/IcalUtilities.h"
 #include "QtClient/fileset/StatusMeaning.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/server/DownloadStop.h"
 
 #include "core/foundation/FilesetPropertyTools.h"
 #include "core/foundation/FilesetStatusTexts.h"
@@ -323,8 +324,8 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(14), false, association, __FILE__,
                                      __LINE__);
             return code(14);
-        } else if (c == kFSClientAboutToClose && isShutdownRequested()) {
-            return code(c); // cut by the stop, not failed: the whole action runs again
+        } else if (cutByStop(c)) {
+            return code(kFSClientAboutToClose); // cut by the stop, not failed: the whole action runs again
         } else {
             LOG_WARN("... Downloading fileset container of dependency fileset ID %1, revision %2, version %3 failed "
                      "(error code: %4 - %5)",
@@ -348,8 +349,8 @@ ErrorAndFilesetStatus Catalog::processCheckRequirementsAction(const std::shared_
                                    action->revisionName, action->rebootDeadline, association,
                                    action->distanceToTarget);
     // Cut by the stop (the container's download, a requirement script): no status to store.
-    if (r == kFSClientAboutToClose && isShutdownRequested())
-        return code(r);
+    if (cutByStop(r))
+        return code(kFSClientAboutToClose);
     if (const auto held = _inventory.value(action->filesetRevisionID)) {
         const PListDocument& properties = held->properties();
         const quint32 subType = FilesetPropertyTools::filesetSubType(properties);
@@ -402,6 +403,8 @@ ErrorAndFilesetStatus Catalog::processDownloadFilesAction(const std::shared_ptr<
                           d.filesetID, d.filesetRevisionID, d.version);
             } else {
                 const int c = opDownloadFilesetFiles(d.filesetRevisionID, d.version);
+                if (cutByStop(c))
+                    return code(kFSClientAboutToClose); // no failure: the action runs again at the next start
                 if (c != 0) {
                     LOG_WARN("... Downloading dependency fileset ID %1, revision ID %2, version %3 failed (error %4)",
                              d.filesetID, d.filesetRevisionID, d.version, c);
@@ -421,6 +424,9 @@ ErrorAndFilesetStatus Catalog::processDownloadFilesAction(const std::shared_ptr<
             return kWorkSkipped;
         LOG_DEBUG("... about to call actionDownloadFileset for %1", action->filesetDescription());
         r = opDownloadFilesetFiles(action->filesetRevisionID, action->version);
+        // Cut by the stop: nothing failed, the revision keeps its status and the action its time.
+        if (cutByStop(r))
+            return code(kFSClientAboutToClose);
     } else {
         setFilesetRevisionStatus(action->filesetRevisionID, action->version, status(130), true, action->associationID,
                                  __FILE__, __LINE__);
@@ -606,8 +612,8 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
             setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(14), false, association, __FILE__,
                                      __LINE__);
             return code(14);
-        } else if (c == kFSClientAboutToClose && isShutdownRequested()) {
-            return code(c); // cut by the stop, not failed: the whole action runs again
+        } else if (cutByStop(c)) {
+            return code(kFSClientAboutToClose); // cut by the stop, not failed: the whole action runs again
         } else {
             LOG_WARN("Downloading fileset container of dependency fileset ID %1, revision ID %2, version %3 failed",
                      d.filesetID, d.filesetRevisionID, d.version);
@@ -628,6 +634,8 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
             LOG_DEBUG("... installing the new dependency fileset ID %1, revision ID %2, version %3", d.filesetID,
                       d.filesetRevisionID, d.version);
             c = opDownloadFilesetFiles(d.filesetRevisionID, d.version);
+            if (cutByStop(c))
+                return code(kFSClientAboutToClose); // the dependency stays held: the update runs again
             if (c != 0) {
                 setFilesetRevisionStatus(d.filesetRevisionID, d.version, status(c), false, association, __FILE__,
                                          __LINE__);
@@ -638,6 +646,8 @@ ErrorAndFilesetStatus Catalog::processUpdateDependenciesAction(const std::shared
         }
         if (c == 0)
             continue;
+        if (cutByStop(c))
+            return code(kFSClientAboutToClose);
         if (c == kFSSkipped) {
             LOG_DEBUG("Update of dependency fileset ID %1, revision ID %2, version %3 will be skipped.", d.filesetID,
                       d.filesetRevisionID, d.version);

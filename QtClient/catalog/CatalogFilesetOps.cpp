@@ -4,6 +4,7 @@
 #include "QtClient/catalog/CatalogState.h"
 
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/server/DownloadStop.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/fileset/ThirdPartyPackageManager.h"
@@ -127,8 +128,8 @@ ErrorAndFilesetStatus Catalog::actionDownloadNewFilesetContainer(uint revisionID
     const int r = _revisionSteps.checkRequirements(*newContainer);
     if (r == 0 || r == 14)
         return kWorkSuccess;
-    if (r == kFSClientAboutToClose)
-        return result(r); // a requirement script cut by the stop: nothing failed
+    if (r == kFSClientAboutToClose || cutByStop(r))
+        return result(kFSClientAboutToClose); // a requirement script cut by the stop: nothing failed
     LOG_INFO("%1 removed because it failed requirements and ApplyToActive is engaged", describe(*newContainer));
     if (r == kWorkSkipped) {
         _revisionSteps.deleteAllFiles(*held, false);
@@ -180,13 +181,15 @@ ErrorAndFilesetStatus Catalog::actionDownloadFilesetFiles(uint revisionID, uint 
     }
 
     if (const int r = container->executeEmbeddedScripts(ActivationState(2)); r != 0) {
+        if (cutByStop(r))
+            return result(kFSClientAboutToClose);
         LOG_DEBUG("A preflight script of %1 failed with error %2", describe(*container), r);
         return result(r);
     }
     status->setMoreDescriptiveStatusText(QCoreApplication::translate("HX::Catalog", "Downloading fileset %1 of %2")
                                              .arg(workList().downloadsDone)
                                              .arg(workList().totalDownloads));
-    const int r = _revisionSteps.downloadEveryFile(*container);
+    const int r = resultOrStop(_revisionSteps.downloadEveryFile(*container));
     if (r == -5) {
         _deferredInventory.insert(revisionID, container);
         LOG_INFO("Fileset Container for %1 has been moved from inventory to deferred inventory", describe(*container));

@@ -24,6 +24,8 @@ ServerConnection* Catalog::makeServerConnection()
                 setTopFilesetAndDepsForReactivation({topFileset, dependencies});
             });
     connect(connection, &ServerConnection::restrictionsCheckWanted, this, [this] { checkRestrictions(); });
+    // The loss a retry said (resetConnection) ends with the next exchange that goes through.
+    connect(connection, &ServerConnection::connectionBack, this, [this] { takeConnectionBack(); });
 
     // The revisions fetch their containers through this connection while it exists.
     FilesetContainer::setContainerFetcher([connection](uint revisionId, uint version, char fork, const QString& path) {

@@ -3,6 +3,7 @@
 #include "QtClient/fileset/FilesetContainer.h"
 
 #include "QtClient/server/DownloadManager.h"
+#include "QtClient/server/DownloadStop.h"
 #include "QtClient/server/FileDownload.h"
 #include "QtClient/server/FilesetSyncProcessor.h"
 #include "QtClient/settings/PathTool.h"
@@ -334,7 +335,7 @@ int FilesetContainer::downloadFilesetContainer()
         fetch = s_fetcher;
     }
     const int result = fetch ? fetch(revisionId, version, 'F', temporary) : kCouldNotObtainNow;
-    if (result != 0 && isShutdownRequested()) {
+    if (cutByStop(result)) {
         // Cut short by the stop, not failed: the action runs again at the next start.
         QFile::remove(temporary);
         LOG_INFO("[%1] The download of the fs container for %2 (version %3) was cut short by the stop", kOperation,

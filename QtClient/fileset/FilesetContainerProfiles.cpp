@@ -5,6 +5,7 @@
 #include "QtClient/fileset/RevisionDownloadHandle.h"
 #include "QtClient/fileset/RevisionOwner.h"
 #include "QtClient/settings/PathTool.h"
+#include "QtClient/server/DownloadStop.h"
 #include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/fileset/ThirdPartyPackageManager.h"
@@ -103,6 +104,8 @@ int FilesetContainer::downloadEveryFile()
         if (fileId && !profileId.isEmpty()) {
             const QString user = LoggedOnUsers::activeLDAPUser();
             const int code = connection ? connection->downloadProfileFile(profileId, fileId, user) : -1;
+            if (cutByStop(code))
+                return kFSClientAboutToClose;
             if (code != 0) {
                 LOG_FATAL("error: %1 failed to download profile id %2 for user %3 in %4", code, profileId, user,
                           getNameOrIdOrBoth(true));
@@ -113,7 +116,7 @@ int FilesetContainer::downloadEveryFile()
         }
     }
     RevisionDownloadHandle held = RevisionDownloadHandle::heldFor(*this);
-    const int code = connection ? connection->downloadAllFilesetFiles(held) : kFSNetworkError;
+    const int code = resultOrStop(connection ? connection->downloadAllFilesetFiles(held) : kFSNetworkError);
     return code == kFSNetworkError ? kFSManifestNetworkError : code;
 }
 

@@ -22,6 +22,8 @@ namespace HX::client {
 namespace {
 
 constexpr qint64 kProbeResultsExpireMs = 3600000;
+// The port a socket was opened to, kept on the socket for the rule that leaves a failed relay.
+constexpr const char* kUpstreamPortProperty = "hxUpstreamPort";
 constexpr qint64 kRelayFloorBytesPerSecond = Connector::kRelayFloorBytesPerSecond;
 
 std::mutex& probeConnectorLock()
@@ -297,6 +299,16 @@ bool Connector::skipDeadUpstream()
     return forceNext();
 }
 
+HX::DravikServerStatus Connector::endpointOf(const HX::SslSocket* socket)
+{
+    HX::DravikServerStatus endpoint;
+    endpoint.host = socket->hostName();
+    // A socket the far end closed no longer knows its peer's port: the one it was opened to.
+    const QVariant opened = socket->property(kUpstreamPortProperty);
+    endpoint.port = opened.isValid() ? static_cast<quint16>(opened.toUInt()) : socket->peerPort();
+    return endpoint;
+}
+
 bool Connector::leaveIfFailed(const HX::SslSocket* socket)
 {
     if (!socket || isShutdownRequested())
@@ -305,12 +317,18 @@ bool Connector::leaveIfFailed(const HX::SslSocket* socket)
         socket->error() == QAbstractSocket::SocketTimeoutError && socket->state() == QAbstractSocket::ConnectedState;
     if (!timedOut && !socket->crawled())
         return false;
-    HX::DravikServerStatus endpoint;
-    endpoint.host = socket->hostName();
-    endpoint.port = socket->peerPort();
-    return markUnreachable(endpoint,
+    return markUnreachable(endpointOf(socket),
                            socket->crawled() ? socket->errorString()
                                              : QStringLiteral("stopped answering in the middle of an exchange"));
+}
+
+bool Connector::leaveIfCut(const HX::SslSocket* socket)
+{
+    // Our own stop ends connections too.
+    if (!socket || isShutdownRequested() || socket->state() == QAbstractSocket::ConnectedState)
+        return false;
+    return markUnreachable(endpointOf(socket),
+                           QStringLiteral("ended the connection in the middle of a reply (%1)").arg(socket->errorString()));
 }
 
 void Connector::upstreamTimedOut(const QString& host, quint16 port)
@@ -492,6 +510,8 @@ HX::SslSocketHandle Connector::socket(const HX::DravikServerStatus& endpoint, bo
         HX::SocketMan::getSocket(endpoint.host, endpoint.port, context, HX::SslSocketModeDefault, false, nullptr));
     if (!toServer && !opened && !isShutdownRequested())
         markUnreachable(endpoint, QStringLiteral("could not be connected"));
+    if (opened)
+        opened->setProperty(kUpstreamPortProperty, endpoint.port);
     if (!toServer && opened)
         opened->setProgressFloor(kRelayFloorBytesPerSecond, 2 * opened->ioTimeout());
     return opened;

@@ -93,6 +93,10 @@ public:
     // list until a probe reaches it again. The socket opening does it by itself; a path calls
     // leaveIfFailed with the socket of a failed exchange: true when the relay was left.
     bool leaveIfFailed(const HX::SslSocket* socket);
+    // The same rule for a reply that came short because the far end ended the connection
+    // (closed or reset it) before the reply was whole: a relay doing so is left. A path calls it
+    // only after a read came short, never after a whole reply (a relay may close then).
+    bool leaveIfCut(const HX::SslSocket* socket);
     void upstreamTimedOut(const QString& host, quint16 port);
     // A relay host that a failure took out of use (the HTTP path, on its own port), until the
     // next probe results come; any thread.
@@ -149,6 +153,8 @@ private:
     qint32 loopDepth_ = 0;
     // True when the endpoint was the current relay and is now left.
     bool markUnreachable(const HX::DravikServerStatus& endpoint, const QString& why);
+    // The endpoint a socket of this connector was opened to.
+    static HX::DravikServerStatus endpointOf(const HX::SslSocket* socket);
 
     // Relay hosts left by the HTTP path since the last probe results.
     QStringList failedHosts_;

@@ -255,9 +255,13 @@ FileDownload::Result FileDownload::attempt()
     Attempt attempt(*this, *socket);
     attempt();
     Result result = attempt.state() == 2 ? attempt.result() : minus1;
-    // A relay that stopped answering or crawled is left; the transfer it broke off is then
-    // tried again on the next upstream rather than given up.
-    if (result != success && connector_->leaveIfFailed(socket.get()) && result == minus6)
+    // A relay that stopped answering, crawled or ended the connection before its reply was
+    // whole is left; the transfer it broke off is then tried again on the next upstream rather
+    // than given up.
+    const bool cut = result == commsError || result == connectionClosed || result == minus6;
+    const bool left = result != success
+        && (connector_->leaveIfFailed(socket.get()) || (cut && connector_->leaveIfCut(socket.get())));
+    if (left && result == minus6)
         result = commsError;
     socket.reset();
     return result;

@@ -254,6 +254,7 @@ bool ServerConnection::wait_for_retry(unsigned attempt, const RetryMechanism& me
                                             std::chrono::steady_clock::now() - start));
         }
         LOG_INFO("[%1] slept %2 - retrying.", name, slept);
+        lostUntilExchange_ = true;
         Q_EMIT connectionLost();
         return true;
     }
@@ -445,7 +446,7 @@ bool ServerConnection::readGpbReply(ReplyDevice& device, google::protobuf::Messa
         const GPBUtilities::ReadStatus status =
             GPBUtilities::readMessageFromDevice(device.get(), reply, false, 0, GPBUtilities::kNoMaxSize);
         if (status == GPBUtilities::MessageRead) {
-            Q_EMIT serverContacted();
+            contacted();
             return true;
         }
         LOG_INFO("ServerConnection::sendRequest could not read the bus reply to request of type %1 (status %2).. "
@@ -463,12 +464,26 @@ bool ServerConnection::readGpbReply(ReplyDevice& device, google::protobuf::Messa
 
 // ---- reading ----
 
+void ServerConnection::contacted()
+{
+    Q_EMIT serverContacted();
+    exchangeWentThrough();
+}
+
+void ServerConnection::exchangeWentThrough()
+{
+    if (!lostUntilExchange_ || loggingOn_)
+        return;
+    lostUntilExchange_ = false;
+    Q_EMIT connectionBack();
+}
+
 bool ServerConnection::readResponse(QIODevice* device, google::protobuf::Message& message)
 {
     const GPBUtilities::ReadStatus status =
         GPBUtilities::readMessageFromDevice(device, message, true, kReplyWaitMs, GPBUtilities::kNoMaxSize);
     if (status == GPBUtilities::MessageRead) {
-        Q_EMIT serverContacted();
+        contacted();
         return true;
     }
     // A request cut by the daemon's own stop is no failure anyone must act on.
@@ -488,7 +503,7 @@ bool ServerConnection::readResponse(QIODevice* device, char* buffer, int& length
     else if (device)
         got = device->read(buffer, length);
     if (got == length) {
-        Q_EMIT serverContacted();
+        contacted();
         return true;
     }
     LOG_INFO("[%1] reading response. nBytesRead (%2) incorrect (%3 expected).", "readResponse",
@@ -524,11 +539,21 @@ bool ServerConnection::readResponse(QIODevice* device, DravikReply& reply)
     stream.setVersion(QDataStream::Qt_4_0);
     stream.setByteOrder(QDataStream::BigEndian);
     const int read = reply.fromStream(stream);
-    if (read != reply.wireSize()) {
-        LOG_FATAL("[%1] Failed to read DravikReply. Received size doesn't match expected size.", "readResponse");
-        return false;
+    if (read == reply.wireSize()) {
+        exchangeWentThrough();
+        return true;
     }
-    return true;
+    // Our own stop, or a peer that ended the connection midway: the caller retries or leaves
+    // the relay, and says so. Neither is a failure someone must act on.
+    const auto* socket = qobject_cast<const HX::SslSocket*>(device);
+    if (isShutdownRequested())
+        LOG_INFO("[%1] The reply was cut short: the daemon is stopping", "readResponse");
+    else if (socket && socket->state() != QAbstractSocket::ConnectedState)
+        LOG_WARN("[%1] The reply was cut short: %2 ended the connection before the reply's header was whole (%3)",
+                 "readResponse", socket->hostName(), socket->errorString());
+    else
+        LOG_FATAL("[%1] Failed to read DravikReply. Received size doesn't match expected size.", "readResponse");
+    return false;
 }
 
 // ---- QA mocks ----

@@ -300,6 +300,9 @@ Q_SIGNALS:
     void serverConnectionAttempted();
     void currentUpstreamChanged();
     void connectionLost();
+    // An exchange went through after a retry wait said the connection was lost: the link
+    // works again (a logon's own outcome stands instead). At most once per loss.
+    void connectionBack();
     // The one-way calls to the owner. A tickle asks to reactivate a revision and its
     // dependencies; a new model version wants the restrictions checked.
     void reactivationRequested(uint topFileset, const QList<uint>& dependencies);
@@ -314,6 +317,9 @@ Q_SIGNALS:
     void ending();
 
 private:
+    // A reply read whole: serverContacted(), and connectionBack() when a retry said lost.
+    void contacted();
+    void exchangeWentThrough();
     void provideInventoryAnswers();
     bool runBlockerScript(bool withoutCache);
     ReplyDevice answerFromMocks(const DravikRequest& header, const QByteArray& payload);
@@ -341,6 +347,10 @@ private:
     ServerLinkOwner* owner_ = nullptr;
     std::unique_ptr<FilesetSyncProcessor> filesetSyncProcessor_;
     std::map<quint32, quint32> httpMetadataMisses_;
+    // A retry wait said the connection was lost and no exchange has gone through since.
+    bool lostUntilExchange_ = false;
+    // A logon is running: it decides the connected state itself.
+    bool loggingOn_ = false;
 
     // State of the check-in operations.
     std::vector<FilterMatch> filterMatches_;

@@ -68,6 +68,17 @@ bool ServerConnection::logonToServer(const QString& clientName, ucgid_t* userId)
     login.set_serial_number(machineSerialNumber().toStdString());
 
     const quint32 code = imagingMode_ ? dravik::DR_SERVER_IMAGING_LOGON : dravik::DR_SERVER_LOGON_2;
+    // The logon's outcome is the connected state: a loss a retry said before it is not
+    // taken back by its reply, nor after it.
+    loggingOn_ = true;
+    struct LogonEnds {
+        ServerConnection& connection;
+        ~LogonEnds()
+        {
+            connection.loggingOn_ = false;
+            connection.lostUntilExchange_ = false;
+        }
+    } logonEnds{*this};
     gpb_client::LoginResponse reply;
     bool answered = sendRequestWithGpb(code, login, reply, "logonToServer");
     if (!answered) {

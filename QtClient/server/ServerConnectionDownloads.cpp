@@ -49,9 +49,16 @@ qint32 ServerConnection::downloadFile(const client::FileDownloadRequest& request
         const client::FileDownload::Result result = download.attempt();
         LOG_TRACE("[%1] - download attempt (%2, %3) result = %4", "downloadFile", request.fileNumber(),
                   request.version, result);
+        if (result == client::FileDownload::success)
+            exchangeWentThrough();
         const DownloadRetry* retry = retryFor(result);
         if (!retry)
             return result;
+        // A relay this try found failing is left for the next upstream at once, without a wait.
+        if (!isShutdownRequested() && connector_.skipDeadUpstream()) {
+            attempt = 0;
+            continue;
+        }
         if (wait_for_retry(attempt, retry->mechanism, "downloadFile", QString::fromLatin1(retry->reason), true)) {
             // Each try goes where the connector now points: a relay found dead meanwhile is left.
             attempt = connector_.skipDeadUpstream() ? 0 : attempt + 1;

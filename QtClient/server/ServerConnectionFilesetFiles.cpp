@@ -3,6 +3,7 @@
 #include "QtClient/server/ServerConnection.h"
 
 #include "QtClient/server/ClientFingerprint.h"
+#include "QtClient/server/DownloadStop.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
@@ -136,7 +137,7 @@ short ServerConnection::fileOnDravik(HX::SslSocket& socket, quint32 id, char ext
     if (socket.write(header) == DravikRequest::kSize) {
         DravikReply reply(header);
         if (socket.read(reply) == DravikReply::v2Size_) {
-            Q_EMIT serverContacted();
+            contacted();
             replyResult = reply.result;
             result = reply.result;
         } else {
@@ -163,10 +164,16 @@ short ServerConnection::fileOnDravik(quint32 id, char extension, quint32 version
             retry = wait_for_retry(attempt, kNormalRetry, "fileOnDravik", QStringLiteral("could not connect"), true);
         } else {
             const short answer = fileOnDravik(*socket, id, extension, version);
+            // A relay that ended the connection before its answer came is left at once.
+            const bool left = answer == -7 && connector_.leaveIfCut(socket.get());
             socket.reset();
             if (answer == 0 || answer == -1)
                 return answer;
             result = answer;
+            if (left && connector_.skipDeadUpstream()) {
+                attempt = 0;
+                continue;
+            }
             if (answer == -7) {
                 waited = true;
                 retry = wait_for_retry(attempt, kNormalRetry, "fileOnDravik", QStringLiteral("Network error"), true);
@@ -327,8 +334,9 @@ int ServerConnection::downloadAllFilesetFiles(DownloadedRevision& held)
     LOG_INFO("about to downloadAllFileset files for %1", revision->fullDescription);
 
     short result = 0;
+    // A presence check the stop broke off answers as a network error would.
     if (!filesetOnDravik(revisionId, revision->version, result))
-        return result;
+        return resultOrStop(result);
     sendFilesetStatusImpl(kFSDownloading, revisionId, revision->version, 0, revision->associationId, false);
 
     FilesToFetch files = held.files();
@@ -340,7 +348,7 @@ int ServerConnection::downloadAllFilesetFiles(DownloadedRevision& held)
     _buildListOfFilesToDownload(items, files, &total, &toDownload);
     const int downloaded = downloadFilesetFiles(held, items, files, total, toDownload, revision->version);
     LOG_DEBUG("ServerConnection::downloadAllFilesetFiles(): exit");
-    return downloaded;
+    return resultOrStop(downloaded);
 }
 
 int ServerConnection::downloadSubsetofFilesetFiles(DownloadedRevision& held, quint32 version, const FilesToFetch& files)
@@ -360,7 +368,7 @@ int ServerConnection::downloadSubsetofFilesetFiles(DownloadedRevision& held, qui
 
     short presence = 0;
     if (!filesetOnDravik(revisionId, version, presence))
-        return presence;
+        return resultOrStop(presence);
     if (activeNow(held, *revision))
         sendFilesetStatusImpl(kFSDownloading, revisionId, version, 0, revision->associationId, false);
 
@@ -371,7 +379,7 @@ int ServerConnection::downloadSubsetofFilesetFiles(DownloadedRevision& held, qui
     const int result = items.empty() ? 0 : downloadFilesetFiles(held, items, files, total, toDownload, version);
     statusServer()->setFileName(QString());
     LOG_DEBUG("ServerConnection::downloadSubsetofFilesetFiles(): exit");
-    return result;
+    return resultOrStop(result);
 }
 
 // ---- a prepared list, with retries ----
@@ -535,8 +543,14 @@ int ServerConnection::downloadWithRetries(DownloadedRevision& revision, std::vec
         const std::optional<NextTry> next = nextTry(result, status, crcFailed);
         if (!next)
             break;
-        const bool again = wait_for_retry(attempt, next->values, "downloadFilesetFiles", next->reason, true);
         keepUnfinished(work, crcFailed, next->crcFailedOnly, bytesToDownload);
+        // A relay found failing in this exchange is left for the next upstream at once: no wait
+        // on the relay it no longer uses.
+        if (!isShutdownRequested() && connector_.skipDeadUpstream()) {
+            attempt = 0;
+            continue;
+        }
+        const bool again = wait_for_retry(attempt, next->values, "downloadFilesetFiles", next->reason, true);
         if (again) {
             attempt = connector_.skipDeadUpstream() ? 0 : attempt + 1;
             continue;
@@ -549,7 +563,7 @@ int ServerConnection::downloadWithRetries(DownloadedRevision& revision, std::vec
         }
         attempt = 0;
     }
-    if (isShutdownRequested())
+    if (cutByStop(result))
         return kFSClientAboutToClose;
     if (noNext)
         connector_.resetUpstreamList("downloadFilesetFiles");
@@ -654,6 +668,17 @@ bool noteTimedOut(ServerConnection& connection, QIODevice* device)
     return true;
 }
 
+// A read that came short because the upstream ended the connection midway: the exchange broke
+// off, as a transfer does; a relay doing so is left (the connector's rule).
+bool noteCut(ServerConnection& connection, QIODevice* device)
+{
+    auto* socket = qobject_cast<HX::SslSocket*>(device);
+    if (!socket || isShutdownRequested() || socket->state() == QAbstractSocket::ConnectedState)
+        return false;
+    connection.connector().leaveIfCut(socket);
+    return true;
+}
+
 // The reply's header: nothing when the forks follow, else the code that ends the exchange.
 std::optional<int> readFilesReply(ServerConnection& connection, QIODevice* device, const QString& description,
                                   RequestStatus& status)
@@ -662,6 +687,11 @@ std::optional<int> readFilesReply(ServerConnection& connection, QIODevice* devic
     const bool read = connection.readResponse(device, reply);
     if (!read && noteTimedOut(connection, device)) {
         LOG_WARN("[%1] no answer to the download request within the time-out", "_downloadFilesetFiles");
+        status = ServerConnection::requestRetry;
+        return kFSManifestNetworkError;
+    }
+    // Cut short, not wrong: tried again (from the next upstream when a relay cut it).
+    if (!read && noteCut(connection, device)) {
         status = ServerConnection::requestRetry;
         return kFSManifestNetworkError;
     }
@@ -828,7 +858,8 @@ std::optional<int> receiveForkData(ForkStream& stream, QFile& file, const QStrin
             stream.socket ? chunkFromSocket(stream, file, item, crc, local) : chunkFromDevice(stream, file, item, crc);
         if (!chunk.received) {
             LOG_WARN("error recv'ing data in downloadFilesetFiles: %1", stream.device->errorString());
-            noteTimedOut(stream.connection, stream.device);
+            if (!noteTimedOut(stream.connection, stream.device))
+                noteCut(stream.connection, stream.device);
             file.flush();
             ::fsync(file.handle());
             stream.status = ServerConnection::requestRetry;

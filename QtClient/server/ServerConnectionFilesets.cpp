@@ -256,7 +256,7 @@ bool ServerConnection::getFilesetPropertiesList(gpb_server::FilesetPropertiesLis
     if (!answer)
         return false;
     list = *answer;
-    Q_EMIT serverContacted();
+    contacted();
     return true;
 }
 

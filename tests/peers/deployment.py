@@ -42,6 +42,9 @@ and code go to sigterm.json, then it is started again (the download must resume)
 the handshake is never answered) or "drop" (tests/peers/netns-blackhole, packets dropped; root).
 --sigterm-at-log TEXT sends SIGTERM once a line of the daemon's log holds TEXT (after the logon;
 "{relay}" in TEXT stands for the dead relay's host:port) and ends the run there, with the same bound and record as --sigterm-daemon-at-bytes.
+--sigterm-restart-in-files: the server holds the files' first request (the revision's presence check)
+instead; SIGTERM once it has it, then it answers again and the daemon starts again (files-stop.json:
+when the held request came and when the daemon was started again).
 --sigterm-restart-at-log TEXT does the same once the daemon's log holds TEXT (after the container is
 on disk), then starts the daemon again and goes on with the run: what the signal interrupted
 must be done again; --script-seconds S makes the postflight script wait S seconds before it
@@ -112,6 +115,12 @@ back (default 0): it hangs (nothing answered, connections kept open), slows to
 the same way (a closing relay closes them inside the TLS handshake). After the pass, fault.json
 holds when the fault fired and when the server received the first download request ("dlFI" or
 "dLAF") after it, with its code; the proxy's events are in proxy/events.jsonl.
+--fake-relay-cut N puts a second fake management server in the relay's place (the relay's
+certificate, the revision's files): it cuts its first answer to the files' request ("dLAF") N bytes
+in, its header included, and closes the connection; fault.json then holds when it did and when
+the server received the first download request after it.
+--server-cut N has the management server itself cut its first answer to "dLAF" N bytes in, as a
+server that closes a connection after its send limit does.
 --deb-seconds S (with --debian-package) gives the package a preinst script that waits S seconds,
 so that a signal can fall while dpkg installs it.
 --requirement-script and --preflight-script add an embedded script of that phase to the revision
@@ -571,6 +580,10 @@ class Deployment:
             self.start_bus()
         if self.args.sigterm_restart_in_container:
             self.container_mode("stall")
+        if self.args.sigterm_restart_in_files:
+            self.files_mode("stall")
+        if self.args.server_cut is not None:
+            self.change_behaviour(lambda b: b.setdefault("cut_first_reply", {}).update(dLAF=self.args.server_cut))
         relay_keys = ""
         if self.args.inventory:
             # No position: the loopback-only network has none, and asking waits the position
@@ -582,6 +595,8 @@ class Deployment:
             relay_keys += "  <key>tickleInterval</key><integer>15</integer>\n"
         if self.args.relay_blackhole:
             relay_keys += self.start_blackhole()
+        elif self.args.fake_relay_cut is not None:
+            relay_keys += self.start_fake_relay()
         elif self.args.relay:
             relay = [os.path.join(HERE, "hx-test-relay"), "start", self.relay_state, self.args.relay, "--data",
                      self.relay_data, "--cert", f"{self.pki}/relay.crt", "--key", f"{self.pki}/relay.key",
@@ -623,6 +638,43 @@ class Deployment:
         return (f"  <key>dravik1</key><string>{host}</string>\n"
                 f"  <key>dravik1Port</key><integer>{port - 1}</integer>\n"
                 "  <key>connectorProbeAttempts</key><integer>1</integer>\n")
+
+    def start_fake_relay(self):
+        """A second fake management server in the relay's place, with the relay's certificate,
+        serving the revision as the server does but cutting its first answer to "dLAF"
+        --fake-relay-cut bytes in (its header included), then closing the connection."""
+        self.fake_relay_state = os.path.join(self.work, "fake-relay")
+        os.makedirs(self.fake_relay_state)
+        with open(os.path.join(self.state, "behaviour.json")) as f:
+            served = json.load(f)
+        relay = {key: served[key] for key in ("files", "crcs", "max_kbps") if key in served}
+        relay["cut_first_reply"] = {"dLAF": self.args.fake_relay_cut}
+        with open(os.path.join(self.fake_relay_state, "behaviour.json"), "w") as out:
+            json.dump(relay, out)
+        out = run([os.path.join(HERE, "fake-management-server"), "start", self.fake_relay_state,
+                   f"{self.pki}/relay.crt", f"{self.pki}/relay.key", "--client-ca", f"{self.pki}/clients.crt",
+                   "--name", "relay"]).stdout.decode()
+        port = int(out.split("PORT=")[1].split()[0])
+        self.say(f"== a relay that cuts its first files' answer {self.args.fake_relay_cut} bytes in: 127.0.0.1:{port}")
+        return ("  <key>dravik1</key><string>127.0.0.1</string>\n"
+                f"  <key>dravik1Port</key><integer>{port - 1}</integer>\n"
+                "  <key>connectorProbeAttempts</key><integer>1</integer>\n")
+
+    def note_relay_cut(self):
+        """When the relay cut its answer, and when the server received the first download
+        request after that (fault.json, as for --relay-fault)."""
+        cuts = [e for e in read_jsonl(os.path.join(self.fake_relay_state, "requests.jsonl"))
+                if e.get("event") == "reply_cut"]
+        found = {"fault": cuts[0] if cuts else None}
+        if cuts:
+            at = cuts[0]["time"]
+            served = [r for r in requests(self.state) if r.get("code") in ("dlFI", "dLAF") and r.get("time", 0) >= at]
+            if served:
+                found.update(server_first_download=served[0]["time"], code=served[0]["code"],
+                             seconds=served[0]["time"] - at)
+        with open(os.path.join(self.work, "fault.json"), "w") as out:
+            json.dump(found, out)
+        self.say(f"== the server took over {found.get('seconds')} s after the relay's cut")
 
     def start_fault_proxy(self):
         self.proxy_state = os.path.join(self.work, "proxy")
@@ -720,6 +772,30 @@ class Deployment:
             else:
                 modes.pop("dlFI:F", None)
         self.change_behaviour(set_mode)
+
+    def files_mode(self, mode):
+        """How the server answers the first request of the files' download, the revision's presence
+        check ("gFIN"), from now on (None: it answers)."""
+        def set_mode(behaviour):
+            modes = behaviour.setdefault("modes", {})
+            if mode:
+                modes["gFIN"] = mode
+            else:
+                modes.pop("gFIN", None)
+        self.change_behaviour(set_mode)
+
+    def stop_as_the_files_download_begins(self):
+        """SIGTERM once the server holds the files' first request, then the server answers again
+        and the daemon starts again; files-stop.json notes when the held request came and when
+        the restarted daemon was started."""
+        self.wait("the files' first request held by the server", lambda: "gFIN" in self.codes())
+        held = min(r["time"] for r in requests(self.state) if r.get("code") == "gFIN")
+        self.sigterm_daemon("as the files' download begins")
+        self.files_mode(None)
+        restarted = time.time()
+        self.start_daemon()
+        with open(os.path.join(self.work, "files-stop.json"), "w") as out:
+            json.dump({"held_request": held, "restarted": restarted}, out)
 
     def start_bus(self):
         if not port_free(BUS_PORT):
@@ -1630,6 +1706,8 @@ class Deployment:
             self.run_first_steps()
             if self.daemon is None:
                 return
+        if self.args.sigterm_restart_in_files:
+            self.stop_as_the_files_download_begins()
         term_at_log = self.args.sigterm_restart_at_log
         if term_at_log and self.args.stop_at_occurrence:
             self.wait_log_occurrence(term_at_log, self.args.stop_at_occurrence)
@@ -1941,6 +2019,9 @@ class Deployment:
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([os.path.join(HERE, "fake-management-server"), "stop", self.state],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if getattr(self, "fake_relay_state", None):
+            subprocess.run([os.path.join(HERE, "fake-management-server"), "stop", self.fake_relay_state],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for process in self.processes:
             if process.poll() is None:
                 os.killpg(process.pid, signal.SIGTERM)
@@ -2012,6 +2093,11 @@ def main():
     parser.add_argument("--relay-fault-at-byte", type=int, default=0)
     parser.add_argument("--relay-fault-after-connections", type=int, default=0)
     parser.add_argument("--relay-fault-rate", type=int, default=1024)
+    parser.add_argument("--fake-relay-cut", type=int, default=None,
+                        help="a fake management server as the relay, cutting its first \"dLAF\" answer that many "
+                             "bytes in and closing (fault.json)")
+    parser.add_argument("--server-cut", type=int, default=None,
+                        help="the server cuts its first \"dLAF\" answer that many bytes in and closes")
     parser.add_argument("--sigterm-daemon-at-bytes", type=int, default=0)
     parser.add_argument("--sigterm-bound", type=float, default=5)
     parser.add_argument("--inventory", action="store_true")
@@ -2021,6 +2107,9 @@ def main():
     parser.add_argument("--sigterm-restart-in-container", action="store_true",
                         help="the server holds the revision's container answer; SIGTERM once it has the "
                              "daemon's request, then the server answers again and the daemon starts again")
+    parser.add_argument("--sigterm-restart-in-files", action="store_true",
+                        help="the server holds the first request of the files' download; SIGTERM once it has "
+                             "it, then the server answers again and the daemon starts again (files-stop.json)")
     parser.add_argument("--script-seconds", type=int, default=0)
     parser.add_argument("--deb-seconds", type=int, default=0)
     parser.add_argument("--requirement-script", action="store_true")
@@ -2101,6 +2190,8 @@ def main():
             deployment.run_steps()
             if args.relay_fault:
                 deployment.note_relay_fault()
+            if args.fake_relay_cut is not None:
+                deployment.note_relay_cut()
             if args.server_outage:
                 deployment.run_outage()
             if args.repair:

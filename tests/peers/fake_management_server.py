@@ -46,7 +46,8 @@ a file it does not have gets result -1, "file_results": {"D:7": n} forces a resu
 "dLAF" reads the 48-byte work items and answers result 0 with every fork from its offset,
 or -1 naming the first missing fork (file id at 20, fork at 18); "cut_first_dLAF": n sends only
 the first n bytes of data of the first "dLAF" answer (with "close_after_reply" the connection
-then closes mid-file). "gFIN" answers 0 when the
+then closes mid-file). "cut_first_reply": {"CODE": n} sends only the first n bytes of the first
+answer to CODE (its header included) and closes the connection: a reply cut short. "gFIN" answers 0 when the
 file is there, -1 when not ("file_results" again overrides).
 
 Handlers for further codes are added to HANDLERS: a function (ctx) -> bytes, where ctx holds
@@ -313,6 +314,22 @@ def download_all_handler(ctx):
     return reply_header(ctx.code, len(body) & 0xFFFFFFFF) + body
 
 
+replies_cut = set()
+
+
+def first_reply_cut(settings, code):
+    """The byte count at which the first answer to code is cut ("cut_first_reply"), else None."""
+    name = code.decode("latin-1")
+    cut = settings.get("cut_first_reply", {}).get(name)
+    if cut is None:
+        return None
+    with corrupt_lock:
+        if name in replies_cut:
+            return None
+        replies_cut.add(name)
+    return cut
+
+
 def file_info_handler(ctx):
     """gFIN: 0 when the file (or revision container) is there, else -1."""
     _, _, _, _, sub_type, _, p1, p2, _, _ = HEADER.unpack(ctx.header)
@@ -460,6 +477,12 @@ def serve(raw, context):
         answer = handler(Context(code, raw_header, payload, settings))
         if mode == "close_mid_reply":
             conn.sendall(answer[:max(1, len(answer) // 2)])
+            conn.close()
+            return
+        cut = first_reply_cut(settings, code)
+        if cut is not None:
+            record({"event": "reply_cut", "code": code.decode("latin-1"), "bytes": min(cut, len(answer))})
+            send_answer(conn, answer[:cut], settings.get("max_kbps"))
             conn.close()
             return
         send_answer(conn, answer, settings.get("max_kbps"))

@@ -61,27 +61,28 @@ TEST_F(CatalogPass, ClientTheServerDoesNotAllowRunsNothing)
 
 TEST_F(CatalogPass, ShutdownBeforeTheLoopSavesAndRunsNothingDuringItStopsAfterTheSavedAction)
 {
-    hold(901, 22);
-    hold(902, 22);
-    queue(ActionType::downloadFiles, 901);
-    queue(ActionType::downloadFiles, 902);
+    // Activations: a download's failure while the daemon stops is the stop's (see below).
+    hold(901, 3);
+    hold(902, 3);
+    queue(ActionType::activateFiles, 901);
+    queue(ActionType::activateFiles, 902);
     setShutdownRequested();
     catalog.processWorklist();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(savedWorklist().size(), 2u);
 
     clearShutdownRequestedForTest();
-    CatalogTestAccess::operationsForTests(catalog).actionDownloadFilesetFiles = [this](uint r, uint) {
+    CatalogTestAccess::operationsForTests(catalog).actionActivateFileset = [this](uint r, bool, uint) {
         calls.push_back(QString::number(r));
         setShutdownRequested();
-        return static_cast<Code>(8);
+        return static_cast<Code>(22);
     };
     catalog.processWorklist();
     EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("901")});
     // The failed action's postponement reached the file before the pass stopped.
     const auto saved = savedWorklist();
     ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(timeIn(saved, ActionType::downloadFiles, 901), kNow + 120);
+    EXPECT_EQ(timeIn(saved, ActionType::activateFiles, 901), kNow + 120);
 }
 
 TEST_F(CatalogPass, ADownloadCutShortByShutdownStaysDueWithoutAFailureStatus)
@@ -110,6 +111,44 @@ TEST_F(CatalogPass, ADownloadCutShortByShutdownStaysDueWithoutAFailureStatus)
     catalog.processWorklist();
     EXPECT_EQ(statusOf(909), 30);
     EXPECT_EQ(timeIn(savedWorklist(), ActionType::downloadFiles, 909), kNow + 120);
+}
+
+// The request a stop cuts fails as any cut request does: its network error (or "could not
+// obtain") comes back from the download while the daemon is stopping. That is the stop's doing,
+// for the revision's own download and for a dependency's alike: no status is stored for either,
+// nothing is postponed, and the action is due again at the next start.
+TEST_F(CatalogPass, ADownloadFailureWhileStoppingIsTheStopsForTheRevisionAndItsDependencies)
+{
+    struct Case {
+        const char* name;
+        int failure;
+        bool dependency;
+    };
+    for (const Case& c : {Case{"network error", -7, false}, Case{"network error, dependency", -7, true},
+                          Case{"manifest network error", -32, false}, Case{"could not obtain", 13, true}}) {
+        SCOPED_TRACE(c.name);
+        clearShutdownRequestedForTest();
+        CatalogTestAccess::worklist(catalog).clear();
+        calls.clear();
+        hold(911, 2);
+        hold(912, 1);
+        queue(ActionType::downloadFiles, 911, kNow, c.dependency ? QList<HX::ActionDependency>{dep(912)}
+                                                                : QList<HX::ActionDependency>{});
+        const uint failing = c.dependency ? 912 : 911;
+        CatalogTestAccess::operationsForTests(catalog).actionDownloadFilesetFiles = [&](uint r, uint) {
+            calls.push_back(QString::number(r));
+            if (r != failing)
+                return HX::kWorkSuccess;
+            setShutdownRequested();
+            return static_cast<Code>(c.failure);
+        };
+        catalog.processWorklist();
+        EXPECT_EQ(calls.back(), QString::number(failing));
+        EXPECT_EQ(statusOf(911), 2) << "the revision keeps the status it had";
+        EXPECT_EQ(statusOf(912), 1) << "the dependency keeps the status it had";
+        EXPECT_EQ(timeIn(savedWorklist(), ActionType::downloadFiles, 911), kNow) << "due again, not postponed";
+    }
+    clearShutdownRequestedForTest();
 }
 
 TEST_F(CatalogPass, AnActivationWhoseScriptTheShutdownStoppedRunsAgainFromTheStatusItHad)

@@ -9,6 +9,7 @@
 #include "QtClient/kiosk/KioskServer.h"
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/server/ServerConnection.h"
 #include "QtClient/status/StatusServer.h"
 
 #include "core/foundation/HXSingleton.h"
@@ -128,6 +129,40 @@ TEST_F(CatalogWorklist, ConnectedStateReachesThePortalOnChangeOnly)
     catalog.resetConnection();
     ASSERT_EQ(pushed.count(), 2);
     EXPECT_FALSE(portal->currentControllerState().has_connected() && portal->currentControllerState().connected());
+}
+
+// A retry wait shows the connection lost; the next exchange that goes through shows it back,
+// as the server link says, rather than the next logon, minutes later. What another step decided
+// meanwhile (a failed tickle, no logon yet) stands.
+TEST_F(CatalogWorklist, ALossARetrySaidEndsWithTheNextExchangeThatGoesThrough)
+{
+    KioskServerController* portal = catalog.kioskServer()->controller();
+    HX::ServerConnection* link = catalog.serverConnection();
+    struct Case {
+        const char* name;
+        bool connectedBefore;
+        int retries;
+        bool decidedNotConnectedMeanwhile;
+        bool connectedAfter;
+    };
+    for (const Case& c : {Case{"connected, a retry, then an exchange", true, 1, false, true},
+                          Case{"two retries before the exchange", true, 2, false, true},
+                          Case{"a failed tickle after the retry", true, 1, true, false},
+                          Case{"never logged on", false, 1, false, false}}) {
+        SCOPED_TRACE(c.name);
+        catalog.setConnected(c.connectedBefore);
+        for (int i = 0; i < c.retries; ++i)
+            Q_EMIT link->connectionLost();
+        EXPECT_FALSE(catalog.isConnected());
+        EXPECT_FALSE(portal->currentControllerState().connected());
+        if (c.decidedNotConnectedMeanwhile)
+            catalog.setConnected(false);
+        Q_EMIT link->connectionBack();
+        EXPECT_EQ(catalog.isConnected(), c.connectedAfter);
+        EXPECT_EQ(portal->currentControllerState().connected(), c.connectedAfter);
+        EXPECT_EQ(HX::StatusServer::instance()->connectedToServer(), c.connectedAfter);
+        catalog.setConnected(false);
+    }
 }
 
 TEST_F(CatalogWorklist, GuiProgressReachesThePortalOnlyWhenItsWholePercentChanges)

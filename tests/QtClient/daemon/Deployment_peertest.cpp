@@ -1189,6 +1189,89 @@ TEST(DeploymentPeer, ARelayThatHangsMidChunkIsLeftAfterOneWait)
                             "stopped answering in the middle of an exchange; taken as unreachable");
 }
 
+// The relay ends the connection as its answer to the files' request begins (no answer, half of
+// its header, a few kilobytes into the forks), on the large file's path and on the many small
+// files' path: it has failed. It is left, and the server sends the rest at once: no status the
+// server reads as a failed download, no FATAL line, no postponement.
+TEST(DeploymentPeer, ARelayThatCutsTheFilesReplyShortIsLeftAndTheServerSendsTheRestAtOnce)
+{
+    struct Case {
+        const char* name;
+        int cutAt;
+        QStringList options;
+        qint64 payload;
+    };
+    const QList<Case> cases = {
+        {"no answer, large file", 0, {QStringLiteral("--big-mib"), QStringLiteral("8")}, 8 * kMiB},
+        {"half a header, large file", 20, {QStringLiteral("--big-mib"), QStringLiteral("8")}, 8 * kMiB},
+        {"3.5 KB in, large file", 44 + 3500, {QStringLiteral("--big-mib"), QStringLiteral("8")}, 8 * kMiB},
+        {"3.5 KB in, small files", 44 + 3500,
+         {QStringLiteral("--big-mib"), QStringLiteral("1"), QStringLiteral("--small-files"), QStringLiteral("3000")},
+         kMiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Deployment run = deploy(c.options + QStringList{QStringLiteral("--fake-relay-cut"), QString::number(c.cutAt),
+                                                               QStringLiteral("--quiet")});
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        expectTheFilesInPlace(run, c.payload);
+        const QList<int> statuses = statusesOf(run, kRevision);
+        ASSERT_FALSE(statuses.isEmpty());
+        EXPECT_EQ(statuses.last(), 4);
+        for (const int failure : {-32, -7, 13, -1})
+            EXPECT_FALSE(statuses.contains(failure)) << "sent as a failed download: " << failure;
+        const QJsonObject noted =
+            QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/fault.json"))).object();
+        ASSERT_TRUE(noted.contains(QStringLiteral("seconds"))) << QJsonDocument(noted).toJson().toStdString();
+        EXPECT_EQ(noted.value(QStringLiteral("code")).toString(), QLatin1String("dLAF"));
+        // At once: not after a postponement of two minutes, nor after a retry schedule.
+        EXPECT_LE(noted.value(QStringLiteral("seconds")).toDouble(), 20.0);
+        const QByteArray log = daemonLog(run);
+        EXPECT_FALSE(log.contains("|FATAL|")) << "a relay failing is no failure someone must act on";
+        EXPECT_FALSE(log.contains(" by 120 seconds...")) << "the download was postponed";
+        EXPECT_TRUE(log.contains("ended the connection in the middle of a reply")) << log.right(4000).toStdString();
+    }
+}
+
+// What the portal is told of the connection while an exchange of the download is tried again:
+// connected as long as requests go through. A relay cut mid-download is left for the server,
+// and a server that ends the transfer midway is asked again; either way the download goes on,
+// and the portal is shown connected through it, not disconnected until the next logon after it.
+TEST(DeploymentPeer, ThePortalIsShownConnectedWhileADownloadGoesOnAfterACutReply)
+{
+    struct Case {
+        const char* name;
+        const char* option;
+    };
+    for (const Case& c : {Case{"a relay left mid-download", "--fake-relay-cut"},
+                          Case{"the server ending the transfer midway", "--server-cut"}}) {
+        SCOPED_TRACE(c.name);
+        const Deployment run =
+            deploy({QStringLiteral("--big-mib"), QStringLiteral("8"), QStringLiteral("--max-kbps"),
+                    QStringLiteral("768"), QLatin1String(c.option), QString::number(2 * kMiB), QStringLiteral("--portal"),
+                    // The next check-in comes soon after the download: what counts is what the
+                    // portal was shown before it.
+                    QStringLiteral("--tickle-interval"), QStringLiteral("5"), QStringLiteral("--quiet")});
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        expectTheFilesInPlace(run, 8 * kMiB);
+        // What the portal was shown while the download went on: the last of it counts, since the
+        // cut came before the last fifth of the bytes.
+        QStringList shown;
+        int downloading = 0;
+        bool lastConnected = false;
+        for (const QJsonObject& state : portalStates(run)) {
+            const QString text = state.value(QStringLiteral("statusText")).toString();
+            if (!text.startsWith(QLatin1String("Downloading ")))
+                continue;
+            ++downloading;
+            lastConnected = state.value(QStringLiteral("connected")).toBool();
+            shown.append((lastConnected ? QStringLiteral("connected: ") : QStringLiteral("not connected: ")) + text);
+        }
+        ASSERT_GT(downloading, 0) << "the portal was shown the download";
+        EXPECT_TRUE(lastConnected) << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -1329,6 +1412,41 @@ TEST(DeploymentPeer, AStopDuringTheContainersDownloadIsNoFailureAndTheRestartEnd
         for (const char* fatal : kFatal)
             EXPECT_FALSE(line.contains("|FATAL|") && line.contains(fatal)) << line.toStdString();
     }
+}
+
+// The server holds the first request of the files' download (the revision's presence check),
+// right after the preflight script: the stop that falls there cuts that request, and the network
+// error it leaves is the stop's, not the download's. Nothing the server reads as a failed
+// download is sent, the action is not postponed, and the restarted daemon asks for the files
+// at once and ends installed.
+TEST(DeploymentPeer, AStopAsTheFilesDownloadBeginsIsNoFailureAndTheRestartDownloadsAtOnce)
+{
+    Deployment run;
+    deployWithAStopInside({QStringLiteral("--preflight-script"), QStringLiteral("--sigterm-restart-in-files")}, false,
+                          nullptr, &run);
+    if (run.work.isEmpty())
+        return; // skipped
+    const QList<int> statuses = statusesOf(run, kRevision);
+    for (const int failure : {-7, -32, 13})
+        EXPECT_FALSE(statuses.contains(failure)) << "the stop was sent as a failed download: " << failure;
+    const QByteArray log = daemonLog(run);
+    EXPECT_FALSE(log.contains("failed with error -7")) << "the stop was taken for the download's failure";
+    EXPECT_FALSE(log.contains(" by 120 seconds...")) << "the download was postponed";
+    const QJsonObject stop =
+        QJsonDocument::fromJson(hxtest::fileContents(run.work + QStringLiteral("/files-stop.json"))).object();
+    const double restarted = stop.value(QStringLiteral("restarted")).toDouble();
+    ASSERT_GT(restarted, 0.0) << "the stop as the files' download began was not made";
+    double asked = 0;
+    for (const QJsonObject& entry : requests(run, QStringLiteral("gFIN"))) {
+        const double at = entry.value(QStringLiteral("time")).toDouble();
+        if (at > restarted) {
+            asked = at;
+            break;
+        }
+    }
+    ASSERT_GT(asked, 0.0) << "the restarted daemon never asked for the files";
+    // Its logon and first pass, not a postponement of two minutes.
+    EXPECT_LT(asked - restarted, 60.0);
 }
 
 TEST(DeploymentPeer, AnInstallerRevisionsPostflightScriptKilledMidwayRunsAgainAfterTheRestartAndIsReported)

@@ -187,6 +187,9 @@ TEST_F(FileDownloadPeer, BusyAnswersAreWaitedOutWithGrowingPauses)
     EXPECT_EQ(m_sleeps, (std::vector<qint64>{750, 1500, 2250}));
 }
 
+// Upstreams that close every connection without answering: the relay has failed at its first
+// such close and is left at once; the server, which nothing replaces, gets the whole schedule.
+// The relay stays out of the list until a probe reaches it again.
 TEST_F(FileDownloadPeer, SilentUpstreamsAreAllTriedThenTheListIsReset)
 {
     const auto relay = startPeer(QStringLiteral("relay"), {{"mode", "close"}});
@@ -194,20 +197,23 @@ TEST_F(FileDownloadPeer, SilentUpstreamsAreAllTriedThenTheListIsReset)
     ASSERT_TRUE(relay->started());
     ASSERT_TRUE(server->started());
     configure(server->port(), {relay->port()}, true);
+    m_connection->connector().stopProbingForTests();
     ASSERT_EQ(m_connection->connector().currentUpstreamPort(), relay->port());
     EXPECT_EQ(m_connection->downloadFile(request(11, 1, 'D', m_out + "/d11")), FileDownload::undefined);
-    EXPECT_EQ(requests(*relay).size(), 31);
+    EXPECT_EQ(requests(*relay).size(), 1);
     EXPECT_EQ(requests(*server).size(), 31);
-    EXPECT_EQ(m_connection->connector().currentUpstreamPort(), relay->port());
+    EXPECT_EQ(m_sleeps.size(), 30u) << "no wait on the relay it left";
+    EXPECT_EQ(m_connection->connector().currentUpstreamPort(), server->port());
     EXPECT_FALSE(QFileInfo::exists(m_out + "/d11"));
 }
 
-// A relay that refuses the connection, or takes the request and never answers, is left after
-// that one try, as one a probe found dead: the server serves the file after one retry wait.
+// A relay that refuses the connection, takes the request and never answers, or ends the
+// connection in the middle of its answer is left after that one try, as one a probe found dead:
+// the server serves the file at once, with no retry wait on the relay left.
 TEST_F(FileDownloadPeer, ARelayThatRefusesOrStopsAnsweringIsLeftAfterOneTry)
 {
     HX::client::Connector::setIOTimeoutForTests(1000);
-    for (const char* mode : {"refuse", "stall"}) {
+    for (const char* mode : {"refuse", "stall", "close", "close_mid_reply"}) {
         SCOPED_TRACE(mode);
         m_sleeps.clear();
         const QByteArray data = bytesOf(70000, 12);
@@ -222,7 +228,7 @@ TEST_F(FileDownloadPeer, ARelayThatRefusesOrStopsAnsweringIsLeftAfterOneTry)
         const QString target = m_out + "/d14-" + QLatin1String(mode);
         EXPECT_EQ(m_connection->downloadFile(request(14, 1, 'D', target)), 0);
         EXPECT_TRUE(readAll(target) == data);
-        EXPECT_EQ(m_sleeps.size(), 1u) << "one retry wait, then the server";
+        EXPECT_TRUE(m_sleeps.empty()) << "the server at once";
         EXPECT_EQ(requests(*server).size(), 1);
         // Out of the list until a probe reaches it again.
         EXPECT_EQ(m_connection->connector().currentUpstreamPort(), server->port());

@@ -494,19 +494,96 @@ TEST_F(FilesetFileDownloadPeer, DiskSpaceIsCheckedBeforeAndDuringTheTransfer)
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": No space left on device"))) << lines[0].toStdString();
 }
 
-TEST_F(FilesetFileDownloadPeer, TheShutdownFlagEndsADownload)
+// Whichever request of the download the stop cuts, the presence check that opens it or the
+// transfer, the download hands back the stop's code, not the network error the cut request
+// left behind.
+TEST_F(FilesetFileDownloadPeer, TheShutdownFlagEndsADownloadWhereverItFalls)
 {
-    addRevision();
-    const auto server = startPeer(QStringLiteral("server"), behaviour({{"modes", QJsonObject{{"dLAF", "stall"}}}}));
-    configure(server->port(), {});
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        setShutdownRequested();
-    });
-    const int result = downloadHeld();
-    stopper.join();
-    EXPECT_EQ(result, 30);
-    EXPECT_EQ(ofCode(requests(*server), "dLAF").size(), 1);
+    for (const char* held : {"gFIN", "dLAF"}) {
+        SCOPED_TRACE(held);
+        clearShutdownRequestedForTest();
+        addRevision();
+        const auto server =
+            startPeer(QStringLiteral("server-") + QLatin1String(held), behaviour({{"modes", QJsonObject{{held, "stall"}}}}));
+        configure(server->port(), {});
+        // Once the server holds the request (looked for on this thread, bounded).
+        std::thread stopper([&] {
+            for (int i = 0; i < 1000 && ofCode(requests(*server), held).isEmpty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            setShutdownRequested();
+        });
+        const int result = downloadHeld();
+        stopper.join();
+        EXPECT_EQ(result, 30);
+        EXPECT_EQ(ofCode(requests(*server), held).size(), 1);
+        EXPECT_TRUE(m_sleeps.empty());
+    }
+}
+
+// A relay that ends the connection before its reply is whole (no answer at all, half a header,
+// a few kilobytes into the forks) has failed: it is left, and the server sends the revision at
+// once, from where the relay stopped, with no retry wait and no FATAL line.
+TEST_F(FilesetFileDownloadPeer, ARelayThatCutsItsReplyShortIsLeftAndTheServerSendsTheRestAtOnce)
+{
+    struct Case {
+        const char* name;
+        int cutAt;          // bytes of the relay's answer, its 44-byte header included
+        bool resumed;       // the server is asked for the first fork from past its start
+    };
+    for (const Case& c : {Case{"no answer", 0, false}, Case{"half a header", 20, false},
+                          Case{"a few kilobytes into the forks", 44 + 3500, true}}) {
+        SCOPED_TRACE(c.name);
+        hxtest::LogFile log(101, QStringLiteral("cut-%1.log").arg(c.cutAt));
+        m_sleeps.clear();
+        QFile::remove(HX::PathTool::getPassivePathForFile(1));
+        QFile::remove(HX::PathTool::getPassivePathForFile(2));
+        QFile::remove(HX::ResourceFork::resourceForkPathForFile(HX::PathTool::getPassivePathForFile(2)));
+        addRevision();
+        const auto relay = startPeer(QStringLiteral("relay-%1").arg(c.cutAt),
+                                     behaviour({{"cut_first_reply", QJsonObject{{"dLAF", c.cutAt}}}}));
+        const auto server = startPeer(QStringLiteral("server-%1").arg(c.cutAt), behaviour());
+        configure(server->port(), {relay->port()});
+        m_connection->connector().stopProbingForTests();
+        ASSERT_EQ(m_connection->connector().currentUpstreamPort(), relay->port());
+
+        EXPECT_EQ(downloadHeld(), 0);
+        expectPassiveCopies();
+        EXPECT_EQ(ofCode(requests(*relay), "dLAF").size(), 1);
+        const QList<QJsonObject> asked = ofCode(requests(*server), "dLAF");
+        ASSERT_EQ(asked.size(), 1);
+        const std::vector<Item> items = itemsOf(asked[0]);
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items[0].fileNum, 1u);
+        EXPECT_EQ(items[0].offset > 0, c.resumed);
+        EXPECT_TRUE(m_sleeps.empty()) << "a retry wait on the relay it left";
+        EXPECT_TRUE(log.containing(QStringLiteral("FATAL")).isEmpty()) << log.containing(QStringLiteral("FATAL")).join('\n').toStdString();
+        EXPECT_EQ(log.containing(QStringLiteral("ended the connection in the middle of a reply")).size(), 1);
+        // Out of the list until a probe reaches it again.
+        EXPECT_EQ(m_connection->connector().currentUpstreamPort(), server->port());
+    }
+}
+
+// The same cut on the server is the exchange breaking off: tried again on the server after a
+// retry wait, from where it stopped, rather than given up as a reply that is wrong.
+TEST_F(FilesetFileDownloadPeer, AServerThatCutsItsReplyShortIsAskedAgain)
+{
+    for (const int cutAt : {20, 44 + 3500}) {
+        SCOPED_TRACE(cutAt);
+        hxtest::LogFile log(101, QStringLiteral("server-cut-%1.log").arg(cutAt));
+        m_sleeps.clear();
+        QFile::remove(HX::PathTool::getPassivePathForFile(1));
+        QFile::remove(HX::PathTool::getPassivePathForFile(2));
+        QFile::remove(HX::ResourceFork::resourceForkPathForFile(HX::PathTool::getPassivePathForFile(2)));
+        addRevision();
+        const auto server = startPeer(QStringLiteral("server-%1").arg(cutAt),
+                                      behaviour({{"cut_first_reply", QJsonObject{{"dLAF", cutAt}}}}));
+        configure(server->port(), {});
+        EXPECT_EQ(downloadHeld(), 0);
+        expectPassiveCopies();
+        EXPECT_EQ(ofCode(requests(*server), "dLAF").size(), 2);
+        EXPECT_EQ(m_sleeps, (std::vector<qint64>{1000}));
+        EXPECT_TRUE(log.containing(QStringLiteral("FATAL")).isEmpty());
+    }
 }
 
 TEST_F(FilesetFileDownloadPeer, TheRelayProgramServesTheRevision)

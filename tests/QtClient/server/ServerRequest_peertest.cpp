@@ -312,6 +312,39 @@ TEST_F(ServerRequestPeer, WhenEveryUpstreamRefusesTheRequestFailsAndTheRelaysSta
     EXPECT_EQ(m_connection->currentUpstreamPort(), server->port());
 }
 
+// A retry wait says the connection was lost; the exchange that then goes through says it is
+// back, once, so the state shown stays connected while requests succeed. A logon that went
+// through a retry says nothing of the kind: its own outcome is the connected state.
+TEST_F(ServerRequestPeer, AnExchangeThatGoesThroughAfterARetrySaysTheConnectionIsBackOnce)
+{
+    const QJsonObject refuse{{QStringLiteral("mode"), QStringLiteral("refuse")}};
+    const auto server = startPeer(QStringLiteral("server"), refuse);
+    ASSERT_TRUE(server->started());
+    configure(server->port(), {});
+    // Refused until the first retry wait, answered from then on.
+    ServerConnection::QAsetRetrySleep([&](std::chrono::milliseconds delay) {
+        m_sleeps.push_back(delay.count());
+        writeBehaviour(server->stateDir(), {});
+    });
+    QSignalSpy lost(m_connection.get(), &ServerConnection::connectionLost);
+    QSignalSpy back(m_connection.get(), &ServerConnection::connectionBack);
+    gpb_server::IDList request;
+    gpb_server::IDList answer;
+    ASSERT_TRUE(m_connection->sendRequestWithGpb(code("HXtk"), request, answer, "test"));
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(back.count(), 1);
+    ASSERT_TRUE(m_connection->sendRequestWithGpb(code("HXtk"), request, answer, "test"));
+    EXPECT_EQ(back.count(), 1) << "said once per loss";
+
+    writeBehaviour(server->stateDir(), refuse);
+    ucgid_t id;
+    EXPECT_TRUE(m_connection->logonToServer(QStringLiteral("Lab Mac"), &id));
+    EXPECT_EQ(lost.count(), 2);
+    EXPECT_EQ(back.count(), 1) << "the logon's reply is not taken as the connection coming back";
+    ASSERT_TRUE(m_connection->sendRequestWithGpb(code("HXtk"), request, answer, "test"));
+    EXPECT_EQ(back.count(), 1) << "nor a later exchange: the logon decided";
+}
+
 TEST_F(ServerRequestPeer, ProbeResultsFromRealListenersMoveTheUpstream)
 {
     HX::client::Connector::setProbeConnectorForTests({});
