@@ -376,10 +376,11 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
         config.DeliverSubject = deliverSubject.constData();
         config.AckWait = m_ackWaitNs;
         config.InactiveThreshold = 2592000000000000LL;
-        // The receiver acknowledges a batch once it is stored: as many as its budget holds may
-        // wait for that (the server's default of 1,000 would make every burst a crawl of
-        // small writes). The server updates a consumer made with its default.
-        config.MaxAckPending = m_budget.perReceiver().messages;
+        // The receiver acknowledges a batch once it is stored: as many as a receiver's budget
+        // holds may wait for that (the server's default of 1,000 would make every burst a crawl
+        // of small writes). What is past the budget of the moment is left to the stream. The
+        // server updates a consumer made with its default.
+        config.MaxAckPending = DeliveryBudget::kPerReceiver.messages;
         jsConsumerInfo* info = nullptr;
         jsErrCode jerr = jsErrCode(0);
         s = js_AddConsumer(&info, m_jetStream.get(), c.stream.constData(), &config, nullptr, &jerr);

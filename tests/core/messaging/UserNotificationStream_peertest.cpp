@@ -187,7 +187,8 @@ TEST_F(StreamConsumer, AMessageAFullReceiverRefusedComesAgainOnlyAfterItsDelay)
     ASSERT_TRUE(hxtest::processUntil([&] { return receiver.received.size() == 1; }));
     QElapsedTimer sinceRefused;
     publish(2, 2);
-    ASSERT_TRUE(hxtest::processUntil([&] { return !log.containing("left to the stream to deliver again").isEmpty(); }));
+    ASSERT_TRUE(hxtest::processUntil([&] { return !log.containing("left to the stream to deliver again").isEmpty(); }))
+        << log.messages().join('\n').right(3000).toStdString();
     sinceRefused.start();
     hxtest::processUntil([] { return false; }, 1500);
     controller.acknowledge(receiver.received);
