@@ -720,6 +720,59 @@ def notifications_junk(run):
             "fatal_invalid": sum(1 for l in lines if "|FATAL|" in l)}
 
 
+def notifications_bus_cut(run):
+    """notifications-bus-cut: --queued user notifications in one burst; while the store fills,
+    nats-server frozen (SIGSTOP) until the daemon says its connection is stale, thawed, then
+    killed (SIGKILL) and started again on its own store. The daemon, which lives through it all,
+    stores every one in the end ("stored"); the consumer's state then ("consumer_end")."""
+    count = run.scenario.queued
+    consumer = notification_stream(run)
+    run.say(f"== {count} user notifications into the stream at once; nats-server frozen, then killed meanwhile")
+    ident = run.bus_command({"cmd": "js-publish-bulk", "subject": "user_notifications.burst",
+                             "payloads": notification_payloads(count)})
+    run.event(ident)
+    run.wait("a part of the burst stored", lambda: len(stored_uuids(run, "burst")) >= count // 20)
+    noticed = "NATS detected a stale connection"
+    before = run.log_count(noticed)
+    pids = [p for p in bus_pids(run) if alive(p)]
+    for pid in pids:
+        os.kill(pid, signal.SIGSTOP)
+    try:
+        run.wait("the stale connection noticed", lambda: run.log_count(noticed) > before)
+    finally:
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGCONT)
+            except ProcessLookupError:
+                pass
+    stored_at_thaw = len(stored_uuids(run, "burst"))
+    run.say(f"   thawed with {stored_at_thaw} stored; nats-server killed and started again")
+    for pid in bus_pids(run):
+        if alive(pid):
+            os.kill(pid, signal.SIGKILL)
+            run.wait("nats-server gone", lambda: not alive(pid))
+    pki = run.pki
+    deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
+                    "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(deployment.BUS_PORT)])
+    # The actor reconnects on its own; the daemon after its back-off.
+    stored, last_change, seen = stored_indexes(run), time.time(), 0
+    end = time.time() + run.args.step_timeout
+    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
+        stored = stored_indexes(run)
+        if len(stored) > seen:
+            seen, last_change = len(stored), time.time()
+        time.sleep(0.2)
+    found = {"sent": count, "stored_at_thaw": stored_at_thaw, "stored": len(stored)}
+    try:
+        found["consumer_end"] = consumer()
+    except deployment.Failure as e:
+        found["consumer_end"] = {"error": str(e)}
+    found["alive"] = run.daemon.poll() is None
+    run.say(f"   {len(stored)} of {count} stored in the end")
+    return found
+
+
+SCENARIOS["notifications-bus-cut"] = notifications_bus_cut
 SCENARIOS["notifications-kill-after"] = lambda run: notifications_cut(run, "kill-after")
 SCENARIOS["notifications-kill-mid"] = lambda run: notifications_cut(run, "kill-mid")
 SCENARIOS["notifications-term-mid"] = lambda run: notifications_cut(run, "term-mid")

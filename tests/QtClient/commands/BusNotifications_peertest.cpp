@@ -100,6 +100,22 @@ TEST_F(BusNotifications, WhatTheStreamCountsAsAcknowledgedIsInTheStoreAfterAKill
     }
 }
 
+// 20,000 notifications into the stream in one burst, and while the store fills nats-server is
+// frozen until the daemon drops the connection as stale, thawed, then killed and started again:
+// what the daemon holds is acknowledged over the connection of the moment, and the store ends
+// with every one. (For the sanitized daemon: acknowledgements after the connection that
+// delivered them, and its subscription, are gone.)
+TEST_F(BusNotifications, ABusServerFrozenThenKilledWhileTheStoreFillsLeavesEveryNotificationStored)
+{
+    const int count = 20000;
+    const NotificationRun r = run(QStringLiteral("notifications-bus-cut"), count);
+    ASSERT_EQ(r.code, 0) << r.explain();
+    EXPECT_EQ(r.value("stored"), count) << r.explain();
+    EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("consumer_end")).toObject().value(QStringLiteral("ackFloor")).toInt(), count)
+        << r.explain();
+}
+
 // 30,000 junk messages on the stream (no JSON, no expiry, an expiry that is no date) with 50
 // good notifications among them: the good ones are stored, every message is consumed, and the
 // junk costs a line per cause and its sums, at WARN; each of them was a FATAL line of its own.
