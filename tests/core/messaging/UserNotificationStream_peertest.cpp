@@ -185,11 +185,12 @@ TEST_F(StreamConsumer, AMessageAFullReceiverRefusedComesAgainOnlyAfterItsDelay)
     controller.subscribeToStream("s", &receiver, &Collector::onMessage, "c");
     publish(1, 1);
     ASSERT_TRUE(hxtest::processUntil([&] { return receiver.received.size() == 1; }));
+    // From before the refusal: the delay runs from it.
     QElapsedTimer sinceRefused;
+    sinceRefused.start();
     publish(2, 2);
     ASSERT_TRUE(hxtest::processUntil([&] { return !log.containing("left to the stream to deliver again").isEmpty(); }))
         << log.messages().join('\n').right(3000).toStdString();
-    sinceRefused.start();
     hxtest::processUntil([] { return false; }, 1500);
     controller.acknowledge(receiver.received);
     receiver.received.clear(); // room again
