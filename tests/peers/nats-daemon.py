@@ -590,7 +590,9 @@ SCENARIOS["hostile-verify-many"] = lambda run: hostile_verify(run, True)
 SCENARIOS["hostile-verify-large"] = lambda run: hostile_verify(run, False)
 SCENARIOS["sender-lines"] = sender_lines
 
-ACK_WAIT_MS = 5000
+# Long enough for a batch of a large store written under a sanitizer, short enough that what a
+# cut-off run left unacknowledged comes again within the run.
+ACK_WAIT_MS = 15000
 NOTIFICATION_STREAM = "user-notifications-stream"
 
 
@@ -665,8 +667,9 @@ def notifications_cut(run, how):
     run.say(f"   at the cut: {len(stored)} stored, acknowledgement floor {floor}, "
             f"{at_cut.get('ackPending')} awaiting acknowledgement; {len(lost)} at or below the floor not stored")
     run.start_daemon()
+    # Bounded by a lack of progress: a large store is written slowly under a sanitizer.
     last_change, seen = time.time(), len(stored)
-    end = time.time() + run.args.step_timeout
+    end = time.time() + 600
     while time.time() < end and len(stored) < count and time.time() - last_change < 30:
         stored = stored_indexes(run)
         if len(stored) > seen:
@@ -756,7 +759,7 @@ def notifications_bus_cut(run):
                     "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(deployment.BUS_PORT)])
     # The actor reconnects on its own; the daemon after its back-off.
     stored, last_change, seen = stored_indexes(run), time.time(), 0
-    end = time.time() + run.args.step_timeout
+    end = time.time() + 600
     while time.time() < end and len(stored) < count and time.time() - last_change < 30:
         stored = stored_indexes(run)
         if len(stored) > seen:

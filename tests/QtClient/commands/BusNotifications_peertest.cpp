@@ -58,7 +58,7 @@ protected:
             QStringList{QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                         QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
                 + driver,
-            &result.output, &err, 400000, {}, {{QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH)}});
+            &result.output, &err, 900000, {}, {{QStringLiteral("PYTHONPATH"), QStringLiteral(HX_GPB_PYTHONPATH)}});
         result.output += err;
         result.found = QJsonDocument::fromJson(hxtest::fileContents(work + QStringLiteral("/scenario.json"))).object();
         return result;
@@ -71,34 +71,39 @@ protected:
 // and the start again stores the rest, which the stream delivers again. Acknowledged as the
 // delivery callback returned, 5,640 and 3,131 acknowledged ones were lost at the kills and 671
 // at the stop.
-TEST_F(BusNotifications, WhatTheStreamCountsAsAcknowledgedIsInTheStoreAfterAKillOrAStop)
+struct Cut {
+    const char* name;
+    const char* scenario;
+    int count;
+};
+
+class BusNotificationsCut : public BusNotifications, public ::testing::WithParamInterface<Cut> {};
+
+TEST_P(BusNotificationsCut, WhatTheStreamCountsAsAcknowledgedIsInTheStoreAfterTheCut)
 {
-    struct Case {
-        const char* scenario;
-        int count;
-    };
-    for (const Case& c : {Case{"notifications-kill-after", 10000}, Case{"notifications-kill-mid", 10000},
-                          Case{"notifications-term-mid", 60000}}) {
-        const char* scenario = c.scenario;
-        const int count = c.count;
-        SCOPED_TRACE(scenario);
-        const NotificationRun r = run(QString::fromLatin1(scenario), count);
-        ASSERT_EQ(r.code, 0) << r.explain();
-        const QJsonObject atCut = r.found.value(QStringLiteral("consumer_at_cut")).toObject();
-        ASSERT_EQ(atCut.value(QStringLiteral("event")).toString(), QStringLiteral("consumer")) << r.explain();
-        EXPECT_EQ(r.value("lost_below_floor"), 0) << r.explain();
-        // Nothing acknowledged beyond the store either: those the stream still waits for and
-        // those stored make up at least all it delivered.
-        const int delivered = atCut.value(QStringLiteral("delivered")).toInt();
-        const int ackPending = atCut.value(QStringLiteral("ackPending")).toInt();
-        EXPECT_GE(r.value("stored_at_cut") + ackPending, delivered) << r.explain();
-        if (QLatin1String(scenario) == QLatin1String("notifications-term-mid")) {
-            EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
-        }
-        EXPECT_EQ(r.value("stored"), count) << r.explain();
-        EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
+    const Cut& c = GetParam();
+    const NotificationRun r = run(QString::fromLatin1(c.scenario), c.count);
+    ASSERT_EQ(r.code, 0) << r.explain();
+    const QJsonObject atCut = r.found.value(QStringLiteral("consumer_at_cut")).toObject();
+    ASSERT_EQ(atCut.value(QStringLiteral("event")).toString(), QStringLiteral("consumer")) << r.explain();
+    EXPECT_EQ(r.value("lost_below_floor"), 0) << r.explain();
+    // Nothing acknowledged beyond the store either: those the stream still waits for and
+    // those stored make up at least all it delivered.
+    const int delivered = atCut.value(QStringLiteral("delivered")).toInt();
+    const int ackPending = atCut.value(QStringLiteral("ackPending")).toInt();
+    EXPECT_GE(r.value("stored_at_cut") + ackPending, delivered) << r.explain();
+    if (QLatin1String(c.scenario) == QLatin1String("notifications-term-mid")) {
+        EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
     }
+    EXPECT_EQ(r.value("stored"), c.count) << r.explain();
+    EXPECT_TRUE(r.found.value(QStringLiteral("alive")).toBool()) << r.explain();
 }
+
+INSTANTIATE_TEST_SUITE_P(CutOff, BusNotificationsCut,
+                         ::testing::Values(Cut{"KilledJustAfterTheBurst", "notifications-kill-after", 10000},
+                                           Cut{"KilledMidBurst", "notifications-kill-mid", 10000},
+                                           Cut{"StoppedMidBurst", "notifications-term-mid", 60000}),
+                         [](const ::testing::TestParamInfo<Cut>& info) { return std::string(info.param.name); });
 
 // 20,000 notifications into the stream in one burst, and while the store fills nats-server is
 // frozen until the daemon drops the connection as stale, thawed, then killed and started again:
