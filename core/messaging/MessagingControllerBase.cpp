@@ -60,4 +60,13 @@ RequestCheck MessagingControllerBase::awaitRequestRecorded(const Message&, QStri
     return RequestCheck::NotChecked;
 }
 
+void MessagingControllerBase::acknowledge(const std::vector<Message>&)
+{
+}
+
+std::chrono::milliseconds MessagingControllerBase::acknowledgementWait() const
+{
+    return std::chrono::milliseconds(60000);
+}
+
 } // namespace msg

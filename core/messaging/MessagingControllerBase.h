@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace msg {
 
@@ -104,6 +105,15 @@ public:
     // Registers the subscription and subscribes it on the bus now or after the next
     // connection. Never throws.
     virtual void subscribeTo(Subscription* subscription) = 0;
+
+    // Stream messages: what a stream delivers stays the stream's until its receiver says it
+    // keeps it. The receiver acknowledges each once it holds it durably (or has no use for it);
+    // what it does not acknowledge within acknowledgementWait() the stream delivers again, to
+    // this run or a later one. Safe from any thread, also after the connection that delivered
+    // them changed or ended (the acknowledgement then is lost and the stream delivers again).
+    // The base keeps no stream.
+    virtual void acknowledge(const std::vector<Message>& messages);
+    virtual std::chrono::milliseconds acknowledgementWait() const;
 
     // Subscribes a member function of `receiver` (taking `const msg::Message&` or nothing).
     // The subscription becomes a child of `receiver`, in its thread; messages arrive queued.

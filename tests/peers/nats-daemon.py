@@ -89,8 +89,11 @@ class BusDaemon(deployment.Deployment):
             super().run_frozen_config()
 
     def start_daemon(self):
-        if self.scenario.name in ("trace", "notifications"):
+        if self.scenario.name in ("trace", "notifications") or self.scenario.name.startswith("notifications-"):
             os.environ["HXCLD_NATS_RETRY_SUBSCRIPTIONS_INTERVAL_MS"] = "1000"
+        if self.scenario.name.startswith("notifications-"):
+            # What a cut-off run left unacknowledged comes again within the run.
+            os.environ["HXCLD_NATS_CONSUMER_ACK_WAIT_MS"] = str(ACK_WAIT_MS)
         super().start_daemon()
 
     def run_bus_command(self):
@@ -586,6 +589,197 @@ def sender_lines(run):
 SCENARIOS["hostile-verify-many"] = lambda run: hostile_verify(run, True)
 SCENARIOS["hostile-verify-large"] = lambda run: hostile_verify(run, False)
 SCENARIOS["sender-lines"] = sender_lines
+
+# Long enough for a batch of a large store written under a sanitizer, short enough that what a
+# cut-off run left unacknowledged comes again within the run.
+ACK_WAIT_MS = 15000
+NOTIFICATION_STREAM = "user-notifications-stream"
+
+
+def notification_stream(run):
+    """The stream made and the device's consumer on it; the consumer's state, as a function."""
+    run.event(run.bus_command({"cmd": "add-stream", "stream": NOTIFICATION_STREAM, "subjects": ["user_notifications.>"]}))
+
+    def consumer():
+        return run.event(run.bus_command({"cmd": "consumer-info", "stream": NOTIFICATION_STREAM,
+                                          "consumer": f"client_{deployment.USER_ID}"}))
+    run.wait("the device's consumer on the stream", lambda: consumer().get("event") == "consumer")
+    return consumer
+
+
+def notification_payloads(count, prefix="burst"):
+    expires = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(time.time() + 86400))
+    return [json.dumps({"uuid": f"{prefix}-{i}", "title": f"{prefix}-{i}", "device_ids": [deployment.USER_ID],
+                        "expires_at": expires}) for i in range(count)]
+
+
+def stored_uuids(run, prefix):
+    found = set()
+    for folder, _, files in os.walk(run.root):
+        if "user_notifications.json" in files:
+            try:
+                with open(os.path.join(folder, "user_notifications.json"), errors="replace") as f:
+                    found.update(re.findall(prefix + r"-\d+", f.read()))
+            except OSError:
+                pass
+    return found
+
+
+def stored_indexes(run):
+    return {int(u.split("-")[1]) for u in stored_uuids(run, "burst")}
+
+
+def notifications_cut(run, how):
+    """notifications-kill-after, notifications-kill-mid, notifications-term-mid: --queued user
+    notifications in one burst into the stream (a fresh one: the i-th has stream sequence i + 1);
+    the daemon SIGKILLed within 0.2 s after the burst is in the stream, or SIGKILLed or SIGTERMed
+    while its store fills. Then, with the daemon gone: the store's notifications ("stored_at_cut"),
+    the consumer's acknowledgement floor and what it still waits for ("consumer_at_cut"), and
+    those at or below the floor the store lacks ("lost_below_floor"). Then the daemon started
+    again: the notifications stored in the end ("stored"), waited for until all are there or none
+    came for 30 s, and the consumer's state then ("consumer_end")."""
+    count = run.scenario.queued
+    consumer = notification_stream(run)
+    payloads = notification_payloads(count)
+    run.say(f"== {count} user notifications into the stream at once; the daemon cut {how}")
+    ident = run.bus_command({"cmd": "js-publish-bulk", "subject": "user_notifications.burst", "payloads": payloads})
+    found = {"sent": count, "how": how}
+    if how == "kill-after":
+        run.event(ident)
+    else:
+        # Mid-burst: once the store holds a part of it.
+        run.wait("a part of the burst stored", lambda: len(stored_uuids(run, "burst")) >= count // 20)
+    if how == "term-mid":
+        code, took = sigterm_and_wait(run, 60)
+        found["code"], found["stop_s"] = code, took
+    else:
+        run.daemon.kill()
+        run.daemon.wait()
+        run.daemon = None
+    run.event(ident)  # the whole burst is in the stream
+    time.sleep(0.5)  # what the daemon sent before its end has reached the server
+    at_cut = consumer()
+    stored = stored_indexes(run)
+    floor = at_cut.get("ackFloor") or 0
+    lost = sorted(i for i in range(min(floor, count)) if i not in stored)
+    found.update({"stored_at_cut": len(stored), "consumer_at_cut": at_cut, "lost_below_floor": len(lost),
+                  "lost_sample": lost[:10]})
+    run.say(f"   at the cut: {len(stored)} stored, acknowledgement floor {floor}, "
+            f"{at_cut.get('ackPending')} awaiting acknowledgement; {len(lost)} at or below the floor not stored")
+    run.start_daemon()
+    # Bounded by a lack of progress: a large store is written slowly under a sanitizer.
+    last_change, seen = time.time(), len(stored)
+    end = time.time() + 600
+    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
+        stored = stored_indexes(run)
+        if len(stored) > seen:
+            seen, last_change = len(stored), time.time()
+        time.sleep(0.2)
+    found["stored"] = len(stored)
+    found["consumer_end"] = consumer()
+    found["alive"] = run.daemon.poll() is None
+    run.say(f"   after the start again: {len(stored)} of {count} stored")
+    return found
+
+
+def notifications_junk(run):
+    """notifications-junk: --queued junk messages on the stream (no JSON, no "expires_at", an
+    "expires_at" that is no date) with 50 good notifications among them; once the consumer has
+    every one acknowledged, SIGTERM. The good ones stored ("stored"), the consumer's state
+    ("consumer"), the log's lines about invalid messages ("invalid_lines") and the number they
+    account for, the first line and the sums ("invalid_counted"), and the stop's code."""
+    count = run.scenario.queued
+    consumer = notification_stream(run)
+    good = notification_payloads(50, "good")
+    expires = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(time.time() + 86400))
+    kinds = ["not json", json.dumps({"device_ids": [deployment.USER_ID]}),
+             json.dumps({"device_ids": [deployment.USER_ID], "expires_at": "tomorrow"})]
+    payloads = []
+    for i in range(count):
+        payloads.append(kinds[i % 3])
+        if i % (count // 50 or 1) == 0 and good:
+            payloads.append(good.pop(0))
+    payloads.extend(good)
+    log_at_start = run.log_size()
+    run.say(f"== {count} junk messages on the stream with 50 good notifications among them")
+    run.event(run.bus_command({"cmd": "js-publish-bulk", "subject": "user_notifications.junk", "payloads": payloads}))
+    total = len(payloads)
+
+    def consumed():
+        info = consumer()
+        return (info.get("ackFloor") or 0) >= total
+    run.wait("every message on the stream acknowledged", consumed)
+    stored = stored_uuids(run, "good")
+    info = consumer()
+    code, took = sigterm_and_wait(run, 60)
+    lines = [l for l in run.log_text()[log_at_start:].splitlines() if "Ignoring invalid message" in l]
+    counted = 0
+    for line in lines:
+        m = re.search(r"\] (\d+) more times in the last", line)
+        counted += int(m.group(1)) if m else 1
+    run.say(f"   {len(stored)} of 50 good ones stored; {len(lines)} lines on invalid messages, counting {counted}")
+    return {"sent": total, "junk": count, "stored": len(stored), "consumer": info, "invalid_lines": len(lines),
+            "invalid_sample": lines[:6], "invalid_counted": counted, "code": code, "stop_s": took,
+            "fatal_invalid": sum(1 for l in lines if "|FATAL|" in l)}
+
+
+def notifications_bus_cut(run):
+    """notifications-bus-cut: --queued user notifications in one burst; while the store fills,
+    nats-server frozen (SIGSTOP) until the daemon says its connection is stale, thawed, then
+    killed (SIGKILL) and started again on its own store. The daemon, which lives through it all,
+    stores every one in the end ("stored"); the consumer's state then ("consumer_end")."""
+    count = run.scenario.queued
+    consumer = notification_stream(run)
+    run.say(f"== {count} user notifications into the stream at once; nats-server frozen, then killed meanwhile")
+    ident = run.bus_command({"cmd": "js-publish-bulk", "subject": "user_notifications.burst",
+                             "payloads": notification_payloads(count)})
+    run.event(ident)
+    run.wait("a part of the burst stored", lambda: len(stored_uuids(run, "burst")) >= count // 20)
+    noticed = "NATS detected a stale connection"
+    before = run.log_count(noticed)
+    pids = [p for p in bus_pids(run) if alive(p)]
+    for pid in pids:
+        os.kill(pid, signal.SIGSTOP)
+    try:
+        run.wait("the stale connection noticed", lambda: run.log_count(noticed) > before)
+    finally:
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGCONT)
+            except ProcessLookupError:
+                pass
+    stored_at_thaw = len(stored_uuids(run, "burst"))
+    run.say(f"   thawed with {stored_at_thaw} stored; nats-server killed and started again")
+    for pid in bus_pids(run):
+        if alive(pid):
+            os.kill(pid, signal.SIGKILL)
+            run.wait("nats-server gone", lambda: not alive(pid))
+    pki = run.pki
+    deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
+                    "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(deployment.BUS_PORT)])
+    # The actor reconnects on its own; the daemon after its back-off.
+    stored, last_change, seen = stored_indexes(run), time.time(), 0
+    end = time.time() + 600
+    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
+        stored = stored_indexes(run)
+        if len(stored) > seen:
+            seen, last_change = len(stored), time.time()
+        time.sleep(0.2)
+    found = {"sent": count, "stored_at_thaw": stored_at_thaw, "stored": len(stored)}
+    try:
+        found["consumer_end"] = consumer()
+    except deployment.Failure as e:
+        found["consumer_end"] = {"error": str(e)}
+    found["alive"] = run.daemon.poll() is None
+    run.say(f"   {len(stored)} of {count} stored in the end")
+    return found
+
+
+SCENARIOS["notifications-bus-cut"] = notifications_bus_cut
+SCENARIOS["notifications-kill-after"] = lambda run: notifications_cut(run, "kill-after")
+SCENARIOS["notifications-kill-mid"] = lambda run: notifications_cut(run, "kill-mid")
+SCENARIOS["notifications-term-mid"] = lambda run: notifications_cut(run, "term-mid")
+SCENARIOS["notifications-junk"] = notifications_junk
 
 
 # The connection under floods and restarts.

@@ -135,6 +135,18 @@ public:
     static Message fromNatsMessage(natsMsg* message);
     static Message fromNatsMessage(natsMsg* message, std::shared_ptr<void> handle);
 
+    // The stream consumer: a stream message's copy owns the library's message until its
+    // receiver acknowledges it (after it keeps it), by its reply subject on the connection of
+    // the moment; the library's message is never asked to, since it names its subscription,
+    // which a connection change frees.
+    void acknowledge(const std::vector<Message>& messages) override;
+    std::chrono::milliseconds acknowledgementWait() const override;
+
+private:
+    // The stream branch of onMessage, under the lock.
+    void onStreamMessage(Subscription* subscription, natsMsg* message);
+    // End of the stream consumer's block.
+
 Q_SIGNALS:
     void statusChanged(natsConnStatus status);
     void jetStreamContextCreated(const msg::nats::JetStreamContext& context);

@@ -390,6 +390,11 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
         config.DeliverSubject = deliverSubject.constData();
         config.AckWait = m_ackWaitNs;
         config.InactiveThreshold = 2592000000000000LL;
+        // The receiver acknowledges a batch once it is stored: as many as a receiver's budget
+        // holds may wait for that (the server's default of 1,000 would make every burst a crawl
+        // of small writes). What is past the budget of the moment is left to the stream. The
+        // server updates a consumer made with its default.
+        config.MaxAckPending = DeliveryBudget::kPerReceiver.messages;
         jsConsumerInfo* info = nullptr;
         jsErrCode jerr = jsErrCode(0);
         s = js_AddConsumer(&info, m_jetStream.get(), c.stream.constData(), &config, nullptr, &jerr);
@@ -407,6 +412,9 @@ MessagingController::NativeSubscription MessagingController::natsSubscribe(Subsc
         subOptions.Config = config;
     }
     subOptions.Stream = c.stream.constData();
+    // Acknowledged by the receiver once it keeps the message (acknowledge), never as the
+    // callback returns: the message is then only queued for the receiver's thread.
+    subOptions.ManualAck = true;
     const QByteArray subject = c.subject.isEmpty() ? QByteArray(">") : c.subject;
     jsErrCode jerr = jsErrCode(0);
     s = js_Subscribe(&native, m_jetStream.get(), subject.constData(), &MessagingController::msgHandler, this, nullptr,
@@ -487,15 +495,18 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
             found = &entry;
             break;
         }
+    if (found && found->subscription && !found->subscription->configuration().stream.isEmpty()) {
+        onStreamMessage(found->subscription, message);
+        return;
+    }
     const QByteArray replySubject(natsMsg_GetReply(message) ? natsMsg_GetReply(message) : "");
-    const bool stream = found && found->subscription && !found->subscription->configuration().stream.isEmpty();
-    // What the receiver's copy holds until it is done: the payload, and for a plain message the
-    // library's own, which stays with it for the reply.
+    // What the receiver's copy holds until it is done: the payload, and the library's own,
+    // which stays with it for the reply.
     const qint64 size = natsMsg_GetDataLength(message);
     std::shared_ptr<void> token;
     if (found && found->subscription) {
         const void* receiver = budgetKey(found->subscription, natsMsg_GetSubject(message));
-        token = m_budget.admit(receiver, (stream ? size : 2 * size) + kMessageOverhead);
+        token = m_budget.admit(receiver, 2 * size + kMessageOverhead);
         if (!token) {
             const DeliveryBudget::Limits used = m_budget.used(receiver);
             const QByteArray& pattern = found->subscription->configuration().subject;
@@ -505,29 +516,16 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
                                        "on %4 (%5 bytes) is %6")
                             .arg(QString::number(used.messages), QString::number(used.bytes), QString::fromUtf8(pattern),
                                  QString::fromUtf8(QByteArray(natsMsg_GetSubject(message)).left(200)),
-                                 QString::number(size),
-                                 stream ? QStringLiteral("left to the stream to deliver again") : QStringLiteral("dropped")));
-            if (stream) {
-                // Not acknowledged unread: the server delivers it again once the receiver may
-                // have room (the library's own acknowledgement after this is then a no-op).
-                natsMsg_NakWithDelay(message, m_timings.redeliveryDelay.count(), nullptr); // milliseconds
-                return;
-            }
+                                 QString::number(size), QStringLiteral("dropped")));
             if (!replySubject.isEmpty())
                 replyWithNoResponder(replySubject);
             natsMsg_Destroy(message);
             return;
         }
     }
-    Message delivered;
-    if (stream) {
-        // The library acknowledges and destroys a stream message after this callback.
-        delivered = fromNatsMessage(message, std::shared_ptr<void>(message, [token](void*) {}));
-    } else {
-        std::shared_ptr<void> owned = ownNatsMessage(message);
-        delivered =
-            fromNatsMessage(message, token ? std::shared_ptr<void>(owned.get(), [owned, token](void*) {}) : owned);
-    }
+    std::shared_ptr<void> owned = ownNatsMessage(message);
+    const Message delivered =
+        fromNatsMessage(message, token ? std::shared_ptr<void>(owned.get(), [owned, token](void*) {}) : owned);
     try {
         const Message plain = decryptMessage(delivered);
         if (!found || !found->subscription) {
@@ -561,6 +559,79 @@ void MessagingController::onMessage(natsSubscription* subscription, natsMsg* mes
         if (!replySubject.isEmpty())
             replyWithNoResponder(replySubject);
     }
+}
+
+namespace {
+
+// The handle of a stream message: the library's message, owned, with the receiver's share of
+// the delivery budget. Its type marks the messages `acknowledge` may answer for.
+struct StreamDelivery {
+    std::shared_ptr<void> token;
+    void operator()(void* message) const { natsMsg_Destroy(static_cast<natsMsg*>(message)); }
+};
+
+} // namespace
+
+void MessagingController::onStreamMessage(Subscription* subscription, natsMsg* message)
+{
+    const qint64 size = natsMsg_GetDataLength(message);
+    const void* receiver = budgetKey(subscription, natsMsg_GetSubject(message));
+    // The receiver holds its copy until the message is kept, so the budget bounds what the
+    // stream has handed and not yet heard of.
+    std::shared_ptr<void> token = m_budget.admit(receiver, size + kMessageOverhead);
+    if (!token) {
+        const DeliveryBudget::Limits used = m_budget.used(receiver);
+        const QByteArray& pattern = subscription->configuration().subject;
+        sayRepeated(LogLevel::WARN, qstr("full %1", pattern),
+                    QStringLiteral("[NATS] %1 messages (%2 bytes) wait for the receiver of '%3' already: the message "
+                                   "on %4 (%5 bytes) is %6")
+                        .arg(QString::number(used.messages), QString::number(used.bytes), QString::fromUtf8(pattern),
+                             QString::fromUtf8(QByteArray(natsMsg_GetSubject(message)).left(200)),
+                             QString::number(size), QStringLiteral("left to the stream to deliver again")));
+        // Not acknowledged, unread: the server delivers it again after the delay, once the
+        // receiver may have room (at once, it would come straight back to the full receiver).
+        natsMsg_NakWithDelay(message, m_timings.redeliveryDelay.count(), nullptr); // milliseconds
+        natsMsg_Destroy(message);
+        return;
+    }
+    const Message delivered = fromNatsMessage(message, std::shared_ptr<void>(message, StreamDelivery{std::move(token)}));
+    try {
+        Q_EMIT subscription->messageReceived(decryptMessage(delivered));
+    } catch (const std::exception& e) {
+        static const QRegularExpression figures(QStringLiteral("\\d+"));
+        sayRepeated(LogLevel::WARN,
+                    QStringLiteral("refused stream ") + QString::fromUtf8(e.what()).replace(figures, QStringLiteral("#")),
+                    qstr("[NATS] MessagingController::onMessage <%1>", e.what()));
+        // It can never be delivered: consumed, or the stream would bring it back for ever.
+        // (Inside the callback the message's subscription still lives.)
+        natsMsg_Ack(message, nullptr);
+    }
+}
+
+void MessagingController::acknowledge(const std::vector<Message>& messages)
+{
+    NativeConnection connection = currentConnection();
+    if (!connection)
+        return; // the stream delivers them again
+    for (const Message& message : messages) {
+        if (!std::get_deleter<StreamDelivery>(message.nativeHandle()))
+            continue;
+        // By the reply subject, which any connection of the account may answer: the message's
+        // own acknowledgement would read its subscription, gone with a connection change.
+        const char* reply = natsMsg_GetReply(static_cast<natsMsg*>(message.nativeHandle().get()));
+        if (reply && *reply)
+            natsConnection_PublishString(connection.get(), reply, "+ACK");
+    }
+    // A connection replaced meanwhile drains as its last reference goes: in the controller's
+    // thread, never in the receiver's.
+    if (QThread::currentThread() != thread())
+        QMetaObject::invokeMethod(this, [connection = std::move(connection)] { Q_UNUSED(connection); },
+                                  Qt::QueuedConnection);
+}
+
+std::chrono::milliseconds MessagingController::acknowledgementWait() const
+{
+    return std::chrono::milliseconds(m_ackWaitNs / 1000000LL);
 }
 
 std::unique_ptr<KeyValueReaderBase> MessagingController::createKeyValueReader(const QString& bucket) const

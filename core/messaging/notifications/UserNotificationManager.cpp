@@ -19,6 +19,7 @@ UserNotificationManager::UserNotificationManager(msg::MessagingControllerBase* c
     , m_path(path)
     , m_clientId(clientId)
 {
+    m_clock.start();
     m_saveTimer.setSingleShot(true);
     connect(&m_saveTimer, &QTimer::timeout, this, &UserNotificationManager::flush);
     subscribeToStream();
@@ -28,8 +29,10 @@ UserNotificationManager::~UserNotificationManager()
 {
     delete m_subscription;
     m_subscription = nullptr;
-    if (m_store)
-        m_store->flush();
+    // What was taken is written, then acknowledged; nothing is announced any more. What still
+    // waits in the queue goes unacknowledged with it: the stream delivers it to the next run.
+    m_received = false;
+    flush();
 }
 
 UserNotificationStore& UserNotificationManager::store() const
@@ -46,7 +49,11 @@ void UserNotificationManager::scheduleSave()
     // The first change after a quiet spell is written at the next turn; during a burst the
     // writes are spaced, each taking what came meanwhile.
     // A large store takes long to write: the main thread spends a fifth of its time on it at most.
-    const qint64 spacing = std::max<qint64>(kSaveSpacingMs, 4 * m_lastWriteMs);
+    qint64 spacing = std::max<qint64>(kSaveSpacingMs, 4 * m_lastWriteMs);
+    // What waits for the write waits for its acknowledgement too: well inside the stream's wait,
+    // or the stream delivers it again meanwhile.
+    if (!m_unacknowledged.empty() && m_controller)
+        spacing = std::min<qint64>(spacing, std::max<qint64>(kSaveSpacingMs, m_controller->acknowledgementWait().count() / 4));
     const qint64 since = m_sinceSave.isValid() ? m_sinceSave.elapsed() : spacing;
     m_saveTimer.start(int(std::clamp<qint64>(spacing - since, 0, spacing)));
 }
@@ -56,11 +63,30 @@ void UserNotificationManager::flush()
     m_saveTimer.stop();
     QElapsedTimer writing;
     writing.start();
+    bool written = true;
     if (m_store && m_store->changed()) {
-        m_store->flush();
+        written = m_store->flush();
         m_lastWriteMs = writing.elapsed();
     }
     m_sinceSave.start();
+    m_lines.sayDueSums();
+    if (!written) {
+        // Not acknowledged: the stream delivers them again after its wait, and that one's
+        // write tries again. Those it delivers again by now are taken again then.
+        const qint64 wait = m_controller ? m_controller->acknowledgementWait().count() : 0;
+        const qint64 now = m_clock.elapsed();
+        std::erase_if(m_unacknowledged, [&](const Taken& taken) { return now - taken.atMs >= wait; });
+        return;
+    }
+    if (!m_unacknowledged.empty()) {
+        std::vector<msg::Message> kept;
+        kept.reserve(m_unacknowledged.size());
+        for (Taken& taken : m_unacknowledged)
+            kept.push_back(std::move(taken.message));
+        m_unacknowledged.clear();
+        if (m_controller)
+            m_controller->acknowledge(kept);
+    }
     if (m_received) {
         m_received = false;
         Q_EMIT messageReceived();
@@ -85,10 +111,12 @@ void UserNotificationManager::subscribeToStream()
 
 void UserNotificationManager::handleMessage(const msg::Message& message)
 {
-    if (tryStoreMessage(message)) {
+    if (tryStoreMessage(message))
         m_received = true;
-        scheduleSave();
-    }
+    // Acknowledged after the next write, also one of no use: a repeat of one that waits for
+    // that write names the same message of the stream.
+    m_unacknowledged.push_back(Taken{message, m_clock.elapsed()});
+    scheduleSave();
 }
 
 bool UserNotificationManager::tryStoreMessage(const msg::Message& message)
@@ -96,13 +124,15 @@ bool UserNotificationManager::tryStoreMessage(const msg::Message& message)
     QJsonObject object = message.jsonObject();
     const QString uuid = object.value(QStringLiteral("uuid")).toString();
     if (!object.contains(QStringLiteral("expires_at"))) {
-        LOG_FATAL("[UserNotificationManager] Ignoring invalid message: Field 'expires_at' is missing");
+        m_lines.say(LogLevel::WARN, QStringLiteral("missing expires_at"),
+                    QStringLiteral("[UserNotificationManager] Ignoring invalid message: Field 'expires_at' is missing"));
         return false;
     }
     const QString expiresText = object.value(QStringLiteral("expires_at")).toString();
     const QDateTime expiresAt = QDateTime::fromString(expiresText, Qt::ISODateWithMs);
     if (!expiresAt.isValid()) {
-        LOG_FATAL("[UserNotificationManager] Ignoring invalid message: Field 'expires_at' is invalid");
+        m_lines.say(LogLevel::WARN, QStringLiteral("invalid expires_at"),
+                    QStringLiteral("[UserNotificationManager] Ignoring invalid message: Field 'expires_at' is invalid"));
         return false;
     }
     bool recipient = false;

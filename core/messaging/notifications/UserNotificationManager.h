@@ -6,7 +6,13 @@
 // event loop (during a burst at most every kSaveSpacingMs, or four times as long as a write
 // takes) and when the manager goes, so that storing a notification costs the same however many
 // the store holds, and a burst is written in a few writes and announced once per write.
+//
+// A stream message is acknowledged only once the file holds it (written and synced), or once
+// it is known to be of no use; until then the stream keeps it, so a kill or a stop loses
+// nothing the stream was told is kept. A write that fails acknowledges nothing. Batches are
+// kept well inside the stream's acknowledgement wait.
 
+#include "core/foundation/RepeatedLines.h"
 #include "core/foundation/ucgid_t.h"
 #include "core/messaging/Message.h"
 #include "core/messaging/notifications/Message.h"
@@ -46,8 +52,11 @@ public:
     std::vector<Message> getMessagesForUser(const QString& user) const;
     void ackMessage(int id, const QString& user);
 
-    // Writes what changed now (and announces new notifications) rather than at the next turn.
+    // Writes what changed now, then acknowledges to the stream what the file holds and
+    // announces new notifications, rather than at the next turn.
     void flush();
+    // Stream messages taken and not acknowledged yet.
+    std::size_t unacknowledged() const { return m_unacknowledged.size(); }
 
     ucgid_t clientId() const { return m_clientId; }
     msg::Subscription* subscription() const { return m_subscription; }
@@ -69,6 +78,14 @@ private:
     QElapsedTimer m_sinceSave;
     qint64 m_lastWriteMs = 0; // how long the last write took
     bool m_received = false; // stored since the last write, not announced yet
+    struct Taken {
+        msg::Message message;
+        qint64 atMs; // on m_clock
+    };
+    std::vector<Taken> m_unacknowledged; // in the order taken
+    QElapsedTimer m_clock;
+    // Junk on the stream is anyone's to send at will: once per cause, then summed.
+    RepeatedLines m_lines{QStringLiteral("UserNotificationManager")};
 };
 
 } // namespace notifications

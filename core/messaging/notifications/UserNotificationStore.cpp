@@ -40,19 +40,23 @@ void UserNotificationStore::load(const QString& path)
         HX::SafeFile::keepAside(path);
 }
 
-void UserNotificationStore::flush()
+bool UserNotificationStore::flush()
 {
     if (!m_changed)
-        return;
-    save(m_path);
+        return true;
+    if (!save(m_path))
+        return false;
     m_changed = false;
+    return true;
 }
 
-void UserNotificationStore::save(const QString& path) const
+bool UserNotificationStore::save(const QString& path) const
 {
     QString error;
-    if (!HX::SafeFile::write(path, toJson(), 0644, &error))
-        LOG_FATAL("[UserNotificationManager] Cannot open file for writing: %1", m_path);
+    if (HX::SafeFile::write(path, toJson(), 0644, &error))
+        return true;
+    LOG_FATAL("[UserNotificationManager] Cannot open file for writing: %1", m_path);
+    return false;
 }
 
 bool UserNotificationStore::fromJson(const QByteArray& text)

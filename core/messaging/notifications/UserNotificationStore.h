@@ -35,9 +35,12 @@ public:
     UserNotificationStore& operator=(const UserNotificationStore&) = delete;
 
     void load(const QString& path);
-    void save(const QString& path) const;
-    // Writes the file when something changed since it was read or last written.
-    void flush();
+    // True once the file holds the store, written and synced.
+    bool save(const QString& path) const;
+    // Writes the file when something changed since it was read or last written. True when the
+    // file holds everything the store does (also when nothing changed); on a failed write the
+    // store stays changed, so the next flush tries again.
+    bool flush();
     // False when the text is no JSON; the store then keeps what it had.
     bool fromJson(const QByteArray& text);
     QByteArray toJson() const;

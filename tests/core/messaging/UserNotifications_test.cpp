@@ -19,6 +19,9 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -78,18 +81,32 @@ TEST_F(UserNotificationsTest, KeepsOnlyThoseAddressedToThisDeviceWithoutTheRecip
     EXPECT_FALSE(QFile::exists(other));
 }
 
-TEST_F(UserNotificationsTest, InvalidNotificationsAreIgnored)
+// Junk is anyone's to publish on the stream: each cause is said once at WARN, then summed (at
+// the latest as the manager goes), never a FATAL line per message.
+TEST_F(UserNotificationsTest, InvalidNotificationsAreIgnoredAndSaidOncePerCauseThenSummed)
 {
-    UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
     hxtest::LogFile log;
-    EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5]})")));
-    EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5],"expires_at":"tomorrow"})")));
-    EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5],"expires_at":5})")));
-    EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", "not json")));
-    manager.flush();
-    EXPECT_EQ(log.containing("Ignoring invalid message: Field 'expires_at' is missing").size(), 2);
-    EXPECT_EQ(log.containing("Ignoring invalid message: Field 'expires_at' is invalid").size(), 2);
-    EXPECT_FALSE(QFile::exists(m_path));
+    {
+        UserNotificationManager manager(&m_bus, m_path, ucgid_t(5));
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5]})")));
+            EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5],"expires_at":"tomorrow"})")));
+            EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", R"({"device_ids":[5],"expires_at":5})")));
+            EXPECT_FALSE(manager.tryStoreMessage(msg::Message("n", "not json")));
+        }
+        manager.flush();
+        EXPECT_EQ(log.containing("Ignoring invalid message: Field 'expires_at' is missing").size(), 1);
+        EXPECT_EQ(log.containing("Ignoring invalid message: Field 'expires_at' is invalid").size(), 1);
+        EXPECT_FALSE(QFile::exists(m_path));
+    }
+    const QStringList missing = log.containing("Ignoring invalid message: Field 'expires_at' is missing");
+    ASSERT_EQ(missing.size(), 2);
+    EXPECT_TRUE(missing[1].contains("199 more times")) << missing[1].toStdString();
+    const QStringList invalid = log.containing("Ignoring invalid message: Field 'expires_at' is invalid");
+    ASSERT_EQ(invalid.size(), 2);
+    EXPECT_TRUE(invalid[1].contains("199 more times")) << invalid[1].toStdString();
+    for (const QString& line : missing + invalid)
+        EXPECT_TRUE(line.startsWith("WARN ")) << line.toStdString();
 }
 
 TEST_F(UserNotificationsTest, RepeatsByUuidAreStoredOnceNotificationsWithoutUuidAlways)
@@ -347,6 +364,176 @@ TEST_F(UserNotificationsTest, StreamSubscriptionFollowsTheClientId)
     manager.updateClientId(ucgid_t(0));
     EXPECT_EQ(manager.subscription(), nullptr);
     EXPECT_EQ(m_bus.live.size(), 0u);
+}
+
+// A bus that records what the manager acknowledges, and what the store's file held at that
+// moment: an acknowledgement tells the stream it may forget the message.
+class AcknowledgingBus : public hxtest::RecordingMessagingController {
+public:
+    explicit AcknowledgingBus(QString path)
+        : m_path(std::move(path))
+    { }
+    struct Acknowledged {
+        QByteArray payload;
+        QStringList fileHeld; // uuids in the file as it was acknowledged
+    };
+    std::vector<Acknowledged> acknowledged;
+    std::chrono::milliseconds wait{60000};
+
+    void acknowledge(const std::vector<msg::Message>& messages) override
+    {
+        QFile file(m_path);
+        QStringList held;
+        if (file.open(QIODevice::ReadOnly))
+            held = uuidsIn(QJsonDocument::fromJson(file.readAll()).object());
+        for (const msg::Message& message : messages)
+            acknowledged.push_back({message.payload(), held});
+    }
+    std::chrono::milliseconds acknowledgementWait() const override { return wait; }
+
+    QStringList acknowledgedUuids() const
+    {
+        QStringList uuids;
+        for (const Acknowledged& a : acknowledged)
+            uuids.append(QJsonDocument::fromJson(a.payload).object().value("uuid").toString());
+        return uuids;
+    }
+
+private:
+    QString m_path;
+};
+
+// Each stream message is acknowledged once, after the write that holds it (also those of no
+// use: junk, another device's, a repeat), and the announcement follows that write.
+TEST_F(UserNotificationsTest, StreamMessagesAreAcknowledgedOnlyOnceTheFileHoldsThem)
+{
+    AcknowledgingBus bus(m_path);
+    UserNotificationManager manager(&bus, m_path, ucgid_t(5));
+    QSignalSpy received(&manager, &UserNotificationManager::messageReceived);
+    const QByteArray kept = notification({5}, "kept");
+    const std::vector<QByteArray> payloads{kept, notification({6}, "other-device"), "junk", kept,
+                                           notification({5}, "kept-too")};
+    for (const QByteArray& payload : payloads)
+        manager.handleMessage(msg::Message("n", payload));
+    EXPECT_TRUE(bus.acknowledged.empty()) << "acknowledged before the write";
+    EXPECT_EQ(manager.unacknowledged(), payloads.size());
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return bus.acknowledged.size() == payloads.size(); }));
+    for (std::size_t i = 0; i < payloads.size(); ++i)
+        EXPECT_EQ(bus.acknowledged[i].payload, payloads[i]) << i;
+    for (const AcknowledgingBus::Acknowledged& a : bus.acknowledged)
+        EXPECT_EQ(a.fileHeld, (QStringList{"kept", "kept-too"}));
+    EXPECT_EQ(received.count(), 1);
+    EXPECT_EQ(manager.unacknowledged(), 0u);
+    // A repeat of one the file holds, on its own.
+    manager.handleMessage(msg::Message("n", kept));
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return bus.acknowledged.size() == payloads.size() + 1; }));
+    EXPECT_EQ(received.count(), 1) << "nothing new to announce";
+}
+
+// A write that fails acknowledges nothing: the stream keeps them and delivers them again.
+// Once a write works, everything the store took is in it and acknowledged. Held past the
+// stream's wait, they are let go: the stream has delivered them again by then.
+TEST_F(UserNotificationsTest, AWriteThatFailsAcknowledgesNothing)
+{
+    const QString folder = hxtest::tempPath("not-yet");
+    const QString path = folder + "/user_notifications.json";
+    AcknowledgingBus bus(path);
+    UserNotificationManager manager(&bus, path, ucgid_t(5));
+    hxtest::LogFile log;
+    manager.handleMessage(msg::Message("n", notification({5}, "a")));
+    manager.handleMessage(msg::Message("n", notification({5}, "b")));
+    manager.flush();
+    EXPECT_FALSE(log.containing("Cannot open file for writing").isEmpty());
+    EXPECT_TRUE(bus.acknowledged.empty());
+    EXPECT_EQ(manager.unacknowledged(), 2u);
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    manager.handleMessage(msg::Message("n", notification({5}, "c")));
+    manager.flush();
+    EXPECT_EQ(bus.acknowledgedUuids(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(uuidsIn(fileContent(path)), (QStringList{"a", "b", "c"}));
+
+    // The stream's wait is over for what a failed write held: let go, not kept for ever.
+    bus.wait = std::chrono::milliseconds(0);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    manager.handleMessage(msg::Message("n", notification({5}, "d")));
+    manager.flush();
+    EXPECT_EQ(manager.unacknowledged(), 0u);
+    EXPECT_EQ(bus.acknowledged.size(), 3u);
+}
+
+// As the manager goes it writes what it took, then acknowledges it; what still waited in the
+// queue for it is neither stored nor acknowledged (the stream delivers it to the next run).
+TEST_F(UserNotificationsTest, WhatTheManagerTookIsWrittenAndAcknowledgedAsItGoesAndWhatWaitedIsNot)
+{
+    AcknowledgingBus bus(m_path);
+    {
+        UserNotificationManager manager(&bus, m_path, ucgid_t(5));
+        manager.handleMessage(msg::Message("n", notification({5}, "taken")));
+        QMetaObject::invokeMethod(
+            &manager, [&manager] { manager.handleMessage(msg::Message("n", notification({5}, "queued"))); },
+            Qt::QueuedConnection);
+    }
+    EXPECT_EQ(bus.acknowledgedUuids(), QStringList{"taken"});
+    ASSERT_EQ(bus.acknowledged.size(), 1u);
+    EXPECT_EQ(bus.acknowledged[0].fileHeld, QStringList{"taken"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(uuidsIn(fileContent(m_path)), QStringList{"taken"});
+}
+
+// A store whose write is slow: the writes of a steady flow are spaced by four times what the
+// last one took, so the main thread spends a fifth of its time on them at most, not by the
+// fixed minimum whatever a write takes.
+TEST_F(UserNotificationsTest, WritesOfASteadyFlowAreSpacedByWhatAWriteTakes)
+{
+    struct Write {
+        qint64 startMs = -1;
+        qint64 endMs = -1;
+    };
+    static std::vector<Write>* writes = nullptr;
+    static QElapsedTimer* clock = nullptr;
+    std::vector<Write> seen;
+    QElapsedTimer started;
+    started.start();
+    writes = &seen;
+    clock = &started;
+    HX::SafeFile::setStepHookForTest([](const char* step) {
+        if (!writes)
+            return;
+        const QByteArray name(step);
+        if (name == "open") {
+            writes->push_back({clock->elapsed(), -1});
+        } else if (name == "fsync") {
+            // A slow disk: the sync takes its time.
+            QThread::msleep(150);
+        } else if (name == "fsync folder" && !writes->empty()) {
+            writes->back().endMs = clock->elapsed();
+        }
+    });
+    {
+        AcknowledgingBus bus(m_path);
+        UserNotificationManager manager(&bus, m_path, ucgid_t(5));
+        int sent = 0;
+        QTimer flow;
+        QObject::connect(&flow, &QTimer::timeout, [&] {
+            manager.handleMessage(msg::Message("n", notification({5}, "flow-" + QString::number(sent++))));
+        });
+        flow.start(5);
+        hxtest::pumpUntil([&] { return started.elapsed() > 4000; }, 6000);
+        flow.stop();
+        HX::SafeFile::setStepHookForTest(nullptr);
+        writes = nullptr;
+        clock = nullptr;
+    }
+    ASSERT_GE(seen.size(), 3u);
+    for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
+        ASSERT_GE(seen[i].endMs, 0) << i;
+        const qint64 took = seen[i].endMs - seen[i].startMs;
+        const qint64 gap = seen[i + 1].startMs - seen[i].endMs;
+        // Four times the write less the timer's tolerance; the minimum alone gave 200 ms.
+        EXPECT_GE(gap * 10, took * 35) << "write " << i << " took " << took << " ms, the next came " << gap
+                                        << " ms after it";
+    }
 }
 
 } // namespace

@@ -305,7 +305,10 @@ rl.on("line", async (line) => {
       const info = await jsm.consumers.info(cmd.stream, cmd.consumer);
       emit({ event: "consumer", id: cmd.id, durable: info.config.durable_name ?? null,
              deliverSubject: info.config.deliver_subject ?? null, ackWait: info.config.ack_wait ?? null,
-             inactiveThreshold: info.config.inactive_threshold ?? null });
+             inactiveThreshold: info.config.inactive_threshold ?? null,
+             maxAckPending: info.config.max_ack_pending ?? null, ackFloor: info.ack_floor?.stream_seq ?? null,
+             delivered: info.delivered?.stream_seq ?? null, ackPending: info.num_ack_pending ?? null,
+             pending: info.num_pending ?? null, redelivered: info.num_redelivered ?? null });
       break;
     }
     case "js-publish":
