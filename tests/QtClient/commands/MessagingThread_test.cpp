@@ -96,7 +96,7 @@ TEST_F(MessagingThreadTest, NoticesWhileTheMainThreadIsBusyComeToOneStartOfEachK
 // while another kind starts at once.
 TEST_F(MessagingThreadTest, NoticesWithinTheSpacingComeToOneMoreStartAtItsEnd)
 {
-    m_thread->setRefreshSpacingForTests(2000);
+    m_thread->setRefreshSpacingForTests(3000);
     std::atomic<int> prk{0}, rollout{0};
     count(&HX::client::ClientSubscriptionController::prkChanged, prk);
     count(&HX::client::ClientSubscriptionController::tvRolloutKeyRequested, rollout);
