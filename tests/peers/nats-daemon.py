@@ -605,7 +605,8 @@ SCENARIOS["sender-lines"] = sender_lines
 #   command-floods    --queued start_tv_session (10,000 at most), then --queued
 #                     connect_update_controller naming an update controller (the fake one,
 #                     which sends a status request over each connection): the lines each flood
-#                     added to the log at INFO or above, by text, once they stop; the connections the update controller took in all
+#                     added to the log at INFO or above, in all, of the flood's own causes (its
+#                     handler, the hand-over and what receives it) and by text, once they stop; the connections the update controller took in all
 #                     and after the flood was handled ("connections", "connections_after_flood"),
 #                     and the seconds until the last one's request was answered ("answered_s");
 #                     then SIGTERM ("code") and the lines that summed the requests ("sums"). The
@@ -731,9 +732,10 @@ def stop_quietly(run):
     os.environ["HXCLD_REFRESH_SPACING_MS"] = "0"
 
 
-def lines_since(run, start):
-    """The log's lines past byte `start` at INFO or above ("count"), and the most frequent of
-    them by thread, level and text, numbers as N ("by_text")."""
+def lines_since(run, start, causes=()):
+    """The log's lines past byte `start` at INFO or above ("count"), those of them that hold
+    one of `causes` ("of_causes"), and the most frequent by thread, level and text, numbers as
+    N ("by_text")."""
     with open(run.log, "rb") as f:
         f.seek(start)
         added = f.read().decode("utf-8", "replace").splitlines()
@@ -743,7 +745,8 @@ def lines_since(run, start):
     for fields in loud:
         text = re.sub(r"\d+", "N", f"{fields[1]}|{fields[2]}|{fields[4]}")
         by_text[text] = by_text.get(text, 0) + 1
-    return {"count": len(loud), "by_text": dict(sorted(by_text.items(), key=lambda kv: -kv[1])[:15])}
+    return {"count": len(loud), "of_causes": sum(1 for f in loud if any(c in f[4] for c in causes)),
+            "by_text": dict(sorted(by_text.items(), key=lambda kv: -kv[1])[:15])}
 
 
 def command_floods(run):
@@ -773,7 +776,7 @@ def command_floods(run):
         # flood has been handled.
         run.event(run.send("get_status", {}, timeout_ms=int(run.args.step_timeout * 1000)))
         settled(run, loud_lines(start))
-        found["start_tv_session"] = lines_since(run, start)
+        found["start_tv_session"] = lines_since(run, start, ("TV Session", "startTVSession"))
         run.say(f"   {found['start_tv_session']['count']} lines")
 
         start = run.log_size()
@@ -794,7 +797,8 @@ def command_floods(run):
         found["connections"] = len(connections())
         found["connections_after_flood"] = len(connections()) - at_end
         settled(run, loud_lines(start))
-        found["connect_update_controller"] = lines_since(run, start)
+        found["connect_update_controller"] = lines_since(
+            run, start, ("Update controller", "StatusConnectionHandler", "ConnectUpdateController"))
         run.say(f"   {found['connections']} connections, {found['connections_after_flood']} of them after the "
                 f"flood was handled; the last one's request answered {found['answered_s']:.1f} s after; "
                 f"{found['connect_update_controller']['count']} lines")

@@ -375,8 +375,9 @@ TEST_F(BusDaemon, FloodsOfUnprotectedCommandsCostAFewSummedLinesAndLeaveNoBacklo
     ASSERT_EQ(r.code, 0) << r.explain();
     for (const char* flood : {"start_tv_session", "connect_update_controller"}) {
         SCOPED_TRACE(flood);
+        // Of the flood's own causes: a slow daemon also hears of the bus library's drops.
         const QJsonObject lines = r.found.value(QLatin1String(flood)).toObject();
-        EXPECT_LT(lines.value(QStringLiteral("count")).toInt(99999), 40)
+        EXPECT_LT(lines.value(QStringLiteral("of_causes")).toInt(99999), 20)
             << QJsonDocument(lines.value(QStringLiteral("by_text")).toObject()).toJson().toStdString();
     }
     const QJsonArray sums = r.found.value(QStringLiteral("sums")).toArray();
