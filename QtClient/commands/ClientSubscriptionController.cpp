@@ -121,6 +121,9 @@ ClientSubscriptionController::ClientSubscriptionController(msg::MessagingControl
               commandGetFilesetLogContents, commandGetFilesetScriptLogContents, commandGetLogList})
             m_controller->addEncryptedSubject(QByteArrayLiteral("client.\\d+.") + command);
     }
+    m_tvSessionTimer = new QTimer(this);
+    m_tvSessionTimer->setSingleShot(true);
+    connect(m_tvSessionTimer, &QTimer::timeout, this, &ClientSubscriptionController::handOverTvSession);
     m_handlers = {
         {ConnectUpdateControllerMsgType, &ClientSubscriptionController::onConnectClientMonitorService},
         {kPrkChangedMsgType, &ClientSubscriptionController::onPrkChanged},
@@ -315,7 +318,9 @@ void ClientSubscriptionController::onClientMsg(const msg::Message& message)
         }
         it.value()(this, message);
     } catch (const std::out_of_range&) {
-        LOG_DEBUG("[%1] Unknown msgType:%2 not handled", "onClientMsg", traced(name));
+        // Any publisher may send them: said once, then summed.
+        m_lines.say(LogLevel::DEBUG, QStringLiteral("unknown command"),
+                    qstr("[%1] Unknown msgType:%2 not handled", "onClientMsg", traced(name.left(200))));
     } catch (const std::exception& e) {
         // Nothing a handler does may end the messaging thread.
         LOG_FATAL("[%1] command %2 failed: %3", "onClientMsg", traced(name), QString::fromUtf8(e.what()));
@@ -366,7 +371,8 @@ void ClientSubscriptionController::onConnectClientMonitorService(const msg::Mess
     const QString hostName = request.value(QStringLiteral("hostName")).toString();
     const qint64 port = request.value(QStringLiteral("port")).toInteger(0);
     if (hostName.isEmpty() || port < 0 || port > 65535) {
-        LOG_FATAL("[%1] received invalid ConnectUpdateControllerMsg", "onConnectClientMonitorService");
+        m_lines.say(LogLevel::FATAL, QStringLiteral("invalid update controller"),
+                    qstr("[%1] received invalid ConnectUpdateControllerMsg", "onConnectClientMonitorService"));
         return;
     }
     Q_EMIT onConnectUpdateController(hostName, static_cast<quint16>(port));
@@ -378,37 +384,67 @@ void ClientSubscriptionController::notice(Notice which)
     m_pendingNotices |= which;
     if (queued)
         return;
-    // Queued behind the messages already waiting for this thread, so that those say nothing new.
     QMetaObject::invokeMethod(
         this,
         [this] {
             const int pending = std::exchange(m_pendingNotices, 0);
             if (isShutdownRequested() || QThread::currentThread()->isInterruptionRequested())
                 return;
-            if (pending & CrlNotice)
-                Q_EMIT crlChanged();
-            if (pending & PrkNotice)
-                Q_EMIT prkChanged();
-            if (pending & TvRolloutNotice)
-                Q_EMIT tvRolloutKeyRequested();
+            if (m_noticeHandOver)
+                m_noticeHandOver(pending);
+            else
+                deliverNotices(pending);
         },
         Qt::QueuedConnection);
 }
 
+void ClientSubscriptionController::deliverNotices(int notices)
+{
+    if (notices & CrlNotice)
+        Q_EMIT crlChanged();
+    if (notices & PrkNotice)
+        Q_EMIT prkChanged();
+    if (notices & TvRolloutNotice)
+        Q_EMIT tvRolloutKeyRequested();
+    if (notices & VerifyNotice)
+        Q_EMIT verifyRequested();
+}
+
 void ClientSubscriptionController::onCrlChanged() { notice(CrlNotice); }
 void ClientSubscriptionController::onPrkChanged(const msg::Message&) { notice(PrkNotice); }
-void ClientSubscriptionController::onClientVerify(const msg::Message&) { Q_EMIT verifyRequested(); }
+void ClientSubscriptionController::onClientVerify(const msg::Message&) { notice(VerifyNotice); }
 void ClientSubscriptionController::onTeamViewerRolloutKey(const msg::Message&) { notice(TvRolloutNotice); }
 
 void ClientSubscriptionController::onStartTeamViewerSession(const msg::Message& message)
 {
-    LOG_INFO("[%1] Received Start TV Session Request", "onStartTeamViewerSession");
+    // Any publisher may send them: said once, then summed.
+    m_lines.say(LogLevel::INFO, QStringLiteral("tv session"),
+                qstr("[%1] Received Start TV Session Request", "onStartTeamViewerSession"));
     const QString sessionId = message.jsonObject().value(QStringLiteral("session_id")).toString();
     const QUrl url(QStringLiteral("https://%1/v15/%2").arg(tvSessionHost(), sessionId), QUrl::TolerantMode);
     if (!url.isValid()) {
-        LOG_WARN("[%1] Received invalid URL <%2>, ignoring the request ....", "onStartTeamViewerSession", url.toString());
+        m_lines.say(LogLevel::WARN, QStringLiteral("invalid tv session"),
+                    qstr("[%1] Received invalid URL <%2>, ignoring the request ....", "onStartTeamViewerSession",
+                         traced(url.toString().left(200).toUtf8())));
         return;
     }
+    // The portal link's thread gets one at a time, the latest: a flood never queues there.
+    m_waitingTvSession = url;
+    if (m_tvSessionTimer->isActive())
+        return;
+    if (m_lastTvSession.isValid() && m_lastTvSession.elapsed() < kTvSessionSpacingMs) {
+        m_tvSessionTimer->start(int(kTvSessionSpacingMs - m_lastTvSession.elapsed()));
+        return;
+    }
+    handOverTvSession();
+}
+
+void ClientSubscriptionController::handOverTvSession()
+{
+    const QUrl url = std::exchange(m_waitingTvSession, QUrl());
+    if (url.isEmpty() || isShutdownRequested() || QThread::currentThread()->isInterruptionRequested())
+        return;
+    m_lastTvSession.start();
     Q_EMIT newTvSessionRequested(url);
 }
 

@@ -10,10 +10,12 @@
 #include "core/messaging/Message.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -50,6 +52,22 @@ public:
     void onClientMsg(const msg::Message& message);
     // Receiver of the revocation lists' change notices: any number queued is one refresh.
     void onCrlChanged();
+
+    // Notices that start work elsewhere (a revocation list, the recovery key or the rollout key
+    // fetched again, a verification): those queued together in this thread come to one.
+    enum Notice { CrlNotice = 1, PrkNotice = 2, TvRolloutNotice = 4, VerifyNotice = 8 };
+    static constexpr int kNoticeKinds = 4;
+    // Where the notices go once taken, unless the daemon is stopping by then: to the hand-over
+    // (the messaging thread's, for the main thread), or without one emitted here at once. Set
+    // before the handlers' thread runs.
+    using NoticeHandOver = std::function<void(int notices)>;
+    void setNoticeHandOver(NoticeHandOver handOver) { m_noticeHandOver = std::move(handOver); }
+    // Emits the signal of each notice, in the calling thread.
+    void deliverNotices(int notices);
+
+    // A remote-support session goes to the portal link at most once in this time; the latest of
+    // those that come meanwhile follows at its end.
+    static constexpr int kTvSessionSpacingMs = 1000;
 
     // The remote-support vendor's host for session-join links.
     static QString tvSessionHost();
@@ -108,11 +126,16 @@ private:
     std::shared_ptr<msg::ControllerUses> m_uses;
     // Commands not run because the daemon is stopping, since the last line that said so.
     int m_leftForTheStop = 0;
-    // Notices that start a refresh (a revocation list, the recovery key, the rollout key): those
-    // queued together come to one, emitted after them unless the daemon is stopping by then.
-    enum Notice { CrlNotice = 1, PrkNotice = 2, TvRolloutNotice = 4 };
+    // Queued behind the messages already waiting for this thread, so that those say nothing new.
     void notice(Notice which);
     int m_pendingNotices = 0;
+    NoticeHandOver m_noticeHandOver;
+    // The session that waits for its turn (empty when none), the timer that hands it over and
+    // when the last one went.
+    void handOverTvSession();
+    QUrl m_waitingTvSession;
+    QTimer* m_tvSessionTimer = nullptr; // child
+    QElapsedTimer m_lastTvSession;
     // Refusals and failed replies, which whoever may publish on the device's subjects can
     // repeat at will: once per kind, then summed (in the handlers' thread only).
     RepeatedLines m_lines{QStringLiteral("onClientMsg")};

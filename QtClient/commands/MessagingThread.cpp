@@ -11,6 +11,7 @@
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/ThreadStop.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace HX {
@@ -19,6 +20,13 @@ MessagingThread::MessagingThread(msg::MessagingControllerBase* controller, QObje
     : QThread(parent)
     , m_subscriptionController(controller)
 {
+    bool ok = false;
+    const int spacing = qEnvironmentVariableIntValue("HXCLD_REFRESH_SPACING_MS", &ok);
+    if (ok && spacing >= 0)
+        m_spacingMs = spacing;
+    m_deferredTimer.setSingleShot(true);
+    connect(&m_deferredTimer, &QTimer::timeout, this, &MessagingThread::deliverNotices);
+    m_subscriptionController.setNoticeHandOver([this](int notices) { handOver(notices); });
     // The receiver lives in this thread: a new device id from a logon reaches it queued.
     connect(Catalog::instance()->serverConnection(), &ServerConnection::userIdChanged, &m_subscriptionController,
             &client::ClientSubscriptionController::onUserIdChanged);
@@ -37,18 +45,52 @@ void MessagingThread::run()
     // The status server takes its own lock and hands the work to its thread.
     connect(c, &client::ClientSubscriptionController::onConnectUpdateController, StatusServer::instance(),
             &StatusServer::connectToUpdateController, Qt::DirectConnection);
-    // A refresh queued for the main thread does not start once the daemon is stopping.
+    // The notices' signals come in the main thread (deliverNotices), where these receivers live.
     ClientSecurity* security = HXSingleton<ClientSecurity>::instance();
-    connect(c, &client::ClientSubscriptionController::crlChanged, security, [security] {
-        if (!isShutdownRequested())
-            security->getCRL();
-    });
+    connect(c, &client::ClientSubscriptionController::crlChanged, security, &Security::getCRL);
     connect(c, &client::ClientSubscriptionController::verifyRequested, this,
             [] { HXSingleton<PrefManager>::instance()->verifyRequested = true; });
     // A remote-support session is offered through the portal of the console user.
     connect(c, &client::ClientSubscriptionController::newTvSessionRequested, Catalog::instance()->kioskServer(),
             &KioskServer::tvSessionRequested);
     QThread::run();
+}
+
+void MessagingThread::handOver(int notices)
+{
+    if (m_handedOver.fetch_or(notices) == 0)
+        QMetaObject::invokeMethod(this, &MessagingThread::deliverNotices, Qt::QueuedConnection);
+}
+
+void MessagingThread::deliverNotices()
+{
+    m_deferred |= m_handedOver.exchange(0);
+    // The main thread's own check: a stop that came while the notices waited for this thread
+    // (behind a download, say) starts none of their work.
+    if (isShutdownRequested()) {
+        m_deferred = 0;
+        m_deferredTimer.stop();
+        return;
+    }
+    int due = 0;
+    qint64 wait = -1;
+    for (int kind = 0; kind < int(m_lastDelivered.size()); ++kind) {
+        if (!(m_deferred & (1 << kind)))
+            continue;
+        QElapsedTimer& last = m_lastDelivered[size_t(kind)];
+        const qint64 left = last.isValid() ? m_spacingMs - last.elapsed() : 0;
+        if (left > 0) {
+            wait = wait < 0 ? left : std::min(wait, left);
+            continue;
+        }
+        due |= 1 << kind;
+        last.start();
+    }
+    m_deferred &= ~due;
+    if (wait >= 0)
+        m_deferredTimer.start(int(wait));
+    if (due)
+        m_subscriptionController.deliverNotices(due);
 }
 
 } // namespace HX

@@ -297,11 +297,11 @@ void StatusServer::workerThreadFinished()
 
 void StatusServer::connectToUpdateController(const QString& hostName, quint16 port)
 {
+    // Under the lock: the listener goes only once the worker cleared it here.
     QMutexLocker lock(&m_statusLock);
     if (!m_listener)
         return;
-    QMetaObject::invokeMethod(m_listener, "connectToUpdateController", Qt::QueuedConnection,
-                              Q_ARG(QString, hostName), Q_ARG(quint16, port));
+    m_listener->request(hostName, port);
 }
 
 quint16 StatusServer::port() const

@@ -16,7 +16,11 @@ The state folder steers it, read afresh on every request:
                                               (unlimited),
                    "dns_name": text           the DNS alternative name of issued certificates
                                               (default: the common name)}
-  overrides.json  "METHOD /path" -> {"status": n, "body": text or object, "content_type": t}
+  overrides.json  "METHOD /path" -> {"status": n, "body": text or object, "content_type": t,
+                                     "hold_ms": n}: an entry without "status" answers as
+                                     without it; "hold_ms" holds the answer that long after
+                                     the request is logged (a client that gives up meanwhile
+                                     gets nothing)
 Every request is appended to "requests.log" as one JSON line: method, path, body, content
 type, the common name of the client certificate presented (or null) and the status answered.
 """
@@ -30,6 +34,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import traceback
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -151,6 +156,7 @@ class Handler(BaseHTTPRequestHandler):
         raw = self.rfile.read(length) if length else b""
         presented = self.client_certificate()
         self.answer = (500, {"detail": "internal error"}, "application/json")
+        self.hold_ms = 0
         with lock:
             try:
                 self.route(method, self.path, raw, presented)
@@ -162,7 +168,12 @@ class Handler(BaseHTTPRequestHandler):
                                       "content_type": self.headers.get("Content-Type"),
                                       "client_cn": certificate_common_name(presented) if presented else None,
                                       "status": self.answer[0]}) + "\n")
-        self.send(*self.answer)
+        if self.hold_ms:
+            time.sleep(self.hold_ms / 1000)
+        try:
+            self.send(*self.answer)
+        except OSError:
+            pass  # the client gave up on a held answer
 
     def route(self, method, path, raw, presented):
         global renewals, issued_count
@@ -170,7 +181,9 @@ class Handler(BaseHTTPRequestHandler):
         key = "%s %s" % (method, path)
         if key in overrides:
             o = overrides[key]
-            return self.reply(o["status"], o.get("body", ""), o.get("content_type", "application/json"))
+            self.hold_ms = o.get("hold_ms", 0)
+            if "status" in o:
+                return self.reply(o["status"], o.get("body", ""), o.get("content_type", "application/json"))
         config = settings()
         if method == "GET" and path == "/auth/ca_for_clients":
             with open(ca_cert) as f:

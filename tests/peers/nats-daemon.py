@@ -94,6 +94,7 @@ class BusDaemon(deployment.Deployment):
         if self.scenario.name.startswith("notifications-"):
             # What a cut-off run left unacknowledged comes again within the run.
             os.environ["HXCLD_NATS_CONSUMER_ACK_WAIT_MS"] = str(ACK_WAIT_MS)
+        BEFORE_START.get(self.scenario.name, lambda run: None)(self)
         super().start_daemon()
 
     def run_bus_command(self):
@@ -950,6 +951,237 @@ def large_refused(run):
 SCENARIOS["small-flood"] = small_flood
 SCENARIOS["large-refused"] = large_refused
 SCENARIOS["quick-restarts"] = quick_restarts
+
+
+# The refresh notices and the commands without protection: what a burst of notices starts, what
+# a stop finds waiting, and what a flood of commands costs the log and the status thread.
+#
+#   notice-bursts     --queued of each refresh notice (light_crl_changed, prk_changed,
+#                     get_tv_rollout_key) in one burst while the messaging thread is idle: the
+#                     CRL downloads, recovery-key fetches and rollout posts each started, counted
+#                     on the fake services once none came for 3 s ("started").
+#   notices-at-stop   the main thread held in a CRL download the identity service holds; --queued
+#                     of each notice meanwhile, taken by the messaging thread, then SIGTERM: what
+#                     each service received after the signal ("after_signal"), the work the log
+#                     says was started after the held download ("started_after_hold"), and the
+#                     stop. The daemon spaces no refreshes (HXCLD_REFRESH_SPACING_MS=0), so that
+#                     what waits is due at once.
+#   command-floods    --queued start_tv_session (10,000 at most), then --queued
+#                     connect_update_controller naming an update controller (the fake one,
+#                     which sends a status request over each connection): the lines each flood
+#                     added to the log at INFO or above, in all, of the flood's own causes (its
+#                     handler, the hand-over and what receives it) and by text, once they stop; the connections the update controller took in all
+#                     and after the flood was handled ("connections", "connections_after_flood"),
+#                     and the seconds until the last one's request was answered ("answered_s");
+#                     then SIGTERM ("code") and the lines that summed the requests ("sums"). The
+#                     daemon logs at INFO, its default.
+BEFORE_START = {}
+ROLLOUT_POST = f"POST /devices/internal/devices/{deployment.USER_ID}/tv-rollout-info"
+
+
+def name_web_services(run):
+    """The server's logon and tickle answers name the device identity service's host and port
+    as the device's web services (as one server serves both): the recovery key's fetches
+    (answered 404, no key) and the rollout's posts (answered) land there, one record each."""
+    with open(os.path.join(run.work, "auth", "overrides.json"), "w") as f:
+        json.dump({ROLLOUT_POST: {"status": 200, "body": {}}}, f)
+    # The named services serve no licences: the report the device asks for is not found.
+    run.args.allow_fatal.append("error while getting the VPP license report")
+    settings = {"host": "127.0.0.1", "server_ssl_port": deployment.AUTH_PORT, "shared_secret": "web-secret"}
+
+    def name(behaviour):
+        replies = behaviour.setdefault("replies", {})
+        for code, kind in (("F2BL", "gpb_client.LoginResponse"), ("HXtk", "gpb_client.TickleResponse")):
+            reply = replies.setdefault(code, {"type": kind, "json": {}})
+            reply.setdefault("json", {})["mdm_settings"] = settings
+    run.change_behaviour(name)
+
+
+def web_requests(run, method, fragment):
+    return [e for e in deployment.read_jsonl(os.path.join(run.work, "auth", "requests.log"))
+            if e.get("method") == method and fragment in e.get("path", "")]
+
+
+def notices(run):
+    """Each refresh notice: its name, its subject and the requests it starts at the fake services."""
+    return (("light_crl_changed", "light_crl_changed", lambda: len(crl_requests(run))),
+            ("prk_changed", f"client.{deployment.USER_ID}.prk_changed",
+             lambda: len(web_requests(run, "GET", "personal_recovery_key"))),
+            ("get_tv_rollout_key", f"client.{deployment.USER_ID}.get_tv_rollout_key",
+             lambda: len(web_requests(run, "POST", "tv-rollout-info"))))
+
+
+def settled(run, count, quiet=3.0):
+    """count() once it has not changed for `quiet` seconds, or as it is at the step's bound."""
+    last, since = count(), time.time()
+    end = time.time() + run.args.step_timeout
+    while time.time() < end:
+        time.sleep(0.2)
+        now = count()
+        if now != last:
+            last, since = now, time.time()
+        elif time.time() - since >= quiet:
+            break
+    return last
+
+
+def notice_bursts(run):
+    found = {"started": {}}
+    for name, subject, count in notices(run):
+        before = count()
+        run.say(f"== {run.scenario.queued} {name} at once")
+        run.event(run.bus_command({"cmd": "publish-bulk", "subject": subject, "size": 2,
+                                   "count": run.scenario.queued, "batch": 100}))
+        run.wait(f"a request after the {name} notices", lambda: count() > before)
+        # Longer than the spacing, so that the one more start at its end is counted too.
+        found["started"][name] = settled(run, count, quiet=7.0) - before
+        run.say(f"   {found['started'][name]} started")
+    return found
+
+
+# What each notice's work writes to the log as it starts.
+STARTED_LINES = {"light_crl_changed": "[updateRevokedSerialNumbersAndCheckCA]: No CRL in CA for clients.",
+                 "prk_changed": "[fetchPersonalRecoveryKey] Fetching PRK for the device",
+                 "get_tv_rollout_key": "[TV Rollout] Getting rollout information"}
+
+
+def notices_at_stop(run):
+    overrides = os.path.join(run.work, "auth", "overrides.json")
+    with open(overrides) as f:
+        held = json.load(f)
+    held["GET /crl/ca_for_clients.crl"] = {"hold_ms": 60000}
+    with open(overrides + ".new", "w") as f:
+        json.dump(held, f)
+    os.replace(overrides + ".new", overrides)
+    crl = notices(run)[0][2]
+    before = crl()
+    run.say("== one light_crl_changed: its CRL download holds the main thread")
+    run.event(run.bus_command({"cmd": "publish", "subject": "light_crl_changed", "payload": "{}"}))
+    run.wait("the held CRL download", lambda: crl() > before)
+    held_at = run.log_size()
+    for name, subject, _ in notices(run):
+        run.say(f"== {run.scenario.queued} {name} behind it")
+        run.event(run.bus_command({"cmd": "publish-bulk", "subject": subject, "size": 2,
+                                   "count": run.scenario.queued}))
+    for name in ("prk_changed", "get_tv_rollout_key"):
+        run.wait(f"the messaging thread took the {name} notices",
+                 lambda: run.log_count(f"received message of type {name},") >= run.scenario.queued)
+    at_signal = {name: count() for name, _, count in notices(run)}
+    code, took = sigterm_and_wait(run, 30)
+    after = {name: count() - at_signal[name] for name, _, count in notices(run)}
+    with open(run.log, "rb") as f:
+        f.seek(held_at)
+        text = f.read().decode("utf-8", "replace")
+    started = {name: text.count(line) for name, line in STARTED_LINES.items()}
+    run.say(f"   ended with {code} after {took:.1f} s; received after the signal: {after}; "
+            f"started after the hold: {started}")
+    return {"code": code, "seconds": took, "after_signal": after, "started_after_hold": started}
+
+
+def log_at_info(run):
+    """The daemon at its default debugLevel (INFO), as installed: a flood's lines are what a
+    device's log would hold, and no trace line per message slows the messaging thread."""
+    plist = os.path.join(run.root, "usr/local/etc/hxcld.plist")
+    with open(plist) as f:
+        text = f.read()
+    with open(plist, "w") as f:
+        f.write(text.replace("<key>debugLevel</key><integer>101</integer>",
+                             "<key>debugLevel</key><integer>10</integer>"))
+
+
+def stop_quietly(run):
+    """The notices' work, started at once (no spacing), while the device's web services are
+    named."""
+    name_web_services(run)
+    os.environ["HXCLD_REFRESH_SPACING_MS"] = "0"
+
+
+def lines_since(run, start, causes=()):
+    """The log's lines past byte `start` at INFO or above ("count"), those of them that hold
+    one of `causes` ("of_causes"), and the most frequent by thread, level and text, numbers as
+    N ("by_text")."""
+    with open(run.log, "rb") as f:
+        f.seek(start)
+        added = f.read().decode("utf-8", "replace").splitlines()
+    loud = [line.split("|", 4) for line in added]
+    loud = [fields for fields in loud if len(fields) == 5 and fields[2] not in ("DEBUG", "TRACE")]
+    by_text = {}
+    for fields in loud:
+        text = re.sub(r"\d+", "N", f"{fields[1]}|{fields[2]}|{fields[4]}")
+        by_text[text] = by_text.get(text, 0) + 1
+    return {"count": len(loud), "of_causes": sum(1 for f in loud if any(c in f[4] for c in causes)),
+            "by_text": dict(sorted(by_text.items(), key=lambda kv: -kv[1])[:15])}
+
+
+def command_floods(run):
+    found = {}
+    uc_state = os.path.join(run.work, "update-controller")
+    os.makedirs(uc_state)
+    with open(os.path.join(uc_state, "requests.json"), "w") as f:
+        json.dump([{"code": "HxMG", "param": 0, "cookie": 7, "format": 1}], f)
+    out = deployment.run([os.path.join(HERE, "fake-update-controller"), "start", uc_state,
+                          f"{run.pki}/server.crt", f"{run.pki}/server.key"]).stdout.decode()
+    uc_port = int(out.split("PORT=")[1].split()[0])
+    subject = f"client.{deployment.USER_ID}."
+
+    def loud_lines(start):
+        return lambda: lines_since(run, start)["count"]
+
+    def connections():
+        return sorted(int(n[4:-10]) for n in os.listdir(uc_state) if re.fullmatch(r"conn\d+-clid\.json", n))
+    try:
+        start = run.log_size()
+        sessions = min(run.scenario.queued, 10000)
+        run.say(f"== {sessions} start_tv_session")
+        run.event(run.bus_command({"cmd": "publish-bulk", "subject": subject + "start_tv_session",
+                                   "payload": json.dumps({"session_id": "s-1"}), "count": sessions,
+                                   "batch": 100}))
+        # Taken in order: once a protected command behind the flood is answered, every one of the
+        # flood has been handled.
+        run.event(run.send("get_status", {}, timeout_ms=int(run.args.step_timeout * 1000)))
+        settled(run, loud_lines(start))
+        found["start_tv_session"] = lines_since(run, start, ("TV Session", "startTVSession"))
+        run.say(f"   {found['start_tv_session']['count']} lines")
+
+        start = run.log_size()
+        run.say(f"== {run.scenario.queued} connect_update_controller naming the update controller")
+        run.event(run.bus_command({"cmd": "publish-bulk", "subject": subject + "connect_update_controller",
+                                   "payload": json.dumps({"hostName": "127.0.0.1", "port": uc_port}),
+                                   "count": run.scenario.queued, "batch": 100}))
+        run.event(run.send("get_status", {}, timeout_ms=int(run.args.step_timeout * 1000)))
+        ended, at_end = time.time(), len(connections())
+
+        def last_replies():
+            made = connections()
+            return os.path.join(uc_state, f"conn{made[-1]}-replies.jsonl") if made else ""
+        # The last request's connection stays and serves the update controller's status request.
+        settled(run, lambda: len(connections()))
+        run.wait("the last connection's status request answered", lambda: os.path.exists(last_replies()))
+        found["answered_s"] = os.path.getmtime(last_replies()) - ended
+        found["connections"] = len(connections())
+        found["connections_after_flood"] = len(connections()) - at_end
+        settled(run, loud_lines(start))
+        found["connect_update_controller"] = lines_since(
+            run, start, ("Update controller", "StatusConnectionHandler", "ConnectUpdateController"))
+        run.say(f"   {found['connections']} connections, {found['connections_after_flood']} of them after the "
+                f"flood was handled; the last one's request answered {found['answered_s']:.1f} s after; "
+                f"{found['connect_update_controller']['count']} lines")
+        # What was summed is said as the daemon ends at the latest.
+        found["code"], _ = sigterm_and_wait(run, 30)
+        found["sums"] = [line for line in run.log_text().splitlines() if "more times in the last" in line
+                         and ("Start TV Session" in line or "Update controller requested" in line)]
+    finally:
+        deployment.subprocess.run([os.path.join(HERE, "fake-update-controller"), "stop", uc_state],
+                                  stdout=deployment.subprocess.DEVNULL, stderr=deployment.subprocess.DEVNULL)
+    return found
+
+
+BEFORE_START["notice-bursts"] = name_web_services
+BEFORE_START["notices-at-stop"] = stop_quietly
+BEFORE_START["command-floods"] = log_at_info
+SCENARIOS["notice-bursts"] = notice_bursts
+SCENARIOS["notices-at-stop"] = notices_at_stop
+SCENARIOS["command-floods"] = command_floods
 
 
 def main():

@@ -410,4 +410,77 @@ TEST_F(BusDaemon, LargeMessagesBackToBackLeaveTheConnectionAndTheServersCommands
     }
 }
 
+// The refresh notices and the commands without protection, which any publisher on the bus may
+// send: a burst of notices, notices waiting when the daemon stops, and floods of commands.
+
+// 4,000 of each refresh notice at once while the messaging thread is idle: each kind's work
+// (a CRL download, a recovery-key fetch, a rollout post, counted on the fake services) starts
+// once, and once more for the notices that came meanwhile. One download per notice that found
+// the main thread free came to some 2,000.
+TEST_F(BusDaemon, ABurstOfEachRefreshNoticeStartsItsWorkOnceOrTwice)
+{
+    const BusRun r = run(QStringLiteral("notice-bursts"), {QStringLiteral("--queued"), QStringLiteral("4000")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    const QJsonObject started = r.found.value(QStringLiteral("started")).toObject();
+    for (const char* notice : {"light_crl_changed", "prk_changed", "get_tv_rollout_key"}) {
+        SCOPED_TRACE(notice);
+        const int count = started.value(QLatin1String(notice)).toInt(-1);
+        EXPECT_GE(count, 1) << r.explain();
+        // The second for the notices of the spacing after the first; a slow burst may span two.
+        EXPECT_LE(count, 3) << QJsonDocument(started).toJson().toStdString();
+    }
+}
+
+// The main thread held in a CRL download (the identity service holds its answer) while 300 of
+// each notice reach it, then SIGTERM: none of their work starts, neither on the fake services
+// after the signal nor in the log after the held download. Each notice waiting as a call of its
+// own started a key fetch and a rollout post after the signal; without the main thread's own
+// check, the waiting CRL refresh starts a download.
+TEST_F(BusDaemon, RefreshNoticesWaitingForTheMainThreadAtAStopStartNothing)
+{
+    const BusRun r = run(QStringLiteral("notices-at-stop"), {QStringLiteral("--queued"), QStringLiteral("300")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
+    const QJsonObject after = r.found.value(QStringLiteral("after_signal")).toObject();
+    const QJsonObject started = r.found.value(QStringLiteral("started_after_hold")).toObject();
+    for (const char* notice : {"light_crl_changed", "prk_changed", "get_tv_rollout_key"}) {
+        SCOPED_TRACE(notice);
+        EXPECT_EQ(after.value(QLatin1String(notice)).toInt(-1), 0) << QJsonDocument(after).toJson().toStdString();
+        EXPECT_EQ(started.value(QLatin1String(notice)).toInt(-1), 0) << QJsonDocument(started).toJson().toStdString();
+    }
+}
+
+// Floods of start_tv_session and of connect_update_controller (naming an update controller
+// that sends a status request over each connection), the daemon logging at INFO: each costs
+// the log a few lines, whose sums the stop says, and the status thread's work ends with the
+// flood: the last request's connection is made and serves its request soon after the flood was
+// handled. A line or two per command came to some 12,000 and 59,000 lines, and the status
+// thread's queue of one connection per command to 7 s behind the flood.
+TEST_F(BusDaemon, FloodsOfUnprotectedCommandsCostAFewSummedLinesAndLeaveNoBacklog)
+{
+    const BusRun r = run(QStringLiteral("command-floods"), {QStringLiteral("--queued"), QStringLiteral("150000")});
+    ASSERT_EQ(r.code, 0) << r.explain();
+    for (const char* flood : {"start_tv_session", "connect_update_controller"}) {
+        SCOPED_TRACE(flood);
+        // Of the flood's own causes: a slow daemon also hears of the bus library's drops.
+        const QJsonObject lines = r.found.value(QLatin1String(flood)).toObject();
+        EXPECT_LT(lines.value(QStringLiteral("of_causes")).toInt(99999), 20)
+            << QJsonDocument(lines.value(QStringLiteral("by_text")).toObject()).toJson().toStdString();
+    }
+    const QJsonArray sums = r.found.value(QStringLiteral("sums")).toArray();
+    const auto summed = [&sums](const QString& text) {
+        for (const QJsonValue line : sums)
+            if (line.toString().contains(text))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(summed(QStringLiteral("Received Start TV Session Request"))) << QJsonDocument(sums).toJson().toStdString();
+    EXPECT_TRUE(summed(QStringLiteral("Update controller requested at"))) << QJsonDocument(sums).toJson().toStdString();
+    // A connection a second while it lasts, and the last one's request answered within the
+    // turn of the spacing and a handshake of its end.
+    EXPECT_LE(r.found.value(QStringLiteral("connections_after_flood")).toInt(99), 2) << r.explain();
+    EXPECT_LT(r.found.value(QStringLiteral("answered_s")).toDouble(99), 3.0) << r.explain();
+    EXPECT_EQ(r.found.value(QStringLiteral("code")).toInt(-1), 0) << r.explain();
+}
+
 } // namespace

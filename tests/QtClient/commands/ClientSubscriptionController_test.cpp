@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,7 @@ TEST_F(ClientSubscriptionControllerTest, DispatchesByTheLastTokenExactly)
 
     QSignalSpy verify(m_handlers.get(), &ClientSubscriptionController::verifyRequested);
     m_handlers->onClientMsg(msg::Message("client.1234.verify", {}));
+    QCoreApplication::processEvents();
     EXPECT_EQ(verify.count(), 1);
 }
 
@@ -210,6 +212,7 @@ TEST_F(ClientSubscriptionControllerTest, AProtectedCommandTheBusDidNotCheckDoesN
     const int asked = m_bus.checks;
     QSignalSpy verify(m_handlers.get(), &ClientSubscriptionController::verifyRequested);
     EXPECT_FALSE(command("verify"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(verify.count(), 1);
     EXPECT_EQ(m_bus.checks, asked);
 }
@@ -307,9 +310,53 @@ TEST_F(ClientSubscriptionControllerTest, RemoteSupportSessionLinkOnTheVendorHost
     QSignalSpy spy(m_handlers.get(), &ClientSubscriptionController::newTvSessionRequested);
     command("start_tv_session", R"({"session_id":"s123"})");
     command("start_tv_session", "{}");
-    ASSERT_EQ(spy.count(), 2);
+    // The second follows the first after the spacing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }, 5000));
     EXPECT_EQ(spy.at(0).at(0).toUrl().toString(), "https://tv.example/v15/s123");
     EXPECT_TRUE(spy.at(1).at(0).toUrl().toString().endsWith("/v15/"));
+}
+
+// A publisher without the key may repeat these at will: each is said once, and what came
+// after is summed (here when the handlers go).
+TEST_F(ClientSubscriptionControllerTest, LinesAnyPublisherCanRepeatAreSaidOnceThenSummed)
+{
+    struct Case {
+        QByteArray command;
+        QByteArray payload;
+        QString line;
+    };
+    const Case cases[] = {
+        {"start_tv_session", R"({"session_id":"s1"})", "[onStartTeamViewerSession] Received Start TV Session Request"},
+        {"connect_update_controller", "garbage", "[onConnectClientMonitorService] received invalid ConnectUpdateControllerMsg"},
+        {"no_such_command", "{}", "[onClientMsg] Unknown msgType:no_such_command not handled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.constData());
+        m_handlers = std::make_unique<ClientSubscriptionController>(&m_bus);
+        hxtest::LogFile log(101, QString::fromLatin1(c.command) + QStringLiteral(".log"));
+        for (int i = 0; i < 300; ++i)
+            command(c.command, c.payload);
+        EXPECT_EQ(log.containing(c.line).size(), 1) << log.containing(c.line).mid(0, 3).join('\n').toStdString();
+        m_handlers.reset();
+        const QStringList summed = log.containing(QStringLiteral("299 more times in the last"));
+        ASSERT_EQ(summed.size(), 1);
+        EXPECT_TRUE(summed.first().endsWith(c.line)) << summed.first().toStdString();
+    }
+}
+
+// Session requests in a flood reach the portal link one at a time: the first at once, then the
+// latest of those that came meanwhile, after the spacing.
+TEST_F(ClientSubscriptionControllerTest, AFloodOfSessionRequestsHandsOverTheFirstAndThenTheLatest)
+{
+    ClientSubscriptionController::setTvSessionHostForTests("tv.example");
+    QSignalSpy spy(m_handlers.get(), &ClientSubscriptionController::newTvSessionRequested);
+    for (int i = 0; i < 200; ++i)
+        command("start_tv_session", QByteArray(R"({"session_id":"s)") + QByteArray::number(i) + R"("})");
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toUrl().toString(), "https://tv.example/v15/s0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }, 5000));
+    EXPECT_EQ(spy.at(1).at(0).toUrl().toString(), "https://tv.example/v15/s199");
+    ClientSubscriptionController::setTvSessionHostForTests(QString());
 }
 
 TEST_F(ClientSubscriptionControllerTest, PreferencesAreAnsweredAsTheyAreInForce)

@@ -17,6 +17,7 @@
 #include "core/foundation/HXSingleton.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
+#include "core/messaging/Message.h"
 
 #include <QMetaObject>
 #include <QSemaphore>
@@ -42,9 +43,98 @@ protected:
     }
     void TearDown() override { delete m_owner; }
 
+    // Runs the command this many times in the handlers' thread, then lets the notices they took
+    // leave it (queued there behind them).
+    void noticesInTheirThread(const QByteArray& command, int times)
+    {
+        auto& handlers = m_thread->subscriptionController();
+        QMetaObject::invokeMethod(
+            &handlers,
+            [&handlers, command, times] {
+                for (int i = 0; i < times; ++i)
+                    handlers.onClientMsg(msg::Message("client.1234." + command, "{}"));
+            },
+            Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&handlers, [] {}, Qt::BlockingQueuedConnection);
+    }
+    // Counts the signal's emissions and notes whether each came in the main thread.
+    template <typename Signal>
+    void count(Signal signal, std::atomic<int>& counter)
+    {
+        QObject::connect(&m_thread->subscriptionController(), signal, m_owner, [this, &counter] {
+            if (QThread::currentThread() != m_owner->thread())
+                m_offMainThread = true;
+            ++counter;
+        }, Qt::DirectConnection);
+    }
+
     QObject* m_owner = nullptr;
     HX::MessagingThread* m_thread = nullptr;
+    std::atomic<bool> m_offMainThread{false};
 };
+
+// Notices that come while the main thread is busy wait there as flags: any number of batches
+// from the handlers' thread come to one call, which starts each kind's work once.
+TEST_F(MessagingThreadTest, NoticesWhileTheMainThreadIsBusyComeToOneStartOfEachKind)
+{
+    m_thread->setRefreshSpacingForTests(0);
+    std::atomic<int> prk{0}, rollout{0};
+    count(&HX::client::ClientSubscriptionController::prkChanged, prk);
+    count(&HX::client::ClientSubscriptionController::tvRolloutKeyRequested, rollout);
+    for (int batch = 0; batch < 3; ++batch) {
+        noticesInTheirThread("prk_changed", 100);
+        noticesInTheirThread("get_tv_rollout_key", 100);
+    }
+    EXPECT_EQ(prk.load(), 0) << "started before the main thread took them";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prk.load(), 1);
+    EXPECT_EQ(rollout.load(), 1);
+    EXPECT_FALSE(m_offMainThread.load());
+}
+
+// Each kind starts at most once per spacing: what comes meanwhile is one more start at its end,
+// while another kind starts at once.
+TEST_F(MessagingThreadTest, NoticesWithinTheSpacingComeToOneMoreStartAtItsEnd)
+{
+    m_thread->setRefreshSpacingForTests(3000);
+    std::atomic<int> prk{0}, rollout{0};
+    count(&HX::client::ClientSubscriptionController::prkChanged, prk);
+    count(&HX::client::ClientSubscriptionController::tvRolloutKeyRequested, rollout);
+    noticesInTheirThread("prk_changed", 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prk.load(), 1) << "the first after a quiet time starts at once";
+    for (int batch = 0; batch < 5; ++batch) {
+        noticesInTheirThread("prk_changed", 20);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(prk.load(), 1);
+    noticesInTheirThread("get_tv_rollout_key", 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rollout.load(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prk.load() == 2; }, 10000));
+    EXPECT_EQ(rollout.load(), 1);
+}
+
+// The main thread's own check: notices the handlers' thread handed over before the stop start
+// nothing once it comes, and are not kept for later.
+TEST_F(MessagingThreadTest, NoticesWaitingForTheMainThreadStartNothingOnceTheDaemonStops)
+{
+    m_thread->setRefreshSpacingForTests(0);
+    std::atomic<int> prk{0}, verify{0};
+    count(&HX::client::ClientSubscriptionController::prkChanged, prk);
+    count(&HX::client::ClientSubscriptionController::verifyRequested, verify);
+    noticesInTheirThread("prk_changed", 10);
+    noticesInTheirThread("verify", 10);
+    setShutdownRequested();
+    QCoreApplication::processEvents();
+    clearShutdownRequestedForTest();
+    EXPECT_EQ(prk.load(), 0);
+    EXPECT_EQ(verify.load(), 0);
+    noticesInTheirThread("prk_changed", 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prk.load(), 1) << "later notices are heard, the dropped ones are not";
+    EXPECT_EQ(verify.load(), 0);
+}
 
 TEST_F(MessagingThreadTest, ServerVerifyCommandSetsTheFlagInTheMainThread)
 {

@@ -328,12 +328,15 @@ rl.on("line", async (line) => {
       emit({ event: "done", id: cmd.id });
       break;
     case "publish-bulk": {
-      // `count` plain messages of `size` bytes each, as fast as the bus takes them.
-      const body = Buffer.alloc(cmd.size ?? 1024, 0x61);
+      // `count` plain messages of `size` bytes each (or each `payload`), as fast as the bus
+      // takes them: flushed each (or each `batch`).
+      const body = cmd.payload !== undefined ? Buffer.from(cmd.payload) : Buffer.alloc(cmd.size ?? 1024, 0x61);
+      const batch = cmd.batch ?? 1;
       for (let i = 0; i < (cmd.count ?? 1); i += 1) {
         nc.publish(cmd.subject, body);
-        await nc.flush();
+        if ((i + 1) % batch === 0) await nc.flush();
       }
+      await nc.flush();
       emit({ event: "done", id: cmd.id, count: cmd.count ?? 1 });
       break;
     }
