@@ -479,20 +479,29 @@ std::unique_ptr<HxSettings> PrefManager::keptValues(const QString& configFile)
     // Only the daemon's own file, opened without following a link, is taken: the status
     // password and the server to dial come from it.
     QString refused;
-    const int fd = StatusPasswordFile::openOwnFile(path, true, &refused);
-    struct stat opened {};
-    if (fd >= 0 && ::fstat(fd, &opened) != 0)
-        refused = QStringLiteral("it cannot be examined");
+    int fd = -1;
     std::unique_ptr<HxSettings> kept;
     QString why;
-    if (fd >= 0 && refused.isEmpty()) {
+    // What was read by its name must be the file checked; a rewrite of the daemon's own (its
+    // writer keeps values there) replaces it, so that is tried again a few times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (fd >= 0)
+            ::close(fd);
+        kept.reset();
+        refused.clear();
+        fd = StatusPasswordFile::openOwnFile(path, true, &refused);
+        struct stat opened {};
+        if (fd >= 0 && ::fstat(fd, &opened) != 0)
+            refused = QStringLiteral("it cannot be examined");
+        if (fd < 0 || !refused.isEmpty())
+            break;
         kept = HxSettings::openChecked(path, false, &why);
         struct stat now {};
-        if (::lstat(QFile::encodeName(path).constData(), &now) != 0 || now.st_dev != opened.st_dev
-            || now.st_ino != opened.st_ino) {
-            refused = QStringLiteral("it was replaced while it was read");
-            kept.reset();
-        }
+        if (::lstat(QFile::encodeName(path).constData(), &now) == 0 && now.st_dev == opened.st_dev
+            && now.st_ino == opened.st_ino)
+            break;
+        refused = QStringLiteral("it was replaced while it was read");
+        kept.reset();
     }
     if (fd >= 0)
         ::close(fd);
