@@ -7,6 +7,7 @@
 #include "QtClient/settings/PathTool.h"
 #include "QtClient/settings/HxSettings.h"
 #include "QtClient/settings/PrefManager.h"
+#include "QtClient/settings/StartLines.h"
 
 #include "core/foundation/FileSystem.h"
 #include "core/foundation/HXSingleton.h"
@@ -221,6 +222,7 @@ std::optional<int> readConfiguration(HX::PrefManager& prefs, const DaemonOptions
         std::fprintf(stderr, "hxcld: %s\n", why.toLocal8Bit().constData());
         if (!options.verify) {
             dlog_init(prefs.logFilePath, prefs.debugLevel, options.console, "CLIENT");
+            HX::StartLines::replay();
             LOG_FATAL("Failed to start the client: %1", why);
         }
         return 2;
@@ -233,6 +235,7 @@ std::optional<int> readConfiguration(HX::PrefManager& prefs, const DaemonOptions
     }
     dlog_init(logPath, level, options.console || options.verify, "CLIENT");
     // The first read came before the logger.
+    HX::StartLines::replay();
     for (const QString& line : std::as_const(prefs.replacedKeys))
         LOG_WARN("%1", line);
     if (const QString failure = HX::ConfigFileWriter::lastFailure(); !failure.isEmpty())

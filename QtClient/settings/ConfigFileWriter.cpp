@@ -1,15 +1,18 @@
 #include "QtClient/settings/ConfigFileWriter.h"
 
 #include "QtClient/settings/HxSettings.h"
+#include "QtClient/settings/StartLines.h"
 #include "QtClient/settings/StatusPasswordFile.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/ProcessFlags.h"
 #include "core/foundation/RepeatedLines.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
+#include <QHash>
 #include <QLockFile>
 #include <QSysInfo>
 
@@ -25,6 +28,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -57,10 +61,41 @@ bool write(const ConfigFileWriter::Values& values)
     return ConfigFileWriter::writeOnce(values);
 }
 
+// Writes values to their file (the password to its own file beside it); false and the line
+// that says why otherwise. Says nothing itself.
+bool writeValues(const ConfigFileWriter::Values& values, unsigned mode, QString* failure);
+
+// Keeps values the file could not take in their kept copy, naming the file as it was (against):
+// true once they are there. Says nothing itself.
+bool keepValues(const ConfigFileWriter::Values& values, const QString& against, QString* failure)
+{
+    if (values.keepPath.isEmpty())
+        return false;
+    // Root writes no file of another account's, and through no link, in the copy's place.
+    struct stat held {};
+    if (::lstat(QFile::encodeName(values.keepPath).constData(), &held) == 0) {
+        if (const QString why = StatusPasswordFile::notOwnFile(held, true); !why.isEmpty()) {
+            *failure = QStringLiteral("what is in its place is not the daemon's own (%1)").arg(why);
+            return false;
+        }
+    }
+    ConfigFileWriter::Values kept = values;
+    kept.path = values.keepPath;
+    kept.ini = false;
+    kept.keepPath.clear();
+    if (!against.isEmpty())
+        kept.entries.append({ConfigFileWriter::keptAgainstKey, against});
+    // The daemon's alone: the next start takes it only as such.
+    return writeValues(kept, 0600, failure);
+}
+
 // The copy of values the file could not take before the process ended goes once the file has them.
 void dropKeptCopy(const ConfigFileWriter::Values& values)
 {
-    if (values.keepPath.isEmpty() || !QFileInfo::exists(values.keepPath))
+    // Only the daemon's own copy: a link or another account's file in its place is not its to remove.
+    struct stat held {};
+    if (values.keepPath.isEmpty() || ::lstat(QFile::encodeName(values.keepPath).constData(), &held) != 0
+        || !StatusPasswordFile::notOwnFile(held, true).isEmpty())
         return;
     QFile::remove(values.keepPath);
     QFile::remove(StatusPasswordFile::pathFor(values.keepPath));
@@ -85,11 +120,35 @@ struct ConfigFileWriter::State {
     bool stuck = false;
     bool toldStuck = false;
     std::optional<Values> newest; // the newest values handed over, until the file has them
+    QString against; // the file's identity before the write under way (or the last one)
+    bool toldKept = false; // a failed write's values were said to be kept (until one succeeds)
 
     quint64 handedSnapshot()
     {
         std::lock_guard<std::mutex> lock(mutex);
         return handed;
+    }
+
+    // Values the file did not take are kept before their caller hears that they are in force.
+    static bool keepFailed(State& state, const Values& values, const QString& against)
+    {
+        QString failure;
+        const bool kept = keepValues(values, against, &failure);
+        bool tell = false;
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            tell = !state.toldKept;
+            state.toldKept = true;
+        }
+        if (tell && kept)
+            LOG_WARN("[PrefManager] The configuration file %1 cannot take the values in force: they are kept in %2 "
+                     "and written to the file once it takes them, also after a restart",
+                     values.path, values.keepPath);
+        else if (tell && !values.keepPath.isEmpty())
+            LOG_WARN("[PrefManager] The configuration file %1 cannot take the values in force, and %2 cannot keep "
+                     "them either: %3",
+                     values.path, values.keepPath, failure);
+        return kept;
     }
 
     static void drain(const std::shared_ptr<State>& state)
@@ -100,12 +159,25 @@ struct ConfigFileWriter::State {
             state->pending.reset();
             const quint64 number = state->handed;
             lock.unlock();
+            // What the file is before this write: values kept because it fails apply to it alone.
+            const QString against = ConfigFileWriter::fileIdentity(values.path);
+            {
+                std::lock_guard<std::mutex> guard(state->mutex);
+                state->against = against;
+            }
             const bool outcome = write(values);
-            if (outcome && number == state->handedSnapshot())
+            const bool newest = number == state->handedSnapshot();
+            bool kept = false;
+            if (outcome && newest)
                 dropKeptCopy(values);
+            else if (!outcome && newest)
+                kept = keepFailed(*state, values, against);
             lock.lock();
+            if (outcome)
+                state->toldKept = false;
             state->done = number;
-            state->lastOutcome = outcome;
+            // Kept values are in force as durably as written ones: the next start writes them.
+            state->lastOutcome = outcome || kept;
             state->stuck = false;
             state->toldStuck = false;
             if (number == state->handed)
@@ -200,7 +272,8 @@ void WritesAtExit::finish()
         state->written.wait_until(lock, deadline, [&] { return !behind(); });
         if (!behind() || !state->newest)
             continue;
-        ConfigFileWriter::Values kept = *state->newest;
+        const ConfigFileWriter::Values kept = *state->newest;
+        const QString against = state->against;
         lock.unlock();
         if (kept.keepPath.isEmpty()) {
             LOG_WARN("[PrefManager] The daemon ends before the configuration file %1 could be written: the values "
@@ -210,17 +283,15 @@ void WritesAtExit::finish()
         }
         // Another volume takes them; the next start writes them to the file.
         const QString keepPath = kept.keepPath;
-        kept.path = keepPath;
-        kept.ini = false;
-        kept.keepPath.clear();
-        if (ConfigFileWriter::writeOnce(kept))
+        QString failure;
+        if (keepValues(kept, against, &failure))
             LOG_WARN("[PrefManager] The daemon ends before the configuration file %1 could be written: the values "
                      "set since its last write are kept in %2 and written to it at the next start",
                      path, keepPath);
         else
             LOG_WARN("[PrefManager] The daemon ends before the configuration file %1 could be written, and %2 "
-                     "cannot keep them either: the values set since its last write are not kept",
-                     path, keepPath);
+                     "cannot keep them either (%3): the values set since its last write are not kept",
+                     path, keepPath, failure);
     }
 }
 
@@ -288,6 +359,74 @@ void ConfigFileWriter::endForTests()
         WritesAtExit::instance().finish();
 }
 
+namespace {
+
+// When the writes cut off with a dead lock began (the lock's own time), per file: what such a
+// write left beside the file is made since then.
+struct CutOffWrites {
+    std::mutex mutex;
+    QHash<QString, struct timespec> began;
+};
+
+CutOffWrites& cutOffWrites()
+{
+    static CutOffWrites* writes = new CutOffWrites; // never destroyed: writes may run at the end
+    return *writes;
+}
+
+QString fileKey(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+bool earlier(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+void rememberCutOff(const QString& path, const struct stat& lockInfo)
+{
+    // The lock's content is written as the write begins; a later change of its time only
+    // moves its status time.
+    struct timespec began = lockInfo.st_mtim;
+    if (earlier(lockInfo.st_ctim, began))
+        began = lockInfo.st_ctim;
+    CutOffWrites& writes = cutOffWrites();
+    std::lock_guard<std::mutex> lock(writes.mutex);
+    const QString key = fileKey(path);
+    if (!writes.began.contains(key) || earlier(began, writes.began.value(key)))
+        writes.began.insert(key, began);
+}
+
+std::optional<struct timespec> takeCutOff(const QString& path)
+{
+    CutOffWrites& writes = cutOffWrites();
+    std::lock_guard<std::mutex> lock(writes.mutex);
+    const auto found = writes.began.find(fileKey(path));
+    if (found == writes.began.end())
+        return std::nullopt;
+    const struct timespec began = found.value();
+    writes.began.erase(found);
+    return began;
+}
+
+} // namespace
+
+const QString ConfigFileWriter::keptAgainstKey = QStringLiteral("keptAgainstSha256");
+
+QString ConfigFileWriter::fileIdentity(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QStringLiteral("none");
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 bool ConfigFileWriter::removeDeadLock(const QString& path)
 {
     const QString lockPath = path + QStringLiteral(".lock");
@@ -322,28 +461,30 @@ bool ConfigFileWriter::removeDeadLock(const QString& path)
             return false;
         owner = QStringLiteral("process %1, which is gone").arg(pid);
     }
+    struct stat lockInfo {};
+    const bool dated = ::lstat(QFile::encodeName(lockPath).constData(), &lockInfo) == 0 && S_ISREG(lockInfo.st_mode);
     if (!QFile::remove(lockPath))
         return false;
-    LOG_INFO("[PrefManager] Removed the lock file %1 of a write that did not end (it named %2)", lockPath, owner);
+    if (dated)
+        rememberCutOff(path, lockInfo);
+    StartLines::say(LogLevel::INFO, QStringLiteral("[PrefManager] Removed the lock file %1 of a write that did not end "
+                                                   "(it named %2)")
+                                        .arg(lockPath, owner));
     return true;
 }
 
 namespace {
 
-// A temporary copy of the file named file: the settings library's "<name>.XXXXXX" (random letters
-// and digits; a name of lower-case letters alone, as an administrator's "hxcld.plist.backup",
-// is left) or the crash-safe write's ".<name>.<random>.tmp".
+// A temporary copy of the file named file: the settings library's "<name>.XXXXXX" (six random
+// letters, digits in older versions; lower-case letters alone, as "hxcld.plist.backup", are
+// taken for a name someone chose) or the crash-safe write's ".<name>.<random>.tmp".
 bool isLeftCopy(const QByteArray& entry, const QByteArray& file)
 {
     if (entry.size() == file.size() + 7 && entry.startsWith(file + '.')) {
         const QByteArray tail = entry.mid(file.size() + 1);
-        bool random = false;
-        for (const char c : tail) {
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                return false;
-            random = random || !std::islower(static_cast<unsigned char>(c));
-        }
-        return random;
+        const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        const auto lower = [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; };
+        return std::all_of(tail.begin(), tail.end(), alnum) && !std::all_of(tail.begin(), tail.end(), lower);
     }
     const QByteArray prefix = '.' + file + '.';
     if (!entry.startsWith(prefix) || !entry.endsWith(".tmp") || entry.size() <= prefix.size() + 4)
@@ -358,6 +499,11 @@ bool isLeftCopy(const QByteArray& entry, const QByteArray& file)
 
 int ConfigFileWriter::removeLeftCopies(const QString& path)
 {
+    // Only a write that was cut off leaves copies, and it leaves its lock too.
+    removeDeadLock(path);
+    const std::optional<struct timespec> began = takeCutOff(path);
+    if (!began)
+        return 0;
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     const QList<QByteArray> names{QFile::encodeName(info.fileName()),
@@ -381,9 +527,10 @@ int ConfigFileWriter::removeLeftCopies(const QString& path)
         const QByteArray name(entry->d_name);
         if (std::none_of(names.begin(), names.end(), [&](const QByteArray& file) { return isLeftCopy(name, file); }))
             continue;
+        // Made before the write began (its status time cannot be set back): someone's own copy.
         struct stat entryInfo {};
         if (::fstatat(dirFd, entry->d_name, &entryInfo, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entryInfo.st_mode)
-            || entryInfo.st_uid != ::geteuid())
+            || entryInfo.st_uid != ::geteuid() || earlier(entryInfo.st_ctim, *began))
             continue;
         if (::unlinkat(dirFd, entry->d_name, 0) == 0) {
             ++removed;
@@ -429,23 +576,94 @@ private:
     RepeatedLines m_lines{QStringLiteral("PrefManager")};
 };
 
-// Why a file in that folder cannot be written, as far as the folder tells.
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What a write of path does before it writes the file's copy, tried again to learn which call
+// fails and why (the settings library keeps no error of its lock file or of making the copy):
+// "" when each of them works now.
+QString failingStep(const QString& path)
+{
+    const QString lockPath = path + QStringLiteral(".lock");
+    const QByteArray lockName = QFile::encodeName(lockPath);
+    const int lockFd = ::open(lockName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (lockFd < 0)
+        return errno == EEXIST ? QString() : QStringLiteral("making its lock file %1: %2").arg(lockPath, errorText(errno));
+    // As much as the library writes in it: its owner's pid, name and host.
+    const QByteArray owner = QByteArray::number(::getpid()) + "\nhxcld\n" + QSysInfo::machineHostName().toUtf8() + "\n"
+        + QByteArray(64, ' ');
+    const bool lockWritten = ::write(lockFd, owner.constData(), size_t(owner.size())) == owner.size();
+    const int lockError = errno;
+    ::close(lockFd);
+    ::unlink(lockName.constData());
+    if (!lockWritten)
+        return QStringLiteral("writing its lock file %1: %2").arg(lockPath, errorText(lockError));
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int copyFd = ::open(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (copyFd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR
+            ? QString()
+            : QStringLiteral("making its new copy in %1: %2").arg(QFile::decodeName(folder), errorText(errno));
+    const QByteArray bytes(qMax<qint64>(QFileInfo(path).size(), 4096), ' ');
+    QString step;
+    if (::write(copyFd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+        step = QStringLiteral("writing its new copy: %1").arg(errorText(errno));
+    else if (::fsync(copyFd) != 0)
+        step = QStringLiteral("flushing its new copy to the disk: %1").arg(errorText(errno));
+    ::close(copyFd);
+    return step;
+}
+
+// Why a file in that folder cannot be written: the failing call's own error where it is known,
+// else what the folder tells.
 QString writeCause(const QString& path)
 {
+    if (const QString error = HxSettings::takeWriteError(); !error.isEmpty())
+        return error;
+    if (const QString step = failingStep(path); !step.isEmpty())
+        return step;
     const QString folder = QFileInfo(path).absolutePath();
     struct statvfs volume {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &volume) == 0) {
-        const unsigned long long blocks = ::geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
-        if (blocks * volume.f_frsize < 64 * 1024 || volume.f_favail == 0)
-            return QStringLiteral("there is no room left on the volume of %1 (not even for the lock file and the "
-                                  "copy a write makes)")
-                .arg(folder);
-        if (volume.f_flag & ST_RDONLY)
-            return QStringLiteral("the volume of %1 is read-only").arg(folder);
-    }
+    if (::statvfs(QFile::encodeName(folder).constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY))
+        return QStringLiteral("the volume of %1 is read-only").arg(folder);
     if (!QFileInfo(folder).isWritable())
         return QStringLiteral("the folder %1 cannot be written to").arg(folder);
     return QStringLiteral("the file or its lock file %1.lock cannot be written").arg(path);
+}
+
+bool writeValues(const ConfigFileWriter::Values& values, unsigned mode, QString* failure)
+{
+    ConfigFileWriter::removeDeadLock(values.path);
+    if (!values.ini)
+        HxSettings::prepareFile(values.path, mode);
+    QString why;
+    HxSettings::takeWriteError();
+    std::unique_ptr<HxSettings> settings = HxSettings::openChecked(values.path, values.ini, &why);
+    if (!settings || !settings->isWritable()) {
+        *failure = QStringLiteral("PrefManager: the configuration file %1 is not written: %2")
+                       .arg(values.path, why.isEmpty() ? writeCause(values.path) : why);
+        return false;
+    }
+    for (const auto& [key, value] : values.entries)
+        settings->setValue(key, value);
+    // Every account may read the configuration file (the portal does): the status password goes
+    // to a file of the daemon's alone, and only once it is safe there does it leave this one.
+    const QString passwordFile = StatusPasswordFile::pathFor(settings->fileName());
+    QString passwordError;
+    if (!StatusPasswordFile::write(passwordFile, values.statusPassword, &passwordError)) {
+        *failure = QStringLiteral("PrefManager: cannot keep the status password in %1: %2").arg(passwordFile, passwordError);
+        return false;
+    }
+    settings->remove(QStringLiteral("hxPassword"));
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        *failure = QStringLiteral("PrefManager: the configuration file %1 is not written: %2; the values are in force")
+                       .arg(values.path, writeCause(values.path));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -457,36 +675,9 @@ QString ConfigFileWriter::lastFailure()
 
 bool ConfigFileWriter::writeOnce(const Values& values)
 {
-    removeDeadLock(values.path);
-    if (!values.ini)
-        HxSettings::prepareFile(values.path, 0644);
-    QString why;
-    std::unique_ptr<HxSettings> settings = HxSettings::openChecked(values.path, values.ini, &why);
-    if (!settings || !settings->isWritable()) {
-        WriteFailures::instance().say(values.path,
-                                      QStringLiteral("PrefManager: the configuration file %1 is not written: %2")
-                                          .arg(values.path, why.isEmpty() ? writeCause(values.path) : why));
-        return false;
-    }
-    for (const auto& [key, value] : values.entries)
-        settings->setValue(key, value);
-    // Every account may read the configuration file (the portal does): the status password goes
-    // to a file of the daemon's alone, and only once it is safe there does it leave this one.
-    const QString passwordFile = StatusPasswordFile::pathFor(settings->fileName());
-    QString passwordError;
-    if (!StatusPasswordFile::write(passwordFile, values.statusPassword, &passwordError)) {
-        WriteFailures::instance().say(values.path, QStringLiteral("PrefManager: cannot keep the status password in "
-                                                                  "%1: %2")
-                                                       .arg(passwordFile, passwordError));
-        return false;
-    }
-    settings->remove(QStringLiteral("hxPassword"));
-    settings->sync();
-    if (settings->status() != QSettings::NoError) {
-        WriteFailures::instance().say(values.path,
-                                      QStringLiteral("PrefManager: the configuration file %1 is not written: %2; the "
-                                                     "values are in force")
-                                          .arg(values.path, writeCause(values.path)));
+    QString failure;
+    if (!writeValues(values, 0644, &failure)) {
+        WriteFailures::instance().say(values.path, failure);
         return false;
     }
     WriteFailures::instance().clear();

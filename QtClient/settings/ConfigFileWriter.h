@@ -7,7 +7,9 @@
 // goes on by itself (a thread stuck in a frozen disk then holds nothing of the daemon's). Once a
 // write has outlasted one caller's bound, later callers do not wait on it at all. The process's
 // end waits for writes under way within a bound; values that still could not be written are kept
-// in a copy elsewhere (Values::keepPath), which the next start reads and writes to the file.
+// in a copy elsewhere (Values::keepPath), which the next start reads and writes to the file; so
+// are values a write could not put in the file (a full volume) before their caller hears the
+// outcome. A kept copy names the file as it was (keptAgainstKey): it applies only to that file.
 
 #include <QList>
 #include <QPair>
@@ -47,6 +49,12 @@ public:
     // Values were handed over that are not in the file yet: the file is older than memory.
     bool behind() const;
 
+    // The key of a kept copy that names the configuration file it was kept against, and that
+    // file's identity now (the SHA-256 of its bytes in hex, "none" when there is no file, "" when
+    // it cannot be read): the copy applies only while the file is still the same.
+    static const QString keptAgainstKey;
+    static QString fileIdentity(const QString& path);
+
     // Writes values at once on the calling thread (the file and the password's file).
     static bool writeOnce(const Values& values);
 
@@ -56,13 +64,16 @@ public:
 
     // Removes the settings library's lock file beside path when it names no live owner (left by
     // a write cut off by a kill or a frozen disk): it would hold every later write until it
-    // counts as stale. True when one was removed.
+    // counts as stale. The time that write began is remembered for removeLeftCopies. True when
+    // one was removed.
     static bool removeDeadLock(const QString& path);
 
-    // Removes what writes of path cut off by a kill left beside it (the settings library's and
-    // the crash-safe write's temporary copies, of the file and of the password's file). Call it
-    // once no write of the file can be under way (at the start, with the pid file held).
-    // Returns how many went.
+    // Removes what a write of path cut off by a kill left beside it: only when a dead lock of
+    // that write was found (now or by an earlier write of this process), and only files of the
+    // settings library's and the crash-safe write's copy names (of the file and of the password's
+    // file) made since that write began; anything older, of another name or of another owner is
+    // someone's and stays. Call it once no write of the file can be under way (at the start, with
+    // the pid file held). Returns how many went.
     static int removeLeftCopies(const QString& path);
 
     // Tests: replaces the write of writeOnce's callers on the writer's thread (nullptr: the real one).

@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 
 namespace HX {
 namespace {
+
+thread_local QString t_writeError;
 
 bool readPList(QIODevice& device, QSettings::SettingsMap& map)
 {
@@ -35,10 +38,22 @@ bool writePList(QIODevice& device, const QSettings::SettingsMap& map)
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         values.insert(it.key(), it.value());
     const QByteArray bytes = PListDocument(values).toData(true);
-    return device.write(bytes) == bytes.size();
+    // Flushed here, while the device still tells why: the settings library keeps no error text.
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    const bool written = device.write(bytes) == bytes.size() && (!file || file->flush());
+    if (!written)
+        t_writeError = QStringLiteral("writing its new copy: %1").arg(device.errorString());
+    return written;
 }
 
 } // namespace
+
+QString HxSettings::takeWriteError()
+{
+    QString error;
+    error.swap(t_writeError);
+    return error;
+}
 
 QSettings::Format HxSettings::plistFormat()
 {

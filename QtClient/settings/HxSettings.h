@@ -38,6 +38,11 @@ public:
     // The registered property-list format.
     static QSettings::Format plistFormat();
 
+    // Why the last property-list write of this thread's sync() could not put its bytes in the
+    // file's copy (the failing call's own error, "no space left on device" and the like), and
+    // forgets it; "" when it did, or when the write failed before it got that far.
+    static QString takeWriteError();
+
     HxSettings(const QString& path, QSettings::Format format);
     ~HxSettings() override;
 

@@ -2,6 +2,7 @@
 
 #include "QtClient/settings/HxSettings.h"
 #include "QtClient/settings/SettingsHooks.h"
+#include "QtClient/settings/StartLines.h"
 #include "QtClient/settings/StatusPasswordFile.h"
 
 #include "core/foundation/FileSystem.h"
@@ -12,11 +13,15 @@
 #include "core/foundation/TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
 #include <optional>
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace HX {
 namespace {
@@ -471,34 +476,89 @@ std::unique_ptr<HxSettings> PrefManager::keptValues(const QString& configFile)
     QMutexLocker lock(&configLock());
     m_keptRead = false;
     const QString path = keptValuesPath();
-    const QFileInfo keptInfo(path);
-    if (!keptInfo.isFile())
+    // Only the daemon's own file, opened without following a link, is taken: the status
+    // password and the server to dial come from it.
+    QString refused;
+    int fd = -1;
+    std::unique_ptr<HxSettings> kept;
+    QString why;
+    // What was read by its name must be the file checked; a rewrite of the daemon's own (its
+    // writer keeps values there) replaces it, so that is tried again a few times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (fd >= 0)
+            ::close(fd);
+        kept.reset();
+        refused.clear();
+        fd = StatusPasswordFile::openOwnFile(path, true, &refused);
+        struct stat opened {};
+        if (fd >= 0 && ::fstat(fd, &opened) != 0)
+            refused = QStringLiteral("it cannot be examined");
+        if (fd < 0 || !refused.isEmpty())
+            break;
+        kept = HxSettings::openChecked(path, false, &why);
+        struct stat now {};
+        if (::lstat(QFile::encodeName(path).constData(), &now) == 0 && now.st_dev == opened.st_dev
+            && now.st_ino == opened.st_ino)
+            break;
+        refused = QStringLiteral("it was replaced while it was read");
+        kept.reset();
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (fd < 0 && refused.isEmpty()) {
+        // None (any more): a later copy is taken anew.
+        m_keptApplied = false;
+        m_toldKeptRead = false;
+        m_toldKeptRefused.clear();
         return nullptr;
-    const QFileInfo fileInfo(configFile);
+    }
+    if (!refused.isEmpty()) {
+        if (m_toldKeptRefused != refused)
+            StartLines::say(LogLevel::WARN,
+                            QStringLiteral("[PrefManager] The values kept in %1 are not read: %2 (only a plain file of "
+                                           "the daemon's that no other account may write is taken); it is left where "
+                                           "it is, and the configuration file %3 holds")
+                                .arg(path, refused, configFile));
+        m_toldKeptRefused = refused;
+        return nullptr;
+    }
+    m_toldKeptRefused.clear();
     const auto drop = [&path] {
         QFile::remove(path);
         QFile::remove(StatusPasswordFile::pathFor(path));
     };
-    if (fileInfo.exists() && fileInfo.lastModified() > keptInfo.lastModified()) {
-        LOG_WARN("[PrefManager] The configuration file %1 was changed after the values kept in %2 were: the file's "
-                 "values hold and the kept ones are dropped",
-                 configFile, path);
+    if (!kept) {
+        StartLines::say(LogLevel::WARN, QStringLiteral("[PrefManager] The values kept in %1 are dropped: %2").arg(path, why));
         drop();
         return nullptr;
     }
-    QString why;
-    std::unique_ptr<HxSettings> kept = HxSettings::openChecked(path, false, &why);
-    if (!kept) {
-        LOG_WARN("[PrefManager] The values kept in %1 are dropped: %2", path, why);
+    // They apply to the file they were kept against alone: a file changed since (put back from a
+    // copy, edited) is the administrator's, whatever its time says.
+    const QString against = kept->value(ConfigFileWriter::keptAgainstKey).toString();
+    const QString identity = ConfigFileWriter::fileIdentity(configFile);
+    if (against.isEmpty() || against != identity) {
+        StartLines::say(LogLevel::WARN,
+                        against.isEmpty()
+                            ? QStringLiteral("[PrefManager] The values kept in %1 do not say which configuration file "
+                                             "they were kept against: the file %2 holds, and the kept values are "
+                                             "dropped")
+                                  .arg(path, configFile)
+                            : QStringLiteral("[PrefManager] The configuration file %2 was changed since the values in %1 "
+                                             "were kept: the file holds, and the kept values are dropped")
+                                  .arg(path, configFile));
         drop();
         return nullptr;
     }
     if (!m_toldKeptRead)
-        LOG_INFO("[PrefManager] The values kept in %1 when the configuration file %2 could not be written are read, "
-                 "and written to the file",
-                 path, configFile);
+        StartLines::say(LogLevel::INFO,
+                        QStringLiteral("[PrefManager] The configuration file %2 is as it was when it could not take "
+                                       "the values kept in %1: they are read, and written to the file")
+                            .arg(path, configFile));
     m_toldKeptRead = true;
-    m_keptRead = true;
+    // Written back once; while the file still cannot take them they stay kept until the next
+    // change or start.
+    m_keptRead = !m_keptApplied;
+    m_keptApplied = true;
     return kept;
 }
 

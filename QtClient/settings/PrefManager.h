@@ -172,13 +172,17 @@ private:
 
     // Where the values the file could not take before the process ended are kept.
     QString keptValuesPath() const;
-    // The kept values when they are newer than the configuration file (else they go). Under the lock.
+    // The kept values when they were kept against the configuration file as it is now (else they
+    // go: the file was changed since), and only from a file of the daemon's own (else it stays,
+    // unread). Under the lock.
     std::unique_ptr<HxSettings> keptValues(const QString& configFile);
 
     ConfigFileWriter m_writer;
     bool m_toldFileBehind = false;
-    bool m_keptRead = false; // the last read took the kept values: they must reach the file
+    bool m_keptRead = false; // the last read took the kept values first: they must reach the file
+    bool m_keptApplied = false; // kept values were taken since the kept copy appeared
     bool m_toldKeptRead = false;
+    QString m_toldKeptRefused; // why the kept copy was last refused, as said
 };
 
 } // namespace HX

@@ -22,16 +22,9 @@ namespace {
 const QString kKey = QStringLiteral("hxPassword");
 constexpr qint64 kMaxBytes = 65536;
 
-// Why a file at the path is not one this account alone wrote; empty when it is.
 QString untrusted(const struct stat& info)
 {
-    if (!S_ISREG(info.st_mode))
-        return QStringLiteral("it is not a plain file");
-    if (info.st_uid != ::geteuid())
-        return QStringLiteral("another account owns it");
-    if ((info.st_mode & 077) != 0)
-        return QStringLiteral("other accounts may open it");
-    return {};
+    return notOwnFile(info, false);
 }
 
 QByteArray documentFor(const QString& password)
@@ -50,6 +43,39 @@ QString clearText(QString stored)
 
 } // namespace
 
+QString notOwnFile(const struct stat& info, bool othersMayRead)
+{
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is not a plain file");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("another account owns it");
+    if ((info.st_mode & (othersMayRead ? 022 : 077)) != 0)
+        return othersMayRead ? QStringLiteral("other accounts may write to it") : QStringLiteral("other accounts may open it");
+    return {};
+}
+
+int openOwnFile(const QString& path, bool othersMayRead, QString* why)
+{
+    // Non-blocking: a fifo in its place must not hold the caller.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (why)
+            *why = errno == ENOENT ? QString()
+                : errno == ELOOP   ? QStringLiteral("it is a link")
+                                   : QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    struct stat info {};
+    const QString reason = ::fstat(fd, &info) == 0 ? notOwnFile(info, othersMayRead) : QStringLiteral("it cannot be examined");
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        if (why)
+            *why = reason;
+        return -1;
+    }
+    return fd;
+}
+
 QString pathFor(const QString& settingsFile)
 {
     const QFileInfo info(settingsFile);
@@ -58,26 +84,20 @@ QString pathFor(const QString& settingsFile)
 
 std::optional<QString> read(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    QString why;
+    const int fd = openOwnFile(path, false, &why);
     if (fd < 0) {
-        if (errno != ENOENT)
-            LOG_WARN("[PrefManager] Ignoring the status password file %1: %2", path,
-                     errno == ELOOP ? QStringLiteral("it is a link") : QString::fromLocal8Bit(std::strerror(errno)));
+        if (!why.isEmpty())
+            LOG_WARN("[PrefManager] Ignoring the status password file %1: %2", path, why);
         return std::nullopt;
     }
-    struct stat info {};
-    QString why = ::fstat(fd, &info) == 0 ? untrusted(info) : QStringLiteral("it cannot be examined");
     QByteArray bytes;
-    if (why.isEmpty()) {
+    {
         QFile file;
         if (file.open(fd, QIODevice::ReadOnly))
             bytes = file.read(kMaxBytes);
     }
     ::close(fd);
-    if (!why.isEmpty()) {
-        LOG_WARN("[PrefManager] Ignoring the status password file %1: %2", path, why);
-        return std::nullopt;
-    }
     const PListDocument document(bytes);
     if (!document.contains(kKey)) {
         LOG_WARN("[PrefManager] The status password file %1 holds no password", path);

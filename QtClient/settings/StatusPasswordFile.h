@@ -9,7 +9,17 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace HX::StatusPasswordFile {
+
+// The rule for a file the daemon takes as its own: a plain file of this account's that no other
+// account may write (nor, unless othersMayRead, read). Why the file is not one; empty when it is.
+QString notOwnFile(const struct stat& info, bool othersMayRead);
+
+// Opens path for reading as such a file, never through a link: the descriptor, or -1 and why
+// (left empty when there is no file).
+int openOwnFile(const QString& path, bool othersMayRead, QString* why);
 
 // "<folder>/<name>_status_password.plist" beside the settings file "<folder>/<name>.<ext>".
 QString pathFor(const QString& settingsFile);

@@ -247,47 +247,96 @@ TEST_F(ConfigFileWriterTest, ALockFileThatNamesNoLiveOwnerIsRemoved)
     EXPECT_EQ(PListDocument::fromPath(m_path, true).value(QStringLiteral("locationRefreshInterval")).toInt(), 777);
 }
 
-// What a write cut off by a kill leaves beside the file goes; what only looks alike stays.
+// Until the clock has moved past the status time of the file at path: what is made afterwards is
+// dated later.
+void pastTheTimeOf(const QString& path)
+{
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &made), 0);
+    const QString probe = path + QStringLiteral(".probe");
+    ASSERT_TRUE(soon([&] {
+        hxtest::writeTempFile(QDir(hxtest::tempRoot()).relativeFilePath(probe), "x");
+        struct stat now {};
+        ::stat(QFile::encodeName(probe).constData(), &now);
+        return now.st_ctim.tv_sec > made.st_ctim.tv_sec
+            || (now.st_ctim.tv_sec == made.st_ctim.tv_sec && now.st_ctim.tv_nsec > made.st_ctim.tv_nsec);
+    }));
+    QFile::remove(probe);
+}
+
+// What a write cut off by a kill left beside the file since it began goes; what was there before
+// it, what only looks alike, and everything when no write was cut off, stays.
 TEST_F(ConfigFileWriterTest, TheCopiesOfACutOffWriteAreRemovedAndNothingElse)
 {
     struct Case {
         const char* name;
+        bool madeByTheWrite; // after the cut-off write began
         bool removed;
     };
     const Case cases[] = {
-        {"hxcld.plist.Ab3dE9", true},                 // the settings library's copy
-        {"hxcld.plist.x7k2m9", true},
-        {".hxcld.plist.1k3j9z.tmp", true},            // the crash-safe write's
-        {"hxcld_status_password.plist.Q1w2E3", true}, // of the password's file
-        {".hxcld_status_password.plist.zz01.tmp", true},
-        {"hxcld.plist.sample", false}, // an administrator's
-        {"hxcld.plist.backup", false},
-        {"hxcld.plist.lock", false},
-        {"hxcld.plist.Ab3dE", false},
-        {"other.plist.Ab3dE9", false},
-        {".hxcld.plist.ab.cd.tmp", false},
+        {"hxcld.plist.Ab3dE9", true, true}, // the settings library's copy
+        {"hxcld.plist.backup", true, false}, // lower-case letters alone: a chosen name
+        {".hxcld.plist.1k3j9z.tmp", true, true}, // the crash-safe write's
+        {"hxcld_status_password.plist.Q1w2E3", true, true}, // of the password's file
+        {".hxcld_status_password.plist.zz01.tmp", true, true},
+        {"hxcld.plist.Ab3dE", true, false}, // other names
+        {"other.plist.Ab3dE9", true, false},
+        {".hxcld.plist.ab.cd.tmp", true, false},
+        {"hxcld.plist.OLD001", false, false}, // an administrator's, from before the write
+        {"hxcld.plist.AbcDef", false, false},
+        {"hxcld.plist.sample", false, false},
+        {".hxcld.plist.k3j2.tmp", false, false},
     };
+    const auto plant = [&](bool byTheWrite) {
+        for (const Case& c : cases)
+            if (c.madeByTheWrite == byTheWrite)
+                hxtest::writeTempFile(QStringLiteral("usr/local/etc/") + QLatin1String(c.name), "x");
+    };
+    const auto exists = [](const char* name) {
+        return QFileInfo::exists(hxtest::tempPath(QStringLiteral("usr/local/etc/") + QLatin1String(name)));
+    };
+    // No write was cut off: nothing goes.
+    plant(false);
+    plant(true);
+    EXPECT_EQ(ConfigFileWriter::removeLeftCopies(m_path), 0);
     for (const Case& c : cases)
-        hxtest::writeTempFile(QStringLiteral("usr/local/etc/") + QLatin1String(c.name), "x");
+        EXPECT_TRUE(exists(c.name)) << c.name;
+    for (const Case& c : cases)
+        if (c.madeByTheWrite)
+            QFile::remove(hxtest::tempPath(QStringLiteral("usr/local/etc/") + QLatin1String(c.name)));
+
+    // A write cut off by a kill: its lock, naming a process that is gone, then its copies.
+    pastTheTimeOf(hxtest::tempPath("usr/local/etc/hxcld.plist.sample"));
+    const QByteArray gone = "2147480000\nhxcld\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist.lock", gone);
+    plant(true);
     // A link with a copy's name is not followed or removed.
     const QString target = hxtest::tempPath("target");
     hxtest::writeTempFile("target", "keep");
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
                         QFile::encodeName(hxtest::tempPath("usr/local/etc/hxcld.plist.Zz9Zz9")).constData()),
               0);
-    EXPECT_EQ(ConfigFileWriter::removeLeftCopies(m_path), 5);
+    EXPECT_EQ(ConfigFileWriter::removeLeftCopies(m_path), 4);
     for (const Case& c : cases)
-        EXPECT_EQ(QFileInfo::exists(hxtest::tempPath(QStringLiteral("usr/local/etc/") + QLatin1String(c.name))), !c.removed)
-            << c.name;
+        EXPECT_EQ(exists(c.name), !c.removed) << c.name;
+    EXPECT_FALSE(exists("hxcld.plist.lock"));
     EXPECT_TRUE(QFileInfo(hxtest::tempPath("usr/local/etc/hxcld.plist.Zz9Zz9")).isSymLink());
     EXPECT_EQ(hxtest::fileContents(target), "keep");
 
+    // The lock found by an earlier write of the process (the start's) still counts.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist.lock", gone);
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist.QwErTy", "x");
+    ASSERT_TRUE(ConfigFileWriter::removeDeadLock(m_path));
+    EXPECT_EQ(ConfigFileWriter::removeLeftCopies(m_path), 1);
+    EXPECT_FALSE(exists("hxcld.plist.QwErTy"));
+
     // In a folder others can write to, nothing is removed.
+    hxtest::writeTempFile("usr/local/etc/hxcld.plist.lock", gone);
     hxtest::writeTempFile("usr/local/etc/hxcld.plist.Ab3dE9", "x");
     ASSERT_EQ(::chmod(QFile::encodeName(hxtest::tempPath("usr/local/etc")).constData(), 0777), 0);
     EXPECT_EQ(ConfigFileWriter::removeLeftCopies(m_path), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(hxtest::tempPath("usr/local/etc")).constData(), 0755), 0);
-    EXPECT_TRUE(QFileInfo::exists(hxtest::tempPath("usr/local/etc/hxcld.plist.Ab3dE9")));
+    EXPECT_TRUE(exists("hxcld.plist.Ab3dE9"));
 }
 
 } // namespace
