@@ -174,8 +174,9 @@ bool hasEnds(int descriptor, const QHostAddress& local, quint16 localPort, const
     if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&near), &length) != 0
         || !sameEnd(near, local, localPort))
         return false;
+    // The kernel takes no more room than its family's address needs.
     sockaddr_storage far{};
-    length = sizeof far;
+    length = near.ss_family == AF_INET ? socklen_t(sizeof(sockaddr_in)) : socklen_t(sizeof(sockaddr_in6));
     return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERNAME, &far, &length) == 0 && sameEnd(far, peer, peerPort);
 }
 

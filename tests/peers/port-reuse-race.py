@@ -10,7 +10,7 @@ FRAME as UTF-8), waits a moment (0 to 3 ms) and resets the connection (SO_LINGER
 that port; at once the victim (VICTIM, an account: the portal whose account is forged) connects
 from whatever port the kernel gives it, which is that one, waits for the daemon's first bytes (it
 has taken the connection; at most 200 ms) and resets its own; then the attacker binds the port
-again. For SECONDS.
+again, and any other port of the range that came free. For SECONDS.
 
 Prints one JSON object at the end: {"rounds": n, "sameport": n, "greeted": n} (the victim's
 connections from the port the attacker had just freed, and those the daemon greeted).
@@ -103,7 +103,16 @@ def main():
     payload = struct.pack(">I", len(frame)) + frame
     rounds = sameport = greeted = 0
     deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and held:
+    while time.monotonic() < deadline:
+        # Every port of the range, also one that something else held for a moment (the daemon's
+        # own connections come from this range too).
+        for p in range(low, high + 1):
+            if p not in held:
+                s = bound(p)
+                if s:
+                    held[p] = s
+        if not held:
+            break
         freed, s = held.popitem()
         try:
             s.connect(("127.0.0.1", port))
@@ -118,14 +127,6 @@ def main():
         rounds += 1
         sameport += same
         greeted += taken
-        # The port again, once the victim's connection has let it go.
-        again_by = time.monotonic() + 1
-        while time.monotonic() < again_by:
-            s = bound(freed)
-            if s:
-                held[freed] = s
-                break
-            time.sleep(0.001)
     orders.close()
     os.wait()
     print(json.dumps({"rounds": rounds, "sameport": sameport, "greeted": greeted}), flush=True)

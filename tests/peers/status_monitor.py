@@ -76,12 +76,12 @@ def main():
             args.remove(flag)
     quiet = flags["--quiet"]
     account = option(args, "--account", None)
+    port, code, param, cookie, fmt = int(args[0]), fourcc(args[1]), fourcc(args[2]), int(args[3]), int(args[4])
+    payload = open(args[5], "rb").read() if len(args) > 5 else b""
     if account is not None and int(account) != os.geteuid():
         os.setgroups([])
         os.setgid(int(account))
         os.setuid(int(account))
-    port, code, param, cookie, fmt = int(args[0]), fourcc(args[1]), fourcc(args[2]), int(args[3]), int(args[4])
-    payload = open(args[5], "rb").read() if len(args) > 5 else b""
     announced = int(length) if length is not None else len(payload)
     header = magic + struct.pack(">IIB3xIIII5I", code, 0, 0, announced, param, cookie, fmt, 0, 0, 0, 0, 0)
     assert len(header) == 52

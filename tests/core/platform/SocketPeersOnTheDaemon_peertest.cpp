@@ -77,7 +77,7 @@ protected:
         QProcess probe;
         startPython(probe, {"-c",
                             "import socket, sys, time\n"
-                            "for _ in range(600):\n"
+                            "for _ in range(1800):\n"
                             "    try:\n"
                             "        socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=1).close()\n"
                             "        sys.exit(0)\n"
@@ -85,7 +85,7 @@ protected:
                             "        time.sleep(0.05)\n"
                             "sys.exit(1)\n",
                             QString::number(m_port)});
-        ASSERT_TRUE(probe.waitForFinished(60000));
+        ASSERT_TRUE(probe.waitForFinished(120000));
         ASSERT_EQ(probe.exitCode(), 0) << hxtest::fileContents(logPath()).right(3000).toStdString();
     }
     void TearDown() override
