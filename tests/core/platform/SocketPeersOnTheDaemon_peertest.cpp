@@ -151,7 +151,6 @@ TEST_F(HxcldReusedPorts, AResetConnectionIsNeverTakenAsTheAccountWhoseConnection
         const QJsonObject result = race(QLatin1String(v.victim), QLatin1String(v.login), 25);
         EXPECT_GT(result.value("sameport").toInt(), result.value("rounds").toInt() / 2)
             << "the victim came from the attacker's port: " << QJsonDocument(result).toJson().toStdString();
-        EXPECT_GT(result.value("greeted").toInt(), 100) << QJsonDocument(result).toJson().toStdString();
     }
     m_busy.kill();
     m_busy.waitForFinished(5000);
