@@ -66,12 +66,8 @@ protected:
         QDir().mkpath(hxtest::tempPath("var/run"));
         hxtest::writeTempFile("var/run/utmp", QByteArray(reinterpret_cast<const char*>(&login), sizeof login));
 
-        // 32 ephemeral ports in all, the listener's port outside them.
-        m_daemon.start(QStringLiteral("unshare"),
-                       {"-n", "sh", "-c",
-                        "ip link set lo up && sysctl -qw net.ipv4.ip_local_port_range='40000 40031' && "
-                        "exec \"$0\" \"$@\"",
-                        QStringLiteral(HX_HXCLD_ROOTED), hxtest::tempRoot()});
+        m_daemon.start(QStringLiteral("unshare"), {"-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
+                                                   QStringLiteral(HX_HXCLD_ROOTED), hxtest::tempRoot()});
         ASSERT_TRUE(m_daemon.waitForStarted(10000));
         // The catalog starts the portal listener early in the daemon's start-up.
         QProcess probe;
@@ -87,6 +83,12 @@ protected:
                             QString::number(m_port)});
         ASSERT_TRUE(probe.waitForFinished(120000));
         ASSERT_EQ(probe.exitCode(), 0) << hxtest::fileContents(logPath()).right(3000).toStdString();
+        // Then 32 ephemeral ports in all, the listener's port outside them.
+        QProcess narrow;
+        narrow.start(QStringLiteral("nsenter"), {QStringLiteral("--net=/proc/%1/ns/net").arg(m_daemon.processId()),
+                                                 "sysctl", "-qw", "net.ipv4.ip_local_port_range=40000 40031"});
+        ASSERT_TRUE(narrow.waitForFinished(20000));
+        ASSERT_EQ(narrow.exitCode(), 0) << narrow.readAllStandardError().toStdString();
     }
     void TearDown() override
     {
