@@ -52,6 +52,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -273,7 +274,8 @@ public:
     void resetStateForTests();
 
     PolicyManager* policyManager_ = nullptr;
-    bool archived_ = false;
+    // Written on the main thread, read by the status record on the portal link's thread.
+    std::atomic<bool> archived_ = false;
     bool blocked_ = false;
     bool busy_ = false;
     // The wait for a server or a certificate, said once rather than at every request.

@@ -5,6 +5,8 @@
 
 namespace HX {
 
+const QLatin1String kUnknownPeer("an unknown peer");
+
 namespace {
 // The group peerAddressGroup gives root's loopback connections.
 const QLatin1String kRootOnTheLoopback("account 0 on the loopback");
@@ -29,8 +31,12 @@ QString peerAddressGroup(const QString& peer)
             account.clear();
     }
     const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0)
+    if (colon >= 0)
         address.truncate(colon);
+    // No address at all: a connection reset before it was taken, whose far end Qt could no
+    // longer read, or a request of no known peer. Whoever it was is not known.
+    if (address.isEmpty() || peer == QLatin1String("(unknown)"))
+        return kUnknownPeer;
     QHostAddress host(address);
     if (host.isNull())
         return address;
@@ -41,8 +47,7 @@ QString peerAddressGroup(const QString& peer)
     // Every account of this computer may use any loopback address: the account is the peer,
     // and all whose account is not known are one.
     if (host.isLoopback())
-        return account.isEmpty() ? QStringLiteral("127.0.0.0/8")
-                                 : QStringLiteral("account %1 on the loopback").arg(account);
+        return account.isEmpty() ? kUnknownPeer : QStringLiteral("account %1 on the loopback").arg(account);
     if (host.protocol() != QAbstractSocket::IPv6Protocol)
         return host.toString();
     Q_IPV6ADDR bytes = host.toIPv6Address();
@@ -91,9 +96,13 @@ qint64 PasswordTries::recordWrong(const QString& address, qint64 nowMs, int* wro
         m_wrongOverall.removeFirst();
     if (wrongSoFar)
         *wrongSoFar = entry.wrong;
-    if (entry.wrong <= kFreeTries)
+    // Every peer not known shares the unknown one: were its tries free, each connection made
+    // unknown (reset before it is taken, or whose account the kernel cannot prove) would guess
+    // for free on top of its own peer's tries.
+    const int free = address == kUnknownPeer ? 0 : kFreeTries;
+    if (entry.wrong <= free)
         return 0;
-    const int doublings = qMin(entry.wrong - kFreeTries - 1, 20);
+    const int doublings = qMin(entry.wrong - free - 1, 20);
     const qint64 pause = qMin(kFirstPauseMs << doublings, kLastPauseMs);
     entry.pausedUntil = nowMs + pause;
     return pause;
@@ -102,6 +111,9 @@ qint64 PasswordTries::recordWrong(const QString& address, qint64 nowMs, int* wro
 void PasswordTries::recordRight(const QString& address, qint64 nowMs)
 {
     QMutexLocker lock(&m_lock);
+    // Whoever gave it is not known: neither remembered nor a fresh start for the others there.
+    if (address == kUnknownPeer)
+        return;
     m_addresses.remove(address);
     if (!m_known.contains(address) && m_known.size() >= kMaxKnown) {
         auto oldest = m_known.begin();

@@ -15,6 +15,11 @@
 // host of the same /64 or NAT) is kept out no longer than a minute after the last wrong try.
 // A right password or an hour of quiet starts the peer afresh.
 //
+// Connections whose owner cannot be told (a loopback account the kernel could not prove, a
+// connection reset before it was taken) are all the one unknown peer, which is never known: it
+// has no free tries, no right password exempts it or starts it afresh, and it always shares
+// the whole socket's bound.
+//
 // One process-wide object, used from the status-server thread (and tests); every call takes
 // its own lock. Time is the daemon's clock, in milliseconds.
 
@@ -29,11 +34,14 @@ namespace HX {
 // "account 65534 at 127.0.0.1:40000".
 QString loopbackPeer(unsigned account, const QString& peer);
 
+// The peer of every connection whose owner is not known.
+extern const QLatin1String kUnknownPeer;
+
 // The peer a peer text names ("1.2.3.4:5678", "update controller host:port", a loopbackPeer),
 // grouped as its owner holds addresses: "account 65534 on the loopback" for a loopback
-// connection of a known account, "127.0.0.0/8" for one whose account is not known (IPv6 ::1
-// too), "2001:db8::/64" for an IPv6 address, the IPv4 address itself otherwise; a host name
-// stays as it is.
+// connection of a known account, kUnknownPeer for one whose account is not known (IPv6 ::1
+// too) and for one without an address (":0", empty), "2001:db8::/64" for an IPv6 address, the
+// IPv4 address itself otherwise; a host name stays as it is.
 QString peerAddressGroup(const QString& peer);
 
 class PasswordTries {

@@ -200,10 +200,9 @@ void StatusServerSocket::handleNewConnection()
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
         // On the loopback every account may use every address: the peer is the account that
-        // holds the connection, asked of the kernel while the connection is live.
+        // holds the connection's far end, proven by this end still being open after the look-up.
         if (isLoopback(socket->peerAddress())) {
-            if (const std::optional<unsigned> account = socketPeers().peerUid(
-                    socket->localAddress(), socket->localPort(), socket->peerAddress(), socket->peerPort()))
+            if (const std::optional<unsigned> account = socketPeers().peerUid(*socket))
                 peer = loopbackPeer(*account, peer);
         }
         const QString address = peerAddressGroup(peer);

@@ -287,7 +287,7 @@ void dlog_write_sys_infos()
 {
     if (!dlog_level_enabled(INFO))
         return;
-    const OSVersion& os = OSVersion::systemVersion();
+    const OSVersion os = OSVersion::systemVersion();
     const QString running = os.runningSystemText();
     if (!running.isEmpty())
         LOG_INFO("Running on %1 (%2)", running, processorFamily());

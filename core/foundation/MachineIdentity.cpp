@@ -79,7 +79,7 @@ bool getIsWinServer2025(bool)
 
 quint8 clientPlatformTypeFromSystemVersion()
 {
-    const OSVersion& version = OSVersion::systemVersion();
+    const OSVersion version = OSVersion::systemVersion();
     return PlatformTools::macPlatformConstantForVersion(version.major, version.minor);
 }
 

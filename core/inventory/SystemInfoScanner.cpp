@@ -106,7 +106,7 @@ void SystemInfoScanner::gatherSystemInfo(HXIMacOSClient& client)
 
 HXIOperatingSystem SystemInfoScanner::gatherOperatingSystem()
 {
-    const OSVersion& version = OSVersion::systemVersion();
+    const OSVersion version = OSVersion::systemVersion();
     HXIOperatingSystem os;
     os.setVersion(version.toString(false));
     os.setBuild(version.build);

@@ -57,9 +57,12 @@ uint32_t OSVersion::packed() const
     return (uint32_t(major) << 24) + (uint32_t(minor) << 16) + uint32_t(patch);
 }
 
-OSVersion& OSVersion::systemVersion()
+namespace {
+
+// The record, read first when it counts as not read; s_readMutex held.
+OSVersion& readRecord()
 {
-    std::lock_guard<std::mutex> lock(s_readMutex);
+    OSVersion& singleton_version = OSVersion::singleton_version;
     if (singleton_version.packed() == 0) {
         OSVersion read;
         readSystemVersion(read);
@@ -72,6 +75,19 @@ OSVersion& OSVersion::systemVersion()
         singleton_version.displayVersion = read.displayVersion;
     }
     return singleton_version;
+}
+
+} // namespace
+
+const OSVersion OSVersion::systemVersion()
+{
+    std::lock_guard<std::mutex> lock(s_readMutex);
+    OSVersion copy = readRecord();
+    // Texts of their own: a copy sharing the record's would still be tied to the record, which
+    // the next read replaces while the caller goes on with the copy on its own thread.
+    for (QString* text : {&copy.build, &copy.edition, &copy.productName, &copy.extraInfo, &copy.displayVersion})
+        *text = text->isNull() ? QString() : QString(text->constData(), text->size());
+    return copy;
 }
 
 bool OSVersion::is(unsigned wantedMajor, unsigned wantedMinor, bool orLater) const
@@ -103,7 +119,8 @@ QString OSVersion::runningSystemText() const
 
 OSVersion& OSVersion::getMutableSystemVersionForTests()
 {
-    return systemVersion();
+    std::lock_guard<std::mutex> lock(s_readMutex);
+    return readRecord();
 }
 
 void OSVersion::setVersionForTests(unsigned newMajor, unsigned newMinor)

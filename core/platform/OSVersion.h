@@ -8,11 +8,13 @@
 
 class OSVersion {
 public:
-    // The process-wide record, read from "/System/Library/CoreServices/SystemVersion.plist"
-    // while it counts as not read (all numbers 0): a file that cannot be read leaves it so and
-    // the next call tries again. Safe from any thread: concurrent first calls read once, and no
-    // caller sees a half-filled record.
-    static OSVersion& systemVersion();
+    // A copy of the process-wide record, read from
+    // "/System/Library/CoreServices/SystemVersion.plist" while it counts as not read (all
+    // numbers 0): a file that cannot be read leaves it so and the next call tries again. Safe
+    // from any thread: the record is read and copied under one lock, so a call that reads the
+    // file again never frees what another thread is copying, and no caller sees a half-filled
+    // record. Const, so that a caller cannot change a copy meaning to change the record.
+    static const OSVersion systemVersion();
 
     // (major << 24) + (minor << 16) + patch, wrapping; 0 means not read yet.
     uint32_t packed() const;
@@ -27,8 +29,8 @@ public:
     // GNU/Linux 12.11", "Ubuntu 22.04").
     QString runningSystemText() const;
 
-    // Tests only, single-threaded: the process-wide record (read first when not read yet),
-    // and setters for the record they are called on. resetVersionAfterTests() clears every
+    // Tests only, single-threaded: the process-wide record itself (read first when not read
+    // yet), and setters for the record they are called on. resetVersionAfterTests() clears every
     // field, so the next systemVersion() reads the system again.
     static OSVersion& getMutableSystemVersionForTests();
     void setVersionForTests(unsigned major, unsigned minor);

@@ -8,14 +8,21 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
 
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -116,10 +123,13 @@ std::optional<unsigned> lookUp(int family, const QHostAddress& own, quint16 ownP
     // The kernel found the socket by these ends; a different one is not the one asked for.
     if (found->id.idiag_sport != query.request.id.idiag_sport || found->id.idiag_dport != query.request.id.idiag_dport)
         return std::nullopt;
-    // Only an established end that a process holds (it has an inode) has an owner. The kernel
-    // reports uid 0 for an end already closed, and root or the listener's account for one not
-    // yet accepted: neither says who speaks on it.
-    if (found->idiag_state != TCP_ESTABLISHED || found->idiag_inode == 0)
+    // Only an end that a process holds (it has an inode), established or half-closed by it
+    // (shutdown after its request), has an owner. The kernel reports uid 0 for an end already
+    // closed, and root or the listener's account for one not yet accepted: neither says who
+    // speaks on it.
+    const bool open = found->idiag_state == TCP_ESTABLISHED || found->idiag_state == TCP_FIN_WAIT1
+        || found->idiag_state == TCP_FIN_WAIT2;
+    if (!open || found->idiag_inode == 0)
         return std::nullopt;
     return unsigned(found->idiag_uid);
 }
@@ -131,10 +141,83 @@ QHostAddress withoutV4Mapping(const QHostAddress& address)
     return ok ? QHostAddress(v4) : address;
 }
 
+// The same end: the address (an IPv4 one and its mapped IPv6 form alike) and the port.
+bool sameEnd(const sockaddr_storage& end, const QHostAddress& address, quint16 port)
+{
+    QHostAddress endAddress;
+    quint16 endPort = 0;
+    if (end.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(end);
+        endAddress = QHostAddress(qFromBigEndian(quint32(v4.sin_addr.s_addr)));
+        endPort = qFromBigEndian(v4.sin_port);
+    } else if (end.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(end);
+        endAddress = QHostAddress(v6.sin6_addr.s6_addr);
+        endPort = qFromBigEndian(v6.sin6_port);
+    } else {
+        return false;
+    }
+    return endPort == port && withoutV4Mapping(endAddress).isEqual(withoutV4Mapping(address));
+}
+
+// Whether descriptor is a TCP connection with these ends. The far end is read with
+// SO_PEERNAME, which still tells it once the connection is closed (getpeername does not).
+bool hasEnds(int descriptor, const QHostAddress& local, quint16 localPort, const QHostAddress& peer,
+             quint16 peerPort)
+{
+    int protocol = 0;
+    socklen_t length = sizeof protocol;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) != 0 || protocol != IPPROTO_TCP)
+        return false;
+    sockaddr_storage near{};
+    length = sizeof near;
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&near), &length) != 0
+        || !sameEnd(near, local, localPort))
+        return false;
+    // The kernel takes no more room than its family's address needs.
+    sockaddr_storage far{};
+    length = near.ss_family == AF_INET ? socklen_t(sizeof(sockaddr_in)) : socklen_t(sizeof(sockaddr_in6));
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERNAME, &far, &length) == 0 && sameEnd(far, peer, peerPort);
+}
+
+// Whether descriptor is, now, an open TCP connection with these ends: established, or
+// half-closed by the peer. An end is in those states only until it is closed or reset, and
+// never again after; while it is, no other connection can have the same ends.
+bool stillOpen(int descriptor, const QHostAddress& local, quint16 localPort, const QHostAddress& peer,
+               quint16 peerPort)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || length < 1)
+        return false;
+    if (info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT)
+        return false;
+    // The descriptor is the connection asked about, not one that has other ends.
+    sockaddr_storage far{};
+    length = sizeof far;
+    return hasEnds(descriptor, local, localPort, peer, peerPort)
+        && ::getpeername(descriptor, reinterpret_cast<sockaddr*>(&far), &length) == 0;
+}
+
 class LinuxSocketPeers : public SocketPeers {
 public:
-    std::optional<unsigned> peerUid(const QHostAddress& local, quint16 localPort, const QHostAddress& peer,
-                                    quint16 peerPort) override
+    using SocketPeers::peerUid;
+
+    std::optional<unsigned> peerUid(qintptr descriptor, const QHostAddress& local, quint16 localPort,
+                                    const QHostAddress& peer, quint16 peerPort) override
+    {
+        if (descriptor < 0)
+            return std::nullopt;
+        const std::optional<unsigned> uid = farEndOwner(local, localPort, peer, peerPort);
+        // Asked after the look-up: open now, so open throughout, so the end found was ours.
+        if (!uid || !stillOpen(int(descriptor), local, localPort, peer, peerPort))
+            return std::nullopt;
+        return uid;
+    }
+
+private:
+    static std::optional<unsigned> farEndOwner(const QHostAddress& local, quint16 localPort, const QHostAddress& peer,
+                                               quint16 peerPort)
     {
         const QHostAddress own = withoutV4Mapping(peer);
         const QHostAddress far = withoutV4Mapping(local);
@@ -150,6 +233,43 @@ public:
 };
 
 } // namespace
+
+qintptr connectionDescriptor(const QHostAddress& local, quint16 localPort, const QHostAddress& peer,
+                             quint16 peerPort)
+{
+    // The descriptors this process holds; without /proc (a pid namespace that has none of its
+    // own), every number up to the process's limit.
+    std::vector<int> descriptors;
+    if (DIR* folder = ::opendir("/proc/self/fd")) {
+        const int own = ::dirfd(folder);
+        while (const dirent* entry = ::readdir(folder)) {
+            char* end = nullptr;
+            const long number = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && number != own)
+                descriptors.push_back(int(number));
+        }
+        ::closedir(folder);
+    } else {
+        rlimit limit{};
+        const rlim_t last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? qMin<rlim_t>(limit.rlim_cur, 1 << 20) : 1024;
+        for (rlim_t number = 0; number < last; ++number)
+            if (::fcntl(int(number), F_GETFD) != -1)
+                descriptors.push_back(int(number));
+    }
+    qintptr found = -1;
+    for (const int descriptor : descriptors) {
+        struct stat info {};
+        if (::fstat(descriptor, &info) != 0 || !S_ISSOCK(info.st_mode)
+            || !hasEnds(descriptor, local, localPort, peer, peerPort))
+            continue;
+        // Two with the same ends: one of them is a connection reset and followed by another
+        // from the same port, and which one the caller means cannot be told.
+        if (found >= 0)
+            return -1;
+        found = descriptor;
+    }
+    return found;
+}
 
 SocketPeers& nativeSocketPeers()
 {

@@ -86,7 +86,7 @@ void DravikRequest::configReply(DravikReply& reply) const
     reply.magic = magic;
     reply.requestCode = requestCode;
     reply.alwaysOne = 1;
-    const OSVersion& system = OSVersion::systemVersion();
+    const OSVersion system = OSVersion::systemVersion();
     reply.replierPlatform = PlatformTools::macPlatformConstantForVersion(system.major, system.minor);
 }
 

@@ -8,7 +8,7 @@ word1, word2 cookie, word3 format, 5 x u32.
 
 usage: status_monitor.py PORT CODE PARAM COOKIE FORMAT [PAYLOAD_FILE] [--magic XXXX]
                          [--source ADDRESS[,ADDRESS...]] [--target ADDRESS] [--repeat N]
-                         [--length N] [--quiet]
+                         [--length N] [--half-close | --reset] [--account UID] [--quiet]
        status_monitor.py hold PORT TARGET SOURCE:COUNT [SOURCE:COUNT...]
 Prints one JSON object: the reply's fields and its payload as hex, or {"reply": null} when
 the daemon answers nothing within 3 s (the connection still open) or closes the connection
@@ -17,13 +17,16 @@ reply. --source connects from that local address (any of 127.0.0.0/8, or an IPv6
 each of a list in turn; --target connects to that address (default 127.0.0.1); --repeat sends
 the request N times, one connection after the other, and prints one JSON object per line;
 --length announces that payload length in place of the payload's own; --quiet prints only one
-line at the end: {"sent": N, "answered": M}.
+line at the end: {"sent": N, "answered": M}. --half-close shuts the sending side down after the
+request (shutdown(SHUT_WR)), as an imaging tool may; --reset resets the connection (SO_LINGER 0)
+right after the request and reads nothing; --account runs as that user id.
 
 "hold" keeps COUNT idle connections from each SOURCE (nothing sent), opening a new one as
 soon as one is closed, prints "holding" once all were opened and runs until its standard
 input ends; then it prints {"reopened": N}.
 """
 import json
+import os
 import select
 import socket
 import struct
@@ -66,17 +69,26 @@ def main():
     target = option(args, "--target", "127.0.0.1")
     repeat = int(option(args, "--repeat", "1"))
     length = option(args, "--length", None)
-    quiet = "--quiet" in args
-    if quiet:
-        args.remove("--quiet")
+    flags = {}
+    for flag in ("--quiet", "--half-close", "--reset"):
+        flags[flag] = flag in args
+        if flags[flag]:
+            args.remove(flag)
+    quiet = flags["--quiet"]
+    account = option(args, "--account", None)
     port, code, param, cookie, fmt = int(args[0]), fourcc(args[1]), fourcc(args[2]), int(args[3]), int(args[4])
     payload = open(args[5], "rb").read() if len(args) > 5 else b""
+    if account is not None and int(account) != os.geteuid():
+        os.setgroups([])
+        os.setgid(int(account))
+        os.setuid(int(account))
     announced = int(length) if length is not None else len(payload)
     header = magic + struct.pack(">IIB3xIIII5I", code, 0, 0, announced, param, cookie, fmt, 0, 0, 0, 0, 0)
     assert len(header) == 52
     answered = 0
     for i in range(repeat):
-        result = exchange(port, target, sources[i % len(sources)], magic, header + payload)
+        result = exchange(port, target, sources[i % len(sources)], magic, header + payload, flags["--half-close"],
+                          flags["--reset"])
         answered += 1 if result.get("reply") else 0
         if not quiet:
             print(json.dumps(result))
@@ -121,11 +133,17 @@ def hold(port, target, sources):
     print(json.dumps({"reopened": reopened}), flush=True)
 
 
-def exchange(port, target, source, magic, request):
+def exchange(port, target, source, magic, request, half_close=False, reset=False):
     started = time.monotonic()
     try:
         s = connect(target, port, source)
         s.sendall(request)
+        if reset:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            s.close()
+            return {"reply": None, "open": False, "bytes": 0}
+        if half_close:
+            s.shutdown(socket.SHUT_WR)
     except (ConnectionResetError, BrokenPipeError) as error:
         return {"reply": None, "open": False, "bytes": 0, "error": str(error)}
     s.settimeout(3 if magic != b"Kemu" else 30)

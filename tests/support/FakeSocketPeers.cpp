@@ -20,7 +20,8 @@ void FakeSocketPeers::setOwner(quint16 peerPort, std::optional<unsigned> uid)
     m_byPort[peerPort] = uid;
 }
 
-std::optional<unsigned> FakeSocketPeers::peerUid(const QHostAddress&, quint16, const QHostAddress&, quint16 peerPort)
+std::optional<unsigned> FakeSocketPeers::peerUid(qintptr, const QHostAddress&, quint16, const QHostAddress&,
+                                                 quint16 peerPort)
 {
     ++m_lookUps;
     std::lock_guard<std::mutex> lock(m_mutex);

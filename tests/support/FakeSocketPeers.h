@@ -21,8 +21,9 @@ public:
     void setOwner(quint16 peerPort, std::optional<unsigned> uid);
     int lookUps() const { return m_lookUps.load(); }
 
-    std::optional<unsigned> peerUid(const QHostAddress& local, quint16 localPort, const QHostAddress& peer,
-                                    quint16 peerPort) override;
+    using HX::SocketPeers::peerUid;
+    std::optional<unsigned> peerUid(qintptr descriptor, const QHostAddress& local, quint16 localPort,
+                                    const QHostAddress& peer, quint16 peerPort) override;
 
 private:
     HX::SocketPeers* m_previous;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -635,6 +636,70 @@ while time.monotonic() < deadline:
     stop();
 }
 
+// Another account's connections come back the moment the daemon closes them, from a dozen
+// processes, faster than the daemon takes them: there is always one more waiting in the
+// listener's queue. The daemon takes them between two turns of its loop, not one after the
+// other inside the server's accepting, so what it has queued to send in the meantime leaves:
+// every reply reaches the monitor while the flood goes on.
+TEST_F(HxcldImagingServices, RepliesLeaveWhileAnotherAccountReconnectsFasterThanTheDaemonTakesConnections)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to flood as another account";
+    start();
+    const QString flood = QStringLiteral(R"(
+import os, select, socket, sys
+port, count = int(sys.argv[1]), 5
+os.setgroups([])
+os.setgid(65534)
+os.setuid(65534)
+def connect():
+    while True:
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=5)
+        except OSError:
+            pass
+held = [connect() for _ in range(count)]
+print("holding", flush=True)
+while True:
+    readable = select.select(held + [sys.stdin], [], [], 1)[0]
+    if sys.stdin in readable:
+        break
+    for s in readable:
+        try:
+            gone = not s.recv(1)
+        except OSError:
+            gone = True
+        if gone:
+            s.close()
+            held[held.index(s)] = connect()
+)");
+    QProcess floods[12];
+    for (QProcess& f : floods) {
+        f.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        f.start(QStringLiteral(HX_PYTHON3), {QStringLiteral("-c"), flood, QString::number(m_port)});
+    }
+    for (QProcess& f : floods)
+        ASSERT_TRUE(f.waitForReadyRead(20000));
+    EXPECT_TRUE(waitFor([] {
+        return hxtest::fileContents(logPath()).contains("The status socket is full: closing a connection of account "
+                                                        "65534 on the loopback");
+    })) << hxtest::fileContents(logPath()).right(3000).toStdString();
+    const QList<QJsonObject> replies = monitorRepeated("HxMG", 61, 5);
+    ASSERT_EQ(replies.size(), 5);
+    for (int i = 0; i < replies.size(); ++i)
+        EXPECT_TRUE(replies[i].value("complete").toBool())
+            << "reply " << i << " did not leave: " << QJsonDocument(replies[i]).toJson(QJsonDocument::Compact).toStdString();
+    for (QProcess& f : floods) {
+        EXPECT_EQ(f.state(), QProcess::Running) << "the flood went on all the while";
+        f.closeWriteChannel();
+        if (!f.waitForFinished(10000)) {
+            f.kill();
+            f.waitForFinished();
+        }
+    }
+    stop();
+}
+
 // Idle connections from many addresses of one peer (loopback addresses, which any local
 // account may bind, or hosts of one /64), or from as many peers as fill the socket, keep no
 // real request out: each one waiting is served, while the idle ones are reopened as fast as
@@ -823,6 +888,71 @@ TEST_F(HxcldImagingServices, AnotherAccountGuessingWithoutEndDoesNotKeepTheOwner
         QJsonDocument::fromJson(guesser.readAllStandardOutput().trimmed().split('\n').last()).object();
     EXPECT_GT(counts.value("sent").toInt(), 100) << QJsonDocument(counts).toJson().toStdString();
     EXPECT_LE(counts.value("answered").toInt(), 8) << "its tries stayed paused";
+    stop();
+}
+
+// Root's imaging tool shuts its sending side down after each request, and so does another
+// account guessing between the tool's visits: each keeps its own account, so the tool's right
+// password applies every time and the guesser gets no share of it (the tool's exemption, the
+// fresh start its right password gives): no more than the socket's ten a minute are checked.
+TEST_F(HxcldImagingServices, HalfClosedConnectionsKeepTheirAccountsSoTheToolGetsInAndTheGuesserStaysSlow)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to guess as another account";
+    start();
+    const QStringList halfClosed{"--half-close"};
+    const QStringList nobodyHalfClosed{"--half-close", "--account", "65534"};
+    int checked = 0;
+    int applied = 0;
+    // Six visits of the tool within one minute of the daemon's clock.
+    for (int visit = 0; visit < 6; ++visit) {
+        SCOPED_TRACE(visit);
+        checked += answered("HxsP", 0, 4, preferences("guess", "evil.example.net"), {}, QStringLiteral("127.0.0.1"),
+                            nobodyHalfClosed);
+        const QByteArray server = "hx-visit" + QByteArray::number(visit) + ".imaging.example";
+        if (answered("HxsP", 0, 1, preferences("monitor-secret", server.constData()), {}, QStringLiteral("127.0.0.1"),
+                     halfClosed)
+            == 1)
+            applied += waitFor([&] { return plist().contains(server); }) ? 1 : 0;
+        advanceClock(9);
+    }
+    EXPECT_EQ(applied, 6) << "the tool's right password while the other account guesses\n"
+                          << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_LE(checked, 10) << "the guesser's tries checked in a minute";
+    EXPECT_TRUE(hxtest::fileContents(logPath()).contains("wrong status passwords from account 65534 on the loopback"))
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    EXPECT_FALSE(plist().contains("evil.example.net"));
+    stop();
+}
+
+// Connections reset before the daemon takes them (it is frozen meanwhile) are read all the
+// same, but whose they were is no longer known: they are the one unknown peer, with no tries
+// of its own, so a guess among them that happens to be right is not even checked once the
+// first wrong one has paused it.
+TEST_F(HxcldImagingServices, ConnectionsResetBeforeTheyAreTakenGetNoTriesOfTheirOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to guess as another account";
+    start();
+    const QStringList reset{"--reset", "--account", "65534"};
+    auto state = [&] {
+        const QByteArray stat = hxtest::fileContents(QStringLiteral("/proc/%1/stat").arg(m_daemon.processId()));
+        return stat.mid(stat.lastIndexOf(')') + 2, 1);
+    };
+    ASSERT_EQ(::kill(pid_t(m_daemon.processId()), SIGSTOP), 0);
+    ASSERT_TRUE(waitFor([&] { return state() == "T"; }));
+    answered("HxsP", 0, 3, preferences("guess", "evil.example.net"), {}, QStringLiteral("127.0.0.1"), reset);
+    answered("HxsP", 0, 1, preferences("monitor-secret", "hx-reset.imaging.example"), {}, QStringLiteral("127.0.0.1"),
+             reset);
+    ASSERT_EQ(::kill(pid_t(m_daemon.processId()), SIGCONT), 0);
+    EXPECT_TRUE(waitFor([] {
+        return hxtest::fileContents(logPath()).contains("1 wrong status passwords from an unknown peer: its tries pause");
+    })) << "the reset connections were read, as those of no one known\n"
+        << hxtest::fileContents(logPath()).right(3000).toStdString();
+    // The daemon has served what it was sent: an answer to a request of its own comes after.
+    EXPECT_TRUE(monitor("HxMG", 51).value("reply").toBool());
+    EXPECT_FALSE(plist().contains("hx-reset.imaging.example")) << "a reset connection's guess checked for free";
+    EXPECT_FALSE(plist().contains("evil.example.net"));
     stop();
 }
 

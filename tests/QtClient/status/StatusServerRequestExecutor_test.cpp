@@ -279,10 +279,13 @@ TEST(StatusServerRequestExecutor, PeersAreGroupedByTheAddressesTheirOwnerHolds)
         {"2001:db8:1:2:aaaa:bbbb:cccc:dddd:443", "2001:db8:1:2::/64"},
         {"2001:db8:1:2::9:443", "2001:db8:1:2::/64"},
         {"update controller hx.example.org:20030", "hx.example.org"},
-        {"127.0.0.1:50123", "127.0.0.0/8"},
-        {"127.45.6.7:50123", "127.0.0.0/8"},
-        {"::ffff:127.0.0.9:50123", "127.0.0.0/8"},
-        {"::1:50123", "127.0.0.0/8"},
+        {"127.0.0.1:50123", "an unknown peer"},
+        {"127.45.6.7:50123", "an unknown peer"},
+        {"::ffff:127.0.0.9:50123", "an unknown peer"},
+        {"::1:50123", "an unknown peer"},
+        // Reset before it was taken: Qt could no longer read the far end.
+        {":0", "an unknown peer"},
+        {"(unknown)", "an unknown peer"},
         {"fe80::1:2:3:4:50123", "fe80::/64"},
         {"fe80::9:50123", "fe80::/64"},
         {"account 65534 at 127.0.0.1:50123", "account 65534 on the loopback"},
@@ -290,7 +293,7 @@ TEST(StatusServerRequestExecutor, PeersAreGroupedByTheAddressesTheirOwnerHolds)
         {"account 65534 at ::ffff:127.0.0.1:50123", "account 65534 on the loopback"},
         {"account 1000 at ::1:50123", "account 1000 on the loopback"},
         {"account 1000 at 192.0.2.7:50123", "192.0.2.7"},
-        {"account x at 127.0.0.1:50123", "127.0.0.0/8"},
+        {"account x at 127.0.0.1:50123", "an unknown peer"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HX::peerAddressGroup(QString::fromLatin1(c.peer)), QString::fromLatin1(c.group)) << c.peer;
@@ -385,6 +388,36 @@ TEST(StatusPasswordTries, TheOwnerIsNotKeptOutByTheWrongTriesOfOthers)
     EXPECT_GT(tries.pauseLeft(QStringLiteral("account 65534 on the loopback"), t0), 0);
     EXPECT_EQ(tries.pauseLeft(QStringLiteral("account 0 on the loopback"), t0), 0);
     EXPECT_EQ(tries.pauseLeft(QStringLiteral("account 1000 on the loopback"), t0), 0);
+    tries.clearForTests();
+}
+
+// Connections whose owner cannot be told are all one peer that is never known: its first wrong
+// try already pauses it, a right password from it neither exempts it from the socket's bound nor
+// starts it afresh, so no connection made unknown on purpose guesses for free.
+TEST(StatusPasswordTries, TheUnknownPeerHasNoFreeTriesAndIsNeverKnown)
+{
+    HX::PasswordTries& tries = HX::PasswordTries::instance();
+    tries.clearForTests();
+    const qint64 t0 = 1700000000000;
+    const QString unknown = HX::peerAddressGroup(QStringLiteral(":0"));
+    ASSERT_EQ(unknown, HX::peerAddressGroup(QStringLiteral("127.0.0.1:40000")));
+    EXPECT_EQ(tries.pauseLeft(unknown, t0), 0) << "it may try";
+    EXPECT_GT(tries.recordWrong(unknown, t0), 0) << "its first wrong try pauses it";
+    EXPECT_GT(tries.pauseLeft(unknown, t0 + 1000), 0);
+
+    // Its pause over, a right password from it: still paused by its next wrong try, and still
+    // held by the guessing of others.
+    const qint64 later = t0 + 10 * 60000;
+    ASSERT_EQ(tries.pauseLeft(unknown, later), 0);
+    tries.recordRight(unknown, later);
+    EXPECT_GT(tries.recordWrong(unknown, later), 0) << "the right password started nothing afresh";
+    tries.clearForTests();
+    tries.recordRight(unknown, t0);
+    for (int peer = 0; peer < HX::PasswordTries::kMaxWrongOverall; ++peer)
+        tries.recordWrong(QStringLiteral("198.51.100.%1").arg(peer), t0);
+    bool overall = false;
+    EXPECT_GT(tries.pauseLeft(unknown, t0 + 1000, &overall), 0) << "never remembered as the owner";
+    EXPECT_TRUE(overall);
     tries.clearForTests();
 }
 

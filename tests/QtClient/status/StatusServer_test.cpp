@@ -1,6 +1,7 @@
 // The client status record: its texts and their rotation, progress, connection times kept
 // across restarts, the 23 keys of the record and its JSON form, and the worker thread that
 // carries update-controller requests.
+#include "QtClient/server/ServerConnection.h"
 #include "QtClient/settings/PrefManager.h"
 #include "QtClient/status/StatusServer.h"
 #include "QtClient/status/StatusSources.h"
@@ -17,6 +18,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -90,7 +92,7 @@ TEST(StatusServerRecord, ExactlyItsKeysWithTheirTypesAndSources)
     hxtest::writeTempFile("System/Library/CoreServices/SystemVersion.plist",
                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                           "<key>ProductVersion</key><string>14.5.1</string></dict></plist>\n");
-    OSVersion::systemVersion().resetVersionAfterTests();
+    OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
     HX::PrefManager* prefs = HX::HXSingleton<HX::PrefManager>::instance();
     prefs->clientName = QStringLiteral("lab-mac-7");
     HX::StatusServer status;
@@ -156,10 +158,48 @@ TEST(StatusServerRecord, ThePlatformElsewhereThanOnMacOSIsTheRunningSystem)
     QDir().mkpath(hxtest::tempPath("etc"));
     hxtest::writeTempFile("etc/os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n");
     hxtest::writeTempFile("etc/debian_version", "12.11\n");
-    OSVersion::systemVersion().resetVersionAfterTests();
+    OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
     HX::StatusServer status;
     EXPECT_EQ(status.toVariantMap().value("platform").toString(), QStringLiteral("Debian GNU/Linux 12.11"));
-    OSVersion::systemVersion().resetVersionAfterTests();
+    OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
+}
+
+// The portal link builds the record on its own thread while the main thread reads the system's
+// version (a release file without VERSION_ID counts as not read, so every call reads it anew)
+// and the server sets the archived flag: each takes a copy made under the version's lock and
+// the flag as one whole value. ThreadSanitizer finds no race in this.
+TEST(StatusServerRecord, IsBuiltOnAnotherThreadWhileTheMainThreadReadsTheVersionAgainAndSetsTheArchivedFlag)
+{
+    QFile::remove(hxtest::tempPath("System/Library/CoreServices/SystemVersion.plist"));
+    QDir().mkpath(hxtest::tempPath("etc"));
+    hxtest::writeTempFile("etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux trixie/sid\"\n"
+                                            "ID=debian\nVERSION_CODENAME=trixie\n");
+    OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
+    HX::ServerConnection server(nullptr);
+    HX::StatusServer status;
+    status.setSources({.archived = [&server] { return bool(server.archived_); }});
+    std::atomic<bool> done{false};
+    std::atomic<int> records{0};
+    QString platform;
+    std::thread link([&] {
+        while (!done) {
+            const QVariantMap record = status.toVariantMap();
+            if (records++ == 0)
+                platform = record.value("platform").toString();
+        }
+    });
+    const QDeadlineTimer bound(60000);
+    for (int i = 0; (i < 2000 || records < 200) && !bound.hasExpired(); ++i) {
+        const OSVersion version = OSVersion::systemVersion();
+        ASSERT_EQ(version.runningSystemText(), QStringLiteral("Debian GNU/Linux"));
+        server.archived_ = i % 2 == 0;
+    }
+    done = true;
+    link.join();
+    EXPECT_GE(records.load(), 200);
+    EXPECT_EQ(platform, QStringLiteral("Debian GNU/Linux"));
+    EXPECT_EQ(OSVersion::systemVersion().packed(), 0u) << "still not read, so read anew at every call";
+    OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
 }
 
 TEST(StatusServerRecord, KnowsWhatIsAboveItOnlyThroughTheSourcesItIsHanded)

@@ -513,10 +513,10 @@ TEST(LoggerSystemLines, TheRunningSystemWithItsPointRelease)
     QDir().mkpath(hxtest::tempPath("etc"));
     hxtest::writeTempFile("etc/os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n");
     hxtest::writeTempFile("etc/debian_version", "12.11\n");
-    OSVersion::systemVersion().resetVersionAfterTests();
+    OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
     dlog_write_sys_infos();
     const QStringList written = messages(readLines(path));
     ASSERT_FALSE(written.isEmpty());
     EXPECT_TRUE(written.first().startsWith("INFO Running on Debian GNU/Linux 12.11 (")) << written.first().toStdString();
-    OSVersion::systemVersion().resetVersionAfterTests();
+    OSVersion::getMutableSystemVersionForTests().resetVersionAfterTests();
 }

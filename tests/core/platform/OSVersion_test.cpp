@@ -54,7 +54,11 @@ TEST_F(OSVersionTest, ReadsTheSystemVersionFile)
     EXPECT_EQ(v.productName, QStringLiteral("macOS"));
     EXPECT_TRUE(v.edition.isEmpty());
     EXPECT_TRUE(v.extraInfo.isEmpty());
-    EXPECT_EQ(&v, &OSVersion::singleton_version);
+    // A copy whose texts share nothing with the record, which another read may replace while
+    // the copy is used on another thread.
+    EXPECT_NE(&v, &OSVersion::singleton_version);
+    EXPECT_EQ(v.build, OSVersion::singleton_version.build);
+    EXPECT_NE(v.build.constData(), OSVersion::singleton_version.build.constData());
 }
 
 TEST_F(OSVersionTest, CompatibilityVersion1016ReadsAsEleven)

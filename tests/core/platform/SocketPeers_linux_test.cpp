@@ -2,12 +2,17 @@
 #include "core/platform/SocketPeers.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -162,6 +167,135 @@ TEST(SocketPeers, AnEndThatIsClosedOrNotYetAcceptedHasNoOwner)
                   std::nullopt);
         listener.closeWriteChannel();
         listener.waitForFinished(10000);
+    }
+}
+
+// A raw client end on the loopback, so a test can choose its port, half-close it or reset it.
+class RawEnd {
+public:
+    RawEnd()
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const int one = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    }
+    ~RawEnd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawEnd(const RawEnd&) = delete;
+    RawEnd& operator=(const RawEnd&) = delete;
+
+    // Connects from fromPort (0: any) to the listener; the port it came from, 0 on failure.
+    quint16 connect(quint16 port, quint16 fromPort = 0)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(fromPort);
+        if (fromPort != 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return 0;
+        address.sin_port = htons(port);
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return 0;
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+    void halfClose() { ::shutdown(m_fd, SHUT_WR); }
+    // Closed with a reset: nothing of the connection is left on this side.
+    void reset()
+    {
+        const linger now{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// What the server side took for a connection, once the kernel has dealt with what its peer did.
+QTcpSocket* take(QTcpServer& server)
+{
+    if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
+        return nullptr;
+    return server.nextPendingConnection();
+}
+
+// Waits until the kernel has this end in state, without the event loop (in which Qt would read
+// the end and close it once it found it reset).
+bool reaches(const QTcpSocket& end, int state)
+{
+    for (const QDeadlineTimer deadline(10000); !deadline.hasExpired(); ::usleep(1000)) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(int(end.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &length) == 0
+            && info.tcpi_state == state)
+            return true;
+    }
+    return false;
+}
+
+// A connection's far end has an owner only while this end is still open after the look-up: a
+// reset end whose port the next connection takes is never taken for that connection, whose own
+// end does get its owner; an end its peer half-closed (a tool that shuts down after its request)
+// keeps its owner, through the descriptor or by the ends alone.
+TEST(SocketPeers, OnlyAConnectionStillOpenAfterTheLookUpHasTheOwnerOfItsFarEnd)
+{
+    const std::optional<unsigned> me = unsigned(::geteuid());
+    const struct {
+        const char* name;
+        bool halfClose;
+        bool reset;
+        bool portTakenAgain;
+        std::optional<unsigned> owner;
+    } rows[] = {
+        {"established", false, false, false, me},
+        {"half-closed by the peer", true, false, false, me},
+        {"reset", false, true, false, std::nullopt},
+        {"reset, its port then taken by the next connection", false, true, true, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        RawEnd first;
+        const quint16 from = first.connect(server.serverPort());
+        ASSERT_NE(from, 0);
+        QTcpSocket* near = take(server);
+        ASSERT_NE(near, nullptr);
+        ASSERT_EQ(near->peerPort(), from);
+        if (row.halfClose)
+            first.halfClose();
+        if (row.reset)
+            first.reset();
+        RawEnd next;
+        QTcpSocket* nextNear = nullptr;
+        if (row.portTakenAgain) {
+            ASSERT_EQ(next.connect(server.serverPort(), from), from) << "the next connection comes from the same port";
+            nextNear = take(server);
+            ASSERT_NE(nextNear, nullptr);
+        }
+        // The peer's half-close or reset has reached this end.
+        if (row.halfClose)
+            ASSERT_TRUE(reaches(*near, TCP_CLOSE_WAIT));
+        if (row.reset)
+            ASSERT_TRUE(reaches(*near, TCP_CLOSE));
+        EXPECT_EQ(HX::nativeSocketPeers().peerUid(*near), row.owner);
+        EXPECT_EQ(HX::nativeSocketPeers().peerUid(near->localAddress(), near->localPort(), near->peerAddress(),
+                                                  near->peerPort()),
+                  row.owner)
+            << "by the ends alone";
+        if (nextNear) {
+            EXPECT_EQ(HX::nativeSocketPeers().peerUid(*nextNear), me) << "the next connection's own far end";
+            EXPECT_EQ(HX::nativeSocketPeers().peerUid(nextNear->localAddress(), nextNear->localPort(),
+                                                      nextNear->peerAddress(), nextNear->peerPort()),
+                      std::nullopt)
+                << "by its ends alone it cannot be told from the reset one, which holds them too";
+        }
     }
 }
 
