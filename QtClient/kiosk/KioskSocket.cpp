@@ -92,8 +92,7 @@ KioskSocket::KioskSocket(QTcpServer* server, RepeatedLines& lines, KioskFrameBud
     connect(m_connection, &QAbstractSocket::errorOccurred, this, &KioskSocket::handleSocketError);
     connect(m_connection, &QIODevice::readyRead, this, &KioskSocket::readMessages);
     connect(m_connection, &QIODevice::bytesWritten, this, &KioskSocket::onBytesWritten);
-    m_peerUid = HX::socketPeers().peerUid(m_connection->localAddress(), m_connection->localPort(),
-                                          m_connection->peerAddress(), m_connection->peerPort());
+    m_peerUid = HX::socketPeers().peerUid(*m_connection);
     if (m_peerUid) {
         if (const std::optional<HX::UserAccount> account = HX::accountDatabase().userById(*m_peerUid))
             m_peerAccount = account->name;

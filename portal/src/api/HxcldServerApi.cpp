@@ -242,8 +242,7 @@ void HxcldServerApi::connected(QTcpSocket* socket)
     // (or this portal's own account) holds is the daemon. Until the daemon has accepted the
     // connection no process holds its end, and some kernels report root for it: it is looked
     // at again for a short while before it counts as no one's.
-    const std::optional<unsigned> owner = HX::socketPeers().peerUid(socket->localAddress(), socket->localPort(),
-                                                                    socket->peerAddress(), socket->peerPort());
+    const std::optional<unsigned> owner = HX::socketPeers().peerUid(*socket);
     if (!owner && !m_stopRequested) {
         auto* wait = socket->findChild<QTimer*>(QStringLiteral("hxOwnerWait"), Qt::FindDirectChildrenOnly);
         if (!wait) {
