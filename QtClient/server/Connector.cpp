@@ -293,6 +293,11 @@ bool Connector::skipDeadUpstream()
     });
     if (!dead)
         return false;
+    {
+        // Moved on from it: a later failure of that relay, once a probe lets it back, is its own.
+        QMutexLocker lock(&mutex_);
+        cutUpstream_.reset();
+    }
     LOG_INFO("[%1] - %2:%3 was found unreachable while this request tried it; the next try goes to the next "
              "upstream",
              "skipDeadUpstream", current.host, current.port);
@@ -327,8 +332,25 @@ bool Connector::leaveIfCut(const HX::SslSocket* socket)
     // Our own stop ends connections too.
     if (!socket || isShutdownRequested() || socket->state() == QAbstractSocket::ConnectedState)
         return false;
-    return markUnreachable(endpointOf(socket),
-                           QStringLiteral("ended the connection in the middle of a reply (%1)").arg(socket->errorString()));
+    const HX::DravikServerStatus endpoint = endpointOf(socket);
+    if (!markUnreachable(endpoint,
+                         QStringLiteral("ended the connection in the middle of a reply (%1)").arg(socket->errorString())))
+        return false;
+    QMutexLocker lock(&mutex_);
+    cutUpstream_ = std::make_pair(endpoint.host, endpoint.port);
+    return true;
+}
+
+bool Connector::skipCutUpstream()
+{
+    {
+        QMutexLocker lock(&mutex_);
+        const std::optional<std::pair<QString, quint16>> cut = std::exchange(cutUpstream_, std::nullopt);
+        if (!cut || cut->first.compare(currentUpstreamEndpoint_.host, Qt::CaseInsensitive) != 0
+            || cut->second != currentUpstreamEndpoint_.port)
+            return false;
+    }
+    return skipDeadUpstream();
 }
 
 void Connector::upstreamTimedOut(const QString& host, quint16 port)

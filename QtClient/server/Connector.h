@@ -85,6 +85,10 @@ public:
     // current relay unreachable, moves on as forceNext does and returns true (the loop then
     // starts its retries afresh on the new upstream).
     bool skipDeadUpstream();
+    // Before a retry wait: when the current relay was left because it cut a reply short (its
+    // failure, and no sign the line is slow), moves on as skipDeadUpstream does at once, so the
+    // next upstream is asked without the wait. A relay left for other causes keeps the schedule.
+    bool skipCutUpstream();
     // The one rule for a relay that fails a request, whichever path asks: a relay whose
     // connection cannot be opened (refused, closed or timed out in the handshake), whose read
     // timed out in the middle of an exchange, or whose transfer crawled below the socket's
@@ -160,6 +164,8 @@ private:
     QStringList failedHosts_;
     // The newest probe results that came while a loop ran; applied when it ends.
     std::optional<QList<HX::DravikServerStatus>> resultsInLoop_;
+    // The relay leaveIfCut last left, until a loop moves on from it (under mutex_).
+    std::optional<std::pair<QString, quint16>> cutUpstream_;
     // Milliseconds of the one clock; -1 until probe results first changed the list.
     qint64 lastProbeUpdateTime_ = -1;
 };

@@ -54,8 +54,8 @@ qint32 ServerConnection::downloadFile(const client::FileDownloadRequest& request
         const DownloadRetry* retry = retryFor(result);
         if (!retry)
             return result;
-        // A relay this try found failing is left for the next upstream at once, without a wait.
-        if (!isShutdownRequested() && connector_.skipDeadUpstream()) {
+        // A relay that cut this try's reply short is left for the next upstream at once, without a wait.
+        if (!isShutdownRequested() && connector_.skipCutUpstream()) {
             attempt = 0;
             continue;
         }

@@ -544,9 +544,9 @@ int ServerConnection::downloadWithRetries(DownloadedRevision& revision, std::vec
         if (!next)
             break;
         keepUnfinished(work, crcFailed, next->crcFailedOnly, bytesToDownload);
-        // A relay found failing in this exchange is left for the next upstream at once: no wait
+        // A relay that cut this exchange's reply short is left for the next upstream at once: no wait
         // on the relay it no longer uses.
-        if (!isShutdownRequested() && connector_.skipDeadUpstream()) {
+        if (!isShutdownRequested() && connector_.skipCutUpstream()) {
             attempt = 0;
             continue;
         }

@@ -1096,7 +1096,7 @@ def stop_quietly(run):
     os.environ["HXCLD_REFRESH_SPACING_MS"] = "0"
 
 
-def lines_since(run, start, causes=()):
+def loud_lines_since(run, start, causes=()):
     """The log's lines past byte `start` at INFO or above ("count"), those of them that hold
     one of `causes` ("of_causes"), and the most frequent by thread, level and text, numbers as
     N ("by_text")."""
@@ -1125,7 +1125,7 @@ def command_floods(run):
     subject = f"client.{deployment.USER_ID}."
 
     def loud_lines(start):
-        return lambda: lines_since(run, start)["count"]
+        return lambda: loud_lines_since(run, start)["count"]
 
     def connections():
         return sorted(int(n[4:-10]) for n in os.listdir(uc_state) if re.fullmatch(r"conn\d+-clid\.json", n))
@@ -1140,7 +1140,7 @@ def command_floods(run):
         # flood has been handled.
         run.event(run.send("get_status", {}, timeout_ms=int(run.args.step_timeout * 1000)))
         settled(run, loud_lines(start))
-        found["start_tv_session"] = lines_since(run, start, ("TV Session", "startTVSession"))
+        found["start_tv_session"] = loud_lines_since(run, start, ("TV Session", "startTVSession"))
         run.say(f"   {found['start_tv_session']['count']} lines")
 
         start = run.log_size()
@@ -1161,7 +1161,7 @@ def command_floods(run):
         found["connections"] = len(connections())
         found["connections_after_flood"] = len(connections()) - at_end
         settled(run, loud_lines(start))
-        found["connect_update_controller"] = lines_since(
+        found["connect_update_controller"] = loud_lines_since(
             run, start, ("Update controller", "StatusConnectionHandler", "ConnectUpdateController"))
         run.say(f"   {found['connections']} connections, {found['connections_after_flood']} of them after the "
                 f"flood was handled; the last one's request answered {found['answered_s']:.1f} s after; "

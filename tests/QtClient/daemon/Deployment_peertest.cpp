@@ -551,8 +551,9 @@ double logTime(const Deployment& run, const QByteArray& text, int n = 1)
     for (const QByteArray& line : daemonLog(run).split('\n')) {
         if (!line.contains(text) || --n > 0)
             continue;
+        // The daemon writes the hour without a leading zero (0:16:13.810).
         const QDateTime at = QDateTime::fromString(QString::fromLatin1(line.split('|').value(0)).trimmed(),
-                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                                                   QStringLiteral("yyyy-MM-dd H:mm:ss.zzz"));
         return at.isValid() ? at.toMSecsSinceEpoch() / 1000.0 : 0;
     }
     return 0;
@@ -1169,13 +1170,14 @@ TEST(DeploymentPeer, ARelayThatCrawlsMidDownloadIsLeftAndTheServerSendsTheRest)
 }
 
 // Mid-transfer the relay closes the connection, and every connection after it inside the TLS
-// handshake: it is left at the first refused reconnect (two retry waits), not after twenty.
-TEST(DeploymentPeer, ARelayThatRefusesToReconnectMidDownloadIsLeftAtTheFirstRefusal)
+// handshake: the reply it cut short is its failure, so it is left at once, with no reconnect
+// to be refused (let alone twenty), and the server sends the rest.
+TEST(DeploymentPeer, ARelayThatClosesMidDownloadAndRefusesToReconnectIsLeftAtTheCut)
 {
     QJsonObject noted;
     const Deployment run = deployWithAFaultyRelay("close", 5 * kMiB, 0, 16, noted);
     expectTheServerTookOver(run, noted, 16 * kMiB, "dLAF", 30.0, 4 * kMiB,
-                            "could not be connected; taken as unreachable until a probe reaches it again");
+                            "ended the connection in the middle of a reply");
 }
 
 // The relay hangs in the middle of a 512 KiB chunk, at the daemon's own 30 s I/O time-out: the
