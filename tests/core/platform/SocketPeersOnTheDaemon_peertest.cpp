@@ -30,6 +30,14 @@ QString logPath()
     return hxtest::tempPath("private/var/log/hxcld.log");
 }
 
+// The network namespace a process is in ("net:[inode]"), empty when there is no such process.
+QByteArray networkNamespace(const QByteArray& process)
+{
+    char target[64] = {};
+    const ssize_t length = ::readlink(("/proc/" + process + "/ns/net").constData(), target, sizeof target - 1);
+    return length > 0 ? QByteArray(target, length) : QByteArray();
+}
+
 qsizetype logLinesWith(const QByteArray& text)
 {
     qsizetype found = 0;
@@ -69,6 +77,17 @@ protected:
         m_daemon.start(QStringLiteral("unshare"), {"-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
                                                    QStringLiteral(HX_HXCLD_ROOTED), hxtest::tempRoot()});
         ASSERT_TRUE(m_daemon.waitForStarted(10000));
+        // unshare runs a while before it has a namespace of its own: until then nsenter would
+        // join this test's, where the daemon never listens.
+        const QByteArray own = networkNamespace("self");
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const QByteArray daemons = networkNamespace(QByteArray::number(m_daemon.processId()));
+                return !daemons.isEmpty() && daemons != own;
+            },
+            20000))
+            << "the daemon has no network namespace of its own\n"
+            << m_daemon.readAllStandardError().toStdString();
         // The catalog starts the portal listener early in the daemon's start-up.
         QProcess probe;
         startPython(probe, {"-c",
