@@ -209,11 +209,17 @@ TEST_F(FileDownloadPeer, SilentUpstreamsAreAllTriedThenTheListIsReset)
 
 // A relay that refuses the connection, takes the request and never answers, or ends the
 // connection in the middle of its answer is left after that one try, as one a probe found dead:
-// the server serves the file at once, with no retry wait on the relay left.
+// the server serves the file after the retry schedule's first wait, or at once when the relay
+// cut its answer short (its failure, no sign of a slow line).
 TEST_F(FileDownloadPeer, ARelayThatRefusesOrStopsAnsweringIsLeftAfterOneTry)
 {
     HX::client::Connector::setIOTimeoutForTests(1000);
-    for (const char* mode : {"refuse", "stall", "close", "close_mid_reply"}) {
+    const struct {
+        const char* mode;
+        size_t waits;
+    } cases[] = {{"refuse", 1}, {"stall", 1}, {"close", 0}, {"close_mid_reply", 0}};
+    for (const auto& c : cases) {
+        const char* mode = c.mode;
         SCOPED_TRACE(mode);
         m_sleeps.clear();
         const QByteArray data = bytesOf(70000, 12);
@@ -228,7 +234,7 @@ TEST_F(FileDownloadPeer, ARelayThatRefusesOrStopsAnsweringIsLeftAfterOneTry)
         const QString target = m_out + "/d14-" + QLatin1String(mode);
         EXPECT_EQ(m_connection->downloadFile(request(14, 1, 'D', target)), 0);
         EXPECT_TRUE(readAll(target) == data);
-        EXPECT_TRUE(m_sleeps.empty()) << "the server at once";
+        EXPECT_EQ(m_sleeps.size(), c.waits) << "then the server";
         EXPECT_EQ(requests(*server).size(), 1);
         // Out of the list until a probe reaches it again.
         EXPECT_EQ(m_connection->connector().currentUpstreamPort(), server->port());
