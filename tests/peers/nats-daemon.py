@@ -280,6 +280,19 @@ def restart_bus(run):
                     "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(deployment.BUS_PORT)])
 
 
+def stored_until_still(run, count, stored):
+    """The stored indexes once count are stored or none came for 30 s. Bounded by a lack of
+    progress: a large store is written slowly under a sanitizer."""
+    last_change, seen = time.time(), len(stored)
+    end = time.time() + 600
+    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
+        stored = stored_indexes(run)
+        if len(stored) > seen:
+            seen, last_change = len(stored), time.time()
+        time.sleep(0.2)
+    return stored
+
+
 def answered_again(run, what):
     started = time.time()
     run.ask_status_until_answered(what)
@@ -679,14 +692,7 @@ def notifications_cut(run, how):
     run.say(f"   at the cut: {len(stored)} stored, acknowledgement floor {floor}, "
             f"{at_cut.get('ackPending')} awaiting acknowledgement; {len(lost)} at or below the floor not stored")
     run.start_daemon()
-    # Bounded by a lack of progress: a large store is written slowly under a sanitizer.
-    last_change, seen = time.time(), len(stored)
-    end = time.time() + 600
-    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
-        stored = stored_indexes(run)
-        if len(stored) > seen:
-            seen, last_change = len(stored), time.time()
-        time.sleep(0.2)
+    stored = stored_until_still(run, count, stored)
     found["stored"] = len(stored)
     found["consumer_end"] = consumer()
     found["alive"] = run.daemon.poll() is None
@@ -752,13 +758,7 @@ def notifications_bus_cut(run):
     run.say(f"   thawed with {stored_at_thaw} stored; nats-server killed and started again")
     restart_bus(run)
     # The actor reconnects on its own; the daemon after its back-off.
-    stored, last_change, seen = stored_indexes(run), time.time(), 0
-    end = time.time() + 600
-    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
-        stored = stored_indexes(run)
-        if len(stored) > seen:
-            seen, last_change = len(stored), time.time()
-        time.sleep(0.2)
+    stored = stored_until_still(run, count, stored_indexes(run))
     found = {"sent": count, "stored_at_thaw": stored_at_thaw, "stored": len(stored)}
     try:
         found["consumer_end"] = consumer()
