@@ -4,6 +4,7 @@
 // server, and the server's request/reply key pair published where the device reads it; the
 // device's identity for the controller, and the configuration that points it at the bus.
 
+#include "core/messaging/MessagingControllerBase.h"
 #include "core/messaging/MessagingNames.h"
 #include "core/transport/KeyAgreement.h"
 #include "core/transport/Security.h"
@@ -13,12 +14,14 @@
 #include <nats/nats.h>
 
 #include <QFile>
+#include <QObject>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <exception>
 #include <string>
 
 namespace bench {
@@ -169,6 +172,32 @@ private:
                 port = line.mid(5).toInt();
         return port > 0;
     }
+};
+
+// The device's side of a command: checked and recorded, then answered; with `only`, every other
+// subject is dropped, as the daemon's command receiver drops what it does not run.
+class RecordedAnswerer : public QObject {
+public:
+    explicit RecordedAnswerer(msg::MessagingControllerBase* controller, const QByteArray& only = {})
+        : m_controller(controller)
+        , m_only(only)
+    { }
+    void onCommand(const msg::Message& message)
+    {
+        if (!m_only.isEmpty() && message.subject() != m_only)
+            return;
+        QString why;
+        if (m_controller->awaitRequestRecorded(message, &why) != msg::RequestCheck::Recorded)
+            return;
+        try {
+            m_controller->reply(message, QByteArrayLiteral("{\"status\":\"idle\"}"), {});
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    msg::MessagingControllerBase* m_controller;
+    QByteArray m_only;
 };
 
 } // namespace bench

@@ -60,29 +60,6 @@ struct Bus : bench::TlsBus {
     }
 };
 
-// What the daemon's command receiver does with these: only client.<id>.<command> runs, and a
-// protected command only once it is recorded.
-class Answerer : public QObject {
-public:
-    explicit Answerer(msg::MessagingControllerBase* controller)
-        : m_controller(controller)
-    { }
-    void onCommand(const msg::Message& message)
-    {
-        if (message.subject() != "client.42.get_status")
-            return;
-        QString why;
-        if (m_controller->awaitRequestRecorded(message, &why) != msg::RequestCheck::Recorded)
-            return;
-        try {
-            m_controller->reply(message, QByteArrayLiteral("{\"status\":\"idle\"}"), {});
-        } catch (const std::exception&) {
-        }
-    }
-
-private:
-    msg::MessagingControllerBase* m_controller;
-};
 
 // The minimal subscriber: get_status answered with nothing, everything else dropped.
 void minimalHandler(natsConnection* connection, natsSubscription*, natsMsg* m, void*)
@@ -232,10 +209,10 @@ Result runDevice(Bus& bus, int seconds, int mib)
         return {};
     }
     QThread thread;
-    Answerer answerer(&controller);
+    bench::RecordedAnswerer answerer(&controller, QByteArrayLiteral("client.42.get_status"));
     answerer.moveToThread(&thread);
     thread.start();
-    controller.subscribe(QByteArray("client.42.>"), &answerer, &Answerer::onCommand);
+    controller.subscribe(QByteArray("client.42.>"), &answerer, &bench::RecordedAnswerer::onCommand);
     controller.publish(msg::Message("bench.sync", "x"));
     std::atomic<qint64> connections{0};
     QObject::connect(&controller, &msg::nats::MessagingController::connected, [&] { ++connections; });

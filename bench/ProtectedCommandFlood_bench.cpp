@@ -47,26 +47,6 @@ struct Bus : bench::TlsBus {
     ~Bus() { natsConnection_Destroy(server); }
 };
 
-// The device's side of a command, in its own thread: checked and recorded, then answered.
-class Answerer : public QObject {
-public:
-    explicit Answerer(msg::MessagingControllerBase* controller)
-        : m_controller(controller)
-    { }
-    void onCommand(const msg::Message& message)
-    {
-        QString why;
-        if (m_controller->awaitRequestRecorded(message, &why) != msg::RequestCheck::Recorded)
-            return;
-        try {
-            m_controller->reply(message, QByteArrayLiteral("{\"status\":\"idle\"}"), {});
-        } catch (const std::exception&) {
-        }
-    }
-
-private:
-    msg::MessagingControllerBase* m_controller;
-};
 
 struct Flood {
     Bus* bus = nullptr;
@@ -126,10 +106,10 @@ Result runFlood(Bus& bus, const QString& seenFolder, int rate, int seconds, int 
         return result;
     }
     QThread thread;
-    Answerer answerer(&controller);
+    bench::RecordedAnswerer answerer(&controller);
     answerer.moveToThread(&thread);
     thread.start();
-    controller.subscribe(QByteArray("client.42.>"), &answerer, &Answerer::onCommand);
+    controller.subscribe(QByteArray("client.42.>"), &answerer, &bench::RecordedAnswerer::onCommand);
     // The publication flushes the device's connection: its subscription is on the server.
     controller.publish(msg::Message("bench.sync", "x"));
 

@@ -656,6 +656,7 @@ private:
     void refreshDownloadCounts();
     void publishRebootState(gpb_kiosk::ControllerState& state, bool publish);
     void addServerSettings(gpb_kiosk::ControllerState& state);
+    bool refreshPortalOffer();
     // Steps of processFilesetInInventory and createWorklistEntries (CatalogManifests.cpp) and of
     // updateKioskFilesetsWithProperties (CatalogPortalOffer.cpp).
     struct DependencyLists;

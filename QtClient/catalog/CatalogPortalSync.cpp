@@ -373,6 +373,16 @@ void Catalog::publishRebootState(gpb_kiosk::ControllerState& state, bool publish
                   rebootPlan().upgradeReboot.version);
 }
 
+// An inventory-only client offers nothing in the portal; returns whether it is one.
+bool Catalog::refreshPortalOffer()
+{
+    const bool inventoryOnly = prefs()->managementMode == HXIClient::EManagement_mode::InventoryOnly;
+    if (inventoryOnly)
+        portalOffer().kioskFilesets.clear();
+    updateKioskFilesetsWithInventory();
+    return inventoryOnly;
+}
+
 void Catalog::addServerSettings(gpb_kiosk::ControllerState& state)
 {
     state.set_soft_reboot_deadline(getSmallestRebootDeadlineTime(kSoftReboot));
@@ -388,10 +398,7 @@ void Catalog::showOfferInPortal()
 {
     if (_serverConnection->imagingMode())
         return;
-    const bool inventoryOnly = prefs()->managementMode == HXIClient::EManagement_mode::InventoryOnly;
-    if (inventoryOnly)
-        portalOffer().kioskFilesets.clear();
-    updateKioskFilesetsWithInventory();
+    const bool inventoryOnly = refreshPortalOffer();
     if (!inventoryOnly)
         checkInstallabilityFlags();
     gpb_kiosk::ControllerState state = controllerStateToShow(inventoryOnly);
@@ -409,10 +416,7 @@ void Catalog::syncWithKioskController(bool publish)
 {
     if (_serverConnection->imagingMode())
         return;
-    const bool inventoryOnly = prefs()->managementMode == HXIClient::EManagement_mode::InventoryOnly;
-    if (inventoryOnly)
-        portalOffer().kioskFilesets.clear();
-    updateKioskFilesetsWithInventory();
+    const bool inventoryOnly = refreshPortalOffer();
 
     KioskServerController* controller = _kioskServer->controller();
     gpb_kiosk::ControllerState state = controllerStateToShow(inventoryOnly);

@@ -149,21 +149,16 @@ def sigterm_and_wait(run, bound):
 
 def frozen_stop(run):
     pids = [int(p) for p in open(os.path.join(run.bus_state, "pids")).read().split()]
-    noticed = "NATS detected a stale connection"
-    before = run.log_count(noticed)
+    before = run.log_count(STALE_NOTICED)
     run.say("== nats-server frozen")
     for pid in pids:
         os.kill(pid, signal.SIGSTOP)
     try:
-        run.wait("the stale connection noticed", lambda: run.log_count(noticed) > before)
+        run.wait("the stale connection noticed", lambda: run.log_count(STALE_NOTICED) > before)
         time.sleep(0.5)
         code, took = sigterm_and_wait(run, 60)
     finally:
-        for pid in pids:
-            try:
-                os.kill(pid, signal.SIGCONT)
-            except ProcessLookupError:
-                pass
+        thaw(pids)
     run.say(f"   ended with {code} after {took:.1f} s")
     return {"seconds": took, "code": code}
 
@@ -252,6 +247,52 @@ def alive(pid):
         return False
 
 
+STALE_NOTICED = "NATS detected a stale connection"
+
+
+def thaw(pids):
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGCONT)
+        except ProcessLookupError:
+            pass
+
+
+def freeze_until_stale(run, pids):
+    """nats-server frozen until the daemon notices its connection is stale, then thawed."""
+    before = run.log_count(STALE_NOTICED)
+    for pid in pids:
+        os.kill(pid, signal.SIGSTOP)
+    try:
+        run.wait("the stale connection noticed", lambda: run.log_count(STALE_NOTICED) > before)
+    finally:
+        thaw(pids)
+
+
+def restart_bus(run):
+    """nats-server killed and started again on its own store."""
+    for pid in bus_pids(run):
+        if alive(pid):
+            os.kill(pid, signal.SIGKILL)
+            run.wait("nats-server gone", lambda: not alive(pid))
+    pki = run.pki
+    deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
+                    "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(deployment.BUS_PORT)])
+
+
+def stored_until_still(run, count, stored):
+    """The stored indexes once count are stored or none came for 30 s. Bounded by a lack of
+    progress: a large store is written slowly under a sanitizer."""
+    last_change, seen = time.time(), len(stored)
+    end = time.time() + 600
+    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
+        stored = stored_indexes(run)
+        if len(stored) > seen:
+            seen, last_change = len(stored), time.time()
+        time.sleep(0.2)
+    return stored
+
+
 def answered_again(run, what):
     started = time.time()
     run.ask_status_until_answered(what)
@@ -267,24 +308,13 @@ def flowing_status(run):
 
 
 def freeze_thaw(run):
-    noticed = "NATS detected a stale connection"
     flowing_status(run)
     cycles = []
     for cycle in range(run.scenario.cycles):
         pids = [p for p in bus_pids(run) if alive(p)]
-        before = run.log_count(noticed)
         run.say(f"== cycle {cycle + 1}: nats-server frozen")
         frozen = time.time()
-        for pid in pids:
-            os.kill(pid, signal.SIGSTOP)
-        try:
-            run.wait("the stale connection noticed", lambda: run.log_count(noticed) > before)
-        finally:
-            for pid in pids:
-                try:
-                    os.kill(pid, signal.SIGCONT)
-                except ProcessLookupError:
-                    pass
+        freeze_until_stale(run, pids)
         stale = time.time() - frozen
         run.say("   thawed")
         cycles.append({"stale_s": stale, "answered_s": answered_again(run, "a protected get_status answered after the thaw")})
@@ -295,13 +325,7 @@ def kill_restart(run):
     cycles = []
     for cycle in range(run.scenario.cycles):
         run.say(f"== cycle {cycle + 1}: nats-server killed and started again")
-        for pid in bus_pids(run):
-            if alive(pid):
-                os.kill(pid, signal.SIGKILL)
-                run.wait("nats-server gone", lambda: not alive(pid))
-        pki = run.pki
-        deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
-                        "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(deployment.BUS_PORT)])
+        restart_bus(run)
         cycles.append({"answered_s": answered_again(run, "a protected get_status answered after the restart")})
     return {"cycles": cycles, "alive": run.daemon.poll() is None}
 
@@ -668,14 +692,7 @@ def notifications_cut(run, how):
     run.say(f"   at the cut: {len(stored)} stored, acknowledgement floor {floor}, "
             f"{at_cut.get('ackPending')} awaiting acknowledgement; {len(lost)} at or below the floor not stored")
     run.start_daemon()
-    # Bounded by a lack of progress: a large store is written slowly under a sanitizer.
-    last_change, seen = time.time(), len(stored)
-    end = time.time() + 600
-    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
-        stored = stored_indexes(run)
-        if len(stored) > seen:
-            seen, last_change = len(stored), time.time()
-        time.sleep(0.2)
+    stored = stored_until_still(run, count, stored)
     found["stored"] = len(stored)
     found["consumer_end"] = consumer()
     found["alive"] = run.daemon.poll() is None
@@ -736,36 +753,12 @@ def notifications_bus_cut(run):
                              "payloads": notification_payloads(count)})
     run.event(ident)
     run.wait("a part of the burst stored", lambda: len(stored_uuids(run, "burst")) >= count // 20)
-    noticed = "NATS detected a stale connection"
-    before = run.log_count(noticed)
-    pids = [p for p in bus_pids(run) if alive(p)]
-    for pid in pids:
-        os.kill(pid, signal.SIGSTOP)
-    try:
-        run.wait("the stale connection noticed", lambda: run.log_count(noticed) > before)
-    finally:
-        for pid in pids:
-            try:
-                os.kill(pid, signal.SIGCONT)
-            except ProcessLookupError:
-                pass
+    freeze_until_stale(run, [p for p in bus_pids(run) if alive(p)])
     stored_at_thaw = len(stored_uuids(run, "burst"))
     run.say(f"   thawed with {stored_at_thaw} stored; nats-server killed and started again")
-    for pid in bus_pids(run):
-        if alive(pid):
-            os.kill(pid, signal.SIGKILL)
-            run.wait("nats-server gone", lambda: not alive(pid))
-    pki = run.pki
-    deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
-                    "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port", str(deployment.BUS_PORT)])
+    restart_bus(run)
     # The actor reconnects on its own; the daemon after its back-off.
-    stored, last_change, seen = stored_indexes(run), time.time(), 0
-    end = time.time() + 600
-    while time.time() < end and len(stored) < count and time.time() - last_change < 30:
-        stored = stored_indexes(run)
-        if len(stored) > seen:
-            seen, last_change = len(stored), time.time()
-        time.sleep(0.2)
+    stored = stored_until_still(run, count, stored_indexes(run))
     found = {"sent": count, "stored_at_thaw": stored_at_thaw, "stored": len(stored)}
     try:
         found["consumer_end"] = consumer()
@@ -854,22 +847,11 @@ def quick_restarts(run):
         # answer. Each cycle ends connected, so the back-off starts over.
         import random
         rng = random.Random(11)
-        pki = run.pki
-
-        def restart():
-            for pid in bus_pids(run):
-                if alive(pid):
-                    os.kill(pid, signal.SIGKILL)
-                    run.wait("nats-server gone", lambda: not alive(pid))
-            deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
-                            "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port",
-                            str(deployment.BUS_PORT)])
-
         cycles = []
         for cycle in range(run.scenario.cycles):
             run.say(f"== cycle {cycle + 1}: nats-server killed, started, and killed again as the daemon connects")
             tries = run.log_count("Trying to connect again")
-            restart()
+            restart_bus(run)
             # Watched closely: its attempt and what follows a connection take some 50-120 ms.
             end = time.time() + run.args.step_timeout
             while run.log_count("Trying to connect again") <= tries:
@@ -877,7 +859,7 @@ def quick_restarts(run):
                     raise deployment.Failure("the daemon did not try to connect")
                 time.sleep(0.005)
             time.sleep(rng.uniform(0.02, 0.12))
-            restart()
+            restart_bus(run)
             cycles.append({"answered_s": answered_again(run, "a protected get_status answered after the restart")})
         found = {"cycles": cycles, "alive": run.daemon.poll() is None}
     elif run.scenario.restart_gap > 0:
@@ -885,15 +867,8 @@ def quick_restarts(run):
         # --restart-gap seconds between a start and the next kill.
         import random
         rng = random.Random(7)
-        pki = run.pki
         for cycle in range(run.scenario.cycles):
-            for pid in bus_pids(run):
-                if alive(pid):
-                    os.kill(pid, signal.SIGKILL)
-                    run.wait("nats-server gone", lambda: not alive(pid))
-            deployment.run([os.path.join(deployment.HERE, "nats"), "start", run.bus_state, "--cert", f"{pki}/bus.crt",
-                            "--key", f"{pki}/bus.key", "--ca", f"{pki}/clients.crt", "--port",
-                            str(deployment.BUS_PORT)])
+            restart_bus(run)
             if cycle + 1 < run.scenario.cycles:
                 time.sleep(rng.uniform(0, run.scenario.restart_gap))
         found = {"cycles": [{"answered_s": answered_again(run, "a protected get_status answered after the restarts")}],

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
 
@@ -39,13 +37,8 @@ protected:
         // No daemon: the configuration names a port of the test's own where nothing answers.
         const quint16 port = hxtest::freePort();
         ASSERT_NE(port, 0);
-        QDir().mkpath(portaltest::rootPath("/usr/local/etc"));
         QByteArray err;
-        ASSERT_EQ(portaltest::runPython({portaltest::testdata("make_plist.py"), "xml",
-                                         portaltest::rootPath("/usr/local/etc/hxcld.plist")},
-                                        nullptr, &err, QJsonDocument(QJsonObject{{"kioskPort", port}}).toJson()),
-                  0)
-            << err.toStdString();
+        ASSERT_EQ(portaltest::writeDaemonConfiguration(port, &err), 0) << err.toStdString();
         ASSERT_TRUE(first.start(kKiosk, arguments(firstArguments()), false));
         // The portal's first connection attempt: the runner's set-up, which comes before the
         // portal starts, is done.

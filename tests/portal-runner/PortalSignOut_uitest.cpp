@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
 
@@ -42,13 +40,7 @@ QJsonObject daemonState()
                               {"kioskInfo", QJsonObject{{"title", "Notes"},
                                                         {"description", "<p>Plain notes for everyone</p>"},
                                                         {"version", "1.0"}}}};
-    const QJsonObject state{{"connected", true},
-                            {"enrolled", true},
-                            {"deviceId", "dev-1"},
-                            {"softRebootDeadline", "9223372036854775807"},
-                            {"forcedRebootDeadline", "9223372036854775807"},
-                            {"fileset", QJsonArray{fileset}}};
-    return QJsonObject{{"msgType", "controllerState"}, {"controllerState", state}};
+    return portaltest::controllerStateMessage(QJsonArray{fileset});
 }
 
 class PortalSignOut : public ::testing::Test {
@@ -67,14 +59,8 @@ protected:
                                       {"httpGetResp", QJsonObject{{"requestId", QJsonValue::Null},
                                                                   {"error", "The server names no portal web service"}}}});
 
-        QDir().mkpath(portaltest::rootPath("/usr/local/etc"));
         QByteArray err;
-        ASSERT_EQ(portaltest::runPython({portaltest::testdata("make_plist.py"), "xml",
-                                         portaltest::rootPath("/usr/local/etc/hxcld.plist")},
-                                        nullptr, &err,
-                                        QJsonDocument(QJsonObject{{"kioskPort", int(daemon->port())}}).toJson()),
-                  0)
-            << err.toStdString();
+        ASSERT_EQ(portaltest::writeDaemonConfiguration(daemon->port(), &err), 0) << err.toStdString();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", portaltest::tempDir());
         environment.insert("XDG_DATA_HOME", portaltest::tempPath("data"));

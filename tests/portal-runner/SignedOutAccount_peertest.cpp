@@ -4,6 +4,7 @@
 // what it held back meanwhile (the user's notifications).
 #include "support/FakeDaemon.h"
 #include "support/PortalTestEnvironment.h"
+#include "tests/support/FreeSystemAccount.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QProcess>
 
-#include <memory>
-
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,13 +38,7 @@ QJsonObject daemonState()
                               {"installability", "Installable"},
                               {"uninstallability", "Uninstallable"},
                               {"kioskInfo", QJsonObject{{"title", "Notes"}, {"version", "1.0"}}}};
-    const QJsonObject state{{"connected", true},
-                            {"enrolled", true},
-                            {"deviceId", "dev-1"},
-                            {"softRebootDeadline", "9223372036854775807"},
-                            {"forcedRebootDeadline", "9223372036854775807"},
-                            {"fileset", QJsonArray{fileset}}};
-    return QJsonObject{{"msgType", "controllerState"}, {"controllerState", state}};
+    return portaltest::controllerStateMessage(QJsonArray{fileset});
 }
 
 // The runner as one of the system's accounts, offscreen, its home a folder of that account.
@@ -63,33 +53,23 @@ public:
     }
     bool start()
     {
-        // One account per runner at a time across test processes.
-        for (const char* candidate : {"daemon", "bin", "sys", "games", "man", "lp", "mail", "news"}) {
-            m_lock = std::make_unique<QLockFile>(QStringLiteral("/tmp/hx-built-portal-") + candidate + ".lock");
-            if (m_lock->tryLock(0)) {
-                m_account = QString::fromLatin1(candidate);
-                break;
-            }
-        }
-        const struct passwd* user = m_account.isEmpty() ? nullptr : ::getpwnam(m_account.toUtf8().constData());
-        if (!user)
+        if (!m_account.take())
             return false;
         const QString home = portaltest::tempPath("portal-home");
         QDir().mkpath(home + "/runtime");
-        for (const QString& path : {home, home + "/runtime"})
-            if (::chown(QFile::encodeName(path).constData(), user->pw_uid, gid_t(-1)) != 0)
-                return false;
+        if (!m_account.own({home, home + "/runtime"}))
+            return false;
         ::chmod(QFile::encodeName(home + "/runtime").constData(), 0700);
         // The account reads the daemon's configuration below the test's root.
         for (const QString& path : {portaltest::tempDir(), portaltest::rootPath("/")})
             ::chmod(QFile::encodeName(path).constData(), 0711);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral("/usr/bin/setpriv"),
-                        {"--reuid=" + m_account, "--regid=" + QString::number(user->pw_gid), "--clear-groups",
-                         "/usr/bin/env", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
-                         "XDG_DATA_HOME=" + home + "/data", "XDG_RUNTIME_DIR=" + home + "/runtime",
-                         "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=",
-                         kioskUnderTest(), portaltest::rootPath("/")});
+                        m_account.setprivArguments()
+                            + QStringList{"/usr/bin/env", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                                          "XDG_DATA_HOME=" + home + "/data", "XDG_RUNTIME_DIR=" + home + "/runtime",
+                                          "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=",
+                                          kioskUnderTest(), portaltest::rootPath("/")});
         return m_process.waitForStarted(10000);
     }
     const QByteArray& output()
@@ -124,8 +104,7 @@ public:
     std::string tail() { return output().right(4000).toStdString(); }
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
-    QString m_account;
+    hxtest::FreeSystemAccount m_account;
     QProcess m_process;
     QByteArray m_output;
 };
@@ -147,14 +126,8 @@ protected:
         daemon.answer("httpGetReq", {{"msgType", "httpGetResp"},
                                      {"httpGetResp", QJsonObject{{"requestId", QJsonValue::Null},
                                                                  {"error", "The server names no portal web service"}}}});
-        QDir().mkpath(portaltest::rootPath("/usr/local/etc"));
         QByteArray err;
-        ASSERT_EQ(portaltest::runPython({portaltest::testdata("make_plist.py"), "xml",
-                                         portaltest::rootPath("/usr/local/etc/hxcld.plist")},
-                                        nullptr, &err,
-                                        QJsonDocument(QJsonObject{{"kioskPort", int(daemon.port())}}).toJson()),
-                  0)
-            << err.toStdString();
+        ASSERT_EQ(portaltest::writeDaemonConfiguration(daemon.port(), &err), 0) << err.toStdString();
         ::chmod(QFile::encodeName(portaltest::rootPath("/usr/local/etc/hxcld.plist")).constData(), 0644);
     }
     // A frame of this type from the portal, from the events not yet taken.

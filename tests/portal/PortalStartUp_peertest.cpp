@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -23,12 +22,8 @@ TEST(PortalStartUp, UsageStartsBeforeTheScreensAndStopsBeforeTheExit)
     FakeDaemon daemon;
     ASSERT_TRUE(daemon.started());
     daemon.greet(QJsonDocument::fromJson(readFile(testdata("controller_state.json"))).object());
-    QDir().mkpath(rootPath("/usr/local/etc"));
     QByteArray err;
-    ASSERT_EQ(runPython({testdata("make_plist.py"), "xml", rootPath("/usr/local/etc/hxcld.plist")}, nullptr, &err,
-                        QJsonDocument(QJsonObject{{"kioskPort", daemon.port()}}).toJson()),
-              0)
-        << err.toStdString();
+    ASSERT_EQ(writeDaemonConfiguration(daemon.port(), &err), 0) << err.toStdString();
 
     QByteArray out;
     const int code = run(HX_PORTAL_PROBE, {"--usage", rootPath("/")}, &out, &err, {}, 60000);

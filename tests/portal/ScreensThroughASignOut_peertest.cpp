@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <sys/stat.h>
@@ -34,13 +32,7 @@ QJsonObject installedNotes()
                               {"reinstallability", "Reinstallable"},
                               {"isVpp", false},
                               {"kioskInfo", QJsonObject{{"title", "Notes"}, {"version", "1.0"}}}};
-    const QJsonObject state{{"connected", true},
-                            {"enrolled", true},
-                            {"deviceId", "dev-1"},
-                            {"softRebootDeadline", "9223372036854775807"},
-                            {"forcedRebootDeadline", "9223372036854775807"},
-                            {"fileset", QJsonArray{fileset}}};
-    return QJsonObject{{"msgType", "controllerState"}, {"controllerState", state}};
+    return portaltest::controllerStateMessage(QJsonArray{fileset});
 }
 
 class ScreensThroughASignOut : public ::testing::Test {
@@ -57,14 +49,8 @@ protected:
         daemon.answer("getUserNotificationsReq",
                       {{"msgType", "getUserNotificationsResp"},
                        {"getUserNotificationsResp", QJsonObject{{"requestId", QJsonValue::Null}}}});
-        QDir().mkpath(portaltest::rootPath("/usr/local/etc"));
         QByteArray err;
-        ASSERT_EQ(portaltest::runPython({portaltest::testdata("make_plist.py"), "xml",
-                                         portaltest::rootPath("/usr/local/etc/hxcld.plist")},
-                                        nullptr, &err,
-                                        QJsonDocument(QJsonObject{{"kioskPort", int(daemon.port())}}).toJson()),
-                  0)
-            << err.toStdString();
+        ASSERT_EQ(portaltest::writeDaemonConfiguration(daemon.port(), &err), 0) << err.toStdString();
         ::chmod(QFile::encodeName(portaltest::rootPath("/usr/local/etc/hxcld.plist")).constData(), 0644);
         for (const QString& path : {portaltest::tempDir(), portaltest::rootPath("/")})
             ::chmod(QFile::encodeName(path).constData(), 0711);

@@ -71,6 +71,11 @@ std::unique_ptr<Peer> BusPeers::startServer(const QString& name, int port, const
     return peer;
 }
 
+BusActor::Files BusPeers::actorFiles(int port) const
+{
+    return {url(port), ca().certificatePath, actor().certificatePath, actor().keyPath, device().certificatePath};
+}
+
 QString BusPeers::url(int port)
 {
     return QStringLiteral("tls://127.0.0.1:") + QString::number(port);

@@ -6,6 +6,7 @@
 
 #include "core/messaging/MessagingControllerBase.h"
 #include "core/transport/Security.h"
+#include "support/BusActor.h"
 #include "support/CertFactory.h"
 #include "support/Peer.h"
 
@@ -54,6 +55,8 @@ public:
     // "tls://127.0.0.1:<port>" for each port, in order (relays first, the server last).
     gpb_server::NatsConfiguration configuration(const QList<int>& ports) const;
     static QString url(int port);
+    // What an actor playing the server needs to reach the instance on port.
+    BusActor::Files actorFiles(int port) const;
 
     CertFactory& factory() { return *m_factory; }
     const IssuedCertificate& ca() const { return m_factory->ca(); }

@@ -38,9 +38,7 @@ protected:
         ASSERT_TRUE(peers.ok()) << peers.error().toStdString();
         bus = peers.startServer(QStringLiteral("server"));
         ASSERT_TRUE(bus) << peers.error().toStdString();
-        actor = std::make_unique<hxtest::BusActor>(hxtest::BusActor::Files{
-            hxtest::BusPeers::url(bus->port()), peers.ca().certificatePath, peers.actor().certificatePath,
-            peers.actor().keyPath, peers.device().certificatePath});
+        actor = std::make_unique<hxtest::BusActor>(peers.actorFiles(bus->port()));
         ASSERT_TRUE(actor->started()) << actor->error().toStdString();
         actor->call({{"cmd", "publish-key"}});
         msg::nats::MessagingController::Timings timings;

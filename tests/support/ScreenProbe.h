@@ -6,18 +6,17 @@
 // process holds at the moment, its home a folder of that account. Every wait is bounded and
 // pumps nothing but the probe's output; the probe is killed with this object.
 
+#include "tests/support/FreeSystemAccount.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,29 +43,16 @@ public:
         ::chmod(QFile::encodeName(home + "/runtime").constData(), 0700);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         if (asAccount) {
-            for (const char* candidate : {"daemon", "bin", "sys", "games", "man", "lp", "mail", "news"}) {
-                // One place for every test process, whatever temporary folder each was given.
-                m_lock = std::make_unique<QLockFile>(QStringLiteral("/tmp/hx-built-portal-") + candidate + ".lock");
-                if (m_lock->tryLock(0)) {
-                    m_account = QString::fromLatin1(candidate);
-                    break;
-                }
-            }
-            const struct passwd* user = m_account.isEmpty() ? nullptr : ::getpwnam(m_account.toUtf8().constData());
-            if (!user)
+            if (!m_account.take() || !m_account.own({home, home + "/runtime"}))
                 return false;
-            for (const QString& path : {home, home + "/runtime"})
-                if (::chown(QFile::encodeName(path).constData(), user->pw_uid, gid_t(-1)) != 0)
-                    return false;
-            command = QStringList{"--reuid=" + m_account, "--regid=" + QString::number(user->pw_gid), "--clear-groups"}
-                      + command;
+            command = m_account.setprivArguments() + command;
             m_process.start(QStringLiteral("/usr/bin/setpriv"), command);
         } else {
             m_process.start(command.takeFirst(), command);
         }
         return m_process.waitForStarted(10000);
     }
-    QString account() const { return m_account; }
+    QString account() const { return m_account.name(); }
     bool running() const { return m_process.state() == QProcess::Running; }
 
     const QByteArray& output()
@@ -133,8 +119,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
-    QString m_account;
+    FreeSystemAccount m_account;
     QProcess m_process;
     QByteArray m_output;
 };

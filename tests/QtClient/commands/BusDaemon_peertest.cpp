@@ -4,6 +4,7 @@
 // commands to its log, a change of the server's key to a command under way, queued CRL changes
 // to its stop, a burst of user notifications to its store, and what a healthy bus leaves in the
 // log. Each run goes in a network namespace of its own (the bus port is fixed), so it needs root.
+#include "support/BusNamespaceTest.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
@@ -37,20 +38,8 @@ struct BusRun {
     std::string explain() const { return output.right(6000).toStdString(); }
 };
 
-class BusDaemon : public ::testing::Test {
+class BusDaemon : public hxtest::BusNamespaceTest {
 protected:
-    void SetUp() override
-    {
-        if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/bin/unshare")))
-            GTEST_SKIP() << "needs root and unshare for a network namespace of its own";
-        // The actor's packages come from the registry before the run, which may have no network.
-        QByteArray err;
-        ASSERT_EQ(hxtest::runProgram(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"),
-                                     {QStringLiteral("--install-only")}, nullptr, &err, 300000),
-                  0)
-            << err.toStdString();
-    }
-
     static BusRun run(const QString& scenario, const QStringList& extra = {})
     {
         // A run that mounts a volume of its own does it in a mount namespace too, so the mount

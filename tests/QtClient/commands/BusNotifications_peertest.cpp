@@ -2,6 +2,7 @@
 // playing the server (tests/peers/nats-daemon.py sets them up as a deployment does): what the
 // stream was told is stored is in the store after a kill or a stop, and junk on the stream costs
 // the log a few lines. Each run goes in a network namespace of its own, so it needs root.
+#include "support/BusNamespaceTest.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
@@ -28,19 +29,8 @@ struct NotificationRun {
     }
 };
 
-class BusNotifications : public ::testing::Test {
+class BusNotifications : public hxtest::BusNamespaceTest {
 protected:
-    void SetUp() override
-    {
-        if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/bin/unshare")))
-            GTEST_SKIP() << "needs root and unshare for a network namespace of its own";
-        QByteArray err;
-        ASSERT_EQ(hxtest::runProgram(QStringLiteral(HX_PEERS_DIR "/nats-server-actor/start"),
-                                     {QStringLiteral("--install-only")}, nullptr, &err, 300000),
-                  0)
-            << err.toStdString();
-    }
-
     static NotificationRun run(const QString& scenario, int count)
     {
         NotificationRun result;

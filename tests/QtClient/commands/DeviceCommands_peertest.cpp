@@ -47,9 +47,7 @@ protected:
         // A 2 MiB log tail needs more than the bus's default 1 MiB payload.
         server = peers.startServer("server", 0, QString(), {"--max-payload", "8388608"});
         ASSERT_TRUE(server) << peers.error().toStdString();
-        actor = std::make_unique<hxtest::BusActor>(hxtest::BusActor::Files{
-            hxtest::BusPeers::url(server->port()), peers.ca().certificatePath, peers.actor().certificatePath,
-            peers.actor().keyPath, peers.device().certificatePath});
+        actor = std::make_unique<hxtest::BusActor>(peers.actorFiles(server->port()));
         ASSERT_TRUE(actor->started()) << actor->error().toStdString();
         actor->call({{"cmd", "publish-key"}});
 

@@ -3,6 +3,7 @@
 // configuration that cannot be read, the verify-only run, and the clean-up of stored user
 // notifications while it runs.
 #include "support/CertFactory.h"
+#include "support/DaemonRoot.h"
 #include "support/Peer.h"
 #include "support/Ports.h"
 #include "support/QtPrinters.h"
@@ -97,10 +98,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(hxtest::tempPath("usr/local/etc"));
-        // A fresh CA for clients: the first certificate check needs no download of it.
-        m_factory.createCa(QStringLiteral("Client CA"));
-        QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
-        hxtest::writeTempFile("private/var/Halvex/ca_for_clients.crt", m_factory.ca().certificatePem);
+        hxtest::writeClientCa(m_factory);
         // Nothing listens on the request endpoint (primary port + 2): the daemon keeps retrying.
         writeConfig("<key>server</key><string>127.0.0.1</string>"
                     "<key>primaryPort</key><integer>1998</integer>");

@@ -104,6 +104,32 @@ private:
     QByteArray m_output;
 };
 
+// A 4 MiB ext4 image at path, for a configuration volume of its own.
+void makeSmallVolume(const QString& image)
+{
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(4 << 20));
+    }
+    QProcess mkfs;
+    mkfs.start(QStringLiteral("/sbin/mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image});
+    ASSERT_TRUE(mkfs.waitForFinished(60000));
+    ASSERT_EQ(mkfs.exitCode(), 0) << mkfs.readAllStandardError().toStdString();
+}
+
+// The daemon's start (Daemon's "$1" "$2", then `extra`) with the image mounted in place of the
+// configuration folder, the test's hxcld.plist on it, and every block taken.
+QString fullVolumeScript(const QString& image, const QString& extra = QString())
+{
+    return QStringLiteral("set -e; etc=\"$2/usr/local/etc\"; mount -o loop '%1' \"$etc\"; "
+                          "cp '%2' \"$etc/hxcld.plist\"; "
+                          "dd if=/dev/zero of=\"$etc/fill\" bs=4096 2>/dev/null || true; "
+                          "dd if=/dev/zero of=\"$etc/fill2\" bs=1024 2>/dev/null || true; sync; "
+                          "echo volume-full; exec \"$1\" \"$2\"%3")
+        .arg(image, hxtest::tempPath("hxcld.plist"), extra);
+}
+
 class StopAndVolume : public ::testing::Test {
 protected:
     void SetUp() override
@@ -372,23 +398,9 @@ TEST_F(StopAndVolume, AFullConfigurationVolumeIsSaidOnceAndTheFileStillReads)
     // Traced, so that each request the daemon tries shows in the log.
     writeConfig("<key>debugLevel</key><integer>101</integer>");
     const QString image = hxtest::tempPath("config.img");
-    {
-        QFile file(image);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(4 << 20));
-    }
-    QProcess mkfs;
-    mkfs.start(QStringLiteral("/sbin/mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image});
-    ASSERT_TRUE(mkfs.waitForFinished(60000));
-    ASSERT_EQ(mkfs.exitCode(), 0) << mkfs.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeSmallVolume(image));
     ASSERT_TRUE(QFile::rename(hxtest::tempPath("usr/local/etc/hxcld.plist"), hxtest::tempPath("hxcld.plist")));
-    // The volume in place of the configuration folder, the file on it, and every block taken.
-    const QString script = QStringLiteral("set -e; etc=\"$2/usr/local/etc\"; mount -o loop '%1' \"$etc\"; "
-                                          "cp '%2' \"$etc/hxcld.plist\"; "
-                                          "dd if=/dev/zero of=\"$etc/fill\" bs=4096 2>/dev/null || true; "
-                                          "dd if=/dev/zero of=\"$etc/fill2\" bs=1024 2>/dev/null || true; sync; "
-                                          "echo volume-full; exec \"$1\" \"$2\"")
-                               .arg(image, hxtest::tempPath("hxcld.plist"));
+    const QString script = fullVolumeScript(image);
     Daemon daemon(script);
     ASSERT_TRUE(waitFor([&] { return daemon.output().contains("volume-full"); })) << daemon.output().toStdString();
     ASSERT_TRUE(running()) << daemon.output().toStdString() << log().toStdString();
@@ -429,23 +441,10 @@ TEST_F(StopAndVolume, ValuesSetWhileTheConfigurationVolumeIsFullReachTheFileAfte
                                                "<key>primaryPort</key><integer>1998</integer>"
                                                "<key>hxUser</key><string>imaging-mac</string>"));
     const QString image = hxtest::tempPath("config.img");
-    {
-        QFile file(image);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(4 << 20));
-    }
-    QProcess mkfs;
-    mkfs.start(QStringLiteral("/sbin/mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image});
-    ASSERT_TRUE(mkfs.waitForFinished(60000));
-    ASSERT_EQ(mkfs.exitCode(), 0) << mkfs.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeSmallVolume(image));
     QByteArray fullLog;
     {
-        const QString script = QStringLiteral("set -e; etc=\"$2/usr/local/etc\"; mount -o loop '%1' \"$etc\"; "
-                                              "cp '%2' \"$etc/hxcld.plist\"; "
-                                              "dd if=/dev/zero of=\"$etc/fill\" bs=4096 2>/dev/null || true; "
-                                              "dd if=/dev/zero of=\"$etc/fill2\" bs=1024 2>/dev/null || true; sync; "
-                                              "echo volume-full; exec \"$1\" \"$2\" --imaging")
-                                   .arg(image, hxtest::tempPath("hxcld.plist"));
+        const QString script = fullVolumeScript(image, QStringLiteral(" --imaging"));
         Daemon daemon(script, environment);
         ASSERT_TRUE(waitFor([&] { return daemon.output().contains("volume-full"); })) << daemon.output().toStdString();
         ASSERT_TRUE(waitFor([] { return log().contains("[ImagingLocalServer] Listening on "); }))

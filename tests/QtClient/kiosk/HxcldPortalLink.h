@@ -6,6 +6,7 @@
 #include "support/ProcessMemory.h"
 #include "support/QtPrinters.h"
 #include "support/CertFactory.h"
+#include "support/DaemonRoot.h"
 #include "support/FakePortal.h"
 #include "support/TestFiles.h"
 #include "support/TestRoot.h"
@@ -46,26 +47,7 @@ inline bool logHas(const QByteArray& text)
     return hxtest::fileContents(logPath()).contains(text);
 }
 
-// The login database below the daemon's root: these accounts are signed in, on lines of their
-// own; atConsole's on the console's. firstPid numbers the records' processes: another number is
-// another session of the same account on the same line.
-inline void signIn(const QStringList& accounts, const QString& atConsole = QString(), int firstPid = 4000)
-{
-    QByteArray records;
-    int line = 0;
-    for (const QString& account : accounts) {
-        struct utmpx login { };
-        login.ut_type = USER_PROCESS;
-        login.ut_pid = firstPid + line;
-        std::strncpy(login.ut_user, account.toUtf8().constData(), sizeof login.ut_user);
-        const QByteArray tty = account == atConsole ? QByteArray("console") : "pts/" + QByteArray::number(line);
-        std::strncpy(login.ut_line, tty.constData(), sizeof login.ut_line);
-        std::strncpy(login.ut_id, QByteArray::number(line++).constData(), sizeof login.ut_id);
-        records += QByteArray(reinterpret_cast<const char*>(&login), sizeof login);
-    }
-    QDir().mkpath(hxtest::tempPath("var/run"));
-    hxtest::writeTempFile("var/run/utmp", records);
-}
+using hxtest::signIn;
 
 // The log's lines that contain text.
 inline QList<QByteArray> logLinesWith(const QByteArray& text)
@@ -92,19 +74,8 @@ class HxcldPortalLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(hxtest::tempPath("usr/local/etc"));
-        m_factory.createCa(QStringLiteral("Client CA"));
-        QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
-        hxtest::writeTempFile("private/var/Halvex/ca_for_clients.crt", m_factory.ca().certificatePem);
-        // Nothing listens on the request endpoint: the daemon keeps trying its server.
-        hxtest::writeTempFile("usr/local/etc/hxcld.plist",
-                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                              "<key>server</key><string>127.0.0.1</string>"
-                              "<key>primaryPort</key><integer>1998</integer>"
-                              "<key>hxUser</key><string>lab-mac-7</string>"
-                              "<key>syncComputerName</key><integer>0</integer>"
-                              "<key>kioskPort</key><integer>"
-                                  + QByteArray::number(m_port) + "</integer></dict></plist>\n");
+        hxtest::writeClientCa(m_factory);
+        hxtest::writeUnreachableServerConfig(m_port);
 
         if (m_wrapper.isEmpty()) {
             m_daemon.setProgram(QStringLiteral(HX_HXCLD_ROOTED));

@@ -69,9 +69,7 @@ protected:
         ASSERT_TRUE(peers.ok()) << peers.error().toStdString();
         server = peers.startServer("server");
         ASSERT_TRUE(server) << peers.error().toStdString();
-        actor = std::make_unique<hxtest::BusActor>(hxtest::BusActor::Files{
-            hxtest::BusPeers::url(server->port()), peers.ca().certificatePath, peers.actor().certificatePath,
-            peers.actor().keyPath, peers.device().certificatePath});
+        actor = std::make_unique<hxtest::BusActor>(peers.actorFiles(server->port()));
         ASSERT_TRUE(actor->started()) << actor->error().toStdString();
         MessagingController::Timings t;
         t.connectTimeout = std::chrono::milliseconds(2000);

@@ -63,9 +63,7 @@ protected:
 
     std::unique_ptr<hxtest::BusActor> startActor()
     {
-        auto actor = std::make_unique<hxtest::BusActor>(hxtest::BusActor::Files{
-            hxtest::BusPeers::url(server->port()), peers.ca().certificatePath, peers.actor().certificatePath,
-            peers.actor().keyPath, peers.device().certificatePath});
+        auto actor = std::make_unique<hxtest::BusActor>(peers.actorFiles(server->port()));
         EXPECT_TRUE(actor->started()) << actor->error().toStdString();
         return actor;
     }

@@ -399,9 +399,7 @@ TEST_F(BusConnection, APublicationIsSentAgainOnTheConnectionThatReplacedItsOwn)
     ASSERT_TRUE(frozen && other) << peers.error().toStdString();
     const pid_t pid = frozen->value("PID").toInt();
     ASSERT_GT(pid, 0);
-    hxtest::BusActor actor(hxtest::BusActor::Files{hxtest::BusPeers::url(other->port()), peers.ca().certificatePath,
-                                                   peers.actor().certificatePath, peers.actor().keyPath,
-                                                   peers.device().certificatePath});
+    hxtest::BusActor actor(peers.actorFiles(other->port()));
     ASSERT_TRUE(actor.started()) << actor.error().toStdString();
     ASSERT_EQ(actor.call({{"cmd", "capture"}, {"subject", "client.status.>"}}).value("event"), "done");
 

@@ -40,9 +40,7 @@ TEST(UserNotificationStream, TheDeviceKeepsWhatTheStreamAddressesToIt)
     ASSERT_TRUE(peers.ok()) << peers.error().toStdString();
     auto server = peers.startServer("server");
     ASSERT_TRUE(server) << peers.error().toStdString();
-    hxtest::BusActor actor(hxtest::BusActor::Files{hxtest::BusPeers::url(server->port()), peers.ca().certificatePath,
-                                                   peers.actor().certificatePath, peers.actor().keyPath,
-                                                   peers.device().certificatePath});
+    hxtest::BusActor actor(peers.actorFiles(server->port()));
     ASSERT_TRUE(actor.started()) << actor.error().toStdString();
     ASSERT_EQ(actor.call({{"cmd", "add-stream"}, {"stream", QString::fromUtf8(msg::kUserNotificationStream)},
                           {"subjects", QJsonArray{"user_notifications.>"}}})
@@ -92,9 +90,7 @@ protected:
         ASSERT_TRUE(peers.ok()) << peers.error().toStdString();
         server = peers.startServer("server");
         ASSERT_TRUE(server) << peers.error().toStdString();
-        actor = std::make_unique<hxtest::BusActor>(hxtest::BusActor::Files{
-            hxtest::BusPeers::url(server->port()), peers.ca().certificatePath, peers.actor().certificatePath,
-            peers.actor().keyPath, peers.device().certificatePath});
+        actor = std::make_unique<hxtest::BusActor>(peers.actorFiles(server->port()));
         ASSERT_TRUE(actor->started()) << actor->error().toStdString();
         ASSERT_EQ(actor->call({{"cmd", "add-stream"}, {"stream", "s"}, {"subjects", QJsonArray{"notes.>"}}}).value("event"),
                   "done");

@@ -3,6 +3,7 @@
 // a login and resets the connection, so the victim's next connection gets that very port and
 // the same four ends. The daemon must never take the reset connection as the victim's.
 #include "support/CertFactory.h"
+#include "support/DaemonRoot.h"
 #include "support/Ports.h"
 #include "support/PumpUntil.h"
 #include "support/TestFiles.h"
@@ -16,10 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include <unistd.h>
-#include <utmpx.h>
 
 namespace {
 
@@ -52,27 +51,10 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "needs root for a network namespace and other accounts";
-        QDir().mkpath(hxtest::tempPath("usr/local/etc"));
-        m_factory.createCa(QStringLiteral("Client CA"));
-        QDir().mkpath(hxtest::tempPath("private/var/Halvex"));
-        hxtest::writeTempFile("private/var/Halvex/ca_for_clients.crt", m_factory.ca().certificatePem);
-        hxtest::writeTempFile("usr/local/etc/hxcld.plist",
-                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                              "<key>server</key><string>127.0.0.1</string>"
-                              "<key>primaryPort</key><integer>1998</integer>"
-                              "<key>hxUser</key><string>lab-mac-7</string>"
-                              "<key>syncComputerName</key><integer>0</integer>"
-                              "<key>kioskPort</key><integer>"
-                                  + QByteArray::number(m_port) + "</integer></dict></plist>\n");
+        hxtest::writeClientCa(m_factory);
+        hxtest::writeUnreachableServerConfig(m_port);
         // "daemon" is signed in: a login record in the daemon's login database.
-        struct utmpx login { };
-        login.ut_type = USER_PROCESS;
-        login.ut_pid = 4000;
-        std::strncpy(login.ut_user, "daemon", sizeof login.ut_user);
-        std::strncpy(login.ut_line, "pts/3", sizeof login.ut_line);
-        std::strncpy(login.ut_id, "3", sizeof login.ut_id);
-        QDir().mkpath(hxtest::tempPath("var/run"));
-        hxtest::writeTempFile("var/run/utmp", QByteArray(reinterpret_cast<const char*>(&login), sizeof login));
+        hxtest::signIn({QStringLiteral("daemon")});
 
         m_daemon.start(QStringLiteral("unshare"), {"-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
                                                    QStringLiteral(HX_HXCLD_ROOTED), hxtest::tempRoot()});

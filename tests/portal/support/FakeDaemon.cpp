@@ -10,6 +10,17 @@
 
 namespace portaltest {
 
+QJsonObject controllerStateMessage(const QJsonArray& filesets)
+{
+    const QJsonObject state{{"connected", true},
+                            {"enrolled", true},
+                            {"deviceId", "dev-1"},
+                            {"softRebootDeadline", "9223372036854775807"},
+                            {"forcedRebootDeadline", "9223372036854775807"},
+                            {"fileset", filesets}};
+    return QJsonObject{{"msgType", "controllerState"}, {"controllerState", state}};
+}
+
 FakeDaemon::FakeDaemon(const QString& runAs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

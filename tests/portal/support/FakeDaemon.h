@@ -14,6 +14,9 @@
 
 namespace portaltest {
 
+// The daemon's state as it sends it: connected and enrolled, no restart due, these filesets.
+QJsonObject controllerStateMessage(const QJsonArray& filesets);
+
 class FakeDaemon {
 public:
     // With a user name and when this process runs as root, it runs as that user (setpriv), as a

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -101,6 +103,14 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 int runPython(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& input)
 {
     return run(QStringLiteral(HX_PYTHON3), args, out, err, input);
+}
+
+int writeDaemonConfiguration(quint16 kioskPort, QByteArray* err)
+{
+    QDir().mkpath(rootPath(QStringLiteral("/usr/local/etc")));
+    return runPython({testdata(QStringLiteral("make_plist.py")), QStringLiteral("xml"),
+                      rootPath(QStringLiteral("/usr/local/etc/hxcld.plist"))},
+                     nullptr, err, QJsonDocument(QJsonObject{{"kioskPort", int(kioskPort)}}).toJson());
 }
 
 } // namespace portaltest

@@ -41,6 +41,10 @@ int run(const QString& program, const QStringList& args, QByteArray* out = nullp
 int runPython(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr,
               const QByteArray& input = QByteArray());
 
+// The daemon's configuration below the test's root, naming its portal port; make_plist.py's
+// exit code (its complaint in err).
+int writeDaemonConfiguration(quint16 kioskPort, QByteArray* err);
+
 // Runs the event loop until done() holds or the time runs out; true when it holds.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
