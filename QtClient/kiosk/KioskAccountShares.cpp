@@ -18,7 +18,9 @@ void KioskAccountShares::countFrame(qint64 account)
     m_turnEndQueued = true;
     QMetaObject::invokeMethod(
         &m_context,
-        [this] {
+        [this, alive = std::weak_ptr<char>(m_alive)] {
+            if (alive.expired())
+                return;
             m_turnEndQueued = false;
             m_framesThisTurn.clear();
         },

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <memory>
+
 class KioskSocket;
 class QObject;
 
@@ -42,6 +44,8 @@ private:
     void wake(qint64 account);
 
     QObject& m_context;
+    // Gone with the shares: a turn end still queued on the context then touches nothing.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
     QHash<qint64, int> m_framesThisTurn;
     bool m_turnEndQueued = false;
     QHash<KioskSocket*, qint64> m_unsentOf;

@@ -174,6 +174,9 @@ void KioskSocket::finish()
 void KioskSocket::closeNow()
 {
     m_finished = true;
+    // A read or a wake still queued for it finds it closed, and no list of the listener's
+    // takes it back after the forget below.
+    m_closing = true;
     if (m_idleTimer)
         m_idleTimer->stop();
     giveBackGrant();
@@ -337,6 +340,9 @@ void KioskSocket::giveBackGrant()
 void KioskSocket::pauseReading()
 {
     m_readPaused = true;
+    // An ended connection was forgotten by the shares: it must not wait there again.
+    if (m_finished)
+        return;
     // Its own answers going out wake it (bytesWritten); so do those of the account's others.
     if (m_shares.backlogged(budgetAccount()))
         m_shares.waitForBacklog(this, budgetAccount());
@@ -470,7 +476,7 @@ void KioskSocket::loseTrust()
 void KioskSocket::readMessages()
 {
     m_readScheduled = false;
-    if (!m_connection || m_closing)
+    if (!m_connection || m_closing || m_finished)
         return;
     if (answersBacklogged()) {
         // Read on once the portal has taken its answers (bytesWritten); until then what it
@@ -503,7 +509,8 @@ void KioskSocket::readMessages()
     // A closing connection is read no further; the others a batch at a time, their account's
     // share of the turn at most, and not while their answers wait.
     handlers.stop = [this, &frames] {
-        return m_closing || frames >= kFramesPerTurn || m_shares.turnSpent(budgetAccount()) || answersBacklogged();
+        return m_closing || m_finished || frames >= kFramesPerTurn || m_shares.turnSpent(budgetAccount())
+            || answersBacklogged();
     };
     if (HX::KioskSocketUtil::readMessages(*m_connection, handlers, maxFrameLength())) {
         if (m_closing || m_finished || !m_connection)
