@@ -61,8 +61,13 @@ protected:
 
     void setInterval(qint32 seconds)
     {
-        QMutexLocker lock(&HX::PrefManager::configLock());
-        m_prefs->fileCheckInterval = seconds;
+        {
+            QMutexLocker lock(&HX::PrefManager::configLock());
+            m_prefs->fileCheckInterval = seconds;
+        }
+        // Into the file too: a request that fails and is retried reads the configuration again,
+        // and a value held only in memory would then be lost.
+        ASSERT_TRUE(m_prefs->writeConfig());
     }
     static void at(long seconds) { setUnitTestCurrentTime(seconds); }
     int callsOf(const QString& program) const
