@@ -20,3 +20,15 @@ function(hx_collect_sources OUT)
   endforeach()
   set(${OUT} "${result}" PARENT_SCOPE)
 endfunction()
+
+# The Qt and standard headers most of a library's files read, parsed once per library instead
+# of once per file (most of a file's compile is parsing them); EXTRA adds a library's own.
+function(hx_precompiled_headers target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXTRA")
+  target_precompile_headers(${target} PRIVATE
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray>
+    <QJsonDocument> <QJsonObject> <QList> <QMap> <QMutex> <QObject> <QSet> <QSharedPointer>
+    <QString> <QStringList> <QThread> <QTimer> <QUrl> <QVariant> <QVariantMap>
+    <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex> <optional> <string> <vector>
+    ${arg_EXTRA})
+endfunction()
